@@ -1,0 +1,37 @@
+#pragma once
+// Temporary folders for tests: every test that touches the file system or the
+// per-user folder works below one of these and never outside it.
+#include <string>
+
+namespace KestraneTest {
+
+// Makes a fresh folder under $TMPDIR (or /tmp) and removes it with
+// everything in it when destroyed. path() ends with a slash.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return root; }
+    std::string file(const std::string& name) const { return root + name; }
+private:
+    std::string root;
+};
+
+// A TempDir that is also $HOME for as long as it lives, so the per-user
+// folder lands inside it. The previous HOME comes back afterwards.
+class TempHome : public TempDir {
+public:
+    TempHome();
+    ~TempHome();
+private:
+    std::string oldHome;
+    bool hadHome = false;
+};
+
+// Whole-file helpers for assertions.
+std::string readAll(const std::string& path);
+void writeAll(const std::string& path, const std::string& bytes);
+
+} // namespace KestraneTest
