@@ -44,7 +44,8 @@ private:
 };
 
 // The global logger, constructed on first use so that static initialisers
-// may log safely.
+// may log safely, and never destroyed, so that code running during static
+// destruction may too. An exit handler closes it (the end line).
 Logger& theLogger();
 
 namespace TUL::LogDetail {
@@ -61,7 +62,8 @@ void fatal(const char* file, int line, const char* signature, const char* format
 #define TUL_LOG_PART(...) ::TUL::LogDetail::part(__FILE__, __LINE__, __VA_ARGS__)
 // An error line: log and standard error.
 #define TUL_LOG_ERROR(...) ::TUL::LogDetail::line(__FILE__, __LINE__, ::TUL::LogDetail::Echo::StdErr, __VA_ARGS__)
-// The fatal-check report: "\nFATAL ERROR: <source path> <line>\n<signature>"
-// then the message, to the log and standard error. The caller returns
-// without effect afterwards; the program keeps running.
+// The fatal-check report: "\nFATAL ERROR: <source path without extension>
+// <line>\n<signature>" then the message, each as an error line (log and
+// standard error). The caller returns without effect afterwards; the
+// program keeps running.
 #define TUL_FATAL(...) ::TUL::LogDetail::fatal(__FILE__, __LINE__, __PRETTY_FUNCTION__, __VA_ARGS__)

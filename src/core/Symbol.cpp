@@ -1,0 +1,194 @@
+#include "core/Symbol.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <set>
+#include <unordered_set>
+
+namespace TUL {
+namespace {
+
+struct TextLess {
+    bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
+};
+// Each table owns heap copies of its texts, ordered by their characters.
+// The pointer index answers "is this our pointer?" without reading the
+// text, so an outside or already freed pointer is never dereferenced.
+struct Table {
+    std::set<const char*, TextLess> byText;
+    std::unordered_set<const char*> pointers;
+
+    const char* lookup(const char* text) const {
+        auto found = byText.find(text);
+        return found == byText.end() ? nullptr : *found;
+    }
+    bool holds(const char* pointer) const { return pointer && pointers.count(pointer) != 0; }
+    void insert(const char* text) {
+        byText.insert(text);
+        pointers.insert(text);
+    }
+    // Takes the text out of the table without freeing it.
+    void release(const char* text) {
+        byText.erase(text);
+        pointers.erase(text);
+    }
+    void freeAll() {
+        for (const char* text : byText) delete[] text;
+        byText.clear();
+        pointers.clear();
+    }
+};
+
+// The tables are created on first use (static initialisers may intern) and
+// never destroyed, so texts stay reachable until the process exits.
+Table& levelTable() {
+    static Table* table = new Table;
+    return *table;
+}
+Table& fixedTable() {
+    static Table* table = new Table;
+    return *table;
+}
+
+const char* copyText(const char* text, std::size_t length) {
+    char* copy = new char[length + 1];
+    std::memcpy(copy, text, length);
+    copy[length] = '\0';
+    return copy;
+}
+
+// Longest text a level symbol keeps.
+constexpr std::size_t maxLevelSymbolLength = 1023;
+
+const char* internLevel(const char* text) {
+    if (!text || !*text) return nullptr;
+    char buffer[maxLevelSymbolLength + 1];
+    std::size_t length = strnlen(text, maxLevelSymbolLength);
+    std::memcpy(buffer, text, length);
+    buffer[length] = '\0';
+    std::size_t begin = 0;
+    while (begin < length && std::isspace(static_cast<unsigned char>(buffer[begin]))) ++begin;
+    while (length > begin && std::isspace(static_cast<unsigned char>(buffer[length - 1]))) --length;
+    if (begin == length) return nullptr;
+    buffer[length] = '\0';
+    const char* trimmed = buffer + begin;
+    if (const char* existing = levelTable().lookup(trimmed)) return existing;
+    if (const char* existing = fixedTable().lookup(trimmed)) return existing;
+    const char* copy = copyText(trimmed, length - begin);
+    levelTable().insert(copy);
+    return copy;
+}
+
+const char* internFixed(const char* text) {
+    if (!text || !*text) return nullptr;
+    if (const char* existing = fixedTable().lookup(text)) return existing;
+    if (const char* promoted = levelTable().lookup(text)) {
+        // Promote the very copy, so symbols already holding it stay valid
+        // and survive the next level-table clear.
+        levelTable().release(promoted);
+        fixedTable().insert(promoted);
+        return promoted;
+    }
+    const char* copy = copyText(text, std::strlen(text));
+    fixedTable().insert(copy);
+    return copy;
+}
+
+void removeFrom(Table& table, const char* pointer) {
+    if (!table.holds(pointer)) return;
+    table.release(pointer);
+    delete[] pointer;
+}
+
+} // namespace
+
+Symbol::Symbol(const char* text) : m_text(internLevel(text)) {}
+Symbol::Symbol(const std::string& text) : m_text(internLevel(text.c_str())) {}
+
+Symbol Symbol::find(const char* text) {
+    if (!text || !*text) return Symbol();
+    if (const char* existing = levelTable().lookup(text)) return Symbol(existing, 0);
+    if (const char* existing = fixedTable().lookup(text)) return Symbol(existing, 0);
+    return Symbol();
+}
+
+Symbol Symbol::unchecked(const char* pointer) { return Symbol(pointer, 0); }
+
+bool Symbol::isInterned(const char* pointer) {
+    return levelTable().holds(pointer) || fixedTable().holds(pointer);
+}
+
+void Symbol::remove(Symbol symbol) { removeFrom(levelTable(), symbol.m_text); }
+
+void Symbol::clearLevelTable() { levelTable().freeAll(); }
+
+bool Symbol::isInList(Symbol symbol, const std::vector<Symbol>& list) {
+    return std::find(list.begin(), list.end(), symbol) != list.end();
+}
+
+std::size_t Symbol::levelTableSize() { return levelTable().byText.size(); }
+
+FixedSymbol::FixedSymbol(const char* text) : Symbol(internFixed(text), 0) {}
+FixedSymbol::FixedSymbol(const std::string& text) : Symbol(internFixed(text.c_str()), 0) {}
+FixedSymbol::FixedSymbol(Symbol symbol) : Symbol(internFixed(symbol.get()), 0) {}
+
+FixedSymbol FixedSymbol::find(const char* text) {
+    if (!text || !*text) return FixedSymbol();
+    return FixedSymbol(fixedTable().lookup(text), 0);
+}
+
+bool FixedSymbol::isFixed(const char* pointer) { return fixedTable().holds(pointer); }
+
+void FixedSymbol::remove(FixedSymbol symbol) { removeFrom(fixedTable(), symbol.m_text); }
+
+namespace Sym {
+void forgetPredefined();
+}
+
+void FixedSymbol::clearFixedTable() {
+    fixedTable().freeAll();
+    // The constants would point to freed text otherwise.
+    Sym::forgetPredefined();
+}
+
+std::size_t FixedSymbol::fixedTableSize() { return fixedTable().byText.size(); }
+
+namespace Sym {
+namespace {
+// Storage of the predefined constants; the public names are read-only
+// references into it, bound at compile time.
+FixedSymbol predefined[] = {
+#define TUL_PREDEFINED_SLOT(identifier, text) FixedSymbol(),
+    TUL_PREDEFINED_SYMBOLS(TUL_PREDEFINED_SLOT)
+#undef TUL_PREDEFINED_SLOT
+};
+enum PredefinedIndex : std::size_t {
+#define TUL_PREDEFINED_INDEX(identifier, text) index_##identifier,
+    TUL_PREDEFINED_SYMBOLS(TUL_PREDEFINED_INDEX)
+#undef TUL_PREDEFINED_INDEX
+    indexCount
+};
+} // namespace
+
+#define TUL_DEFINE_PREDEFINED_SYMBOL(identifier, text) const FixedSymbol& identifier = predefined[index_##identifier];
+TUL_PREDEFINED_SYMBOLS(TUL_DEFINE_PREDEFINED_SYMBOL)
+#undef TUL_DEFINE_PREDEFINED_SYMBOL
+
+const char* const predefinedNames[] = {
+#define TUL_PREDEFINED_NAME(identifier, text) text,
+    TUL_PREDEFINED_SYMBOLS(TUL_PREDEFINED_NAME)
+#undef TUL_PREDEFINED_NAME
+};
+const std::size_t predefinedCount = indexCount;
+
+void forgetPredefined() {
+    for (FixedSymbol& symbol : predefined) symbol = FixedSymbol();
+}
+} // namespace Sym
+
+void registerPredefinedSymbols() {
+    for (std::size_t i = 0; i < Sym::indexCount; ++i) Sym::predefined[i] = FixedSymbol(Sym::predefinedNames[i]);
+}
+
+} // namespace TUL

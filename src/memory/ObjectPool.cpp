@@ -1,0 +1,67 @@
+// The id bookkeeping that every object pool stands on. It lives here, with
+// the pools built on it, so the full-pool report names the pool module.
+#include "memory/ObjectPool.h"
+
+#include <algorithm>
+#include "platform/Logger.h"
+
+namespace TUL {
+
+u32 IdPool::clear() {
+    if (m_capacity == 0) return 0;
+    const u32 oldCapacity = m_capacity;
+    m_ids.reset();
+    m_positions.reset();
+    m_capacity = 0;
+    // Nothing can be in use without the arrays; a stale count would send
+    // walks over the used part into freed memory.
+    m_usedCount = 0;
+    return oldCapacity;
+}
+
+IdPool::~IdPool() = default;
+
+void IdPool::init(u32 capacity) {
+    clear();
+    m_usedCount = 0;
+    if (capacity == 0) return;
+    m_capacity = capacity;
+    m_ids.reset(new u32[capacity]);
+    m_positions.reset(new u32[capacity]);
+    reset();
+}
+
+void IdPool::reset() {
+    for (u32 i = 0; i < m_capacity; ++i) {
+        m_ids[i] = i;
+        m_positions[i] = i;
+    }
+    m_usedCount = 0;
+}
+
+u32 IdPool::fetchId() {
+    if (m_usedCount >= m_capacity) {
+        TUL_FATAL("Pool is full (size: %d)!!! Make it bigger!!!", static_cast<int>(m_capacity));
+        return invalidId;
+    }
+    const u32 id = m_ids[m_usedCount];
+    ++m_usedCount;
+    m_highWater = std::max(m_highWater, m_usedCount);
+    return id;
+}
+
+bool IdPool::isUsed(u32 id) const { return id < m_capacity && m_positions[id] < m_usedCount; }
+
+bool IdPool::releaseId(u32 id) {
+    if (!isUsed(id)) return false;
+    const u32 position = m_positions[id];
+    --m_usedCount;
+    const u32 lastId = m_ids[m_usedCount];
+    m_ids[position] = lastId;
+    m_positions[lastId] = position;
+    m_ids[m_usedCount] = id;
+    m_positions[id] = m_usedCount;
+    return true;
+}
+
+} // namespace TUL

@@ -1,0 +1,62 @@
+#pragma once
+// A fixed-capacity pool of preconstructed elements over an IdPool. The
+// elements are built once when the pool is sized and then reused: nothing
+// is allocated or freed per object. Used for component pools, the node
+// pool, the task pool (E = task pointer) and some resource pools
+// (E = resource pointer).
+#include <memory>
+#include <type_traits>
+#include "memory/IdPool.h"
+#include "memory/PoolHandle.h"
+
+namespace TUL {
+
+template <typename E>
+class ObjectPool : public IdPool {
+public:
+    ObjectPool() = default;
+
+    // Destroys every element, then frees the id arrays.
+    u32 clear() override {
+        m_objects.reset();
+        return IdPool::clear();
+    }
+    ~ObjectPool() override = default;
+    // Drops the old elements and builds `capacity` fresh ones with E's
+    // default constructor (null for pointer elements).
+    void init(u32 capacity) override {
+        IdPool::init(capacity);
+        if (capacity > 0) m_objects.reset(new E[capacity]());
+    }
+    // The element at an index seen as its PooledObject part; for pointer
+    // elements the pointed-to object. Null when E carries no handle.
+    virtual PooledObject* pooledObject(u32 index) {
+        if constexpr (std::is_convertible_v<E*, PooledObject*>) {
+            return &m_objects[index];
+        } else if constexpr (std::is_pointer_v<E> &&
+                             std::is_convertible_v<E, PooledObject*>) {
+            return m_objects[index];
+        } else {
+            (void)index;
+            return nullptr;
+        }
+    }
+
+    // The element at an index, unchecked.
+    E& at(u32 index) { return m_objects[index]; }
+    const E& at(u32 index) const { return m_objects[index]; }
+    // The element of the next free id, or null when the pool is full (after
+    // the fatal report) or has no capacity.
+    E* fetchObject() {
+        const u32 id = fetchId();
+        return id == invalidId ? nullptr : &m_objects[id];
+    }
+    // Returns an element's slot to the free part; false (and nothing
+    // changed) for an index that is not in use.
+    bool releaseObject(u32 index) { return releaseId(index); }
+
+private:
+    std::unique_ptr<E[]> m_objects;
+};
+
+} // namespace TUL

@@ -1,0 +1,160 @@
+#pragma once
+// The platform layer: files and folders, zip archives, the game's folders,
+// names, clock, machine and version information. Everything the engine
+// needs of the operating system goes through these free functions.
+//
+// File operations report failure through their result only; they never log.
+#include <string>
+#include <vector>
+#include "core/Symbol.h"
+#include "core/Types.h"
+
+namespace TUL::System {
+
+// ---------------------------------------------------------------------------
+// Files and folders. Paths are byte strings as the operating system takes
+// them; folder paths handed around the engine end with a slash.
+
+// True when the path can be examined (file or folder); false for null.
+bool fileExists(const char* path);
+// True when the path opens as a folder; false for null, empty or paths
+// longer than 4095 bytes.
+bool folderExists(const char* path);
+
+// Empties out, then appends the names (not paths) of the folder's entries in
+// the order the directory yields them. An entry is a folder when its joined
+// path (links followed) is one. "." and ".." count as folders. A non-null
+// filter keeps only names containing it.
+void listEntries(std::vector<std::string>& out, const char* folder, bool files, bool folders,
+                 const char* filter = nullptr);
+void listFiles(std::vector<std::string>& out, const char* folder, const char* filter = nullptr);
+void listFolders(std::vector<std::string>& out, const char* folder, const char* filter = nullptr);
+
+// Creates the folder and every missing parent. True when the whole chain
+// exists afterwards; false below a plain file.
+bool createDirectory(const char* path);
+// Removes the folder's files (and, when recursive, its sub-folders first),
+// then the folder itself. Symbolic links are removed as links; their
+// targets are never touched.
+bool removeDirectory(const char* path, bool recursive);
+bool removeEmptyDirectory(const char* path);
+bool deleteFile(const char* path);
+
+// Makes destination a byte-for-byte copy of source (written atomically).
+bool copyFile(const char* destination, const char* source);
+// Creates destination and copies source's files (and, when recursive, its
+// sub-folders) whose names contain filter (null: all).
+bool copyDirectory(const char* destination, const char* source, bool recursive,
+                   const char* filter = nullptr);
+// copyDirectory of sourceParent/name into destinationParent/name.
+bool copySubfolder(const char* destinationParent, const char* sourceParent, const char* name,
+                   bool recursive, const char* filter = nullptr);
+
+// Reads the whole file into a new[] buffer of size + 1 bytes, the last one
+// 0. The caller delete[]s it. On failure data is null, size 0.
+bool readFile(const char* path, char*& data, i32& size);
+// Replaces the file with the bytes, atomically: a temporary file in the same
+// folder is written, flushed to disk and renamed over the old one, so a
+// failure leaves the old content. False for size <= 0 or null data (nothing
+// is created then) and for every failed step.
+bool writeFile(const char* path, const void* data, i32 size);
+// Appends the bytes to the file, creating it when missing.
+bool appendFile(const char* path, const void* data, i32 size);
+// Last modification in seconds since 1970; 0 when the path can't be examined.
+u32 getModificationTime(const char* path);
+
+// Packs a folder's content (path ending with a slash, or any folder) or a
+// single file into the archive, replacing an existing archive. Entries of a
+// folder come before the entries inside it; sub-folders before the files
+// of their parent. False when the archive can't be created or written.
+bool zipFolder(const char* archivePath, const char* folderPath);
+// Unpacks the archive into destination/<archive name without extension>/,
+// replacing an older copy only when the whole archive unpacked. Entries with
+// absolute names, "..", backslashes or other unsafe names fail the unpack;
+// nothing is ever written outside the target.
+bool extractZip(const char* archivePath, const char* destinationFolder);
+
+// ---------------------------------------------------------------------------
+// Folders and names. Folder values end with a slash.
+
+FixedSymbol getDataFolder();        // "./data/"
+FixedSymbol getGameDataFolder();    // "./data/<game name>/"; empty before setGameName
+FixedSymbol getGlobalDataFolder();  // "./data//global/"
+// $HOME/.wings-of-kestrane/ (the user database's home when HOME is unset or
+// empty). Built on first request and after setGameName; not created here.
+FixedSymbol getUserFolder();
+FixedSymbol getConfigurationFolder();  // the user folder
+FixedSymbol getPackagesFolder();       // user folder + "packages/"
+FixedSymbol getSyncFolder();           // user folder + "sync/"
+FixedSymbol getTempFolder();           // "/var/tmp/"
+
+void setGameName(const char* name, const char* title);
+FixedSymbol getGameName();
+FixedSymbol getGameTitle();
+// The login name of the effective user, from the user database.
+std::string getUserName();
+// The store's persona name while the store client runs, else the login name.
+std::string getPlayerName();
+// The store client installs its persona-name query here while it runs, and
+// clears it (nullptr) when it stops.
+void setPersonaNameSource(std::string (*source)());
+
+// ---------------------------------------------------------------------------
+// Version information from "<game data folder>versionInfo.xml", read lazily;
+// a value still empty is read again at its next request.
+
+FixedSymbol getVersionNumber();
+FixedSymbol getBuildNumber();
+FixedSymbol getCompatibleVersion();
+void readVersionInfo();
+
+// ---------------------------------------------------------------------------
+// Clock and time.
+
+// Seconds since static initialisation, from a steady clock in full f64.
+f64 getTime();
+// Local date and time as "%Y-%b-%d-%H%M%S".
+std::string getTimeStamp();
+// Local time as "%H:%M:%S".
+std::string getClockTime();
+void sleep(f64 milliseconds);
+
+// ---------------------------------------------------------------------------
+// Machine.
+
+// "<system> <release>:<machine>", or "Error in uname: <code>".
+std::string getOsInfo();
+// The leading decimal number of the kernel release (5.15 for
+// "5.15.0-91-generic"); -1 when the query fails.
+f32 getOsVersion();
+// The same number taken from a given release text.
+f32 parseOsVersion(const char* release);
+
+// What the window's GL context reports; set by the render context once it
+// has a context, read by getGraphicsCard and printSystemInfo.
+struct GraphicsInfo {
+    std::string renderer, vendor, versionText, extensions;
+    TUL::f32 version = 0;
+    bool instancedArrays = false, gpuShader4 = false;
+};
+void setGraphicsInfo(const GraphicsInfo& info);
+const GraphicsInfo& graphicsInfo();
+
+// "<renderer>, <vendor>".
+std::string getGraphicsCard();
+// The start-up block of system information, to the log and standard output.
+void printSystemInfo();
+// Ends the process at once with exit code 0.
+[[noreturn]] void quit();
+
+// ---------------------------------------------------------------------------
+// A clipboard local to this process (the editor copies nodes and text).
+
+bool setClipboardText(const char* text);
+std::string getClipboardText();
+
+// Start-up hooks of the engine; nothing to do on this platform.
+void preInit();
+void postInit();
+
+} // namespace TUL::System

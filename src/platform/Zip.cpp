@@ -1,0 +1,268 @@
+#define _FILE_OFFSET_BITS 64  // 32-bit builds too: file systems with 64-bit inode numbers
+// Packing a folder into a zip archive and unpacking one, through libzip.
+//
+// Archives come from outside (workshop downloads), so unpacking treats every
+// entry name as hostile until checked: nothing is ever written outside the
+// target folder, and a failed unpack leaves an older unpacked copy as it was.
+#include "platform/System.h"
+#include "platform/Logger.h"
+#include "platform/Linux/FileIo.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+namespace TUL::System {
+
+namespace {
+
+// Longest child path the recursive operations build.
+constexpr size_t maxRecursivePath = 2047;
+
+std::string baseNameOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool isDotOrDotDot(const std::string& name) {
+    return name == "." || name == "..";
+}
+
+// Adds the content of a folder: each sub-folder (an entry of its own, then
+// what it holds) before the plain files. A single entry that can't be added
+// (a name already present) is skipped; a path too long fails the packing.
+bool addFolder(zip_t* archive, const std::string& folder, const std::string& prefix) {
+    std::vector<std::string> names;
+    listFolders(names, folder.c_str());
+    for (const std::string& name : names) {
+        if (isDotOrDotDot(name)) continue;
+        const std::string path = folder + name + "/";
+        if (path.size() > maxRecursivePath) return false;
+        const std::string entry = prefix + name + "/";
+        zip_dir_add(archive, entry.c_str(), ZIP_FL_ENC_GUESS);
+        if (!addFolder(archive, path, entry)) return false;
+    }
+    listFiles(names, folder.c_str());
+    for (const std::string& name : names) {
+        const std::string path = folder + name;
+        if (path.size() > maxRecursivePath) return false;
+        zip_source_t* source = zip_source_file(archive, path.c_str(), 0, 0);
+        if (!source) continue;
+        if (zip_file_add(archive, (prefix + name).c_str(), source, ZIP_FL_ENC_GUESS) < 0) zip_source_free(source);
+    }
+    return true;
+}
+
+// An entry name is safe when it is relative and every part of it is a plain
+// name: no empty parts, no "." or "..", no backslashes (which other systems
+// take for separators). A folder entry ends with one slash.
+bool isSafeEntryName(const char* name) {
+    if (!name || !*name || name[0] == '/') return false;
+    if (std::strchr(name, '\\')) return false;
+    std::string path = name;
+    if (path.back() == '/') path.pop_back();
+    if (path.empty()) return false;
+    size_t start = 0;
+    for (;;) {
+        size_t slash = path.find('/', start);
+        std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (part.empty() || isDotOrDotDot(part)) return false;
+        if (slash == std::string::npos) return true;
+        start = slash + 1;
+    }
+}
+
+// Streams one entry into a new file, flushed to disk.
+bool unpackEntry(zip_t* archive, zip_uint64_t index, const std::string& path) {
+    zip_file_t* entry = zip_fopen_index(archive, index, 0);
+    if (!entry) return false;
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        zip_fclose(entry);
+        return false;
+    }
+    bool ok = true;
+    char buffer[64 * 1024];
+    for (;;) {
+        zip_int64_t got = zip_fread(entry, buffer, sizeof buffer);
+        if (got < 0) {
+            ok = false;
+            break;
+        }
+        if (got == 0) break;
+        if (!FileIo::writeAll(fd, buffer, static_cast<size_t>(got))) {
+            ok = false;
+            break;
+        }
+    }
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    ok = zip_fclose(entry) == 0 && ok;
+    return ok;
+}
+
+std::string parentOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// Unpacks every entry below folder (a fresh, empty folder). With a top
+// folder, only entries inside it are taken, relative to it.
+bool unpackAll(zip_t* archive, zip_int64_t count, const std::string& folder, const std::string& topFolder,
+               const char* archivePath) {
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const zip_uint64_t index = static_cast<zip_uint64_t>(i);
+        std::string name = zip_get_name(archive, index, ZIP_FL_ENC_GUESS);
+        if (!topFolder.empty()) {
+            if (name.compare(0, topFolder.size(), topFolder) != 0) {
+                TUL_LOG_ERROR("archive '%s': entry '%s' lies outside its top folder '%s'", archivePath,
+                              name.c_str(), topFolder.c_str());
+                return false;
+            }
+            name.erase(0, topFolder.size());
+            if (name.empty()) continue;
+        }
+        const std::string path = folder + name;
+        if (path.size() > maxRecursivePath) {
+            TUL_LOG_ERROR("archive '%s': path too long for entry '%s'", archivePath, name.c_str());
+            return false;
+        }
+        if (name.back() == '/') {
+            if (!createDirectory(path.c_str())) return false;
+            continue;
+        }
+        const std::string parent = parentOf(path);
+        if (!parent.empty() && !createDirectory(parent.c_str())) return false;
+        if (!unpackEntry(archive, index, path)) {
+            TUL_LOG_ERROR("archive '%s': can't unpack entry '%s'", archivePath, name.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool zipFolder(const char* archivePath, const char* folderPath) {
+    if (!archivePath || !folderPath) return false;
+    int error = 0;
+    zip_t* archive = zip_open(archivePath, ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!archive) return false;
+
+    bool ok = true;
+    if (folderExists(folderPath)) {
+        std::string folder = folderPath;
+        if (folder.back() != '/') folder += '/';
+        ok = addFolder(archive, folder, std::string());
+    } else {
+        // A single file is the whole content: without it there is nothing to pack.
+        zip_source_t* source = zip_source_file(archive, folderPath, 0, 0);
+        ok = source && zip_file_add(archive, baseNameOf(folderPath).c_str(), source, ZIP_FL_ENC_GUESS) >= 0;
+        if (source && !ok) zip_source_free(source);
+    }
+    if (!ok) {
+        zip_discard(archive);
+        return false;
+    }
+    if (zip_close(archive) != 0) {
+        zip_discard(archive);
+        return false;
+    }
+    return true;
+}
+
+bool extractZip(const char* archivePath, const char* destinationFolder) {
+    if (!archivePath || !destinationFolder || !*destinationFolder) return false;
+
+    // The target folder is named after the archive, without its extension.
+    std::string name = baseNameOf(archivePath);
+    size_t dot = name.rfind('.');
+    if (dot != std::string::npos) name.erase(dot);
+    if (name.empty() || isDotOrDotDot(name)) {
+        TUL_LOG_ERROR("archive '%s' has no usable name to unpack into", archivePath);
+        return false;
+    }
+
+    int error = 0;
+    zip_t* archive = zip_open(archivePath, ZIP_RDONLY, &error);
+    if (!archive) return false;
+
+    // Check every name before anything is written.
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* entry = zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+        if (!isSafeEntryName(entry)) {
+            TUL_LOG_ERROR("archive '%s': unsafe entry name '%s', nothing unpacked", archivePath,
+                          entry ? entry : "(unreadable)");
+            zip_discard(archive);
+            return false;
+        }
+    }
+    // An archive may carry its own top folder, named like the archive.
+    std::string topFolder;
+    if (count > 0 && name + "/" == zip_get_name(archive, 0, ZIP_FL_ENC_GUESS)) topFolder = name + "/";
+
+    std::string destination = destinationFolder;
+    while (destination.size() > 1 && destination.back() == '/') destination.pop_back();
+    if (!createDirectory(destination.c_str())) {
+        zip_discard(archive);
+        return false;
+    }
+    const std::string target = destination + "/" + name;
+
+    // Unpack into a fresh sibling folder and swap it in only when complete.
+    std::string fresh = destination + "/.kestrane-unpack-XXXXXX";
+    if (!::mkdtemp(fresh.data())) {
+        zip_discard(archive);
+        return false;
+    }
+    bool ok = unpackAll(archive, count, fresh + "/", topFolder, archivePath);
+    zip_discard(archive);
+    if (!ok) {
+        removeDirectory(fresh.c_str(), true);
+        return false;
+    }
+
+    struct stat old;
+    if (::lstat(target.c_str(), &old) != 0) {
+        if (::rename(fresh.c_str(), target.c_str()) == 0) return true;
+        removeDirectory(fresh.c_str(), true);
+        return false;
+    }
+    if (S_ISLNK(old.st_mode)) {
+        // A link in the target's place goes; what it points to stays as it is.
+        if (::unlink(target.c_str()) == 0 && ::rename(fresh.c_str(), target.c_str()) == 0) return true;
+        removeDirectory(fresh.c_str(), true);
+        return false;
+    }
+    if (!S_ISDIR(old.st_mode)) {
+        TUL_LOG_ERROR("can't unpack '%s': '%s' is not a folder", archivePath, target.c_str());
+        removeDirectory(fresh.c_str(), true);
+        return false;
+    }
+    // Move the old copy aside (over an empty placeholder folder), bring the
+    // new one in, and only then delete the old one.
+    std::string aside = destination + "/.kestrane-old-XXXXXX";
+    if (!::mkdtemp(aside.data())) {
+        removeDirectory(fresh.c_str(), true);
+        return false;
+    }
+    if (::rename(target.c_str(), aside.c_str()) != 0) {
+        ::rmdir(aside.c_str());
+        removeDirectory(fresh.c_str(), true);
+        return false;
+    }
+    if (::rename(fresh.c_str(), target.c_str()) != 0) {
+        ::rename(aside.c_str(), target.c_str());
+        removeDirectory(fresh.c_str(), true);
+        return false;
+    }
+    removeDirectory(aside.c_str(), true);
+    return true;
+}
+
+} // namespace TUL::System

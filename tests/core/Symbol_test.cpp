@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+#include <cstring>
+#include <string>
+#include <unordered_set>
+#include "core/Symbol.h"
+
+using TUL::FixedSymbol;
+using TUL::Symbol;
+
+// The level table starts each test empty; the fixed table is left alone
+// (other code may hold fixed symbols from static initialisers), so the tests
+// use texts of their own and count fixed texts by difference.
+class SymbolTest : public ::testing::Test {
+protected:
+    void SetUp() override { Symbol::clearLevelTable(); }
+    void TearDown() override { Symbol::clearLevelTable(); }
+};
+
+TEST_F(SymbolTest, EqualTextsAreOnePointerAndBlanksAreTrimmed) {
+    Symbol bare("jump");
+    Symbol padded(" \t jump \n");
+    Symbol fromString(std::string("jump"));
+    EXPECT_EQ(bare.get(), padded.get());
+    EXPECT_EQ(bare, fromString);
+    EXPECT_STREQ("jump", padded.c_str());
+    EXPECT_NE(bare, Symbol("jumps"));
+    EXPECT_EQ(2u, Symbol::levelTableSize()); // "jump" and "jumps"
+}
+
+TEST_F(SymbolTest, EmptyInputsGiveTheEmptySymbolAndStayOutOfTheTables) {
+    const char* nothing = nullptr;
+    std::size_t fixedBefore = FixedSymbol::fixedTableSize();
+    for (Symbol symbol : {Symbol(), Symbol(nothing), Symbol(""), Symbol(" \t\r\n "), Symbol(std::string())}) {
+        EXPECT_TRUE(symbol.empty());
+        EXPECT_FALSE(symbol);
+        EXPECT_EQ(nullptr, symbol.get());
+        EXPECT_STREQ("", symbol.c_str());
+        EXPECT_FALSE(Symbol::isInterned(symbol.get()));
+    }
+    EXPECT_TRUE(FixedSymbol(nothing).empty());
+    EXPECT_TRUE(FixedSymbol("").empty());
+    EXPECT_EQ(0u, Symbol::levelTableSize());
+    EXPECT_EQ(fixedBefore, FixedSymbol::fixedTableSize());
+}
+
+TEST_F(SymbolTest, LevelSymbolsKeepAtMost1023Characters) {
+    std::string longText(2000, 'x');
+    longText[1022] = 'y';
+    longText[1023] = 'z';
+    Symbol symbol(longText);
+    ASSERT_EQ(1023u, std::strlen(symbol.c_str()));
+    EXPECT_EQ('y', symbol.c_str()[1022]);
+    // Any text sharing those first 1023 characters is the same symbol.
+    EXPECT_EQ(symbol, Symbol(longText.substr(0, 1023) + "different tail"));
+    // The cut comes before trimming: blanks that end up at the cut go too.
+    std::string blanksAtCut = std::string(1000, 'a') + std::string(100, ' ') + "b";
+    EXPECT_EQ(1000u, std::strlen(Symbol(blanksAtCut).c_str()));
+    // Fixed symbols are never cut.
+    EXPECT_EQ(2000u, std::strlen(FixedSymbol(longText).c_str()));
+}
+
+TEST_F(SymbolTest, FixedSymbolsKeepTheirBlanks) {
+    FixedSymbol padded(" walk ");
+    Symbol bare(" walk ");
+    EXPECT_STREQ(" walk ", padded.c_str());
+    EXPECT_STREQ("walk", bare.c_str());
+    EXPECT_NE(padded, bare);
+}
+
+TEST_F(SymbolTest, ALevelSymbolOfAFixedTextIsTheFixedPointer) {
+    FixedSymbol fixed("landed");
+    std::size_t before = Symbol::levelTableSize();
+    Symbol level("  landed ");
+    EXPECT_EQ(fixed.get(), level.get());
+    EXPECT_EQ(before, Symbol::levelTableSize());
+    Symbol::clearLevelTable();
+    EXPECT_TRUE(FixedSymbol::isFixed(level.get()));
+    EXPECT_STREQ("landed", level.c_str());
+}
+
+TEST_F(SymbolTest, PromotionToFixedSurvivesTheLevelTableClear) {
+    Symbol level("glide");
+    const char* pointer = level.get();
+    EXPECT_FALSE(FixedSymbol::isFixed(pointer));
+    FixedSymbol fixed(level);
+    EXPECT_EQ(pointer, fixed.get());
+    EXPECT_EQ(fixed, FixedSymbol("glide"));
+    EXPECT_TRUE(FixedSymbol::isFixed(pointer));
+    EXPECT_EQ(0u, Symbol::levelTableSize());
+
+    Symbol::clearLevelTable(); // would free the text if it had stayed a level text
+    EXPECT_TRUE(Symbol::isInterned(pointer));
+    EXPECT_STREQ("glide", level.c_str());
+    EXPECT_EQ(level, Symbol("glide"));
+}
+
+TEST_F(SymbolTest, AfterTheClearAFormerLevelTextIsInternedAnew) {
+    Symbol before("dive");
+    std::string keep = before.c_str();
+    Symbol::clearLevelTable();
+    EXPECT_FALSE(Symbol::isInterned(before.get()));
+    EXPECT_TRUE(Symbol::find("dive").empty());
+    Symbol after(keep);
+    EXPECT_TRUE(Symbol::isInterned(after.get()));
+    EXPECT_STREQ("dive", after.c_str());
+}
+
+TEST_F(SymbolTest, FindNeverCreatesNorTrims) {
+    std::size_t fixedBefore = FixedSymbol::fixedTableSize();
+    EXPECT_TRUE(Symbol::find("unknown").empty());
+    EXPECT_TRUE(FixedSymbol::find("unknown").empty());
+    EXPECT_EQ(0u, Symbol::levelTableSize());
+    EXPECT_EQ(fixedBefore, FixedSymbol::fixedTableSize());
+
+    Symbol level("perch");
+    FixedSymbol fixed("nest");
+    EXPECT_EQ(level, Symbol::find("perch"));
+    EXPECT_TRUE(Symbol::find(" perch").empty());
+    EXPECT_EQ(fixed, Symbol::find("nest"));
+    EXPECT_EQ(fixed, FixedSymbol::find("nest"));
+    EXPECT_TRUE(FixedSymbol::find("perch").empty());
+    EXPECT_TRUE(Symbol::find(nullptr).empty());
+    EXPECT_TRUE(Symbol::find("").empty());
+}
+
+TEST_F(SymbolTest, UncheckedEqualsOnlyTheSamePointer) {
+    static const char text[] = "flap";
+    Symbol raw = Symbol::unchecked(text);
+    Symbol interned("flap");
+    EXPECT_EQ(text, raw.get());
+    EXPECT_NE(raw, interned);
+    EXPECT_EQ(raw, Symbol::unchecked(text));
+    EXPECT_FALSE(Symbol::isInterned(text));
+    // Removing an outside pointer with an interned text frees nothing.
+    Symbol::remove(raw);
+    EXPECT_TRUE(Symbol::isInterned(interned.get()));
+    // A fixed symbol made from it interns the text.
+    FixedSymbol fixed(raw);
+    EXPECT_TRUE(FixedSymbol::isFixed(fixed.get()));
+    EXPECT_EQ(interned, fixed); // promoted from the level table
+}
+
+TEST_F(SymbolTest, RemoveFreesOnlyFromItsOwnTable) {
+    std::size_t fixedBefore = FixedSymbol::fixedTableSize();
+    Symbol level("removal test a");
+    FixedSymbol fixed("removal test b");
+    Symbol::remove(Symbol::unchecked(fixed.get())); // not a level text: ignored
+    EXPECT_TRUE(FixedSymbol::isFixed(fixed.get()));
+    FixedSymbol::remove(FixedSymbol(level)); // promotes, then removes from fixed
+    EXPECT_TRUE(Symbol::find("removal test a").empty());
+    Symbol again("removal test a");
+    Symbol::remove(again);
+    Symbol::remove(Symbol());
+    FixedSymbol::remove(FixedSymbol());
+    EXPECT_EQ(0u, Symbol::levelTableSize());
+    FixedSymbol::remove(fixed);
+    EXPECT_EQ(fixedBefore, FixedSymbol::fixedTableSize());
+}
+
+TEST_F(SymbolTest, IsInListComparesByIdentity) {
+    std::vector<Symbol> list{Symbol("idle"), Symbol("alarm")};
+    EXPECT_TRUE(Symbol::isInList(Symbol(" alarm"), list));
+    EXPECT_FALSE(Symbol::isInList(Symbol("routine"), list));
+    static const char alarmCopy[] = "alarm";
+    EXPECT_FALSE(Symbol::isInList(Symbol::unchecked(alarmCopy), list));
+    EXPECT_FALSE(Symbol::isInList(Symbol(), list));
+}
+
+TEST_F(SymbolTest, HashAndOrderFollowIdentity) {
+    std::unordered_set<Symbol> set{Symbol("x"), Symbol(" x "), Symbol("y")};
+    EXPECT_EQ(2u, set.size());
+    EXPECT_EQ(1u, set.count(Symbol("y")));
+    Symbol a("x"), b("y");
+    EXPECT_NE(a < b, b < a);
+    EXPECT_FALSE(a < a);
+}
+
+TEST_F(SymbolTest, PredefinedSymbolsAreFixedAfterRegistration) {
+    ASSERT_EQ(159u, TUL::Sym::predefinedCount);
+    Symbol levelTrue("true");
+    TUL::registerPredefinedSymbols();
+    std::unordered_set<const char*> distinct;
+    for (std::size_t i = 0; i < TUL::Sym::predefinedCount; ++i) {
+        const char* name = TUL::Sym::predefinedNames[i];
+        FixedSymbol found = FixedSymbol::find(name);
+        ASSERT_FALSE(found.empty()) << name;
+        EXPECT_STREQ(name, found.c_str());
+        distinct.insert(found.get());
+    }
+    EXPECT_EQ(159u, distinct.size());
+    EXPECT_EQ(FixedSymbol::find("user"), TUL::Sym::user);
+    EXPECT_EQ(FixedSymbol::find("accomplished"), TUL::Sym::accomplished);
+    EXPECT_EQ(FixedSymbol::find("zoomRange"), TUL::Sym::zoomRange);
+    EXPECT_STREQ("true", TUL::Sym::true_.c_str());
+    EXPECT_STREQ("false", TUL::Sym::false_.c_str());
+    EXPECT_STREQ("Node::Def.layer", TUL::Sym::Node_Def_layer.c_str());
+    EXPECT_NE(TUL::Sym::level, TUL::Sym::Level);
+    // A level symbol made before registration was promoted, not duplicated.
+    EXPECT_EQ(levelTrue, TUL::Sym::true_);
+    EXPECT_EQ(TUL::Sym::none, Symbol(" none "));
+}
+
+TEST_F(SymbolTest, ClearingTheFixedTableEmptiesThePredefinedConstants) {
+    TUL::registerPredefinedSymbols();
+    ASSERT_FALSE(TUL::Sym::routine.empty());
+    FixedSymbol::clearFixedTable();
+    EXPECT_EQ(0u, FixedSymbol::fixedTableSize());
+    EXPECT_TRUE(TUL::Sym::routine.empty()); // no dangling text after shutdown
+    TUL::registerPredefinedSymbols();       // leave the constants as other tests expect
+    EXPECT_STREQ("routine", TUL::Sym::routine.c_str());
+}

@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+#include <string>
+#include <unordered_set>
+#include <vector>
+#include "memory/ObjectPool.h"
+#include "support/TempDir.h"
+
+using TUL::IdPool;
+using TUL::ObjectPool;
+using TUL::PoolHandle;
+using TUL::PooledObject;
+using TUL::u16;
+using TUL::u32;
+using TUL::u64;
+
+namespace {
+
+// The used part of an id pool in dense order.
+std::vector<u32> usedIds(const IdPool& pool) {
+    std::vector<u32> ids;
+    for (u32 i = 0; i < pool.usedCount(); ++i) ids.push_back(pool.idAt(i));
+    return ids;
+}
+
+// The ids and positions must stay inverse permutations of each other.
+void expectConsistent(const IdPool& pool) {
+    for (u32 id = 0; id < pool.capacity(); ++id) EXPECT_EQ(id, pool.idAt(pool.positionOf(id))) << id;
+}
+
+struct Widget : PooledObject {
+    Widget() { ++alive; }
+    ~Widget() { --alive; }
+    int state = 0; // 0 free, 1 active
+    int payload = 0;
+    static inline int alive = 0;
+};
+
+// A small handle-issuing pool of the kind the component pools build on the
+// ObjectPool: serials count up from 1, skip 0, and a freed slot keeps its
+// serial until it is handed out again.
+class WidgetPool {
+public:
+    explicit WidgetPool(u32 capacity, u32 firstSerialMinusOne = 0) : serial(firstSerialMinusOne) { pool.init(capacity); }
+    Widget* allocate() {
+        Widget* widget = pool.fetchObject();
+        if (!widget) return nullptr;
+        serial = serial == 0xFFFFFFFFu ? 1 : serial + 1;
+        widget->setHandle(PoolHandle(static_cast<u16>(widget - &pool.at(0)), 7, serial));
+        widget->state = 1;
+        return widget;
+    }
+    Widget* get(PoolHandle handle) {
+        Widget& widget = pool.at(handle.index());
+        return widget.handle().serial() == handle.serial() ? &widget : nullptr;
+    }
+    bool free(PoolHandle handle) {
+        if (!get(handle) || !pool.isUsed(handle.index())) return false;
+        get(handle)->state = 0;
+        return pool.releaseObject(handle.index());
+    }
+    ObjectPool<Widget> pool;
+    u32 serial;
+};
+
+} // namespace
+
+TEST(PoolHandle, PacksIndexTypeAndSerialIntoOneValue) {
+    PoolHandle handle(0x1234, 0xBEEF, 0xFFFFFFFFu);
+    EXPECT_EQ(0xFFFFFFFFBEEF1234ull, handle.value());
+    EXPECT_EQ(0x1234u, handle.index());
+    EXPECT_EQ(0xBEEFu, handle.typeId());
+    EXPECT_EQ(0xFFFFFFFFu, handle.serial());
+    EXPECT_EQ(handle, PoolHandle(handle.value()));
+    EXPECT_FALSE(handle.isNull());
+    EXPECT_TRUE(PoolHandle().isNull());
+    EXPECT_EQ(0u, PoolHandle().value());
+    EXPECT_EQ(8u, sizeof(PoolHandle));
+
+    // The setters touch only their own field.
+    handle.setIndex(1);
+    handle.setTypeId(2);
+    handle.setSerial(3);
+    EXPECT_EQ(0x0000000300020001ull, handle.value());
+
+    // Ordering and hashing follow the 64-bit value: the serial weighs most.
+    EXPECT_LT(PoolHandle(0xFFFF, 0xFFFF, 1), PoolHandle(0, 0, 2));
+    EXPECT_NE(PoolHandle(1, 0, 1), PoolHandle(1, 1, 1));
+    std::unordered_set<PoolHandle> set{PoolHandle(1, 0, 1), PoolHandle(u64(0x100000001ull)), PoolHandle(2, 0, 1)};
+    EXPECT_EQ(2u, set.size());
+}
+
+TEST(IdPool, FetchesInOrderAndSwapRemovesOnRelease) {
+    IdPool pool;
+    EXPECT_EQ(0u, pool.capacity());
+    pool.init(4);
+    EXPECT_EQ(0u, pool.fetchId());
+    EXPECT_EQ(1u, pool.fetchId());
+    EXPECT_EQ(2u, pool.fetchId());
+    EXPECT_EQ((std::vector<u32>{0, 1, 2}), usedIds(pool));
+
+    // Releasing the id at position 0 moves the last used id there.
+    EXPECT_TRUE(pool.releaseId(0));
+    EXPECT_EQ((std::vector<u32>{2, 1}), usedIds(pool));
+    EXPECT_EQ(0u, pool.positionOf(2));
+    EXPECT_EQ(2u, pool.positionOf(0)); // first free position
+    expectConsistent(pool);
+
+    // The next fetch hands the released id out again.
+    EXPECT_EQ(0u, pool.fetchId());
+    EXPECT_EQ((std::vector<u32>{2, 1, 0}), usedIds(pool));
+    EXPECT_TRUE(pool.releaseId(0)); // the last one: nothing moves
+    EXPECT_EQ((std::vector<u32>{2, 1}), usedIds(pool));
+    expectConsistent(pool);
+}
+
+TEST(IdPool, ReleasingAnIdThatIsNotInUseChangesNothing) {
+    IdPool pool;
+    pool.init(3);
+    u32 a = pool.fetchId();
+    u32 b = pool.fetchId();
+    EXPECT_TRUE(pool.releaseId(a));
+    EXPECT_FALSE(pool.releaseId(a));   // double release
+    EXPECT_FALSE(pool.releaseId(2));   // never fetched
+    EXPECT_FALSE(pool.releaseId(3));   // out of range
+    EXPECT_FALSE(pool.releaseId(IdPool::invalidId));
+    EXPECT_EQ((std::vector<u32>{b}), usedIds(pool));
+    expectConsistent(pool);
+    // Every slot still comes out exactly once.
+    std::unordered_set<u32> handedOut{b, pool.fetchId(), pool.fetchId()};
+    EXPECT_EQ(3u, handedOut.size());
+    EXPECT_EQ(3u, pool.usedCount());
+}
+
+TEST(IdPool, FullPoolReportsAndFailsWithoutSideEffects) {
+    KestraneTest::TempHome home;
+    IdPool pool;
+    pool.init(1);
+    ASSERT_EQ(0u, pool.fetchId());
+    testing::internal::CaptureStderr();
+    u32 id = pool.fetchId();
+    std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(IdPool::invalidId, id);
+    EXPECT_EQ(1u, pool.usedCount());
+    EXPECT_EQ(1u, pool.highWater());
+    EXPECT_EQ((std::vector<u32>{0}), usedIds(pool));
+    EXPECT_NE(std::string::npos, report.find("\nFATAL ERROR: src/memory/ObjectPool ")) << report;
+    EXPECT_NE(std::string::npos, report.find("TUL::IdPool::fetchId()")) << report;
+    EXPECT_NE(std::string::npos, report.find("\nPool is full (size: 1)!!! Make it bigger!!!\n")) << report;
+
+    // A pool that was never sized is full too, and says so with size 0.
+    IdPool empty;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(IdPool::invalidId, empty.fetchId());
+    report = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, report.find("Pool is full (size: 0)!!! Make it bigger!!!")) << report;
+    EXPECT_EQ(0u, empty.usedCount());
+}
+
+TEST(IdPool, HighWaterSurvivesInitAndClear) {
+    IdPool pool;
+    pool.init(5);
+    for (int i = 0; i < 4; ++i) pool.fetchId();
+    pool.releaseId(1);
+    pool.releaseId(2);
+    EXPECT_EQ(4u, pool.highWater());
+    EXPECT_EQ(2u, pool.usedCount());
+
+    pool.init(3);
+    EXPECT_EQ(3u, pool.capacity());
+    EXPECT_EQ(0u, pool.usedCount());
+    EXPECT_EQ(4u, pool.highWater());
+    pool.fetchId();
+    EXPECT_EQ(4u, pool.highWater());
+
+    EXPECT_EQ(3u, pool.clear());
+    EXPECT_EQ(0u, pool.clear());
+    EXPECT_EQ(0u, pool.capacity());
+    EXPECT_EQ(0u, pool.usedCount());
+    EXPECT_EQ(4u, pool.highWater());
+    EXPECT_FALSE(pool.isUsed(0));
+
+    pool.setExpectedCount(12);
+    pool.init(2);
+    EXPECT_EQ(12u, pool.expectedCount());
+}
+
+TEST(IdPool, ResetFreesEverythingInPlace) {
+    IdPool pool;
+    pool.init(3);
+    pool.fetchId();
+    pool.fetchId();
+    pool.releaseId(0);
+    pool.reset();
+    EXPECT_EQ(0u, pool.usedCount());
+    EXPECT_EQ(2u, pool.highWater());
+    for (u32 i = 0; i < 3; ++i) EXPECT_EQ(i, pool.idAt(i));
+    EXPECT_EQ(0u, pool.fetchId());
+}
+
+TEST(ObjectPool, InitBuildsFreshElementsAndClearDestroysThem) {
+    Widget::alive = 0;
+    {
+        ObjectPool<Widget> pool;
+        pool.init(4);
+        EXPECT_EQ(4, Widget::alive);
+        pool.fetchObject()->payload = 99;
+        pool.init(2); // the old elements go, fresh ones come
+        EXPECT_EQ(2, Widget::alive);
+        EXPECT_EQ(0, pool.at(0).payload);
+        EXPECT_EQ(0u, pool.usedCount());
+        EXPECT_EQ(2u, pool.clear());
+        EXPECT_EQ(0, Widget::alive);
+        pool.init(3);
+    }
+    EXPECT_EQ(0, Widget::alive); // the destructor drops them too
+}
+
+TEST(ObjectPool, FetchGivesNullWhenFullAndReleaseIgnoresFreeSlots) {
+    KestraneTest::TempHome home;
+    ObjectPool<int> pool;
+    pool.init(2);
+    int* a = pool.fetchObject();
+    int* b = pool.fetchObject();
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a, b);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(nullptr, pool.fetchObject());
+    EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("Pool is full (size: 2)"));
+    EXPECT_TRUE(pool.releaseObject(0));
+    EXPECT_FALSE(pool.releaseObject(0));
+    EXPECT_EQ(a, pool.fetchObject());
+
+    ObjectPool<int> unsized;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(nullptr, unsized.fetchObject());
+    EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("Pool is full (size: 0)"));
+}
+
+TEST(ObjectPool, PooledObjectSeesTheHandlePart) {
+    ObjectPool<Widget> widgets;
+    widgets.init(2);
+    widgets.at(1).setHandle(PoolHandle(1, 0, 5));
+    EXPECT_EQ(static_cast<PooledObject*>(&widgets.at(1)), widgets.pooledObject(1));
+    EXPECT_EQ(5u, widgets.pooledObject(1)->handle().serial());
+
+    Widget outside;
+    ObjectPool<Widget*> pointers; // as the task pool holds its tasks
+    pointers.init(2);
+    EXPECT_EQ(nullptr, pointers.at(0));
+    EXPECT_EQ(nullptr, pointers.pooledObject(0));
+    pointers.at(1) = &outside;
+    EXPECT_EQ(static_cast<PooledObject*>(&outside), pointers.pooledObject(1));
+
+    ObjectPool<std::string*> plain; // elements without a handle
+    plain.init(1);
+    EXPECT_EQ(nullptr, plain.pooledObject(0));
+}
+
+TEST(ObjectPool, CapacityOneReusesSlotZeroWithTheNextSerial) {
+    WidgetPool pool(1);
+    Widget* first = pool.allocate();
+    ASSERT_NE(nullptr, first);
+    PoolHandle old = first->handle();
+    EXPECT_EQ(0u, old.index());
+    EXPECT_EQ(1u, old.serial());
+
+    ASSERT_TRUE(pool.free(old));
+    // Until the slot is handed out again the handle reads the freed object.
+    ASSERT_EQ(first, pool.get(old));
+    EXPECT_EQ(0, pool.get(old)->state);
+    EXPECT_FALSE(pool.free(old)); // a second free is refused
+
+    Widget* second = pool.allocate();
+    ASSERT_EQ(first, second);
+    EXPECT_EQ(0u, second->handle().index());
+    EXPECT_EQ(2u, second->handle().serial());
+    EXPECT_EQ(nullptr, pool.get(old));
+    EXPECT_FALSE(pool.free(old)); // a stale handle can't free the new owner
+    EXPECT_EQ(1u, pool.pool.usedCount());
+    EXPECT_EQ(second, pool.get(second->handle()));
+}
+
+TEST(ObjectPool, SerialsWrapPastZero) {
+    WidgetPool pool(3, 0xFFFFFFFEu);
+    PoolHandle a = pool.allocate()->handle();
+    PoolHandle b = pool.allocate()->handle();
+    EXPECT_EQ(0xFFFFFFFFu, a.serial());
+    EXPECT_EQ(1u, b.serial());
+    EXPECT_FALSE(b.isNull());
+    EXPECT_NE(a, b);
+    EXPECT_EQ(b, PoolHandle(b.value()));
+}

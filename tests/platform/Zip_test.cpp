@@ -1,0 +1,225 @@
+#define _FILE_OFFSET_BITS 64  // 32-bit builds too: file systems with 64-bit inode numbers
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+#include <zip.h>
+
+#include "platform/System.h"
+#include "support/TempDir.h"
+
+namespace System = TUL::System;
+using KestraneTest::readAll;
+using KestraneTest::TempDir;
+using KestraneTest::writeAll;
+
+namespace {
+
+// Entry names of an archive, in archive order.
+std::vector<std::string> entryNames(const std::string& archivePath) {
+    std::vector<std::string> names;
+    int error = 0;
+    zip_t* archive = zip_open(archivePath.c_str(), ZIP_RDONLY, &error);
+    if (!archive) return names;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i)
+        names.push_back(zip_get_name(archive, static_cast<zip_uint64_t>(i), 0));
+    zip_discard(archive);
+    return names;
+}
+
+// Writes an archive with exactly these entries, in this order; a name
+// ending in "/" is a folder entry. Entries are stored uncompressed so a
+// test can find and damage their bytes.
+void makeArchive(const std::string& archivePath, const std::vector<std::pair<std::string, std::string>>& entries) {
+    int error = 0;
+    zip_t* archive = zip_open(archivePath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(nullptr, archive);
+    for (const auto& [name, content] : entries) {
+        if (!name.empty() && name.back() == '/') {
+            ASSERT_GE(zip_dir_add(archive, name.c_str(), ZIP_FL_ENC_RAW), 0) << name;
+            continue;
+        }
+        zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
+        ASSERT_NE(nullptr, source);
+        zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_RAW);
+        ASSERT_GE(index, 0) << name;
+        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+    }
+    ASSERT_EQ(0, zip_close(archive));
+}
+
+std::vector<std::string> entriesOf(const std::string& folder) {
+    std::vector<std::string> names;
+    System::listEntries(names, folder.c_str(), true, true);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+TEST(Zip, PackingAndUnpackingKeepEntriesOrderAndBytes) {
+    TempDir dir;
+    const std::string package = dir.file("package/");
+    ASSERT_TRUE(System::createDirectory((package + "levels").c_str()));
+    ASSERT_TRUE(System::createDirectory((package + "empty").c_str()));
+    writeAll(package + "info.xml", "<info/>");
+    writeAll(package + "levels/x.xml", "<level name=\"x\"/>");
+    writeAll(package + "levels/blank.txt", "");
+
+    const std::string archive = dir.file("p.zip");
+    ASSERT_TRUE(System::zipFolder(archive.c_str(), package.c_str()));
+    const std::vector<std::string> names = entryNames(archive);
+    ASSERT_EQ(5u, names.size()) << testing::PrintToString(names);
+    // Each folder entry before what it holds; sub-folders before the files
+    // of their parent.
+    auto at = [&](const char* name) { return std::find(names.begin(), names.end(), name) - names.begin(); };
+    EXPECT_LT(at("levels/"), at("levels/x.xml"));
+    EXPECT_LT(at("levels/"), at("levels/blank.txt"));
+    EXPECT_LT(at("levels/x.xml"), at("info.xml"));
+    EXPECT_LT(at("empty/"), at("info.xml"));
+    EXPECT_EQ("info.xml", names.back());
+
+    const std::string destination = dir.file("d/");
+    ASSERT_TRUE(System::extractZip(archive.c_str(), destination.c_str()));
+    EXPECT_EQ("<info/>", readAll(destination + "p/info.xml"));
+    EXPECT_EQ("<level name=\"x\"/>", readAll(destination + "p/levels/x.xml"));
+    // A zero-length file stays a file, an empty folder a folder.
+    EXPECT_TRUE(System::fileExists((destination + "p/levels/blank.txt").c_str()));
+    EXPECT_FALSE(System::folderExists((destination + "p/levels/blank.txt").c_str()));
+    EXPECT_TRUE(System::folderExists((destination + "p/empty").c_str()));
+    // No temporary folders stay next to the target.
+    EXPECT_EQ((std::vector<std::string>{".", "..", "p"}), entriesOf(destination));
+}
+
+TEST(Zip, PackingExactEntryOrder) {
+    TempDir dir;
+    const std::string package = dir.file("package/");
+    ASSERT_TRUE(System::createDirectory((package + "levels").c_str()));
+    writeAll(package + "info.xml", "i");
+    writeAll(package + "levels/x.xml", "x");
+    ASSERT_TRUE(System::zipFolder(dir.file("p.zip").c_str(), package.c_str()));
+    EXPECT_EQ((std::vector<std::string>{"levels/", "levels/x.xml", "info.xml"}), entryNames(dir.file("p.zip")));
+}
+
+TEST(Zip, PackingReplacesAnExistingArchive) {
+    TempDir dir;
+    makeArchive(dir.file("p.zip"), {{"old.txt", "old"}, {"older/", ""}});
+    writeAll(dir.file("single.xml"), "one file");
+    ASSERT_TRUE(System::zipFolder(dir.file("p.zip").c_str(), dir.file("single.xml").c_str()));
+    EXPECT_EQ((std::vector<std::string>{"single.xml"}), entryNames(dir.file("p.zip")));
+}
+
+TEST(Zip, PackingReportsAnArchiveThatCantBeWritten) {
+    TempDir dir;
+    writeAll(dir.file("f.txt"), "x");
+    EXPECT_FALSE(System::zipFolder(dir.file("missing/p.zip").c_str(), dir.file("f.txt").c_str()));
+    EXPECT_FALSE(System::fileExists(dir.file("missing").c_str()));
+    // Nothing to pack.
+    EXPECT_FALSE(System::zipFolder(dir.file("q.zip").c_str(), dir.file("none.txt").c_str()));
+    EXPECT_FALSE(System::fileExists(dir.file("q.zip").c_str()));
+}
+
+TEST(Zip, AnArchiveWithItsOwnTopFolderLandsInTheSamePlace) {
+    TempDir dir;
+    makeArchive(dir.file("p.zip"), {{"p/", ""}, {"p/levels/", ""}, {"p/levels/x.xml", "x"}, {"p/info.xml", "i"}});
+    ASSERT_TRUE(System::extractZip(dir.file("p.zip").c_str(), dir.file("d").c_str()));
+    EXPECT_EQ("x", readAll(dir.file("d/p/levels/x.xml")));
+    EXPECT_EQ("i", readAll(dir.file("d/p/info.xml")));
+    EXPECT_EQ((std::vector<std::string>{".", "..", "p"}), entriesOf(dir.file("d")));
+}
+
+TEST(Zip, UnpackingReplacesTheOldCopyCompletely) {
+    TempDir dir;
+    ASSERT_TRUE(System::createDirectory(dir.file("d/p/stale").c_str()));
+    writeAll(dir.file("d/p/stale/old.xml"), "old");
+    writeAll(dir.file("d/p/info.xml"), "old info");
+    makeArchive(dir.file("p.zip"), {{"info.xml", "new info"}});
+    ASSERT_TRUE(System::extractZip(dir.file("p.zip").c_str(), dir.file("d/").c_str()));
+    EXPECT_EQ((std::vector<std::string>{".", "..", "info.xml"}), entriesOf(dir.file("d/p")));
+    EXPECT_EQ("new info", readAll(dir.file("d/p/info.xml")));
+    EXPECT_EQ((std::vector<std::string>{".", "..", "p"}), entriesOf(dir.file("d")));
+}
+
+TEST(Zip, HostileArchivesWriteNothingAndKeepTheOldCopy) {
+    const std::vector<std::vector<std::pair<std::string, std::string>>> hostile = {
+        {{"fine.txt", "ok"}, {"../x", "escaped"}},
+        {{"fine.txt", "ok"}, {"/abs", "escaped"}},
+        {{"fine.txt", "ok"}, {"a/../../b", "escaped"}},
+        {{"fine.txt", "ok"}, {"a\\..\\..\\b", "escaped"}},
+        {{"fine.txt", "ok"}, {"./x", "odd"}},
+        {{"fine.txt", "ok"}, {"a//b", "odd"}},
+        {{"fine.txt", "ok"}, {"..", "odd"}},
+        {{"fine.txt", "ok"}, {"../", ""}},
+        // With its own top folder, every entry must lie inside it.
+        {{"p/", ""}, {"p/fine.txt", "ok"}, {"x", "beside the target"}},
+    };
+    for (size_t i = 0; i < hostile.size(); ++i) {
+        SCOPED_TRACE("archive " + std::to_string(i) + ": " + hostile[i].back().first);
+        TempDir dir;
+        // The sandbox: only the folder "d" may change.
+        ASSERT_TRUE(System::createDirectory(dir.file("sandbox/d/p").c_str()));
+        writeAll(dir.file("sandbox/d/p/keep.xml"), "player's copy");
+        const std::string archive = dir.file("sandbox/p.zip");
+        makeArchive(archive, hostile[i]);
+
+        EXPECT_FALSE(System::extractZip(archive.c_str(), dir.file("sandbox/d/").c_str()));
+        EXPECT_EQ("player's copy", readAll(dir.file("sandbox/d/p/keep.xml")));
+        EXPECT_EQ((std::vector<std::string>{".", "..", "keep.xml"}), entriesOf(dir.file("sandbox/d/p")));
+        EXPECT_EQ((std::vector<std::string>{".", "..", "p"}), entriesOf(dir.file("sandbox/d")));
+        EXPECT_EQ((std::vector<std::string>{".", "..", "d", "p.zip"}), entriesOf(dir.file("sandbox")));
+        EXPECT_EQ((std::vector<std::string>{".", "..", "sandbox"}), entriesOf(dir.path()));
+    }
+}
+
+TEST(Zip, ADamagedEntryFailsTheUnpackAndKeepsTheOldCopy) {
+    TempDir dir;
+    ASSERT_TRUE(System::createDirectory(dir.file("d/p").c_str()));
+    writeAll(dir.file("d/p/keep.xml"), "player's copy");
+    const std::string archive = dir.file("p.zip");
+    const std::string payload = "PAYLOAD-0123456789-PAYLOAD";
+    makeArchive(archive, {{"first.xml", "fine"}, {"second.xml", payload}});
+    // Damage the stored bytes so the entry's checksum no longer matches.
+    std::string bytes = readAll(archive);
+    size_t at = bytes.find(payload);
+    ASSERT_NE(std::string::npos, at);
+    bytes[at + 10] ^= 0x20;
+    writeAll(archive, bytes);
+
+    EXPECT_FALSE(System::extractZip(archive.c_str(), dir.file("d").c_str()));
+    EXPECT_EQ((std::vector<std::string>{".", "..", "keep.xml"}), entriesOf(dir.file("d/p")));
+    EXPECT_EQ("player's copy", readAll(dir.file("d/p/keep.xml")));
+    EXPECT_EQ((std::vector<std::string>{".", "..", "p"}), entriesOf(dir.file("d")));
+}
+
+TEST(Zip, UnpackingRefusesWhatIsNoArchiveOrHasNoName) {
+    TempDir dir;
+    writeAll(dir.file("broken.zip"), "this is not a zip archive");
+    EXPECT_FALSE(System::extractZip(dir.file("broken.zip").c_str(), dir.file("d").c_str()));
+    EXPECT_FALSE(System::extractZip(dir.file("missing.zip").c_str(), dir.file("d").c_str()));
+
+    // An archive whose name leaves nothing (or a dot) would unpack over the
+    // destination itself.
+    makeArchive(dir.file(".zip"), {{"a.txt", "a"}});
+    makeArchive(dir.file("..zip"), {{"a.txt", "a"}});
+    ASSERT_TRUE(System::createDirectory(dir.file("d").c_str()));
+    writeAll(dir.file("d/keep"), "k");
+    EXPECT_FALSE(System::extractZip(dir.file(".zip").c_str(), dir.file("d").c_str()));
+    EXPECT_FALSE(System::extractZip(dir.file("..zip").c_str(), dir.file("d").c_str()));
+    EXPECT_EQ((std::vector<std::string>{".", "..", "keep"}), entriesOf(dir.file("d")));
+}
+
+TEST(Zip, ALinkInTheTargetsPlaceIsReplacedWithoutTouchingItsTarget) {
+    TempDir dir;
+    ASSERT_TRUE(System::createDirectory(dir.file("elsewhere").c_str()));
+    writeAll(dir.file("elsewhere/keep.xml"), "keep");
+    ASSERT_TRUE(System::createDirectory(dir.file("d").c_str()));
+    ASSERT_EQ(0, ::symlink(dir.file("elsewhere").c_str(), dir.file("d/p").c_str()));
+    makeArchive(dir.file("p.zip"), {{"info.xml", "new"}});
+
+    ASSERT_TRUE(System::extractZip(dir.file("p.zip").c_str(), dir.file("d").c_str()));
+    EXPECT_EQ("new", readAll(dir.file("d/p/info.xml")));
+    EXPECT_EQ((std::vector<std::string>{".", "..", "keep.xml"}), entriesOf(dir.file("elsewhere")));
+}
