@@ -1,0 +1,164 @@
+#pragma once
+// The pool of one concrete component class: preconstructed objects over an
+// ObjectPool, handed out with handles that carry a serial number, and the
+// per-phase update that the component manager drives.
+//
+// A pool is made empty by its class's registration and sized when a
+// project loads (ComponentManager::initPools); it never grows while a scene
+// runs. A handle stays valid while its slot holds the same serial: freeing
+// leaves the serial, so a freed component's handle still reads the object
+// (state 0) until the slot is allocated again.
+#include <vector>
+#include "componentsystem/Component.h"
+#include "memory/ObjectPool.h"
+#include "memory/PoolHandle.h"
+#include "platform/Logger.h"
+
+namespace TUL {
+
+class ComponentPoolBase {
+public:
+    virtual ~ComponentPoolBase() = default;
+    virtual IdPool& idPool() = 0;
+    virtual const IdPool& idPool() const = 0;
+    // A component attached to node, at stage 0 and active; null (after the
+    // fatal report) when the pool is full.
+    virtual Component* allocate(const Component::Def* def, Node* node) = 0;
+    // The object of the handle, or null when the handle is stale.
+    virtual Component* get(PoolHandle handle) = 0;
+    // The object in a slot, or null beyond the capacity.
+    virtual Component* at(u16 index) = 0;
+    // Releases the handle's component and returns its slot. Stale handles
+    // and components already freed are left alone.
+    virtual void free(PoolHandle handle) = 0;
+    // Updates the active objects at dense positions [first, end).
+    virtual void update(u32 phase, u32 first, u32 end) = 0;
+    // Destroys every object and builds `capacity` fresh ones.
+    virtual void init(u32 capacity) = 0;
+    // The live objects in dense order.
+    virtual std::vector<Component*> getAll() = 0;
+    virtual void appendAll(std::vector<Component*>& out) = 0;
+    virtual bool isValid(PoolHandle handle) const = 0;
+    // A new Def of the class: a copy of source, or the class's defaults.
+    virtual Component::Def* createDef(const Component::Def* source) const = 0;
+    virtual void readDefXml(const TiXmlElement* element, Component::Def* def) const = 0;
+    virtual void writeDefXml(const Component::Def* def, TiXmlElement* element) const = 0;
+    virtual const ComponentType& type() const = 0;
+
+    // Handles address slots with 16 bits.
+    static constexpr u32 maxCapacity = 0x10000;
+};
+
+template <class C> class ComponentPool final : public ComponentPoolBase {
+public:
+    ComponentPool() = default;
+    // Destroys every object; the class no longer reaches a deleted pool.
+    ~ComponentPool() override {
+        if (C::s_pool == this)
+            C::s_pool = nullptr;
+    }
+
+    IdPool& idPool() override { return m_objects; }
+    const IdPool& idPool() const override { return m_objects; }
+    const ComponentType& type() const override { return C::s_componentType; }
+    u32 serial() const { return m_serial; }
+    // For tests of the serial's wrap-around.
+    void setSerial(u32 serial) { m_serial = serial; }
+
+    C* allocate(const Component::Def* def, Node* node) override {
+        if (m_objects.usedCount() >= m_objects.capacity()) {
+            TUL_FATAL("Seems you added lots of new %s components to the project at once, but i cant allocate any "
+                      "more. Sorry. Please start again (maybe 2 or 3 times max), and everything should be fine.",
+                      C::s_componentType.className);
+            return nullptr;
+        }
+        m_serial = m_serial == 0xFFFFFFFFu ? 1u : m_serial + 1u;
+        const u32 index = m_objects.fetchId();
+        C& object = m_objects.at(index);
+        object.setHandle(PoolHandle(static_cast<u16>(index), static_cast<u16>(C::s_componentType.id), m_serial));
+        object.setNode(node);
+        object.onInitStage(def, 0);
+        object.m_state = 1;
+        return &object;
+    }
+
+    C* get(PoolHandle handle) override { return isValid(handle) ? &m_objects.at(handle.index()) : nullptr; }
+
+    C* at(u16 index) override { return index < m_objects.capacity() ? &m_objects.at(index) : nullptr; }
+
+    void free(PoolHandle handle) override {
+        // A stale handle would free the slot's new occupant, and a second
+        // free would put the slot into the free list twice.
+        C* object = get(handle);
+        if (!object || object->m_state == 0)
+            return;
+        object->release();
+        // release leaves state 0 in the base; make sure of it for classes
+        // that forget to call the base.
+        object->m_state = 0;
+        object->setNode(nullptr);
+        m_objects.releaseId(handle.index());
+    }
+
+    void update(u32 phase, u32 first, u32 end) override {
+        // Read the used count at every step: an update may free components
+        // of this pool, which swap-removes them from the dense list.
+        for (u32 position = first; position < end && position < m_objects.usedCount(); ++position) {
+            C& object = m_objects.at(m_objects.idAt(position));
+            if (object.m_state == 1)
+                object.update(phase);
+        }
+    }
+
+    void init(u32 capacity) override {
+        if (capacity > maxCapacity) {
+            TUL_LOG_ERROR("component pool %s: capacity %u cut to %u", C::s_componentType.className, capacity,
+                          maxCapacity);
+            capacity = maxCapacity;
+        }
+        m_objects.init(capacity);
+        if (capacity > 0 && m_objects.at(0).getType() != &C::s_componentType)
+            TUL_LOG_ERROR("component class %s does not pass its own type record to its base",
+                          C::s_componentType.className);
+    }
+
+    std::vector<Component*> getAll() override {
+        std::vector<Component*> out;
+        appendAll(out);
+        return out;
+    }
+
+    void appendAll(std::vector<Component*>& out) override {
+        const u32 used = m_objects.usedCount();
+        if (out.capacity() < out.size() + used)
+            out.reserve(out.size() + used);
+        for (u32 position = 0; position < used; ++position)
+            out.push_back(&m_objects.at(m_objects.idAt(position)));
+    }
+
+    bool isValid(PoolHandle handle) const override {
+        return handle.index() < m_objects.capacity() && handle.serial() != 0 &&
+               m_objects.at(handle.index()).handle().serial() == handle.serial();
+    }
+
+    Component::Def* createDef(const Component::Def* source) const override {
+        using D = typename C::Def;
+        if (source)
+            return new D(*static_cast<const D*>(source));
+        return new D();
+    }
+
+    void readDefXml(const TiXmlElement* element, Component::Def* def) const override {
+        Component::readDefXmlOfType(C::s_componentType, element, def);
+    }
+
+    void writeDefXml(const Component::Def* def, TiXmlElement* element) const override {
+        Component::writeDefXmlOfType(C::s_componentType, def, element);
+    }
+
+private:
+    ObjectPool<C> m_objects;
+    u32 m_serial = 0;
+};
+
+} // namespace TUL

@@ -1,0 +1,297 @@
+#include "core/EventManager.h"
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include "core/EditorNotifications.h"
+#include "core/Node.h"
+#include "core/tasks/Task.h"
+#include "core/tasks/TaskManager.h"
+
+namespace TUL {
+
+namespace {
+
+// Longest text a symbol keeps whole; a longer key can't be formed.
+constexpr std::size_t maxKeyLength = 1023;
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The node registered under the full name, without interning the text.
+Node* findByFullName(const std::string& fullName) {
+    const Symbol symbol = Symbol::find(fullName.c_str());
+    return symbol ? Node::find(symbol) : nullptr;
+}
+
+} // namespace
+
+// ---- Event ---------------------------------------------------------------
+
+Event::Event(Symbol key) : m_key(key) {
+    m_anchor.next = &m_anchor;
+    m_anchor.prev = &m_anchor;
+}
+
+Event::~Event() { disconnectAllSlots(); }
+
+void Event::connect(void* listener, EventHandler handler) {
+    if (!handler)
+        return;
+    // One slot per listener: a repeated connect replaces the old slot
+    // rather than leaving it orphaned in the ring.
+    disconnect(listener);
+    EventSlot* slot = new EventSlot();
+    slot->listener = listener;
+    slot->handler = handler;
+    slot->prev = &m_anchor;
+    slot->next = m_anchor.next;
+    m_anchor.next->prev = slot;
+    m_anchor.next = slot;
+    m_listenerSlots[listener] = slot;
+}
+
+bool Event::isConnected(const void* listener) const { return m_listenerSlots.count(listener) != 0; }
+
+void Event::disconnect(const void* listener) {
+    auto it = m_listenerSlots.find(listener);
+    if (it == m_listenerSlots.end())
+        return;
+    EventSlot* slot = it->second;
+    slot->prev->next = slot->next;
+    slot->next->prev = slot->prev;
+    delete slot;
+    m_listenerSlots.erase(it);
+}
+
+void Event::disconnectAllSlots() {
+    for (auto& entry : m_listenerSlots) {
+        EventSlot* slot = entry.second;
+        slot->prev->next = slot->next;
+        slot->next->prev = slot->prev;
+        delete slot;
+    }
+    m_listenerSlots.clear();
+}
+
+void Event::send(void* payload) {
+    ++m_sending;
+    EventSlot marker;
+    EventSlot* current = m_anchor.next;
+    while (current != &m_anchor) {
+        if (!current->handler) {
+            // Another send's marker.
+            current = current->next;
+            continue;
+        }
+        marker.prev = current;
+        marker.next = current->next;
+        current->next->prev = &marker;
+        current->next = &marker;
+        const EventHandler handler = current->handler;
+        void* const listener = current->listener;
+        handler(listener, payload);
+        current = marker.next;
+        marker.prev->next = marker.next;
+        marker.next->prev = marker.prev;
+    }
+    if (--m_sending == 0 && m_removed)
+        delete this;
+}
+
+// ---- EventManager ----------------------------------------------------------
+
+EventManager& EventManager::instance() {
+    static EventManager* manager = new EventManager();
+    return *manager;
+}
+
+Symbol EventManager::eventKey(Node* context, const char* pathText) {
+    const std::string_view path(pathText ? pathText : "");
+    Node* node = context;
+    std::string_view name;
+
+    // A dotted node part below `base` followed by the event name.
+    auto splitRelative = [&](std::string_view rest) {
+        const std::size_t dot = rest.rfind('.');
+        if (dot == std::string_view::npos) {
+            name = rest;
+            return;
+        }
+        node = node ? node->findDescendant(std::string(rest.substr(0, dot)).c_str()) : nullptr;
+        name = rest.substr(dot + 1);
+    };
+
+    if (startsWith(path, "root.")) {
+        node = node ? node->root() : nullptr;
+        const std::string_view rest = path.substr(5);
+        const std::size_t dot = rest.rfind('.');
+        if (dot == std::string_view::npos) {
+            name = rest;
+        } else {
+            node = node ? node->findDescendant(std::string(rest.substr(0, dot)).c_str()) : nullptr;
+            name = rest.substr(dot + 1);
+            if (!node) {
+                const std::string message = "didn't find a node for your root.path event: " + std::string(path);
+                EditorNotifications::notifyNode(2, message.c_str(), nullptr);
+            }
+        }
+    } else if (startsWith(path, ".")) {
+        const std::string_view rest = path.substr(1);
+        const std::size_t dot = rest.rfind('.');
+        if (dot == std::string_view::npos) {
+            node = nullptr;
+            name = rest;
+        } else {
+            node = findByFullName(std::string(rest.substr(0, dot)));
+            name = rest.substr(dot + 1);
+        }
+    } else if (startsWith(path, "parent.")) {
+        std::string_view rest = path;
+        while (startsWith(rest, "parent.")) {
+            if (node && node->parent())
+                node = node->parent();
+            rest = rest.substr(7);
+        }
+        splitRelative(rest);
+    } else if (startsWith(path, "owner.")) {
+        splitRelative(path.substr(6));
+    } else {
+        splitRelative(path);
+    }
+
+    std::string key;
+    if (node) {
+        char number[24];
+        std::snprintf(number, sizeof number, "%" PRIu64, node->handle().value());
+        key = number;
+        key += '.';
+    }
+    key.append(name);
+    if (key.size() > maxKeyLength)
+        return Symbol();
+    return Symbol(key);
+}
+
+Event* EventManager::getEvent(Symbol key) {
+    if (key.empty())
+        return nullptr;
+    auto it = m_events.find(key);
+    if (it != m_events.end())
+        return it->second;
+    Event* event = new Event(key);
+    m_events.emplace(key, event);
+    return event;
+}
+
+Event* EventManager::findEvent(Symbol key) const {
+    auto it = m_events.find(key);
+    return it == m_events.end() ? nullptr : it->second;
+}
+
+void EventManager::send(Node* context, const char* path, void* payload) {
+    if (Event* event = getNodeEvent(context, path))
+        event->send(payload);
+}
+
+void EventManager::sendKey(Symbol key, void* payload) {
+    if (Event* event = findEvent(key))
+        event->send(payload);
+}
+
+void EventManager::addListener(const void* listener, Event* event) {
+    if (event)
+        m_listenerEvents.emplace(listener, event);
+}
+
+void EventManager::forgetListener(const void* listener, Event* event) {
+    auto range = m_listenerEvents.equal_range(listener);
+    for (auto it = range.first; it != range.second;) {
+        if (it->second == event)
+            it = m_listenerEvents.erase(it);
+        else
+            ++it;
+    }
+}
+
+void EventManager::disconnectAll(const void* listener) {
+    auto range = m_listenerEvents.equal_range(listener);
+    std::vector<Event*> events;
+    for (auto it = range.first; it != range.second; ++it)
+        events.push_back(it->second);
+    m_listenerEvents.erase(range.first, range.second);
+    for (Event* event : events)
+        event->disconnect(listener);
+}
+
+void EventManager::disconnectMatching(const void* listener, const char* text) {
+    if (!text)
+        return;
+    auto range = m_listenerEvents.equal_range(listener);
+    std::vector<Event*> events;
+    for (auto it = range.first; it != range.second;) {
+        if (std::strstr(it->second->key().c_str(), text)) {
+            events.push_back(it->second);
+            it = m_listenerEvents.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (Event* event : events)
+        event->disconnect(listener);
+}
+
+u32 EventManager::recordedEventCount(const void* listener) const {
+    return static_cast<u32>(m_listenerEvents.count(listener));
+}
+
+void EventManager::forgetEvent(Event* event) {
+    for (auto it = m_listenerEvents.begin(); it != m_listenerEvents.end();) {
+        if (it->second == event)
+            it = m_listenerEvents.erase(it);
+        else
+            ++it;
+    }
+}
+
+void EventManager::retire(Event* event) {
+    event->disconnectAllSlots();
+    if (event->m_sending > 0)
+        event->m_removed = true; // the outermost send deletes it
+    else
+        delete event;
+}
+
+void EventManager::removeEvent(Symbol key) {
+    auto it = m_events.find(key);
+    if (it == m_events.end())
+        return;
+    Event* event = it->second;
+    m_events.erase(it);
+    forgetEvent(event);
+    retire(event);
+}
+
+PoolHandle EventManager::sendDelayed(Symbol key, void* payload, f32 delay) {
+    getEvent(key);
+    auto* task = new Task2<void, EventManager, Symbol, void*>(this, &EventManager::sendKey, key, payload);
+    return TaskManager::instance().schedule(task->handle(), true, false, delay);
+}
+
+PoolHandle EventManager::sendNodeEventDelayed(Node* context, const char* path, void* payload, f32 delay) {
+    return sendDelayed(eventKey(context, path), payload, delay);
+}
+
+void EventManager::cancelDelayedSend(PoolHandle task) { TaskManager::instance().cancel(task, true); }
+
+void EventManager::clear() {
+    std::map<Symbol, Event*> events;
+    events.swap(m_events);
+    m_listenerEvents.clear();
+    for (auto& entry : events)
+        retire(entry.second);
+}
+
+} // namespace TUL

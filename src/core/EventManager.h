@@ -1,0 +1,144 @@
+#pragma once
+// Named events. An event is a record addressed by a key symbol; listeners
+// connect a handler to it, and anybody who knows the key sends it with one
+// opaque payload pointer, which the event system never looks at. A node's
+// events are keyed by the node's handle in decimal, '.', and the event
+// name; global events by the bare name.
+//
+// Listeners are called newest first. A send survives its handlers
+// disconnecting or connecting listeners and sending the same event again:
+// it walks the slot ring with a marker slot of its own, so removed slots
+// are simply not visited and slots connected meanwhile (at the newest end)
+// wait for the next send.
+//
+// Event paths, seen from a context node N:
+//   "root.a.b.ev"    event "ev" of the node N.root + ".a.b" (reported to the
+//                    editor when that node does not exist)
+//   ".ev"            the global event "ev"
+//   ".a.b.ev"        event "ev" of the node whose full name is "a.b"
+//   "parent.ev"      event of N's parent ("parent." repeats; stays at a root)
+//   "owner.ev"       event of N
+//   "a.b.ev"         event of the node N's full name + ".a.b"
+//   "ev"             event of N; the global event when there is no N
+// A node part that names no node turns the event into the global event of
+// the last name.
+//
+// Main thread only.
+#include <map>
+#include <vector>
+#include "core/Symbol.h"
+#include "core/Types.h"
+#include "memory/PoolHandle.h"
+
+namespace TUL {
+
+class Node;
+
+// A plain function that calls the listener's handler with the payload.
+using EventHandler = void (*)(void* listener, void* payload);
+
+// One connection: a node of the event's circular doubly linked slot ring.
+// A slot without a handler is the marker of a send in progress.
+struct EventSlot {
+    EventSlot* next = nullptr;
+    EventSlot* prev = nullptr;
+    void* listener = nullptr;
+    EventHandler handler = nullptr;
+};
+
+class Event {
+public:
+    explicit Event(Symbol key);
+    ~Event();
+    Event(const Event&) = delete;
+    Event& operator=(const Event&) = delete;
+
+    Symbol key() const { return m_key; }
+
+    // Connects the listener's member function `void T::Method(void* payload)`.
+    template <class T, void (T::*Method)(void*)>
+    void connect(T* listener) {
+        connect(static_cast<void*>(listener), [](void* l, void* payload) { (static_cast<T*>(l)->*Method)(payload); });
+    }
+    // Connects a handler; the listener may be null for a handler that needs
+    // no object. A listener has at most one slot per event: callers ask
+    // isConnected first.
+    void connect(void* listener, EventHandler handler);
+    bool isConnected(const void* listener) const;
+    void disconnect(const void* listener);
+    // Calls every connected handler once, newest first.
+    void send(void* payload);
+    u32 listenerCount() const { return static_cast<u32>(m_listenerSlots.size()); }
+
+private:
+    friend class EventManager;
+    void disconnectAllSlots();
+
+    Symbol m_key;
+    // Anchor of the slot ring: next is the newest slot, prev the oldest.
+    EventSlot m_anchor;
+    std::map<const void*, EventSlot*> m_listenerSlots;
+    // Sends in progress on this record; a record removed meanwhile is
+    // deleted when the outermost send returns.
+    u32 m_sending = 0;
+    bool m_removed = false;
+};
+
+class EventManager {
+public:
+    // Created on first use; never deleted (shutdown only clears it).
+    static EventManager& instance();
+
+    // The key of the event the path names, seen from the context node. The
+    // empty symbol when the key can't be formed (an empty name without a
+    // context node, or a key too long to be a symbol).
+    static Symbol eventKey(Node* context, const char* path);
+
+    // The record of the key, created when missing; null for the empty key.
+    Event* getEvent(Symbol key);
+    // The record of the key, or null; creates nothing.
+    Event* findEvent(Symbol key) const;
+    Event* getNodeEvent(Node* context, const char* path) { return getEvent(eventKey(context, path)); }
+    void send(Node* context, const char* path, void* payload);
+    // Sends the event of the key when it has a record.
+    void sendKey(Symbol key, void* payload);
+
+    // Bookkeeping of the events a listener joined, so that it can drop all
+    // its connections at once. Subscribers record after connecting and
+    // forget after disconnecting.
+    void addListener(const void* listener, Event* event);
+    void forgetListener(const void* listener, Event* event);
+    // Disconnects the listener from every event it recorded and forgets
+    // those records.
+    void disconnectAll(const void* listener);
+    // The same for the recorded events whose key contains the text.
+    void disconnectMatching(const void* listener, const char* text);
+    // Number of records kept for the listener.
+    u32 recordedEventCount(const void* listener) const;
+
+    // Deletes the record of the key with its slots and every listener's
+    // bookkeeping entry for it.
+    void removeEvent(Symbol key);
+    void removeNodeEvent(Node* context, const char* path) { removeEvent(eventKey(context, path)); }
+
+    // Sends the event `delay` seconds of engine game time from now, through
+    // a one-off task; returns the task's handle. The key is looked up when
+    // the task runs, so a record removed meanwhile is not touched.
+    PoolHandle sendDelayed(Symbol key, void* payload, f32 delay);
+    PoolHandle sendNodeEventDelayed(Node* context, const char* path, void* payload, f32 delay);
+    void cancelDelayedSend(PoolHandle task);
+
+    // Scene unload and shutdown: every record and every bookkeeping entry goes.
+    void clear();
+    u32 eventCount() const { return static_cast<u32>(m_events.size()); }
+
+private:
+    EventManager() = default;
+    void retire(Event* event);
+    void forgetEvent(Event* event);
+
+    std::map<Symbol, Event*> m_events;
+    std::multimap<const void*, Event*> m_listenerEvents;
+};
+
+} // namespace TUL

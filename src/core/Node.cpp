@@ -1,0 +1,380 @@
+// Node records, handles and lookups, hierarchy, names and paths, tags,
+// layers and flags, and the global searches by path.
+#include "core/Node.h"
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include "core/EventManager.h"
+#include "core/NodeRegistry.h"
+#include "core/PropertyPath.h"
+#include "core/SceneState.h"
+#include "platform/Logger.h"
+#include "utils/Finder.h"
+#include "utils/MathUtils.h"
+
+namespace TUL {
+
+namespace {
+
+// Longest text a symbol keeps whole: a full name beyond it can't be formed.
+constexpr std::size_t maxPathLength = 1023;
+
+bool isPathTaken(const std::string& path) {
+    const Symbol symbol = Symbol::find(path.c_str());
+    if (!symbol)
+        return false;
+    const auto& registry = NodeRegistry::state().pathRegistry;
+    return registry.find(symbol) != registry.end();
+}
+
+} // namespace
+
+namespace NodeRegistry {
+
+State& state() {
+    // Never destroyed: nodes may still be reached from other static
+    // objects' destructors at process exit.
+    static State* s = new State();
+    return *s;
+}
+
+std::vector<Node*> liveNodes() {
+    Node::Pool& pool = state().pool;
+    std::vector<Node*> nodes;
+    nodes.reserve(pool.usedCount());
+    for (u32 position = 0; position < pool.usedCount(); ++position)
+        nodes.push_back(&pool.at(pool.idAt(position)));
+    return nodes;
+}
+
+} // namespace NodeRegistry
+
+Node::Node()
+    : m_worldTransform(MathUtils::m23Identity()), m_inverseWorldTransform(1.0f) {}
+
+Node::~Node() { delete m_def; }
+
+// ---- Handles and lookup -----------------------------------------------------
+
+Node* Node::get(PoolHandle handle) {
+    if (handle.serial() == 0)
+        return nullptr;
+    Pool& pool = NodeRegistry::state().pool;
+    const u32 index = handle.index();
+    if (index >= pool.capacity())
+        return nullptr;
+    Node& node = pool.at(index);
+    return node.m_handle.serial() == handle.serial() ? &node : nullptr;
+}
+
+Node* Node::fromHandle(PoolHandle handle) { return get(handle); }
+
+Node* Node::find(Symbol path) {
+    if (path.empty())
+        return nullptr;
+    const auto& registry = NodeRegistry::state().pathRegistry;
+    auto it = registry.find(path);
+    return it == registry.end() ? nullptr : it->second;
+}
+
+Node* Node::findRelative(Node* from, Symbol path) {
+    if (path.empty())
+        return nullptr;
+    std::string resolved;
+    if (!PropertyPath::tryResolve(from, path.c_str(), resolved))
+        return nullptr;
+    if (resolved.empty())
+        return from;
+    const std::string nodePart = PropertyPath::nodePath(resolved);
+    return find(Symbol::find(nodePart.c_str()));
+}
+
+Node::Pool& Node::nodePool() { return NodeRegistry::state().pool; }
+std::vector<Node*>& Node::rootNodes() { return NodeRegistry::state().rootNodes; }
+std::vector<Node*>& Node::spawnedRootNodes() { return NodeRegistry::state().spawnedRootNodes; }
+u32 Node::registeredPathCount() { return static_cast<u32>(NodeRegistry::state().pathRegistry.size()); }
+
+// ---- Hierarchy --------------------------------------------------------------
+
+Node* Node::root() {
+    Node* node = this;
+    while (node->m_parent)
+        node = node->m_parent;
+    return node;
+}
+
+void Node::addChild(PoolHandle childHandle) {
+    Node* child = get(childHandle);
+    if (!child)
+        return;
+    m_children.push_back(child);
+    child->setParent(m_handle);
+    markTransformChanged(true, true);
+}
+
+void Node::setParent(PoolHandle parentHandle) {
+    m_parent = get(parentHandle);
+    if (m_initStage > 1)
+        refreshFullName(true);
+}
+
+void Node::clearParent() {
+    m_parent = nullptr;
+    if (m_initStage > 1)
+        refreshFullName(true);
+}
+
+void Node::removeChild(PoolHandle childHandle) {
+    for (auto it = m_children.begin(); it != m_children.end(); ++it) {
+        if ((*it)->m_handle == childHandle) {
+            m_children.erase(it);
+            break;
+        }
+    }
+    markTransformChanged(true, true);
+}
+
+void Node::getChildren(std::vector<Node*>& out) const { out.insert(out.end(), m_children.begin(), m_children.end()); }
+
+void Node::getDescendants(std::vector<Node*>& out) const {
+    for (Node* child : m_children) {
+        out.push_back(child);
+        child->getDescendants(out);
+    }
+}
+
+u32 Node::countDescendants() const {
+    u32 count = 0;
+    for (const Node* child : m_children)
+        count += 1 + child->countDescendants();
+    return count;
+}
+
+Node* Node::findChild(Symbol name, bool recursive) const {
+    for (Node* child : m_children)
+        if (child->m_name == name)
+            return child;
+    if (!recursive)
+        return nullptr;
+    for (Node* child : m_children)
+        if (Node* found = child->findChild(name, true))
+            return found;
+    return nullptr;
+}
+
+Node* Node::findDescendant(const char* relativePath) const {
+    if (m_fullName.empty())
+        return nullptr;
+    std::string path = m_fullName.c_str();
+    path += '.';
+    path += relativePath ? relativePath : "";
+    return find(Symbol::find(path.c_str()));
+}
+
+void Node::selectActiveChild(Symbol name) {
+    const std::vector<Node*> children = m_children;
+    for (Node* child : children)
+        child->setActive(child->m_name == name);
+}
+
+// ---- Names and paths ----------------------------------------------------------
+
+void Node::setName(Symbol name) {
+    if (name.empty()) {
+        char number[24];
+        std::snprintf(number, sizeof number, "%" PRIu64, m_handle.value());
+        m_name = Symbol(number);
+    } else if (name == m_name) {
+        return;
+    } else {
+        m_name = name;
+    }
+    if (m_def)
+        m_def->name = name;
+    if (m_initStage > 1)
+        refreshFullName(true);
+}
+
+std::string Node::makeUniquePath(const std::string& requested) {
+    const std::string path = requested.empty() ? std::string("Node") : requested;
+    if (!isPathTaken(path))
+        return path;
+    std::size_t digitsStart = path.size();
+    while (digitsStart > 0 && path[digitsStart - 1] >= '0' && path[digitsStart - 1] <= '9')
+        --digitsStart;
+    u64 counter = 0;
+    if (digitsStart < path.size())
+        counter = std::strtoull(path.c_str() + digitsStart, nullptr, 10);
+    std::size_t stemEnd = digitsStart;
+    if (digitsStart < path.size() && stemEnd > 0 && path[stemEnd - 1] == '_')
+        --stemEnd;
+    const std::string stem = path.substr(0, stemEnd);
+    for (;;) {
+        ++counter;
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, "_%03" PRIu64, counter);
+        std::string candidate = stem + suffix;
+        if (!isPathTaken(candidate))
+            return candidate;
+    }
+}
+
+void Node::refreshFullName(bool makeUnique) {
+    std::string path;
+    bool formed = true;
+    if (m_parent) {
+        if (m_parent->m_fullName.empty())
+            formed = false; // below a node that has no path itself
+        path = m_parent->m_fullName.c_str();
+        path += '.';
+        path += m_name.c_str();
+    } else {
+        path = m_name.c_str();
+    }
+    unregisterPath();
+    if (formed && makeUnique) {
+        const std::string unique = makeUniquePath(path);
+        if (unique != path) {
+            const std::size_t dot = unique.rfind('.');
+            m_name = Symbol(dot == std::string::npos ? unique : unique.substr(dot + 1));
+            if (m_def)
+                m_def->name = m_name;
+            path = unique;
+        }
+    }
+    if (path.size() > maxPathLength)
+        formed = false;
+    // The editor's search index knows the node by its old path.
+    if (m_def && SceneState::loadState() == SceneState::Running && !m_fullName.empty() &&
+        (!formed || path != m_fullName.c_str()))
+        Finder::removeNode(this);
+    if (formed) {
+        m_fullName = Symbol(path);
+        registerPath(m_fullName);
+    } else {
+        // A path that can't be a symbol names no node: the node keeps its
+        // handle but can't be found by path, and neither can its subtree.
+        TUL_LOG_ERROR("node path too long (%zu characters), the node has no path: %.64s...", path.size(),
+                      path.c_str());
+        m_fullName = Symbol();
+    }
+    for (Node* child : m_children)
+        child->refreshFullName(false);
+}
+
+void Node::registerPath(Symbol path) {
+    if (m_def && !m_scope.empty() && SceneState::loadState() == SceneState::Running) {
+        Finder::addNode(this);
+        EventManager::instance().send(nullptr, ".Tulvared_SelectionChanged", nullptr);
+    }
+    if (path.empty())
+        return;
+    NodeRegistry::state().pathRegistry.emplace(path, this);
+}
+
+void Node::unregisterPath() {
+    auto& registry = NodeRegistry::state().pathRegistry;
+    auto it = registry.find(m_fullName);
+    if (it != registry.end() && it->second == this)
+        registry.erase(it);
+}
+
+// ---- Tags -----------------------------------------------------------------
+
+void Node::applyTagsChange(u64 mask, bool add, bool recursive) {
+    if (add)
+        m_tags |= mask;
+    else
+        m_tags &= ~mask;
+    EventManager::instance().send(this, "tagsChanged", this);
+    if (recursive) {
+        const std::vector<Node*> children = m_children;
+        for (Node* child : children)
+            child->applyTagsChange(mask, add, true);
+    }
+}
+
+void Node::addTags(u64 mask, bool recursive) { applyTagsChange(mask, true, recursive); }
+void Node::removeTags(u64 mask, bool recursive) { applyTagsChange(mask, false, recursive); }
+
+// ---- Layer and flags ------------------------------------------------------
+
+void Node::setLayer(Layer::Value layer) {
+    m_layer = layer;
+    updateLayer(layer);
+}
+
+void Node::updateLayer(Layer::Value layer) {
+    m_effectiveLayer = layer;
+    m_changedThisFrame = true;
+    if (layer == Layer::none)
+        return;
+    EventManager::instance().send(this, "depthChanged", nullptr);
+    for (Node* child : m_children) {
+        // A child follows unless it has a layer of its own: its definition
+        // names one, or (without a definition) its effective layer is set.
+        const bool follows =
+            child->m_effectiveLayer == Layer::none || (child->m_def && child->m_def->layer == Layer::none);
+        if (follows)
+            child->updateLayer(m_effectiveLayer);
+    }
+}
+
+bool Node::isInScreenSpace() const {
+    const Layer::Value l = m_effectiveLayer;
+    return (l >= Layer::firstCameraBufferLayer && l <= Layer::lighting) ||
+           (l >= Layer::firstScreenUiLayer && l <= Layer::lastScreenUiLayer);
+}
+
+Node* Node::findSoupRoot(Layer::Value layer) {
+    Node* node = this;
+    while (!node->m_dynamic && !node->m_blendable) {
+        if (!node->m_parent)
+            return nullptr;
+        if (node->m_parent->m_effectiveLayer != layer)
+            return node;
+        node = node->m_parent;
+    }
+    return node;
+}
+
+void Node::setBlendable(bool blendable) {
+    m_blendable = blendable;
+    if (!blendable)
+        return;
+    for (Node* child : m_children)
+        if (!child->m_blendable)
+            child->setBlendable(true);
+}
+
+bool Node::isStoredInSavegame() {
+    Node* top = root();
+    return top->m_persistent && top->m_scope == Sym::level && !Sym::level.empty() &&
+           (SceneState::levelSyncLoaded() || top->m_transcending);
+}
+
+void Node::setDef(Def* def) {
+    if (def == m_def)
+        return;
+    delete m_def;
+    m_def = def;
+}
+
+// ---- Global searches --------------------------------------------------------
+
+void Node::findNodesByPathSubstring(const char* pattern, std::vector<Node*>& out) {
+    if (!pattern)
+        return;
+    for (Node* node : NodeRegistry::liveNodes())
+        if (std::strstr(node->m_fullName.c_str(), pattern))
+            out.push_back(node);
+}
+
+void Node::resolvePaths(const std::vector<Symbol>& paths, std::vector<Node*>& out) {
+    for (Symbol path : paths)
+        if (Node* node = find(path))
+            out.push_back(node);
+}
+
+} // namespace TUL

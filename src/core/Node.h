@@ -1,0 +1,368 @@
+#pragma once
+// The scene node: the element of a level's tree. A node has a name and a
+// unique dotted full name, a parent and ordered children, components in
+// attachment order, a 64-bit tag mask, a render layer, flags, a 2D
+// transform with cached world matrix and bounds, and a lifecycle.
+//
+// Nodes are plain records in one fixed pool. Whoever may outlive a node
+// holds its PoolHandle and looks it up with Node::get at each use; a
+// pointer is fine while the caller knows the node lives. Records never
+// move while the pool exists.
+//
+// The operations are split over Node.cpp (hierarchy, names, tags, layers,
+// components, searches), NodeTransform.cpp (transforms, bounds,
+// visibility, physics edit mode) and NodeLifecycle.cpp (pool, stages,
+// activation, destruction, root lists, render depths).
+#include <string>
+#include <vector>
+#include "core/Layer.h"
+#include "core/MathTypes.h"
+#include "core/Rect2f.h"
+#include "core/Symbol.h"
+#include "memory/ObjectPool.h"
+#include "memory/PoolHandle.h"
+
+namespace TUL {
+
+class Component;
+class Camera2D;
+class PropertyBase;
+class TemplateBase;
+
+class Node {
+public:
+    // The editable definition of a node as far as the live node reads and
+    // writes it: the scalar values of the "node" element. Node definition
+    // trees (child and component definitions) join it with node XML.
+    struct Def {
+        Symbol name;
+        V2f position{0.0f, 0.0f};
+        V2f pivot{0.0f, 0.0f};
+        V2f scale{1.0f, 1.0f};
+        V2f shear{0.0f, 0.0f};
+        f32 rotation = 0.0f;
+        bool useParentTransform = true;
+        bool active = true;
+        bool persistent = false;
+        bool transcending = false;
+        bool deleted = false;
+        bool dynamic = false;
+        bool blendable = false;
+        Layer::Value layer = Layer::none;
+        Symbol scope;
+    };
+
+    using Pool = ObjectPool<Node>;
+
+    Node();
+    ~Node();
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+
+    // ---- Handles and lookup -------------------------------------------------
+    PoolHandle handle() const { return m_handle; }
+    // The live node of the handle: null for serial 0, a slot out of range or
+    // a slot that now holds another serial.
+    static Node* get(PoolHandle handle);
+    static bool isValid(PoolHandle handle) { return get(handle) != nullptr; }
+    static Node* fromHandle(PoolHandle handle);
+    // The node registered under the full name, or null.
+    static Node* find(Symbol path);
+    static Node* findNode(Symbol path) { return find(path); }
+    static Node* lookup(Symbol path) { return find(path); }
+    // Resolves owner/parent/root forms against `from`: an empty result names
+    // `from` itself, any other the node under the result's node part.
+    static Node* findRelative(Node* from, Symbol path);
+    static Pool& nodePool();
+    static std::vector<Node*>& rootNodes();
+    static std::vector<Node*>& spawnedRootNodes();
+    // Number of registered paths.
+    static u32 registeredPathCount();
+
+    // ---- Hierarchy ----------------------------------------------------------
+    Node* parent() const { return m_parent; }
+    Node* root();
+    const std::vector<Node*>& children() const { return m_children; }
+    // Appends the child (no duplicate test, no removal from a former
+    // parent) and sets its parent; a handle naming no live node does nothing.
+    void addChild(PoolHandle child);
+    void setParent(PoolHandle parent);
+    void clearParent();
+    // Erases the first child with that handle; the child's parent is left
+    // for the caller to clear.
+    void removeChild(PoolHandle child);
+    void getChildren(std::vector<Node*>& out) const;
+    // All descendants, each before its own children.
+    void getDescendants(std::vector<Node*>& out) const;
+    u32 countDescendants() const;
+    // The first direct child of that name; with `recursive`, then each
+    // child's subtree in order, every level checking its direct children
+    // first.
+    Node* findChild(Symbol name, bool recursive) const;
+    // The node registered as this node's full name, '.', relativePath.
+    Node* findDescendant(const char* relativePath) const;
+    void selectActiveChild(Symbol name);
+
+    // ---- Names and paths ----------------------------------------------------
+    Symbol name() const { return m_name; }
+    Symbol fullName() const { return m_fullName; }
+    // An empty name names the node by its handle in decimal.
+    void setName(Symbol name);
+    void setName(const char* name) { setName(Symbol(name)); }
+    void refreshFullName(bool makeUnique);
+    void registerPath(Symbol path);
+    void unregisterPath();
+    // The path itself when no node holds it, else the first free form with
+    // a "_%03d" counter after the path's trailing digits ("crate" gives
+    // "crate_001", "crate_001" gives "crate_002", "crate7" gives
+    // "crate_008"); the empty path counts as "Node".
+    static std::string makeUniquePath(const std::string& path);
+
+    // ---- Tags ---------------------------------------------------------------
+    u64 tags() const { return m_tags; }
+    void addTags(u64 mask, bool recursive);
+    void removeTags(u64 mask, bool recursive);
+    bool hasAllTags(u64 mask) const { return (m_tags & mask) == mask; }
+    bool hasAnyTag(u64 mask) const { return (m_tags & mask) != 0; }
+
+    // ---- Layer and flags ----------------------------------------------------
+    // The layer the node is drawn in (what the "layer" property reads).
+    Layer::Value layer() const { return m_effectiveLayer; }
+    Layer::Value ownLayer() const { return m_layer; }
+    void setLayer(Layer::Value layer);
+    void updateLayer(Layer::Value layer);
+    bool isInScreenSpace() const;
+    Node* findSoupRoot(Layer::Value layer);
+    bool dynamic() const { return m_dynamic; }
+    void setDynamic(bool dynamic) { m_dynamic = dynamic; }
+    void makeDynamic(bool dynamic) { m_dynamic = dynamic; }
+    bool blendable() const { return m_blendable; }
+    void setBlendable(bool blendable);
+    bool persistent() const { return m_persistent; }
+    void setPersistent(bool persistent) { m_persistent = persistent; }
+    bool deleted() const { return m_deleted; }
+    void setDeleted(bool deleted) { m_deleted = deleted; }
+    bool transcending() const { return m_transcending; }
+    void setTranscending(bool transcending) { m_transcending = transcending; }
+    bool isStoredInSavegame();
+    Symbol scope() const { return m_scope; }
+    Def* def() const { return m_def; }
+    // Gives the node its definition (the node owns it from now on and
+    // deletes the previous one).
+    void setDef(Def* def);
+    i32 initStage() const { return m_initStage; }
+
+    // ---- Components ---------------------------------------------------------
+    const std::vector<Component*>& components() const { return m_components; }
+    // List maintenance for Component::setNode only: append, and erase the
+    // first occurrence. Neither calls back into the component.
+    void addComponent(Component* component);
+    void removeComponent(Component* component);
+    // The first component of exactly that type, or null.
+    Component* getComponent(u16 typeId) const;
+    Component* findComponent(u16 typeId, bool includeDerived, Symbol name, bool anyNameFallback, bool recursive) const;
+    void getComponents(std::vector<Component*>& out, u16 typeId, bool includeDerived, bool recursive,
+                       bool includeSelf) const;
+    // Allocates a component of the type for this node with the definition
+    // (null for defaults) from the type's pool; null when the pool is full.
+    Component* addComponent(u16 typeId, const void* def);
+    Component* addComponentByName(Symbol typeName, const void* def);
+    void attachComponent(Component* component);
+    // With destroy the component's pool frees it; without, it is only
+    // detached from this node.
+    void removeComponent(Component* component, bool destroy);
+    void removeComponentByName(Symbol typeName);
+    Component* cloneComponent(Component* source);
+    void raiseComponentStage(Component* component);
+    // Reflected properties of the node's first component of a class (or a
+    // class derived from it), the class given by its registered name; the
+    // property may belong to the class, a base class or Component. False,
+    // with nothing read or written, when the class, the property or the
+    // component is missing (or, for callbacks, the property is no callback).
+    bool getComponentProperty(const char* className, const char* property, void* out);
+    bool setComponentProperty(const char* className, const char* property, const void* value);
+    // The same for the component with that instance name.
+    bool getNamedComponentProperty(const char* className, const char* componentName, const char* property,
+                                   void* out);
+    bool setNamedComponentProperty(const char* className, const char* componentName, const char* property,
+                                   const void* value);
+    bool callComponentCallback(const char* className, const char* property);
+    bool callNamedComponentCallback(const char* className, const char* componentName, const char* property);
+    // The same on the node registered under the path; false without one.
+    static bool getComponentPropertyByPath(const char* nodePath, const char* className, const char* property,
+                                           void* out);
+    static bool setComponentPropertyByPath(const char* nodePath, const char* className, const char* property,
+                                           const void* value);
+    // The template the node was made from and its name; null and the empty
+    // symbol for a node made from no template.
+    TemplateBase* templateInstanceInfo() const;
+    Symbol templateName() const;
+    bool isPhysical() const;
+    bool hasPhysicalChild() const;
+    u32 countPhysicalChildren() const;
+
+    // ---- Global searches (live nodes in dense order) -------------------------
+    static void findNodesWithComponent(std::vector<Node*>& out, const char* typeName);
+    static void findNodesByPathSubstring(const char* pattern, std::vector<Node*>& out);
+    static void resolvePaths(const std::vector<Symbol>& paths, std::vector<Node*>& out);
+
+    // ---- Transform ----------------------------------------------------------
+    const V2f& position() const { return m_position; }
+    const V2f& pivot() const { return m_pivot; }
+    const V2f& scale() const { return m_scale; }
+    f32 rotation() const { return m_rotation; }
+    const V2f& shear() const { return m_shear; }
+    bool useParentTransform() const { return m_useParentTransform; }
+    void setPosition(const V2f& position);
+    void setPivot(const V2f& pivot);
+    void setScale(const V2f& scale);
+    void setRotation(f32 radians);
+    void setShear(const V2f& shear);
+    void setUseParentTransform(bool use);
+    // Decomposes the matrix into position, rotation, shear (x only) and
+    // scale; a mirroring matrix gives a negative y scale.
+    void setLocalTransform(const M23f& m);
+    void setLocalTransformM33f(const M33f& m);
+
+    const M23f& worldTransform();
+    V2f worldPosition();
+    f32 worldRotation();
+    V2f worldScale();
+    f32 worldShear();
+    const M33f& getInverseWorldTransform();
+    V2f localToWorld(const V2f& p);
+    V2f worldToLocal(const V2f& p);
+    V2f pivotWorldPosition();
+    V2f parallaxWorldPosition();
+    const Rect2f& getLocalBounds();
+    const Rect2f& getWorldBounds();
+    Rect2f getLayerBounds(const Camera2D* camera);
+    V2f size();
+
+    // Multiplies m on the right by T(position) R(rotation) H(shear) S(scale).
+    void applyLocalTransform(M23f& m) const;
+    void invalidateTransform();
+    void markTransformChanged(bool toChildren, bool toParents);
+    void markLocalBoundsChanged();
+    bool changedThisFrame() const { return m_changedThisFrame; }
+
+    // ---- Visibility against cameras ----------------------------------------
+    Rect2f cameraViewRect(const Camera2D* camera) const;
+    bool isVisibleIn(const Camera2D* camera, bool useBounds);
+    bool isVisibleInGrown(const Camera2D* camera, const V2f& margin, bool useBounds);
+    bool isVisibleInScaled(const Camera2D* camera, bool useBounds, f32 factor);
+    bool isVisible(bool useBounds);
+    bool isVisibleScaled(bool useBounds, f32 factor);
+    u32 visibleCameraMask(bool useBounds);
+    u32 visibleCameraMaskScaled(bool useBounds, f32 factor);
+    bool isVisibleInCamerasOfLayer(u32 layer, bool useBounds, f32 factor);
+    bool isVisibleScaledExcept(const std::vector<Symbol>& cameraNames, bool useBounds, f32 factor);
+    bool isWorldPositionIn(const Rect2f& rect);
+    bool layerBoundsOverlap(const Rect2f& rect, const Camera2D* camera);
+    bool layerBoundsContain(const V2f& point, const Camera2D* camera);
+    bool isInsideRect(const Rect2f& rect, const Camera2D* camera);
+
+    // ---- Spatial searches for the editor -------------------------------------
+    static void findNodesAtPoint(const V2f& point, std::vector<Node*>& out, const std::vector<Node*>* candidates,
+                                 const Camera2D* camera, bool includeEmpty);
+    static void findNodesInRect(const Rect2f& rect, std::vector<Node*>& out, const std::vector<Node*>* candidates,
+                                const Camera2D* camera, bool includeEmpty, bool ignoreCamera, bool excludeEnclosing);
+    static void findNodesInsideRect(const Rect2f& rect, std::vector<Node*>& out,
+                                    const std::vector<Node*>* candidates, const Camera2D* camera, bool includeEmpty,
+                                    bool ignoreCamera);
+
+    // The handler of the global event "onBox2dEditModeToggled" (payload: a
+    // pointer to a bool, true when Box2D edit mode begins).
+    static void onEditModeToggled(void* listener, void* payload);
+
+    // ---- Pool and lifecycle ---------------------------------------------------
+    // Sets the pool up for a scene (after destroyAll): the old records go,
+    // `capacity` new ones are built.
+    static void initPool(u32 capacity);
+    // A new node from the pool, or null (after the pool's fatal report) when
+    // the pool is full.
+    static Node* create(const char* name, Symbol scope);
+    static Node* createUnnamed(Symbol scope) { return create(nullptr, scope); }
+    void advanceStage(const void* def, i32 stage, bool recursive);
+    void initialize(const void* def);
+    static void setStageForAllNodes(i32 stage);
+    void setActive(bool active);
+    bool active() const { return m_active; }
+    bool isActive() const { return m_active; }
+    static void destroy(Node* node, bool rootOnly);
+    // Deferred destruction in the frame's node pass; a second mark of the
+    // same node keeps the first flag.
+    void markForDeletion(bool rootOnly);
+    void destroyCallback() { markForDeletion(false); }
+    static bool isMarkedForDeletion(const Node* node);
+    // The per-frame node pass.
+    static void processPendingChanges();
+    static void destroyAll();
+    static void rebuildRootList();
+    static void removeFromRootLists(Node* node);
+    static void assignRootDepths();
+    static void assignSpawnedRootDepths();
+    void assignDepthRange(u32 n, f32 from, f32 to);
+    static u32 highWaterCount();
+    static u32 expectedCount();
+    static void setExpectedCount(u32 count);
+    // The serial the next created node gets after this one (tests and
+    // diagnostics); the counter wraps from 0xFFFFFFFF to 1.
+    static u32 serialCounter();
+    static void setSerialCounter(u32 value);
+
+private:
+    friend class NodeAccess;
+
+    void init(const char* name, Symbol scope, PoolHandle handle);
+    void destroyNow(bool rootOnly);
+    void release();
+    void decomposeWorldTransform();
+    Node* findChildRecursive(Symbol name) const;
+    void applyTagsChange(u64 mask, bool add, bool recursive);
+    // The component and its property for the component-property access;
+    // false when either is missing. A null name takes the first component
+    // of the class; a name no component has finds none.
+    bool findComponentProperty(const char* className, const char* componentName, const char* property,
+                               Component*& component, const PropertyBase*& found) const;
+
+    PoolHandle m_handle;
+    Symbol m_name;
+    Symbol m_fullName;
+    Node* m_parent = nullptr;
+    std::vector<Node*> m_children;
+    bool m_active = true;
+    bool m_deleted = false;
+    bool m_persistent = false;
+    bool m_transcending = false;
+    i32 m_initStage = 0;
+    u64 m_tags = 0;
+    V2f m_position{0.0f, 0.0f};
+    V2f m_pivot{0.0f, 0.0f};
+    V2f m_scale{1.0f, 1.0f};
+    f32 m_rotation = 0.0f;
+    V2f m_shear{0.0f, 0.0f};
+    M23f m_worldTransform;
+    f32 m_worldRotation = 0.0f;
+    V2f m_worldScale{1.0f, 1.0f};
+    f32 m_worldShear = 0.0f;
+    bool m_worldDirty = true;
+    bool m_changedThisFrame = true;
+    bool m_localBoundsDirty = true;
+    bool m_worldBoundsDirty = true;
+    bool m_decompositionDirty = true;
+    Rect2f m_localBounds;
+    Rect2f m_worldBounds;
+    bool m_useParentTransform = true;
+    Layer::Value m_layer = Layer::none;
+    Layer::Value m_effectiveLayer = Layer::none;
+    bool m_dynamic = false;
+    bool m_blendable = false;
+    std::vector<Component*> m_components;
+    M33f m_inverseWorldTransform;
+    bool m_inverseDirty = true;
+    Symbol m_scope;
+    Def* m_def = nullptr;
+};
+
+} // namespace TUL

@@ -1,0 +1,509 @@
+// Node transforms: local setters, the lazily computed world matrix, its
+// decomposition and inverse, bounds, visibility against cameras, the
+// editor's spatial searches and the switch of physical nodes between
+// simulation and Box2D edit mode.
+#include <cfloat>
+#include <cmath>
+#include "core/Node.h"
+#include "core/NodePhysicsLink.h"
+#include "core/NodeRegistry.h"
+#include "core/SceneCameras.h"
+#include "core/SceneState.h"
+#include "utils/MathUtils.h"
+
+namespace TUL {
+
+using namespace MathUtils;
+
+namespace {
+
+NodePhysicsLink* g_physicsLink = nullptr;
+
+bool isFinite(const V2f& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+Rect2f grown(const Rect2f& r, const V2f& margin) {
+    return Rect2f(r.minX - margin.x, r.minY - margin.y, r.maxX + margin.x, r.maxY + margin.y);
+}
+
+} // namespace
+
+NodePhysicsLink* nodePhysicsLink() { return g_physicsLink; }
+void setNodePhysicsLink(NodePhysicsLink* link) { g_physicsLink = link; }
+
+// ---- Local setters --------------------------------------------------------
+
+void Node::setPosition(const V2f& position) {
+    m_position = position;
+    invalidateTransform();
+    markTransformChanged(true, true);
+}
+
+void Node::setPivot(const V2f& pivot) {
+    m_pivot = pivot;
+    invalidateTransform();
+    markTransformChanged(true, true);
+}
+
+void Node::setScale(const V2f& scale) {
+    m_scale = scale;
+    invalidateTransform();
+    markTransformChanged(true, true);
+}
+
+void Node::setRotation(f32 radians) {
+    m_rotation = radians;
+    invalidateTransform();
+    markTransformChanged(true, true);
+}
+
+void Node::setShear(const V2f& shear) {
+    m_shear = shear;
+    invalidateTransform();
+    markTransformChanged(true, true);
+}
+
+void Node::setUseParentTransform(bool use) {
+    m_useParentTransform = use;
+    invalidateTransform();
+    markTransformChanged(true, true);
+}
+
+void Node::setLocalTransform(const M23f& m) {
+    const f64 c0x = m23Data(m)[0], c0y = m23Data(m)[1];
+    const f64 c1x = m23Data(m)[2], c1y = m23Data(m)[3];
+    setPosition(m23Translation(m));
+
+    // A zero column (zero scale) has no direction: the parts it would
+    // define keep their current values instead of becoming NaN.
+    const f64 sx = std::sqrt(c0x * c0x + c0y * c0y);
+    f64 ux, uy;
+    if (sx > 0.0 && std::isfinite(sx)) {
+        ux = c0x / sx;
+        uy = c0y / sx;
+        setRotation(static_cast<f32>(std::atan2(uy, ux)));
+    } else {
+        ux = std::cos(static_cast<f64>(m_rotation));
+        uy = std::sin(static_cast<f64>(m_rotation));
+    }
+    const f64 e = c1x * ux + c1y * uy;
+    const f64 px = c1x - e * ux, py = c1y - e * uy;
+    const f64 g = std::sqrt(px * px + py * py);
+    f64 sigma = 1.0;
+    if (g > 0.0 && std::isfinite(g)) {
+        sigma = (py / g) * ux - (px / g) * uy;
+        setShear(V2f(static_cast<f32>(e * sigma / g), 0.0f));
+    } else {
+        setShear(V2f(m_shear.x, 0.0f));
+    }
+    const f64 sy = (g > 0.0 && std::isfinite(g)) ? g * sigma : 0.0;
+    setScale(V2f(std::isfinite(sx) ? static_cast<f32>(sx) : 0.0f, static_cast<f32>(sy)));
+}
+
+void Node::setLocalTransformM33f(const M33f& m) { setLocalTransform(m23FromM33(m)); }
+
+// ---- Invalidation ---------------------------------------------------------
+
+void Node::invalidateTransform() {
+    m_worldDirty = true;
+    m_changedThisFrame = true;
+    m_inverseDirty = true;
+    m_decompositionDirty = true;
+    for (Node* child : m_children)
+        if (child->m_useParentTransform && !child->m_worldDirty)
+            child->invalidateTransform();
+}
+
+void Node::markTransformChanged(bool toChildren, bool toParents) {
+    m_worldBoundsDirty = true;
+    if (toChildren)
+        for (Node* child : m_children)
+            if (child->m_useParentTransform)
+                child->markTransformChanged(true, false);
+    if (toParents) {
+        Node* node = this;
+        while (node->m_useParentTransform && node->m_parent) {
+            node->m_parent->m_worldBoundsDirty = true;
+            node = node->m_parent;
+        }
+    }
+}
+
+void Node::markLocalBoundsChanged() {
+    m_localBoundsDirty = true;
+    markTransformChanged(true, true);
+}
+
+// ---- World matrix and its parts --------------------------------------------
+
+void Node::applyLocalTransform(M23f& m) const {
+    V2f c0 = m23Column0(m);
+    V2f c1 = m23Column1(m);
+    V2f t = m23Translation(m);
+    t += m_position.x * c0 + m_position.y * c1;
+    const f32 k = std::cos(m_rotation);
+    const f32 s = std::sin(m_rotation);
+    V2f r0 = c0 * k + c1 * s;
+    V2f r1 = c1 * k - c0 * s;
+    if (m_shear.x != 0.0f || m_shear.y != 0.0f) {
+        const V2f h0 = r0 + r1 * m_shear.y;
+        const V2f h1 = r1 + r0 * m_shear.x;
+        r0 = h0;
+        r1 = h1;
+    }
+    r0 *= m_scale.x;
+    r1 *= m_scale.y;
+    m = m23(r0, r1, t);
+}
+
+const M23f& Node::worldTransform() {
+    if (!m_worldDirty)
+        return m_worldTransform;
+    M23f m = (m_parent && m_useParentTransform) ? m_parent->worldTransform() : m23Identity();
+    applyLocalTransform(m);
+    m_worldTransform = m;
+    m_worldDirty = false;
+    return m_worldTransform;
+}
+
+V2f Node::worldPosition() { return m23Translation(worldTransform()); }
+
+void Node::decomposeWorldTransform() {
+    const M23f& m = worldTransform();
+    const V2f c0 = m23Column0(m);
+    const V2f c1 = m23Column1(m);
+    m_decompositionDirty = false;
+    if (!isFinite(c0) || !isFinite(c1))
+        return; // keep the last finite decomposition
+
+    // Parts that a zero column leaves undefined keep their last values, so
+    // no NaN reaches bounds, bodies or renderers.
+    const f32 sx = std::sqrt(glm::dot(c0, c0));
+    V2f u;
+    if (sx > 0.0f) {
+        u = c0 / sx;
+        m_worldRotation = std::atan2(u.y, u.x);
+    } else {
+        u = V2f(std::cos(m_worldRotation), std::sin(m_worldRotation));
+    }
+    const f32 e = glm::dot(c1, u);
+    const V2f p = c1 - e * u;
+    const f32 g = std::sqrt(glm::dot(p, p));
+    f32 sigma = 1.0f;
+    if (g > 0.0f) {
+        sigma = (p.y / g) * u.x - (p.x / g) * u.y;
+        m_worldShear = e * sigma / g;
+    }
+    m_worldScale = V2f(sx, g * sigma);
+}
+
+f32 Node::worldRotation() {
+    if (!m_parent)
+        return m_rotation;
+    if (m_decompositionDirty)
+        decomposeWorldTransform();
+    return m_worldRotation;
+}
+
+V2f Node::worldScale() {
+    if (!m_parent)
+        return m_scale;
+    if (m_decompositionDirty)
+        decomposeWorldTransform();
+    return m_worldScale;
+}
+
+f32 Node::worldShear() {
+    if (m_decompositionDirty)
+        decomposeWorldTransform();
+    return m_worldShear;
+}
+
+const M33f& Node::getInverseWorldTransform() {
+    if (!m_inverseDirty)
+        return m_inverseWorldTransform;
+    const f32* e = m23Data(worldTransform());
+    const f32 a = e[0], b = e[1], c = e[2], d = e[3], tx = e[4], ty = e[5];
+    const f32 det = a * d - c * b;
+    m_inverseDirty = false;
+    // A singular matrix (zero scale) has no inverse: keep the last one.
+    if (det == 0.0f || !std::isfinite(det))
+        return m_inverseWorldTransform;
+    const f32 ia = d / det, ib = -b / det, ic = -c / det, id = a / det;
+    const f32 itx = -(ia * tx + ic * ty);
+    const f32 ity = -(ib * tx + id * ty);
+    if (!std::isfinite(ia) || !std::isfinite(ib) || !std::isfinite(ic) || !std::isfinite(id) ||
+        !std::isfinite(itx) || !std::isfinite(ity))
+        return m_inverseWorldTransform;
+    m_inverseWorldTransform = M33f(ia, ib, 0.0f, ic, id, 0.0f, itx, ity, 1.0f);
+    return m_inverseWorldTransform;
+}
+
+V2f Node::localToWorld(const V2f& p) { return m23Apply(worldTransform(), p); }
+
+V2f Node::worldToLocal(const V2f& p) {
+    const M33f& inv = getInverseWorldTransform();
+    const V3f r = inv * V3f(p.x, p.y, 1.0f);
+    return V2f(r.x, r.y);
+}
+
+V2f Node::pivotWorldPosition() { return localToWorld(m_pivot); }
+
+V2f Node::parallaxWorldPosition() {
+    const V2f position = worldPosition();
+    const f32 f = SceneCameras::parallax(m_effectiveLayer);
+    const Camera2D* camera = SceneCameras::firstCamera();
+    if (f == 0.0f || !camera)
+        return position;
+    return position * (1.0f - f) + camera->position * f;
+}
+
+// ---- Bounds -----------------------------------------------------------------
+
+const Rect2f& Node::getLocalBounds() {
+    if (!m_localBoundsDirty)
+        return m_localBounds;
+    Rect2f bounds(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
+    if (!NodeRegistry::Components::spatialBounds(*this, bounds))
+        bounds = Rect2f();
+    m_localBounds = bounds;
+    m_localBoundsDirty = false;
+    return m_localBounds;
+}
+
+const Rect2f& Node::getWorldBounds() {
+    const Rect2f local = getLocalBounds();
+    if (!m_worldBoundsDirty)
+        return m_worldBounds;
+    Rect2f bounds;
+    if (local.width() > 0.0f || local.height() > 0.0f) {
+        const V2f first = localToWorld(V2f(local.minX, local.minY));
+        bounds = Rect2f(first.x, first.y, first.x, first.y);
+        bounds.include(localToWorld(V2f(local.minX, local.maxY)));
+        bounds.include(localToWorld(V2f(local.maxX, local.maxY)));
+        bounds.include(localToWorld(V2f(local.maxX, local.minY)));
+    } else {
+        const V2f pivot = pivotWorldPosition();
+        bounds = Rect2f(pivot.x, pivot.y, pivot.x, pivot.y);
+    }
+    const bool savingDisabled = SceneState::isSavingDisabled();
+    for (Node* child : m_children) {
+        if (!child->m_active)
+            continue;
+        // In the game a child that moves on its own (a simulated body) is
+        // not part of its parent; in the editor it is.
+        if (!child->m_useParentTransform && !savingDisabled)
+            continue;
+        const Rect2f childBounds = child->getWorldBounds();
+        if (childBounds.hasArea())
+            bounds.include(childBounds);
+    }
+    m_worldBounds = bounds;
+    m_worldBoundsDirty = false;
+    return m_worldBounds;
+}
+
+Rect2f Node::getLayerBounds(const Camera2D* camera) {
+    const Rect2f bounds = getWorldBounds();
+    const f32 f = SceneCameras::parallax(m_effectiveLayer);
+    if (f == 0.0f || !camera)
+        return bounds;
+    const f32 keep = 1.0f - f;
+    const V2f shift = camera->position * f;
+    return Rect2f(bounds.minX * keep + shift.x, bounds.minY * keep + shift.y, bounds.maxX * keep + shift.x,
+                  bounds.maxY * keep + shift.y);
+}
+
+V2f Node::size() { return getWorldBounds().size(); }
+
+// ---- Visibility ---------------------------------------------------------------
+
+Rect2f Node::cameraViewRect(const Camera2D* camera) const {
+    if (!camera)
+        return Rect2f();
+    if (isInScreenSpace()) {
+        const V2f half = camera->halfViewportSize;
+        return Rect2f(-half.x, -half.y, half.x, half.y);
+    }
+    return camera->worldViewRect;
+}
+
+bool Node::isVisibleIn(const Camera2D* camera, bool useBounds) {
+    return isVisibleInGrown(camera, V2f(0.0f, 0.0f), useBounds);
+}
+
+bool Node::isVisibleInGrown(const Camera2D* camera, const V2f& margin, bool useBounds) {
+    if (!camera)
+        return false;
+    const Rect2f rect = grown(cameraViewRect(camera), margin);
+    return useBounds ? layerBoundsOverlap(rect, camera) : isWorldPositionIn(rect);
+}
+
+bool Node::isVisibleInScaled(const Camera2D* camera, bool useBounds, f32 factor) {
+    if (!camera)
+        return false;
+    const Rect2f rect = cameraViewRect(camera);
+    const V2f margin(rect.width() * (factor - 1.0f) * 0.5f, rect.height() * (factor - 1.0f) * 0.5f);
+    return isVisibleInGrown(camera, margin, useBounds);
+}
+
+bool Node::isVisible(bool useBounds) {
+    for (const Camera2D* camera : SceneCameras::cameras())
+        if (isVisibleIn(camera, useBounds))
+            return true;
+    return false;
+}
+
+bool Node::isVisibleScaled(bool useBounds, f32 factor) {
+    for (const Camera2D* camera : SceneCameras::cameras())
+        if (isVisibleInScaled(camera, useBounds, factor))
+            return true;
+    return false;
+}
+
+u32 Node::visibleCameraMask(bool useBounds) {
+    u32 mask = 0;
+    for (const Camera2D* camera : SceneCameras::cameras())
+        if (camera && isVisibleIn(camera, useBounds))
+            mask |= 1u << (camera->id & 31u);
+    return mask;
+}
+
+u32 Node::visibleCameraMaskScaled(bool useBounds, f32 factor) {
+    u32 mask = 0;
+    for (const Camera2D* camera : SceneCameras::cameras())
+        if (camera && isVisibleInScaled(camera, useBounds, factor))
+            mask |= 1u << (camera->id & 31u);
+    return mask;
+}
+
+bool Node::isVisibleInCamerasOfLayer(u32 layer, bool useBounds, f32 factor) {
+    for (const Camera2D* camera : SceneCameras::cameras())
+        if (camera && camera->drawsLayer(layer) && isVisibleInScaled(camera, useBounds, factor))
+            return true;
+    return false;
+}
+
+bool Node::isVisibleScaledExcept(const std::vector<Symbol>& cameraNames, bool useBounds, f32 factor) {
+    for (const Camera2D* camera : SceneCameras::cameras())
+        if (camera && !Symbol::isInList(camera->name, cameraNames) && isVisibleInScaled(camera, useBounds, factor))
+            return true;
+    return false;
+}
+
+bool Node::isWorldPositionIn(const Rect2f& rect) { return rect.contains(worldPosition()); }
+
+bool Node::layerBoundsOverlap(const Rect2f& rect, const Camera2D* camera) {
+    return getLayerBounds(camera).overlaps(rect);
+}
+
+bool Node::layerBoundsContain(const V2f& point, const Camera2D* camera) {
+    return getLayerBounds(camera).contains(point);
+}
+
+bool Node::isInsideRect(const Rect2f& rect, const Camera2D* camera) { return rect.contains(getLayerBounds(camera)); }
+
+// ---- Spatial searches -------------------------------------------------------
+
+namespace {
+
+// The given candidates, or every live node (copied into `all`).
+const std::vector<Node*>& candidatesOr(const std::vector<Node*>* candidates, std::vector<Node*>& all) {
+    if (candidates)
+        return *candidates;
+    all = NodeRegistry::liveNodes();
+    return all;
+}
+
+} // namespace
+
+void Node::findNodesAtPoint(const V2f& point, std::vector<Node*>& out, const std::vector<Node*>* candidates,
+                            const Camera2D* camera, bool includeEmpty) {
+    out.reserve(out.size() + 16);
+    std::vector<Node*> all;
+    for (Node* node : candidatesOr(candidates, all)) {
+        if (!node)
+            continue;
+        if (!includeEmpty && !node->getWorldBounds().hasArea())
+            continue;
+        if (node->layerBoundsContain(point, camera))
+            out.push_back(node);
+    }
+}
+
+void Node::findNodesInRect(const Rect2f& rect, std::vector<Node*>& out, const std::vector<Node*>* candidates,
+                           const Camera2D* camera, bool includeEmpty, bool ignoreCamera, bool excludeEnclosing) {
+    out.reserve(out.size() + 16);
+    std::vector<Node*> all;
+    for (Node* node : candidatesOr(candidates, all)) {
+        if (!node)
+            continue;
+        const Rect2f bounds = node->getLayerBounds(camera);
+        if (!includeEmpty && !bounds.hasArea())
+            continue;
+        if (!ignoreCamera && camera && !camera->worldViewRect.contains(bounds))
+            continue;
+        if (!bounds.overlaps(rect))
+            continue;
+        if (excludeEnclosing && bounds.contains(rect))
+            continue;
+        out.push_back(node);
+    }
+}
+
+void Node::findNodesInsideRect(const Rect2f& rect, std::vector<Node*>& out, const std::vector<Node*>* candidates,
+                               const Camera2D* camera, bool includeEmpty, bool ignoreCamera) {
+    out.reserve(out.size() + 16);
+    std::vector<Node*> all;
+    for (Node* node : candidatesOr(candidates, all)) {
+        if (!node)
+            continue;
+        if (!includeEmpty && !node->getWorldBounds().hasArea())
+            continue;
+        const Rect2f bounds = node->getLayerBounds(camera);
+        if (!ignoreCamera && camera && !camera->worldViewRect.contains(bounds))
+            continue;
+        if (rect.contains(bounds))
+            out.push_back(node);
+    }
+}
+
+// ---- Box2D edit mode ---------------------------------------------------------
+
+void Node::onEditModeToggled(void* /*listener*/, void* payload) {
+    NodePhysicsLink* link = g_physicsLink;
+    if (!link || !payload)
+        return;
+    const bool begins = *static_cast<const bool*>(payload);
+    if (link->unmirrorAnimationControllers())
+        link->stepWorld(1.0f / 180.0f);
+    for (Node* node : NodeRegistry::liveNodes()) {
+        if (!link->hasBody(node))
+            continue;
+        if (begins) {
+            node->setPosition(link->bodyPosition(node));
+            node->setRotation(link->bodyAngle(node));
+        }
+        if (!node->m_parent) {
+            link->syncBodyFromNode(node);
+            continue;
+        }
+        if (begins) {
+            // Back under the parent, at the definition's local placement.
+            node->setUseParentTransform(true);
+            if (node->m_def) {
+                node->setPosition(node->m_def->position);
+                node->setScale(node->m_def->scale);
+                node->setRotation(node->m_def->rotation);
+            }
+        } else {
+            // Simulated in world space: keep the place it is drawn at.
+            M23f world = node->m_parent->worldTransform();
+            node->applyLocalTransform(world);
+            node->setUseParentTransform(false);
+            node->setLocalTransform(world);
+        }
+        link->syncBodyFromNode(node);
+    }
+}
+
+} // namespace TUL

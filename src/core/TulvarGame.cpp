@@ -1,0 +1,7 @@
+#include "core/TulvarGame.h"
+
+namespace TUL {
+
+TulvarGame::~TulvarGame() = default;
+
+} // namespace TUL

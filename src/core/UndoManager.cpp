@@ -1,0 +1,121 @@
+#include "core/UndoManager.h"
+
+#include "componentsystem/Component.h"
+#include "componentsystem/ComponentManager.h"
+#include "core/Node.h"
+#include "core/actions/Actions.h"
+
+namespace TUL {
+
+namespace {
+
+FixedSymbol snapName() {
+    static const FixedSymbol name("Snap");
+    return name;
+}
+
+} // namespace
+
+// ---- Entry ---------------------------------------------------------------------
+
+UndoManager::Entry::Entry(const char* name, Actions::ActionBase* action)
+    : name(name ? name : ""), action(action) {
+    if (this->action) this->action->start();
+}
+
+UndoManager::Entry::Entry(const char* name, Actions::ActionBase* action, const Node* node, const void* definition)
+    : Entry(name, action) {
+    if (node) {
+        m_targetKind = TargetKind::NodeTarget;
+        m_target = node->handle();
+        m_definition = definition;
+    }
+}
+
+UndoManager::Entry::Entry(const char* name, Actions::ActionBase* action, const Component* component,
+                          const void* definition)
+    : Entry(name, action) {
+    if (component) {
+        m_targetKind = TargetKind::ComponentTarget;
+        m_target = component->handle();
+        m_definition = definition;
+    }
+}
+
+UndoManager::Entry::~Entry() { delete action; }
+
+bool UndoManager::Entry::isSnap() const { return name == snapName(); }
+
+bool UndoManager::Entry::isTargetAlive() const {
+    switch (m_targetKind) {
+    case TargetKind::None:
+        return true;
+    case TargetKind::NodeTarget: {
+        const Node* node = Node::get(m_target);
+        return node && (!m_definition || node->def() == m_definition);
+    }
+    case TargetKind::ComponentTarget: {
+        // A freed component keeps its slot's serial until the slot is
+        // handed out again, so the state tells a freed one apart.
+        const Component* component = ComponentManager::getComponent(m_target);
+        return component && component->state() != 0 && (!m_definition || component->ownDef() == m_definition);
+    }
+    }
+    return false;
+}
+
+bool UndoManager::Entry::undo() {
+    if (!action || !isTargetAlive()) return false;
+    action->revert();
+    return true;
+}
+
+// ---- UndoManager ---------------------------------------------------------------
+
+UndoManager& UndoManager::instance() {
+    static UndoManager* manager = new UndoManager();
+    return *manager;
+}
+
+UndoManager::~UndoManager() { clear(); }
+
+void UndoManager::push(Entry* entry) {
+    if (!entry) return;
+    if (entry->isSnap() && !m_entries.empty() && m_entries.back()->isSnap()) {
+        delete entry;
+        return;
+    }
+    m_entries.push_back(entry);
+}
+
+void UndoManager::snap() { push(new Entry("Snap", nullptr)); }
+
+void UndoManager::undo() {
+    std::size_t count = 0;
+    for (std::size_t i = m_entries.size(); i > 0; --i) {
+        Entry* entry = m_entries[i - 1];
+        if (entry->isSnap()) {
+            if (count != 0) break;
+            ++count;  // the marker that closed the step goes with it
+            continue;
+        }
+        entry->undo();
+        ++count;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        delete m_entries.back();
+        m_entries.pop_back();
+    }
+}
+
+u32 UndoManager::clear() {
+    const u32 count = static_cast<u32>(m_entries.size());
+    // Detach first: an action's destructor may not reach back into a
+    // half-emptied stack.
+    std::vector<Entry*> entries;
+    entries.swap(m_entries);
+    for (Entry* entry : entries) delete entry;
+    return count;
+}
+
+} // namespace TUL

@@ -1,0 +1,93 @@
+#pragma once
+// The editor's undo history: one stack of entries, each holding the action
+// that performed one edit. Steps are closed by "Snap" markers; undo reverts
+// the entries of the latest step, newest first. There is no redo.
+//
+//   UndoManager& undo = UndoManager::instance();
+//   undo.push(new UndoManager::Entry("moveTo", action, node));  // starts the action
+//   ... more entries of the same edit ...
+//   undo.snap();                                                // the edit is complete
+//   undo.undo();                                                // reverts them
+//
+// Entries reach what they edit only through pool handles: an entry records
+// the node or component it edits (and the definition the edit writes, if
+// any), and undo skips an entry whose object has gone, or whose definition
+// was replaced, instead of writing into freed memory. The history is
+// cleared when a scene is unloaded, so no entry outlives its level.
+//
+// A singleton created on first use; main thread only.
+#include <vector>
+#include "core/Symbol.h"
+#include "core/Types.h"
+#include "memory/PoolHandle.h"
+
+namespace TUL {
+
+class Component;
+class Node;
+
+namespace Actions {
+class ActionBase;
+}
+
+class UndoManager {
+public:
+    class Entry {
+    public:
+        // Takes ownership of the action (may be null, as in a marker) and
+        // starts it, so a node action takes the node's current value as
+        // the one to return to. No object: the action alone guards what it
+        // touches.
+        Entry(const char* name, Actions::ActionBase* action);
+        // The edit of a node or a component; with `definition` also the
+        // definition the edit writes (the node's def() or the component's
+        // ownDef()), which must still be the object's when undoing.
+        Entry(const char* name, Actions::ActionBase* action, const Node* node, const void* definition = nullptr);
+        Entry(const char* name, Actions::ActionBase* action, const Component* component,
+              const void* definition = nullptr);
+        ~Entry();
+        Entry(const Entry&) = delete;
+        Entry& operator=(const Entry&) = delete;
+
+        // Reverts the action, unless what it edits has gone; false then.
+        bool undo();
+        // Whether the entry's node or component (and definition) is still
+        // there; true for an entry without object.
+        bool isTargetAlive() const;
+        bool isSnap() const;
+
+        FixedSymbol name;
+        // Owned.
+        Actions::ActionBase* action = nullptr;
+
+    private:
+        enum class TargetKind { None, NodeTarget, ComponentTarget };
+        TargetKind m_targetKind = TargetKind::None;
+        PoolHandle m_target;
+        const void* m_definition = nullptr;
+    };
+
+    static UndoManager& instance();
+
+    // Takes ownership and appends the entry; a "Snap" on top of a "Snap" is
+    // deleted instead. Null does nothing.
+    void push(Entry* entry);
+    // Pushes a "Snap" marker.
+    void snap();
+    // Undoes the latest step; nothing on an empty stack.
+    void undo();
+    // Deletes every entry, oldest first; returns how many there were.
+    u32 clear();
+    u32 clearHistory() { return clear(); }
+
+    const std::vector<Entry*>& entries() const { return m_entries; }
+    u32 size() const { return static_cast<u32>(m_entries.size()); }
+
+private:
+    UndoManager() = default;
+    ~UndoManager();
+
+    std::vector<Entry*> m_entries;
+};
+
+} // namespace TUL

@@ -1,0 +1,32 @@
+#pragma once
+// Enumerations that belong to other parts of the engine and to the game
+// (render layers, texture wrap modes, screen stretch modes, fixture shapes,
+// animation kinds, sound kinds, music timing, speakers, force kinds, the
+// game's damage kinds, collision categories and tag bits).
+//
+// Until those parts exist and register them at their own set-up, these
+// stand-ins register the same names and values, so level files and settings
+// that use them read and write correctly. When a part lands, its set-up
+// calls its function here (or takes the table over and deletes it here).
+// Every function is safe to call more than once and adds to a descriptor
+// that already exists under the code.
+namespace TUL::SubsystemEnums {
+
+void registerShapeType();      // "ShapeType" 56, physics fixtures
+void registerLayer();          // "Layer" 60, render layers
+void registerWrapMode();       // "WrapMode" 62, renderer
+void registerStretchMode();    // "StretchMode" 64, screen snapping
+void registerAnimationType();  // "AnimationType" 65, animations
+void registerSoundType();      // "SoundType" 66, sound events
+void registerMusicTiming();    // "MusicTiming" 67, music manager
+void registerSpeakerType();    // "SpeakerType" 68, sound events
+void registerForceType();      // "ForceType" 80, force grid
+// The game's enumerations: "DamageKind" 82, "CollisionCategory" 71 and its
+// bits of "Tags" 77 (creating "Tags" when the engine has not yet).
+void registerGameEnums();
+
+// All of the above except the game's, which the game object registers
+// itself (engine init runs this from its init list).
+void registerAll();
+
+} // namespace TUL::SubsystemEnums

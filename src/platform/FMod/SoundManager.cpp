@@ -1,0 +1,92 @@
+#include "platform/FMod/SoundManager.h"
+
+#include <cstring>
+
+namespace TUL {
+
+SoundManager& SoundManager::instance() {
+    static SoundManager* manager = new SoundManager();
+    return *manager;
+}
+
+SoundManager::SoundManager() {
+    init();
+}
+
+void SoundManager::init() {
+    for (const char* name : {"master", "sfx", "music"}) addChannelGroup(Symbol(FixedSymbol(name)));
+}
+
+void SoundManager::clear() {
+    paused = false;
+    groups.clear();
+    settings.clear();
+}
+
+SoundChannelGroup* SoundManager::getChannelGroup(Symbol name) {
+    if (name.empty()) return nullptr;
+    auto found = groups.find(FixedSymbol(name.c_str()));
+    return found == groups.end() ? nullptr : found->second.get();
+}
+
+void SoundManager::addChannelGroup(Symbol name) {
+    if (name.empty()) return;
+    const FixedSymbol key(name.c_str());
+    if (groups.count(key)) return;
+    auto group = std::make_unique<SoundChannelGroup>();
+    group->name = key;
+    groups.emplace(key, std::move(group));
+}
+
+f32 SoundManager::getGroupVolume(Symbol name) {
+    const SoundChannelGroup* group = getChannelGroup(name);
+    return group ? group->volume : 0.0f;
+}
+
+bool SoundManager::isSettingGroup(Symbol name) {
+    const char* text = name.c_str();
+    return std::strcmp(text, "master") == 0 || std::strcmp(text, "sfx") == 0 || std::strcmp(text, "music") == 0;
+}
+
+void SoundManager::setGroupVolume(Symbol name, f32 volume) {
+    SoundChannelGroup* group = getChannelGroup(name);
+    if (!group) return;
+    if (isSettingGroup(name)) {
+        settings[FixedSymbol(name.c_str())] = volume;
+        // The configured factor of the group is 1 until configuration exists.
+        group->volume = volume * 1.0f;
+        return;
+    }
+    group->volume = volume;
+}
+
+f32 SoundManager::groupSetting(Symbol name) const {
+    if (name.empty()) return 1.0f;
+    auto found = settings.find(FixedSymbol(name.c_str()));
+    return found == settings.end() ? 1.0f : found->second;
+}
+
+f32 SoundManager::getDspParameter(SoundChannelGroup* group, u32 effectKind, u32 parameterId) const {
+    if (!group) return 0.0f;
+    if (effectKind == lowpassEffect && parameterId == lowpassCutoffParameter) return group->lowpassCutoff;
+    if (effectKind == pitchShiftEffect && parameterId == pitchParameter) return group->pitch;
+    return 0.0f;
+}
+
+void SoundManager::setDspParameter(SoundChannelGroup* group, u32 effectKind, u32 parameterId, f32 value) {
+    if (!group) return;
+    if (effectKind == lowpassEffect && parameterId == lowpassCutoffParameter)
+        group->lowpassCutoff = value;
+    else if (effectKind == pitchShiftEffect && parameterId == pitchParameter)
+        group->pitch = value;
+}
+
+void SoundManager::setDspBypass(SoundChannelGroup* group, u32 effectKind, bool bypass) {
+    if (!group) return;
+    if (effectKind == lowpassEffect)
+        group->lowpassBypass = bypass;
+    else if (effectKind == pitchShiftEffect)
+        group->pitchShiftBypass = bypass;
+}
+
+} // namespace TUL

@@ -1,0 +1,28 @@
+#pragma once
+// Loading and saving the engine's XML files (levels, templates, packages,
+// save games, settings, statistics, animations) through classic TinyXML.
+// File bytes are read and written whole through the platform layer; saving
+// is atomic (a failed save leaves the old file).
+//
+// Layout of saved files: one tab per nesting level, "\n" line breaks,
+// an empty element as "<root />".
+class TiXmlDocument;
+
+namespace TUL::XmlUtils {
+
+// Reads and parses the file (UTF-8). True when it was read and parsed
+// without error. A missing or unreadable file returns false, logging
+// "skipping missing file '<path>'" only when reportMissing is set. A parse
+// error (an empty file is one) is a fatal-check report with TinyXML's
+// description, row and column; the document keeps what was parsed.
+bool loadDocument(TiXmlDocument* document, const char* path, bool reportMissing);
+// As loadDocument, but a parse error only returns false: for files that may
+// be damaged or absent (options, unique objects, version, scores).
+bool tryLoadDocument(TiXmlDocument* document, const char* path, bool reportMissing);
+// Writes the document to the file it is named after (its value). False,
+// logged, when printing gave nothing or the write failed.
+bool saveDocument(TiXmlDocument* document);
+// Writes a new document holding one empty "root" element to the path.
+bool createEmptyDocument(const char* path);
+
+} // namespace TUL::XmlUtils

@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "componentsystem/ComponentManager.h"
+#include "componentsystem/ComponentPool.h"
+#include "componentsystem/TestComponents.h"
+
+using namespace TUL;
+using namespace KestraneTest;
+
+TEST(ComponentPool, SlotReuseMakesOldHandlesStale) {
+    registerTestTypes();
+    ComponentPool<TestAlpha> pool;
+    pool.init(1);
+
+    TestAlpha* first = pool.allocate(nullptr, nullptr);
+    ASSERT_NE(first, nullptr);
+    const PoolHandle firstHandle = first->handle();
+    EXPECT_EQ(firstHandle.index(), 0u);
+    EXPECT_EQ(firstHandle.serial(), 1u);
+    EXPECT_EQ(firstHandle.typeId(), TestAlpha::s_componentType.id);
+    EXPECT_TRUE(pool.isValid(firstHandle));
+
+    pool.free(firstHandle);
+    // Until the slot is reused the handle still reads the freed object.
+    EXPECT_EQ(pool.get(firstHandle), first);
+    EXPECT_EQ(first->state(), 0u);
+    EXPECT_EQ(pool.idPool().usedCount(), 0u);
+
+    TestAlpha* second = pool.allocate(nullptr, nullptr);
+    ASSERT_EQ(second, first);
+    EXPECT_EQ(second->handle().index(), 0u);
+    EXPECT_EQ(second->handle().serial(), 2u);
+    EXPECT_EQ(pool.get(firstHandle), nullptr);
+    EXPECT_FALSE(pool.isValid(firstHandle));
+    EXPECT_EQ(pool.get(second->handle()), second);
+
+    // Handles that can't belong to the pool answer null instead of reading
+    // outside it.
+    EXPECT_EQ(pool.get(PoolHandle(5, 0, 2)), nullptr);
+    EXPECT_EQ(pool.get(PoolHandle()), nullptr);
+    EXPECT_EQ(pool.at(1), nullptr);
+    EXPECT_EQ(pool.at(0), second);
+}
+
+TEST(ComponentPool, SerialWrapsToOne) {
+    registerTestTypes();
+    ComponentPool<TestAlpha> pool;
+    pool.init(2);
+    pool.setSerial(0xFFFFFFFEu);
+    EXPECT_EQ(pool.allocate(nullptr, nullptr)->handle().serial(), 0xFFFFFFFFu);
+    EXPECT_EQ(pool.allocate(nullptr, nullptr)->handle().serial(), 1u);
+}
+
+TEST(ComponentPool, FullPoolReportsAndChangesNothing) {
+    registerTestTypes();
+    ComponentPool<TestAlpha> pool;
+    pool.init(1);
+    TestAlpha* only = pool.allocate(nullptr, nullptr);
+    ASSERT_NE(only, nullptr);
+
+    testing::internal::CaptureStderr();
+    TestAlpha* extra = pool.allocate(nullptr, nullptr);
+    const std::string report = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(extra, nullptr);
+    EXPECT_EQ(pool.serial(), 1u);
+    EXPECT_EQ(pool.idPool().usedCount(), 1u);
+    EXPECT_EQ(only->state(), 1u);
+    EXPECT_NE(report.find("FATAL ERROR: src/componentsystem/ComponentPool "), std::string::npos) << report;
+    EXPECT_NE(report.find("Seems you added lots of new TestAlpha components to the project at once, but i cant "
+                          "allocate any more. Sorry. Please start again (maybe 2 or 3 times max), and everything "
+                          "should be fine."),
+              std::string::npos)
+        << report;
+
+    // A pool that was never sized reports the same way.
+    ComponentPool<TestAlpha> empty;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(empty.allocate(nullptr, nullptr), nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("FATAL ERROR"), std::string::npos);
+}
+
+TEST(ComponentPool, FreshComponentIgnoresTheDefUntilApplied) {
+    registerTestTypes();
+    ComponentPool<TestAlpha> pool;
+    pool.init(2);
+    TestAlpha::Def def;
+    def.name = Symbol("named");
+    def.active = false;
+    def.speed = 9.0f;
+
+    TestAlpha* component = pool.allocate(&def, nullptr);
+    ASSERT_NE(component, nullptr);
+    EXPECT_EQ(component->state(), 1u);
+    EXPECT_TRUE(component->isActive());
+    EXPECT_TRUE(component->name().empty());
+    EXPECT_EQ(component->initStage(), 0u);
+    EXPECT_EQ(component->ownDef(), nullptr);
+    EXPECT_FALSE(component->noSave());
+    EXPECT_EQ(component->speed, 1.0f);
+    EXPECT_EQ(component->getType(), &TestAlpha::s_componentType);
+    EXPECT_EQ(component->getNode(), nullptr);
+
+    // A reused slot starts over: the previous use's Def and flags are gone.
+    component->setOwnDef(component->createDef());
+    component->setNoSave(true);
+    const PoolHandle handle = component->handle();
+    pool.free(handle);
+    TestAlpha* reused = pool.allocate(nullptr, nullptr);
+    ASSERT_EQ(reused, component);
+    EXPECT_EQ(reused->ownDef(), nullptr);
+    EXPECT_FALSE(reused->noSave());
+}
+
+TEST(ComponentPool, FreeSwapsTheLastIntoTheGap) {
+    registerTestTypes();
+    ComponentPool<TestAlpha> pool;
+    pool.init(4);
+    TestAlpha* a = pool.allocate(nullptr, nullptr);
+    pool.allocate(nullptr, nullptr);
+    TestAlpha* c = pool.allocate(nullptr, nullptr);
+    pool.free(a->handle());
+
+    updateTrace().clear();
+    pool.update(8, 0, 2);
+    ASSERT_EQ(updateTrace().size(), 2u);
+    EXPECT_EQ(updateTrace()[0].second, c->handle().index());
+    EXPECT_EQ(updateTrace()[1].second, 1u);
+
+    std::vector<Component*> all = pool.getAll();
+    EXPECT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0], c);
+
+    // Positions beyond the used part are never visited.
+    updateTrace().clear();
+    pool.update(8, 0, 10);
+    EXPECT_EQ(updateTrace().size(), 2u);
+}
+
+TEST(ComponentPool, DoubleAndStaleFreesAreHarmless) {
+    registerTestTypes();
+    ComponentPool<TestAlpha> pool;
+    pool.init(3);
+    TestAlpha* a = pool.allocate(nullptr, nullptr);
+    TestAlpha* b = pool.allocate(nullptr, nullptr);
+    const PoolHandle aHandle = a->handle();
+    pool.free(aHandle);
+    pool.free(aHandle);
+    EXPECT_EQ(pool.idPool().usedCount(), 1u);
+    EXPECT_EQ(b->state(), 1u);
+
+    // The slot of a goes to the next allocation; the old handle must not
+    // free the new occupant.
+    TestAlpha* next = pool.allocate(nullptr, nullptr);
+    ASSERT_EQ(next, a);
+    pool.free(aHandle);
+    EXPECT_EQ(next->state(), 1u);
+    EXPECT_EQ(pool.idPool().usedCount(), 2u);
+    // Two more allocations: the pool hands out its one free slot, then is full.
+    EXPECT_NE(pool.allocate(nullptr, nullptr), nullptr);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(pool.allocate(nullptr, nullptr), nullptr);
+    testing::internal::GetCapturedStderr();
+}
+
+TEST(ComponentPool, HighWaterSurvivesInit) {
+    registerTestTypes();
+    ComponentPool<TestAlpha> pool;
+    pool.init(4);
+    for (int i = 0; i < 3; ++i)
+        pool.allocate(nullptr, nullptr);
+    pool.init(8);
+    EXPECT_EQ(pool.idPool().usedCount(), 0u);
+    EXPECT_EQ(pool.idPool().highWater(), 3u);
+    pool.allocate(nullptr, nullptr);
+    EXPECT_EQ(pool.idPool().highWater(), 3u);
+}
+
+TEST(ComponentPool, DefsAndListings) {
+    registerTestTypes();
+    ComponentPool<TestBeta> pool;
+    EXPECT_TRUE(pool.getAll().empty());
+    pool.init(2);
+    EXPECT_TRUE(pool.getAll().empty());
+
+    std::unique_ptr<Component::Def> defaults(pool.createDef(nullptr));
+    auto* typed = dynamic_cast<TestBeta::Def*>(defaults.get());
+    ASSERT_NE(typed, nullptr);
+    EXPECT_EQ(typed->weight, 2.0f);
+    EXPECT_EQ(typed->speed, 1.0f);
+    EXPECT_TRUE(typed->active);
+
+    typed->weight = 5.0f;
+    typed->speed = 3.0f;
+    typed->name = Symbol("copy");
+    std::unique_ptr<Component::Def> copy(pool.createDef(typed));
+    auto* copied = dynamic_cast<TestBeta::Def*>(copy.get());
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->weight, 5.0f);
+    EXPECT_EQ(copied->speed, 3.0f);
+    EXPECT_EQ(copied->name, Symbol("copy"));
+
+    std::vector<Component*> out(1, nullptr);
+    pool.allocate(nullptr, nullptr);
+    pool.appendAll(out);
+    EXPECT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0], nullptr);
+}

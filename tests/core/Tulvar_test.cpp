@@ -1,0 +1,473 @@
+// The engine object: the order of its manager calls at start-up, in normal
+// and frozen frames and at shutdown (through a recorder of its services),
+// and its clocks and fixed steps (on a fake clock).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <cstdio>
+#include <string>
+#include <vector>
+#include "core/EngineServices.h"
+#include "core/EventManager.h"
+#include "core/Symbol.h"
+#include "core/Tulvar.h"
+#include "core/TulvarGame.h"
+#include "core/properties/Property.h"
+#include "core/properties/PropertyManager.h"
+
+namespace {
+
+using namespace TUL;
+using Log = std::vector<std::string>;
+
+// Records every call of the engine; the tests read the order.
+class Recorder : public EngineServices {
+public:
+#define TUL_RECORD_ENGINE_STEP(name) \
+    void name() override { log.push_back(#name); }
+    TUL_ENGINE_SERVICE_STEPS(TUL_RECORD_ENGINE_STEP)
+#undef TUL_RECORD_ENGINE_STEP
+
+    void bindEngineSettings(Tulvar&) override { log.push_back("bindEngineSettings"); }
+    void initTasks(Tulvar&) override { log.push_back("initTasks"); }
+    void connectWindowClosed(Tulvar&) override { log.push_back("connectWindowClosed"); }
+    void initActions(Tulvar&) override { log.push_back("initActions"); }
+    void updateInput(f64 frameTime) override {
+        char text[64];
+        std::snprintf(text, sizeof text, "input %.4f", frameTime);
+        log.push_back(text);
+        ++inputCalls;
+        if (onInput) onInput();
+    }
+    void updatePhase(u32 phase) override { log.push_back("phase " + std::to_string(phase)); }
+    void stepPhysics(f32 dt) override {
+        log.push_back("physics");
+        physicsSteps.push_back(dt);
+    }
+    void updateActions(f32 scaledDelta, f32 frameDelta) override {
+        log.push_back("updateActions");
+        actionTimes.emplace_back(scaledDelta, frameDelta);
+    }
+    bool isSavingDisabled() override { return savingDisabled; }
+
+    Log log;
+    std::vector<f32> physicsSteps;
+    std::vector<std::pair<f32, f32>> actionTimes;
+    bool savingDisabled = false;
+    u32 inputCalls = 0;
+    std::function<void()> onInput;
+};
+
+class RecordingGame : public TulvarGame {
+public:
+    explicit RecordingGame(Log& log) : log(log) {}
+    void onShutdown() override { log.push_back("game.onShutdown"); }
+    void setupNames() override { log.push_back("game.setupNames"); }
+    void registerSymbols() override { log.push_back("game.registerSymbols"); }
+    void registerTypes() override { log.push_back("game.registerTypes"); }
+    LevelState* createLevelState(FixedSymbol, FixedSymbol, u64) override { return nullptr; }
+    Log& log;
+};
+
+// An engine on a fake clock that starts at 100 s.
+struct EngineFixture : ::testing::Test {
+    void SetUp() override {
+        Tulvar::running = true;
+        Tulvar::exitCode = 0;
+        engine.setClock([this] { return now; });
+    }
+    void TearDown() override { Tulvar::running = true; }
+
+    // Advances the clock and runs one frame; returns the steps it ran.
+    u32 frame(f64 seconds) {
+        now += seconds;
+        const u32 before = engine.stepCount();
+        engine.update();
+        return engine.stepCount() - before;
+    }
+    void startAt(f64 seconds) {
+        now = seconds;
+        engine.init();
+        services.log.clear();
+    }
+
+    f64 now = 100.0;
+    Recorder services;
+    Tulvar engine{&services};
+};
+
+// The log from `from` on.
+Log tail(const Log& log, std::size_t from) {
+    return Log(log.begin() + static_cast<std::ptrdiff_t>(from), log.end());
+}
+
+TEST_F(EngineFixture, InitCallsEveryManagerInOrderAndStartsGameTimeAtZero) {
+    RecordingGame game(services.log);
+    // The first frame's input handling ends the run; only init's part of the
+    // log matters here.
+    services.onInput = [] { Tulvar::quit(); };
+    engine.run(&game, 0, nullptr);
+    const Log expected = {
+        "registerPredefinedSymbols", "registerValueTypes", "game.setupNames", "runInitCallbacks", "openLog",
+        "initConfiguration", "initStore", "initPropertyReferences", "initComponentManager", "bindRenderSettings",
+        "createWindow", "initRenderManager", "printSystemInfo", "bindEngineSettings", "game.registerTypes",
+        "game.registerSymbols", "initPhysics", "initInput", "initTasks", "initActions", "initSound", "initMusic",
+        "initTextures", "initAnimations", "initFonts", "connectGamePads", "connectWindowClosed", "initBrightness",
+        "initEditorGui", "initGameStates", "loadPackages", "activateMasterPackage", "resetGameStates",
+        "initStatistics", "initUniqueObjects", "initSavegames", "enterDefaultState"};
+    ASSERT_GE(services.log.size(), expected.size());
+    EXPECT_EQ(Log(services.log.begin(), services.log.begin() + static_cast<std::ptrdiff_t>(expected.size())),
+              expected);
+}
+
+TEST(EngineRun, RunsFramesUntilQuitThenShutsDownInOrderAndReturnsZero) {
+    Tulvar::running = true;
+    Tulvar::exitCode = 0;
+    Recorder services;
+    Tulvar engine(&services);
+    f64 now = 10.0;
+    engine.setClock([&now] { return now; });
+    RecordingGame game(services.log);
+    // The window closes during the third frame's input handling.
+    services.onInput = [&] {
+        now += 0.01;
+        if (services.inputCalls == 3) Tulvar::quit();
+    };
+    char arg0[] = "kestrane";
+    char arg1[] = "--windowed";
+    char* argv[] = {arg0, arg1, nullptr};
+    EXPECT_EQ(engine.run(&game, 2, argv), 0);
+    Tulvar::running = true;
+
+    EXPECT_EQ(services.inputCalls, 3u);
+    // The engine keeps copies of the arguments.
+    ASSERT_EQ(engine.argumentCount(), 2);
+    EXPECT_STREQ(engine.arguments()[1], "--windowed");
+    EXPECT_NE(engine.arguments()[1], arg1);
+
+    // The third frame ends right after its input update; shutdown follows
+    // completely.
+    std::size_t lastInput = 0;
+    for (std::size_t i = 0; i < services.log.size(); ++i)
+        if (services.log[i].rfind("input ", 0) == 0) lastInput = i;
+    const Log afterQuit = tail(services.log, lastInput + 1);
+    const Log expected = {
+        "quitGameStates", "closeLog", "shutdownEditorGui", "shutdownFinder", "shutdownGameStates", "clearSound",
+        "shutdownScenes", "shutdownStore", "shutdownRenderManager", "clearFonts", "clearTextures", "clearShaders",
+        "clearMaterials", "clearAnimations", "clearLanguages", "clearEvents", "clearForceGrid", "closeWindow",
+        "shutdownInput", "shutdownPhysics", "clearActions", "clearProperties", "clearPropertyReferences",
+        "shutdownConfiguration", "game.onShutdown", "runShutdownCallbacks", "clearFixedSymbols",
+        "shutdownComponents"};
+    EXPECT_EQ(afterQuit, expected);
+}
+
+TEST(EngineRun, AFailedStartRunsNoFrameAndReturnsOne) {
+    Tulvar::running = true;
+    Tulvar::exitCode = 0;
+    struct NoWindow : Recorder {
+        void createWindow() override {
+            Recorder::createWindow();
+            Tulvar::quitWithFailure();
+        }
+    } services;
+    Tulvar engine(&services);
+    EXPECT_EQ(engine.run(nullptr, 0, nullptr), 1);
+    Tulvar::running = true;
+    Tulvar::exitCode = 0;
+    EXPECT_EQ(services.inputCalls, 0u);
+    EXPECT_EQ(services.log.back(), "shutdownComponents");
+}
+
+TEST_F(EngineFixture, NormalFrameRunsFixedStepsThenThePerFramePasses) {
+    services.savingDisabled = true;
+    engine.setDebugStageActive(true);
+    startAt(100.0);
+    // 0.01 s of real time: one fixed step of 1/180 s.
+    frame(0.01);
+    const Log expected = {
+        "phase 1", "phase 2", "phase 4", "phase 8", "physics", "phase 16", "input 0.0100", "phase 32", "phase 64",
+        "phase 128", "phase 256", "prepareRender", "phase 512", "phase 1024", "updateActions", "processNodes",
+        "updateStateMachine", "phase 2048", "phase 4096", "phase 8192", "drawPhysicsDebug", "render", "phase 32768",
+        "updateSound", "updateMusic", "phase 65536", "updateEditorGui", "runStoreCallbacks", "display",
+        "updateTasks"};
+    EXPECT_EQ(services.log, expected);
+}
+
+TEST_F(EngineFixture, DevelopmentDrawingOnlyWithoutASaveGameUser) {
+    engine.setDebugStageActive(true);
+    engine.setSoundDebugActive(true);
+    startAt(100.0);
+    services.savingDisabled = false;
+    frame(0.001);
+    EXPECT_EQ(std::count(services.log.begin(), services.log.end(), "phase 8192"), 0);
+    EXPECT_EQ(std::count(services.log.begin(), services.log.end(), "drawPhysicsDebug"), 0);
+    services.savingDisabled = true;
+    services.log.clear();
+    frame(0.001);
+    EXPECT_EQ(std::count(services.log.begin(), services.log.end(), "phase 8192"), 1);
+    EXPECT_EQ(std::count(services.log.begin(), services.log.end(), "phase 16384"), 1);
+    EXPECT_EQ(std::count(services.log.begin(), services.log.end(), "drawPhysicsDebug"), 1);
+}
+
+TEST_F(EngineFixture, FrozenFrameOnlyRendersAndKeepsTheClocks) {
+    startAt(100.0);
+    frame(0.02);
+    const f64 gameTime = engine.gameTime();
+    const u32 steps = engine.stepCount();
+    engine.setFrozen(true);
+    services.log.clear();
+    frame(0.5);
+    const Log expected = {"input 0.0000", "prepareRender", "phase 512", "phase 2048", "render", "updateSound",
+                          "display"};
+    EXPECT_EQ(services.log, expected);
+    EXPECT_EQ(engine.gameTime(), gameTime);
+    EXPECT_EQ(engine.stepCount(), steps);
+}
+
+TEST_F(EngineFixture, AQuitOrALevelChangeDuringInputEndsTheFrame) {
+    startAt(100.0);
+    for (bool levelChange : {true, false}) {
+        services.log.clear();
+        services.onInput = [&] {
+            if (levelChange)
+                engine.skipFrame();
+            else
+                Tulvar::quit();
+        };
+        frame(0.001);
+        ASSERT_FALSE(services.log.empty());
+        EXPECT_EQ(services.log.back(), "input 0.0010") << (levelChange ? "level change" : "quit");
+        Tulvar::running = true;
+    }
+    // The next frame is a whole one again.
+    services.onInput = nullptr;
+    services.log.clear();
+    frame(0.001);
+    EXPECT_EQ(services.log.back(), "updateTasks");
+}
+
+TEST_F(EngineFixture, SteadyFramesOfOneFiftiethRunThreeOrFourStepsAveragingThreePointSix) {
+    startAt(100.0);
+    const u32 frames = 500;
+    u32 threes = 0, fours = 0;
+    for (u32 i = 0; i < frames; ++i) {
+        const u32 steps = frame(0.02);
+        ASSERT_TRUE(steps == 3 || steps == 4) << "frame " << i << " ran " << steps;
+        (steps == 3 ? threes : fours)++;
+        ASSERT_GE(engine.stepAlpha(), 0.0);
+        ASSERT_LT(engine.stepAlpha(), 1.0);
+    }
+    // Steps and the remainder add up to 180 per second of real time.
+    EXPECT_NEAR(engine.stepCount() + engine.stepAlpha(), 3.6 * frames, 1e-6);
+    EXPECT_EQ(threes * 3 + fours * 4, engine.stepCount());
+    EXPECT_NEAR(engine.gameTime(), 0.02 * frames, 1e-9);
+    EXPECT_NEAR(engine.fps(), 50.0f, 1e-3f);
+    // Each step is 1/180 s long.
+    for (f32 dt : services.physicsSteps) ASSERT_EQ(dt, static_cast<f32>(1.0 / 180.0));
+}
+
+TEST_F(EngineFixture, ALongFrameAdvancesAtMostOneTwentiethAndLosesTheRest) {
+    startAt(100.0);
+    const f64 lostBefore = engine.lostTime();
+    EXPECT_EQ(frame(0.2), 9u);
+    EXPECT_NEAR(engine.gameTime(), 0.05, 1e-7);
+    EXPECT_NEAR(engine.lostTime() - lostBefore, 0.15, 1e-7);
+    EXPECT_NEAR(engine.frameDelta(), 0.2, 1e-12);
+    // The frames per second count the whole 0.2 s.
+    EXPECT_FLOAT_EQ(engine.fps(), 60.0f / 0.2f);
+    EXPECT_NEAR(engine.timeSinceStart(), 0.2, 1e-12);
+}
+
+TEST_F(EngineFixture, HalfTimeScaleHalvesEachStepButKeepsTheStepCount) {
+    startAt(100.0);
+    engine.setTimeScale(0.5f);
+    const f64 lostBefore = engine.lostTime();
+    services.physicsSteps.clear();
+    u32 total = 0;
+    for (int i = 0; i < 50; ++i) total += frame(0.02);
+    EXPECT_NEAR(total + engine.stepAlpha(), 3.6 * 50, 1e-6);
+    ASSERT_FALSE(services.physicsSteps.empty());
+    for (f32 dt : services.physicsSteps) ASSERT_EQ(dt, static_cast<f32>(0.5 / 180.0));
+    // Half of each capped frame time is lost.
+    EXPECT_NEAR(engine.lostTime() - lostBefore, 0.5, 1e-9);
+    EXPECT_NEAR(engine.gameTime(), 0.5, 1e-9);
+    EXPECT_NEAR(engine.scaledDelta(), 0.01, 1e-12);
+}
+
+TEST_F(EngineFixture, OneFrameTimeScaleLimitTakesTheSmallestFactorForOneFrame) {
+    startAt(100.0);
+    engine.setTimeScale(2.0f);
+    engine.limitFrameTimeScale(0.25f);
+    engine.limitFrameTimeScale(0.5f);
+    frame(0.01);
+    EXPECT_DOUBLE_EQ(engine.effectiveTimeScale(), 0.5);
+    EXPECT_FLOAT_EQ(services.actionTimes.back().first, 0.005f);
+    frame(0.01);
+    EXPECT_DOUBLE_EQ(engine.effectiveTimeScale(), 2.0);
+    // A negative factor stops the frame, a NaN changes nothing.
+    engine.limitFrameTimeScale(std::nanf(""));
+    EXPECT_EQ(engine.frameTimeScaleLimit(), FLT_MAX);
+    engine.limitFrameTimeScale(-3.0f);
+    frame(0.01);
+    EXPECT_DOUBLE_EQ(engine.effectiveTimeScale(), 0.0);
+}
+
+TEST_F(EngineFixture, PausingStopsGameTimeButKeepsTheAccumulator) {
+    startAt(100.0);
+    frame(0.02);
+    frame(0.02);
+    const f64 accumulator = engine.accumulator();
+    const f64 gameTime = engine.gameTime();
+    const u32 steps = engine.stepCount();
+    ASSERT_GT(accumulator, 0.0);
+
+    engine.setPaused(true);
+    services.log.clear();
+    for (int i = 0; i < 10; ++i) frame(0.02);
+    EXPECT_EQ(engine.accumulator(), accumulator);
+    EXPECT_EQ(engine.stepCount(), steps);
+    EXPECT_NEAR(engine.gameTime(), gameTime, 1e-12);
+    // The per-frame passes and rendering go on.
+    EXPECT_EQ(std::count(services.log.begin(), services.log.end(), "phase 32"), 10);
+    EXPECT_EQ(std::count(services.log.begin(), services.log.end(), "render"), 10);
+
+    engine.setPaused(false);
+    frame(0.02);
+    // The carried remainder joins the next frame: 0.02 s plus what was kept.
+    EXPECT_NEAR((engine.stepCount() - steps) + engine.stepAlpha(), 3.6 + accumulator * 180.0, 1e-6);
+}
+
+TEST_F(EngineFixture, FrozenTimeIsExcludedAndTheNextFrameTakesAtMostOneSixtieth) {
+    startAt(100.0);
+    frame(1.0 / 60.0);
+    const f64 gameTime = engine.gameTime();
+    const f64 sinceStart = engine.timeSinceStart();
+    engine.setFrozen(true);
+    for (int i = 0; i < 10; ++i) frame(1.0);
+    engine.setFrozen(false);
+    EXPECT_NEAR(engine.frozenTime(), 10.0, 1e-9);
+    services.log.clear();
+    frame(0.5);
+    EXPECT_NEAR(engine.frameDelta(), static_cast<f64>(1.0f / 60.0f), 1e-12);
+    EXPECT_NEAR(engine.gameTime() - gameTime, static_cast<f64>(1.0f / 60.0f), 1e-9);
+    EXPECT_NEAR(engine.timeSinceStart() - sinceStart, 0.5, 1e-9);
+    // The second normal frame is not limited.
+    frame(0.04);
+    EXPECT_NEAR(engine.frameDelta(), 0.04, 1e-9);
+}
+
+TEST_F(EngineFixture, FreezingPausesAndResumesSound) {
+    startAt(100.0);
+    engine.setFrozen(true);
+    engine.setFrozen(true);
+    engine.setFrozen(false);
+    EXPECT_EQ(std::count(services.log.begin(), services.log.end(), "pauseSound"), 1);
+    EXPECT_EQ(std::count(services.log.begin(), services.log.end(), "resumeSound"), 1);
+}
+
+TEST_F(EngineFixture, NegativeFrameTimeCountsAsZero) {
+    startAt(100.0);
+    frame(0.02);
+    const f64 gameTime = engine.gameTime();
+    frame(-5.0);
+    EXPECT_EQ(engine.frameDelta(), 0.0);
+    EXPECT_NEAR(engine.gameTime(), gameTime, 1e-9);
+}
+
+TEST_F(EngineFixture, PauseToggledIsSentOnlyOnAChange) {
+    struct Counter {
+        int calls = 0;
+        void* payload = nullptr;
+        void onToggle(void* p) {
+            ++calls;
+            payload = p;
+        }
+    } counter;
+    Event* event = EventManager::instance().getEvent(Symbol("pauseToggled"));
+    ASSERT_NE(event, nullptr);
+    event->connect<Counter, &Counter::onToggle>(&counter);
+    engine.setPaused(true);
+    engine.setPaused(true);
+    EXPECT_EQ(counter.calls, 1);
+    EXPECT_EQ(counter.payload, &engine);
+    engine.setPaused(false);
+    EXPECT_EQ(counter.calls, 2);
+    event->disconnect(&counter);
+}
+
+struct SecondCounter : SecondListener {
+    std::vector<std::pair<f64, f32>> calls;
+    const Tulvar* engine = nullptr;
+    void onSeconds(f32 seconds) override { calls.emplace_back(engine->timeSinceStart(), seconds); }
+};
+
+TEST_F(EngineFixture, FirstSecondListenerCallComesAtSixWholeSeconds) {
+    startAt(100.0);
+    SecondCounter counter;
+    counter.engine = &engine;
+    engine.addSecondListener(&counter);
+    for (int i = 0; i < 40; ++i) frame(0.25);
+    engine.removeSecondListener(&counter);
+    ASSERT_EQ(counter.calls.size(), 5u);  // at 6, 7, 8, 9 and 10 s
+    EXPECT_NEAR(counter.calls[0].first, 6.0, 1e-9);
+    EXPECT_EQ(counter.calls[0].second, 1.0f);
+    // A long gap reports all its seconds at once.
+    counter.calls.clear();
+    engine.addSecondListener(&counter);
+    frame(3.0);
+    ASSERT_EQ(counter.calls.size(), 1u);
+    EXPECT_EQ(counter.calls[0].second, 3.0f);
+    engine.removeSecondListener(&counter);
+}
+
+TEST_F(EngineFixture, WithoutListenersTheWholeSecondsStillAdvance) {
+    startAt(100.0);
+    EXPECT_EQ(engine.lastWholeSecond(), 5u);
+    for (int i = 0; i < 30; ++i) frame(0.25);
+    EXPECT_EQ(engine.lastWholeSecond(), 7u);
+}
+
+TEST(EngineTimeScale, NegativeIsStoredAsZeroAndNonFiniteIsRefused) {
+    Tulvar engine(nullptr);
+    struct Case {
+        f32 value;
+        f32 stored;
+    };
+    engine.setTimeScale(0.75f);
+    const Case cases[] = {{-1.0f, 0.0f},
+                          {std::nanf(""), 0.0f},
+                          {1.5f, 1.5f},
+                          {INFINITY, 1.5f},
+                          {-INFINITY, 1.5f},
+                          {std::nanf(""), 1.5f},
+                          {0.0f, 0.0f}};
+    for (const Case& c : cases) {
+        engine.setTimeScale(c.value);
+        EXPECT_EQ(engine.timeScale(), c.stored) << "after " << c.value;
+    }
+}
+
+TEST(EngineProperties, EngineSettingsAreReflected) {
+    Tulvar::registerProperties();
+    Tulvar engine(nullptr);
+    PropertyManager& pm = PropertyManager::instance();
+    const PropertyBase* timeScale = pm.findProperty("Tulvar", "timeScale");
+    const PropertyBase* debugStage = pm.findProperty("Tulvar", "debugStageActive");
+    ASSERT_NE(timeScale, nullptr);
+    ASSERT_NE(debugStage, nullptr);
+    ASSERT_NE(pm.findProperty("Tulvar", "currentTime"), nullptr);
+    ASSERT_NE(pm.findProperty("Tulvar", "fps"), nullptr);
+    timeScale->fromText(&engine, "0.5");
+    EXPECT_EQ(engine.timeScale(), 0.5f);
+    timeScale->fromText(&engine, "nan");
+    EXPECT_EQ(engine.timeScale(), 0.5f);
+    debugStage->fromText(&engine, "true");
+    EXPECT_TRUE(engine.debugStageActive());
+    std::string text;
+    timeScale->toText(&engine, text);
+    EXPECT_EQ(text, "0.5");
+}
+
+} // namespace

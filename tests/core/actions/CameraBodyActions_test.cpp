@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+#include "components/box2d/Box2dBody.h"
+#include "components/rendering/CameraTracker.h"
+#include "core/SceneCameras.h"
+#include "core/actions/ActionNodeSupport.h"
+#include "core/actions/BodyActions.h"
+#include "core/actions/CameraActions.h"
+#include "core/actions/Composites.h"
+
+using namespace KestraneTest;
+using namespace TUL;
+using namespace TUL::Actions;
+
+namespace {
+using CameraActionTest = ActionNodeFixture;
+using BodyActionTest = ActionNodeFixture;
+} // namespace
+
+TEST_F(CameraActionTest, MoveCameraToStartsWhereTheCameraIsAndAimsWhereTheNodeWas) {
+    Camera2D camera;
+    camera.position = V2f(2.0f, 2.0f);
+    MoveCameraTo move(&camera, V2f(12.0f, 2.0f), 1.0f, true);
+    camera.position = V2f(4.0f, 2.0f);  // moved before the first step
+    move.step(0.5f);
+    EXPECT_EQ(V2f(8.0f, 2.0f), camera.position);
+    EXPECT_EQ(V2f(8.0f, 2.0f), camera.targetPosition);
+
+    MoveCameraTo explicitNegative(&camera, V2f(-5.0f, 3.0f), V2f(0.0f, 0.0f), 1.0f, false);
+    camera.position = V2f(10.0f, 10.0f);
+    explicitNegative.step(0.5f);
+    EXPECT_EQ(V2f(5.0f, 5.0f), camera.targetPosition) << "a negative x is replaced by the camera's position";
+    EXPECT_EQ(V2f(10.0f, 10.0f), camera.position) << "without immediately only the target moves";
+
+    Node* target = make("hero");
+    target->setPosition(V2f(20.0f, 0.0f));
+    camera.position = V2f(0.0f, 0.0f);
+    MoveCameraTo follow(&camera, target, 2.0f, true);
+    follow.step(1.0f);
+    target->setPosition(V2f(100.0f, 100.0f));
+    follow.step(1.0f);
+    EXPECT_EQ(V2f(20.0f, 0.0f), camera.position) << "the node's position at start, not followed";
+}
+
+TEST_F(CameraActionTest, ImmediateCameraActionsPinTheCameraInPausedFrames) {
+    Camera2D camera;
+    auto* zoom = new ZoomCameraTo(&camera, true, 1.0f, 3.0f);
+    auto* loose = new ZoomCameraTo(&camera, false, 1.0f, 3.0f);
+    manager().runAction(zoom);
+    manager().update(0.5f, 0.5f);
+    EXPECT_FLOAT_EQ(2.0f, camera.zoom);
+    camera.zoom = 7.0f;  // something else moves the camera while paused
+    manager().update(0.0f, 0.016f);
+    EXPECT_FLOAT_EQ(2.0f, camera.zoom) << "re-applied although no scaled time passed";
+
+    manager().removeAction(zoom);
+    manager().update(0.0f, 0.016f);
+    manager().runAction(loose);
+    manager().update(0.5f, 0.5f);  // from the zoom in use (2) to 3: target 2.5
+    EXPECT_FLOAT_EQ(2.5f, camera.targetZoom);
+    camera.targetZoom = 7.0f;
+    manager().update(0.0f, 0.016f);
+    EXPECT_FLOAT_EQ(7.0f, camera.targetZoom) << "without immediately nothing is re-applied";
+}
+
+TEST_F(CameraActionTest, AZoomInsideARepeatReplaysFromItsStartZoom) {
+    Camera2D camera;
+    Repeat repeat(new ZoomCameraTo(&camera, true, 1.0f, 2.0f), 2);
+    repeat.step(0.5f);
+    EXPECT_FLOAT_EQ(1.5f, camera.zoom);
+    repeat.step(0.75f);  // crosses the end of the first cycle
+    EXPECT_FLOAT_EQ(1.0f, camera.zoom) << "back at the start zoom";
+    EXPECT_FLOAT_EQ(1.0f, camera.targetZoom);
+    repeat.step(0.25f);
+    EXPECT_FLOAT_EQ(1.25f, camera.zoom);
+}
+
+TEST_F(CameraActionTest, FrameZoomAndShakeTweenBetweenTheirValues) {
+    Camera2D camera;
+    camera.size = V2f(16.0f, 9.0f);
+    FrameZoomCameraTo frame(&camera, V2f(32.0f, 18.0f), 2.0f);
+    frame.step(1.0f);
+    EXPECT_EQ(V2f(24.0f, 13.5f), camera.size);
+
+    camera.shakeStrength = 2.0f;
+    ShakeCamera shake(&camera, 1.0f, 0.0f);
+    shake.step(0.5f);
+    EXPECT_FLOAT_EQ(1.0f, camera.shakeStrength);
+    shake.step(0.5f);
+    EXPECT_FLOAT_EQ(0.0f, camera.shakeStrength);
+    shake.reverse();
+    shake.reset();
+    shake.step(0.25f);
+    EXPECT_FLOAT_EQ(0.5f, camera.shakeStrength) << "reversed: from 0 back to 2";
+}
+
+TEST_F(CameraActionTest, SetForceSafeFrameFadesTheWeightAndReverseRestoresTheSafeFrame) {
+    Camera2D camera;
+    Node* node = make("bird");
+    auto* tracker = add<CameraTracker>(node);
+    tracker->registered = true;
+    tracker->setForceSafeFrame(0.2f);
+
+    SetForceSafeFrame safe(&camera, node, 2.0f, 0.8f);
+    safe.reverse();  // before its first start: nothing to restore
+    EXPECT_FLOAT_EQ(0.2f, tracker->forceSafeFrame);
+    safe.reverse();
+    safe.step(0.5f);
+    EXPECT_FLOAT_EQ(0.8f, tracker->forceSafeFrame);
+    EXPECT_FLOAT_EQ(0.8f, tracker->entry()->forceSafeFrame);
+    EXPECT_FLOAT_EQ(0.0f, tracker->entry()->targetWeight);
+    EXPECT_FLOAT_EQ(0.5f, tracker->entry()->weightChangeSpeed) << "weight 1 over 2 s";
+    tracker->entry()->weight = 0.0f;  // the camera has faded it out meanwhile
+    safe.reverse();
+    EXPECT_FLOAT_EQ(0.2f, tracker->forceSafeFrame);
+    EXPECT_FLOAT_EQ(0.0f, tracker->entry()->weight) << "the weight is not faded back in";
+
+    Node* bare = make("stone");
+    SetForceSafeFrame nothing(&camera, bare, 0.0f, 0.8f);
+    nothing.step(0.1f);
+    nothing.reverse();
+    EXPECT_TRUE(nothing.isDone()) << "no tracker: it only lasts its duration";
+}
+
+TEST_F(BodyActionTest, ApplyAccelerationPushesWithTheBodysMass) {
+    Node* node = make("crate");
+    auto* body = add<Box2dBody>(node);
+    body->modelMass = 2.0f;
+    ApplyAcceleration push(body, V2f(0.0f, 10.0f), V2f(0.0f, 0.0f), 2.0f);
+    V2f before = body->appliedForce;
+    push.step(0.02f);
+    EXPECT_NEAR(19.8f, (body->appliedForce - before).y, 1e-3f) << "close to (0, 10) x mass at first";
+    before = body->appliedForce;
+    push.step(0.98f);
+    EXPECT_FLOAT_EQ(10.0f, (body->appliedForce - before).y) << "(0, 5) x mass at 1 s";
+    before = body->appliedForce;
+    push.step(1.0f);
+    EXPECT_FLOAT_EQ(0.0f, (body->appliedForce - before).y) << "nothing at the end";
+    EXPECT_EQ(3u, body->forceCount) << "once per update";
+
+    push.reverse();
+    push.reset();
+    before = body->appliedForce;
+    push.step(2.0f);
+    EXPECT_FLOAT_EQ(-20.0f, (body->appliedForce - before).y) << "reversed: from (0, 0) to (0, -10)";
+}
+
+TEST_F(BodyActionTest, DampingTweensStartFromTheBodysValue) {
+    Node* node = make("barrel");
+    auto* body = add<Box2dBody>(node);
+    body->setLinearDamping(1.0f);
+    body->setAngularDamping(4.0f);
+    ChangeLinearDamping linear(body, 1.0f, 5.0f);
+    ChangeAngularDamping angular(body, 1.0f, 0.0f);
+    linear.step(0.5f);
+    angular.step(0.5f);
+    EXPECT_FLOAT_EQ(3.0f, body->linearDamping());
+    EXPECT_FLOAT_EQ(2.0f, body->angularDamping());
+    linear.reverse();
+    linear.reset();
+    linear.step(0.5f);
+    EXPECT_FLOAT_EQ(2.0f, body->linearDamping()) << "from the damping then current (3) back to 1";
+
+    destroy(body);
+    ChangeLinearDamping stale(body, 1.0f, 9.0f);
+    stale.step(1.0f);
+    EXPECT_TRUE(stale.isDone());
+    EXPECT_FLOAT_EQ(2.0f, body->linearDamping()) << "a body that has gone is not written";
+}
+
+TEST_F(BodyActionTest, AnInstableForceIsRefused) {
+    auto* body = add<Box2dBody>(make("rocket"));
+    testing::internal::CaptureStderr();
+    body->applyForceAtCenter(V2f(60000.0f, 0.0f), false);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, err.find("instable force (60000.000000 | 0.000000)"));
+    EXPECT_EQ(0u, body->forceCount);
+}
+
+TEST_F(BodyActionTest, BodyStandInRecursesThroughChildrenAndParents) {
+    Node* top = make("cart");
+    Node* middle = make("axle", top);
+    Node* plain = make("bolt", middle);
+    Node* bottom = make("wheel", plain);
+    auto* topBody = add<Box2dBody>(top);
+    auto* middleBody = add<Box2dBody>(middle);
+    auto* bottomBody = add<Box2dBody>(bottom);
+    middleBody->syncBodyFromNode(true, false);
+    EXPECT_EQ(0u, topBody->syncCount);
+    EXPECT_EQ(1u, middleBody->syncCount);
+    EXPECT_EQ(1u, bottomBody->syncCount) << "through a node without a body";
+    middleBody->syncBodyFromNode(false, true);
+    EXPECT_EQ(1u, topBody->syncCount);
+    EXPECT_EQ(1u, bottomBody->syncCount);
+
+    bottom->setDef(new Node::Def());
+    bottom->setPosition(V2f(3.0f, 4.0f));
+    bottom->setRotation(0.5f);
+    middleBody->storeTransformInDef(true, false);
+    EXPECT_EQ(V2f(3.0f, 4.0f), bottom->def()->position);
+    EXPECT_FLOAT_EQ(0.5f, bottom->def()->rotation);
+}

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+#include "core/actions/ActionTestSupport.h"
+#include "core/actions/SoundActions.h"
+#include "platform/FMod/Sound.h"
+#include "platform/FMod/SoundManager.h"
+
+using namespace KestraneTest;
+using namespace TUL;
+using namespace TUL::Actions;
+
+namespace {
+
+class SoundActionTest : public ActionManagerTest {
+protected:
+    void SetUp() override {
+        ActionManagerTest::SetUp();
+        sound().clear();
+        sound().init();
+    }
+    static SoundManager& sound() { return SoundManager::instance(); }
+    static SoundChannelGroup* group(const char* name) { return sound().getChannelGroup(Symbol(name)); }
+};
+
+} // namespace
+
+TEST_F(SoundActionTest, LowpassFadeFromTheCutoffInEffect) {
+    FadeLowpassCutoff muffle(Symbol("master"), 1.0f, 500.0f, -1.0f);
+    group("master")->lowpassCutoff = 22000.0f;
+    muffle.step(0.5f);
+    EXPECT_FLOAT_EQ(11250.0f, group("master")->lowpassCutoff);
+    muffle.step(0.5f);
+    EXPECT_FLOAT_EQ(500.0f, group("master")->lowpassCutoff);
+
+    // Its start value is known from now on: reversed and replayed, it goes
+    // back to 22000 whatever the cutoff is then.
+    muffle.reverse();
+    muffle.reset();
+    group("master")->lowpassCutoff = 3000.0f;
+    muffle.step(0.5f);
+    EXPECT_FLOAT_EQ(11250.0f, group("master")->lowpassCutoff);
+
+    BypassLowpass(Symbol("master"), true).step(0.0f);
+    EXPECT_TRUE(group("master")->lowpassBypass);
+    FadeLowpassCutoff nowhere(Symbol("nosuchgroup"), 1.0f, 500.0f, -1.0f);
+    nowhere.step(1.0f);
+    EXPECT_TRUE(nowhere.isDone()) << "a missing group changes nothing and the fade still ends";
+}
+
+TEST_F(SoundActionTest, GroupVolumeFadesStoreTheMusicSetting) {
+    sound().setGroupVolume(Symbol("music"), 0.8f);
+    FadeGroupVolume fade(Symbol("music"), 2.0f, 0.0f);
+    fade.step(1.0f);
+    EXPECT_FLOAT_EQ(0.4f, sound().getGroupVolume(Symbol("music")));
+    EXPECT_FLOAT_EQ(0.4f, sound().groupSetting(Symbol("music"))) << "the stored setting follows the fade";
+    fade.step(1.0f);
+    EXPECT_FLOAT_EQ(0.0f, sound().groupSetting(Symbol("music")));
+
+    fade.reverse();
+    fade.reset();
+    sound().setGroupVolume(Symbol("music"), 0.2f);
+    fade.step(1.0f);
+    EXPECT_FLOAT_EQ(0.5f, sound().getGroupVolume(Symbol("music"))) << "from the volume now to the former start";
+
+    SetGroupVolume(Symbol("sfx"), 0.3f).step(0.0f);
+    EXPECT_FLOAT_EQ(0.3f, sound().getGroupVolume(Symbol("sfx")));
+}
+
+TEST_F(SoundActionTest, ChannelAndPitchFades) {
+    SoundChannel channel;
+    channel.volume = 0.5f;
+    FadeSoundVolume fade(&channel, 1.0f, 1.0f);
+    fade.step(0.5f);
+    EXPECT_FLOAT_EQ(0.75f, channel.getVolume());
+    channel.live = false;
+    fade.step(0.5f);
+    EXPECT_FLOAT_EQ(0.75f, channel.getVolume()) << "a channel that stopped keeps its volume";
+    EXPECT_TRUE(fade.isDone());
+
+    FadePitchShift pitch(1.0f, 1.0f, 0.5f);
+    pitch.step(0.5f);
+    EXPECT_FLOAT_EQ(0.75f, group("master")->pitch);
+    BypassPitchShift(true).step(0.0f);
+    EXPECT_TRUE(group("master")->pitchShiftBypass);
+}

@@ -1,0 +1,150 @@
+// The program as a player starts it: a fresh home folder, the game's window
+// on the display, frames running, and the window closed the way a window
+// manager closes it (a WM_DELETE_WINDOW message). The program must shut down
+// and exit 0, leaving a complete log and the options file.
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+#include "support/TempDir.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const char* const windowTitle = "WINGS OF KESTRANE";
+
+// Starts the program in the source tree (where its data folder is), as
+// `scripts/play` does. The 32-bit program runs under the emulator.
+pid_t startProgram() {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    if (chdir(KESTRANE_SOURCE_DIR) != 0) _exit(126);
+    if (sizeof(void*) == 4) {
+        execlp("qemu-i386", "qemu-i386", "-L", "/", KESTRANE_PROGRAM, static_cast<char*>(nullptr));
+    } else {
+        execl(KESTRANE_PROGRAM, KESTRANE_PROGRAM, static_cast<char*>(nullptr));
+    }
+    _exit(127);
+}
+
+bool hasTitle(Display* display, Window window) {
+    char* name = nullptr;
+    bool match = false;
+    if (XFetchName(display, window, &name) && name) {
+        match = std::strcmp(name, windowTitle) == 0;
+        XFree(name);
+    }
+    return match;
+}
+
+// The game's window among the root window's children (and theirs, should a
+// window manager have reparented it).
+Window findWindow(Display* display, Window parent, int depth = 0) {
+    Window root = 0, parentOut = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, parent, &root, &parentOut, &children, &count)) return 0;
+    Window found = 0;
+    for (unsigned i = 0; i < count && !found; ++i)
+        if (hasTitle(display, children[i])) found = children[i];
+    for (unsigned i = 0; i < count && !found && depth < 2; ++i) found = findWindow(display, children[i], depth + 1);
+    if (children) XFree(children);
+    return found;
+}
+
+// Waits for the child's exit; -1 after the timeout.
+int waitForExit(pid_t pid, std::chrono::seconds timeout, int& status) {
+    const auto end = Clock::now() + timeout;
+    while (Clock::now() < end) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) return 0;
+        if (done < 0) return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return -1;
+}
+
+bool isAlive(pid_t pid) {
+    int status = 0;
+    return waitpid(pid, &status, WNOHANG) == 0;
+}
+
+// The last line of a text.
+std::string lastLine(const std::string& text) {
+    std::string body = text;
+    while (!body.empty() && body.back() == '\n') body.pop_back();
+    const std::size_t cut = body.rfind('\n');
+    return cut == std::string::npos ? body : body.substr(cut + 1);
+}
+
+TEST(Program, StartsRunsFramesAndStopsWhenItsWindowIsClosed) {
+    const char* displayName = std::getenv("DISPLAY");
+    if (!displayName || !*displayName) GTEST_SKIP() << "no display (run under Xvfb)";
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr) << "can't open the display " << displayName;
+
+    KestraneTest::TempHome home;
+    const pid_t pid = startProgram();
+    ASSERT_GT(pid, 0);
+
+    // The window appears (the emulated 32-bit program needs a while).
+    Window window = 0;
+    const auto deadline = Clock::now() + std::chrono::seconds(120);
+    while (!window && Clock::now() < deadline && isAlive(pid)) {
+        window = findWindow(display, DefaultRootWindow(display));
+        if (!window) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (!window) {
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        XCloseDisplay(display);
+        FAIL() << "the program's window did not appear";
+    }
+
+    // Frames run for a while; the program stays up on its own.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_TRUE(isAlive(pid)) << "the program stopped before its window was closed";
+
+    // Close it the way a window manager does.
+    XEvent event;
+    std::memset(&event, 0, sizeof event);
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+
+    int status = 0;
+    const int waited = waitForExit(pid, std::chrono::seconds(90), status);
+    if (waited != 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    XCloseDisplay(display);
+    ASSERT_EQ(waited, 0) << "the program did not stop after its window was closed";
+    ASSERT_TRUE(WIFEXITED(status)) << "the program ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    const std::string folder = home.path() + ".wings-of-kestrane/";
+    const std::string log = KestraneTest::readAll(folder + "Tulvar.log");
+    EXPECT_EQ(log.rfind("--- Log begins on ", 0), 0u) << log.substr(0, 200);
+    EXPECT_EQ(lastLine(log).rfind("--- Log ends on ", 0), 0u) << lastLine(log);
+    EXPECT_EQ(access((folder + "Options.xml").c_str(), R_OK), 0) << "no Options.xml in " << folder;
+}
+
+} // namespace

@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+#include "core/Symbol.h"
+#include "core/properties/EnumDescriptor.h"
+#include "core/properties/SubsystemEnums.h"
+#include "core/properties/ValueType.h"
+#include "support/TempDir.h"
+#include "utils/MathConstants.h"
+#include "utils/StringConversions.h"
+
+using namespace TUL;
+namespace SU = TUL::StringUtils;
+
+namespace {
+u32 bits(f32 value) {
+    u32 b;
+    std::memcpy(&b, &value, sizeof b);
+    return b;
+}
+} // namespace
+
+TEST(StringConversions, FloatsTrimTrailingZerosToOneDecimal) {
+    struct Case {
+        f32 value;
+        const char* format;
+        const char* text;
+    } cases[] = {
+        {1.0f, nullptr, "1.0"},       {2.5f, nullptr, "2.5"},        {0.125f, nullptr, "0.125"},
+        {3.0f, nullptr, "3.0"},       {0.0f, nullptr, "0.0"},        {-0.0004f, nullptr, "-0.0"},
+        {-0.0f, nullptr, "-0.0"},     {1e-7f, "%.3f", "0.0"},         {100.0f, "%.0f", "100"},
+        {1.23456f, "%.5f", "1.23456"}, {-12.5f, "%.3f", "-12.5"},    {1000000.0f, nullptr, "1000000.0"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.text, SU::toStringF32(c.value, c.format)) << c.value;
+    EXPECT_EQ("0.5", SU::toStringF64(0.5, nullptr));
+    EXPECT_EQ("0.123457", SU::toStringF64(0.1234567, nullptr));
+    // Not a fixed-point number: left alone rather than mangled.
+    std::string nan = SU::toStringF32(std::numeric_limits<f32>::quiet_NaN(), nullptr);
+    EXPECT_NE(std::string::npos, nan.find("nan"));
+    EXPECT_EQ("1.000e+00", SU::toStringF32(1.0f, "%.3e"));
+}
+
+TEST(StringConversions, IntegersAreReadWholeThenCutToTheirWidth) {
+    u32 u = 0;
+    SU::fromStringU32(u, "-1");
+    EXPECT_EQ(4294967295u, u);
+    SU::fromStringU32(u, "4294967295");
+    EXPECT_EQ(4294967295u, u);
+    SU::fromStringU32(u, "");
+    EXPECT_EQ(0u, u);
+    i32 i = 0;
+    SU::fromStringI32(i, "-2147483648");
+    EXPECT_EQ(std::numeric_limits<i32>::min(), i);
+    SU::fromStringI32(i, "12abc");
+    EXPECT_EQ(12, i);
+    u16 s = 0;
+    SU::fromStringU16(s, "65535");
+    EXPECT_EQ(65535, s);
+    u64 big = 0;
+    SU::fromStringU64(big, "18446744073709551615");
+    EXPECT_EQ(std::numeric_limits<u64>::max(), big);
+    i64 negative = 0;
+    SU::fromStringI64(negative, "-9223372036854775807");
+    EXPECT_EQ(-9223372036854775807LL, negative);
+
+    EXPECT_EQ("4294967300", SU::toStringU64((u64(1) << 32) + 4));
+    EXPECT_EQ("-9223372036854775808", SU::toStringI64(std::numeric_limits<i64>::min()));
+    EXPECT_EQ("4294967295", SU::toStringU32(4294967295u));
+    EXPECT_EQ("-128", SU::toStringI8(-128));
+    EXPECT_EQ("255", SU::toStringU8(255));
+}
+
+TEST(StringConversions, OnlyTheExactTextTrueIsTrue) {
+    EXPECT_TRUE(SU::fromStringBool("true"));
+    for (const char* text : std::initializer_list<const char*>{"TRUE", "True", "1", " true", "true ", "yes", "", nullptr})
+        EXPECT_FALSE(SU::fromStringBool(text)) << (text ? text : "(null)");
+    V3bool flags;
+    SU::fromStringV3bool(flags, "true TRUE true");
+    EXPECT_EQ(V3bool(true, false, true), flags);
+    EXPECT_EQ("true false true", SU::toStringV3bool(V3bool(true, false, true)));
+}
+
+TEST(StringConversions, ComponentListsSplitOnBlanksOnly) {
+    struct Case {
+        const char* text;
+        V2f expected;
+    } cases[] = {
+        {"1.5 -2", {1.5f, -2.0f}}, {"  3 4", {3.0f, 4.0f}}, {"7", {7.0f, 0.0f}}, {"1,2", {1.0f, 0.0f}},
+        {"", {0.0f, 0.0f}},        {"x y", {0.0f, 0.0f}},   {"1  2", {1.0f, 2.0f}},
+    };
+    for (const Case& c : cases) {
+        V2f v(99.0f, 99.0f);
+        SU::fromStringV2f(v, c.text);
+        EXPECT_EQ(c.expected, v) << c.text;
+    }
+    V2u unsignedPair;
+    SU::fromStringV2u(unsignedPair, "-1 7");
+    EXPECT_EQ(V2u(4294967295u, 7u), unsignedPair);
+    V4f colour;
+    SU::fromStringV4f(colour, "0.5 0.25 1", ' ');
+    EXPECT_EQ(V4f(0.5f, 0.25f, 1.0f, 0.0f), colour);
+    V3i semicolons;
+    SU::fromStringV3i(semicolons, "1;-2;3", ';');
+    EXPECT_EQ(V3i(1, -2, 3), semicolons);
+    EXPECT_EQ("1.0 -2.5 0.125", SU::toStringV3f(V3f(1.0f, -2.5f, 0.125f)));
+    EXPECT_EQ("-1 2", SU::toStringV2i(V2i(-1, 2)));
+}
+
+TEST(StringConversions, ElementListsFollowTheirPieces) {
+    Symbol::clearLevelTable();
+    std::vector<Symbol> symbols;
+    SU::fromStringSymbolArray(symbols, "a,b,");
+    ASSERT_EQ(2u, symbols.size());
+    EXPECT_STREQ("a", symbols[0].c_str());
+    EXPECT_STREQ("b", symbols[1].c_str());
+    SU::fromStringSymbolArray(symbols, ",a");
+    ASSERT_EQ(2u, symbols.size());
+    EXPECT_TRUE(symbols[0].empty());
+    EXPECT_STREQ("a", symbols[1].c_str());
+    SU::fromStringSymbolArray(symbols, "a, b");
+    ASSERT_EQ(2u, symbols.size());
+    EXPECT_STREQ("b", symbols[1].c_str());
+    SU::fromStringSymbolArray(symbols, "");
+    EXPECT_TRUE(symbols.empty());
+    std::vector<FixedSymbol> fixed;
+    SU::fromStringFixedSymbolArray(fixed, " tagA ,, tagB");
+    ASSERT_EQ(3u, fixed.size());
+    EXPECT_STREQ("tagA", fixed[0].c_str());
+    EXPECT_TRUE(fixed[1].empty());
+    EXPECT_STREQ("tagB", fixed[2].c_str());
+
+    i32Array numbers{9};
+    SU::fromStringI32Array(numbers, "1,,2");
+    EXPECT_EQ((i32Array{1, 0, 2}), numbers);
+    SU::fromStringI32Array(numbers, "");
+    EXPECT_TRUE(numbers.empty());
+    SU::fromStringI32Array(numbers, " ");
+    EXPECT_EQ((i32Array{0}), numbers);
+    u8Array bytes;
+    SU::fromStringU8Array(bytes, "1, 255, 256");
+    EXPECT_EQ((u8Array{1, 255, 0}), bytes);
+
+    V2fArray points;
+    SU::fromStringV2fArray(points, "1 2, 3 4");
+    EXPECT_EQ((V2fArray{{1, 2}, {3, 4}}), points);
+    // A point with one number doesn't borrow from the next point.
+    SU::fromStringV2fArray(points, "5, 3 4");
+    EXPECT_EQ((V2fArray{{5, 0}, {3, 4}}), points);
+
+    EXPECT_EQ("a,,c", SU::toStringSymbolArray({Symbol("a"), Symbol(), Symbol("c")}));
+    EXPECT_EQ("", SU::toStringSymbolArray({}));
+    EXPECT_EQ("1.0, 2.5", SU::toStringF32Array({1.0f, 2.5f}));
+    EXPECT_EQ("001, 002", SU::toStringI32Array({1, 2}, "%.3i"));
+    EXPECT_EQ("1, -2", SU::toStringI32Array({1, -2}));
+    EXPECT_EQ("0.5 1.0, -3.0 4.25", SU::toStringV2fArray({{0.5f, 1.0f}, {-3.0f, 4.25f}}));
+    EXPECT_EQ("", SU::toStringV2fArray({}));
+}
+
+TEST(StringConversions, LongTextsAreWrittenAndReadWhole) {
+    Symbol::clearLevelTable();
+    std::vector<Symbol> names;
+    for (int i = 0; i < 600; ++i) names.emplace_back("someQuiteLongNodeName_" + std::to_string(i));
+    std::string text;
+    ASSERT_TRUE(SU::toText(text, ValueType::SymbolList, &names));
+    EXPECT_GT(text.size(), 12000u);
+    std::vector<Symbol> back;
+    SU::fromString(&back, ValueType::SymbolList, text.c_str());
+    EXPECT_EQ(names, back);
+
+    V2fArray points;
+    for (int i = 0; i < 2000; ++i) points.emplace_back(i * 0.5f, -i * 0.25f);
+    ASSERT_TRUE(SU::toText(text, ValueType::V2fList, &points));
+    V2fArray pointsBack;
+    SU::fromString(&pointsBack, ValueType::V2fList, text.c_str());
+    EXPECT_EQ(points, pointsBack);
+
+    std::string longString(20000, 'x');
+    ASSERT_TRUE(SU::toText(text, ValueType::String, &longString));
+    EXPECT_EQ(longString, text);
+    // A huge float under a large precision is not cut either.
+    f32 huge = 3.0e38f;
+    ASSERT_TRUE(SU::toText(text, ValueType::F32, &huge, "%.20f"));
+    f32 hugeBack = 0;
+    SU::fromString(&hugeBack, ValueType::F32, text.c_str());
+    EXPECT_EQ(huge, hugeBack);
+}
+
+TEST(StringConversions, RotationsAreDegreesInText) {
+    std::string text;
+    f32 quarter = Math::halfPi;
+    ASSERT_TRUE(SU::toText(text, ValueType::Rotation, &quarter));
+    EXPECT_EQ("90.0", text);
+    f32 angle = 0;
+    SU::fromString(&angle, ValueType::Rotation, "90");
+    EXPECT_EQ(bits(Math::halfPi), bits(angle));
+    SU::fromString(&angle, ValueType::Rotation, "180");
+    EXPECT_EQ(bits(Math::pi), bits(angle));
+    SU::fromString(&angle, ValueType::Rotation, "-45.5");
+    ASSERT_TRUE(SU::toText(text, ValueType::Rotation, &angle));
+    EXPECT_EQ("-45.5", text);
+}
+
+TEST(StringConversions, EnumerationsByName) {
+    SubsystemEnums::registerLayer();
+    std::string text;
+    i32 layer = 21;
+    ASSERT_TRUE(SU::toText(text, ValueType::Layer, &layer));
+    EXPECT_EQ("main", text);
+    SU::fromString(&layer, ValueType::Layer, "front");
+    EXPECT_EQ(38, layer);
+    SU::fromString(&layer, ValueType::Layer, "Front");
+    EXPECT_EQ(0, layer);
+    SU::fromString(&layer, ValueType::Layer, "notALayerName_xyz");
+    EXPECT_EQ(0, layer);
+    layer = 1234;
+    ASSERT_TRUE(SU::toText(text, ValueType::Layer, &layer));
+    EXPECT_EQ("", text);
+    // A code without a descriptor reads 0 and writes "".
+    i32 free = 5;
+    SU::fromString(&free, 79, "main");
+    EXPECT_EQ(0, free);
+    free = 5;
+    ASSERT_TRUE(SU::toText(text, 79, &free));
+    EXPECT_EQ("", text);
+}
+
+TEST(StringConversions, CodesWithoutTextForm) {
+    std::string text = "stale";
+    M33f matrix(1.0f);
+    EXPECT_FALSE(SU::toText(text, ValueType::Mat33f, &matrix));
+    EXPECT_EQ("", text);
+    EXPECT_TRUE(SU::toText(text, ValueType::None, nullptr));
+    EXPECT_TRUE(SU::toText(text, ValueType::Callback, nullptr));
+    EXPECT_FALSE(SU::toText(text, 14, &matrix));
+    M33f untouched(2.0f);
+    SU::fromString(&untouched, ValueType::Mat33f, "1 2 3");
+    EXPECT_EQ(M33f(2.0f), untouched);
+    EXPECT_EQ("1.0 0.0 0.0 0.0 1.0 0.0 0.0 0.0 1.0", SU::toStringM33f(M33f(1.0f)));
+    EXPECT_EQ("1.0 2.0 3.0 4.0 5.0 6.0", SU::toStringM23f(M23f(1, 2, 3, 4, 5, 6)));
+    // Colours default to four decimals.
+    color4f colour(0.12345f, 1.0f, 0.5f, 0.0f);
+    ASSERT_TRUE(SU::toText(text, ValueType::Color4f, &colour));
+    EXPECT_EQ("0.1235 1.0 0.5 0.0", text);
+}
+
+// Text forms must not follow the process locale: a program that sets a
+// locale with a decimal comma still writes and reads "1.5".
+TEST(StringConversions, TextFormsIgnoreTheProcessLocale) {
+    KestraneTest::TempDir dir;
+    std::string command = "localedef -i '" KESTRANE_FIXTURES_DIR "/properties/comma-decimal.locale' -f UTF-8 -c '" +
+                          dir.path() + "comma_TEST.UTF-8' >/dev/null 2>&1";
+    if (std::system(command.c_str()) == -1) GTEST_SKIP() << "can't run localedef";
+    const char* oldLocPath = std::getenv("LOCPATH");
+    std::string savedLocPath = oldLocPath ? oldLocPath : "";
+    setenv("LOCPATH", dir.path().c_str(), 1);
+    const char* set = std::setlocale(LC_NUMERIC, "comma_TEST.UTF-8");
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+    if (!set || std::string(probe) != "1,5") {
+        std::setlocale(LC_NUMERIC, "C");
+        GTEST_SKIP() << "no decimal-comma locale available";
+    }
+
+    EXPECT_EQ("1.5", SU::toStringF32(1.5f));
+    EXPECT_EQ("0.25 -3.5", SU::toStringV2f(V2f(0.25f, -3.5f)));
+    f32 value = 0;
+    SU::fromStringF32(value, "2.75");
+    EXPECT_EQ(2.75f, value);
+    V2f point;
+    SU::fromStringV2f(point, "1.5 2.5");
+    EXPECT_EQ(V2f(1.5f, 2.5f), point);
+    // The caller's locale is back afterwards.
+    std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+    EXPECT_STREQ("1,5", probe);
+
+    std::setlocale(LC_NUMERIC, "C");
+    if (oldLocPath)
+        setenv("LOCPATH", savedLocPath.c_str(), 1);
+    else
+        unsetenv("LOCPATH");
+}
