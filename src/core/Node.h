@@ -15,6 +15,7 @@
 // activation, destruction, root lists, render depths).
 #include <string>
 #include <vector>
+#include "componentsystem/Component.h"
 #include "core/Layer.h"
 #include "core/MathTypes.h"
 #include "core/Rect2f.h"
@@ -28,13 +29,27 @@ class Component;
 class Camera2D;
 class PropertyBase;
 class TemplateBase;
+}
+class TiXmlElement;
+class TiXmlNode;
+namespace TUL {
 
 class Node {
 public:
-    // The editable definition of a node as far as the live node reads and
-    // writes it: the scalar values of the "node" element. Node definition
-    // trees (child and component definitions) join it with node XML.
+    // The editable, savable definition of a node. Two forms: the flat
+    // definition a live node owns (only the scalar fields; its children and
+    // components carry their own), and a definition tree made by createDef
+    // (child and component definitions filled; freed with deleteRecursive).
     struct Def {
+        Def() = default;
+        // Copies the scalar fields and the verbatim element, never the lists:
+        // a copy of a tree definition is a flat definition.
+        Def(const Def& other);
+        Def& operator=(const Def& other);
+        // Frees the lists' storage (not what they point to) and makes the
+        // template manager forget the definition's instance record.
+        ~Def();
+
         Symbol name;
         V2f position{0.0f, 0.0f};
         V2f pivot{0.0f, 0.0f};
@@ -49,7 +64,22 @@ public:
         bool dynamic = false;
         bool blendable = false;
         Layer::Value layer = Layer::none;
+        std::vector<Def*> children;
+        std::vector<Component::Def*> components;
         Symbol scope;
+
+        // A node that was read from an element it could not be built from
+        // (a "ref" naming no loaded template) keeps an owned copy of that
+        // element, so saving writes it back unchanged and the level loses
+        // nothing while the template is missing. Null otherwise.
+        TiXmlElement* verbatim = nullptr;
+
+        // Frees the tree: child definitions front to back (recursively), then
+        // the component definitions (null entries skipped), then itself.
+        void deleteRecursive();
+        // Writes the tree as a "node" element under the parent; returns
+        // whether an element was written.
+        bool save(TiXmlNode* parent, bool ignoreTemplate, bool nested) const;
     };
 
     using Pool = ObjectPool<Node>;
@@ -274,6 +304,27 @@ public:
     // The handler of the global event "onBox2dEditModeToggled" (payload: a
     // pointer to a bool, true when Box2D edit mode begins).
     static void onEditModeToggled(void* listener, void* payload);
+
+    // ---- Definitions and node XML ---------------------------------------------
+    // Copies a definition into the live node.
+    void applyDef(const Def& def);
+    // Copies the live node's values (its own layer) into the definition.
+    void storeInDef(Def& def) const;
+    // Parses every attribute that names a "Node::Def" property into def.
+    static void readDefAttributes(Def& def, const TiXmlElement* element);
+    // Fills a freshly created node from a "node" element.
+    void loadFromXml(const TiXmlElement* element, Symbol scope);
+    static Node* createFromXml(const TiXmlElement* element, Symbol scope);
+    static Node* createFromTemplate(const char* templateName, const char* nodeName, Symbol scope);
+    // A definition tree of the live subtree; the caller frees it with
+    // deleteRecursive.
+    Def* createDef(bool settlePhysics);
+    // Writes the live node as a "node" element; whether one was written.
+    bool save(TiXmlNode* parent, bool ignoreTemplate, bool nested);
+    static void saveRoots(TiXmlNode* parent, Symbol scope, bool persistentOnly);
+    // The "Node" and "Node::Def" properties; registered once at start-up.
+    static void registerProperties();
+    static bool registerPropertiesOnce();
 
     // ---- Pool and lifecycle ---------------------------------------------------
     // Sets the pool up for a scene (after destroyAll): the old records go,

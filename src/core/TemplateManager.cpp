@@ -2,6 +2,26 @@
 
 namespace TUL {
 
+bool TemplateBase::save(TiXmlNode* /*parent*/) const { return false; }
+
+ComponentTemplate::~ComponentTemplate() { delete def; }
+
+NodeTemplate::~NodeTemplate() {
+    for (ComponentTemplate* component : components)
+        delete component;
+    for (NodeTemplate* child : children)
+        delete child;
+}
+
+// Replaced by the template writers.
+bool ComponentTemplate::save(TiXmlNode* /*parent*/) const { return false; }
+bool NodeTemplate::save(TiXmlNode* /*parent*/) const { return false; }
+
+bool TemplateManager::isInstance(const void* object) const {
+    const InstanceRecord* record = getInstanceInfo(object);
+    return record && record->templ && !record->templ->name.empty();
+}
+
 TemplateManager& TemplateManager::instance() {
     static TemplateManager* manager = new TemplateManager();
     return *manager;

@@ -1,13 +1,31 @@
 #pragma once
-// STAND-IN for the template manager: only the instance records that the
-// component model reads (which properties an object made from a template
-// overrides, and the template's own definition). Replaced by the real
-// templates (loading, derivation, instantiation, saving) when they land.
+// Templates: named, reusable node trees (a node definition with child node
+// templates and component templates) loaded from the template files of a
+// level's scopes. Levels place instances ("node" elements with "ref"),
+// game code instantiates templates by name, and templates derive from
+// other templates by "ref".
+//
+// For every object made from a template (node, component, definition or
+// derived template) the manager keeps an instance record: the template and
+// the set of properties the object overrides. Values an object does not
+// override always come from the root of its template chain.
+//
+//   TemplateManager& templates = TemplateManager::instance();
+//   u32 unresolved = templates.load(root->FirstChildElement(), Symbol("level"));
+//   Node* crate = templates.getNodeTemplate(Symbol("Crate"))->instantiate("crate", Symbol("level"));
+//
+// A singleton created on first use; main thread only.
 #include <map>
 #include <set>
+#include <utility>
+#include <vector>
 #include "componentsystem/Component.h"
+#include "core/Node.h"
 #include "core/Symbol.h"
 #include "core/Types.h"
+
+class TiXmlElement;
+class TiXmlNode;
 
 namespace TUL {
 
@@ -16,23 +34,60 @@ class PropertyBase;
 class TemplateBase {
 public:
     virtual ~TemplateBase() = default;
+    // Writes the template under the parent; whether anything was written.
+    virtual bool save(TiXmlNode* parent) const;
+
     // 0 component template, 1 node template.
     u32 kind = 0;
+    // The "templateName"; null for templates built as parts of another.
     Symbol name;
+    // The objects made from this template, in order of registration.
+    std::vector<const void*> instances;
+    // The templates derived from this one.
+    std::vector<TemplateBase*> derived;
+    // The file scope the template was loaded from (null for parts).
+    Symbol scope;
 };
 
 class ComponentTemplate : public TemplateBase {
 public:
     ComponentTemplate() { kind = 0; }
-    ~ComponentTemplate() override { delete def; }
+    ~ComponentTemplate() override;
+    bool save(TiXmlNode* parent) const override;
+    // Gives the component its definition from the template chain, with the
+    // element's attributes as the component's overrides.
+    void applyTo(Component* component, const TiXmlElement* element);
+
     FixedSymbol typeName;
     // Owned.
     Component::Def* def = nullptr;
 };
 
+class NodeTemplate : public TemplateBase {
+public:
+    NodeTemplate() { kind = 1; }
+    ~NodeTemplate() override;
+    bool save(TiXmlNode* parent) const override;
+    // A new root node made from the template.
+    Node* instantiate(const char* nodeName, Symbol scope);
+    // Makes the node an instance; the element (may be null) supplies the
+    // instance's overrides, children and extra components.
+    void applyTo(Node* node, const TiXmlElement* element, Symbol scope);
+    // Appends the instances and, when recursive, those of derived templates.
+    void getInstances(std::vector<const void*>& out, bool recursive) const;
+
+    // The template's own definition; its lists stay empty.
+    Node::Def def;
+    Symbol loadedScope;
+    // Owned, in file order.
+    std::vector<ComponentTemplate*> components;
+    // Owned, in the merged order.
+    std::vector<NodeTemplate*> children;
+};
+
 // What an object made from a template remembers of it.
 struct TemplateInstanceRecord {
-    // The template the object was made from.
+    // The template the object was made from (a derived template: its base).
     TemplateBase* templ = nullptr;
     // The properties the object changed relative to its template.
     std::set<const PropertyBase*> overrides;
@@ -43,22 +98,56 @@ struct TemplateInstanceRecord {
 class TemplateManager {
 public:
     using InstanceRecord = TemplateInstanceRecord;
+    // (object, its record) from an object towards its root template.
+    using Chain = std::vector<std::pair<const void*, InstanceRecord*>>;
+    // (child element or null, child template or null).
+    using ChildPairs = std::vector<std::pair<const TiXmlElement*, NodeTemplate*>>;
 
     static TemplateManager& instance();
 
+    // Reads the sibling elements from `first` on; the number of unresolved
+    // references met (those templates are left for a later pass).
+    u32 load(const TiXmlElement* first, Symbol scope);
+    // Writes the templates of the scope in strcmp order of their names.
+    void save(TiXmlNode* parent, Symbol scope) const;
+    // Deletes every template and every record; missingTemplates stays.
+    void clear();
+
+    TemplateBase* getTemplate(Symbol name) const;
+    NodeTemplate* getNodeTemplate(Symbol name) const;
+    ComponentTemplate* getComponentTemplate(Symbol name) const;
+    // The name map (node templates only), ordered by symbol pointer.
+    const std::map<Symbol, TemplateBase*>& templates() const { return m_templates; }
+
     InstanceRecord* getInstanceInfo(const void* object) const;
-    // Files the record under the object (owned from then on; an older
-    // record of the object is deleted).
-    void addInstance(const void* object, InstanceRecord* record);
-    // Forgets the object's record, if any.
-    void removeInstance(const void* object);
+    bool isInstance(const void* object) const;
     bool isOverridden(const void* object, const PropertyBase* property) const;
     void setOverridden(const void* object, const PropertyBase* property, bool overridden);
-    // Deletes every record.
-    void clear();
+    // Files the record under the object (owned from then on).
+    void addInstance(const void* object, InstanceRecord* record);
+    void removeInstance(const void* object);
+    void removeInstanceRecursive(Node* node);
+    // Follows the records from the object towards its root template,
+    // appending each (object, record) to the chain when given; the last
+    // object reached.
+    const void* getRootTemplate(const void* object, Chain* chain) const;
+
+    NodeTemplate* parseNodeTemplate(const TiXmlElement* element, NodeTemplate* base);
+    ComponentTemplate* parseComponentTemplate(const TiXmlElement* element, ComponentTemplate* base);
+    u32 countUnresolved(const TiXmlElement* element);
+    ChildPairs mergeChildren(const NodeTemplate* templ, const TiXmlElement* element) const;
+    // Matches a component element to the first fitting component template
+    // of templ not matched yet; unmatched elements go to extras.
+    void matchComponent(const NodeTemplate* templ, const TiXmlElement* element,
+                        std::map<const ComponentTemplate*, const TiXmlElement*>& matches,
+                        std::vector<const TiXmlElement*>& extras) const;
+
+    // Names that "ref" attributes asked for and that were not loaded yet.
+    std::set<Symbol> missingTemplates;
 
 private:
     TemplateManager() = default;
+    std::map<Symbol, TemplateBase*> m_templates;
     std::map<const void*, InstanceRecord*> m_records;
 };
 
