@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 #include <locale.h>
 #include "core/properties/EnumDescriptor.h"
 #include "core/properties/ValueType.h"
@@ -190,42 +191,26 @@ std::string trimmed(const std::string& text) {
 
 std::string toStringBool(bool value) { return value ? "true" : "false"; }
 
-std::string toStringI8(i8 value, const char* format) {
+namespace {
+// The small integer types print through int or unsigned, as printf promotes
+// them.
+template <class T> std::string smallIntegerText(T value, const char* format) {
     CLocaleScope c;
     std::string out;
-    appendSigned(out, value, format);
+    if constexpr (std::is_signed_v<T>)
+        appendSigned(out, value, format);
+    else
+        appendUnsigned(out, value, format);
     return out;
 }
-std::string toStringU8(u8 value, const char* format) {
-    CLocaleScope c;
-    std::string out;
-    appendUnsigned(out, value, format);
-    return out;
-}
-std::string toStringI16(i16 value, const char* format) {
-    CLocaleScope c;
-    std::string out;
-    appendSigned(out, value, format);
-    return out;
-}
-std::string toStringU16(u16 value, const char* format) {
-    CLocaleScope c;
-    std::string out;
-    appendUnsigned(out, value, format);
-    return out;
-}
-std::string toStringI32(i32 value, const char* format) {
-    CLocaleScope c;
-    std::string out;
-    appendSigned(out, value, format);
-    return out;
-}
-std::string toStringU32(u32 value, const char* format) {
-    CLocaleScope c;
-    std::string out;
-    appendUnsigned(out, value, format);
-    return out;
-}
+} // namespace
+
+std::string toStringI8(i8 value, const char* format) { return smallIntegerText(value, format); }
+std::string toStringU8(u8 value, const char* format) { return smallIntegerText(value, format); }
+std::string toStringI16(i16 value, const char* format) { return smallIntegerText(value, format); }
+std::string toStringU16(u16 value, const char* format) { return smallIntegerText(value, format); }
+std::string toStringI32(i32 value, const char* format) { return smallIntegerText(value, format); }
+std::string toStringU32(u32 value, const char* format) { return smallIntegerText(value, format); }
 std::string toStringI64(i64 value, const char* format) {
     CLocaleScope c;
     std::string out;
