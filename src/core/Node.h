@@ -312,19 +312,49 @@ public:
     void storeInDef(Def& def) const;
     // Parses every attribute that names a "Node::Def" property into def.
     static void readDefAttributes(Def& def, const TiXmlElement* element);
-    // Fills a freshly created node from a "node" element.
+    // Fills a freshly created node from a "node" element: a "ref" lets the
+    // template build it (a ref naming no template is reported, and the node
+    // stays empty and uninitialised, keeping the element in its definition's
+    // `verbatim`); deleted="true" makes a stub with only the name and the
+    // marker; otherwise the child nodes, the definition, a legacy "pivot"
+    // child, the components, then initialize. Unknown component elements
+    // are reported ("Component %s does not exist!") and skipped.
     void loadFromXml(const TiXmlElement* element, Symbol scope);
+    // create with the element's "name", then loadFromXml; null without an
+    // element or with a full pool.
     static Node* createFromXml(const TiXmlElement* element, Symbol scope);
+    // A node made from the named template; a name naming no template is
+    // logged and the plain node returned.
     static Node* createFromTemplate(const char* templateName, const char* nodeName, Symbol scope);
-    // A definition tree of the live subtree; the caller frees it with
-    // deleteRecursive.
+    // A definition tree of the live subtree (instance records copied); the
+    // caller frees it with deleteRecursive. With settlePhysics a node with a
+    // body first takes the body's pose and its child bodies are stored
+    // relative to their parents.
     Def* createDef(bool settlePhysics);
     // Writes the live node as a "node" element; whether one was written.
+    // A template instance writes its overrides, other nodes what differs
+    // from the defaults; nested, an unchanged part of an instance writes
+    // nothing. A node without definition writes nothing.
     bool save(TiXmlNode* parent, bool ignoreTemplate, bool nested);
+    // save (false, false) for every root of the scope, in root-list order,
+    // whose being a persistent "level" root equals persistentOnly.
     static void saveRoots(TiXmlNode* parent, Symbol scope, bool persistentOnly);
     // The "Node" and "Node::Def" properties; registered once at start-up.
     static void registerProperties();
+    // Queues registerProperties on the engine's init list the first time;
+    // true only for that call.
     static bool registerPropertiesOnce();
+    // Six "Node::Def" properties kept at registration, with which node edits
+    // and the physics body mark template overrides (null before it).
+    struct DefPropertyHandles {
+        const PropertyBase* position = nullptr;
+        const PropertyBase* pivot = nullptr;
+        const PropertyBase* rotation = nullptr;
+        const PropertyBase* scale = nullptr;
+        const PropertyBase* shear = nullptr;
+        const PropertyBase* layer = nullptr;
+    };
+    static const DefPropertyHandles& defPropertyHandles();
 
     // ---- Pool and lifecycle ---------------------------------------------------
     // Sets the pool up for a scene (after destroyAll): the old records go,

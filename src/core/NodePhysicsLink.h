@@ -22,6 +22,8 @@ public:
     // Finishes running flips and unmirrors mirrored controllers; true when
     // at least one was unmirrored.
     virtual bool unmirrorAnimationControllers() = 0;
+    // Mirrors again the controllers the last unmirroring turned back.
+    virtual void remirrorAnimationControllers() {}
     virtual void stepWorld(f32 seconds) = 0;
 };
 

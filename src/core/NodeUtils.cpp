@@ -1,46 +1,539 @@
 #include "core/NodeUtils.h"
 
-#include "core/Node.h"
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include "componentsystem/ComponentManager.h"
+#include "components/box2d/Box2dBody.h"
+#include "core/EditorNotifications.h"
+#include "core/EventManager.h"
+#include "core/NodeUtilsDetail.h"
+#include "core/SceneCameras.h"
 #include "core/TemplateManager.h"
+#include "core/UndoManager.h"
+#include "core/actions/NodeActions.h"
+#include "core/actions/PropertyActions.h"
+#include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
+#include "platform/Logger.h"
+#include "ui/tulved/GUIManager.h"
+#include "utils/MathConstants.h"
 
 namespace TUL::NodeUtils {
 
+// ---- Shared helpers (NodeUtilsDetail.h) -----------------------------------------
+
+namespace Detail {
+
+Box2dBody* bodyOf(const Node* node) {
+    const u32 typeId = Box2dBody::s_componentType.id;
+    if (!node || typeId == ComponentType::noId) return nullptr;
+    return static_cast<Box2dBody*>(node->getComponent(static_cast<u16>(typeId)));
+}
+
+bool hasComponentOfType(const Node* node, const char* typeName, bool includeDerived) {
+    if (!node) return false;
+    const FixedSymbol name = FixedSymbol::find(typeName);
+    if (name.empty()) return false;
+    const u32 typeId = ComponentManager::typeIdOrNone(name);
+    if (typeId == ComponentType::noId) return false;
+    return node->findComponent(static_cast<u16>(typeId), includeDerived, Symbol(), false, false) != nullptr;
+}
+
+void markOverridden(Node* node, const char* defPropertyName, bool overridden) {
+    if (const PropertyBase* property = PropertyManager::instance().findProperty("Node::Def", defPropertyName))
+        TemplateManager::instance().setOverridden(node, property, overridden);
+}
+
+} // namespace Detail
+
+using Detail::bodyOf;
+using Detail::markOverridden;
+
 namespace {
 
-// With updateDef and a definition: the definition's field takes the value,
-// and the property is marked as overridden relative to the node's template.
-template <class T> void writeDef(Node* node, bool updateDef, T Node::Def::*field, const T& value, const char* name) {
-    if (!updateDef || !node->def()) return;
-    node->def()->*field = value;
-    if (const PropertyBase* property = PropertyManager::instance().findProperty("Node::Def", name))
-        TemplateManager::instance().setOverridden(node, property, true);
+constexpr u32 animationTool = 5;
+
+// A node moved by its body is left to the body while the game runs.
+bool isRefusedForBody(const Node* node) {
+    return bodyOf(node) && node->parent() && !GUIManager::instance().isPausedForEditing();
+}
+
+// The animation tool records keys, not definitions.
+bool effectiveUpdateDef(bool updateDef) { return updateDef && GUIManager::instance().currentTool != animationTool; }
+
+// The body follows its node; with updateDef the bodies' nodes keep their
+// transforms in their definitions.
+void moveBodyAlong(Node* node, bool updateDef) {
+    Box2dBody* body = bodyOf(node);
+    if (!body) return;
+    body->syncBodyFromNode(true, true);
+    if (updateDef) body->storeTransformInDef(true, true);
+}
+
+void send(Node* node, const char* event, void* payload) { EventManager::instance().send(node, event, payload); }
+
+// The turn between two angles, the short way round: within [-pi, pi].
+f32 shortTurn(f32 from, f32 to) {
+    f32 delta = std::fmod(to - from, Math::twoPi);
+    if (delta > Math::pi)
+        delta -= Math::twoPi;
+    else if (delta < -Math::pi)
+        delta += Math::twoPi;
+    return delta;
+}
+
+bool isNameCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+}
+
+// Names and paths typed into the editor must not smuggle in characters that
+// would change what they address.
+bool isAcceptableText(u32 typeCode, const char* text) {
+    if (typeCode != ValueType::ObjectName && typeCode != ValueType::Path) return true;
+    for (const char* c = text; *c; ++c) {
+        if (isNameCharacter(*c) || *c == '.') continue;
+        if (typeCode == ValueType::Path && std::strchr("():/", *c)) continue;
+        return false;
+    }
+    return true;
+}
+
+V2f parseV2f(const char* text) {
+    V2f value(0.0f, 0.0f);
+    if (text && *text) StringUtils::fromString(&value, ValueType::Vec2f, text);
+    return value;
+}
+
+f32 parseF32(const char* text) {
+    f32 value = 0.0f;
+    if (text && *text) StringUtils::fromString(&value, ValueType::F32, text);
+    return value;
+}
+
+bool isPath(const PropertyBase* property, const char* path) {
+    return property && std::strcmp(property->path.c_str(), path) == 0;
+}
+
+// STAND-IN for the editor camera's design view until rendering lands:
+// world layers are drawn with their parallax, every other layer (screen
+// space, design and UI layers) as it is.
+bool hasParallax(Layer::Value layer) { return layer >= 0 && layer < Layer::firstCameraBufferLayer; }
+
+V2f layerToDesign(const Camera2D& camera, const V2f& position, Layer::Value layer) {
+    if (!hasParallax(layer)) return position;
+    const f32 f = SceneCameras::parallax(layer);
+    return position * (1.0f - f) + camera.position * f;
+}
+
+V2f designToLayer(const Camera2D& camera, const V2f& position, Layer::Value layer) {
+    if (!hasParallax(layer)) return position;
+    const f32 f = SceneCameras::parallax(layer);
+    if (f == 1.0f) return position;
+    return (position - camera.position * f) / (1.0f - f);
+}
+
+// A node that changes its layer keeps its place in the editor's view.
+void keepPlaceAcrossLayers(Node* node, PropertyBase* defProperty, const char* text) {
+    const Camera2D* camera = SceneCameras::firstCamera();
+    if (!camera || !defProperty) return;
+    Node::Def parsed;
+    defProperty->fromText(&parsed, text);
+    const V2f design = layerToDesign(*camera, node->position(), node->layer());
+    moveTo(node, designToLayer(*camera, design, parsed.layer), true, false);
 }
 
 } // namespace
 
-void moveTo(Node* node, const V2f& position, bool updateDef, bool /*recordUndo*/) {
-    if (!node) return;
+// ---- Transform edits ------------------------------------------------------------
+
+void moveTo(Node* node, const V2f& position, bool updateDef, bool recordUndo) {
+    if (!node || isRefusedForBody(node)) return;
+    updateDef = effectiveUpdateDef(updateDef);
+    if (recordUndo)
+        UndoManager::instance().push(new UndoManager::Entry(
+            "moveTo", new Actions::MoveNodeTo(node, updateDef, position, 1.0f), node, node->def()));
+    V2f delta = position - node->position();
     node->setPosition(position);
-    writeDef(node, updateDef, &Node::Def::position, position, "position");
+    if (updateDef && node->def()) {
+        node->def()->position = position;
+        markOverridden(node, "position", true);
+    }
+    moveBodyAlong(node, updateDef);
+    send(node, "onPositionEdited", &delta);
 }
 
-void rotateTo(Node* node, bool updateDef, bool /*recordUndo*/, f32 radians) {
-    if (!node) return;
+void rotateTo(Node* node, bool updateDef, bool recordUndo, f32 radians) {
+    if (!node || isRefusedForBody(node)) return;
+    updateDef = effectiveUpdateDef(updateDef);
+    if (recordUndo)
+        UndoManager::instance().push(new UndoManager::Entry(
+            "rotateTo", new Actions::RotateNodeTo(node, updateDef, 1.0f, radians), node, node->def()));
+    f32 delta = shortTurn(node->rotation(), radians);
     node->setRotation(radians);
-    writeDef(node, updateDef, &Node::Def::rotation, radians, "rotation");
+    if (updateDef && node->def()) {
+        node->def()->rotation = radians;
+        markOverridden(node, "rotation", true);
+    }
+    moveBodyAlong(node, updateDef);
+    send(node, "onRotationEdited", &delta);
 }
 
-void scaleTo(Node* node, const V2f& scale, bool updateDef, bool /*recordUndo*/) {
-    if (!node) return;
-    node->setScale(scale);
-    writeDef(node, updateDef, &Node::Def::scale, scale, "scale");
-}
-
-void shearTo(Node* node, const V2f& shear, bool updateDef, bool /*recordUndo*/) {
-    if (!node) return;
+void shearTo(Node* node, const V2f& shear, bool updateDef, bool recordUndo) {
+    if (!node || isRefusedForBody(node)) return;
+    updateDef = effectiveUpdateDef(updateDef);
+    if (recordUndo)
+        UndoManager::instance().push(new UndoManager::Entry(
+            "shearTo", new Actions::ShearNodeTo(node, updateDef, shear, 1.0f), node, node->def()));
     node->setShear(shear);
-    writeDef(node, updateDef, &Node::Def::shear, shear, "shear");
+    if (updateDef && node->def()) {
+        node->def()->shear = shear;
+        markOverridden(node, "shear", true);
+    }
+    moveBodyAlong(node, updateDef);
+    send(node, "onShearEdited", nullptr);
+}
+
+void scaleTo(Node* node, const V2f& scale, bool updateDef, bool recordUndo) {
+    if (!node) return;
+    // Scaling is recorded and applied even where a body refuses the other
+    // edits; only the body step depends on the editor's pause.
+    if (recordUndo)
+        UndoManager::instance().push(new UndoManager::Entry(
+            "scaleTo", new Actions::ScaleNodeTo(node, updateDef, scale, 1.0f), node, node->def()));
+    node->setScale(scale);
+    updateDef = effectiveUpdateDef(updateDef);
+    if (updateDef && node->def()) {
+        node->def()->scale = scale;
+        markOverridden(node, "scale", true);
+    }
+    if (isRefusedForBody(node)) return;
+    moveBodyAlong(node, updateDef);
+    sendScaleEdited(node);
+}
+
+void sendScaleEdited(Node* node) {
+    if (!node) return;
+    send(node, "onScaleEdited", nullptr);
+    // A listener may restructure the tree: walk a copy of the children.
+    const PoolHandle self = node->handle();
+    std::vector<PoolHandle> children;
+    for (const Node* child : node->children()) children.push_back(child->handle());
+    for (const PoolHandle child : children) {
+        if (!Node::get(self)) return;
+        sendScaleEdited(Node::get(child));
+    }
+}
+
+void setPivot(Node* node, const V2f& pivot, bool updateDef) {
+    if (!node) return;
+    if (updateDef && node->def()) {
+        node->def()->pivot = pivot;
+        markOverridden(node, "pivot", true);
+    }
+    node->setPivot(pivot);
+    send(node, "onPivotEdited", nullptr);
+}
+
+void setPivotRecursive(Node* node, const V2f& pivot, bool updateDef) {
+    if (!node) return;
+    if (!Detail::hasComponentOfType(node, "Box2dJoint", true)) setPivot(node, pivot, updateDef);
+    for (Node* child : node->children()) setPivotRecursive(child, pivot, updateDef);
+}
+
+void centerPivots(Node* node) {
+    if (!node) return;
+    if (!Detail::hasComponentOfType(node, "Box2dJoint", true)) {
+        const Rect2f& bounds = node->getWorldBounds();
+        const V2f centre((bounds.minX + bounds.maxX) * 0.5f, (bounds.minY + bounds.maxY) * 0.5f);
+        setPivot(node, node->worldToLocal(centre), true);
+    }
+    for (Node* child : node->children()) centerPivots(child);
+}
+
+void resetTransform(Node* node) {
+    if (!node) return;
+    rotateTo(node, true, false, 0.0f);
+    scaleTo(node, V2f(1.0f, 1.0f), true, false);
+    shearTo(node, V2f(0.0f, 0.0f), true, false);
+
+    // An instance overrides these only where its template's values differ
+    // from the reset ones.
+    TemplateManager& templates = TemplateManager::instance();
+    if (!templates.isInstance(node)) return;
+    const TemplateManager::InstanceRecord* record = templates.getInstanceInfo(node);
+    if (!record || !record->templ || record->templ->kind != 1) return;
+    const Node::Def& def = static_cast<const NodeTemplate*>(record->templ)->def;
+    markOverridden(node, "rotation", def.rotation != 0.0f);
+    markOverridden(node, "scale", def.scale != V2f(1.0f, 1.0f));
+    markOverridden(node, "shear", def.shear != V2f(0.0f, 0.0f));
+}
+
+// ---- Property edits -------------------------------------------------------------
+
+void setProperty(PropertyBase* liveProperty, Node* node, PropertyBase* defProperty, Node::Def* def,
+                 const char* text) {
+    if (!liveProperty || !node) return;
+    if (!text) text = "";
+    UndoManager& undo = UndoManager::instance();
+
+    if (!def || !defProperty) {
+        setComponentProperty(liveProperty, node, text);
+        undo.snap();
+        return;
+    }
+
+    if (isPath(defProperty, "Node::Def.position")) {
+        moveTo(node, parseV2f(text), true, true);
+    } else if (isPath(defProperty, "Node::Def.rotation")) {
+        // Typed in degrees.
+        rotateTo(node, true, true, parseF32(text) * 0.017453292f);
+    } else if (isPath(defProperty, "Node::Def.scale")) {
+        scaleTo(node, parseV2f(text), true, true);
+    } else if (isPath(defProperty, "Node::Def.shear")) {
+        shearTo(node, parseV2f(text), true, true);
+    } else {
+        if (liveProperty->readOnly || liveProperty->writeOnly) return;
+        if (!isAcceptableText(liveProperty->typeCode, text)) return;
+        if (liveProperty->typeCode == ValueType::Callback) {
+            liveProperty->invoke(node);
+        } else {
+            if (liveProperty->typeCode == ValueType::Layer) keepPlaceAcrossLayers(node, defProperty, text);
+            auto* action = new Actions::SetPropertyDef(liveProperty, node, defProperty, def, text);
+            action->execute();
+            undo.push(new UndoManager::Entry("Set Property", action, node, def));
+        }
+    }
+    undo.snap();
+}
+
+namespace {
+
+// The common part of the component-style edit; `pushEntry` builds the entry
+// for the object's kind.
+template <class Object> void setObjectProperty(PropertyBase* property, Object* object, const char* text) {
+    if (!property || !object) return;
+    if (!text) text = "";
+    if (property->readOnly) return;
+    if (!isAcceptableText(property->typeCode, text)) return;
+    if (property->typeCode == ValueType::Callback) {
+        property->invoke(object);
+        return;
+    }
+    // A write-only value can't be read back, so an undo would "restore" an
+    // empty text (an alpha of 0, say): it is set without an entry.
+    if (property->writeOnly) {
+        property->fromText(object, text);
+        return;
+    }
+    auto* action = new Actions::SetProperty(property, object, text);
+    action->execute();
+    UndoManager::instance().push(new UndoManager::Entry("Set Property", action, object));
+}
+
+} // namespace
+
+void setComponentProperty(PropertyBase* property, Component* component, const char* text) {
+    setObjectProperty(property, component, text);
+}
+
+void setComponentProperty(PropertyBase* property, Node* node, const char* text) {
+    setObjectProperty(property, node, text);
+}
+
+// ---- Nodes and components -------------------------------------------------------
+
+Node* createNode(const char* name, Symbol scope) {
+    Node* node = Node::create(nullptr, scope);
+    if (!node) return nullptr;
+    const Node::Def defaults;
+    node->applyDef(defaults);
+    auto* own = new Node::Def();
+    own->name = Symbol(name ? name : "");
+    own->scope = scope;
+    node->setDef(own);
+    if (!own->name.empty()) node->setName(own->name);
+    return node;
+}
+
+Node* instantiateTemplate(const char* templateName, Node* parent) {
+    if (!templateName || !*templateName) return nullptr;
+    NodeTemplate* templ = TemplateManager::instance().getNodeTemplate(Symbol(templateName));
+    if (!templ) return nullptr;
+    const std::string name = std::string(templateName) + "_001";
+    Node* node = templ->instantiate(name.c_str(), Symbol("level"));
+    if (!node) return nullptr;
+
+    if (parent) {
+        if (!bodyOf(parent) && bodyOf(node)) {
+            // A body can't hang below a node the physics doesn't move; the
+            // refused node must not linger outside every list.
+            std::string message = "cannot add physical node to non physical parent ";
+            message += parent->fullName().c_str();
+            message += '!';
+            EditorNotifications::notifyNode(2, message.c_str(), parent);
+            Node::destroy(node, false);
+            return nullptr;
+        }
+        parent->addChild(node->handle());
+        if (node->layer() == Layer::none) node->setLayer(parent->layer());
+    } else {
+        Node::rootNodes().push_back(node);
+    }
+    Node::assignRootDepths();
+    if (node->def()) {
+        node->def()->name = node->name();
+        markOverridden(node, "name", true);
+    }
+    return node;
+}
+
+Node* copy(Node* source) {
+    if (!source) return nullptr;
+    std::vector<PoolHandle> childCopies;
+    for (Node* child : source->children())
+        if (Node* childCopy = copy(child)) childCopies.push_back(childCopy->handle());
+
+    Node* node = createNode(source->name().c_str(), Symbol());
+    if (!node) {
+        for (const PoolHandle child : childCopies) Node::destroy(Node::get(child), false);
+        return nullptr;
+    }
+    for (const PoolHandle child : childCopies) node->addChild(child);
+
+    Node::Def state;
+    source->storeInDef(state);
+    node->applyDef(state);
+    for (Component* component : source->components()) node->cloneComponent(component);
+    return node;
+}
+
+Component* addComponent(Node* node, u32 typeId) {
+    if (!node || typeId > 0xFFFFu) return nullptr;
+    Component* component = node->addComponent(static_cast<u16>(typeId), nullptr);
+    if (!component) return nullptr;
+    Component::Def* def = ComponentManager::createDef(ComponentManager::getTypeName(typeId), nullptr);
+    if (def) {
+        component->readDef(def, true);
+        component->setOwnDef(def);
+    }
+    node->raiseComponentStage(component);
+    return component;
+}
+
+void removeComponent(Node* node, Component* component) {
+    if (!node || !component) return;
+    node->removeComponent(component, true);
+}
+
+Symbol makeUniqueName(Symbol path) {
+    if (!Node::findNode(path)) return path;
+    std::string stem = path.empty() ? std::string("Node") : std::string(path.c_str());
+    std::size_t digits = stem.size();
+    while (digits > 0 && stem[digits - 1] >= '0' && stem[digits - 1] <= '9') --digits;
+    u64 counter = 0;
+    // Only a number that follows other characters counts; a text of digits
+    // alone is a name of its own.
+    if (digits > 0 && digits < stem.size()) {
+        counter = std::strtoull(stem.c_str() + digits, nullptr, 10);
+        // Far beyond any real counter: start over rather than wrap.
+        if (counter >= UINT64_MAX / 2) counter = 0;
+        stem.resize(stem[digits - 1] == '_' ? digits - 1 : digits);
+    }
+    // Symbols keep 1023 characters: the counter must fit behind the stem,
+    // or every candidate would be cut back to a taken path.
+    if (stem.size() > 1000) stem.resize(1000);
+    for (;;) {
+        ++counter;
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, "_%03" PRIu64, counter);
+        const Symbol candidate(stem + suffix);
+        if (!Node::findNode(candidate)) return candidate;
+    }
+}
+
+// ---- Definition deviation report -------------------------------------------------
+
+namespace {
+
+// Values that legitimately drift from their definitions while a level runs
+// (sizes, physics state, editor-only lists) and would only be noise.
+bool isExcludedFromReport(const PropertyBase* property) {
+    static const char* const excludedPaths[] = {
+        "Spatial2d::Def.size",
+        "Component::Def.active",
+        "RenderBase2D::Def.material",
+        "Box2dFixture::Def.sensor",
+        "Box2dFixture::Def.density",
+        "Box2dFixture::Def.useBeginContactEvent",
+        "Box2dFixture::Def.useEndContactEvent",
+        "PhysicsAnimator::Def.forceAdaption",
+        "Path::Def.points",
+        "PilotBase::Def.direction",
+        "AnimationStateMachine::Def.allStates",
+        "AnimationStateMachine::Def.defaultState",
+        "Stunnable::Def.worldColliders",
+        "Stunnable::Def.worldExcluders",
+        "Box2dBody::Def.awake",
+        "Box2dBody::Def.gravityScale",
+        "Box2dBody::Def.usePreSolveEvent",
+        "Box2dBody::Def.usePostSolveEvent",
+        "Box2dBody::Def.velocity",
+        "Box2dBody::Def.angularVelocity",
+    };
+    static const char* const excludedOwners[] = {"Box2dJoint::Def", "Box2dRevoluteJoint::Def",
+                                                 "Box2dPrismaticJoint::Def", "Box2dRopeJoint::Def"};
+    if (std::strcmp(property->name.c_str(), "transparent") == 0) return true;
+    for (const char* path : excludedPaths)
+        if (std::strcmp(property->path.c_str(), path) == 0) return true;
+    for (const char* owner : excludedOwners)
+        if (std::strcmp(property->ownerClass.c_str(), owner) == 0) return true;
+    return false;
+}
+
+void collectComponentDeviations(Node* node, Component* component) {
+    const ComponentType* type = component ? component->getType() : nullptr;
+    const Component::Def* def = component ? component->ownDef() : nullptr;
+    if (!type || !def) return;
+    std::vector<PropertyBase*> defProperties;
+    ComponentManager::getDefProperties(defProperties, type->name);
+    std::string defText;
+    std::string liveText;
+    for (const PropertyBase* defProperty : defProperties) {
+        if (!defProperty->serialisable || !defProperty->visible || defProperty->typeCode == ValueType::None) continue;
+        if (isExcludedFromReport(defProperty)) continue;
+        // A definition value without a live twin has nothing to compare.
+        const PropertyBase* live = ComponentManager::findProperty(type->name, defProperty->name.c_str());
+        if (!live) continue;
+        live->toText(component, liveText);
+        defProperty->toText(def, defText);
+        if (defText == liveText) continue;
+        deviations().emplace(live->path.c_str(), Deviation{node->fullName().c_str(), defText, liveText});
+    }
+}
+
+} // namespace
+
+Deviations& deviations() {
+    static Deviations entries;
+    return entries;
+}
+
+void collectDefDeviations(Node* node) {
+    if (!node) return;
+    for (Component* component : node->components()) collectComponentDeviations(node, component);
+    for (Node* child : node->children()) collectDefDeviations(child);
+}
+
+void reportDefDeviations() {
+    deviations().clear();
+    for (Node* root : Node::rootNodes())
+        if (root && root->persistent() && std::strcmp(root->scope().c_str(), "level") == 0) collectDefDeviations(root);
+    for (const auto& [path, deviation] : deviations())
+        TUL_LOG("%s - %s: %s -> %s", path.c_str(), deviation.nodePath.c_str(), deviation.defText.c_str(),
+                deviation.liveText.c_str());
 }
 
 } // namespace TUL::NodeUtils

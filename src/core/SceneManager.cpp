@@ -1,21 +1,128 @@
 #include "core/SceneManager.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <tinyxml.h>
+
 #include "core/ConfigurationManager.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/PropertyReference.h"
 #include "core/SceneState.h"
-#include "core/Symbol.h"
 #include "core/TemplateManager.h"
 #include "core/UndoManager.h"
 #include "core/actions/ActionManager.h"
 #include "core/tasks/TaskManager.h"
+#include "platform/Logger.h"
+#include "utils/XmlUtils.h"
 
 namespace TUL {
+
+namespace {
+
+// The first entry of a level file (the first child of its root element);
+// null when the file is missing, broken or empty. Missing files are normal
+// (most scopes have no file of every kind) and pass silently.
+const TiXmlElement* firstEntry(TiXmlDocument& document, const std::string& path) {
+    if (!XmlUtils::loadDocument(&document, path.c_str(), false))
+        return nullptr;
+    const TiXmlElement* root = document.RootElement();
+    return root ? root->FirstChildElement() : nullptr;
+}
+
+u32 loadTemplatesFile(const std::string& path, Symbol scope) {
+    TiXmlDocument document;
+    const TiXmlElement* first = firstEntry(document, path);
+    return first ? TemplateManager::instance().load(first, scope) : 0;
+}
+
+} // namespace
 
 SceneManager& SceneManager::instance() {
     static SceneManager* manager = new SceneManager();
     return *manager;
+}
+
+u32 SceneManager::nodePoolSize(const std::string& statisticsFile, u32* expected) {
+    if (expected)
+        *expected = 0;
+    TiXmlDocument document;
+    if (statisticsFile.empty() || !XmlUtils::tryLoadDocument(&document, statisticsFile.c_str(), true))
+        return defaultNodePoolSize;
+    const TiXmlElement* root = document.RootElement();
+    const TiXmlElement* nodeCount = root ? root->FirstChildElement("nodeCount") : nullptr;
+    if (!nodeCount)
+        return defaultNodePoolSize;
+    // A pool sized from a missing, broken or zero count would hold no node,
+    // and the level would load (and save) empty: such a count counts as none.
+    const char* text = nodeCount->Attribute("count");
+    char* end = nullptr;
+    const unsigned long long count = text ? std::strtoull(text, &end, 10) : 0;
+    if (!text || end == text || *end != '\0' || text[0] == '-' || count == 0 || count > 0xFFFFFFFFull / 2) {
+        TUL_LOG_ERROR("no usable node count in '%s', the node pool gets %u records", statisticsFile.c_str(),
+                      defaultNodePoolSize);
+        return defaultNodePoolSize;
+    }
+    if (expected)
+        *expected = static_cast<u32>(count);
+    const u32 size = static_cast<u32>(static_cast<f64>(count) * 1.5);
+    // Node handles address at most this many slots.
+    if (size > maxNodePoolSize) {
+        TUL_LOG_ERROR("node count %u is more than a node handle can address, the node pool gets %u records",
+                      static_cast<u32>(count), maxNodePoolSize);
+        return maxNodePoolSize;
+    }
+    return size;
+}
+
+u32 SceneManager::loadTemplates(const LevelFiles& files) {
+    // A template may derive from one further down its file or in a file
+    // read later: repeat the passes while they resolve more.
+    const Symbol global("global");
+    const Symbol project("project");
+    const Symbol level("level");
+    u32 previous = 0;
+    u32 total = 0;
+    for (bool first = true;; first = false) {
+        total = loadTemplatesFile(files.dataFolder + "levels/templates.xml", global);
+        total += loadTemplatesFile(files.projectFolder + "project.templates.xml", project);
+        for (const std::string& environment : files.environments)
+            total += loadTemplatesFile(files.projectFolder + "environments/" + environment + ".templates.xml",
+                                       Symbol(environment));
+        total += loadTemplatesFile(files.projectFolder + "levels/" + files.levelName + ".templates.xml", level);
+        if (total == 0 || (!first && total == previous))
+            break;
+        previous = total;
+    }
+    if (total != 0)
+        for (Symbol name : TemplateManager::instance().missingTemplates)
+            TUL_LOG("missing template %s", name.c_str());
+    return total;
+}
+
+void SceneManager::loadLevel(const LevelFiles& files) {
+    if (levelLoaded)
+        unload();
+    SceneState::setLoadState(SceneState::Loading);
+
+    loadTemplates(files);
+
+    u32 expected = 0;
+    const u32 capacity = nodePoolSize(files.statisticsFile, &expected);
+    Node::initPool(capacity);
+    Node::setExpectedCount(expected);
+
+    for (const ObjectsFile& file : files.objectsFiles) {
+        TiXmlDocument document;
+        for (const TiXmlElement* element = firstEntry(document, file.path); element;
+             element = element->NextSiblingElement())
+            Node::createFromXml(element, file.scope);
+    }
+
+    Node::rebuildRootList();
+    SceneState::setLoadState(SceneState::Loaded);
+    Node::setStageForAllNodes(3);
+    levelLoaded = true;
 }
 
 void SceneManager::unload() {
@@ -31,13 +138,17 @@ void SceneManager::unload() {
     PropertyReferenceManager::instance().releaseAll(FixedSymbol("temp"));
     SceneState::setLoadState(SceneState::Unloading);
     Node::destroyAll();
+    // Destruction at load state 4 leaves the root lists alone; they would
+    // keep pointing at freed records until the next level's rebuild.
+    Node::rebuildRootList();
     events.clear();
     Symbol::clearLevelTable();
     levelLoaded = false;
 }
 
 void SceneManager::shutdown() {
-    if (levelLoaded) unload();
+    if (levelLoaded)
+        unload();
 }
 
 } // namespace TUL

@@ -33,7 +33,8 @@ class PropertyBase;
 
 class TemplateBase {
 public:
-    virtual ~TemplateBase() = default;
+    // Objects made from the template stop following it when it goes.
+    virtual ~TemplateBase();
     // Writes the template under the parent; whether anything was written.
     virtual bool save(TiXmlNode* parent) const;
 
@@ -142,7 +143,14 @@ public:
                         std::map<const ComponentTemplate*, const TiXmlElement*>& matches,
                         std::vector<const TiXmlElement*>& extras) const;
 
+    // Drops the template's own record and the records of the objects made
+    // from it (they keep their values and stop following it). Called by the
+    // template's destructor.
+    void forgetTemplate(const TemplateBase* templ);
+
     // Names that "ref" attributes asked for and that were not loaded yet.
+    // Kept across clear() (so held as fixed symbols, which outlive the
+    // level's symbol table).
     std::set<Symbol> missingTemplates;
 
 private:

@@ -91,21 +91,20 @@ void UndoManager::push(Entry* entry) {
 void UndoManager::snap() { push(new Entry("Snap", nullptr)); }
 
 void UndoManager::undo() {
+    // The step: from the top down to (not including) the "Snap" that closed
+    // the step before it; a "Snap" on the very top belongs to the step.
     std::size_t count = 0;
     for (std::size_t i = m_entries.size(); i > 0; --i) {
-        Entry* entry = m_entries[i - 1];
-        if (entry->isSnap()) {
-            if (count != 0) break;
-            ++count;  // the marker that closed the step goes with it
-            continue;
-        }
-        entry->undo();
+        if (m_entries[i - 1]->isSnap() && count != 0) break;
         ++count;
     }
-    for (std::size_t i = 0; i < count; ++i) {
-        delete m_entries.back();
-        m_entries.pop_back();
-    }
+    // Taken off the stack before anything is reverted, so a revert that
+    // records an edit of its own can't disturb the step being undone.
+    std::vector<Entry*> step(m_entries.end() - static_cast<std::ptrdiff_t>(count), m_entries.end());
+    m_entries.resize(m_entries.size() - count);
+    for (std::size_t i = step.size(); i > 0; --i)
+        if (!step[i - 1]->isSnap()) step[i - 1]->undo();
+    for (std::size_t i = step.size(); i > 0; --i) delete step[i - 1];
 }
 
 u32 UndoManager::clear() {

@@ -99,8 +99,10 @@ void fetchNodeProperties(std::vector<PropertyBase*>& out) {
 
 // The materials and the templates, each in its manager's order.
 void materialNames(std::vector<Symbol>& out) { MaterialManager::instance().appendNames(out); }
-// The template manager of this build doesn't list its templates yet.
-void templateNames(std::vector<Symbol>& /*out*/) {}
+void templateNames(std::vector<Symbol>& out) {
+    for (const auto& [name, templ] : TemplateManager::instance().templates())
+        if (templ && !name.empty()) out.push_back(name);
+}
 
 void prepareForSearch() {
     State& s = state();
@@ -180,8 +182,16 @@ void removeNode(const Node* node) {
         probe.kind = kind;
         probe.text = std::string(prefix);
         auto it = s.index.lower_bound(probe);
-        while (it != s.index.end() && it->kind == kind && !it->empty && startsWith(it->text, prefix))
-            it = s.index.erase(it);
+        while (it != s.index.end() && it->kind == kind && !it->empty && startsWith(it->text, prefix)) {
+            // The node itself and what lies below it ("a.b", "a.b.c",
+            // "a.b:T", "a.b/p"), never another node that merely shares the
+            // beginning of its name ("a.bc", "a.b_001").
+            const bool own = it->text.size() == prefix.size() || std::strchr(".:/", it->text[prefix.size()]);
+            if (own)
+                it = s.index.erase(it);
+            else
+                ++it;
+        }
     }
     indexChanged();
 }

@@ -66,9 +66,10 @@ void addComponentProperty(const Component* component, const char* propertyName);
 // The node, its serialisable node properties, its components and their
 // properties; ignored while the index is stale.
 void addNode(const Node* node);
-// Every node, component and property entry whose text begins with the
-// node's full name (so the subtree's entries go too); ignored while the
-// index is stale.
+// The node, component and property entries of the node and its subtree:
+// the full name itself and texts that continue it with '.', ':' or '/'
+// (another node whose name merely begins the same way stays); ignored
+// while the index is stale.
 void removeNode(const Node* node);
 void updateNode(const Node* node);
 

@@ -86,6 +86,31 @@ TEST_F(UndoManagerTest, UndoRevertsTheLatestStepNewestFirst) {
     EXPECT_EQ(journal.deleted, 4u);
 }
 
+namespace {
+// Its revert records an edit of its own, as an action reverting through a
+// recording operation would.
+class RecordsOnRevert : public Recording {
+public:
+    using Recording::Recording;
+    void revert() override {
+        Recording::revert();
+        UndoManager::instance().push(new UndoManager::Entry("recorded", new Recording(journal, "recorded")));
+    }
+};
+} // namespace
+
+TEST_F(UndoManagerTest, ARevertThatRecordsLeavesItsEntryAndUndoesTheWholeStep) {
+    push("a");
+    undo().snap();
+    push("b");
+    undo().push(new UndoManager::Entry("c", new RecordsOnRevert(journal, "c")));
+    push("d");
+    undo().undo();
+    EXPECT_EQ(reverts(), (Names{"d", "c", "b"}));
+    EXPECT_EQ(names(), (Names{"a", "Snap", "recorded"}));
+    EXPECT_EQ(journal.deleted, 3u);
+}
+
 TEST_F(UndoManagerTest, AnUnfinishedStepIsUndoneAlone) {
     push("a");
     push("b");

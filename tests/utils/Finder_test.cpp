@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <tinyxml.h>
 #include <vector>
 #include "core/NodeTestSupport.h"
 #include "core/PropertyPath.h"
+#include "core/TemplateManager.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
 
@@ -122,7 +124,7 @@ TEST_F(FinderTest, EqualEntriesAreBothKept) {
     EXPECT_EQ(hits("crate", ":/"), (std::vector<Hit>{{"crate", 3}, {"crate", 4}}));
 }
 
-TEST_F(FinderTest, RemoveNodeTakesEveryEntryBeginningWithItsFullName) {
+TEST_F(FinderTest, RemoveNodeTakesTheNodeAndEverythingBelowIt) {
     Node* a = make("a");
     Node* b = make("b", a);
     a->initialize(nullptr);
@@ -133,14 +135,17 @@ TEST_F(FinderTest, RemoveNodeTakesEveryEntryBeginningWithItsFullName) {
     Finder::addEntry("a.bc", Kind::Node);
     Finder::addEntry("a.b:T", Kind::Component);
     Finder::addEntry("a.b:T/p", Kind::Property);
+    Finder::addEntry("a.b_001", Kind::Node);
+    Finder::addEntry("a.b_001:T", Kind::Component);
     Finder::addTemplate("a.b");  // templates are not node entries
     Finder::removeNode(b);
-    EXPECT_EQ(texts("a"), (std::vector<std::string>{"a", "a.b"}));
+    // Nodes that only share the beginning of the name stay.
+    EXPECT_EQ(texts("a"), (std::vector<std::string>{"a", "a.b", "a.bc", "a.b_001", "a.b_001:T"}));
     EXPECT_EQ(hits("a")[1].text, "a.b");
-    EXPECT_EQ(Finder::entryCount(), 2u);
+    EXPECT_EQ(Finder::entryCount(), 5u);
     EXPECT_TRUE(Finder::contains("a", Kind::Node));
     EXPECT_TRUE(Finder::contains("a.b", Kind::Template));
-    EXPECT_FALSE(Finder::contains("a.b", Kind::Component));
+    EXPECT_FALSE(Finder::contains("a.b:", Kind::Component));
     EXPECT_FALSE(Finder::contains(nullptr, Kind::Node));
 }
 
@@ -184,4 +189,18 @@ TEST_F(FinderTest, AfterClearNothingIsAddedUntilTheFirstSearchRebuilds) {
     EXPECT_EQ(texts("rock", ":/"), (std::vector<std::string>{"rock"}));
     EXPECT_FALSE(Finder::isIndexStale());
     EXPECT_EQ(texts("rock:", "/"), (std::vector<std::string>{"rock:NodeProbe"}));
+}
+
+TEST_F(FinderTest, RebuildTakesTheTemplatesOfTheTemplateManager) {
+    TemplateManager::instance().clear();
+    TiXmlDocument document;
+    document.Parse("<templates><node templateName=\"Hedge\" /><node templateName=\"HedgeCorner\" /></templates>");
+    ASSERT_FALSE(document.Error());
+    ASSERT_EQ(TemplateManager::instance().load(document.RootElement()->FirstChildElement(), Symbol("level")), 0u);
+
+    Finder::clear();
+    EXPECT_EQ(texts("*"), (std::vector<std::string>{"Hedge", "HedgeCorner"}));
+    EXPECT_TRUE(Finder::contains("HedgeCorner", Kind::Template));
+    EXPECT_TRUE(texts("hedge", ":/").size() == 2u);
+    TemplateManager::instance().clear();
 }

@@ -1,0 +1,198 @@
+// The reflected properties of live nodes ("Node") and of node definitions
+// ("Node::Def"), and the copying between a definition and a live node.
+#include <tinyxml.h>
+
+#include "componentsystem/StartupCallbacks.h"
+#include "core/Node.h"
+#include "core/properties/Property.h"
+#include "core/properties/PropertyManager.h"
+
+namespace TUL {
+
+namespace {
+
+Node::DefPropertyHandles g_defHandles;
+
+// The read-only properties compute their values on demand (cached world
+// transforms and bounds), which the getters refresh: they can't be const.
+V2f readSize(const Node& node) { return const_cast<Node&>(node).size(); }
+V2f readWorldPosition(const Node& node) { return const_cast<Node&>(node).worldPosition(); }
+V2f readPivotWorldPosition(const Node& node) { return const_cast<Node&>(node).pivotWorldPosition(); }
+
+void setNodeName(Node& node, Symbol name) { node.setName(name); }
+
+[[maybe_unused]] const bool s_propertiesQueued = Node::registerPropertiesOnce();
+
+} // namespace
+
+const Node::DefPropertyHandles& Node::defPropertyHandles() { return g_defHandles; }
+
+bool Node::registerPropertiesOnce() {
+    static bool queued = false;
+    if (queued)
+        return false;
+    queued = true;
+    addInitCallback(&Node::registerProperties);
+    return true;
+}
+
+void Node::registerProperties() {
+    PropertyManager& pm = PropertyManager::instance();
+    // Several start-up paths (engine init, tests) may ask; the first wins.
+    if (pm.findProperty("Node", "active"))
+        return;
+
+    const char* hidden = "visible=false";
+    // Read-only properties get " readonly=true " appended by their kind.
+    const char* readOnly = hidden;
+
+    // ---- The live node ----------------------------------------------------------
+    pm.registerProperty(new RwProperty<Node, bool, &Node::active, &Node::setActive>(ValueType::Bool, "Node",
+                                                                                     "active", "", true, true));
+    pm.registerProperty(new RwProperty<Node, Symbol, &Node::name, &setNodeName>(ValueType::ObjectName, "Node", "name",
+                                                                                "", true, Symbol()));
+    pm.registerProperty(new RwProperty<Node, V2f, &Node::position, &Node::setPosition>(
+        ValueType::Vec2f, "Node", "position", "", true, V2f(0.0f, 0.0f)));
+    pm.registerProperty(new RwProperty<Node, f32, &Node::rotation, &Node::setRotation>(
+        ValueType::Rotation, "Node", "rotation", "", true, 0.0f));
+    pm.registerProperty(new RwProperty<Node, V2f, &Node::scale, &Node::setScale>(ValueType::Vec2f, "Node", "scale",
+                                                                                 "", true, V2f(1.0f, 1.0f)));
+    pm.registerProperty(new RwProperty<Node, V2f, &Node::shear, &Node::setShear>(ValueType::Vec2f, "Node", "shear",
+                                                                                 "", true, V2f(0.0f, 0.0f)));
+    pm.registerProperty(new RwProperty<Node, bool, &Node::useParentTransform, &Node::setUseParentTransform>(
+        ValueType::Bool, "Node", "useParentTransform", "", true, true));
+    pm.registerProperty(new RwProperty<Node, bool, &Node::dynamic, &Node::setDynamic>(ValueType::Bool, "Node",
+                                                                                      "dynamic", "", true, false));
+    pm.registerProperty(new RwProperty<Node, bool, &Node::blendable, &Node::setBlendable>(
+        ValueType::Bool, "Node", "blendable", "", true, false));
+    pm.registerProperty(new RwProperty<Node, bool, &Node::persistent, &Node::setPersistent>(
+        ValueType::Bool, "Node", "persistent", hidden, true, false));
+    pm.registerProperty(new RwProperty<Node, bool, &Node::deleted, &Node::setDeleted>(ValueType::Bool, "Node",
+                                                                                      "deleted", hidden, true, false));
+    pm.registerProperty(new RwProperty<Node, bool, &Node::transcending, &Node::setTranscending>(
+        ValueType::Bool, "Node", "transcending", hidden, true, false));
+    // Reads the effective layer: a node without a layer of its own shows
+    // the one it is drawn in.
+    pm.registerProperty(new RwProperty<Node, Layer::Value, &Node::layer, &Node::setLayer>(
+        ValueType::Layer, "Node", "layer", "", true, Layer::none));
+    pm.registerProperty(new RwProperty<Node, V2f, &Node::pivot, &Node::setPivot>(ValueType::Vec2f, "Node", "pivot",
+                                                                                 "", true, V2f(0.0f, 0.0f)));
+    pm.registerProperty(new RoProperty<Node, V2f, &readSize>(ValueType::Vec2f, "Node", "size", readOnly, false));
+    pm.registerProperty(
+        new RoProperty<Node, V2f, &readWorldPosition>(ValueType::Vec2f, "Node", "worldPosition", readOnly, false));
+    pm.registerProperty(new RoProperty<Node, V2f, &readPivotWorldPosition>(ValueType::Vec2f, "Node",
+                                                                            "pivotWorldPosition", readOnly, false));
+    pm.registerProperty(new WoProperty<Node, Symbol, &Node::selectActiveChild>(
+        ValueType::SymbolName, "Node", "selectActiveChild", hidden, true));
+    pm.registerProperty(new CallbackProperty<Node, &Node::destroyCallback>("Node", "destroy", hidden));
+
+    // ---- The definition -----------------------------------------------------------
+    const char* owner = "Node::Def";
+    pm.registerProperty(new Property<Def, bool>(ValueType::Bool, owner, "active", "", true, &Def::active, true));
+    pm.registerProperty(
+        new Property<Def, Symbol>(ValueType::ObjectName, owner, "name", "", true, &Def::name, Symbol()));
+    pm.registerProperty(new Property<Def, V2f>(ValueType::Vec2f, owner, "position", "", true, &Def::position,
+                                               V2f(0.0f, 0.0f)));
+    // Radians with three decimals: "1.571" is a quarter turn.
+    pm.registerProperty(
+        new Property<Def, f32>(ValueType::F32, owner, "rotation", "step=0.1 ", true, &Def::rotation, 0.0f));
+    pm.registerProperty(
+        new Property<Def, V2f>(ValueType::Vec2f, owner, "scale", "", true, &Def::scale, V2f(1.0f, 1.0f)));
+    pm.registerProperty(
+        new Property<Def, V2f>(ValueType::Vec2f, owner, "shear", "", true, &Def::shear, V2f(0.0f, 0.0f)));
+    pm.registerProperty(new Property<Def, bool>(ValueType::Bool, owner, "useParentTransform", "", true,
+                                                &Def::useParentTransform, true));
+    pm.registerProperty(new Property<Def, bool>(ValueType::Bool, owner, "dynamic", "", true, &Def::dynamic, false));
+    pm.registerProperty(
+        new Property<Def, bool>(ValueType::Bool, owner, "blendable", "", true, &Def::blendable, false));
+    pm.registerProperty(
+        new Property<Def, bool>(ValueType::Bool, owner, "persistent", "", true, &Def::persistent, false));
+    pm.registerProperty(new Property<Def, bool>(ValueType::Bool, owner, "deleted", "", true, &Def::deleted, false));
+    pm.registerProperty(
+        new Property<Def, bool>(ValueType::Bool, owner, "transcending", "", true, &Def::transcending, false));
+    pm.registerProperty(
+        new Property<Def, V2f>(ValueType::Vec2f, owner, "pivot", "", true, &Def::pivot, V2f(0.0f, 0.0f)));
+    pm.registerProperty(
+        new Property<Def, Layer::Value>(ValueType::Layer, owner, "layer", "", true, &Def::layer, Layer::none));
+
+    // Node edits and the physics body mark template overrides through these.
+    g_defHandles.position = pm.findProperty(owner, "position");
+    g_defHandles.pivot = pm.findProperty(owner, "pivot");
+    g_defHandles.rotation = pm.findProperty(owner, "rotation");
+    g_defHandles.scale = pm.findProperty(owner, "scale");
+    g_defHandles.shear = pm.findProperty(owner, "shear");
+    g_defHandles.layer = pm.findProperty(owner, "layer");
+}
+
+// ---- Definition <-> live node ---------------------------------------------------
+
+void Node::applyDef(const Def& def) {
+    // The definition may be the node's own: setName writes its name, and
+    // nothing below reads the name again.
+    const Def& d = def;
+    setName(d.name);
+    setActive(d.active);
+
+    m_position = d.position;
+    invalidateTransform();
+    markTransformChanged(true, true);
+    m_pivot = d.pivot;
+    invalidateTransform();
+    markTransformChanged(true, true);
+    m_scale = d.scale;
+    invalidateTransform();
+    markTransformChanged(true, true);
+    m_rotation = d.rotation;
+    invalidateTransform();
+    markTransformChanged(true, true);
+    m_shear = d.shear;
+    invalidateTransform();
+    markTransformChanged(true, true);
+
+    m_layer = d.layer;
+    updateLayer(d.layer);
+
+    m_dynamic = d.dynamic;
+    setBlendable(d.blendable);
+
+    m_persistent = d.persistent;
+    m_transcending = d.transcending;
+    m_deleted = d.deleted;
+    m_useParentTransform = d.useParentTransform;
+    invalidateTransform();
+    markTransformChanged(true, true);
+}
+
+void Node::storeInDef(Def& def) const {
+    // A node named by its handle has no name of its own: its definition
+    // keeps the empty name, so a saved tree doesn't pin handle numbers.
+    def.name = m_def ? m_def->name : m_name;
+    def.active = m_active;
+    def.position = m_position;
+    def.pivot = m_pivot;
+    def.scale = m_scale;
+    def.rotation = m_rotation;
+    def.shear = m_shear;
+    def.layer = m_layer;
+    def.dynamic = m_dynamic;
+    def.blendable = m_blendable;
+    def.deleted = m_deleted;
+    def.persistent = m_persistent;
+    def.transcending = m_transcending;
+    def.useParentTransform = m_useParentTransform;
+}
+
+void Node::readDefAttributes(Def& def, const TiXmlElement* element) {
+    if (!element)
+        return;
+    PropertyManager& pm = PropertyManager::instance();
+    for (const TiXmlAttribute* attribute = element->FirstAttribute(); attribute; attribute = attribute->Next()) {
+        // "ref", "templateName" and unknown names are no definition values.
+        const PropertyBase* property = pm.findProperty("Node::Def", attribute->Name());
+        if (!property || property->typeCode == ValueType::None)
+            continue;
+        property->fromText(&def, attribute->Value());
+    }
+}
+
+} // namespace TUL

@@ -1,0 +1,170 @@
+// Node layers, renderer depth and colour over subtrees, depth ordering, tag
+// masks and node queries.
+#include <algorithm>
+#include <cfloat>
+#include <cstring>
+#include "components/rendering/RenderBase2D.h"
+#include "componentsystem/ComponentManager.h"
+#include "core/NodeUtils.h"
+#include "core/NodeUtilsDetail.h"
+#include "core/SceneCameras.h"
+#include "core/properties/EnumDescriptor.h"
+#include "core/properties/ValueType.h"
+
+namespace TUL::NodeUtils {
+
+using Detail::bodyOf;
+using Detail::markOverridden;
+
+namespace {
+
+void ownRenderers(const Node* node, std::vector<Component*>& out) {
+    const u32 typeId = RenderBase2D::s_componentType.id;
+    if (!node || typeId == ComponentType::noId) return;
+    node->getComponents(out, static_cast<u16>(typeId), true, false, true);
+}
+
+// Every renderer of the subtree, the node's own first.
+void subtreeRenderers(const Node* node, std::vector<Component*>& out) {
+    const u32 typeId = RenderBase2D::s_componentType.id;
+    if (!node || typeId == ComponentType::noId) return;
+    node->getComponents(out, static_cast<u16>(typeId), true, true, true);
+}
+
+// The drawing order of siblings lives in their parent's child list; the
+// node module exposes it read-only, but reordering the same pointers keeps
+// every link of the tree intact.
+std::vector<Node*>& childList(Node* node) { return const_cast<std::vector<Node*>&>(node->children()); }
+
+// STAND-IN for the render manager's camera lookup until rendering lands:
+// the first camera of the scene that draws the layer.
+Camera2D* cameraForLayer(Layer::Value layer) {
+    for (Camera2D* camera : SceneCameras::cameras())
+        if (camera && layer >= 0 && camera->drawsLayer(static_cast<u32>(layer))) return camera;
+    return nullptr;
+}
+
+} // namespace
+
+// ---- Layers ---------------------------------------------------------------------
+
+void resetChildLayers(Node* node) {
+    if (!node) return;
+    std::vector<Node*> descendants;
+    node->getDescendants(descendants);
+    for (Node* descendant : descendants) {
+        if (descendant->def()) descendant->def()->layer = Layer::none;
+        descendant->setLayer(Layer::none);
+        markOverridden(descendant, "layer", true);
+    }
+}
+
+void setLayer(Node* node, Layer::Value layer) {
+    if (!node) return;
+    Node* root = node->root();
+    if (!root) return;
+    resetChildLayers(root);
+    if (root->def()) root->def()->layer = layer;
+    root->setLayer(layer);
+}
+
+Camera2D* cameraForNode(Node* node) {
+    if (!node) return nullptr;
+    Layer::Value layer = node->layer();
+    if (layer == Layer::none && node->root()) layer = node->root()->layer();
+    return cameraForLayer(layer);
+}
+
+void setLayerZ(Node* node, f32 z) {
+    std::vector<Component*> renderers;
+    subtreeRenderers(node, renderers);
+    for (Component* renderer : renderers) static_cast<RenderBase2D*>(renderer)->setLayerZ(std::min(z, 15.0f));
+}
+
+void setBlendColor(Node* node, const color4f& color) {
+    std::vector<Component*> renderers;
+    subtreeRenderers(node, renderers);
+    for (Component* renderer : renderers) static_cast<RenderBase2D*>(renderer)->setBlendColor(color);
+}
+
+void setAlpha(Node* node, f32 alpha) {
+    std::vector<Component*> renderers;
+    subtreeRenderers(node, renderers);
+    for (Component* renderer : renderers) static_cast<RenderBase2D*>(renderer)->setAlpha(alpha);
+}
+
+void collectRenderers(Node* node, std::vector<Component*>& out) {
+    if (!node) return;
+    ownRenderers(node, out);
+    for (Node* child : node->children())
+        if (!bodyOf(child)) collectRenderers(child, out);
+}
+
+f32 sortByDepth(std::vector<Node*>& nodes) {
+    if (nodes.empty()) return 0.0f;
+    // Equal depths keep insertion order here; the refill reverses each run.
+    std::multimap<f32, Node*> byDepth;
+    for (Node* node : nodes) {
+        f32 depth = FLT_MAX;
+        if (node) {
+            std::vector<Component*> renderers;
+            ownRenderers(node, renderers);
+            for (const Component* renderer : renderers)
+                depth = std::min(depth, static_cast<const RenderBase2D*>(renderer)->layerZ());
+            if (!node->children().empty()) depth = std::min(depth, sortByDepth(childList(node)));
+        }
+        byDepth.emplace(depth, node);
+    }
+    nodes.clear();
+    for (auto run = byDepth.begin(); run != byDepth.end();) {
+        const auto end = byDepth.upper_bound(run->first);
+        std::vector<Node*> equal;
+        for (auto it = run; it != end; ++it) equal.push_back(it->second);
+        nodes.insert(nodes.end(), equal.rbegin(), equal.rend());
+        run = end;
+    }
+    return byDepth.begin()->first;
+}
+
+// ---- Tags and queries -------------------------------------------------------------
+
+u64 tagBit(FixedSymbol tag) {
+    const EnumDescriptor* tags = EnumDescriptor::find(ValueType::Tags);
+    return tags && !tag.empty() ? tags->valueOf(tag) : 0;
+}
+
+u64 tagMask(const std::vector<FixedSymbol>& tags) {
+    u64 mask = 0;
+    for (const FixedSymbol tag : tags) mask |= tagBit(tag);
+    return mask;
+}
+
+Rect2f getBounds(const std::vector<Node*>& nodes) {
+    Rect2f bounds;
+    bool first = true;
+    for (Node* node : nodes) {
+        if (!node) continue;
+        const Rect2f& own = node->getWorldBounds();
+        if (first)
+            bounds = own;
+        else
+            bounds.include(own);
+        first = false;
+    }
+    return bounds;
+}
+
+Node* selectChild(Node* node, const char* name) {
+    if (!node) return nullptr;
+    const Symbol wanted(name ? name : "");
+    Node* selected = node->findChild(wanted, false);
+    // Activation runs component code that may change the tree: go by handle.
+    const PoolHandle chosen = selected ? selected->handle() : PoolHandle();
+    std::vector<PoolHandle> children;
+    for (const Node* child : node->children()) children.push_back(child->handle());
+    for (const PoolHandle handle : children)
+        if (Node* child = Node::get(handle)) child->setActive(handle == chosen);
+    return Node::get(chosen);
+}
+
+} // namespace TUL::NodeUtils

@@ -1,0 +1,379 @@
+// The "node" element: loading a node tree from it, making definition trees
+// of live subtrees, and writing live nodes and definition trees back.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <tinyxml.h>
+#include <vector>
+
+#include "componentsystem/ComponentManager.h"
+#include "core/EditorNotifications.h"
+#include "core/Node.h"
+#include "core/NodePhysicsLink.h"
+#include "core/TemplateManager.h"
+#include "core/properties/Property.h"
+#include "core/properties/PropertyManager.h"
+#include "platform/Logger.h"
+#include "utils/MathUtils.h"
+
+namespace TUL {
+
+namespace {
+
+constexpr u32 errorLevel = 2;
+
+bool isTrue(const char* text) { return text && std::strcmp(text, "true") == 0; }
+
+// A non-empty attribute value, else null.
+const char* attributeOrNull(const TiXmlElement* element, const char* name) {
+    const char* value = element ? element->Attribute(name) : nullptr;
+    return value && value[0] ? value : nullptr;
+}
+
+// Editor messages are formatted into a bounded buffer, as the editor shows
+// them.
+void notifyError(Node* node, const char* format, const char* a, const char* b = nullptr) {
+    char message[2048];
+    std::snprintf(message, sizeof message, format, a ? a : "", b ? b : "");
+    TUL_LOG_ERROR("%s", message);
+    EditorNotifications::notifyNode(errorLevel, message, node);
+}
+
+std::vector<PropertyBase*> defProperties() {
+    // Asked each time: the property manager may be cleared and refilled
+    // (engine shutdown, tests), and a kept list would dangle.
+    std::vector<PropertyBase*> list;
+    PropertyManager::instance().getClassProperties(list, FixedSymbol("Node::Def"));
+    return list;
+}
+
+// Sets the definition attributes (never "name"), in registration order;
+// `write` decides each. Whether any was set.
+template <class Decide> bool writeDefAttributes(const Node::Def& def, TiXmlElement* element, Decide write) {
+    bool any = false;
+    std::string text;
+    for (const PropertyBase* property : defProperties()) {
+        if (property->typeCode == ValueType::None || !property->serialisable)
+            continue;
+        if (std::strcmp(property->name.c_str(), "name") == 0)
+            continue;
+        if (!write(property))
+            continue;
+        property->toText(&def, text);
+        element->SetAttribute(property->name.c_str(), text.c_str());
+        any = true;
+    }
+    return any;
+}
+
+// A copy of an instance record for another object made from the same
+// template (a definition tree made from a live instance).
+void copyInstanceRecord(const void* from, const void* to) {
+    TemplateManager& templates = TemplateManager::instance();
+    const TemplateInstanceRecord* record = templates.getInstanceInfo(from);
+    if (!record)
+        return;
+    auto* copy = new TemplateInstanceRecord(*record);
+    templates.addInstance(to, copy);
+}
+
+// Body-carrying descendants below a node, not below another body: they are
+// simulated in world space and follow no parent transform while physics runs.
+void collectChildBodies(Node* node, NodePhysicsLink* link, std::vector<Node*>& out) {
+    for (Node* child : node->children()) {
+        if (link->hasBody(child))
+            out.push_back(child);
+        else
+            collectChildBodies(child, link, out);
+    }
+}
+
+} // namespace
+
+// ---- Loading ------------------------------------------------------------------
+
+Node* Node::createFromXml(const TiXmlElement* element, Symbol scope) {
+    if (!element) {
+        TUL_LOG_ERROR("no element to create a node from");
+        return nullptr;
+    }
+    Node* node = create(element->Attribute("name"), scope);
+    if (!node)
+        return nullptr; // the full pool has reported itself
+    node->loadFromXml(element, scope);
+    return node;
+}
+
+Node* Node::createFromTemplate(const char* templateName, const char* nodeName, Symbol scope) {
+    NodeTemplate* templ = TemplateManager::instance().getNodeTemplate(Symbol::find(templateName ? templateName : ""));
+    Node* node = create(nodeName, scope);
+    if (!node)
+        return nullptr;
+    if (!templ) {
+        TUL_LOG_ERROR("template %s not found (requested for %s)", templateName ? templateName : "",
+                      nodeName ? nodeName : "");
+        return node;
+    }
+    templ->applyTo(node, nullptr, scope);
+    return node;
+}
+
+void Node::loadFromXml(const TiXmlElement* element, Symbol scope) {
+    if (!element)
+        return;
+
+    // An instance of a template: the template builds the node.
+    if (const char* ref = attributeOrNull(element, "ref")) {
+        if (NodeTemplate* templ = TemplateManager::instance().getNodeTemplate(Symbol::find(ref))) {
+            templ->applyTo(this, element, scope);
+            return;
+        }
+        notifyError(this, "template %s not found (reqested by %s)", ref, element->Attribute("name"));
+        // The node stays empty and uninitialised, but keeps the element, so
+        // saving the level writes the reference back instead of dropping the
+        // object while its template is missing.
+        auto* def = new Def();
+        def->name = Symbol(element->Attribute("name"));
+        def->verbatim = static_cast<TiXmlElement*>(element->Clone());
+        setDef(def);
+        return;
+    }
+
+    // A stub for an object deleted from a template: it keeps only its name
+    // and the marker, which saving writes back so the object stays deleted.
+    if (isTrue(element->Attribute("deleted"))) {
+        auto* def = new Def();
+        def->name = Symbol(element->Attribute("name"));
+        def->deleted = true;
+        setDef(def);
+        applyDef(*def);
+        return;
+    }
+
+    for (const TiXmlElement* childElement = element->FirstChildElement("node"); childElement;
+         childElement = childElement->NextSiblingElement("node")) {
+        Node* child = create(childElement->Attribute("name"), scope);
+        if (!child)
+            continue; // the full pool has reported itself
+        addChild(child->handle());
+        child->loadFromXml(childElement, scope);
+    }
+
+    Def defaults;
+    readDefAttributes(defaults, element);
+    setDef(new Def(defaults));
+    applyDef(*m_def);
+
+    // Older level files gave a node its pivot as a child named "pivot".
+    const Symbol pivotName = Symbol::find("pivot");
+    if (Node* pivotChild = pivotName.empty() ? nullptr : findChild(pivotName, false)) {
+        setPivot(pivotChild->position());
+        m_def->pivot = pivotChild->position();
+        removeChild(pivotChild->handle());
+        // Destroyed now rather than in the next node pass: a node waiting
+        // there would still point at this node as its parent, so a scene
+        // unloaded before that pass would skip it and leave it in the pool.
+        // It was never initialised, so nothing but the pool knows it.
+        pivotChild->destroyNow(false);
+    }
+
+    for (const TiXmlElement* componentElement = element->FirstChildElement(); componentElement;
+         componentElement = componentElement->NextSiblingElement()) {
+        const char* typeText = componentElement->Value();
+        if (std::strcmp(typeText, "node") == 0)
+            continue;
+        const FixedSymbol typeName = FixedSymbol::find(typeText);
+        // Abstract types have no pool: nothing of them can be made either.
+        if (typeName.empty() || !ComponentManager::isRegisteredType(typeName) ||
+            !ComponentManager::getPool(typeName)) {
+            notifyError(this, "Component %s does not exist!", typeText);
+            continue;
+        }
+        Component* component = addComponentByName(typeName, nullptr);
+        if (!component)
+            continue; // its full pool has reported itself
+        const char* ref = attributeOrNull(componentElement, "ref");
+        ComponentTemplate* templ =
+            ref ? TemplateManager::instance().getComponentTemplate(Symbol::find(ref)) : nullptr;
+        // Component templates are not entered by name, so a "ref" finds
+        // none: the element is then read as a plain component.
+        if (templ)
+            templ->applyTo(component, componentElement);
+        else
+            component->loadDef(componentElement);
+    }
+
+    initialize(nullptr);
+}
+
+// ---- Definition trees -------------------------------------------------------------
+
+Node::Def* Node::createDef(bool settlePhysics) {
+    NodePhysicsLink* link = settlePhysics ? nodePhysicsLink() : nullptr;
+    std::vector<Node*> childBodies;
+    bool unmirrored = false;
+    const bool settles = link && link->hasBody(this);
+    if (settles) {
+        unmirrored = link->unmirrorAnimationControllers();
+        if (unmirrored)
+            link->stepWorld(1.0f / 180.0f);
+        setPosition(link->bodyPosition(this));
+        setRotation(link->bodyAngle(this));
+        // Child bodies are stored relative to their parents.
+        collectChildBodies(this, link, childBodies);
+        for (Node* child : childBodies) {
+            M23f world = child->worldTransform();
+            M33f local = child->m_parent->getInverseWorldTransform() * MathUtils::m33FromM23(world);
+            child->setUseParentTransform(true);
+            child->setLocalTransformM33f(local);
+        }
+    }
+
+    auto* def = new Def();
+    storeInDef(*def);
+    def->scope = m_scope;
+    if (m_def && m_def->verbatim)
+        def->verbatim = static_cast<TiXmlElement*>(m_def->verbatim->Clone());
+    copyInstanceRecord(this, def);
+
+    for (Node* child : m_children)
+        def->children.push_back(child->createDef(false));
+
+    for (Component* component : m_components) {
+        if (component->noSave())
+            continue;
+        Component::Def* componentDef = component->createDef();
+        if (!componentDef)
+            continue; // a class without a definition of its own
+        componentDef->typeName = component->getType()->name;
+        copyInstanceRecord(component, componentDef);
+        def->components.push_back(componentDef);
+    }
+
+    if (settles) {
+        for (Node* child : childBodies) {
+            M23f world = child->m_parent->worldTransform();
+            child->applyLocalTransform(world);
+            child->setUseParentTransform(false);
+            child->setLocalTransform(world);
+        }
+        if (unmirrored)
+            link->remirrorAnimationControllers();
+    }
+    return def;
+}
+
+// ---- Writing ----------------------------------------------------------------------
+
+bool Node::save(TiXmlNode* parent, bool ignoreTemplate, bool nested) {
+    if (!parent)
+        return false;
+    if (!m_def) {
+        // Only a node whose template reference could not be resolved lacks
+        // one, and that node keeps its element instead.
+        TUL_LOG_ERROR("node %s has no definition and is not saved", m_fullName.c_str());
+        return false;
+    }
+    if (m_def->verbatim) {
+        parent->InsertEndChild(*m_def->verbatim);
+        return true;
+    }
+
+    TemplateManager& templates = TemplateManager::instance();
+    const TemplateInstanceRecord* record = ignoreTemplate ? nullptr : templates.getInstanceInfo(this);
+    auto* element = new TiXmlElement("node");
+    if (!m_def->name.empty())
+        element->SetAttribute("name", m_def->name.c_str());
+    if (record && record->templ && !record->templ->name.empty())
+        element->SetAttribute("ref", record->templ->name.c_str());
+
+    // Only an unchanged part of a template instance may leave no trace: a
+    // node of its own (an extra child of an instance) is always written.
+    bool written = !nested || !record;
+    const bool childrenNested = record != nullptr;
+    for (Node* child : m_children) {
+        if (child->m_scope != m_scope)
+            continue;
+        if (child->save(element, ignoreTemplate && !templates.isInstance(child), childrenNested))
+            written = true;
+    }
+    for (Component* component : m_components)
+        if (component->saveXml(element, ignoreTemplate))
+            written = true;
+
+    const bool anyAttribute = writeDefAttributes(*m_def, element, [&](const PropertyBase* property) {
+        return record ? record->overrides.count(property) != 0 : !property->isDefault(m_def);
+    });
+    if (anyAttribute)
+        written = true;
+
+    if (!written) {
+        delete element;
+        return false;
+    }
+    parent->LinkEndChild(element);
+    return true;
+}
+
+bool Node::Def::save(TiXmlNode* parent, bool ignoreTemplate, bool nested) const {
+    if (!parent)
+        return false;
+    if (verbatim) {
+        parent->InsertEndChild(*verbatim);
+        return true;
+    }
+
+    TemplateManager& templates = TemplateManager::instance();
+    const TemplateInstanceRecord* record = ignoreTemplate ? nullptr : templates.getInstanceInfo(this);
+    auto* element = new TiXmlElement("node");
+    if (!name.empty())
+        element->SetAttribute("name", name.c_str());
+    if (record && record->templ && !record->templ->name.empty())
+        element->SetAttribute("ref", record->templ->name.c_str());
+
+    bool written = !nested || !record;
+    for (const Def* child : children)
+        if (child && child->save(element, ignoreTemplate, record != nullptr))
+            written = true;
+    for (const Component::Def* component : components) {
+        if (!component)
+            continue;
+        const TemplateInstanceRecord* componentRecord =
+            ignoreTemplate ? nullptr : templates.getInstanceInfo(component);
+        if (component->writeXml(element, componentRecord, true))
+            written = true;
+    }
+
+    // An instance writes what differs from its template, anything else what
+    // differs from the defaults.
+    const Def* templateDef = nullptr;
+    if (record && record->templ && record->templ->kind == 1)
+        templateDef = &static_cast<const NodeTemplate*>(record->templ)->def;
+    const bool anyAttribute = writeDefAttributes(*this, element, [&](const PropertyBase* property) {
+        return templateDef ? !property->equals(this, templateDef) : !property->isDefault(this);
+    });
+    if (anyAttribute)
+        written = true;
+
+    if (!written) {
+        delete element;
+        return false;
+    }
+    parent->LinkEndChild(element);
+    return true;
+}
+
+void Node::saveRoots(TiXmlNode* parent, Symbol scope, bool persistentOnly) {
+    // Saving writes nothing into the tree, but copy anyway: the list is
+    // the engine's and a component's save must not disturb this walk.
+    const std::vector<Node*> roots = rootNodes();
+    for (Node* root : roots) {
+        if (!root || root->m_scope != scope)
+            continue;
+        const bool persistentLevelRoot = root->m_persistent && !scope.empty() && scope == Sym::level;
+        if (persistentLevelRoot == persistentOnly)
+            root->save(parent, false, false);
+    }
+}
+
+} // namespace TUL
