@@ -11,6 +11,7 @@
 #include "core/TemplateManager.h"
 #include "core/properties/Property.h"
 #include "platform/Logger.h"
+#include "utils/XmlUtils.h"
 
 namespace TUL {
 
@@ -104,12 +105,7 @@ bool ComponentTemplate::save(TiXmlNode* parent) const {
         property->toText(def, text);
         element->SetAttribute(property->name.c_str(), text.c_str());
     }
-    if (!written) {
-        delete element;
-        return false;
-    }
-    parent->LinkEndChild(element);
-    return true;
+    return XmlUtils::appendOrDiscard(parent, element, written);
 }
 
 } // namespace TUL

@@ -16,6 +16,7 @@
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
 #include "platform/Logger.h"
+#include "utils/XmlUtils.h"
 
 namespace TUL {
 
@@ -214,12 +215,7 @@ bool NodeTemplate::save(TiXmlNode* parent) const {
         if (component && component->save(element))
             written = true;
 
-    if (!written) {
-        delete element;
-        return false;
-    }
-    parent->LinkEndChild(element);
-    return true;
+    return XmlUtils::appendOrDiscard(parent, element, written);
 }
 
 } // namespace TUL

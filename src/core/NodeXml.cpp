@@ -15,6 +15,7 @@
 #include "core/properties/PropertyManager.h"
 #include "platform/Logger.h"
 #include "utils/MathUtils.h"
+#include "utils/XmlUtils.h"
 
 namespace TUL {
 
@@ -307,12 +308,7 @@ bool Node::save(TiXmlNode* parent, bool ignoreTemplate, bool nested) {
     if (anyAttribute)
         written = true;
 
-    if (!written) {
-        delete element;
-        return false;
-    }
-    parent->LinkEndChild(element);
-    return true;
+    return XmlUtils::appendOrDiscard(parent, element, written);
 }
 
 bool Node::Def::save(TiXmlNode* parent, bool ignoreTemplate, bool nested) const {
@@ -355,12 +351,7 @@ bool Node::Def::save(TiXmlNode* parent, bool ignoreTemplate, bool nested) const 
     if (anyAttribute)
         written = true;
 
-    if (!written) {
-        delete element;
-        return false;
-    }
-    parent->LinkEndChild(element);
-    return true;
+    return XmlUtils::appendOrDiscard(parent, element, written);
 }
 
 void Node::saveRoots(TiXmlNode* parent, Symbol scope, bool persistentOnly) {

@@ -74,4 +74,12 @@ bool createEmptyDocument(const char* path) {
     return write(&document, path);
 }
 
+bool appendOrDiscard(TiXmlNode* parent, TiXmlElement* element, bool keep) {
+    if (keep)
+        parent->LinkEndChild(element);
+    else
+        delete element;
+    return keep;
+}
+
 } // namespace TUL::XmlUtils

@@ -7,6 +7,8 @@
 // Layout of saved files: one tab per nesting level, "\n" line breaks,
 // an empty element as "<root />".
 class TiXmlDocument;
+class TiXmlElement;
+class TiXmlNode;
 
 namespace TUL::XmlUtils {
 
@@ -24,5 +26,8 @@ bool tryLoadDocument(TiXmlDocument* document, const char* path, bool reportMissi
 bool saveDocument(TiXmlDocument* document);
 // Writes a new document holding one empty "root" element to the path.
 bool createEmptyDocument(const char* path);
+// The last step of the element writers: appends the element to the parent
+// when it carries something (keep), else deletes it. Returns keep.
+bool appendOrDiscard(TiXmlNode* parent, TiXmlElement* element, bool keep);
 
 } // namespace TUL::XmlUtils

@@ -9,6 +9,7 @@
 #include "core/TemplateManager.h"
 #include "support/TempDir.h"
 #include "utils/XmlUtils.h"
+#include "support/XmlText.h"
 
 using namespace TUL;
 using namespace KestraneTest;
@@ -26,13 +27,7 @@ TestAlpha::Def namedDef() {
     return def;
 }
 
-std::string print(const TiXmlNode& node) {
-    TiXmlPrinter printer;
-    printer.SetIndent("");
-    printer.SetLineBreak("");
-    node.Accept(&printer);
-    return printer.CStr();
-}
+std::string print(const TiXmlNode& node) { return xmlText(node, false); }
 
 const PropertyBase* defProperty(const char* name) { return ComponentManager::findDefProperty(Symbol("TestAlpha"), name); }
 

@@ -16,19 +16,14 @@
 #include "core/properties/PropertyManager.h"
 #include "support/TempDir.h"
 #include "utils/XmlUtils.h"
+#include "support/XmlText.h"
 
 namespace KestraneTest {
 namespace {
 
 const std::string kScene = std::string(KESTRANE_FIXTURES_DIR) + "/scene/";
 
-std::string print(const TiXmlNode& node) {
-    TiXmlPrinter printer;
-    printer.SetIndent("\t");
-    printer.SetLineBreak("\n");
-    node.Accept(&printer);
-    return printer.Str();
-}
+std::string print(const TiXmlNode& node) { return xmlText(node, true); }
 
 class NodeXmlTest : public NodeFixture {
 protected:

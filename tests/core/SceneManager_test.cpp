@@ -15,6 +15,7 @@
 #include "core/tasks/Task.h"
 #include "core/tasks/TaskManager.h"
 #include "support/TempDir.h"
+#include "support/XmlText.h"
 
 namespace KestraneTest {
 
@@ -62,13 +63,7 @@ namespace {
 
 const std::string kScene = std::string(KESTRANE_FIXTURES_DIR) + "/scene/";
 
-std::string print(const TiXmlNode& node) {
-    TiXmlPrinter printer;
-    printer.SetIndent("\t");
-    printer.SetLineBreak("\n");
-    node.Accept(&printer);
-    return printer.Str();
-}
+std::string print(const TiXmlNode& node) { return xmlText(node, true); }
 
 std::string saveScope(const char* scope) {
     TiXmlDocument document;
