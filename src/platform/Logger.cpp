@@ -225,6 +225,11 @@ std::string baseName(const char* file) {
 }
 
 std::string withoutExtension(const char* file) {
+    // The compiler may have been handed the source as a path relative to the
+    // build folder ("../../src/core/Node.cpp", as a compiler cache shared by
+    // several checkouts does it); reports name it from the source tree.
+    while (file && (std::strncmp(file, "../", 3) == 0 || std::strncmp(file, "./", 2) == 0))
+        file += file[1] == '/' ? 2 : 3;
     std::string path = file ? file : "";
     size_t dot = path.rfind('.');
     size_t slash = path.rfind('/');
