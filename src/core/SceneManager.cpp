@@ -105,12 +105,12 @@ void SceneManager::loadLevel(const LevelFiles& files) {
         unload();
     SceneState::setLoadState(SceneState::Loading);
 
-    loadTemplates(files);
-
     u32 expected = 0;
     const u32 capacity = nodePoolSize(files.statisticsFile, &expected);
     Node::initPool(capacity);
     Node::setExpectedCount(expected);
+
+    loadTemplates(files);
 
     for (const ObjectsFile& file : files.objectsFiles) {
         TiXmlDocument document;

@@ -51,9 +51,9 @@ public:
     static SceneManager& instance();
 
     // Loads the level (unloading the loaded one first): load state 0; the
-    // template files in passes until no reference is unresolved or a pass
-    // resolves nothing more ("missing template %s" for each name left); the
-    // node pool sized from the statistics; the roots of the objects files;
+    // node pool sized from the statistics; the template files in passes
+    // until no reference is unresolved or a pass resolves nothing more
+    // ("missing template %s" for each name left); the roots of the objects files;
     // the root list; load state 1 and every node raised to stage 3.
     void loadLevel(const LevelFiles& files);
     // The template passes alone; the unresolved references of the last pass.
