@@ -1,4 +1,3 @@
-#define _FILE_OFFSET_BITS 64  // 32-bit builds too: file systems with 64-bit inode numbers
 // Packing a folder into a zip archive and unpacking one, through libzip.
 //
 // Archives come from outside (workshop downloads), so unpacking treats every

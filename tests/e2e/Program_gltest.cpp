@@ -17,6 +17,7 @@
 #include <unistd.h>
 #include <vector>
 #include "support/TempDir.h"
+#include "support/WindowClose.h"
 
 namespace {
 
@@ -118,16 +119,7 @@ TEST(Program, StartsRunsFramesAndStopsWhenItsWindowIsClosed) {
     ASSERT_TRUE(isAlive(pid)) << "the program stopped before its window was closed";
 
     // Close it the way a window manager does.
-    XEvent event;
-    std::memset(&event, 0, sizeof event);
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XFlush(display);
+    KestraneTest::sendCloseRequest(display, window);
 
     int status = 0;
     const int waited = waitForExit(pid, std::chrono::seconds(90), status);

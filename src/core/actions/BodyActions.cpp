@@ -40,42 +40,25 @@ void ApplyAcceleration::reverse() {
 
 // ---- Dampings ----------------------------------------------------------------------
 
-ChangeLinearDamping::ChangeLinearDamping(Box2dBody* body, f32 duration, f32 to)
-    : Box2dBodyAction(body, duration), to(to) {}
-
-void ChangeLinearDamping::start() {
+void BodyDampingTween::start() {
     FiniteTimeAction::start();
-    if (Box2dBody* b = getBody()) from = b->linearDamping();
+    if (Box2dBody* b = getBody()) from = read(*b);
     delta = to - from;
 }
 
-void ChangeLinearDamping::update(f32 t) {
+void BodyDampingTween::update(f32 t) {
     FiniteTimeAction::update(t);
-    if (Box2dBody* b = getBody()) b->setLinearDamping(from + delta * t);
+    if (Box2dBody* b = getBody()) write(*b, from + delta * t);
 }
 
-void ChangeLinearDamping::reverse() {
+void BodyDampingTween::reverse() {
     reversed = !reversed;
     std::swap(from, to);
 }
 
-ChangeAngularDamping::ChangeAngularDamping(Box2dBody* body, f32 duration, f32 to)
-    : Box2dBodyAction(body, duration), to(to) {}
-
-void ChangeAngularDamping::start() {
-    FiniteTimeAction::start();
-    if (Box2dBody* b = getBody()) from = b->angularDamping();
-    delta = to - from;
-}
-
-void ChangeAngularDamping::update(f32 t) {
-    FiniteTimeAction::update(t);
-    if (Box2dBody* b = getBody()) b->setAngularDamping(from + delta * t);
-}
-
-void ChangeAngularDamping::reverse() {
-    reversed = !reversed;
-    std::swap(from, to);
-}
+f32 ChangeLinearDamping::read(const Box2dBody& body) const { return body.linearDamping(); }
+void ChangeLinearDamping::write(Box2dBody& body, f32 value) const { body.setLinearDamping(value); }
+f32 ChangeAngularDamping::read(const Box2dBody& body) const { return body.angularDamping(); }
+void ChangeAngularDamping::write(Box2dBody& body, f32 value) const { body.setAngularDamping(value); }
 
 } // namespace TUL::Actions

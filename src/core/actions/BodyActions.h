@@ -39,10 +39,10 @@ public:
     V2f delta{0.0f, 0.0f};
 };
 
-// Tweens the body's linear damping from its value at start to `to`.
-class ChangeLinearDamping : public Box2dBodyAction {
+// Tweens one of the body's dampings from its value at start to `to`;
+// reversed, from and to swap (the next start takes the damping then current).
+class BodyDampingTween : public Box2dBodyAction {
 public:
-    ChangeLinearDamping(Box2dBody* body, f32 duration, f32 to);
     void start() override;
     void update(f32 t) override;
     void reverse() override;
@@ -50,18 +50,29 @@ public:
     f32 from = 0.0f;
     f32 to;
     f32 delta = 0.0f;
+
+protected:
+    BodyDampingTween(Box2dBody* body, f32 duration, f32 to) : Box2dBodyAction(body, duration), to(to) {}
+    virtual f32 read(const Box2dBody& body) const = 0;
+    virtual void write(Box2dBody& body, f32 value) const = 0;
 };
 
-class ChangeAngularDamping : public Box2dBodyAction {
+class ChangeLinearDamping : public BodyDampingTween {
 public:
-    ChangeAngularDamping(Box2dBody* body, f32 duration, f32 to);
-    void start() override;
-    void update(f32 t) override;
-    void reverse() override;
+    ChangeLinearDamping(Box2dBody* body, f32 duration, f32 to) : BodyDampingTween(body, duration, to) {}
 
-    f32 from = 0.0f;
-    f32 to;
-    f32 delta = 0.0f;
+protected:
+    f32 read(const Box2dBody& body) const override;
+    void write(Box2dBody& body, f32 value) const override;
+};
+
+class ChangeAngularDamping : public BodyDampingTween {
+public:
+    ChangeAngularDamping(Box2dBody* body, f32 duration, f32 to) : BodyDampingTween(body, duration, to) {}
+
+protected:
+    f32 read(const Box2dBody& body) const override;
+    void write(Box2dBody& body, f32 value) const override;
 };
 
 } // namespace TUL::Actions

@@ -9,49 +9,34 @@
 namespace TUL {
 namespace {
 
-struct Enumerator {
-    const char* name;
-    u64 value;
-};
-
-void fill(const char* name, u32 code, std::initializer_list<Enumerator> values) {
-    EnumDescriptor* descriptor = EnumDescriptor::obtain(name, code);
-    for (const Enumerator& e : values) descriptor->addValue(e.value, FixedSymbol(e.name));
-}
-
 void registerKeys() {
     EnumDescriptor* keys = EnumDescriptor::obtain("Keys", ValueType::Keys);
     keys->addValue(9999, "ANY");
-    for (const Enumerator& e : {Enumerator{"BACKSPACE", 8}, {"TAB", 9}, {"RETURN", 13}, {"ESCAPE", 27},
+    keys->addValues({{"BACKSPACE", 8}, {"TAB", 9}, {"RETURN", 13}, {"ESCAPE", 27},
                                 {"SPACE", 32}, {"HASH", 35}, {"PLUS", 43}, {"COMMA", 44}, {"MINUS", 45},
-                                {"DOT", 46}})
-        keys->addValue(e.value, FixedSymbol(e.name));
+                                {"DOT", 46}});
     for (int digit = 0; digit <= 9; ++digit)
         keys->addValue(48 + digit, FixedSymbol("NUM" + std::to_string(digit)));
     // Letters carry their lower-case character codes.
     for (char letter = 'A'; letter <= 'Z'; ++letter)
         keys->addValue(static_cast<u64>(letter - 'A' + 'a'), FixedSymbol(std::string(1, letter)));
-    for (const Enumerator& e : {Enumerator{"DEL", 127}, {"UP", 273}, {"DOWN", 274}, {"RIGHT", 275},
+    keys->addValues({{"DEL", 127}, {"UP", 273}, {"DOWN", 274}, {"RIGHT", 275},
                                 {"LEFT", 276}, {"INS", 277}, {"HOME", 278}, {"END", 279}, {"PAGE_UP", 280},
-                                {"PAGE_DOWN", 281}})
-        keys->addValue(e.value, FixedSymbol(e.name));
+                                {"PAGE_DOWN", 281}});
     for (int f = 1; f <= 15; ++f) keys->addValue(281 + f, FixedSymbol("F" + std::to_string(f)));
-    for (const Enumerator& e : {Enumerator{"LALT", 297}, {"LCTRL", 298}, {"LSHFT", 299}, {"RALT", 300},
+    keys->addValues({{"LALT", 297}, {"LCTRL", 298}, {"LSHFT", 299}, {"RALT", 300},
                                 {"RCTRL", 301}, {"RSHFT", 302}, {"LBRACKET", 303}, {"RBRACKET", 304},
-                                {"NONE", 305}})
-        keys->addValue(e.value, FixedSymbol(e.name));
+                                {"NONE", 305}});
 }
 
 void registerJoyAxis() {
     EnumDescriptor* axis = EnumDescriptor::obtain("JoyAxis", ValueType::JoyAxis);
-    for (const Enumerator& e : {Enumerator{"Lx", 0}, {"Ly", 1}, {"Rx", 2}, {"Ry", 3}})
-        axis->addValue(e.value, FixedSymbol(e.name));
+    axis->addValues({{"Lx", 0}, {"Ly", 1}, {"Rx", 2}, {"Ry", 3}});
     for (int n = 4; n <= 9; ++n) axis->addValue(static_cast<u64>(n), FixedSymbol("Unknown" + std::to_string(n)));
-    for (const Enumerator& e : {Enumerator{"DpadUp", 10}, {"DpadRight", 11}, {"DpadDown", 12}, {"DpadLeft", 13},
+    axis->addValues({{"DpadUp", 10}, {"DpadRight", 11}, {"DpadDown", 12}, {"DpadLeft", 13},
                                 {"L2", 14}, {"R2", 15}, {"L1", 16}, {"R1", 17}, {"Triangle", 18}, {"Circle", 19},
                                 {"Cross", 20}, {"Square", 21}, {"AccX", 38}, {"AccY", 40}, {"AccXZ", 42},
-                                {"None", 43}})
-        axis->addValue(e.value, FixedSymbol(e.name));
+                                {"None", 43}});
 }
 
 // The engine's enumerations and the stand-ins of the parts that don't
@@ -68,35 +53,35 @@ struct RegisterAtStartup {
 } // namespace
 
 void EnumDescriptor::registerEngineEnums() {
-    fill("PulserKind", ValueType::PulserKind, {{"alpha", 0}, {"position x", 1}, {"position y", 2}, {"scale", 3}});
-    fill("Conditional", ValueType::Conditional,
+    EnumDescriptor::define("PulserKind", ValueType::PulserKind, {{"alpha", 0}, {"position x", 1}, {"position y", 2}, {"scale", 3}});
+    EnumDescriptor::define("Conditional", ValueType::Conditional,
          {{"equal", 0}, {"more than", 1}, {"less than", 2}, {"not equal", 3}});
-    fill("BodyType", ValueType::BodyType, {{"static", 0}, {"kinematic", 1}, {"dynamic", 2}});
-    fill("ForceAdaption", ValueType::ForceAdaption, {{"none", 0}, {"mass", 1}, {"inertia", 2}});
-    fill("Shape", ValueType::Shape,
+    EnumDescriptor::define("BodyType", ValueType::BodyType, {{"static", 0}, {"kinematic", 1}, {"dynamic", 2}});
+    EnumDescriptor::define("ForceAdaption", ValueType::ForceAdaption, {{"none", 0}, {"mass", 1}, {"inertia", 2}});
+    EnumDescriptor::define("Shape", ValueType::Shape,
          {{"Line", 0}, {"Point", 1}, {"Circle", 2}, {"CircleSquare", 3}, {"Square", 4}, {"CircleRim", 5},
           {"Path", 6}, {"PathShape", 7}, {"Triangle", 8}, {"Forcegrid", 9}});
     // The OpenGL blend factor constants.
-    fill("BlendFactor", ValueType::BlendFactor,
+    EnumDescriptor::define("BlendFactor", ValueType::BlendFactor,
          {{"zero", 0}, {"one", 1}, {"src color", 768}, {"1 - src color", 769}, {"src alpha", 770},
           {"1 - src alpha", 771}, {"dst alpha", 772}, {"1 - dst alpha", 773}, {"dst color", 774},
           {"1 - dst color", 775}, {"src alpha saturate", 776}});
-    fill("ControllerType", ValueType::ControllerType,
+    EnumDescriptor::define("ControllerType", ValueType::ControllerType,
          {{"GamePad", 0}, {"WiiRemoteCore", 1}, {"WiiRemoteNunchuk", 2}, {"WiiRemoteClassicController", 3},
           {"WiiProController", 4}, {"WiiUGamePad", 5}, {"iPhone", 6}, {"None", 7}});
     registerJoyAxis();
-    fill("JoyButton", ValueType::JoyButton,
+    EnumDescriptor::define("JoyButton", ValueType::JoyButton,
          {{"Select", 0}, {"L3", 1}, {"R3", 2}, {"Start", 3}, {"DpadUp", 4}, {"DpadRight", 5}, {"DpadDown", 6},
           {"DpadLeft", 7}, {"L2", 8}, {"R2", 9}, {"L1", 10}, {"R1", 11}, {"Triangle", 12}, {"Circle", 13},
           {"Cross", 14}, {"Square", 15}, {"PS", 16}, {"None", 17}});
-    fill("MouseButton", ValueType::MouseButton,
+    EnumDescriptor::define("MouseButton", ValueType::MouseButton,
          {{"Left", 0}, {"Right", 1}, {"Middle", 2}, {"XButton1", 3}, {"XButton2", 4}, {"None", 5}});
-    fill("Geometry", ValueType::Geometry,
+    EnumDescriptor::define("Geometry", ValueType::Geometry,
          {{"center", 0}, {"left", 1}, {"top", 2}, {"right", 3}, {"bottom", 4}, {"top left", 5}, {"top right", 6},
           {"bottom left", 7}, {"bottom right", 8}});
     registerKeys();
     // Node tag bits; the game adds its own bits to the same descriptor.
-    fill("Tags", ValueType::Tags,
+    EnumDescriptor::define("Tags", ValueType::Tags,
          {{"dontFlip", u64(1) << 59}, {"useSemipermeability", u64(1) << 60}, {"semipermeable", u64(1) << 61},
           {"singlesoftcollision", u64(1) << 62}, {"softcollision", u64(1) << 63}});
 }

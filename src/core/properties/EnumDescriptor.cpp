@@ -34,6 +34,16 @@ EnumDescriptor* EnumDescriptor::obtain(const char* name, u32 code) {
     return new EnumDescriptor(name, code);
 }
 
+EnumDescriptor* EnumDescriptor::define(const char* name, u32 code, std::initializer_list<Enumerator> values) {
+    EnumDescriptor* descriptor = obtain(name, code);
+    descriptor->addValues(values);
+    return descriptor;
+}
+
+void EnumDescriptor::addValues(std::initializer_list<Enumerator> values) {
+    for (const Enumerator& e : values) addValue(e.value, FixedSymbol(e.name));
+}
+
 EnumDescriptor* EnumDescriptor::find(u32 code) {
     Registry& r = registry();
     auto found = r.byCode.find(code);

@@ -10,6 +10,7 @@
 //
 // The registry owns every descriptor; destroyAll() deletes them. Main
 // thread only.
+#include <initializer_list>
 #include <utility>
 #include <vector>
 #include "core/Symbol.h"
@@ -41,6 +42,14 @@ public:
 
     // Adds an enumerator; a name already present takes the new value.
     void addValue(u64 value, FixedSymbol name);
+    struct Enumerator {
+        const char* name;
+        u64 value;
+    };
+    // addValue() for each enumerator in order.
+    void addValues(std::initializer_list<Enumerator> values);
+    // obtain(), then addValues().
+    static EnumDescriptor* define(const char* name, u32 code, std::initializer_list<Enumerator> values);
     // The name's value; 0 when the name is not an enumerator.
     u64 valueOf(FixedSymbol name) const;
     // Whether the name is an enumerator.

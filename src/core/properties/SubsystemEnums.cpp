@@ -6,21 +6,7 @@
 #include "core/properties/ValueType.h"
 
 namespace TUL::SubsystemEnums {
-namespace {
-
-struct Enumerator {
-    const char* name;
-    u64 value;
-};
-
-void fill(const char* name, u32 code, std::initializer_list<Enumerator> values) {
-    EnumDescriptor* descriptor = EnumDescriptor::obtain(name, code);
-    for (const Enumerator& e : values) descriptor->addValue(e.value, FixedSymbol(e.name));
-}
-
-} // namespace
-
-void registerShapeType() { fill("ShapeType", ValueType::ShapeType, {{"circle", 0}, {"polygon", 2}}); }
+void registerShapeType() { EnumDescriptor::define("ShapeType", ValueType::ShapeType, {{"circle", 0}, {"polygon", 2}}); }
 
 void registerLayer() {
     EnumDescriptor* layers = EnumDescriptor::obtain("Layer", ValueType::Layer);
@@ -47,51 +33,50 @@ void registerLayer() {
         std::snprintf(name, sizeof name, "frontParallax%02d", i);
         layers->addValue(static_cast<u64>(33 + i), FixedSymbol(name));
     }
-    for (const Enumerator& e :
-         {Enumerator{"frontOverlay", 37}, {"front", 38}, {"TulvarDirectorsCam.fb0", 39}, {"camera1.fb0", 40},
-          {"camera2.fb0", 41}, {"lighting", 42}, {"UI world", 43}, {"UI world 1", 44}, {"UI world 2", 45},
-          {"UI design", 46}, {"UI design 1", 47}, {"UI design 2", 48}, {"UI", 49}, {"UI 1", 50}, {"UI 2", 51},
-          {"UI_EDITOR_WORLD", 52}, {"UI_EDITOR", 53}, {"none", 54}})
-        layers->addValue(e.value, FixedSymbol(e.name));
+    layers->addValues(
+        {{"frontOverlay", 37}, {"front", 38}, {"TulvarDirectorsCam.fb0", 39}, {"camera1.fb0", 40},
+         {"camera2.fb0", 41}, {"lighting", 42}, {"UI world", 43}, {"UI world 1", 44}, {"UI world 2", 45},
+         {"UI design", 46}, {"UI design 1", 47}, {"UI design 2", 48}, {"UI", 49}, {"UI 1", 50}, {"UI 2", 51},
+         {"UI_EDITOR_WORLD", 52}, {"UI_EDITOR", 53}, {"none", 54}});
 }
 
 // The OpenGL texture wrap constants.
 void registerWrapMode() {
-    fill("WrapMode", ValueType::WrapMode, {{"clamp", 10496}, {"repeat", 10497}, {"clampToEdge", 33071}});
+    EnumDescriptor::define("WrapMode", ValueType::WrapMode, {{"clamp", 10496}, {"repeat", 10497}, {"clampToEdge", 33071}});
 }
 
 void registerStretchMode() {
-    fill("StretchMode", ValueType::StretchMode,
+    EnumDescriptor::define("StretchMode", ValueType::StretchMode,
          {{"fixed", 0}, {"flex", 1}, {"half", 2}, {"max", 3}, {"relative", 4}, {"none", 5}});
 }
 
 void registerAnimationType() {
-    fill("AnimationType", ValueType::AnimationType,
+    EnumDescriptor::define("AnimationType", ValueType::AnimationType,
          {{"Transformation", 0}, {"Physics", 1}, {"Sprite", 2}, {"Property", 3}, {"Any", 4}});
 }
 
 void registerSoundType() {
-    fill("SoundType", ValueType::SoundType,
+    EnumDescriptor::define("SoundType", ValueType::SoundType,
          {{"none", 0}, {"sfx", 1}, {"environment", 2}, {"positional", 3}, {"music", 4}, {"menu", 5}, {"video", 6}});
 }
 
 void registerMusicTiming() {
-    fill("MusicTiming", ValueType::MusicTiming, {{"direct", 0}, {"beat", 1}, {"bar", 2}, {"chunk", 3}});
+    EnumDescriptor::define("MusicTiming", ValueType::MusicTiming, {{"direct", 0}, {"beat", 1}, {"bar", 2}, {"chunk", 3}});
 }
 
 void registerSpeakerType() {
-    fill("SpeakerType", ValueType::SpeakerType, {{"default", 0}, {"tv", 1}, {"drc", 2}, {"drc + tv", 3}});
+    EnumDescriptor::define("SpeakerType", ValueType::SpeakerType, {{"default", 0}, {"tv", 1}, {"drc", 2}, {"drc + tv", 3}});
 }
 
 void registerForceType() {
-    fill("ForceType", ValueType::ForceType, {{"combinedForce", 0}, {"staticForce", 1}, {"dynamicForce", 2}});
+    EnumDescriptor::define("ForceType", ValueType::ForceType, {{"combinedForce", 0}, {"staticForce", 1}, {"dynamicForce", 2}});
 }
 
 void registerGameEnums() {
-    fill("DamageKind", ValueType::DamageKind,
+    EnumDescriptor::define("DamageKind", ValueType::DamageKind,
          {{"None", 0}, {"Ballistic", 1}, {"Electric", 2}, {"Fire", 3}, {"Kinetic", 4}, {"Scratch", 5}, {"Stun", 7},
           {"Suffocation", 6}});
-    fill("CollisionCategory", ValueType::CollisionCategory,
+    EnumDescriptor::define("CollisionCategory", ValueType::CollisionCategory,
          {{"none", 0}, {"player", 1}, {"environment", 2}, {"grabber", 4}, {"creature", 8}, {"shard", 16},
           {"dynamic", 32}, {"altar", 64}, {"sliver", 128}, {"canopy", 256}, {"destructor", 512}, {"water", 1024}});
     // Tag bits by bit number; 20, 33 and 39 carry no game tag.

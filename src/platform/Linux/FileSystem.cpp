@@ -1,4 +1,3 @@
-#define _FILE_OFFSET_BITS 64  // 32-bit builds too: file systems with 64-bit inode numbers
 // Files and folders on a POSIX file system.
 #include "platform/System.h"
 #include "platform/Linux/FileIo.h"

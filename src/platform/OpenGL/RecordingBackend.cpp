@@ -67,6 +67,14 @@ void RecordingBackend::generate(const char* function, u32& counter, i32 count, u
     record(function, {static_cast<f64>(count)});
 }
 
+void RecordingBackend::recordDeletion(const char* function, i32 count, const u32* names) {
+    std::vector<f64> args{f64(count)};
+    for (i32 i = 0; i < count; ++i) {
+        args.push_back(names[i]);
+    }
+    record(function, std::move(args));
+}
+
 void RecordingBackend::enable(GLenum c) { record("glEnable", {f64(c)}); }
 void RecordingBackend::disable(GLenum c) { record("glDisable", {f64(c)}); }
 void RecordingBackend::enableClientState(GLenum a) { record("glEnableClientState", {f64(a)}); }
@@ -96,13 +104,7 @@ void RecordingBackend::readPixels(i32 x, i32 y, i32 w, i32 h, GLenum format, GLe
 }
 
 void RecordingBackend::genTextures(i32 count, u32* names) { generate("glGenTextures", nextTexture, count, names); }
-void RecordingBackend::deleteTextures(i32 count, const u32* names) {
-    std::vector<f64> args{f64(count)};
-    for (i32 i = 0; i < count; ++i) {
-        args.push_back(names[i]);
-    }
-    record("glDeleteTextures", std::move(args));
-}
+void RecordingBackend::deleteTextures(i32 count, const u32* names) { recordDeletion("glDeleteTextures", count, names); }
 void RecordingBackend::bindTexture(GLenum target, u32 name) { record("glBindTexture", {f64(target), f64(name)}); }
 void RecordingBackend::texParameteri(GLenum target, GLenum parameter, i32 value) {
     record("glTexParameteri", {f64(target), f64(parameter), f64(value)});
@@ -246,13 +248,7 @@ void RecordingBackend::vertexAttribPointer(u32 index, i32 components, GLenum typ
            {f64(index), f64(components), f64(type), normalized ? 1.0 : 0.0, f64(stride), f64(offset)});
 }
 void RecordingBackend::genBuffers(i32 count, u32* names) { generate("glGenBuffers", nextBuffer, count, names); }
-void RecordingBackend::deleteBuffers(i32 count, const u32* names) {
-    std::vector<f64> args{f64(count)};
-    for (i32 i = 0; i < count; ++i) {
-        args.push_back(names[i]);
-    }
-    record("glDeleteBuffers", std::move(args));
-}
+void RecordingBackend::deleteBuffers(i32 count, const u32* names) { recordDeletion("glDeleteBuffers", count, names); }
 void RecordingBackend::bindBuffer(GLenum target, u32 name) { record("glBindBuffer", {f64(target), f64(name)}); }
 void RecordingBackend::bufferData(GLenum target, std::size_t bytes, const void* data, GLenum usage) {
     record("glBufferData", {f64(target), f64(bytes), flag(data), f64(usage)});
@@ -271,13 +267,7 @@ void RecordingBackend::drawArraysInstanced(GLenum mode, i32 first, i32 count, i3
 void RecordingBackend::genFramebuffers(i32 count, u32* names) {
     generate("glGenFramebuffers", nextFramebuffer, count, names);
 }
-void RecordingBackend::deleteFramebuffers(i32 count, const u32* names) {
-    std::vector<f64> args{f64(count)};
-    for (i32 i = 0; i < count; ++i) {
-        args.push_back(names[i]);
-    }
-    record("glDeleteFramebuffers", std::move(args));
-}
+void RecordingBackend::deleteFramebuffers(i32 count, const u32* names) { recordDeletion("glDeleteFramebuffers", count, names); }
 void RecordingBackend::bindFramebuffer(GLenum target, u32 name) {
     record("glBindFramebuffer", {f64(target), f64(name)});
 }
@@ -292,13 +282,7 @@ GLenum RecordingBackend::checkFramebufferStatus(GLenum target) {
 void RecordingBackend::genRenderbuffers(i32 count, u32* names) {
     generate("glGenRenderbuffers", nextRenderbuffer, count, names);
 }
-void RecordingBackend::deleteRenderbuffers(i32 count, const u32* names) {
-    std::vector<f64> args{f64(count)};
-    for (i32 i = 0; i < count; ++i) {
-        args.push_back(names[i]);
-    }
-    record("glDeleteRenderbuffers", std::move(args));
-}
+void RecordingBackend::deleteRenderbuffers(i32 count, const u32* names) { recordDeletion("glDeleteRenderbuffers", count, names); }
 void RecordingBackend::bindRenderbuffer(GLenum target, u32 name) {
     record("glBindRenderbuffer", {f64(target), f64(name)});
 }

@@ -136,6 +136,8 @@ public:
 private:
     void record(const char* function, std::vector<f64> args, std::string text = std::string());
     void generate(const char* function, u32& counter, i32 count, u32* names);
+    // Records the count, then each name.
+    void recordDeletion(const char* function, i32 count, const u32* names);
 
     Backend* previous = nullptr;
     u32 nextTexture = 1, nextBuffer = 1, nextFramebuffer = 1, nextRenderbuffer = 1;

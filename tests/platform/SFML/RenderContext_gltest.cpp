@@ -154,21 +154,14 @@ TEST_F(RenderContextGL, CloseRequestFiresTheWindowClosedSignal) {
 } // namespace
 
 #include <X11/Xlib.h>
+#include "support/WindowClose.h"
 
 namespace {
 
 void sendCloseRequest(unsigned long window) {
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XFlush(display);
+    KestraneTest::sendCloseRequest(display, window);
     XCloseDisplay(display);
 }
 
