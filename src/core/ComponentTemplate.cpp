@@ -1,8 +1,6 @@
 // Component templates: a component type with a definition, part of a node
 // template. Applying one gives a component its definition from the root of
 // the template chain plus the chain's overrides.
-#include <cstring>
-#include <string>
 #include <tinyxml.h>
 #include <vector>
 
@@ -60,15 +58,7 @@ void ComponentTemplate::applyTo(Component* component, const TiXmlElement* elemen
     auto* record = new TemplateManager::InstanceRecord();
     record->templ = this;
     record->kind = 1;
-    if (element) {
-        for (const TiXmlAttribute* attribute = element->FirstAttribute(); attribute; attribute = attribute->Next()) {
-            const PropertyBase* property = ComponentManager::findDefProperty(typeName, attribute->Name());
-            if (!property || property->typeCode == 0)
-                continue;
-            record->overrides.insert(property);
-            property->fromText(own, attribute->Value());
-        }
-    }
+    readComponentOverrides(element, typeName, own, *record);
     own->typeName = typeName;
     component->readDef(own, true);
     component->setOwnDef(own);
@@ -87,24 +77,7 @@ bool ComponentTemplate::save(TiXmlNode* parent) const {
     std::vector<PropertyBase*> properties;
     ComponentManager::getDefProperties(properties, typeName);
     auto* element = new TiXmlElement(typeName.c_str());
-    bool written = record == nullptr;
-    std::string text;
-    for (const PropertyBase* property : properties) {
-        if (property->typeCode == 0 || !property->serialisable)
-            continue;
-        const bool isName = std::strcmp(property->name.c_str(), "name") == 0;
-        if (record && !isName && record->overrides.count(property) == 0)
-            continue;
-        if (property->isDefault(def)) {
-            if (!record || isName)
-                continue;
-            written = true;
-        } else if (!isName) {
-            written = true;
-        }
-        property->toText(def, text);
-        element->SetAttribute(property->name.c_str(), text.c_str());
-    }
+    const bool written = writeTemplateAttributes(properties, def, record, element) || record == nullptr;
     return XmlUtils::appendOrDiscard(parent, element, written);
 }
 

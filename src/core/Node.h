@@ -190,6 +190,14 @@ public:
     void removeComponent(Component* component);
     // The first component of exactly that type, or null.
     Component* getComponent(u16 typeId) const;
+    // The same for a component class (null also while the class isn't
+    // registered).
+    template <class C> C* getComponent() const {
+        const u32 typeId = C::s_componentType.id;
+        if (typeId == ComponentType::noId)
+            return nullptr;
+        return static_cast<C*>(getComponent(static_cast<u16>(typeId)));
+    }
     Component* findComponent(u16 typeId, bool includeDerived, Symbol name, bool anyNameFallback, bool recursive) const;
     void getComponents(std::vector<Component*>& out, u16 typeId, bool includeDerived, bool recursive,
                        bool includeSelf) const;
@@ -378,6 +386,8 @@ public:
     static bool isMarkedForDeletion(const Node* node);
     // The per-frame node pass.
     static void processPendingChanges();
+    // Destroys every node; the path registry, pending deletions and root
+    // lists end empty.
     static void destroyAll();
     static void rebuildRootList();
     static void removeFromRootLists(Node* node);

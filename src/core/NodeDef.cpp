@@ -1,4 +1,5 @@
 #include <tinyxml.h>
+#include <vector>
 #include "core/Node.h"
 #include "core/TemplateManager.h"
 
@@ -35,17 +36,17 @@ Node::Def::~Def() {
 }
 
 void Node::Def::deleteRecursive() {
-    while (!children.empty()) {
-        Def* child = children.front();
-        children.erase(children.begin());
+    // Emptied before anything is deleted, so nothing reached while deleting
+    // sees a list holding freed definitions.
+    std::vector<Def*> ownChildren;
+    ownChildren.swap(children);
+    std::vector<Component::Def*> ownComponents;
+    ownComponents.swap(components);
+    for (Def* child : ownChildren)
         if (child)
             child->deleteRecursive();
-    }
-    while (!components.empty()) {
-        Component::Def* component = components.front();
-        components.erase(components.begin());
+    for (Component::Def* component : ownComponents)
         delete component;
-    }
     delete this;
 }
 

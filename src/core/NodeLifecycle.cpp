@@ -230,6 +230,10 @@ void Node::destroyAll() {
     }
     state().pathRegistry.clear();
     state().pendingDeletions.clear();
+    // Destruction during an unload leaves the root lists alone; with every
+    // node gone they are empty.
+    state().rootNodes.clear();
+    state().spawnedRootNodes.clear();
 }
 
 // ---- Root lists and render depths ---------------------------------------------

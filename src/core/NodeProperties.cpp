@@ -129,38 +129,24 @@ void Node::registerProperties() {
 void Node::applyDef(const Def& def) {
     // The definition may be the node's own: setName writes its name, and
     // nothing below reads the name again.
-    const Def& d = def;
-    setName(d.name);
-    setActive(d.active);
+    setName(def.name);
+    setActive(def.active);
 
-    m_position = d.position;
-    invalidateTransform();
-    markTransformChanged(true, true);
-    m_pivot = d.pivot;
-    invalidateTransform();
-    markTransformChanged(true, true);
-    m_scale = d.scale;
-    invalidateTransform();
-    markTransformChanged(true, true);
-    m_rotation = d.rotation;
-    invalidateTransform();
-    markTransformChanged(true, true);
-    m_shear = d.shear;
-    invalidateTransform();
-    markTransformChanged(true, true);
+    setPosition(def.position);
+    setPivot(def.pivot);
+    setScale(def.scale);
+    setRotation(def.rotation);
+    setShear(def.shear);
 
-    m_layer = d.layer;
-    updateLayer(d.layer);
+    setLayer(def.layer);
 
-    m_dynamic = d.dynamic;
-    setBlendable(d.blendable);
+    setDynamic(def.dynamic);
+    setBlendable(def.blendable);
 
-    m_persistent = d.persistent;
-    m_transcending = d.transcending;
-    m_deleted = d.deleted;
-    m_useParentTransform = d.useParentTransform;
-    invalidateTransform();
-    markTransformChanged(true, true);
+    setPersistent(def.persistent);
+    setTranscending(def.transcending);
+    setDeleted(def.deleted);
+    setUseParentTransform(def.useParentTransform);
 }
 
 void Node::storeInDef(Def& def) const {

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <string>
 #include <tinyxml.h>
 #include <vector>
 
@@ -66,7 +65,6 @@ void NodeTemplate::applyTo(Node* node, const TiXmlElement* element, Symbol scope
         stub->deleted = true;
         node->setDef(stub);
         node->applyDef(*stub);
-        node->setDeleted(true);
         auto* record = new TemplateManager::InstanceRecord();
         record->templ = this;
         record->kind = 0;
@@ -111,19 +109,7 @@ void NodeTemplate::applyTo(Node* node, const TiXmlElement* element, Symbol scope
     auto* record = new TemplateManager::InstanceRecord();
     record->templ = this;
     record->kind = 0;
-    bool namedByElement = false;
-    if (element) {
-        for (const TiXmlAttribute* attribute = element->FirstAttribute(); attribute; attribute = attribute->Next()) {
-            const PropertyBase* property = nodeDefProperty(attribute->Name());
-            if (!property)
-                continue;
-            property->fromText(def, attribute->Value());
-            if (std::strcmp(attribute->Name(), "name") == 0)
-                namedByElement = true;
-            else
-                record->overrides.insert(property);
-        }
-    }
+    const bool namedByElement = readNodeOverrides(element, def, *record);
     // A template without a name of its own keeps the name the node was
     // created with (game code instantiating by name).
     if (def->name.empty() && !namedByElement)
@@ -189,24 +175,8 @@ bool NodeTemplate::save(TiXmlNode* parent) const {
 
     std::vector<PropertyBase*> properties;
     PropertyManager::instance().getClassProperties(properties, FixedSymbol("Node::Def"));
-    std::string text;
-    for (const PropertyBase* property : properties) {
-        if (property->typeCode == 0)
-            continue;
-        const bool isName = std::strcmp(property->name.c_str(), "name") == 0;
-        // A derived template writes only what it overrides, and its name.
-        if (record && !isName && record->overrides.count(property) == 0)
-            continue;
-        if (property->isDefault(&def)) {
-            if (!record || isName)
-                continue;
-            written = true;
-        } else if (!isName) {
-            written = true;
-        }
-        property->toText(&def, text);
-        element->SetAttribute(property->name.c_str(), text.c_str());
-    }
+    if (writeTemplateAttributes(properties, &def, record, element))
+        written = true;
 
     for (const NodeTemplate* child : children)
         if (child && child->save(element))

@@ -1,7 +1,6 @@
 #include "core/NodeUtils.h"
 
 #include <cinttypes>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +18,9 @@
 #include "core/properties/PropertyManager.h"
 #include "platform/Logger.h"
 #include "ui/tulved/GUIManager.h"
+#include "utils/AngleUtils.h"
 #include "utils/MathConstants.h"
+#include "utils/StringUtils.h"
 
 namespace TUL::NodeUtils {
 
@@ -27,11 +28,7 @@ namespace TUL::NodeUtils {
 
 namespace Detail {
 
-Box2dBody* bodyOf(const Node* node) {
-    const u32 typeId = Box2dBody::s_componentType.id;
-    if (!node || typeId == ComponentType::noId) return nullptr;
-    return static_cast<Box2dBody*>(node->getComponent(static_cast<u16>(typeId)));
-}
+Box2dBody* bodyOf(const Node* node) { return node ? node->getComponent<Box2dBody>() : nullptr; }
 
 bool hasComponentOfType(const Node* node, const char* typeName, bool includeDerived) {
     if (!node) return false;
@@ -42,9 +39,15 @@ bool hasComponentOfType(const Node* node, const char* typeName, bool includeDeri
     return node->findComponent(static_cast<u16>(typeId), includeDerived, Symbol(), false, false) != nullptr;
 }
 
-void markOverridden(Node* node, const char* defPropertyName, bool overridden) {
-    if (const PropertyBase* property = PropertyManager::instance().findProperty("Node::Def", defPropertyName))
-        TemplateManager::instance().setOverridden(node, property, overridden);
+void markOverridden(Node* node, const PropertyBase* defProperty, bool overridden) {
+    TemplateManager::instance().setOverridden(node, defProperty, overridden);
+}
+
+std::vector<PoolHandle> childHandles(const Node* node) {
+    std::vector<PoolHandle> handles;
+    handles.reserve(node->children().size());
+    for (const Node* child : node->children()) handles.push_back(child->handle());
+    return handles;
 }
 
 } // namespace Detail
@@ -75,18 +78,13 @@ void moveBodyAlong(Node* node, bool updateDef) {
 
 void send(Node* node, const char* event, void* payload) { EventManager::instance().send(node, event, payload); }
 
-// The turn between two angles, the short way round: within [-pi, pi].
-f32 shortTurn(f32 from, f32 to) {
-    f32 delta = std::fmod(to - from, Math::twoPi);
-    if (delta > Math::pi)
-        delta -= Math::twoPi;
-    else if (delta < -Math::pi)
-        delta += Math::twoPi;
-    return delta;
-}
-
-bool isNameCharacter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+// With updateDef the node's definition (when it has one) takes the value,
+// and the property becomes a template override of the node.
+template <class T>
+void writeDef(Node* node, bool updateDef, T Node::Def::*field, const T& value, const PropertyBase* property) {
+    if (!updateDef || !node->def()) return;
+    node->def()->*field = value;
+    markOverridden(node, property, true);
 }
 
 // Names and paths typed into the editor must not smuggle in characters that
@@ -94,7 +92,7 @@ bool isNameCharacter(char c) {
 bool isAcceptableText(u32 typeCode, const char* text) {
     if (typeCode != ValueType::ObjectName && typeCode != ValueType::Path) return true;
     for (const char* c = text; *c; ++c) {
-        if (isNameCharacter(*c) || *c == '.') continue;
+        if (StringUtils::isNameChar(*c) || *c == '.') continue;
         if (typeCode == ValueType::Path && std::strchr("():/", *c)) continue;
         return false;
     }
@@ -157,10 +155,7 @@ void moveTo(Node* node, const V2f& position, bool updateDef, bool recordUndo) {
             "moveTo", new Actions::MoveNodeTo(node, updateDef, position, 1.0f), node, node->def()));
     V2f delta = position - node->position();
     node->setPosition(position);
-    if (updateDef && node->def()) {
-        node->def()->position = position;
-        markOverridden(node, "position", true);
-    }
+    writeDef(node, updateDef, &Node::Def::position, position, Node::defPropertyHandles().position);
     moveBodyAlong(node, updateDef);
     send(node, "onPositionEdited", &delta);
 }
@@ -171,12 +166,9 @@ void rotateTo(Node* node, bool updateDef, bool recordUndo, f32 radians) {
     if (recordUndo)
         UndoManager::instance().push(new UndoManager::Entry(
             "rotateTo", new Actions::RotateNodeTo(node, updateDef, 1.0f, radians), node, node->def()));
-    f32 delta = shortTurn(node->rotation(), radians);
+    f32 delta = angleDifference(node->rotation(), radians);
     node->setRotation(radians);
-    if (updateDef && node->def()) {
-        node->def()->rotation = radians;
-        markOverridden(node, "rotation", true);
-    }
+    writeDef(node, updateDef, &Node::Def::rotation, radians, Node::defPropertyHandles().rotation);
     moveBodyAlong(node, updateDef);
     send(node, "onRotationEdited", &delta);
 }
@@ -188,10 +180,7 @@ void shearTo(Node* node, const V2f& shear, bool updateDef, bool recordUndo) {
         UndoManager::instance().push(new UndoManager::Entry(
             "shearTo", new Actions::ShearNodeTo(node, updateDef, shear, 1.0f), node, node->def()));
     node->setShear(shear);
-    if (updateDef && node->def()) {
-        node->def()->shear = shear;
-        markOverridden(node, "shear", true);
-    }
+    writeDef(node, updateDef, &Node::Def::shear, shear, Node::defPropertyHandles().shear);
     moveBodyAlong(node, updateDef);
     send(node, "onShearEdited", nullptr);
 }
@@ -205,10 +194,7 @@ void scaleTo(Node* node, const V2f& scale, bool updateDef, bool recordUndo) {
             "scaleTo", new Actions::ScaleNodeTo(node, updateDef, scale, 1.0f), node, node->def()));
     node->setScale(scale);
     updateDef = effectiveUpdateDef(updateDef);
-    if (updateDef && node->def()) {
-        node->def()->scale = scale;
-        markOverridden(node, "scale", true);
-    }
+    writeDef(node, updateDef, &Node::Def::scale, scale, Node::defPropertyHandles().scale);
     if (isRefusedForBody(node)) return;
     moveBodyAlong(node, updateDef);
     sendScaleEdited(node);
@@ -219,9 +205,7 @@ void sendScaleEdited(Node* node) {
     send(node, "onScaleEdited", nullptr);
     // A listener may restructure the tree: walk a copy of the children.
     const PoolHandle self = node->handle();
-    std::vector<PoolHandle> children;
-    for (const Node* child : node->children()) children.push_back(child->handle());
-    for (const PoolHandle child : children) {
+    for (const PoolHandle child : Detail::childHandles(node)) {
         if (!Node::get(self)) return;
         sendScaleEdited(Node::get(child));
     }
@@ -229,10 +213,7 @@ void sendScaleEdited(Node* node) {
 
 void setPivot(Node* node, const V2f& pivot, bool updateDef) {
     if (!node) return;
-    if (updateDef && node->def()) {
-        node->def()->pivot = pivot;
-        markOverridden(node, "pivot", true);
-    }
+    writeDef(node, updateDef, &Node::Def::pivot, pivot, Node::defPropertyHandles().pivot);
     node->setPivot(pivot);
     send(node, "onPivotEdited", nullptr);
 }
@@ -266,9 +247,9 @@ void resetTransform(Node* node) {
     const TemplateManager::InstanceRecord* record = templates.getInstanceInfo(node);
     if (!record || !record->templ || record->templ->kind != 1) return;
     const Node::Def& def = static_cast<const NodeTemplate*>(record->templ)->def;
-    markOverridden(node, "rotation", def.rotation != 0.0f);
-    markOverridden(node, "scale", def.scale != V2f(1.0f, 1.0f));
-    markOverridden(node, "shear", def.shear != V2f(0.0f, 0.0f));
+    markOverridden(node, Node::defPropertyHandles().rotation, def.rotation != 0.0f);
+    markOverridden(node, Node::defPropertyHandles().scale, def.scale != V2f(1.0f, 1.0f));
+    markOverridden(node, Node::defPropertyHandles().shear, def.shear != V2f(0.0f, 0.0f));
 }
 
 // ---- Property edits -------------------------------------------------------------
@@ -289,7 +270,7 @@ void setProperty(PropertyBase* liveProperty, Node* node, PropertyBase* defProper
         moveTo(node, parseV2f(text), true, true);
     } else if (isPath(defProperty, "Node::Def.rotation")) {
         // Typed in degrees.
-        rotateTo(node, true, true, parseF32(text) * 0.017453292f);
+        rotateTo(node, true, true, parseF32(text) * Math::radiansPerDegree);
     } else if (isPath(defProperty, "Node::Def.scale")) {
         scaleTo(node, parseV2f(text), true, true);
     } else if (isPath(defProperty, "Node::Def.shear")) {
@@ -385,7 +366,7 @@ Node* instantiateTemplate(const char* templateName, Node* parent) {
     Node::assignRootDepths();
     if (node->def()) {
         node->def()->name = node->name();
-        markOverridden(node, "name", true);
+        markOverridden(node, PropertyManager::instance().findProperty("Node::Def", "name"), true);
     }
     return node;
 }

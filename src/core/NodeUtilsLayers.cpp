@@ -18,17 +18,18 @@ using Detail::markOverridden;
 
 namespace {
 
-void ownRenderers(const Node* node, std::vector<Component*>& out) {
+// The node's renderers (derived types included); with `recursive` those of
+// the whole subtree, the node's own first.
+void appendRenderers(const Node* node, bool recursive, std::vector<Component*>& out) {
     const u32 typeId = RenderBase2D::s_componentType.id;
     if (!node || typeId == ComponentType::noId) return;
-    node->getComponents(out, static_cast<u16>(typeId), true, false, true);
+    node->getComponents(out, static_cast<u16>(typeId), true, recursive, true);
 }
 
-// Every renderer of the subtree, the node's own first.
-void subtreeRenderers(const Node* node, std::vector<Component*>& out) {
-    const u32 typeId = RenderBase2D::s_componentType.id;
-    if (!node || typeId == ComponentType::noId) return;
-    node->getComponents(out, static_cast<u16>(typeId), true, true, true);
+template <class F> void forSubtreeRenderers(const Node* node, F&& apply) {
+    std::vector<Component*> renderers;
+    appendRenderers(node, true, renderers);
+    for (Component* renderer : renderers) apply(*static_cast<RenderBase2D*>(renderer));
 }
 
 // The drawing order of siblings lives in their parent's child list; the
@@ -55,7 +56,7 @@ void resetChildLayers(Node* node) {
     for (Node* descendant : descendants) {
         if (descendant->def()) descendant->def()->layer = Layer::none;
         descendant->setLayer(Layer::none);
-        markOverridden(descendant, "layer", true);
+        markOverridden(descendant, Node::defPropertyHandles().layer, true);
     }
 }
 
@@ -76,26 +77,21 @@ Camera2D* cameraForNode(Node* node) {
 }
 
 void setLayerZ(Node* node, f32 z) {
-    std::vector<Component*> renderers;
-    subtreeRenderers(node, renderers);
-    for (Component* renderer : renderers) static_cast<RenderBase2D*>(renderer)->setLayerZ(std::min(z, 15.0f));
+    const f32 depth = std::min(z, 15.0f);
+    forSubtreeRenderers(node, [depth](RenderBase2D& renderer) { renderer.setLayerZ(depth); });
 }
 
 void setBlendColor(Node* node, const color4f& color) {
-    std::vector<Component*> renderers;
-    subtreeRenderers(node, renderers);
-    for (Component* renderer : renderers) static_cast<RenderBase2D*>(renderer)->setBlendColor(color);
+    forSubtreeRenderers(node, [&color](RenderBase2D& renderer) { renderer.setBlendColor(color); });
 }
 
 void setAlpha(Node* node, f32 alpha) {
-    std::vector<Component*> renderers;
-    subtreeRenderers(node, renderers);
-    for (Component* renderer : renderers) static_cast<RenderBase2D*>(renderer)->setAlpha(alpha);
+    forSubtreeRenderers(node, [alpha](RenderBase2D& renderer) { renderer.setAlpha(alpha); });
 }
 
 void collectRenderers(Node* node, std::vector<Component*>& out) {
     if (!node) return;
-    ownRenderers(node, out);
+    appendRenderers(node, false, out);
     for (Node* child : node->children())
         if (!bodyOf(child)) collectRenderers(child, out);
 }
@@ -108,7 +104,7 @@ f32 sortByDepth(std::vector<Node*>& nodes) {
         f32 depth = FLT_MAX;
         if (node) {
             std::vector<Component*> renderers;
-            ownRenderers(node, renderers);
+            appendRenderers(node, false, renderers);
             for (const Component* renderer : renderers)
                 depth = std::min(depth, static_cast<const RenderBase2D*>(renderer)->layerZ());
             if (!node->children().empty()) depth = std::min(depth, sortByDepth(childList(node)));
@@ -160,9 +156,7 @@ Node* selectChild(Node* node, const char* name) {
     Node* selected = node->findChild(wanted, false);
     // Activation runs component code that may change the tree: go by handle.
     const PoolHandle chosen = selected ? selected->handle() : PoolHandle();
-    std::vector<PoolHandle> children;
-    for (const Node* child : node->children()) children.push_back(child->handle());
-    for (const PoolHandle handle : children)
+    for (const PoolHandle handle : Detail::childHandles(node))
         if (Node* child = Node::get(handle)) child->setActive(handle == chosen);
     return Node::get(chosen);
 }

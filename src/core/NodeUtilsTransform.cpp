@@ -15,18 +15,17 @@ using Detail::markOverridden;
 
 namespace {
 
-// The pivot world position of the node being applied, taken before the
-// first pass: in bodies-only mode that node may have no saved record of its
-// own (neither a body nor a path), yet the second pass needs one.
-std::map<Node*, V2f>& pivotsBeforeApply() {
-    static std::map<Node*, V2f> pivots;
-    return pivots;
-}
-
-// The node apply transform runs on (null outside it).
-Node*& appliedNode() {
-    static Node* node = nullptr;
-    return node;
+// The node apply transform runs on (null outside it) and its pivot world
+// position taken before the first pass: in bodies-only mode that node may
+// have no saved record of its own (neither a body nor a path), yet the
+// second pass needs one.
+struct AppliedNode {
+    Node* node = nullptr;
+    V2f pivotBefore{0.0f, 0.0f};
+};
+AppliedNode& applied() {
+    static AppliedNode current;
+    return current;
 }
 
 // A node whose path is drawn by a sprite keeps its points as they are.
@@ -35,11 +34,7 @@ bool hasBakeablePath(const Node* node) {
            !Detail::hasComponentOfType(node, "SpriteRenderer", false);
 }
 
-Path* pathOf(const Node* node) {
-    const u32 typeId = Path::s_componentType.id;
-    if (!node || typeId == ComponentType::noId) return nullptr;
-    return static_cast<Path*>(node->getComponent(static_cast<u16>(typeId)));
-}
+Path* pathOf(const Node* node) { return node ? node->getComponent<Path>() : nullptr; }
 
 void saveOnce(Node* node, const V2f& pathOffset, const V2f& pivot) {
     // A later entry for the same node never replaces the first.
@@ -77,9 +72,7 @@ void applyTransformToNonUniform(Node* node) {
         return;
     }
     const PoolHandle self = node->handle();
-    std::vector<PoolHandle> children;
-    for (const Node* child : node->children()) children.push_back(child->handle());
-    for (const PoolHandle child : children) {
+    for (const PoolHandle child : Detail::childHandles(node)) {
         if (!Node::get(self)) return;
         applyTransformToNonUniform(Node::get(child));
     }
@@ -100,15 +93,13 @@ void applyTransform(Node* node, bool bodiesOnly) {
     }
 
     Node* context = node->parent();
-    pivotsBeforeApply()[node] = node->pivotWorldPosition();
-    appliedNode() = node;
+    applied() = AppliedNode{node, node->pivotWorldPosition()};
     bakeTransform(node, context, bodiesOnly);
     bakePaths(node, context, bodiesOnly);
     centerOnChildren(node, bodiesOnly);
 
-    appliedNode() = nullptr;
+    applied() = AppliedNode();
     savedPivots().clear();
-    pivotsBeforeApply().clear();
     engine.setPaused(wasPaused);
 }
 
@@ -143,12 +134,10 @@ void bakePaths(Node* node, Node* context, bool bodiesOnly) {
 
     if (bodiesOnly && !bodyOf(node)) {
         V2f savedPivot;
-        if (found != savedPivots().end()) {
+        if (found != savedPivots().end())
             savedPivot = found->second.pivot;
-        } else {
-            const auto before = pivotsBeforeApply().find(node);
-            savedPivot = before != pivotsBeforeApply().end() ? before->second : node->pivotWorldPosition();
-        }
+        else
+            savedPivot = node == applied().node ? applied().pivotBefore : node->pivotWorldPosition();
         V2f target = node->worldPosition() + savedPivot - node->pivotWorldPosition();
         if (node->parent()) target = node->parent()->worldToLocal(target);
         const f32 rotation = node->worldRotation();
@@ -161,7 +150,7 @@ void bakePaths(Node* node, Node* context, bool bodiesOnly) {
         // The applied node was reset by the first pass while its children
         // were re-expressed against its parent: they must be put back too,
         // or they would end up shifted by the node's own offset.
-        if (node != appliedNode()) return;
+        if (node != applied().node) return;
         for (Node* child : node->children()) bakePaths(child, context, bodiesOnly);
         return;
     }
@@ -175,9 +164,9 @@ void bakePaths(Node* node, Node* context, bool bodiesOnly) {
         }
         node->setPosition(position);
         setPivot(node, node->worldToLocal(toWorldThrough(context, saved.pivot)), true);
-        markOverridden(node, "pivot", true);
+        markOverridden(node, Node::defPropertyHandles().pivot, true);
         moveTo(node, position, true, false);
-        markOverridden(node, "position", true);
+        markOverridden(node, Node::defPropertyHandles().position, true);
         EventManager::instance().send(node, "pathChanged", nullptr);
     }
     for (Node* child : node->children()) bakePaths(child, context, bodiesOnly);
@@ -197,12 +186,12 @@ void centerOnChildren(Node* node, bool bodiesOnly) {
     // the children against the node keeps them and the pivot in place.
     for (Node* child : node->children()) {
         moveTo(child, child->position() - mean, true, false);
-        markOverridden(child, "position", true);
+        markOverridden(child, Node::defPropertyHandles().position, true);
     }
     setPivot(node, node->pivot() - mean, true);
-    markOverridden(node, "pivot", true);
+    markOverridden(node, Node::defPropertyHandles().pivot, true);
     moveTo(node, node->position() + mean, true, false);
-    markOverridden(node, "position", true);
+    markOverridden(node, Node::defPropertyHandles().position, true);
 }
 
 } // namespace TUL::NodeUtils

@@ -6,10 +6,10 @@
 #include <tinyxml.h>
 #include <vector>
 
-#include "componentsystem/ComponentManager.h"
 #include "core/EditorNotifications.h"
 #include "core/Node.h"
 #include "core/NodePhysicsLink.h"
+#include "core/TemplateDetail.h"
 #include "core/TemplateManager.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
@@ -65,6 +65,16 @@ template <class Decide> bool writeDefAttributes(const Node::Def& def, TiXmlEleme
         any = true;
     }
     return any;
+}
+
+// A "node" element with the name and, for an instance, its template.
+TiXmlElement* newNodeElement(Symbol name, const TemplateInstanceRecord* record) {
+    auto* element = new TiXmlElement("node");
+    if (!name.empty())
+        element->SetAttribute("name", name.c_str());
+    if (record && record->templ && !record->templ->name.empty())
+        element->SetAttribute("ref", record->templ->name.c_str());
+    return element;
 }
 
 // A copy of an instance record for another object made from the same
@@ -160,10 +170,10 @@ void Node::loadFromXml(const TiXmlElement* element, Symbol scope) {
         child->loadFromXml(childElement, scope);
     }
 
-    Def defaults;
-    readDefAttributes(defaults, element);
-    setDef(new Def(defaults));
-    applyDef(*m_def);
+    auto* def = new Def();
+    readDefAttributes(*def, element);
+    setDef(def);
+    applyDef(*def);
 
     // Older level files gave a node its pivot as a child named "pivot".
     const Symbol pivotName = Symbol::find("pivot");
@@ -183,11 +193,10 @@ void Node::loadFromXml(const TiXmlElement* element, Symbol scope) {
         const char* typeText = componentElement->Value();
         if (std::strcmp(typeText, "node") == 0)
             continue;
-        const FixedSymbol typeName = FixedSymbol::find(typeText);
         // Abstract types have no pool: nothing of them can be made either.
-        if (typeName.empty() || !ComponentManager::isRegisteredType(typeName) ||
-            !ComponentManager::getPool(typeName)) {
-            notifyError(this, "Component %s does not exist!", typeText);
+        const FixedSymbol typeName = TemplateDetail::concreteComponentType(typeText);
+        if (typeName.empty()) {
+            TemplateDetail::reportMissingComponent(typeText, this);
             continue;
         }
         Component* component = addComponentByName(typeName, nullptr);
@@ -282,11 +291,7 @@ bool Node::save(TiXmlNode* parent, bool ignoreTemplate, bool nested) {
 
     TemplateManager& templates = TemplateManager::instance();
     const TemplateInstanceRecord* record = ignoreTemplate ? nullptr : templates.getInstanceInfo(this);
-    auto* element = new TiXmlElement("node");
-    if (!m_def->name.empty())
-        element->SetAttribute("name", m_def->name.c_str());
-    if (record && record->templ && !record->templ->name.empty())
-        element->SetAttribute("ref", record->templ->name.c_str());
+    auto* element = newNodeElement(m_def->name, record);
 
     // Only an unchanged part of a template instance may leave no trace: a
     // node of its own (an extra child of an instance) is always written.
@@ -321,11 +326,7 @@ bool Node::Def::save(TiXmlNode* parent, bool ignoreTemplate, bool nested) const 
 
     TemplateManager& templates = TemplateManager::instance();
     const TemplateInstanceRecord* record = ignoreTemplate ? nullptr : templates.getInstanceInfo(this);
-    auto* element = new TiXmlElement("node");
-    if (!name.empty())
-        element->SetAttribute("name", name.c_str());
-    if (record && record->templ && !record->templ->name.empty())
-        element->SetAttribute("ref", record->templ->name.c_str());
+    auto* element = newNodeElement(name, record);
 
     bool written = !nested || !record;
     for (const Def* child : children)

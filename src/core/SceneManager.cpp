@@ -1,6 +1,5 @@
 #include "core/SceneManager.h"
 
-#include <cmath>
 #include <cstdlib>
 #include <tinyxml.h>
 
@@ -138,9 +137,6 @@ void SceneManager::unload() {
     PropertyReferenceManager::instance().releaseAll(FixedSymbol("temp"));
     SceneState::setLoadState(SceneState::Unloading);
     Node::destroyAll();
-    // Destruction at load state 4 leaves the root lists alone; they would
-    // keep pointing at freed records until the next level's rebuild.
-    Node::rebuildRootList();
     events.clear();
     Symbol::clearLevelTable();
     levelLoaded = false;

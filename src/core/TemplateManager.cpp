@@ -4,6 +4,7 @@
 #include "core/TemplateManager.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <list>
 #include <string>
@@ -48,9 +49,63 @@ FixedSymbol concreteComponentType(const char* elementName) {
 }
 
 void reportMissingComponent(const char* elementName, Node* node) {
-    const std::string text = std::string("Component ") + (elementName ? elementName : "") + " does not exist!";
-    TUL_LOG_ERROR("%s", text.c_str());
-    EditorNotifications::notifyNode(2, text.c_str(), node);
+    char text[2048];
+    std::snprintf(text, sizeof text, "Component %s does not exist!", elementName ? elementName : "");
+    TUL_LOG_ERROR("%s", text);
+    EditorNotifications::notifyNode(2, text, node);
+}
+
+bool readNodeOverrides(const TiXmlElement* element, void* def, TemplateInstanceRecord& record) {
+    bool named = false;
+    if (!element)
+        return named;
+    for (const TiXmlAttribute* attribute = element->FirstAttribute(); attribute; attribute = attribute->Next()) {
+        const PropertyBase* property = nodeDefProperty(attribute->Name());
+        if (!property)
+            continue;
+        property->fromText(def, attribute->Value());
+        if (std::strcmp(attribute->Name(), "name") == 0)
+            named = true;
+        else
+            record.overrides.insert(property);
+    }
+    return named;
+}
+
+void readComponentOverrides(const TiXmlElement* element, FixedSymbol typeName, void* def,
+                            TemplateInstanceRecord& record) {
+    if (!element)
+        return;
+    for (const TiXmlAttribute* attribute = element->FirstAttribute(); attribute; attribute = attribute->Next()) {
+        const PropertyBase* property = ComponentManager::findDefProperty(typeName, attribute->Name());
+        if (!property || property->typeCode == 0)
+            continue;
+        record.overrides.insert(property);
+        property->fromText(def, attribute->Value());
+    }
+}
+
+bool writeTemplateAttributes(const std::vector<PropertyBase*>& properties, const void* def,
+                             const TemplateInstanceRecord* record, TiXmlElement* element) {
+    bool written = false;
+    std::string text;
+    for (const PropertyBase* property : properties) {
+        if (property->typeCode == 0 || !property->serialisable)
+            continue;
+        const bool isName = std::strcmp(property->name.c_str(), "name") == 0;
+        if (record && !isName && record->overrides.count(property) == 0)
+            continue;
+        if (property->isDefault(def)) {
+            if (!record || isName)
+                continue;
+            written = true;
+        } else if (!isName) {
+            written = true;
+        }
+        property->toText(def, text);
+        element->SetAttribute(property->name.c_str(), text.c_str());
+    }
+    return written;
 }
 
 } // namespace TemplateDetail
@@ -247,6 +302,14 @@ void TemplateManager::forgetTemplate(const TemplateBase* templ) {
 
 // ---- Parsing ------------------------------------------------------------------------
 
+TemplateManager::InstanceRecord& TemplateManager::recordDerived(TemplateBase* templ, TemplateBase* base) {
+    auto* record = new InstanceRecord();
+    record->templ = base;
+    record->kind = 2;
+    addInstance(templ, record);
+    return *record;
+}
+
 u32 TemplateManager::countUnresolved(const TiXmlElement* element) {
     if (!element)
         return 0;
@@ -275,9 +338,7 @@ NodeTemplate* TemplateManager::parseNodeTemplate(const TiXmlElement* element, No
     if (!base) {
         if (!element)
             return templ;
-        for (const TiXmlAttribute* attribute = element->FirstAttribute(); attribute; attribute = attribute->Next())
-            if (const PropertyBase* property = nodeDefProperty(attribute->Name()))
-                property->fromText(&templ->def, attribute->Value());
+        Node::readDefAttributes(templ->def, element);
         for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
             if (isNodeElement(child)) {
                 templ->children.push_back(parseNodeTemplate(child, getNodeTemplate(attributeSymbol(child, "ref"))));
@@ -296,20 +357,7 @@ NodeTemplate* TemplateManager::parseNodeTemplate(const TiXmlElement* element, No
     }
 
     templ->def = base->def;
-    auto* record = new InstanceRecord();
-    record->templ = base;
-    record->kind = 2;
-    addInstance(static_cast<TemplateBase*>(templ), record);
-    if (element) {
-        for (const TiXmlAttribute* attribute = element->FirstAttribute(); attribute; attribute = attribute->Next()) {
-            const PropertyBase* property = nodeDefProperty(attribute->Name());
-            if (!property)
-                continue;
-            if (std::strcmp(attribute->Name(), "name") != 0)
-                record->overrides.insert(property);
-            property->fromText(&templ->def, attribute->Value());
-        }
-    }
+    readNodeOverrides(element, &templ->def, recordDerived(templ, base));
 
     std::map<const ComponentTemplate*, const TiXmlElement*> matches;
     std::vector<const TiXmlElement*> extras;
@@ -356,19 +404,7 @@ ComponentTemplate* TemplateManager::parseComponentTemplate(const TiXmlElement* e
     auto* templ = new ComponentTemplate();
     templ->typeName = base->typeName;
     templ->def = def;
-    auto* record = new InstanceRecord();
-    record->templ = base;
-    record->kind = 2;
-    addInstance(static_cast<TemplateBase*>(templ), record);
-    if (element) {
-        for (const TiXmlAttribute* attribute = element->FirstAttribute(); attribute; attribute = attribute->Next()) {
-            const PropertyBase* property = ComponentManager::findDefProperty(templ->typeName, attribute->Name());
-            if (!property || property->typeCode == 0)
-                continue;
-            record->overrides.insert(property);
-            property->fromText(def, attribute->Value());
-        }
-    }
+    readComponentOverrides(element, templ->typeName, def, recordDerived(templ, base));
     return templ;
 }
 

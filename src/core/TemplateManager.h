@@ -155,6 +155,9 @@ public:
 
 private:
     TemplateManager() = default;
+    // Files a record that makes templ a template derived from base; the
+    // caller adds the overrides.
+    InstanceRecord& recordDerived(TemplateBase* templ, TemplateBase* base);
     std::map<Symbol, TemplateBase*> m_templates;
     std::map<const void*, InstanceRecord*> m_records;
 };

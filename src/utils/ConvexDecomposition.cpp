@@ -723,13 +723,8 @@ Polygon convexHull(const f32* xs, const f32* ys, i32 count) {
 
 Polygon convexHull(const V2f* points, i32 count) {
     if (count < 3 || !points) return Polygon();
-    std::vector<f32> xs(static_cast<std::size_t>(count));
-    std::vector<f32> ys(static_cast<std::size_t>(count));
-    for (i32 i = 0; i < count; ++i) {
-        xs[static_cast<std::size_t>(i)] = points[i].x;
-        ys[static_cast<std::size_t>(i)] = points[i].y;
-    }
-    return convexHull(xs.data(), ys.data(), count);
+    const Polygon cloud(points, count);
+    return convexHull(cloud.x.data(), cloud.y.data(), count);
 }
 
 Polygon traceEdge(const Polygon* polygon) {

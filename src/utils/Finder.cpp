@@ -66,8 +66,8 @@ std::string toLowerC(std::string_view text) {
     return out;
 }
 
-bool startsWith(const std::string& text, std::string_view prefix) {
-    return text.size() >= prefix.size() && std::string_view(text).substr(0, prefix.size()) == prefix;
+bool startsWith(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
 }
 
 // Entries changed: the flat list points into them, so it goes at once.
@@ -167,7 +167,6 @@ void addNode(const Node* node) {
         for (const PropertyBase* property : properties)
             addComponentProperty(component, property->name.c_str());
     }
-    indexChanged();
 }
 
 void removeNode(const Node* node) {
@@ -252,7 +251,7 @@ bool contains(const char* text, Kind kind) {
     const std::string_view probe(text);
     for (const Entry& entry : state().index) {
         if (entry.kind != kind || entry.empty) continue;
-        if (startsWith(entry.text, probe) || startsWith(std::string(probe), entry.text)) return true;
+        if (startsWith(entry.text, probe) || startsWith(probe, entry.text)) return true;
     }
     return false;
 }
@@ -287,10 +286,6 @@ u32 search(const char* query, const char* excludedChars, std::vector<Result>& ou
             std::size_t last = 0;
             std::size_t from = 0;
             for (char c : q) {
-                if (from >= n) {
-                    matched = false;
-                    break;
-                }
                 const std::size_t pos = t.find(c, from);
                 if (pos == std::string::npos) {
                     matched = false;

@@ -116,6 +116,9 @@ TEST_F(DamagedLevels, LoadSaveAndUnloadWithoutHarm) {
             def->deleteRecursive();
         }
         SceneManager::instance().unload();
+        ASSERT_EQ(Node::nodePool().usedCount(), 0u) << "round " << round;
+        ASSERT_EQ(liveComponents(), 0u) << "round " << round;
+        ASSERT_TRUE(Node::rootNodes().empty()) << "round " << round;
         SceneState::setLoadState(SceneState::Loading);
         Node::initPool(64);
     }

@@ -98,6 +98,15 @@ protected:
         SceneCameras::reset();
     }
 
+    // Components allocated in every pool.
+    static u32 liveComponents() {
+        u32 total = 0;
+        for (u32 id = 0; id < ComponentManager::typeCount(); ++id)
+            if (ComponentManager::getPool(id))
+                total += ComponentManager::usedCount(id);
+        return total;
+    }
+
     // A node under the parent (a root without one).
     static Node* make(const char* name, Node* parent = nullptr) {
         Node* node = Node::create(name, Symbol());

@@ -88,13 +88,6 @@ protected:
             out.push_back(entry.text);
         return out;
     }
-    static u32 liveComponents() {
-        u32 total = 0;
-        for (u32 id = 0; id < ComponentManager::typeCount(); ++id)
-            if (ComponentManager::getPool(id))
-                total += ComponentManager::usedCount(id);
-        return total;
-    }
 };
 
 TEST_F(NodeXmlTest, LevelFileLoadsIntoTheExpectedTree) {

@@ -98,13 +98,6 @@ protected:
                               {kScene + "project/levels/forest01.objects.xml", Symbol("level")}};
         return files;
     }
-    static u32 liveComponents() {
-        u32 total = 0;
-        for (u32 id = 0; id < ComponentManager::typeCount(); ++id)
-            if (ComponentManager::getPool(id))
-                total += ComponentManager::usedCount(id);
-        return total;
-    }
     static Node* rootNamed(const char* name) {
         for (Node* node : Node::rootNodes())
             if (std::string(node->name().c_str()) == name)

@@ -4,7 +4,6 @@
 #include "componentsystem/ComponentManager.h"
 #include "core/Node.h"
 #include "core/TemplateManager.h"
-#include "core/properties/PropertyManager.h"
 #include "platform/Logger.h"
 
 namespace TUL {
@@ -15,11 +14,7 @@ void Box2dBody::registerProperties() {}
 
 namespace {
 
-Box2dBody* bodyOf(const Node* node) {
-    const u32 typeId = Box2dBody::s_componentType.id;
-    if (!node || typeId == ComponentType::noId) return nullptr;
-    return static_cast<Box2dBody*>(node->getComponent(static_cast<u16>(typeId)));
-}
+Box2dBody* bodyOf(const Node* node) { return node ? node->getComponent<Box2dBody>() : nullptr; }
 
 template <class F> void forDescendantBodies(const Node* node, F& apply) {
     for (const Node* child : node->children()) {
@@ -28,8 +23,8 @@ template <class F> void forDescendantBodies(const Node* node, F& apply) {
     }
 }
 
-void markOverridden(Node* node, const char* name) {
-    if (const PropertyBase* property = PropertyManager::instance().findProperty("Node::Def", name))
+void markOverridden(Node* node, const PropertyBase* property) {
+    if (property)
         TemplateManager::instance().setOverridden(node, property, true);
 }
 
@@ -55,9 +50,10 @@ void Box2dBody::storeTransformInDef(bool children, bool parents) {
         node->def()->position = node->position();
         node->def()->scale = node->scale();
         node->def()->rotation = node->rotation();
-        markOverridden(node, "position");
-        markOverridden(node, "scale");
-        markOverridden(node, "rotation");
+        const Node::DefPropertyHandles& handles = Node::defPropertyHandles();
+        markOverridden(node, handles.position);
+        markOverridden(node, handles.scale);
+        markOverridden(node, handles.rotation);
     });
 }
 

@@ -160,10 +160,8 @@ void SetForceSafeFrame::start() {
     FiniteTimeAction::start();
     tracker = PoolHandle();
     Node* node = liveNode(trackerNode);
-    const u32 typeId = CameraTracker::s_componentType.id;
-    if (!node || typeId == ComponentType::noId) return;
     // The first tracker of exactly that type on the node itself.
-    auto* found = static_cast<CameraTracker*>(node->getComponent(static_cast<u16>(typeId)));
+    auto* found = node ? node->getComponent<CameraTracker>() : nullptr;
     if (!found) return;
     tracker = found->handle();
     previous = found->forceSafeFrame;
