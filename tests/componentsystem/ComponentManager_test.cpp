@@ -285,6 +285,8 @@ TEST(ComponentManager, ComponentsByHandleAndSearches) {
     TestAlpha::pool()->init(8);
     TestBeta::pool()->init(8);
     TestCircle::pool()->init(8);
+    // The high-water mark outlives a pool's init (it measures the whole run).
+    const u32 betaHighWater = ComponentManager::highWater(beta);
 
     Component* a = ComponentManager::createComponent(alpha, PoolHandle(), nullptr);
     Component* b = ComponentManager::createComponentByName(Symbol("TestBeta"), PoolHandle(), nullptr);
@@ -322,7 +324,7 @@ TEST(ComponentManager, ComponentsByHandleAndSearches) {
     const PoolHandle stale = b->handle();
     ComponentManager::destroyComponent(beta, stale);
     EXPECT_EQ(ComponentManager::usedCount(beta), 0u);
-    EXPECT_EQ(ComponentManager::highWater(beta), 1u);
+    EXPECT_EQ(ComponentManager::highWater(beta), std::max(1u, betaHighWater));
     Component* again = ComponentManager::createComponent(beta, PoolHandle(), nullptr);
     EXPECT_EQ(again, b);
     EXPECT_EQ(ComponentManager::getComponentIfValid(beta, stale), nullptr);

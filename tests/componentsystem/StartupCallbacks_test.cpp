@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "componentsystem/StartupCallbacks.h"
@@ -37,12 +38,19 @@ TEST(StartupCallbacks, InitListRunsOnceInOrderIncludingLateAdditions) {
     EXPECT_EQ(g_trace, "123");
 }
 
+// The shutdown list holds the engine's own shutdown work (it deletes the
+// enumerations, among others), which the other tests of this program rely
+// on: it runs in a forked child.
 TEST(StartupCallbacks, ShutdownListRunsOnce) {
-    runShutdownCallbacks();
-    g_trace.clear();
-    addShutdownCallback(shutdownA);
-    addShutdownCallback(shutdownB);
-    runShutdownCallbacks();
-    runShutdownCallbacks();
-    EXPECT_EQ(g_trace, "ab");
+    EXPECT_EXIT(
+        {
+            runShutdownCallbacks();
+            g_trace.clear();
+            addShutdownCallback(shutdownA);
+            addShutdownCallback(shutdownB);
+            runShutdownCallbacks();
+            runShutdownCallbacks();
+            std::exit(g_trace == "ab" && pendingShutdownCallbacks() == 0u ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }

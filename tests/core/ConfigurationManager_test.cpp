@@ -387,10 +387,10 @@ TEST_F(LevelBindingTest, ABindingOfAGoneObjectIsNeverUsed) {
 
     // Nodes bound to a setting: the same once the node is destroyed.
     Node* gate = Node::create("gate", Symbol());
-    if (!PropertyManager::instance().findProperty("Node", "configTestActive"))
-        PropertyManager::instance().registerProperty(new RwProperty<Node, bool, &Node::isActive, &Node::setActive>(
-            ValueType::Bool, "Node", "configTestActive", "", false, true));
-    config().registerProperty("gateOpen", "Node.configTestActive", gate, "level", true, false);
+    // The node's own "active" property: a property added to "Node" here
+    // would outlive the test in the shared property table.
+    Node::registerProperties();
+    config().registerProperty("gateOpen", "Node.active", gate, "level", true, false);
     config().setValueText(config().findValue("gateOpen", "level"), "false");
     EXPECT_FALSE(gate->isActive());
     Node::destroy(gate, false);

@@ -7,7 +7,20 @@
 
 using namespace TUL;
 
-TEST(EnumDescriptor, TheGameAddsItsTagsToTheEnginesDescriptor) {
+namespace {
+// Each test starts from an empty registry and leaves it as the engine's
+// init list fills it, which the other tests of the program rely on.
+struct EnumDescriptorTest : ::testing::Test {
+    void SetUp() override { EnumDescriptor::destroyAll(); }
+    void TearDown() override {
+        EnumDescriptor::destroyAll();
+        EnumDescriptor::registerEngineEnums();
+        SubsystemEnums::registerAll();
+    }
+};
+} // namespace
+
+TEST_F(EnumDescriptorTest, TheGameAddsItsTagsToTheEnginesDescriptor) {
     EnumDescriptor::destroyAll();
     EnumDescriptor::registerEngineEnums();
     EnumDescriptor* engineTags = EnumDescriptor::find(ValueType::Tags);
@@ -34,7 +47,7 @@ TEST(EnumDescriptor, TheGameAddsItsTagsToTheEnginesDescriptor) {
     EXPECT_STREQ("Suffocation", damage->nameOf(6).c_str());
 }
 
-TEST(EnumDescriptor, WithoutTheEngineTheGameCreatesTags) {
+TEST_F(EnumDescriptorTest, WithoutTheEngineTheGameCreatesTags) {
     EnumDescriptor::destroyAll();
     EXPECT_EQ(nullptr, EnumDescriptor::find(ValueType::Tags));
     SubsystemEnums::registerGameEnums();
@@ -44,7 +57,7 @@ TEST(EnumDescriptor, WithoutTheEngineTheGameCreatesTags) {
     EXPECT_FALSE(tags->has("softcollision"));
 }
 
-TEST(EnumDescriptor, RegistryKeepsTheFirstDescriptorOfACode) {
+TEST_F(EnumDescriptorTest, RegistryKeepsTheFirstDescriptorOfACode) {
     EnumDescriptor::destroyAll();
     auto* first = new EnumDescriptor("FirstOfCode", 61);
     auto* second = new EnumDescriptor("SecondOfCode", 61);
@@ -70,7 +83,7 @@ TEST(EnumDescriptor, RegistryKeepsTheFirstDescriptorOfACode) {
     EXPECT_NE(std::string::npos, err.find("CollisionCategory")) << err;
 }
 
-TEST(EnumDescriptor, EngineAndSubsystemTables) {
+TEST_F(EnumDescriptorTest, EngineAndSubsystemTables) {
     EnumDescriptor::destroyAll();
     EnumDescriptor::registerEngineEnums();
     EnumDescriptor::registerEngineEnums();  // twice is harmless

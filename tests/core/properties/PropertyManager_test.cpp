@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <string>
 #include <vector>
 #include "core/Symbol.h"
@@ -103,17 +104,27 @@ TEST(PropertyManager, LookupsByPathByNamesAndDefTwin) {
     EXPECT_TRUE(FixedSymbol::find("LookupNever.there").empty());
 }
 
+// Clearing is the engine's shutdown step: it forgets the properties that
+// every component type registered at start-up, which the other tests of
+// this program use, so it runs in a forked child.
 TEST(PropertyManager, ClearForgetsEverything) {
-    auto& pm = PropertyManager::instance();
-    using D = FakeNodeDef;
-    pm.registerProperty(new Property<D, f32>(ValueType::F32, "ClearTest", "rotation", "", true, &D::rotation, 0));
-    ASSERT_NE(nullptr, pm.findProperty("ClearTest", "rotation"));
-    pm.clear();
-    EXPECT_EQ(nullptr, pm.findProperty("ClearTest", "rotation"));
-    EXPECT_EQ(0u, pm.countClassProperties(FixedSymbol("ClearTest")));
-    // Usable again afterwards.
-    pm.registerProperty(new Property<D, f32>(ValueType::F32, "ClearTest", "rotation", "", true, &D::rotation, 0));
-    EXPECT_NE(nullptr, pm.findProperty("ClearTest", "rotation"));
+    EXPECT_EXIT(
+        {
+            auto& pm = PropertyManager::instance();
+            using D = FakeNodeDef;
+            pm.registerProperty(
+                new Property<D, f32>(ValueType::F32, "ClearTest", "rotation", "", true, &D::rotation, 0));
+            bool ok = pm.findProperty("ClearTest", "rotation") != nullptr;
+            pm.clear();
+            ok = ok && pm.findProperty("ClearTest", "rotation") == nullptr;
+            ok = ok && pm.countClassProperties(FixedSymbol("ClearTest")) == 0u;
+            // Usable again afterwards.
+            pm.registerProperty(
+                new Property<D, f32>(ValueType::F32, "ClearTest", "rotation", "", true, &D::rotation, 0));
+            ok = ok && pm.findProperty("ClearTest", "rotation") != nullptr;
+            std::exit(ok ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(PropertyManager, ValueTypeNames) {
