@@ -25,6 +25,7 @@
 #include "platform/InputManager.h"
 #include "platform/Logger.h"
 #include "platform/SFML/RenderContext.h"
+#include "platform/SessionLogger.h"
 #include "platform/System.h"
 #include "resources/AnimationManager.h"
 #include "resources/FontManager.h"
@@ -49,6 +50,7 @@ DefaultEngineServices& DefaultEngineServices::instance() {
 void DefaultEngineServices::registerPredefinedSymbols() { TUL::registerPredefinedSymbols(); }
 void DefaultEngineServices::registerValueTypes() { PropertyManager::registerValueTypes(); }
 void DefaultEngineServices::runInitCallbacks() { TUL::runInitCallbacks(); }
+void DefaultEngineServices::preInit() { System::preInit(); }
 void DefaultEngineServices::openLog() { theLogger().open(true); }
 void DefaultEngineServices::initConfiguration() { ConfigurationManager::instance().init(); }
 
@@ -83,6 +85,8 @@ void DefaultEngineServices::createWindow() {
 
 void DefaultEngineServices::initRenderManager() { RenderManager::instance().init(); }
 void DefaultEngineServices::printSystemInfo() { System::printSystemInfo(); }
+void DefaultEngineServices::initSessionLogger() { SessionLogger::getInstance().init(); }
+void DefaultEngineServices::postInit() { System::postInit(); }
 
 void DefaultEngineServices::bindEngineSettings(Tulvar& engine) {
     ConfigurationManager& config = ConfigurationManager::instance();
@@ -145,6 +149,8 @@ void DefaultEngineServices::updateInput(f64 frameTime) { InputManager::instance(
 void DefaultEngineServices::updatePhase(u32 phase) { ComponentManager::update(static_cast<i32>(phase)); }
 void DefaultEngineServices::stepPhysics(f32 dt) { Box2dManager::instance().step(dt); }
 void DefaultEngineServices::prepareRender() { RenderManager::instance().prepareRender(); }
+void DefaultEngineServices::updateRenderContext() { RenderContext::instance().update(); }
+void DefaultEngineServices::updateSessionLogger() { SessionLogger::getInstance().update(); }
 void DefaultEngineServices::render() { RenderManager::instance().render(); }
 void DefaultEngineServices::updateSound() { SoundManager::instance().update(); }
 void DefaultEngineServices::updateMusic() { MusicManager::instance().update(); }
@@ -167,6 +173,7 @@ bool DefaultEngineServices::isSavingDisabled() { return SavegameManager::instanc
 // ---- Shutdown ---------------------------------------------------------------
 
 void DefaultEngineServices::quitGameStates() { GameStateManager::instance().onQuit(); }
+void DefaultEngineServices::shutdownSessionLogger() { SessionLogger::getInstance().shutdown(); }
 void DefaultEngineServices::closeLog() { theLogger().close(); }
 void DefaultEngineServices::shutdownEditorGui() { GUIManager::instance().shutdown(); }
 void DefaultEngineServices::shutdownFinder() { Finder::shutdown(); }
@@ -184,6 +191,7 @@ void DefaultEngineServices::clearLanguages() { LanguageManager::instance().clear
 void DefaultEngineServices::clearEvents() { EventManager::instance().clear(); }
 void DefaultEngineServices::clearForceGrid() { ForceGridManager::instance().clear(); }
 void DefaultEngineServices::closeWindow() { RenderContext::instance().closeWindow(); }
+void DefaultEngineServices::destroyRenderContext() { RenderContext::destroyInstance(); }
 void DefaultEngineServices::shutdownInput() { InputManager::instance().shutdown(); }
 void DefaultEngineServices::shutdownPhysics() { Box2dManager::instance().shutdown(); }
 void DefaultEngineServices::clearActions() { ActionManager::instance().shutdown(); }

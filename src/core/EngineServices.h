@@ -16,6 +16,7 @@ class Tulvar;
     X(registerPredefinedSymbols)                                                                   \
     X(registerValueTypes)                                                                          \
     X(runInitCallbacks)                                                                            \
+    X(preInit)                                                                                     \
     X(openLog)                                                                                     \
     X(initConfiguration)                                                                           \
     X(initStore)                                                                                   \
@@ -25,6 +26,8 @@ class Tulvar;
     X(createWindow)                                                                                \
     X(initRenderManager)                                                                           \
     X(printSystemInfo)                                                                             \
+    X(initSessionLogger)                                                                           \
+    X(postInit)                                                                                    \
     X(initPhysics)                                                                                 \
     X(initInput)                                                                                   \
     X(initSound)                                                                                   \
@@ -46,6 +49,7 @@ class Tulvar;
 
 #define TUL_ENGINE_FRAME_STEPS(X)                                                                  \
     X(prepareRender)                                                                               \
+    X(updateRenderContext)                                                                         \
     X(render)                                                                                      \
     X(updateSound)                                                                                 \
     X(updateMusic)                                                                                 \
@@ -57,11 +61,13 @@ class Tulvar;
     X(display)                                                                                     \
     X(updateTasks)                                                                                 \
     X(pauseSound)                                                                                  \
-    X(resumeSound)
+    X(resumeSound)                                                                                 \
+    X(updateSessionLogger)
 
 #define TUL_ENGINE_SHUTDOWN_STEPS(X)                                                               \
     X(quitGameStates)                                                                              \
     X(closeLog)                                                                                    \
+    X(shutdownSessionLogger)                                                                       \
     X(shutdownEditorGui)                                                                           \
     X(shutdownFinder)                                                                              \
     X(shutdownGameStates)                                                                          \
@@ -78,6 +84,7 @@ class Tulvar;
     X(clearEvents)                                                                                 \
     X(clearForceGrid)                                                                              \
     X(closeWindow)                                                                                 \
+    X(destroyRenderContext)                                                                        \
     X(shutdownInput)                                                                               \
     X(shutdownPhysics)                                                                             \
     X(clearActions)                                                                                \

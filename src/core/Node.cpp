@@ -7,6 +7,7 @@
 #include <cstring>
 #include "core/EventManager.h"
 #include "core/NodeRegistry.h"
+#include "core/NodeUtils.h"
 #include "core/PropertyPath.h"
 #include "core/SceneState.h"
 #include "platform/Logger.h"
@@ -19,14 +20,6 @@ namespace {
 
 // Longest text a symbol keeps whole: a full name beyond it can't be formed.
 constexpr std::size_t maxPathLength = 1023;
-
-bool isPathTaken(const std::string& path) {
-    const Symbol symbol = Symbol::find(path.c_str());
-    if (!symbol)
-        return false;
-    const auto& registry = NodeRegistry::state().pathRegistry;
-    return registry.find(symbol) != registry.end();
-}
 
 } // namespace
 
@@ -196,28 +189,12 @@ void Node::setName(Symbol name) {
         refreshFullName(true);
 }
 
-std::string Node::makeUniquePath(const std::string& requested) {
-    const std::string path = requested.empty() ? std::string("Node") : requested;
-    if (!isPathTaken(path))
+std::string Node::makeUniquePath(const std::string& path) {
+    // One unique-name rule for every node, the editor's: a path too long
+    // for a symbol is left as it is (it is never registered anyway).
+    if (path.size() > maxPathLength)
         return path;
-    std::size_t digitsStart = path.size();
-    while (digitsStart > 0 && path[digitsStart - 1] >= '0' && path[digitsStart - 1] <= '9')
-        --digitsStart;
-    u64 counter = 0;
-    if (digitsStart < path.size())
-        counter = std::strtoull(path.c_str() + digitsStart, nullptr, 10);
-    std::size_t stemEnd = digitsStart;
-    if (digitsStart < path.size() && stemEnd > 0 && path[stemEnd - 1] == '_')
-        --stemEnd;
-    const std::string stem = path.substr(0, stemEnd);
-    for (;;) {
-        ++counter;
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, "_%03" PRIu64, counter);
-        std::string candidate = stem + suffix;
-        if (!isPathTaken(candidate))
-            return candidate;
-    }
+    return NodeUtils::makeUniqueName(Symbol(path)).c_str();
 }
 
 void Node::refreshFullName(bool makeUnique) {

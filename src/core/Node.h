@@ -142,10 +142,10 @@ public:
     void refreshFullName(bool makeUnique);
     void registerPath(Symbol path);
     void unregisterPath();
-    // The path itself when no node holds it, else the first free form with
-    // a "_%03d" counter after the path's trailing digits ("crate" gives
+    // NodeUtils::makeUniqueName on the path's text: the path itself when no
+    // node holds it, else the first free "_%03d" form ("crate" gives
     // "crate_001", "crate_001" gives "crate_002", "crate7" gives
-    // "crate_008"); the empty path counts as "Node".
+    // "crate_008", "7" gives "7_001").
     static std::string makeUniquePath(const std::string& path);
 
     // ---- Tags ---------------------------------------------------------------

@@ -105,9 +105,9 @@ V2f parseV2f(const char* text) {
     return value;
 }
 
-f32 parseF32(const char* text) {
-    f32 value = 0.0f;
-    if (text && *text) StringUtils::fromString(&value, ValueType::F32, text);
+f64 parseF64(const char* text) {
+    f64 value = 0.0;
+    if (text && *text) StringUtils::fromString(&value, ValueType::F64, text);
     return value;
 }
 
@@ -270,7 +270,7 @@ void setProperty(PropertyBase* liveProperty, Node* node, PropertyBase* defProper
         moveTo(node, parseV2f(text), true, true);
     } else if (isPath(defProperty, "Node::Def.rotation")) {
         // Typed in degrees.
-        rotateTo(node, true, true, parseF32(text) * Math::radiansPerDegree);
+        rotateTo(node, true, true, Math::radiansFromDegreesText(parseF64(text)));
     } else if (isPath(defProperty, "Node::Def.scale")) {
         scaleTo(node, parseV2f(text), true, true);
     } else if (isPath(defProperty, "Node::Def.shear")) {

@@ -92,7 +92,8 @@ void Tulvar::init() {
     if (m_game) m_game->setupNames();
     // 4. Component types, their pools and properties.
     s.runInitCallbacks();
-    // 5.-9.
+    // 5.-9. The platform's start-up hook comes just before the log opens.
+    s.preInit();
     s.openLog();
     s.initConfiguration();
     s.initStore();
@@ -103,6 +104,8 @@ void Tulvar::init() {
     s.createWindow();
     s.initRenderManager();
     s.printSystemInfo();
+    s.initSessionLogger();
+    s.postInit();
     // 11. The stored engine settings apply here.
     s.bindEngineSettings(*this);
     // 12.
@@ -160,10 +163,12 @@ void Tulvar::update() {
 
 void Tulvar::frozenFrame() {
     EngineServices& s = services();
+    s.updateSessionLogger();
     s.updateInput(0.0);
     s.prepareRender();
     s.updatePhase(UpdatePhase::FrameAnimation);
     s.updatePhase(UpdatePhase::FrameRender);
+    s.updateRenderContext();
     s.render();
     s.updateSound();
     s.display();
@@ -172,6 +177,7 @@ void Tulvar::frozenFrame() {
 
 void Tulvar::normalFrame() {
     EngineServices& s = services();
+    s.updateSessionLogger();
 
     // 1. The frame's time scale.
     const f64 scale = m_paused ? 0.0 : static_cast<f64>(m_timeScale);
@@ -266,7 +272,8 @@ void Tulvar::normalFrame() {
         m_lastWholeSecond = seconds;
     }
 
-    // 16.-19.
+    // 16.-19. The render context's frame hook runs just before drawing.
+    s.updateRenderContext();
     s.render();
     s.updatePhase(UpdatePhase::PostRender);
     s.updateSound();
@@ -282,6 +289,7 @@ void Tulvar::shutdown() {
     EngineServices& s = services();
     s.quitGameStates();
     s.closeLog();
+    s.shutdownSessionLogger();
     s.shutdownEditorGui();
     s.shutdownFinder();
     s.shutdownGameStates();
@@ -298,6 +306,7 @@ void Tulvar::shutdown() {
     s.clearEvents();
     s.clearForceGrid();
     s.closeWindow();
+    s.destroyRenderContext();
     s.shutdownInput();
     s.shutdownPhysics();
     s.clearActions();

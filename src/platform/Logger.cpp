@@ -2,6 +2,7 @@
 #include "platform/System.h"
 #include "platform/Linux/LocalTime.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -280,12 +281,55 @@ void part(const char* file, int line, const char* format, ...) {
     va_end(args);
 }
 
+std::string reportSignature(const char* signature) {
+    std::string text = signature ? signature : "";
+    // The function's name starts after the last space that precedes the
+    // parameter list outside any template brackets; what comes before it is
+    // the return type.
+    i32 depth = 0;
+    std::size_t nameStart = std::string::npos;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '<') ++depth;
+        else if (c == '>') --depth;
+        else if (c == '(' && depth == 0) break;
+        else if (c == ' ' && depth == 0) nameStart = i;
+    }
+    if (nameStart == std::string::npos) return text;
+    std::string returnType = text.substr(0, nameStart);
+    static const std::string own = "TUL::";
+    for (std::size_t at = returnType.find(own); at != std::string::npos; at = returnType.find(own, at)) {
+        // Only a leading qualifier: "MyTUL::x" is another namespace.
+        const bool leading = at == 0 || !(std::isalnum(static_cast<unsigned char>(returnType[at - 1])) ||
+                                          returnType[at - 1] == '_' || returnType[at - 1] == ':');
+        if (leading)
+            returnType.erase(at, own.size());
+        else
+            at += own.size();
+    }
+    return returnType + text.substr(nameStart);
+}
+
+namespace {
+void fatalReport(const char* file, int line, const char* signature, const char* tail, const char* format,
+                 va_list args) {
+    logErrorLine(file, line, "\nFATAL ERROR: %s %i\n%s%s", withoutExtension(file).c_str(), line,
+                 reportSignature(signature).c_str(), tail);
+    logLine(file, line, Echo::StdErr, format, args);
+}
+} // namespace
+
 void fatal(const char* file, int line, const char* signature, const char* format, ...) {
-    logErrorLine(file, line, "\nFATAL ERROR: %s %i\n%s", withoutExtension(file).c_str(), line,
-                 signature ? signature : "");
     va_list args;
     va_start(args, format);
-    logLine(file, line, Echo::StdErr, format, args);
+    fatalReport(file, line, signature, "", format, args);
+    va_end(args);
+}
+
+void fatalReturning(const char* file, int line, const char* signature, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    fatalReport(file, line, signature, " - returning from function", format, args);
     va_end(args);
 }
 

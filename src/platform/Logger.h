@@ -54,6 +54,14 @@ enum class Echo { StdOut, StdErr };
 void line(const char* file, int line, Echo echo, const char* format, ...) __attribute__((format(printf, 4, 5)));
 void part(const char* file, int line, const char* format, ...) __attribute__((format(printf, 3, 4)));
 void fatal(const char* file, int line, const char* signature, const char* format, ...) __attribute__((format(printf, 4, 5)));
+// The same report with " - returning from function" after the signature.
+void fatalReturning(const char* file, int line, const char* signature, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+// The signature as reports print it: the compiler's spelling, except that
+// the return type names the engine's own types without their namespace
+// ("u32 TUL::IdPool::fetchId()"), so a report reads the same whatever
+// the compiler qualifies.
+std::string reportSignature(const char* signature);
 } // namespace TUL::LogDetail
 
 // A message line: log and standard output.
@@ -67,3 +75,7 @@ void fatal(const char* file, int line, const char* signature, const char* format
 // standard error). The caller returns without effect afterwards; the
 // program keeps running.
 #define TUL_FATAL(...) ::TUL::LogDetail::fatal(__FILE__, __LINE__, __PRETTY_FUNCTION__, __VA_ARGS__)
+// The form whose signature line ends with " - returning from function"
+// (guarded setters that drop the change).
+#define TUL_FATAL_RETURNING(...) \
+    ::TUL::LogDetail::fatalReturning(__FILE__, __LINE__, __PRETTY_FUNCTION__, __VA_ARGS__)

@@ -3,7 +3,8 @@
 // names, clock, machine and version information. Everything the engine
 // needs of the operating system goes through these free functions.
 //
-// File operations report failure through their result only; they never log.
+// File operations report failure through their result only; they never log,
+// except extractZip (see there).
 #include <string>
 #include <vector>
 #include "core/Symbol.h"
@@ -66,12 +67,18 @@ u32 getModificationTime(const char* path);
 // Packs a folder's content (path ending with a slash, or any folder) or a
 // single file into the archive, replacing an existing archive. Entries of a
 // folder come before the entries inside it; sub-folders before the files
-// of their parent. False when the archive can't be created or written.
+// of their parent; an empty folder gives a valid archive without entries.
+// False when the archive can't be created or written (an older archive of
+// that name then stays as it was).
 bool zipFolder(const char* archivePath, const char* folderPath);
 // Unpacks the archive into destination/<archive name without extension>/,
 // replacing an older copy only when the whole archive unpacked. Entries with
-// absolute names, "..", backslashes or other unsafe names fail the unpack;
-// nothing is ever written outside the target.
+// absolute names, "..", backslashes or other unsafe names fail the unpack,
+// as do archives of more than 4096 entries or 64 MiB unpacked; nothing is
+// ever written outside the target, and a failed unpack leaves nothing behind.
+// Unlike the other file operations it logs the reason of a refusal (which
+// entry, which limit): archives come from other players, and the caller's
+// false alone would not say what was wrong with one.
 bool extractZip(const char* archivePath, const char* destinationFolder);
 
 // ---------------------------------------------------------------------------

@@ -22,6 +22,18 @@ namespace {
 // Longest child path the recursive operations build.
 constexpr size_t maxRecursivePath = 2047;
 
+// What one archive may unpack to. Workshop packages come from other
+// players: a level package is a few levels, templates and images, far below
+// these, while a small archive that expands a thousandfold is refused
+// before it fills the disk.
+constexpr zip_uint64_t maxUnpackedBytes = 64ull * 1024 * 1024;
+constexpr zip_int64_t maxEntries = 4096;
+
+// An archive with no entries: only the end-of-central-directory record.
+// libzip deletes an archive that it closes empty, so this one is written
+// directly.
+constexpr unsigned char emptyArchive[22] = {'P', 'K', 5, 6};
+
 std::string baseNameOf(const std::string& path) {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -76,7 +88,7 @@ bool isSafeEntryName(const char* name) {
 }
 
 // Streams one entry into a new file, flushed to disk.
-bool unpackEntry(zip_t* archive, zip_uint64_t index, const std::string& path) {
+bool unpackEntry(zip_t* archive, zip_uint64_t index, const std::string& path, zip_uint64_t& budget) {
     zip_file_t* entry = zip_fopen_index(archive, index, 0);
     if (!entry) return false;
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -93,6 +105,13 @@ bool unpackEntry(zip_t* archive, zip_uint64_t index, const std::string& path) {
             break;
         }
         if (got == 0) break;
+        // The sizes were checked against the directory; an entry whose data
+        // runs past what it declared still stops at the budget.
+        if (static_cast<zip_uint64_t>(got) > budget) {
+            ok = false;
+            break;
+        }
+        budget -= static_cast<zip_uint64_t>(got);
         if (!FileIo::writeAll(fd, buffer, static_cast<size_t>(got))) {
             ok = false;
             break;
@@ -113,6 +132,7 @@ std::string parentOf(const std::string& path) {
 // folder, only entries inside it are taken, relative to it.
 bool unpackAll(zip_t* archive, zip_int64_t count, const std::string& folder, const std::string& topFolder,
                const char* archivePath) {
+    zip_uint64_t budget = maxUnpackedBytes;
     for (zip_int64_t i = 0; i < count; ++i) {
         const zip_uint64_t index = static_cast<zip_uint64_t>(i);
         std::string name = zip_get_name(archive, index, ZIP_FL_ENC_GUESS);
@@ -136,7 +156,7 @@ bool unpackAll(zip_t* archive, zip_int64_t count, const std::string& folder, con
         }
         const std::string parent = parentOf(path);
         if (!parent.empty() && !createDirectory(parent.c_str())) return false;
-        if (!unpackEntry(archive, index, path)) {
+        if (!unpackEntry(archive, index, path, budget)) {
             TUL_LOG_ERROR("archive '%s': can't unpack entry '%s'", archivePath, name.c_str());
             return false;
         }
@@ -167,6 +187,12 @@ bool zipFolder(const char* archivePath, const char* folderPath) {
         zip_discard(archive);
         return false;
     }
+    if (zip_get_num_entries(archive, 0) == 0) {
+        // An empty folder packs into a valid empty archive that replaces an
+        // older one, like any other content.
+        zip_discard(archive);
+        return writeFile(archivePath, emptyArchive, static_cast<i32>(sizeof emptyArchive));
+    }
     if (zip_close(archive) != 0) {
         zip_discard(archive);
         return false;
@@ -190,8 +216,15 @@ bool extractZip(const char* archivePath, const char* destinationFolder) {
     zip_t* archive = zip_open(archivePath, ZIP_RDONLY, &error);
     if (!archive) return false;
 
-    // Check every name before anything is written.
+    // Check every name and the sizes before anything is written.
     const zip_int64_t count = zip_get_num_entries(archive, 0);
+    if (count > maxEntries) {
+        TUL_LOG_ERROR("archive '%s' has %lld entries, more than %lld: nothing unpacked", archivePath,
+                      static_cast<long long>(count), static_cast<long long>(maxEntries));
+        zip_discard(archive);
+        return false;
+    }
+    zip_uint64_t total = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* entry = zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
         if (!isSafeEntryName(entry)) {
@@ -200,6 +233,17 @@ bool extractZip(const char* archivePath, const char* destinationFolder) {
             zip_discard(archive);
             return false;
         }
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        const bool sized = zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat) == 0 &&
+                           (stat.valid & ZIP_STAT_SIZE);
+        if (!sized || stat.size > maxUnpackedBytes - total) {
+            TUL_LOG_ERROR("archive '%s' unpacks to more than %llu bytes: nothing unpacked", archivePath,
+                          static_cast<unsigned long long>(maxUnpackedBytes));
+            zip_discard(archive);
+            return false;
+        }
+        total += stat.size;
     }
     // An archive may carry its own top folder, named like the archive.
     std::string topFolder;

@@ -18,4 +18,13 @@ inline constexpr f32 degreesPerRadian = 180.0f / pi;
 inline constexpr f32 radiansPerDegree = pi / 180.0f;
 inline constexpr f32 halfTurnDegrees = 180.0f;
 
+// Degrees read from text (rotation text forms, the editor's rotation edit)
+// become radians in double precision with this factor and are rounded to
+// single precision once, so "90" reads as 1.57079625 (0x3FC90FDA), the
+// float nearest to 1.5707963, whichever deliverable reads it.
+inline constexpr f64 radiansPerDegreeText = 0.017453292;
+inline f32 radiansFromDegreesText(f64 degrees) {
+    return static_cast<f32>(degrees * radiansPerDegreeText);
+}
+
 } // namespace TUL::Math

@@ -453,10 +453,9 @@ void fromString(void* destination, u32 code, const char* text) {
     case ValueType::V2fList: fromStringV2fArray(*static_cast<V2fArray*>(destination), text, ' '); break;
     case ValueType::F32List: fromStringF32Array(*static_cast<f32Array*>(destination), text, ' '); break;
     case ValueType::Rotation: {
-        // Degrees in the text; the conversion is done in single precision
-        // with the engine's constant, so "90" gives exactly halfPi.
-        f32 degrees = static_cast<f32>(parseF64(text));
-        *static_cast<f32*>(destination) = degrees * Math::radiansPerDegree;
+        // Degrees in the text, converted in double precision and rounded
+        // to single precision once.
+        *static_cast<f32*>(destination) = Math::radiansFromDegreesText(parseF64(text));
         break;
     }
     default: break;

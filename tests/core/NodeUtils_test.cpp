@@ -7,6 +7,9 @@
 #include <vector>
 #include "components/box2d/Box2dBody.h"
 #include "core/NodeUtilsTestSupport.h"
+#include "core/properties/ValueType.h"
+#include "utils/MathConstants.h"
+#include "utils/StringConversions.h"
 
 using namespace TUL;
 using KestraneTest::EventLog;
@@ -254,8 +257,12 @@ TEST_F(NodeUtilsTest, ResetTransformKeepsOverridesOnlyWhereTheTemplateDiffers) {
 TEST_F(NodeUtilsTest, RotationTypedInDegreesIsOneUndoStep) {
     Node* node = defNode("node");
     NodeUtils::setProperty(property("Node", "rotation"), node, property("Node::Def", "rotation"), node->def(), "90");
-    EXPECT_NEAR(node->rotation(), 1.5707963f, 1e-6f);
-    EXPECT_NEAR(node->def()->rotation, 1.5707963f, 1e-6f);
+    // The same conversion as the rotation text form: 90 is 0x3FC90FDA.
+    f32 expected = 0.0f;
+    StringUtils::fromString(&expected, ValueType::Rotation, "90");
+    EXPECT_EQ(expected, node->rotation());
+    EXPECT_EQ(expected, node->def()->rotation);
+    EXPECT_NE(Math::halfPi, node->rotation());
     EXPECT_EQ(undoNames(), (Names{"rotateTo", "Snap"}));
     UndoManager::instance().undo();
     EXPECT_EQ(node->rotation(), 0.0f);

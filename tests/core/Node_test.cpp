@@ -76,16 +76,28 @@ TEST_F(NodeTest, RootsWithTheSameNameGetUniquePaths) {
     EXPECT_STREQ(again->name().c_str(), "crate_008");
     EXPECT_EQ(Node::makeUniquePath("crate_001"), "crate_003");
     EXPECT_EQ(Node::makeUniquePath("barrel"), "barrel");
+    // A name of digits only is a name of its own, not a counter.
+    Node* first = make("7");
+    first->initialize(nullptr);
+    Node* second = make("7");
+    second->initialize(nullptr);
+    EXPECT_STREQ(second->name().c_str(), "7_001");
+    EXPECT_EQ(Node::find(path("7_001")), second);
 }
 
 TEST_F(NodeTest, RenamingMovesTheDescendantsPathsButNotTheirNames) {
     Node* level = make("level");
     Node* cave = make("cave", level);
     Node* door = make("door", cave);
+    auto* caveDef = new Node::Def();
+    caveDef->name = Symbol("cave");
+    cave->setDef(caveDef);
     level->initialize(nullptr);
     ASSERT_EQ(Node::find(path("level.cave.door")), door);
 
     cave->setName("grotto");
+    // The definition follows, so the next save writes the new name.
+    EXPECT_EQ(cave->def()->name, Symbol("grotto"));
     EXPECT_STREQ(door->name().c_str(), "door");
     EXPECT_STREQ(door->fullName().c_str(), "level.grotto.door");
     EXPECT_EQ(Node::find(path("level.grotto.door")), door);
@@ -179,7 +191,8 @@ TEST_F(NodeTest, AddTagsRecursivelyTellsEveryNodeParentFirst) {
               (std::vector<std::string>{"parent tagsChanged", "child tagsChanged", "grandchild tagsChanged"}));
     EXPECT_EQ(grandchild->tags(), 0x5u);
     nodeTrace().clear();
-    child->removeTags(0x1, false);
+    // Removing a bit the node lacks (0x8) leaves it off.
+    child->removeTags(0x9, false);
     EXPECT_EQ(nodeTrace(), (std::vector<std::string>{"child tagsChanged"}));
     EXPECT_EQ(child->tags(), 0x4u);
     EXPECT_EQ(grandchild->tags(), 0x5u);

@@ -110,9 +110,9 @@ TEST_F(EngineFixture, InitCallsEveryManagerInOrderAndStartsGameTimeAtZero) {
     services.onInput = [] { Tulvar::quit(); };
     engine.run(&game, 0, nullptr);
     const Log expected = {
-        "registerPredefinedSymbols", "registerValueTypes", "game.setupNames", "runInitCallbacks", "openLog",
+        "registerPredefinedSymbols", "registerValueTypes", "game.setupNames", "runInitCallbacks", "preInit", "openLog",
         "initConfiguration", "initStore", "initPropertyReferences", "initComponentManager", "bindRenderSettings",
-        "createWindow", "initRenderManager", "printSystemInfo", "bindEngineSettings", "game.registerTypes",
+        "createWindow", "initRenderManager", "printSystemInfo", "initSessionLogger", "postInit", "bindEngineSettings", "game.registerTypes",
         "game.registerSymbols", "initPhysics", "initInput", "initTasks", "initActions", "initSound", "initMusic",
         "initTextures", "initAnimations", "initFonts", "connectGamePads", "connectWindowClosed", "initBrightness",
         "initEditorGui", "initGameStates", "loadPackages", "activateMasterPackage", "resetGameStates",
@@ -154,10 +154,10 @@ TEST(EngineRun, RunsFramesUntilQuitThenShutsDownInOrderAndReturnsZero) {
         if (services.log[i].rfind("input ", 0) == 0) lastInput = i;
     const Log afterQuit = tail(services.log, lastInput + 1);
     const Log expected = {
-        "quitGameStates", "closeLog", "shutdownEditorGui", "shutdownFinder", "shutdownGameStates", "clearSound",
+        "quitGameStates", "closeLog", "shutdownSessionLogger", "shutdownEditorGui", "shutdownFinder", "shutdownGameStates", "clearSound",
         "shutdownScenes", "shutdownStore", "shutdownRenderManager", "clearFonts", "clearTextures", "clearShaders",
         "clearMaterials", "clearAnimations", "clearLanguages", "clearEvents", "clearForceGrid", "closeWindow",
-        "shutdownInput", "shutdownPhysics", "clearActions", "clearProperties", "clearPropertyReferences",
+        "destroyRenderContext", "shutdownInput", "shutdownPhysics", "clearActions", "clearProperties", "clearPropertyReferences",
         "shutdownConfiguration", "game.onShutdown", "runShutdownCallbacks", "clearFixedSymbols",
         "shutdownComponents"};
     EXPECT_EQ(afterQuit, expected);
@@ -187,9 +187,9 @@ TEST_F(EngineFixture, NormalFrameRunsFixedStepsThenThePerFramePasses) {
     // 0.01 s of real time: one fixed step of 1/180 s.
     frame(0.01);
     const Log expected = {
-        "phase 1", "phase 2", "phase 4", "phase 8", "physics", "phase 16", "input 0.0100", "phase 32", "phase 64",
+        "updateSessionLogger", "phase 1", "phase 2", "phase 4", "phase 8", "physics", "phase 16", "input 0.0100", "phase 32", "phase 64",
         "phase 128", "phase 256", "prepareRender", "phase 512", "phase 1024", "updateActions", "processNodes",
-        "updateStateMachine", "phase 2048", "phase 4096", "phase 8192", "drawPhysicsDebug", "render", "phase 32768",
+        "updateStateMachine", "phase 2048", "phase 4096", "phase 8192", "drawPhysicsDebug", "updateRenderContext", "render", "phase 32768",
         "updateSound", "updateMusic", "phase 65536", "updateEditorGui", "runStoreCallbacks", "display",
         "updateTasks"};
     EXPECT_EQ(services.log, expected);
@@ -219,8 +219,8 @@ TEST_F(EngineFixture, FrozenFrameOnlyRendersAndKeepsTheClocks) {
     engine.setFrozen(true);
     services.log.clear();
     frame(0.5);
-    const Log expected = {"input 0.0000", "prepareRender", "phase 512", "phase 2048", "render", "updateSound",
-                          "display"};
+    const Log expected = {"updateSessionLogger", "input 0.0000", "prepareRender", "phase 512", "phase 2048",
+                          "updateRenderContext", "render", "updateSound", "display"};
     EXPECT_EQ(services.log, expected);
     EXPECT_EQ(engine.gameTime(), gameTime);
     EXPECT_EQ(engine.stepCount(), steps);
@@ -376,7 +376,9 @@ TEST_F(EngineFixture, NegativeFrameTimeCountsAsZero) {
     EXPECT_NEAR(engine.gameTime(), gameTime, 1e-9);
 }
 
-TEST_F(EngineFixture, PauseToggledIsSentOnlyOnAChange) {
+// Pausing and freezing each announce a change, and only a change, through
+// their own named event with the engine as payload.
+TEST_F(EngineFixture, PauseAndFreezeToggleEventsAreSentOnlyOnAChange) {
     struct Counter {
         int calls = 0;
         void* payload = nullptr;
@@ -384,17 +386,30 @@ TEST_F(EngineFixture, PauseToggledIsSentOnlyOnAChange) {
             ++calls;
             payload = p;
         }
-    } counter;
-    Event* event = EventManager::instance().getEvent(Symbol("pauseToggled"));
-    ASSERT_NE(event, nullptr);
-    event->connect<Counter, &Counter::onToggle>(&counter);
-    engine.setPaused(true);
-    engine.setPaused(true);
-    EXPECT_EQ(counter.calls, 1);
-    EXPECT_EQ(counter.payload, &engine);
-    engine.setPaused(false);
-    EXPECT_EQ(counter.calls, 2);
-    event->disconnect(&counter);
+    };
+    const struct {
+        const char* event;
+        void (Tulvar::*set)(bool);
+    } cases[] = {{"pauseToggled", &Tulvar::setPaused}, {"frozenToggled", &Tulvar::setFrozen}};
+    for (const auto& c : cases) {
+        Counter counter, other;
+        Event* event = EventManager::instance().getEvent(Symbol(c.event));
+        ASSERT_NE(event, nullptr) << c.event;
+        event->connect<Counter, &Counter::onToggle>(&counter);
+        // The other case's event hears nothing of this one.
+        Event* otherEvent = EventManager::instance().getEvent(Symbol(c.set == &Tulvar::setPaused ? "frozenToggled"
+                                                                                                 : "pauseToggled"));
+        otherEvent->connect<Counter, &Counter::onToggle>(&other);
+        (engine.*c.set)(true);
+        (engine.*c.set)(true);
+        EXPECT_EQ(counter.calls, 1) << c.event;
+        EXPECT_EQ(counter.payload, &engine) << c.event;
+        (engine.*c.set)(false);
+        EXPECT_EQ(counter.calls, 2) << c.event;
+        EXPECT_EQ(other.calls, 0) << c.event;
+        event->disconnect(&counter);
+        otherEvent->disconnect(&other);
+    }
 }
 
 struct SecondCounter : SecondListener {
@@ -457,8 +472,33 @@ TEST(EngineProperties, EngineSettingsAreReflected) {
     const PropertyBase* debugStage = pm.findProperty("Tulvar", "debugStageActive");
     ASSERT_NE(timeScale, nullptr);
     ASSERT_NE(debugStage, nullptr);
-    ASSERT_NE(pm.findProperty("Tulvar", "currentTime"), nullptr);
-    ASSERT_NE(pm.findProperty("Tulvar", "fps"), nullptr);
+    // What the editor and the definition writers read of each: the hint as
+    // registered (the read-only mark once), the flags, the value type and
+    // whether a fresh engine holds the default.
+    const struct {
+        const char* name;
+        u32 typeCode;
+        const char* hint;
+        bool serialisable;
+        bool readOnly;
+        bool freshIsDefault;
+    } expected[] = {
+        {"timeScale", ValueType::F32, "step=0.005 min=0 ", true, false, true},
+        {"currentTime", ValueType::F32, " readonly=true ", false, true, false},
+        {"fps", ValueType::F32, " readonly=true ", false, true, false},
+        {"debugStageActive", ValueType::Bool, "", true, false, true},
+    };
+    for (const auto& e : expected) {
+        const PropertyBase* property = pm.findProperty("Tulvar", e.name);
+        ASSERT_NE(property, nullptr) << e.name;
+        EXPECT_EQ(property->typeCode, e.typeCode) << e.name;
+        EXPECT_EQ(property->hint, e.hint) << e.name;
+        EXPECT_EQ(property->serialisable, e.serialisable) << e.name;
+        EXPECT_EQ(property->readOnly, e.readOnly) << e.name;
+        if (e.freshIsDefault) {
+            EXPECT_TRUE(property->isDefault(&engine)) << e.name;
+        }
+    }
     timeScale->fromText(&engine, "0.5");
     EXPECT_EQ(engine.timeScale(), 0.5f);
     timeScale->fromText(&engine, "nan");

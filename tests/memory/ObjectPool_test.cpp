@@ -1,3 +1,4 @@
+#include <sstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <unordered_set>
@@ -131,6 +132,16 @@ TEST(IdPool, ReleasingAnIdThatIsNotInUseChangesNothing) {
     EXPECT_EQ(3u, pool.usedCount());
 }
 
+// The line of the full-pool check in the pool's source, so the report can
+// be compared whole without copying a line number into the test.
+int fatalLineOfFetchId() {
+    std::istringstream source(KestraneTest::readAll(KESTRANE_SOURCE_DIR "/src/memory/ObjectPool.cpp"));
+    std::string line;
+    for (int number = 1; std::getline(source, line); ++number)
+        if (line.find("TUL_FATAL(\"Pool is full") != std::string::npos) return number;
+    return -1;
+}
+
 TEST(IdPool, FullPoolReportsAndFailsWithoutSideEffects) {
     KestraneTest::TempHome home;
     IdPool pool;
@@ -143,9 +154,9 @@ TEST(IdPool, FullPoolReportsAndFailsWithoutSideEffects) {
     EXPECT_EQ(1u, pool.usedCount());
     EXPECT_EQ(1u, pool.highWater());
     EXPECT_EQ((std::vector<u32>{0}), usedIds(pool));
-    EXPECT_NE(std::string::npos, report.find("\nFATAL ERROR: src/memory/ObjectPool ")) << report;
-    EXPECT_NE(std::string::npos, report.find("TUL::IdPool::fetchId()")) << report;
-    EXPECT_NE(std::string::npos, report.find("\nPool is full (size: 1)!!! Make it bigger!!!\n")) << report;
+    EXPECT_EQ("\nFATAL ERROR: src/memory/ObjectPool " + std::to_string(fatalLineOfFetchId()) +
+                  "\nu32 TUL::IdPool::fetchId()\nPool is full (size: 1)!!! Make it bigger!!!\n",
+              report);
 
     // A pool that was never sized is full too, and says so with size 0.
     IdPool empty;

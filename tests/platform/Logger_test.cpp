@@ -260,3 +260,42 @@ TEST_F(LoggerTest, LevelledTextIsCutAtNineHundredNinetyNineBytes) {
     logger.beginBlock(std::string(2000, 't'), 1);
     EXPECT_EQ(999u, readAll(logPath).size() - begun.size());
 }
+
+// Reports spell the engine's own return types without their namespace, as
+// the code declares them; the function's own qualified name, its parameters
+// and anything that is not a leading "TUL::" stay as the compiler wrote them.
+TEST(FatalReport, SignatureDropsTheEngineNamespaceFromTheReturnTypeOnly) {
+    const struct {
+        const char* compiler;
+        const char* report;
+    } cases[] = {
+        {"TUL::u32 TUL::IdPool::fetchId()", "u32 TUL::IdPool::fetchId()"},
+        {"void TUL::Node::setName(TUL::Symbol)", "void TUL::Node::setName(TUL::Symbol)"},
+        {"const TUL::Symbol& TUL::Node::name() const", "const Symbol& TUL::Node::name() const"},
+        {"std::vector<TUL::u32> TUL::Finder::all(TUL::u32)", "std::vector<u32> TUL::Finder::all(TUL::u32)"},
+        {"MyTUL::u32 other()", "MyTUL::u32 other()"},
+        {"TUL::ObjectPool<T>::ObjectPool() [with T = TUL::Task]", "TUL::ObjectPool<T>::ObjectPool() [with T = TUL::Task]"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.report, TUL::LogDetail::reportSignature(c.compiler)) << c.compiler;
+}
+
+namespace {
+int guardedFatalLine = 0;
+TUL::u32 guardedSetter() {
+    guardedFatalLine = __LINE__ + 1;
+    TUL_FATAL_RETURNING("body '%s' is locked", "crate");
+    return 7;
+}
+} // namespace
+
+// The second form of the fatal check ends the signature line with
+// " - returning from function"; the message follows on its own line.
+TEST(FatalReport, ReturningFormEndsTheSignatureLine) {
+    TempHome home;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(7u, guardedSetter());
+    EXPECT_EQ("\nFATAL ERROR: tests/platform/Logger_test " + std::to_string(guardedFatalLine) +
+                  "\nu32 {anonymous}::guardedSetter() - returning from function\nbody 'crate' is locked\n",
+              testing::internal::GetCapturedStderr());
+}

@@ -121,6 +121,59 @@ TEST(Zip, PackingReportsAnArchiveThatCantBeWritten) {
     EXPECT_FALSE(System::fileExists(dir.file("q.zip").c_str()));
 }
 
+// An empty folder is content too: it packs into a valid archive without
+// entries that replaces an older one, and unpacks into an empty folder.
+TEST(Zip, AnEmptyFolderPacksIntoAValidEmptyArchive) {
+    TempDir dir;
+    ASSERT_TRUE(System::createDirectory(dir.file("empty").c_str()));
+    makeArchive(dir.file("p.zip"), {{"old.txt", "old"}});
+    ASSERT_TRUE(System::zipFolder(dir.file("p.zip").c_str(), dir.file("empty/").c_str()));
+    int error = 0;
+    zip_t* archive = zip_open(dir.file("p.zip").c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    ASSERT_NE(nullptr, archive) << "libzip error " << error;
+    EXPECT_EQ(0, zip_get_num_entries(archive, 0));
+    zip_discard(archive);
+    ASSERT_TRUE(System::extractZip(dir.file("p.zip").c_str(), dir.file("d").c_str()));
+    EXPECT_EQ((std::vector<std::string>{".", ".."}), entriesOf(dir.file("d/p")));
+}
+
+// Archives that unpack to far more than a level package holds: too many
+// entries, or a small archive of highly compressible entries. Nothing is
+// written, the old copy stays and the log says which limit.
+TEST(Zip, ArchivesBeyondTheUnpackLimitsWriteNothing) {
+    const std::string zeros(1024 * 1024, '\0');
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> entries;
+        const char* logged;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"entries", {}, "entries, more than 4096"});
+    for (int i = 0; i < 4097; ++i) cases.back().entries.emplace_back("e" + std::to_string(i), "");
+    cases.push_back({"size", {}, "unpacks to more than 67108864 bytes"});
+    for (int i = 0; i < 65; ++i) cases.back().entries.emplace_back("z" + std::to_string(i), zeros);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        ASSERT_TRUE(System::createDirectory(dir.file("d/p").c_str()));
+        writeAll(dir.file("d/p/keep.xml"), "player's copy");
+        int error = 0;
+        zip_t* archive = zip_open(dir.file("p.zip").c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        ASSERT_NE(nullptr, archive);
+        for (const auto& [name, content] : c.entries) {
+            zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
+            ASSERT_GE(zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_RAW), 0);
+        }
+        ASSERT_EQ(0, zip_close(archive));
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(System::extractZip(dir.file("p.zip").c_str(), dir.file("d").c_str()));
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(std::string::npos, err.find(c.logged)) << err;
+        EXPECT_EQ((std::vector<std::string>{".", "..", "keep.xml"}), entriesOf(dir.file("d/p")));
+        EXPECT_EQ((std::vector<std::string>{".", "..", "p"}), entriesOf(dir.file("d")));
+    }
+}
+
 TEST(Zip, AnArchiveWithItsOwnTopFolderLandsInTheSamePlace) {
     TempDir dir;
     makeArchive(dir.file("p.zip"), {{"p/", ""}, {"p/levels/", ""}, {"p/levels/x.xml", "x"}, {"p/info.xml", "i"}});
@@ -221,4 +274,19 @@ TEST(Zip, ALinkInTheTargetsPlaceIsReplacedWithoutTouchingItsTarget) {
     ASSERT_TRUE(System::extractZip(dir.file("p.zip").c_str(), dir.file("d").c_str()));
     EXPECT_EQ("new", readAll(dir.file("d/p/info.xml")));
     EXPECT_EQ((std::vector<std::string>{".", "..", "keep.xml"}), entriesOf(dir.file("elsewhere")));
+}
+
+// The archive fixtures (also the fuzz seeds): a package with its own top
+// folder unpacks into place; one whose entry climbs out is refused whole.
+TEST(Zip, FixtureArchivesUnpackOrAreRefused) {
+    const std::string fixtures = KESTRANE_FIXTURES_DIR "/zip/";
+    TempDir dir;
+    ASSERT_TRUE(System::extractZip((fixtures + "package.zip").c_str(), dir.file("d").c_str()));
+    EXPECT_EQ("<root>\n\t<node name=\"crate\" />\n</root>\n", readAll(dir.file("d/package/levels/meadow.xml")));
+    EXPECT_EQ((std::vector<std::string>{".", "..", "info.xml", "levels"}), entriesOf(dir.file("d/package")));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(System::extractZip((fixtures + "escape.zip").c_str(), dir.file("d").c_str()));
+    EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("unsafe entry name '../outside.txt'"));
+    EXPECT_EQ((std::vector<std::string>{".", "..", "package"}), entriesOf(dir.file("d")));
+    EXPECT_EQ((std::vector<std::string>{".", "..", "d"}), entriesOf(dir.path()));
 }

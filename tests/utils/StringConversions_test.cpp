@@ -196,10 +196,17 @@ TEST(StringConversions, RotationsAreDegreesInText) {
     ASSERT_TRUE(SU::toText(text, ValueType::Rotation, &quarter));
     EXPECT_EQ("90.0", text);
     f32 angle = 0;
-    SU::fromString(&angle, ValueType::Rotation, "90");
-    EXPECT_EQ(bits(Math::halfPi), bits(angle));
-    SU::fromString(&angle, ValueType::Rotation, "180");
-    EXPECT_EQ(bits(Math::pi), bits(angle));
+    // Degrees times 0.017453292 in double precision, rounded to a float
+    // once: "90" is the float nearest to 1.5707963, one unit below halfPi.
+    const struct {
+        const char* text;
+        u32 bits;
+    } reads[] = {{"90", 0x3FC90FDAu}, {"180", 0x40490FDAu}, {"360", 0x40C90FDAu}, {"-45.5", 0xBF4B4BC3u},
+                 {"0.1", 0x3AE4C388u}, {"0", 0u}};
+    for (const auto& r : reads) {
+        SU::fromString(&angle, ValueType::Rotation, r.text);
+        EXPECT_EQ(r.bits, bits(angle)) << r.text;
+    }
     SU::fromString(&angle, ValueType::Rotation, "-45.5");
     ASSERT_TRUE(SU::toText(text, ValueType::Rotation, &angle));
     EXPECT_EQ("-45.5", text);

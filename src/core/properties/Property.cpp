@@ -98,7 +98,12 @@ void PropertyBase::rejectType(const char* cppType) {
 
 void PropertyBase::markReadOnly() {
     readOnly = true;
-    hint += " readonly=true ";
+    // A caller that already spells the mark in its hint gets it once: the
+    // editor reads the hint as given, and a doubled mark reads as two keys.
+    static const char mark[] = " readonly=true ";
+    if (hint.size() >= sizeof mark - 1 && hint.compare(hint.size() - (sizeof mark - 1), sizeof mark - 1, mark) == 0)
+        return;
+    hint += mark;
 }
 
 std::string PropertyBase::hintString(const char* key, char separator, const std::string& otherwise) const {

@@ -275,6 +275,9 @@ TEST(Property, KindsBehaveAsTheirAccessAllows) {
     RoProperty<H, f32, &H::get> ro(ValueType::F32, "KindTest", "ro", "step=1", false);
     EXPECT_TRUE(ro.readOnly);
     EXPECT_EQ("step=1 readonly=true ", ro.hint);
+    // A caller that already gives the mark keeps it once.
+    RoProperty<H, f32, &H::get> marked(ValueType::F32, "KindTest", "marked", "step=1 readonly=true ", false);
+    EXPECT_EQ("step=1 readonly=true ", marked.hint);
     ro.fromText(&h, "3.5");
     EXPECT_EQ(7.0f, h.value);
     EXPECT_FALSE(ro.setValue(&h, 2.0f));
