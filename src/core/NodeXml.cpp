@@ -175,9 +175,14 @@ void Node::loadFromXml(const TiXmlElement* element, Symbol scope) {
     setDef(def);
     applyDef(*def);
 
-    // Older level files gave a node its pivot as a child named "pivot".
+    // Older level files gave a node its pivot as a plain child named
+    // "pivot". A "pivot" with components or children of its own is an
+    // object of the level like any other and stays.
     const Symbol pivotName = Symbol::find("pivot");
-    if (Node* pivotChild = pivotName.empty() ? nullptr : findChild(pivotName, false)) {
+    Node* pivotChild = pivotName.empty() ? nullptr : findChild(pivotName, false);
+    if (pivotChild && (!pivotChild->components().empty() || !pivotChild->children().empty()))
+        pivotChild = nullptr;
+    if (pivotChild) {
         setPivot(pivotChild->position());
         m_def->pivot = pivotChild->position();
         removeChild(pivotChild->handle());

@@ -61,10 +61,34 @@ const char* copyText(const char* text, std::size_t length) {
 // Longest text a level symbol keeps.
 constexpr std::size_t maxLevelSymbolLength = 1023;
 
+bool isContinuationByte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// The length without a UTF-8 character that the text's end cuts short (a
+// lead byte whose continuation bytes are missing): such a text would be
+// saved into files that the XML reader can't read back.
+std::size_t withoutCutCharacter(const char* text, std::size_t length) {
+    std::size_t start = length;
+    while (start > 0 && length - start < 4 && isContinuationByte(text[start - 1])) --start;
+    if (start == 0) return length;
+    const unsigned char lead = static_cast<unsigned char>(text[start - 1]);
+    std::size_t needed = 1;
+    if (lead >= 0xF0 && lead < 0xF8) needed = 4;
+    else if (lead >= 0xE0) needed = 3;
+    else if (lead >= 0xC0) needed = 2;
+    else return length;  // plain ASCII (or a stray continuation byte, kept)
+    return length - (start - 1) < needed ? start - 1 : length;
+}
+
 const char* internLevel(const char* text) {
     if (!text || !*text) return nullptr;
     char buffer[maxLevelSymbolLength + 1];
     std::size_t length = strnlen(text, maxLevelSymbolLength);
+    // A cut falls on a character boundary, never inside a character.
+    if (text[length] != '\0')
+        while (length > 0 && isContinuationByte(text[length])) --length;
+    length = withoutCutCharacter(text, length);
     std::memcpy(buffer, text, length);
     buffer[length] = '\0';
     std::size_t begin = 0;

@@ -1,5 +1,8 @@
 #include "utils/XmlUtils.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string>
 #include <tinyxml.h>
 #include "core/Types.h"
 #include "platform/Logger.h"
@@ -10,6 +13,11 @@ namespace {
 
 enum class OnParseError { Report, Quiet };
 
+// Zero bytes behind the file's text: the parser steps over a whole UTF-8
+// sequence at once, so a file that ends inside a character makes it look
+// up to three bytes past the end.
+constexpr std::size_t parserOverread = 8;
+
 bool load(TiXmlDocument* document, const char* path, bool reportMissing, OnParseError onError) {
     if (!document || !path) return false;
     char* data = nullptr;
@@ -18,8 +26,18 @@ bool load(TiXmlDocument* document, const char* path, bool reportMissing, OnParse
         if (reportMissing) TUL_LOG("skipping missing file '%s'", path);
         return false;
     }
-    document->Parse(data, nullptr, TIXML_ENCODING_UTF8);
+    std::string text(data, static_cast<std::size_t>(size));
     delete[] data;
+    // The parser recurses once per element level: a hostile file nested
+    // deep enough overflows the stack, so it is refused before parsing.
+    const std::size_t depth = nestingDepth(text.data(), text.size());
+    if (depth > maxNestingDepth) {
+        TUL_LOG_ERROR("file '%s' nests its elements deeper than %u levels: not loaded", path,
+                      static_cast<unsigned>(maxNestingDepth));
+        return false;
+    }
+    text.append(parserOverread, '\0');
+    document->Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
     if (!document->Error()) return true;
     if (onError == OnParseError::Report) {
         // The report names the public function the caller used.
@@ -48,6 +66,57 @@ bool write(TiXmlDocument* document, const char* path) {
 }
 
 } // namespace
+
+std::size_t nestingDepth(const char* text, std::size_t size) {
+    std::size_t depth = 0, deepest = 0;
+    auto startsWith = [&](std::size_t at, const char* prefix) {
+        const std::size_t n = std::strlen(prefix);
+        return at + n <= size && std::memcmp(text + at, prefix, n) == 0;
+    };
+    auto skipPast = [&](std::size_t at, const char* end) {
+        const std::size_t n = std::strlen(end);
+        for (; at + n <= size; ++at)
+            if (std::memcmp(text + at, end, n) == 0) return at + n;
+        return size;
+    };
+    std::size_t i = 0;
+    while (i < size) {
+        if (text[i] != '<') {
+            ++i;
+            continue;
+        }
+        if (startsWith(i, "<!--")) {
+            i = skipPast(i + 4, "-->");
+        } else if (startsWith(i, "<![CDATA[")) {
+            i = skipPast(i + 9, "]]>");
+        } else if (startsWith(i, "<?") || startsWith(i, "<!")) {
+            i = skipPast(i + 2, ">");
+        } else if (startsWith(i, "</")) {
+            if (depth > 0) --depth;
+            i = skipPast(i + 2, ">");
+        } else {
+            // An opening tag: to its '>', past quoted attribute values,
+            // which may hold '>' and "/>".
+            std::size_t j = i + 1;
+            char quote = 0;
+            bool selfClosing = false;
+            for (; j < size; ++j) {
+                const char c = text[j];
+                if (quote) {
+                    if (c == quote) quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '>') {
+                    selfClosing = text[j - 1] == '/';
+                    break;
+                }
+            }
+            if (!selfClosing) deepest = std::max(deepest, ++depth);
+            i = j < size ? j + 1 : size;
+        }
+    }
+    return deepest;
+}
 
 bool loadDocument(TiXmlDocument* document, const char* path, bool reportMissing) {
     return load(document, path, reportMissing, OnParseError::Report);

@@ -10,10 +10,22 @@ class TiXmlDocument;
 class TiXmlElement;
 class TiXmlNode;
 
+#include <cstddef>
+
 namespace TUL::XmlUtils {
 
+// Files nested deeper than this are refused before parsing (a log line
+// naming the file); the engine's own recursive readers never go deeper.
+// Levels and templates of real games stay within a few dozen levels.
+constexpr std::size_t maxNestingDepth = 256;
+// The deepest element nesting of an XML text, counted from its tags
+// (comments, processing instructions and CDATA sections skipped; quoted
+// attribute values may hold '>'). Used before parsing, on hostile text.
+std::size_t nestingDepth(const char* text, std::size_t size);
+
 // Reads and parses the file (UTF-8). True when it was read and parsed
-// without error. A missing or unreadable file returns false, logging
+// without error. A file nested deeper than maxNestingDepth is refused with
+// a log line (for both forms) and leaves the document empty. A missing or unreadable file returns false, logging
 // "skipping missing file '<path>'" only when reportMissing is set. A parse
 // error (an empty file is one) is a fatal-check report with TinyXML's
 // description, row and column; the document keeps what was parsed.

@@ -275,6 +275,29 @@ TEST_F(NodeXmlTest, LegacyPivotChildBecomesThePivot) {
     EXPECT_EQ(Node::nodePool().usedCount(), 0u);
 }
 
+// Only a plain "pivot" child is the old pivot form: one that carries a
+// component or a child of its own is an object and saves back as it loaded.
+TEST_F(NodeXmlTest, APivotChildWithContentIsAnObject) {
+    const char* levels[] = {
+        "<root>\n\t<node name=\"tree\">\n\t\t<node name=\"pivot\" position=\"3.0 4.0\">\n"
+        "\t\t\t<TestAlpha speed=\"2.0\" />\n\t\t</node>\n\t</node>\n</root>\n",
+        "<root>\n\t<node name=\"tree\">\n\t\t<node name=\"pivot\" position=\"3.0 4.0\">\n"
+        "\t\t\t<node name=\"bud\" />\n\t\t</node>\n\t</node>\n</root>\n",
+    };
+    for (const char* level : levels) {
+        loadText(level, Symbol("level"));
+        Node* tree = root("tree");
+        ASSERT_NE(tree, nullptr);
+        EXPECT_EQ(tree->pivot(), V2f(0.0f, 0.0f)) << level;
+        ASSERT_EQ(tree->children().size(), 1u) << level;
+        EXPECT_STREQ(tree->children()[0]->name().c_str(), "pivot");
+        EXPECT_EQ(saveLevel(Symbol("level"), false), level);
+        SceneState::setLoadState(SceneState::Unloading);
+        Node::destroyAll();
+        SceneState::setLoadState(SceneState::Loading);
+    }
+}
+
 TEST_F(NodeXmlTest, DeletedElementIsAStubWithoutChildren) {
     loadText("<root><node name=\"gone\" deleted=\"true\" position=\"5 5\">"
              "<node name=\"child\"/><TestAlpha/></node></root>",

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unordered_set>
@@ -57,6 +58,29 @@ TEST_F(SymbolTest, LevelSymbolsKeepAtMost1023Characters) {
     EXPECT_EQ(1000u, std::strlen(Symbol(blanksAtCut).c_str()));
     // Fixed symbols are never cut.
     EXPECT_EQ(2000u, std::strlen(FixedSymbol(longText).c_str()));
+}
+
+// Names are saved into XML files, which must read back: a cut never splits
+// a UTF-8 character, and a text that ends in a character cut short loses
+// that partial character. Whole characters, at the cut or not, stay.
+TEST_F(SymbolTest, LevelSymbolsNeverEndInsideAUtf8Character) {
+    const std::string a1022(1022, 'a');
+    const std::string a1021(1021, 'a');
+    const struct {
+        std::string text;
+        std::string kept;
+    } cases[] = {
+        {a1022 + "\xC3\xA9", a1022},                 // the cut falls inside the "é"
+        {a1021 + "\xC3\xA9" + "tail", a1021 + "\xC3\xA9"},  // "é" ends at the cut
+        {a1021 + "\xE2\x82\xAC", a1021},            // "€" cut after two of three bytes
+        {"caf\xC3", "caf"},                          // a lone lead byte at the end
+        {"caf\xE2\x82", "caf"},                      // a three-byte character cut short
+        {"caf\xC3\xA9", "caf\xC3\xA9"},              // whole: kept
+        {"\xF0\x9F\x90\xA6 bird", "\xF0\x9F\x90\xA6 bird"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.kept, std::string(Symbol(c.text).c_str())) << c.text.substr(c.text.size() > 8 ? c.text.size() - 8 : 0);
+    }
 }
 
 TEST_F(SymbolTest, FixedSymbolsKeepTheirBlanks) {
@@ -200,12 +224,20 @@ TEST_F(SymbolTest, PredefinedSymbolsAreFixedAfterRegistration) {
     EXPECT_EQ(TUL::Sym::none, Symbol(" none "));
 }
 
+// Clearing the fixed table is the last step of the engine's shutdown: every
+// name the process still holds (enumerations, properties, component types)
+// is gone afterwards, so it runs in a forked child.
 TEST_F(SymbolTest, ClearingTheFixedTableEmptiesThePredefinedConstants) {
     TUL::registerPredefinedSymbols();
     ASSERT_FALSE(TUL::Sym::routine.empty());
-    FixedSymbol::clearFixedTable();
-    EXPECT_EQ(0u, FixedSymbol::fixedTableSize());
-    EXPECT_TRUE(TUL::Sym::routine.empty()); // no dangling text after shutdown
-    TUL::registerPredefinedSymbols();       // leave the constants as other tests expect
-    EXPECT_STREQ("routine", TUL::Sym::routine.c_str());
+    EXPECT_EXIT(
+        {
+            FixedSymbol::clearFixedTable();
+            bool ok = FixedSymbol::fixedTableSize() == 0u;
+            ok = ok && TUL::Sym::routine.empty();  // no dangling text after shutdown
+            TUL::registerPredefinedSymbols();
+            ok = ok && std::strcmp("routine", TUL::Sym::routine.c_str()) == 0;
+            std::exit(ok ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 #include <string>
+#include <cstring>
 #include "support/TempDir.h"
 #include "utils/XmlUtils.h"
 
@@ -110,4 +111,62 @@ TEST(XmlUtils, AGoodFileLoads) {
     ASSERT_NE(nullptr, node);
     EXPECT_STREQ("1.5 -2.0", node->Attribute("position"));
     EXPECT_STREQ("wing & tail <1>", node->FirstChildElement("node")->Attribute("name"));
+}
+
+// The nesting count that guards the parser: comments, declarations, CDATA
+// and quoted '>' don't open elements; empty elements and closing tags
+// don't deepen.
+TEST(XmlUtils, NestingDepthCountsOnlyOpenElements) {
+    const struct {
+        const char* text;
+        std::size_t depth;
+    } cases[] = {
+        {"", 0},
+        {"<root />", 0},
+        {"<root></root>", 1},
+        {"<?xml version=\"1.0\" ?><root><a><b/></a><c></c></root>", 2},
+        {"<root><!-- <a><b><c> --></root>", 1},
+        {"<root><![CDATA[<a><b>]]></root>", 1},
+        {"<root name=\"x>y\"><a v='/>'></a></root>", 2},
+        {"<a><b><c><d>", 4},
+        {"<a><b></b><b></b></a>", 2},
+        {"<a", 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.depth, XmlUtils::nestingDepth(c.text, std::strlen(c.text))) << c.text;
+}
+
+// A document nested past the limit is refused before the parser sees it,
+// with one line naming the file, by the strict and the tolerant form alike;
+// one at the limit loads.
+TEST(XmlUtils, DocumentsNestedTooDeepAreRefusedBeforeParsing) {
+    TempDir dir;
+    auto nested = [](std::size_t levels) {
+        std::string text;
+        for (std::size_t i = 0; i < levels; ++i) text += "<n>";
+        for (std::size_t i = 0; i < levels; ++i) text += "</n>";
+        return text;
+    };
+    writeAll(dir.file("deep.xml"), nested(60000));
+    writeAll(dir.file("limit.xml"), nested(XmlUtils::maxNestingDepth));
+    for (bool strict : {true, false}) {
+        TiXmlDocument document;
+        testing::internal::CaptureStderr();
+        const bool loaded = strict ? XmlUtils::loadDocument(&document, dir.file("deep.xml").c_str(), true)
+                                   : XmlUtils::tryLoadDocument(&document, dir.file("deep.xml").c_str(), true);
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ("file '" + dir.file("deep.xml") + "' nests its elements deeper than 256 levels: not loaded\n",
+                  testing::internal::GetCapturedStderr());
+        EXPECT_EQ(nullptr, document.RootElement());
+    }
+    TiXmlDocument atLimit;
+    EXPECT_TRUE(XmlUtils::loadDocument(&atLimit, dir.file("limit.xml").c_str(), true));
+}
+
+// Files that end inside a UTF-8 character: the parser gets zero bytes
+// behind the text, so it fails on the text's own end and nothing past it.
+TEST(XmlUtils, AFileEndingInsideACharacterFailsCleanly) {
+    for (const char* name : {"cut-in-character.xml", "ends-in-lead-byte.xml"}) {
+        TiXmlDocument document;
+        EXPECT_FALSE(XmlUtils::tryLoadDocument(&document, (fixtures + name).c_str(), true)) << name;
+    }
 }
