@@ -1,5 +1,7 @@
 #include "core/gameManagement/GameStateManager.h"
 
+#include "core/stateMachine/State.h"
+
 namespace TUL {
 
 GameStateManager& GameStateManager::instance() {
@@ -8,17 +10,28 @@ GameStateManager& GameStateManager::instance() {
 }
 
 void GameStateManager::resetStates() {
-    machine.changeState(Symbol());
+    ++resets;
+    if (machine.current)
+        machine.current->onExit();
+    machine.clear();
     startState = FixedSymbol("splashScreen");
-}
-
-void GameStateManager::onQuit() {
-    machine.changeState(Symbol());
+    State* startup = new State(startState.c_str(), false, nullptr);
+    machine.registerState(startup);
+    machine.defaultState = startup;
 }
 
 void GameStateManager::shutdown() {
-    machine.changeState(Symbol());
+    if (machine.current)
+        machine.current->onExit();
+    machine.clear();
     startState = FixedSymbol();
+}
+
+void GameStateManager::reset() {
+    machine.clear();
+    startState = FixedSymbol();
+    resets = 0;
+    startGameRequests = 0;
 }
 
 } // namespace TUL

@@ -21,10 +21,14 @@ public:
     void setEditorEnabled(bool on);
     // The editor is on and the engine paused.
     bool isPausedForEditing() const;
+    // Refills the editor's package list; there is no list yet, so the
+    // requests are counted.
+    void refreshPackageList() { ++packageListRefreshes; }
 
     bool editorEnabled = false;
     // 1 select, 2 path, 4 force grid, 5 animation, 6 joint, 7 colour.
     u32 currentTool = 1;
+    u32 packageListRefreshes = 0;
 
 private:
     GUIManager() = default;

@@ -1,0 +1,146 @@
+#include "core/stateMachine/Transition.h"
+
+#include "componentsystem/ComponentManager.h"
+#include "core/EventManager.h"
+#include "core/Node.h"
+#include "core/properties/Property.h"
+#include "core/properties/PropertyManager.h"
+#include "core/stateMachine/Condition.h"
+#include "platform/Logger.h"
+
+namespace TUL {
+
+// ---- PropertyTransition -------------------------------------------------------
+
+PropertyTransition::~PropertyTransition() {
+    for (auto& test : propertyConditions)
+        delete test.first;
+    for (Condition* condition : conditions)
+        delete condition;
+}
+
+bool PropertyTransition::checkTests() {
+    for (const auto& test : propertyConditions) {
+        // A property that isn't a bool reads as false rather than writing
+        // a wider value into the flag.
+        bool value = false;
+        test.first->property->getValue(test.first->owner, value);
+        if ((value == test.second) != requireAll)
+            return !requireAll;
+    }
+    if (conditions.empty())
+        return requireAll;
+    for (Condition* condition : conditions) {
+        if (condition->evaluate() != requireAll)
+            return !requireAll;
+    }
+    return requireAll;
+}
+
+bool PropertyTransition::check() { return checkTests(); }
+
+void PropertyTransition::addCondition(const PropertyBase* property, bool expected, void* owner) {
+    if (!property || !owner) {
+        TUL_LOG_ERROR("PropertyTransition: a property test needs a property and an object; test not added");
+        return;
+    }
+    PropertyBinding* binding = new PropertyBinding();
+    binding->property = property;
+    binding->owner = owner;
+    propertyConditions.emplace_back(binding, expected);
+}
+
+void PropertyTransition::addComponentTest(const char* className, const char* componentName,
+                                          const char* propertyName, bool expected, Node* node) {
+    const char* shownClass = className ? className : "";
+    const char* shownProperty = propertyName ? propertyName : "";
+    const PropertyBase* property =
+        className && propertyName ? PropertyManager::instance().findProperty(className, propertyName) : nullptr;
+    const u32 typeId = className ? ComponentManager::typeIdOrNone(Symbol::find(className)) : ComponentType::noId;
+    Component* component = nullptr;
+    if (node && typeId != ComponentType::noId) {
+        Symbol name;
+        bool nameKnown = true;
+        if (componentName) {
+            // A name that was never interned names no component.
+            name = Symbol::find(componentName);
+            nameKnown = !name.empty();
+        }
+        if (nameKnown)
+            component = node->findComponent(static_cast<u16>(typeId), true, name, false, false);
+    }
+    if (!property || !component) {
+        TUL_LOG_ERROR("PropertyTransition: no property %s.%s on a component of the node; test not added", shownClass,
+                      shownProperty);
+        return;
+    }
+    addCondition(property, expected, static_cast<void*>(component));
+}
+
+void PropertyTransition::addPropertyCondition(const char* className, const char* propertyName, bool expected,
+                                              Node* node) {
+    addComponentTest(className, nullptr, propertyName, expected, node);
+}
+
+void PropertyTransition::addComponentPropertyCondition(const char* className, const char* componentName,
+                                                       const char* propertyName, bool expected, Node* node) {
+    addComponentTest(className, componentName ? componentName : "", propertyName, expected, node);
+}
+
+void PropertyTransition::addPathCondition(const char* path, bool expected, void* owner) {
+    const FixedSymbol key = path ? FixedSymbol::find(path) : FixedSymbol();
+    const PropertyBase* property = key ? PropertyManager::instance().findPropertyByPath(key) : nullptr;
+    if (!property) {
+        TUL_LOG_ERROR("PropertyTransition: no property %s; test not added", path ? path : "");
+        return;
+    }
+    addCondition(property, expected, owner);
+}
+
+// ---- EventTransition ----------------------------------------------------------
+
+EventTransition::EventTransition(State* targetState, const char* eventName) : PropertyTransition(targetState) {
+    addEvent(eventName);
+}
+
+EventTransition::EventTransition(State* targetState, Node* node, const char* eventPath)
+    : PropertyTransition(targetState) {
+    addEvent(node, eventPath);
+}
+
+EventTransition::~EventTransition() {
+    // The events outlive their listeners; a deleted transition must never be
+    // called. Records the event manager already dropped (scene unload) are
+    // not in its bookkeeping any more, so nothing stale is touched.
+    EventManager::instance().disconnectAll(this);
+}
+
+void EventTransition::addEvent(const char* eventName) {
+    subscribe(EventManager::instance().getEvent(Symbol(eventName)));
+}
+
+void EventTransition::addEvent(Node* node, const char* eventPath) {
+    subscribe(EventManager::instance().getNodeEvent(node, eventPath));
+}
+
+void EventTransition::subscribe(Event* event) {
+    // No name, no event: such a transition waits for nothing.
+    if (!event)
+        return;
+    if (!event->isConnected(this))
+        event->connect<EventTransition, &EventTransition::onEvent>(this);
+    EventManager::instance().addListener(this, event);
+    ++eventCount;
+}
+
+void EventTransition::onEvent(void*) { triggered = true; }
+
+bool EventTransition::check() {
+    bool result = false;
+    if (eventCount == 0 || triggered)
+        result = propertyConditions.empty() ? true : checkTests();
+    triggered = false;
+    return result;
+}
+
+} // namespace TUL

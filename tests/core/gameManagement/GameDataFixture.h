@@ -1,0 +1,78 @@
+#pragma once
+// A fixture for what reads the game data folder and the per-user folder:
+// the test runs inside a fresh working folder (so "./data/" lies in it)
+// with HOME in a fresh folder, the store stand-in stopped, no save-game
+// user, and no packages or game states left from before.
+#include <gtest/gtest.h>
+#include <climits>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "core/SavegameManager.h"
+#include "core/SceneState.h"
+#include "core/Symbol.h"
+#include "core/gameManagement/GameStateManager.h"
+#include "core/gameManagement/PackageManager.h"
+#include "networking/SteamClient.h"
+#include "platform/System.h"
+#include "support/TempDir.h"
+#include "ui/tulved/GUIManager.h"
+
+namespace KestraneTest {
+
+class GameDataFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char buffer[PATH_MAX];
+        if (::getcwd(buffer, sizeof buffer))
+            previousFolder = buffer;
+        ASSERT_EQ(0, ::chdir(work.path().c_str()));
+        TUL::registerPredefinedSymbols();
+        TUL::System::setGameName("Kestrane", "Wings of Kestrane");
+        TUL::System::setPersonaNameSource(nullptr);
+        resetManagers();
+    }
+    void TearDown() override {
+        resetManagers();
+        TUL::System::setPersonaNameSource(nullptr);
+        if (!previousFolder.empty()) {
+            EXPECT_EQ(0, ::chdir(previousFolder.c_str()));
+        }
+        // HOME comes back; the cached folders follow it.
+        home.reset();
+        TUL::System::setGameName("Kestrane", "Wings of Kestrane");
+    }
+
+    static void resetManagers() {
+        TUL::PackageManager::clear();
+        TUL::GameStateManager::instance().reset();
+        TUL::SavegameManager::instance().reset();
+        SteamClient::instance().shutdown();
+        TUL::SceneState::setSavegameUser(TUL::Symbol());
+        TUL::GUIManager::instance().packageListRefreshes = 0;
+    }
+
+    // A file below the working folder, with its folders made.
+    void put(const std::string& relative, const std::string& bytes) {
+        const std::string path = work.path() + relative;
+        TUL::System::createDirectory(path.substr(0, path.rfind('/')).c_str());
+        writeAll(path, bytes);
+    }
+    bool exists(const std::string& relative) const {
+        return TUL::System::fileExists((work.path() + relative).c_str());
+    }
+    std::string read(const std::string& relative) const { return readAll(work.path() + relative); }
+    // A file at an absolute path, with its folders made.
+    static void putAt(const std::string& path, const std::string& bytes) {
+        TUL::System::createDirectory(path.substr(0, path.rfind('/')).c_str());
+        writeAll(path, bytes);
+    }
+    static std::string userFolder() { return TUL::System::getUserFolder().c_str(); }
+
+    std::unique_ptr<TempHome> home = std::make_unique<TempHome>();
+    TempDir work;
+    std::string previousFolder;
+};
+
+} // namespace KestraneTest
