@@ -122,7 +122,7 @@ void DefaultEngineServices::initMusic() { MusicManager::instance().init(); }
 void DefaultEngineServices::initTextures() { TextureManager::instance().init(); }
 void DefaultEngineServices::initAnimations() { AnimationManager::instance().init(); }
 void DefaultEngineServices::initFonts() { FontManager::instance().init(); }
-void DefaultEngineServices::connectGamePads() { InputManager::instance().connectGamePads(); }
+void DefaultEngineServices::connectGamePads() { InputManager::instance().hookUpGamePads(); }
 
 void DefaultEngineServices::connectWindowClosed(Tulvar& engine) {
     InputManager::instance().windowClosed().connect(static_cast<const void*>(&engine), [] { Tulvar::quit(); });

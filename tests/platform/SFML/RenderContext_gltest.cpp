@@ -10,7 +10,7 @@
 #include "platform/InputSignal.h"
 #include "platform/OpenGL/GL.h"
 #include "platform/OpenGL/RenderTarget.h"
-#include "platform/SFML/InputState.h"
+#include "platform/InputManager.h"
 #include "platform/SFML/RenderContext.h"
 #include "platform/System.h"
 
@@ -136,8 +136,7 @@ TEST_F(RenderContextGL, SettingChangesRecreateTheWindow) {
 
 TEST_F(RenderContextGL, CloseRequestFiresTheWindowClosedSignal) {
     ASSERT_TRUE(context.createWindow());
-    BasicInputState input;
-    WindowEventPump pump(context, input);
+    WindowEventPump pump(context, InputManager::instance());
     int closed = 0;
     InputSignals::onWindowClosed.connect(&closed, [&] { ++closed; });
     sendCloseRequest(static_cast<unsigned long>(context.window()->getSystemHandle()));

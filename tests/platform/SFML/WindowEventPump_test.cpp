@@ -5,7 +5,7 @@
 #include <vector>
 #include "platform/InputSignal.h"
 #include "platform/Keys.h"
-#include "platform/SFML/InputState.h"
+#include "platform/InputManager.h"
 #include "platform/SFML/WindowEventPump.h"
 
 namespace {
@@ -81,13 +81,16 @@ std::string mouseText(const char* name, i32 x, i32 y) {
 class WindowEventPumpTest : public ::testing::Test {
 protected:
     FakeWindow window;
-    BasicInputState input;
+    InputManager& input = InputManager::instance();
     WindowEventPump pump{window, input};
     std::vector<std::string> log;
     f64 clock = 10.0;
 
     void SetUp() override {
         using namespace InputSignals;
+        // Fresh mouse state and no key held.
+        input.init();
+        input.releaseAllKeys();
         pump.setClock([this] { return clock; });
         onWindowClosed.connect(this, [this] { log.push_back("closed"); });
         onWindowResized.connect(this, [this](u32 w, u32 h) {
@@ -111,6 +114,7 @@ protected:
     }
     void TearDown() override {
         using namespace InputSignals;
+        input.shutdown();
         onWindowClosed.disconnect(this);
         onWindowResized.disconnect(this);
         onFocusLost.disconnect(this);
