@@ -369,6 +369,8 @@ TEST_F(NodeUtilsTest, CallbackPropertyRunsWithoutEntry) {
 }
 
 TEST_F(NodeUtilsTest, LayerEditCarriesTheNodeThroughTheCamerasDesignView) {
+    Layer::registerEnumeration();
+    Camera2D::setWindowSizeSource([] { return V2u(1920, 1080); });
     Camera2D camera("camera1");
     camera.designResolution = V2f(1920.0f, 1080.0f);
     camera.setResolution(V2u(1920, 1080));
@@ -399,6 +401,7 @@ TEST_F(NodeUtilsTest, LayerEditCarriesTheNodeThroughTheCamerasDesignView) {
     EXPECT_EQ(node->layer(), 5);
     Layer::parallaxFactor[5] = savedFactor;
     SceneCameras::reset();
+    Camera2D::setWindowSizeSource(nullptr);
 }
 
 // ---- Nodes and components --------------------------------------------------------------

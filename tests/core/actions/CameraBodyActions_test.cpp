@@ -12,7 +12,18 @@ using namespace TUL;
 using namespace TUL::Actions;
 
 namespace {
-using CameraActionTest = ActionNodeFixture;
+// Cameras size their view by the window: a fixed one stands in for it.
+class CameraActionTest : public ActionNodeFixture {
+protected:
+    void SetUp() override {
+        ActionNodeFixture::SetUp();
+        Camera2D::setWindowSizeSource([] { return V2u(1920, 1080); });
+    }
+    void TearDown() override {
+        Camera2D::setWindowSizeSource(nullptr);
+        ActionNodeFixture::TearDown();
+    }
+};
 using BodyActionTest = ActionNodeFixture;
 } // namespace
 
