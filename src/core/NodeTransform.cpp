@@ -250,7 +250,7 @@ V2f Node::pivotWorldPosition() { return localToWorld(m_pivot); }
 
 V2f Node::parallaxWorldPosition() {
     const V2f position = worldPosition();
-    const f32 f = SceneCameras::parallax(m_effectiveLayer);
+    const f32 f = Layer::parallaxOf(m_effectiveLayer);
     const Camera2D* camera = SceneCameras::firstCamera();
     if (f == 0.0f || !camera)
         return position;
@@ -304,7 +304,7 @@ const Rect2f& Node::getWorldBounds() {
 
 Rect2f Node::getLayerBounds(const Camera2D* camera) {
     const Rect2f bounds = getWorldBounds();
-    const f32 f = SceneCameras::parallax(m_effectiveLayer);
+    const f32 f = Layer::parallaxOf(m_effectiveLayer);
     if (f == 0.0f || !camera)
         return bounds;
     const f32 keep = 1.0f - f;
@@ -317,14 +317,22 @@ V2f Node::size() { return getWorldBounds().size(); }
 
 // ---- Visibility ---------------------------------------------------------------
 
+namespace {
+// The axis-aligned box around the camera's (possibly rotated) view.
+Rect2f worldViewRect(const Camera2D& camera) {
+    const V4f& b = camera.viewBounds;
+    return Rect2f(b.x, b.y, b.z, b.w);
+}
+} // namespace
+
 Rect2f Node::cameraViewRect(const Camera2D* camera) const {
     if (!camera)
         return Rect2f();
     if (isInScreenSpace()) {
-        const V2f half = camera->halfViewportSize;
+        const V2f half = camera->halfViewportPixelSize;
         return Rect2f(-half.x, -half.y, half.x, half.y);
     }
-    return camera->worldViewRect;
+    return worldViewRect(*camera);
 }
 
 bool Node::isVisibleIn(const Camera2D* camera, bool useBounds) {
@@ -364,7 +372,7 @@ u32 Node::visibleCameraMask(bool useBounds) {
     u32 mask = 0;
     for (const Camera2D* camera : SceneCameras::cameras())
         if (camera && isVisibleIn(camera, useBounds))
-            mask |= 1u << (camera->id & 31u);
+            mask |= 1u << (camera->index & 31u);
     return mask;
 }
 
@@ -372,7 +380,7 @@ u32 Node::visibleCameraMaskScaled(bool useBounds, f32 factor) {
     u32 mask = 0;
     for (const Camera2D* camera : SceneCameras::cameras())
         if (camera && isVisibleInScaled(camera, useBounds, factor))
-            mask |= 1u << (camera->id & 31u);
+            mask |= 1u << (camera->index & 31u);
     return mask;
 }
 
@@ -440,7 +448,7 @@ void Node::findNodesInRect(const Rect2f& rect, std::vector<Node*>& out, const st
         const Rect2f bounds = node->getLayerBounds(camera);
         if (!includeEmpty && !bounds.hasArea())
             continue;
-        if (!ignoreCamera && camera && !camera->worldViewRect.contains(bounds))
+        if (!ignoreCamera && camera && !worldViewRect(*camera).contains(bounds))
             continue;
         if (!bounds.overlaps(rect))
             continue;
@@ -460,7 +468,7 @@ void Node::findNodesInsideRect(const Rect2f& rect, std::vector<Node*>& out, cons
         if (!includeEmpty && !node->getWorldBounds().hasArea())
             continue;
         const Rect2f bounds = node->getLayerBounds(camera);
-        if (!ignoreCamera && camera && !camera->worldViewRect.contains(bounds))
+        if (!ignoreCamera && camera && !worldViewRect(*camera).contains(bounds))
             continue;
         if (rect.contains(bounds))
             out.push_back(node);

@@ -115,32 +115,14 @@ bool isPath(const PropertyBase* property, const char* path) {
     return property && std::strcmp(property->path.c_str(), path) == 0;
 }
 
-// STAND-IN for the editor camera's design view until rendering lands:
-// world layers are drawn with their parallax, every other layer (screen
-// space, design and UI layers) as it is.
-bool hasParallax(Layer::Value layer) { return layer >= 0 && layer < Layer::firstCameraBufferLayer; }
-
-V2f layerToDesign(const Camera2D& camera, const V2f& position, Layer::Value layer) {
-    if (!hasParallax(layer)) return position;
-    const f32 f = SceneCameras::parallax(layer);
-    return position * (1.0f - f) + camera.position * f;
-}
-
-V2f designToLayer(const Camera2D& camera, const V2f& position, Layer::Value layer) {
-    if (!hasParallax(layer)) return position;
-    const f32 f = SceneCameras::parallax(layer);
-    if (f == 1.0f) return position;
-    return (position - camera.position * f) / (1.0f - f);
-}
-
 // A node that changes its layer keeps its place in the editor's view.
 void keepPlaceAcrossLayers(Node* node, PropertyBase* defProperty, const char* text) {
     const Camera2D* camera = SceneCameras::firstCamera();
     if (!camera || !defProperty) return;
     Node::Def parsed;
     defProperty->fromText(&parsed, text);
-    const V2f design = layerToDesign(*camera, node->position(), node->layer());
-    moveTo(node, designToLayer(*camera, design, parsed.layer), true, false);
+    const V2f design = camera->layerToDesign(node->position(), static_cast<u32>(node->layer()));
+    moveTo(node, camera->designToLayer(design, static_cast<u32>(parsed.layer)), true, false);
 }
 
 } // namespace

@@ -239,3 +239,16 @@ TEST_F(ComponentNode, StandInsReachTheirNode) {
     EXPECT_EQ(sprite->blendColor(), color4f(0.5f, 0.5f, 0.5f, 0.25f));
     EXPECT_EQ(sprite->savedBlendColor(), color4f(0.5f, 0.5f, 0.5f, 1.0f));
 }
+
+TEST_F(ComponentNode, RenderersTakeTheirDepthFromTheLayerTheirNodeDrawsIn) {
+    Node* parent = make("tree");
+    Node* leaf = make("leaf", parent);
+    leaf->setLayer(Layer::none);
+    parent->setLayer(static_cast<Layer::Value>(21));
+    TestSprite* sprite = attach<TestSprite>(leaf);
+    sprite->setLayerZ(15.0f);
+    EXPECT_EQ(Layer::depthOf(sprite), Layer::depth(22, 0.0f)) << "the parent's layer, at its top";
+    leaf->setLayer(static_cast<Layer::Value>(5));
+    sprite->setLayerZ(0.0f);
+    EXPECT_EQ(Layer::depthOf(sprite), static_cast<f32>(5.0 / 55.0));
+}

@@ -181,8 +181,9 @@ TEST_F(NodeTransformTest, LayerBoundsApplyTheLayersParallax) {
     box->setSize(V2f(10.0f, 10.0f));
     box->centre = V2f(5.0f, 5.0f);
     node->setLayer(20);
-    SceneCameras::setParallax(20, 0.5f);
-    Camera2D camera;
+    const f32 savedFactor = Layer::parallaxFactor[20];
+    Layer::parallaxFactor[20] = 0.5f;
+    Camera2D camera("camera1");
     camera.position = V2f(100.0f, 0.0f);
     EXPECT_EQ(node->getLayerBounds(&camera), Rect2f(50.0f, 0.0f, 55.0f, 5.0f));
     EXPECT_EQ(node->getLayerBounds(nullptr), Rect2f(0.0f, 0.0f, 10.0f, 10.0f));
@@ -191,19 +192,18 @@ TEST_F(NodeTransformTest, LayerBoundsApplyTheLayersParallax) {
     node->setLayer(21);
     EXPECT_EQ(node->getLayerBounds(&camera), Rect2f(0.0f, 0.0f, 10.0f, 10.0f));
     expectNear(node->parallaxWorldPosition(), V2f(0.0f, 0.0f));
+    Layer::parallaxFactor[20] = savedFactor;
 }
 
 TEST_F(NodeTransformTest, VisibilityAgainstCameras) {
-    Camera2D left;
-    left.id = 1;
-    left.name = Symbol("left");
-    left.worldViewRect = Rect2f(0.0f, 0.0f, 10.0f, 10.0f);
-    left.halfViewportSize = V2f(100.0f, 50.0f);
-    Camera2D right;
-    right.id = 4;
-    right.name = Symbol("right");
-    right.worldViewRect = Rect2f(20.0f, 0.0f, 30.0f, 10.0f);
-    right.excludedLayers = u64(1) << 7;
+    Camera2D left("left");
+    left.index = 1;
+    left.viewBounds = V4f(0.0f, 0.0f, 10.0f, 10.0f);
+    left.halfViewportPixelSize = V2f(100.0f, 50.0f);
+    Camera2D right("right");
+    right.index = 4;
+    right.viewBounds = V4f(20.0f, 0.0f, 30.0f, 10.0f);
+    right.hiddenLayers = u64(1) << 7;
     SceneCameras::cameras() = {&left, &right};
 
     Node* node = make("node");
@@ -234,8 +234,8 @@ TEST_F(NodeTransformTest, VisibilityAgainstCameras) {
 }
 
 TEST_F(NodeTransformTest, RectangleSearches) {
-    Camera2D camera;
-    camera.worldViewRect = Rect2f(0.0f, 0.0f, 100.0f, 100.0f);
+    Camera2D camera("camera1");
+    camera.viewBounds = V4f(0.0f, 0.0f, 100.0f, 100.0f);
     Node* inside = make("inside");
     addTo<NodeBox>(inside)->setSize(V2f(2.0f, 2.0f));
     inside->setPosition(V2f(10.0f, 10.0f));

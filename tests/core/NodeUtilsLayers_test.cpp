@@ -207,9 +207,9 @@ TEST_F(NodeLayersTest, SetLayerGoesToTheRootAndResetsEverythingBelow) {
 }
 
 TEST_F(NodeLayersTest, CameraForNodeUsesTheRootLayerWhenItHasNone) {
-    Camera2D back, main;
-    back.excludedLayers = ~(u64(1) << 5);
-    main.excludedLayers = ~(u64(1) << 21);
+    Camera2D back("back"), main("main");
+    back.hiddenLayers = ~(u64(1) << 5);
+    main.hiddenLayers = ~(u64(1) << 21);
     SceneCameras::cameras() = {&back, &main};
     Node* root = make("root");
     Node* child = make("child", root);

@@ -375,29 +375,40 @@ TEST_F(NodeUtilsTest, CallbackPropertyRunsWithoutEntry) {
     EXPECT_EQ(undoNames(), (Names{"Snap"}));
 }
 
-TEST_F(NodeUtilsTest, LayerEditKeepsTheNodesPlaceInTheEditorView) {
-    Camera2D camera;
-    camera.position = V2f(10.0f, 0.0f);
+TEST_F(NodeUtilsTest, LayerEditCarriesTheNodeThroughTheCamerasDesignView) {
+    Layer::registerEnumeration();
+    Camera2D::setWindowSizeSource([] { return V2u(1920, 1080); });
+    Camera2D camera("camera1");
+    camera.designResolution = V2f(1920.0f, 1080.0f);
+    camera.setResolution(V2u(1920, 1080));
+    camera.setPosition(V2f(10.0f, 0.0f));
     SceneCameras::cameras() = {&camera};
-    SceneCameras::setParallax(5, 0.5f);
+    const f32 savedFactor = Layer::parallaxFactor[5];
+    Layer::parallaxFactor[5] = 0.5f;
     Node* node = defNode("cloud");
     node->setLayer(21);
     node->def()->layer = 21;
     node->setPosition(V2f(4.0f, 0.0f));
 
-    // Drawn at (4, 0) in "main"; in layer 5 (half parallax) the same place
-    // is (4 - 10 * 0.5) / 0.5 = -2.
+    // (4, 0) of "main" is the design point of the world point (4, 0); into
+    // layer 5 (half parallax) it goes as 4 * 0.5 + 10 * 0.5 = 7.
     NodeUtils::setProperty(property("Node", "layer"), node, property("Node::Def", "layer"), node->def(),
                            "backParallax06");
     EXPECT_EQ(node->ownLayer(), 5);
     EXPECT_EQ(node->def()->layer, 5);
-    expectNear(node->position(), V2f(-2.0f, 0.0f));
-    expectNear(node->def()->position, V2f(-2.0f, 0.0f));
+    expectNear(node->position(), V2f(7.0f, 0.0f));
+    expectNear(node->def()->position, V2f(7.0f, 0.0f));
     EXPECT_EQ(undoNames(), (Names{"Set Property", "Snap"}));
 
+    // Back into "main": the parallax is undone on the way into design space.
+    NodeUtils::setProperty(property("Node", "layer"), node, property("Node::Def", "layer"), node->def(), "main");
+    expectNear(node->position(), V2f(4.0f, 0.0f));
+
     UndoManager::instance().undo();
-    EXPECT_EQ(node->layer(), 21);
+    EXPECT_EQ(node->layer(), 5);
+    Layer::parallaxFactor[5] = savedFactor;
     SceneCameras::reset();
+    Camera2D::setWindowSizeSource(nullptr);
 }
 
 // ---- Nodes and components --------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include "core/Layer.h"
 #include "core/Symbol.h"
 #include "core/properties/EnumDescriptor.h"
 #include "core/properties/SubsystemEnums.h"
@@ -213,7 +214,7 @@ TEST(StringConversions, RotationsAreDegreesInText) {
 }
 
 TEST(StringConversions, EnumerationsByName) {
-    SubsystemEnums::registerLayer();
+    Layer::registerEnumeration();
     std::string text;
     i32 layer = 21;
     ASSERT_TRUE(SU::toText(text, ValueType::Layer, &layer));

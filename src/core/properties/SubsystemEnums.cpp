@@ -1,44 +1,11 @@
 #include "core/properties/SubsystemEnums.h"
 
-#include <cstdio>
 #include <initializer_list>
 #include "core/properties/EnumDescriptor.h"
 #include "core/properties/ValueType.h"
 
 namespace TUL::SubsystemEnums {
 void registerShapeType() { EnumDescriptor::define("ShapeType", ValueType::ShapeType, {{"circle", 0}, {"polygon", 2}}); }
-
-void registerLayer() {
-    EnumDescriptor* layers = EnumDescriptor::obtain("Layer", ValueType::Layer);
-    char name[32];
-    layers->addValue(0, "back");
-    // "backParallax10" (1) down to "backParallax01" (10), then "back10" (11)
-    // down to "back01" (20).
-    for (int i = 0; i < 10; ++i) {
-        std::snprintf(name, sizeof name, "backParallax%02d", 10 - i);
-        layers->addValue(static_cast<u64>(1 + i), FixedSymbol(name));
-    }
-    for (int i = 0; i < 10; ++i) {
-        std::snprintf(name, sizeof name, "back%02d", 10 - i);
-        layers->addValue(static_cast<u64>(11 + i), FixedSymbol(name));
-    }
-    layers->addValue(21, "main");
-    layers->addValue(22, "triggers");
-    layers->addValue(23, "particles");
-    for (int i = 1; i <= 10; ++i) {
-        std::snprintf(name, sizeof name, "front%02d", i);
-        layers->addValue(static_cast<u64>(23 + i), FixedSymbol(name));
-    }
-    for (int i = 1; i <= 3; ++i) {
-        std::snprintf(name, sizeof name, "frontParallax%02d", i);
-        layers->addValue(static_cast<u64>(33 + i), FixedSymbol(name));
-    }
-    layers->addValues(
-        {{"frontOverlay", 37}, {"front", 38}, {"TulvarDirectorsCam.fb0", 39}, {"camera1.fb0", 40},
-         {"camera2.fb0", 41}, {"lighting", 42}, {"UI world", 43}, {"UI world 1", 44}, {"UI world 2", 45},
-         {"UI design", 46}, {"UI design 1", 47}, {"UI design 2", 48}, {"UI", 49}, {"UI 1", 50}, {"UI 2", 51},
-         {"UI_EDITOR_WORLD", 52}, {"UI_EDITOR", 53}, {"none", 54}});
-}
 
 // The OpenGL texture wrap constants.
 void registerWrapMode() {
@@ -98,7 +65,6 @@ void registerGameEnums() {
 
 void registerAll() {
     registerShapeType();
-    registerLayer();
     registerWrapMode();
     registerStretchMode();
     registerAnimationType();

@@ -1,6 +1,6 @@
 #pragma once
 // Enumerations that belong to other parts of the engine and to the game
-// (render layers, texture wrap modes, screen stretch modes, fixture shapes,
+// (texture wrap modes, screen stretch modes, fixture shapes,
 // animation kinds, sound kinds, music timing, speakers, force kinds, the
 // game's damage kinds, collision categories and tag bits).
 //
@@ -13,7 +13,6 @@
 namespace TUL::SubsystemEnums {
 
 void registerShapeType();      // "ShapeType" 56, physics fixtures
-void registerLayer();          // "Layer" 60, render layers
 void registerWrapMode();       // "WrapMode" 62, renderer
 void registerStretchMode();    // "StretchMode" 64, screen snapping
 void registerAnimationType();  // "AnimationType" 65, animations

@@ -1,6 +1,7 @@
 #include "platform/FMod/SoundManager.h"
 
 #include <cstring>
+#include "graphics/Camera2D.h"
 
 namespace TUL {
 
@@ -21,6 +22,32 @@ void SoundManager::clear() {
     paused = false;
     groups.clear();
     settings.clear();
+    listenerCameras.clear();
+    listeners.clear();
+}
+
+void SoundManager::update() {
+    for (const Camera2D* camera : listenerCameras)
+        if (camera->used) placeListener(*camera);
+}
+
+void SoundManager::addListener(Camera2D* camera) {
+    if (!camera) return;
+    listenerCameras.insert(camera);
+    placeListener(*camera);
+}
+
+void SoundManager::removeListener(Camera2D* camera) { listenerCameras.erase(camera); }
+
+void SoundManager::placeListener(const Camera2D& camera) {
+    ListenerAttributes& attributes = listeners[camera.listenerID];
+    attributes.position = V3f(camera.position.x, camera.position.y, listenerDistance);
+    attributes.velocity = V3f(0.0f, 0.0f, 0.0f);
+}
+
+const SoundManager::ListenerAttributes* SoundManager::listener(i32 number) const {
+    auto found = listeners.find(number);
+    return found == listeners.end() ? nullptr : &found->second;
 }
 
 SoundChannelGroup* SoundManager::getChannelGroup(Symbol name) {

@@ -6,10 +6,14 @@
 // with their volumes and the values of their two effects.
 #include <map>
 #include <memory>
+#include <set>
+#include "core/MathTypes.h"
 #include "core/Symbol.h"
 #include "core/Types.h"
 
 namespace TUL {
+
+class Camera2D;
 
 struct SoundChannelGroup {
     Symbol name;
@@ -32,7 +36,8 @@ public:
 
     // Builds the groups "master", "sfx" and "music".
     void init();
-    void update() {}
+    // Places the listener of every used listener camera at the camera.
+    void update();
     void pauseAll() { paused = true; }
     void resumeAll() { paused = false; }
     // Releases the groups.
@@ -57,13 +62,32 @@ public:
     void setDspParameter(SoundChannelGroup* group, u32 effectKind, u32 parameterId, f32 value);
     void setDspBypass(SoundChannelGroup* group, u32 effectKind, bool bypass);
 
+    // Cameras are the 3D listeners. Adding places the camera's listener
+    // (numbered by its listenerID) at the camera's position, at the
+    // listener distance above the plane, with zero velocity; removing a
+    // camera that is no listener does nothing.
+    void addListener(Camera2D* camera);
+    void removeListener(Camera2D* camera);
+    bool isListener(const Camera2D* camera) const { return listenerCameras.count(camera) != 0; }
+    struct ListenerAttributes {
+        V3f position{0.0f, 0.0f, 0.0f};
+        V3f velocity{0.0f, 0.0f, 0.0f};
+    };
+    // The attributes last given to the listener of that number, or null.
+    const ListenerAttributes* listener(i32 number) const;
+    // Height of every listener above the 2D plane, world units.
+    f32 listenerDistance = 10.0f;
+
 private:
     SoundManager();
+    void placeListener(const Camera2D& camera);
     static bool isSettingGroup(Symbol name);
 
     bool paused = false;
     std::map<FixedSymbol, std::unique_ptr<SoundChannelGroup>> groups;
     std::map<FixedSymbol, f32> settings;
+    std::set<const Camera2D*> listenerCameras;
+    std::map<i32, ListenerAttributes> listeners;
 };
 
 } // namespace TUL

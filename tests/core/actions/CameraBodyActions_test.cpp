@@ -12,12 +12,23 @@ using namespace TUL;
 using namespace TUL::Actions;
 
 namespace {
-using CameraActionTest = ActionNodeFixture;
+// Cameras size their view by the window: a fixed one stands in for it.
+class CameraActionTest : public ActionNodeFixture {
+protected:
+    void SetUp() override {
+        ActionNodeFixture::SetUp();
+        Camera2D::setWindowSizeSource([] { return V2u(1920, 1080); });
+    }
+    void TearDown() override {
+        Camera2D::setWindowSizeSource(nullptr);
+        ActionNodeFixture::TearDown();
+    }
+};
 using BodyActionTest = ActionNodeFixture;
 } // namespace
 
 TEST_F(CameraActionTest, MoveCameraToStartsWhereTheCameraIsAndAimsWhereTheNodeWas) {
-    Camera2D camera;
+    Camera2D camera("camera1");
     camera.position = V2f(2.0f, 2.0f);
     MoveCameraTo move(&camera, V2f(12.0f, 2.0f), 1.0f, true);
     camera.position = V2f(4.0f, 2.0f);  // moved before the first step
@@ -42,7 +53,7 @@ TEST_F(CameraActionTest, MoveCameraToStartsWhereTheCameraIsAndAimsWhereTheNodeWa
 }
 
 TEST_F(CameraActionTest, ImmediateCameraActionsPinTheCameraInPausedFrames) {
-    Camera2D camera;
+    Camera2D camera("camera1");
     auto* zoom = new ZoomCameraTo(&camera, true, 1.0f, 3.0f);
     auto* loose = new ZoomCameraTo(&camera, false, 1.0f, 3.0f);
     manager().runAction(zoom);
@@ -63,7 +74,7 @@ TEST_F(CameraActionTest, ImmediateCameraActionsPinTheCameraInPausedFrames) {
 }
 
 TEST_F(CameraActionTest, AZoomInsideARepeatReplaysFromItsStartZoom) {
-    Camera2D camera;
+    Camera2D camera("camera1");
     Repeat repeat(new ZoomCameraTo(&camera, true, 1.0f, 2.0f), 2);
     repeat.step(0.5f);
     EXPECT_FLOAT_EQ(1.5f, camera.zoom);
@@ -75,7 +86,7 @@ TEST_F(CameraActionTest, AZoomInsideARepeatReplaysFromItsStartZoom) {
 }
 
 TEST_F(CameraActionTest, FrameZoomAndShakeTweenBetweenTheirValues) {
-    Camera2D camera;
+    Camera2D camera("camera1");
     camera.size = V2f(16.0f, 9.0f);
     FrameZoomCameraTo frame(&camera, V2f(32.0f, 18.0f), 2.0f);
     frame.step(1.0f);
@@ -94,7 +105,7 @@ TEST_F(CameraActionTest, FrameZoomAndShakeTweenBetweenTheirValues) {
 }
 
 TEST_F(CameraActionTest, SetForceSafeFrameFadesTheWeightAndReverseRestoresTheSafeFrame) {
-    Camera2D camera;
+    Camera2D camera("camera1");
     Node* node = make("bird");
     auto* tracker = add<CameraTracker>(node);
     tracker->registered = true;

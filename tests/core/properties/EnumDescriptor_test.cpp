@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "core/Symbol.h"
+#include "core/Layer.h"
 #include "core/properties/EnumDescriptor.h"
 #include "core/properties/SubsystemEnums.h"
 #include "core/properties/ValueType.h"
@@ -88,6 +89,7 @@ TEST_F(EnumDescriptorTest, EngineAndSubsystemTables) {
     EnumDescriptor::registerEngineEnums();
     EnumDescriptor::registerEngineEnums();  // twice is harmless
     SubsystemEnums::registerAll();
+    Layer::registerEnumeration();
 
     EnumDescriptor* keys = EnumDescriptor::find(ValueType::Keys);
     ASSERT_NE(nullptr, keys);

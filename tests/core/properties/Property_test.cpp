@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include "core/Layer.h"
 #include "core/Symbol.h"
 #include "core/properties/EnumDescriptor.h"
 #include "core/properties/Property.h"
@@ -82,6 +83,7 @@ struct RoundTripCase {
 TEST(Property, EveryCodeWithATextFormRoundTripsThroughEveryKind) {
     EnumDescriptor::registerEngineEnums();
     SubsystemEnums::registerAll();
+    Layer::registerEnumeration();
     SubsystemEnums::registerGameEnums();
     const RoundTripCase cases[] = {
         {1, "true", roundTripEveryKind<bool>},
@@ -357,7 +359,7 @@ TEST(Property, AValueTypeThatDoesNotMatchItsCodeIsRefused) {
 }
 
 TEST(Property, EnumerationPropertiesByName) {
-    SubsystemEnums::registerLayer();
+    Layer::registerEnumeration();
     using H = Holder<TestLayer>;
     Property<H, TestLayer> layer(ValueType::Layer, "EnumPropertyTest", "layer", "", true, &H::value, TestLayer::Main);
     H h;
