@@ -119,7 +119,7 @@ void bakeTransform(Node* node, Node* context, bool bodiesOnly) {
 
     if (hasBakeablePath(node)) {
         if (Path* path = pathOf(node)) {
-            const V2f offset = path->bake(context);
+            const V2f offset = path->bakeTransform(context);
             V2f pivot = node->pivotWorldPosition();
             if (context) pivot = context->worldToLocal(pivot);
             saveOnce(node, offset, pivot);

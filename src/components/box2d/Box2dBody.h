@@ -29,6 +29,13 @@ public:
     // the same recursion.
     void storeTransformInDef(bool children, bool parents);
 
+    // The body's origin in game units, and its linear velocity in game
+    // units per second. (No body here: plain values that tests set.)
+    V2f position() const { return m_position; }
+    V2f velocity() const { return m_velocity; }
+    void setPosition(const V2f& position) { m_position = position; }
+    void setVelocity(const V2f& velocity) { m_velocity = velocity; }
+
     f32 linearDamping() const { return m_linearDamping; }
     void setLinearDamping(f32 damping) { m_linearDamping = damping; }
     f32 angularDamping() const { return m_angularDamping; }
@@ -44,6 +51,8 @@ public:
 private:
     template <class F> void forEachBody(bool children, bool parents, F&& apply);
 
+    V2f m_position{0.0f, 0.0f};
+    V2f m_velocity{0.0f, 0.0f};
     f32 m_linearDamping = 0.0f;
     f32 m_angularDamping = 0.0f;
 };

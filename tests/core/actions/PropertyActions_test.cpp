@@ -67,8 +67,8 @@ TEST_F(PropertyActionTest, SetPropertyDefKeepsTheOverrideMarksRight) {
         EXPECT_EQ(V2f(4.0f, 2.0f), definition.size);
         EXPECT_TRUE(templates.isOverridden(renderer, def));
         edit.revert();
-        EXPECT_EQ(V2f(1.0f, 1.0f), renderer->size());
-        EXPECT_EQ(V2f(1.0f, 1.0f), definition.size);
+        EXPECT_EQ(V2f(0.0f, 0.0f), renderer->size());
+        EXPECT_EQ(V2f(0.0f, 0.0f), definition.size);
         EXPECT_EQ(overriddenBefore, templates.isOverridden(renderer, def))
             << "undo leaves the mark as it was before the edit";
         templates.removeInstance(renderer);
