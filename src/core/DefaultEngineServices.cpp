@@ -91,7 +91,7 @@ void DefaultEngineServices::bindEngineSettings(Tulvar& engine) {
                             true);
 }
 
-void DefaultEngineServices::initPhysics() { Box2dManager::instance().init(); }
+void DefaultEngineServices::initPhysics() { Box2dManager::init(); }
 void DefaultEngineServices::initInput() {
     InputManager& input = InputManager::instance();
     input.init();
@@ -143,7 +143,7 @@ void DefaultEngineServices::enterDefaultState() {
 
 void DefaultEngineServices::updateInput(f64 frameTime) { InputManager::instance().update(frameTime); }
 void DefaultEngineServices::updatePhase(u32 phase) { ComponentManager::update(static_cast<i32>(phase)); }
-void DefaultEngineServices::stepPhysics(f32 dt) { Box2dManager::instance().step(dt); }
+void DefaultEngineServices::stepPhysics(f32 dt) { Box2dManager::step(dt); }
 void DefaultEngineServices::prepareRender() { RenderManager::instance().prepareRender(); }
 void DefaultEngineServices::render() { RenderManager::instance().render(); }
 void DefaultEngineServices::updateSound() { SoundManager::instance().update(); }
@@ -155,7 +155,7 @@ void DefaultEngineServices::updateActions(f32 scaledDelta, f32 frameDelta) {
 
 void DefaultEngineServices::processNodes() { Node::processPendingChanges(); }
 void DefaultEngineServices::updateStateMachine() { GameStateManager::instance().stateMachine().update(); }
-void DefaultEngineServices::drawPhysicsDebug() { Box2dManager::instance().debugDraw(); }
+void DefaultEngineServices::drawPhysicsDebug() { Box2dManager::drawDebugData(); }
 void DefaultEngineServices::updateEditorGui() { GUIManager::instance().update(); }
 void DefaultEngineServices::runStoreCallbacks() { SteamClient::instance().runCallbacks(); }
 void DefaultEngineServices::display() { RenderContext::instance().display(); }
@@ -185,7 +185,7 @@ void DefaultEngineServices::clearEvents() { EventManager::instance().clear(); }
 void DefaultEngineServices::clearForceGrid() { ForceGridManager::instance().clear(); }
 void DefaultEngineServices::closeWindow() { RenderContext::instance().closeWindow(); }
 void DefaultEngineServices::shutdownInput() { InputManager::instance().shutdown(); }
-void DefaultEngineServices::shutdownPhysics() { Box2dManager::instance().shutdown(); }
+void DefaultEngineServices::shutdownPhysics() { Box2dManager::shutdown(); }
 void DefaultEngineServices::clearActions() { ActionManager::instance().shutdown(); }
 void DefaultEngineServices::clearProperties() { PropertyManager::instance().clear(); }
 void DefaultEngineServices::clearPropertyReferences() { PropertyReferenceManager::instance().clear(); }
