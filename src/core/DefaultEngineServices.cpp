@@ -95,7 +95,7 @@ void DefaultEngineServices::bindEngineSettings(Tulvar& engine) {
                             true);
 }
 
-void DefaultEngineServices::initPhysics() { Box2dManager::instance().init(); }
+void DefaultEngineServices::initPhysics() { Box2dManager::init(); }
 void DefaultEngineServices::initInput() {
     InputManager& input = InputManager::instance();
     input.init();
@@ -147,7 +147,7 @@ void DefaultEngineServices::enterDefaultState() {
 
 void DefaultEngineServices::updateInput(f64 frameTime) { InputManager::instance().update(frameTime); }
 void DefaultEngineServices::updatePhase(u32 phase) { ComponentManager::update(static_cast<i32>(phase)); }
-void DefaultEngineServices::stepPhysics(f32 dt) { Box2dManager::instance().step(dt); }
+void DefaultEngineServices::stepPhysics(f32 dt) { Box2dManager::step(dt); }
 void DefaultEngineServices::prepareRender() { RenderManager::instance().prepareRender(); }
 void DefaultEngineServices::updateRenderContext() { RenderContext::instance().update(); }
 void DefaultEngineServices::updateSessionLogger() { SessionLogger::getInstance().update(); }
@@ -161,7 +161,7 @@ void DefaultEngineServices::updateActions(f32 scaledDelta, f32 frameDelta) {
 
 void DefaultEngineServices::processNodes() { Node::processPendingChanges(); }
 void DefaultEngineServices::updateStateMachine() { GameStateManager::instance().stateMachine().update(); }
-void DefaultEngineServices::drawPhysicsDebug() { Box2dManager::instance().debugDraw(); }
+void DefaultEngineServices::drawPhysicsDebug() { Box2dManager::drawDebugData(); }
 void DefaultEngineServices::updateEditorGui() { GUIManager::instance().update(); }
 void DefaultEngineServices::runStoreCallbacks() { SteamClient::instance().runCallbacks(); }
 void DefaultEngineServices::display() { RenderContext::instance().display(); }
@@ -193,7 +193,7 @@ void DefaultEngineServices::clearForceGrid() { ForceGridManager::instance().clea
 void DefaultEngineServices::closeWindow() { RenderContext::instance().closeWindow(); }
 void DefaultEngineServices::destroyRenderContext() { RenderContext::destroyInstance(); }
 void DefaultEngineServices::shutdownInput() { InputManager::instance().shutdown(); }
-void DefaultEngineServices::shutdownPhysics() { Box2dManager::instance().shutdown(); }
+void DefaultEngineServices::shutdownPhysics() { Box2dManager::shutdown(); }
 void DefaultEngineServices::clearActions() { ActionManager::instance().shutdown(); }
 void DefaultEngineServices::clearProperties() { PropertyManager::instance().clear(); }
 void DefaultEngineServices::clearPropertyReferences() { PropertyReferenceManager::instance().clear(); }

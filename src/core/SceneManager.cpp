@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <tinyxml.h>
 
+#include "components/box2d/Box2dManager.h"
 #include "core/ConfigurationManager.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
@@ -108,6 +109,8 @@ void SceneManager::loadLevel(const LevelFiles& files) {
     const u32 capacity = nodePoolSize(files.statisticsFile, &expected);
     Node::initPool(capacity);
     Node::setExpectedCount(expected);
+    // The old world body went with the old nodes; group numbers start again.
+    Box2dManager::reset();
 
     loadTemplates(files);
 

@@ -1,4 +1,5 @@
 #include "utils/ConvexDecomposition.h"
+#include "components/box2d/Box2dAdapter.h"
 
 #include <box2d/box2d.h>
 #include <algorithm>
@@ -25,34 +26,6 @@ V2f normalisedUnlessTiny(const V2f& v) {
 i32 wrapIndex(i32 index, i32 count) {
     const i32 r = index % count;
     return r < 0 ? r + count : r;
-}
-
-// The area of the convex hull of the points (monotone chain, collinear
-// points left out); 0 for fewer than 3 hull points.
-f32 hullArea(std::vector<V2f> points) {
-    std::sort(points.begin(), points.end(),
-              [](const V2f& a, const V2f& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
-    const std::size_t n = points.size();
-    if (n < 3)
-        return 0.0f;
-    std::vector<V2f> hull(2 * n);
-    std::size_t k = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        while (k >= 2 && cross(hull[k - 1] - hull[k - 2], points[i] - hull[k - 2]) <= 0.0f)
-            --k;
-        hull[k++] = points[i];
-    }
-    for (std::size_t i = n - 1, lower = k + 1; i > 0; --i) {
-        while (k >= lower && cross(hull[k - 1] - hull[k - 2], points[i - 1] - hull[k - 2]) <= 0.0f)
-            --k;
-        hull[k++] = points[i - 1];
-    }
-    if (k < 4)  // the first point is repeated at the end
-        return 0.0f;
-    f32 area = 0.0f;
-    for (std::size_t i = 0; i + 1 < k; ++i)
-        area += cross(hull[i], hull[i + 1]);
-    return 0.5f * area;
 }
 
 } // namespace
@@ -394,25 +367,8 @@ bool Polygon::addTo(b2FixtureDef& definition) const {
         if (x[i] == x[next] && y[i] == y[next]) continue;
         kept.emplace_back(x[i], y[i]);
     }
-    // Box2D asserts (and Debian's build aborts) on more than its vertex
-    // limit, on fewer than 3 points left after welding points closer than
-    // half its linear slop, and on a hull without area.
-    if (kept.size() < 3 || kept.size() > static_cast<std::size_t>(b2_maxPolygonVertices)) return false;
-    std::vector<V2f> welded;
-    const f32 weldSquared = (0.5f * b2_linearSlop) * (0.5f * b2_linearSlop);
-    for (const b2Vec2& p : kept) {
-        bool unique = true;
-        for (const V2f& q : welded) {
-            const f32 dx = p.x - q.x;
-            const f32 dy = p.y - q.y;
-            if (dx * dx + dy * dy < weldSquared) {
-                unique = false;
-                break;
-            }
-        }
-        if (unique) welded.emplace_back(p.x, p.y);
-    }
-    if (welded.size() < 3 || hullArea(welded) <= b2_linearSlop * b2_linearSlop) return false;
+    // Box2D aborts on a part it can't take; the physics adapter knows its limits.
+    if (!Box2dAdapter::isUsablePolygon(kept.data(), static_cast<i32>(kept.size()))) return false;
 
     auto* shape = new b2PolygonShape();
     shape->Set(kept.data(), static_cast<int32>(kept.size()));

@@ -1,7 +1,11 @@
 #include "components/box2d/Box2dBody.h"
 
 #include <cmath>
+#include <box2d/box2d.h>
+#include "components/box2d/Box2dAdapter.h"
+#include "components/box2d/Box2dManager.h"
 #include "componentsystem/ComponentManager.h"
+#include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/TemplateManager.h"
 #include "platform/Logger.h"
@@ -29,6 +33,38 @@ void markOverridden(Node* node, const PropertyBase* property) {
 }
 
 } // namespace
+
+void Box2dBody::onInitStage(const Def* def, u32 stage) {
+    Component::onInitStage(def, stage);
+    if (stage != 0 || m_b2Body || !Box2dManager::world()) return;
+    b2BodyDef bodyDef;
+    bodyDef.type = b2_dynamicBody;
+    if (m_node) {
+        bodyDef.position = Box2dManager::toPhysics(m_node->position());
+        bodyDef.angle = m_node->rotation();
+    }
+    Box2dAdapter::createBody(this, bodyDef);
+}
+
+void Box2dBody::release() {
+    if (m_b2Body) Box2dAdapter::destroyBody(this);
+    m_b2Body = nullptr;
+    m_preSolveEvent = Symbol();
+    m_postSolveEvent = Symbol();
+    Component::release();
+}
+
+namespace {
+Symbol switchEvent(Node* node, bool on, const char* name) {
+    if (!on || !node) return Symbol();
+    const Symbol key = EventManager::eventKey(node, name);
+    EventManager::instance().getEvent(key);
+    return key;
+}
+} // namespace
+
+void Box2dBody::setUsePreSolveEvent(bool on) { m_preSolveEvent = switchEvent(m_node, on, "onPreSolveCollision"); }
+void Box2dBody::setUsePostSolveEvent(bool on) { m_postSolveEvent = switchEvent(m_node, on, "onPostSolveCollision"); }
 
 template <class F> void Box2dBody::forEachBody(bool children, bool parents, F&& apply) {
     apply(this);

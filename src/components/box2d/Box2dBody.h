@@ -1,10 +1,15 @@
 #pragma once
 // STAND-IN for the physics body component until the physics components
-// land: only what the body actions use. There is no Box2D body yet: the
-// dampings are plain values, and forces are summed so that callers can see
-// what was applied.
+// land: only what the body actions and the physics world use. It owns a
+// b2Body (dynamic, at its node's position, made at stage 0 through the
+// adapter when a world exists, destroyed at release) and the pre-/post-solve
+// event records; the dampings are plain values, and forces are summed so
+// that callers can see what was applied.
 #include "componentsystem/Component.h"
 #include "core/MathTypes.h"
+#include "core/Symbol.h"
+
+class b2Body;
 
 namespace TUL {
 
@@ -12,6 +17,24 @@ class Box2dBody : public Component {
     TUL_COMPONENT(Box2dBody, Component)
 public:
     Box2dBody() : Component(&s_componentType) {}
+
+    void onInitStage(const Def* def, u32 stage) override;
+    void release() override;
+
+    // The Box2D body; null before it is made (or without a world).
+    b2Body* b2body() const { return m_b2Body; }
+    // Only the adapter sets it.
+    void attachB2Body(b2Body* body) { m_b2Body = body; }
+
+    // On: the node events "onPreSolveCollision" / "onPostSolveCollision",
+    // which the contact listener sends for this body's contacts; off: none.
+    void setUsePreSolveEvent(bool on);
+    bool usePreSolveEvent() const { return !m_preSolveEvent.empty(); }
+    void setUsePostSolveEvent(bool on);
+    bool usePostSolveEvent() const { return !m_postSolveEvent.empty(); }
+    // The event record's key; the empty symbol when switched off.
+    Symbol preSolveEventKey() const { return m_preSolveEvent; }
+    Symbol postSolveEventKey() const { return m_postSolveEvent; }
 
     // Applies the force (game units) at the centre of mass of a dynamic
     // body; with massIndependent it is an acceleration, multiplied by the
@@ -53,6 +76,9 @@ private:
 
     V2f m_position{0.0f, 0.0f};
     V2f m_velocity{0.0f, 0.0f};
+    b2Body* m_b2Body = nullptr;
+    Symbol m_preSolveEvent;
+    Symbol m_postSolveEvent;
     f32 m_linearDamping = 0.0f;
     f32 m_angularDamping = 0.0f;
 };

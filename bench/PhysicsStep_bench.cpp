@@ -1,0 +1,143 @@
+// A pyramid of 820 boxes (40 rows) on a static ground, stepped at 1/180 s
+// with 6 velocity and 6 position iterations: once through the engine's
+// physics world (its step, contact filter and listener, bodies and fixtures
+// owned by components) and once in a bare b2World with the same bodies.
+//
+// PyramidStep/engine and PyramidStep/raw time single steps of a pyramid
+// that settles as it goes; PyramidRatio runs both over the same number of
+// steps from a fresh pyramid and reports the time per step of each and
+// their ratio (engine / raw).
+#include <chrono>
+#include <memory>
+#include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
+#include "components/box2d/Box2dAdapter.h"
+#include "components/box2d/Box2dBody.h"
+#include "components/box2d/Box2dFixture.h"
+#include "components/box2d/Box2dManager.h"
+#include "componentsystem/ComponentManager.h"
+#include "componentsystem/StartupCallbacks.h"
+#include "core/EventManager.h"
+#include "core/Node.h"
+#include "core/SceneState.h"
+#include "core/properties/SubsystemEnums.h"
+
+namespace {
+
+using namespace TUL;
+
+constexpr int rows = 40;
+constexpr f32 half = 0.5f;
+constexpr f32 stepLength = 1.0f / 180.0f;
+constexpr int measuredSteps = 720;
+
+// Box centres of the pyramid, bottom row first.
+template <class F> void forEachBox(F place) {
+    for (int row = 0; row < rows; ++row) {
+        const int count = rows - row;
+        const f32 y = half + row * 2.0f * half;
+        const f32 x0 = -count * half + half;
+        for (int i = 0; i < count; ++i)
+            place(x0 + i * 2.0f * half, y);
+    }
+}
+
+struct RawPyramid {
+    b2World world{b2Vec2(0.0f, -9.81f)};
+    RawPyramid() {
+        world.SetContinuousPhysics(false);
+        world.SetSubStepping(false);
+        b2BodyDef groundDef;
+        b2Body* ground = world.CreateBody(&groundDef);
+        b2PolygonShape groundShape;
+        groundShape.SetAsBox(100.0f, 0.5f, b2Vec2(0.0f, -0.5f), 0.0f);
+        ground->CreateFixture(&groundShape, 0.0f);
+        forEachBox([this](f32 x, f32 y) {
+            b2BodyDef def;
+            def.type = b2_dynamicBody;
+            def.position.Set(x, y);
+            b2Body* body = world.CreateBody(&def);
+            b2PolygonShape box;
+            box.SetAsBox(half, half);
+            b2FixtureDef fixture;
+            fixture.shape = &box;
+            fixture.density = 1.0f;
+            body->CreateFixture(&fixture);
+        });
+    }
+    void step() { world.Step(stepLength, 6, 6); }
+};
+
+struct EnginePyramid {
+    EnginePyramid() {
+        registerPredefinedSymbols();
+        SceneState::setLoadState(SceneState::Loading);
+        runInitCallbacks();
+        ComponentManager::init();
+        ComponentManager::setExpectedCount(Box2dBody::s_componentType.id, 1000);
+        ComponentManager::setExpectedCount(Box2dFixture::s_componentType.id, 1000);
+        ComponentManager::initPools();
+        Node::initPool(2000);
+        SubsystemEnums::registerGameEnums();
+        Box2dManager::init();
+        Node* ground = Node::create("ground", Symbol());
+        ground->setPosition(V2f(0.0f, -0.5f));
+        auto* body = static_cast<Box2dBody*>(ground->addComponent(Box2dBody::s_componentType.id, nullptr));
+        auto* groundFixture =
+            static_cast<Box2dFixture*>(ground->addComponent(Box2dFixture::s_componentType.id, nullptr));
+        groundFixture->addBox(V2f(100.0f, 0.5f), 0.0f);
+        Box2dAdapter::setType(body, b2_staticBody);
+        forEachBox([](f32 x, f32 y) {
+            Node* node = Node::create(nullptr, Symbol());
+            node->setPosition(V2f(x, y));
+            node->addComponent(Box2dBody::s_componentType.id, nullptr);
+            static_cast<Box2dFixture*>(node->addComponent(Box2dFixture::s_componentType.id, nullptr))
+                ->addBox(V2f(half, half), 1.0f);
+        });
+    }
+    ~EnginePyramid() {
+        Node::destroyAll();
+        Box2dManager::shutdown();
+        EventManager::instance().clear();
+    }
+    void step() { Box2dManager::step(stepLength); }
+};
+
+void PyramidStepEngine(benchmark::State& state) {
+    EnginePyramid pyramid;
+    for (auto _ : state) pyramid.step();
+    state.counters["bodies"] = Box2dManager::world()->GetBodyCount();
+}
+
+void PyramidStepRaw(benchmark::State& state) {
+    RawPyramid pyramid;
+    for (auto _ : state) pyramid.step();
+    state.counters["bodies"] = pyramid.world.GetBodyCount();
+}
+
+template <class P> double secondsPerStep() {
+    P pyramid;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < measuredSteps; ++i) pyramid.step();
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    return spent.count() / measuredSteps;
+}
+
+void PyramidRatio(benchmark::State& state) {
+    double engine = 0.0;
+    double raw = 0.0;
+    for (auto _ : state) {
+        raw += secondsPerStep<RawPyramid>();
+        engine += secondsPerStep<EnginePyramid>();
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["engine_us_per_step"] = engine / runs * 1e6;
+    state.counters["raw_us_per_step"] = raw / runs * 1e6;
+    state.counters["ratio"] = raw > 0.0 ? engine / raw : 0.0;
+}
+
+} // namespace
+
+BENCHMARK(PyramidStepEngine)->Name("PyramidStep/engine")->Iterations(measuredSteps)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PyramidStepRaw)->Name("PyramidStep/raw")->Iterations(measuredSteps)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PyramidRatio)->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,315 @@
+#include "components/box2d/Box2dAdapter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+#include "components/box2d/Box2dBody.h"
+#include "components/box2d/Box2dFixture.h"
+#include "components/box2d/Box2dJoint.h"
+#include "components/box2d/Box2dManager.h"
+#include "componentsystem/ComponentManager.h"
+
+namespace TUL::Box2dAdapter {
+
+namespace {
+
+struct Request {
+    // The components the request works for; it is dropped when one of them
+    // is gone. Null handles check nothing.
+    PoolHandle owner;
+    PoolHandle second;
+    // The Box2D object a destruction request targets, so that the request
+    // can be cancelled when Box2D destroys the object with its body first.
+    const void* target = nullptr;
+    bool cancelled = false;
+    std::function<void()> run;
+};
+
+std::vector<Request> s_queue;
+// Calls of this adapter in progress (Box2D calls the listener from inside
+// some of them).
+u32 s_depth = 0;
+
+bool isAlive(PoolHandle handle) {
+    if (handle.isNull()) return true;
+    Component* component = ComponentManager::getComponent(handle);
+    return component && component->state() != 0;
+}
+
+void drain() {
+    ++s_depth;
+    for (std::size_t i = 0; i < s_queue.size(); ++i) {
+        Request request = std::move(s_queue[i]);
+        if (request.cancelled || !isAlive(request.owner) || !isAlive(request.second)) continue;
+        request.run();
+    }
+    s_queue.clear();
+    --s_depth;
+}
+
+void perform(Request request) {
+    if (isDeferring()) {
+        s_queue.push_back(std::move(request));
+        return;
+    }
+    ++s_depth;
+    request.run();
+    --s_depth;
+    if (s_depth == 0 && !s_queue.empty()) drain();
+}
+
+void cancelPendingDestruction(const void* target) {
+    for (Request& request : s_queue)
+        if (request.target == target) request.cancelled = true;
+}
+
+// Box2D gives a dynamic body whose fixtures have no density a mass of 0, and
+// such a body ignores gravity and forces; it gets mass 1 instead.
+void ensureMass(b2Body* body) {
+    if (!body || body->GetType() != b2_dynamicBody || body->GetMass() > 0.0f) return;
+    b2MassData data;
+    data.mass = 1.0f;
+    data.center = body->GetLocalCenter();
+    data.I = 0.0f;
+    body->SetMassData(&data);
+}
+
+// The body's fixtures and joints are destroyed with it; queued destructions
+// of them must not run afterwards.
+void destroyBodyNow(b2Body* body) {
+    b2World* world = Box2dManager::world();
+    if (!world) return;
+    for (b2Fixture* fixture = body->GetFixtureList(); fixture; fixture = fixture->GetNext())
+        cancelPendingDestruction(fixture);
+    for (b2JointEdge* edge = body->GetJointList(); edge; edge = edge->next)
+        cancelPendingDestruction(edge->joint);
+    cancelPendingDestruction(body);
+    world->DestroyBody(body);
+}
+
+template <class T> T* componentOf(uintptr_t pointer) { return reinterpret_cast<T*>(pointer); }
+
+// What a component releasing during a step does at once: nothing reaches
+// it through the objects that stay in the world until the step ends.
+void giveUp(b2Body* body) {
+    body->GetUserData().pointer = 0;
+    for (b2Fixture* fixture = body->GetFixtureList(); fixture; fixture = fixture->GetNext()) {
+        if (Box2dFixture* owner = componentOf<Box2dFixture>(fixture->GetUserData().pointer))
+            owner->forgetFixture(fixture);
+        fixture->GetUserData().pointer = 0;
+    }
+    for (b2JointEdge* edge = body->GetJointList(); edge; edge = edge->next) {
+        if (Box2dJoint* owner = componentOf<Box2dJoint>(edge->joint->GetUserData().pointer))
+            owner->jointGoodbye();
+        edge->joint->GetUserData().pointer = 0;
+    }
+}
+
+} // namespace
+
+bool isDeferring() {
+    b2World* world = Box2dManager::world();
+    return s_depth > 0 || (world && world->IsLocked());
+}
+
+void flush() {
+    if (s_depth == 0 && !s_queue.empty()) drain();
+}
+
+void clear() { s_queue.clear(); }
+
+u32 pendingCount() { return static_cast<u32>(s_queue.size()); }
+
+void createBody(Box2dBody* owner, const b2BodyDef& def) {
+    if (!owner || !Box2dManager::world()) return;
+    Request request;
+    request.owner = owner->handle();
+    request.run = [owner, def] {
+        b2World* world = Box2dManager::world();
+        if (!world || owner->b2body()) return;
+        b2Body* body = world->CreateBody(&def);
+        body->GetUserData().pointer = reinterpret_cast<uintptr_t>(owner);
+        owner->attachB2Body(body);
+        ensureMass(body);
+    };
+    perform(std::move(request));
+}
+
+void destroyBody(Box2dBody* owner) {
+    if (!owner) return;
+    b2Body* body = owner->b2body();
+    owner->attachB2Body(nullptr);
+    if (!body) return;
+    Request request;
+    request.target = body;
+    request.run = [body] { destroyBodyNow(body); };
+    if (isDeferring()) giveUp(body);
+    perform(std::move(request));
+}
+
+bool isUsablePolygon(const b2Vec2* points, i32 count) {
+    if (!points || count < 3 || count > b2_maxPolygonVertices) return false;
+    for (i32 i = 0; i < count; ++i)
+        if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y)) return false;
+    // Box2D's own welding: a point closer than half the linear slop to one
+    // already kept is dropped.
+    b2Vec2 welded[b2_maxPolygonVertices];
+    i32 kept = 0;
+    const f32 weldSquared = (0.5f * b2_linearSlop) * (0.5f * b2_linearSlop);
+    for (i32 i = 0; i < count; ++i) {
+        bool unique = true;
+        for (i32 j = 0; j < kept && unique; ++j)
+            unique = b2DistanceSquared(points[i], welded[j]) >= weldSquared;
+        if (unique) welded[kept++] = points[i];
+    }
+    if (kept < 3) return false;
+    // Hull by gift wrapping over the welded points; collinear points leave
+    // no hull, as in Box2D.
+    i32 start = 0;
+    for (i32 i = 1; i < kept; ++i)
+        if (welded[i].x > welded[start].x || (welded[i].x == welded[start].x && welded[i].y < welded[start].y))
+            start = i;
+    b2Vec2 hull[b2_maxPolygonVertices];
+    i32 hullCount = 0;
+    i32 current = start;
+    for (;;) {
+        if (hullCount == b2_maxPolygonVertices) return false;
+        hull[hullCount++] = welded[current];
+        i32 next = 0;
+        for (i32 j = 1; j < kept; ++j) {
+            if (next == current) {
+                next = j;
+                continue;
+            }
+            const b2Vec2 r = welded[next] - hull[hullCount - 1];
+            const b2Vec2 v = welded[j] - hull[hullCount - 1];
+            const f32 c = b2Cross(r, v);
+            if (c < 0.0f || (c == 0.0f && v.LengthSquared() > r.LengthSquared())) next = j;
+        }
+        current = next;
+        if (next == start) break;
+    }
+    if (hullCount < 3) return false;
+    f32 twiceArea = 0.0f;
+    for (i32 i = 0; i < hullCount; ++i) {
+        const b2Vec2& a = hull[i];
+        const b2Vec2& b = hull[i + 1 == hullCount ? 0 : i + 1];
+        twiceArea += b2Cross(a - hull[0], b - hull[0]);
+    }
+    return 0.5f * std::fabs(twiceArea) > b2_epsilon;
+}
+
+namespace {
+template <class Shape> void createFixture(Box2dFixture* owner, Box2dBody* body, const Shape& shape,
+                                          const b2FixtureDef& def) {
+    if (!owner || !body || !Box2dManager::world()) return;
+    Request request;
+    request.owner = owner->handle();
+    request.second = body->handle();
+    request.run = [owner, body, shape, def] {
+        b2Body* b2body = body->b2body();
+        if (!b2body) return;
+        b2FixtureDef made = def;
+        made.shape = &shape;
+        b2Fixture* fixture = b2body->CreateFixture(&made);
+        fixture->GetUserData().pointer = reinterpret_cast<uintptr_t>(owner);
+        owner->addLiveFixture(fixture);
+        ensureMass(b2body);
+    };
+    perform(std::move(request));
+}
+} // namespace
+
+bool createPolygonFixture(Box2dFixture* owner, Box2dBody* body, const b2Vec2* points, i32 count,
+                          const b2FixtureDef& def) {
+    if (!isUsablePolygon(points, count)) return false;
+    b2PolygonShape shape;
+    shape.Set(points, count);
+    createFixture(owner, body, shape, def);
+    return true;
+}
+
+void createCircleFixture(Box2dFixture* owner, Box2dBody* body, const b2CircleShape& shape, const b2FixtureDef& def) {
+    createFixture(owner, body, shape, def);
+}
+
+void destroyFixture(b2Fixture* fixture) {
+    if (!fixture) return;
+    Request request;
+    request.target = fixture;
+    request.run = [fixture] {
+        b2Body* body = fixture->GetBody();
+        cancelPendingDestruction(fixture);
+        body->DestroyFixture(fixture);
+        ensureMass(body);
+    };
+    if (isDeferring()) fixture->GetUserData().pointer = 0;
+    perform(std::move(request));
+}
+
+void createJoint(Box2dJoint* owner, Box2dBody* a, Box2dBody* b, JointMaker make) {
+    if (!owner || !a || !b || !make || !Box2dManager::world()) return;
+    Request request;
+    request.owner = owner->handle();
+    request.second = a->handle();
+    const PoolHandle third = b->handle();
+    request.run = [owner, a, b, third, make = std::move(make)] {
+        b2World* world = Box2dManager::world();
+        Component* other = ComponentManager::getComponent(third);
+        if (!world || !other || other->state() == 0 || owner->joint()) return;
+        if (!a->b2body() || !b->b2body()) return;
+        b2Joint* joint = make(*world, a->b2body(), b->b2body());
+        if (!joint) return;
+        joint->GetUserData().pointer = reinterpret_cast<uintptr_t>(owner);
+        owner->attachJoint(joint);
+    };
+    perform(std::move(request));
+}
+
+void destroyJoint(b2Joint* joint) {
+    if (!joint) return;
+    Request request;
+    request.target = joint;
+    request.run = [joint] {
+        cancelPendingDestruction(joint);
+        if (b2World* world = Box2dManager::world()) world->DestroyJoint(joint);
+    };
+    if (isDeferring()) joint->GetUserData().pointer = 0;
+    perform(std::move(request));
+}
+
+namespace {
+template <class F> void changeBody(Box2dBody* owner, F change) {
+    if (!owner || !Box2dManager::world()) return;
+    Request request;
+    request.owner = owner->handle();
+    request.run = [owner, change] {
+        if (b2Body* body = owner->b2body()) change(body);
+    };
+    perform(std::move(request));
+}
+} // namespace
+
+void setTransform(Box2dBody* owner, const b2Vec2& position, f32 angle) {
+    changeBody(owner, [position, angle](b2Body* body) { body->SetTransform(position, angle); });
+}
+
+void setType(Box2dBody* owner, b2BodyType type) {
+    changeBody(owner, [type](b2Body* body) {
+        body->SetType(type);
+        ensureMass(body);
+    });
+}
+
+void setEnabled(Box2dBody* owner, bool enabled) {
+    changeBody(owner, [enabled](b2Body* body) { body->SetEnabled(enabled); });
+}
+
+void setMassData(Box2dBody* owner, const b2MassData& data) {
+    changeBody(owner, [data](b2Body* body) {
+        body->SetMassData(&data);
+        ensureMass(body);
+    });
+}
+
+} // namespace TUL::Box2dAdapter
