@@ -6,8 +6,8 @@
 // PyramidStep/engine and PyramidStep/raw time single steps of a pyramid
 // that settles as it goes; PyramidRatio runs both over the same number of
 // steps from a fresh pyramid and reports the time per step of each and
-// their ratio (engine / raw).
-#include <chrono>
+// their ratio (engine / raw), in processor time.
+#include <ctime>
 #include <memory>
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
@@ -115,12 +115,19 @@ void PyramidStepRaw(benchmark::State& state) {
     state.counters["bodies"] = pyramid.world.GetBodyCount();
 }
 
+// Processor time of this process: on a shared machine wall time says more
+// about the neighbours than about the step.
+double processSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 template <class P> double secondsPerStep() {
     P pyramid;
-    const auto start = std::chrono::steady_clock::now();
+    const double start = processSeconds();
     for (int i = 0; i < measuredSteps; ++i) pyramid.step();
-    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-    return spent.count() / measuredSteps;
+    return (processSeconds() - start) / measuredSteps;
 }
 
 void PyramidRatio(benchmark::State& state) {
