@@ -248,8 +248,10 @@ TEST_F(MappingManagerTest, ABoundPropertyMirrorsTheHeldStateEveryFrame) {
     bird->addChild(holder->handle());
     ControllerInfo* info = addTo<ControllerInfo>(holder);
     ASSERT_NE(info, nullptr);
+    bird->initialize(nullptr);
     mappings.setMapping("flap", 0, 17, 43, Key::SPACE, 5);
-    mappings.bindProperty("flap", 0, holder, "ControllerInfo", "", "active");
+    // The path names the node from the given one.
+    mappings.bindPropertyPath("flap", 0, bird, "owner.holder:ControllerInfo/active");
     mappings.update();
     EXPECT_FALSE(info->active());
     key(Key::SPACE, true);
