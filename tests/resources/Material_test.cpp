@@ -189,7 +189,8 @@ TEST_F(MaterialTest, MaterialWithoutAnyShaderHasNoParameters) {
     EXPECT_EQ(nullptr, material->shader());
     EXPECT_TRUE(material->parameters().empty());
     gl.clear();
-    material->applyParameters(TUL::Camera2D());
+    TUL::Camera2D camera("camera1");
+    material->applyParameters(camera);
     EXPECT_TRUE(gl.calls.empty());
 }
 
@@ -233,8 +234,8 @@ TEST_F(MaterialTest, BindStateIssuesBlendLineAndWrapCalls) {
 TEST_F(MaterialTest, ApplyParametersUploadsScreenSizeFromTheCamera) {
     Material* material = load("<material name=\"mtScreen\" glow=\"0.25\"/>");
     ASSERT_NE(nullptr, material);
-    TUL::Camera2D camera;
-    camera.resolution = TUL::V2i(640, 360);
+    TUL::Camera2D camera("camera1");
+    camera.resolution = TUL::V2u(640, 360);
     gl.clear();
     material->applyParameters(camera);
     Calls twoFloats = gl.callsOf("glUniform2f");

@@ -17,6 +17,7 @@ struct EnumDescriptorTest : ::testing::Test {
         EnumDescriptor::destroyAll();
         EnumDescriptor::registerEngineEnums();
         SubsystemEnums::registerAll();
+        Layer::registerEnumeration();
     }
 };
 } // namespace
