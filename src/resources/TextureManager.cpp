@@ -60,7 +60,13 @@ void TextureManager::clear() {
 
 u32 TextureManager::renderTargetTexture(FixedSymbol name, u32 formatCode, u16 width, u16 height) {
     if (Texture* existing = find(name)) {
-        return existing->glName();
+        // A target made again at another size or format (a window resize)
+        // needs a texture of that size, not the old one.
+        const Texture::Definition* kept = existing->definition();
+        if (kept->width == width && kept->height == height && kept->numChannels == formatCode) {
+            return existing->glName();
+        }
+        unload(name);
     }
     Texture::Definition definition;
     definition.numChannels = static_cast<u16>(formatCode);

@@ -276,8 +276,16 @@ TEST_F(TextureTest, RenderTargetTexturesComeFromTheManager) {
     ASSERT_NE(nullptr, texture);
     EXPECT_EQ(texture->glName(), name);
     EXPECT_EQ(GL_RGBA32F, texture->glInternalFormat());
-    EXPECT_EQ(name, manager.renderTargetTexture(FixedSymbol("txRtt"), 4, 1, 1));
+    EXPECT_EQ(name, manager.renderTargetTexture(FixedSymbol("txRtt"), 32, 64, 32));
     EXPECT_EQ(1u, gl.count("glGenTextures"));
+
+    // Made again at another size (a window resize): a texture of that size.
+    manager.renderTargetTexture(FixedSymbol("txRtt"), 32, 128, 64);
+    EXPECT_EQ(2u, gl.count("glGenTextures"));
+    texture = manager.find(FixedSymbol("txRtt"));
+    ASSERT_NE(nullptr, texture);
+    EXPECT_EQ(128u, texture->width());
+    EXPECT_EQ(64u, texture->height());
 }
 
 } // namespace

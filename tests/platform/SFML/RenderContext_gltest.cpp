@@ -1,5 +1,6 @@
 // Real windows and GL contexts: run under Xvfb (Mesa's llvmpipe).
 #include <gtest/gtest.h>
+#include "resources/TextureManager.h"
 
 #include <chrono>
 #include <cstdio>
@@ -52,6 +53,9 @@ protected:
         context.setFullscreen(false);
         context.setWindowSize(V2u(640, 480));
     }
+    // The render targets' colour textures belong to the texture manager,
+    // which the engine empties at shutdown.
+    void TearDown() override { TextureManager::instance().clear(); }
     RenderContext context;
 };
 
