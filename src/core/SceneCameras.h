@@ -15,6 +15,8 @@ class Camera2D {
 public:
     // Visibility masks use bit (id & 31).
     u32 id = 0;
+    // Render resolution in pixels (materials' "u_screensize").
+    V2i resolution{1920, 1080};
     Symbol name;
     // Centre in world units.
     V2f position{0.0f, 0.0f};

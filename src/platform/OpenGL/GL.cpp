@@ -181,6 +181,10 @@ void setTextureParameter(GLenum target, GLenum name, i32 value) {
     backend().texParameteri(target, name, value);
 }
 
+void setUnpackAlignment(i32 alignment) {
+    backend().pixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+}
+
 u32 genTexture() {
     u32 name = 0;
     backend().genTextures(1, &name);

@@ -80,6 +80,10 @@ void texImage2D(GLenum target, i32 internalFormat, i32 width, i32 height, GLenum
 void texSubImage2D(GLenum target, i32 level, V2i offset, V2i size, GLenum format, GLenum type,
                    const void* data);
 void setTextureParameter(GLenum target, GLenum name, i32 value);
+// Row alignment of pixel data sent to GL. Decoded images pack their rows
+// tightly, so uploads of them set 1: the default of 4 would read past the
+// end of rows whose byte length isn't a multiple of 4.
+void setUnpackAlignment(i32 alignment);
 u32 genTexture();
 void deleteTexture(u32 name);
 void genTextures(i32 count, u32* names);

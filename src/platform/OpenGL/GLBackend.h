@@ -39,6 +39,7 @@ public:
     virtual void deleteTextures(i32 count, const u32* names) = 0;
     virtual void bindTexture(GLenum target, u32 name) = 0;
     virtual void texParameteri(GLenum target, GLenum parameter, i32 value) = 0;
+    virtual void pixelStorei(GLenum parameter, i32 value) = 0;
     virtual void texImage2D(GLenum target, i32 level, i32 internalFormat, i32 width, i32 height,
                             i32 border, GLenum format, GLenum type, const void* pixels) = 0;
     virtual void texSubImage2D(GLenum target, i32 level, i32 x, i32 y, i32 width, i32 height,

@@ -61,6 +61,7 @@ public:
     void texParameteri(GLenum target, GLenum parameter, i32 value) override {
         glTexParameteri(target, parameter, value);
     }
+    void pixelStorei(GLenum parameter, i32 value) override { glPixelStorei(parameter, value); }
     void texImage2D(GLenum target, i32 level, i32 internalFormat, i32 width, i32 height, i32 border,
                     GLenum format, GLenum type, const void* pixels) override {
         glTexImage2D(target, level, internalFormat, width, height, border, format, type, pixels);

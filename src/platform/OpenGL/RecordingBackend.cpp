@@ -109,6 +109,9 @@ void RecordingBackend::bindTexture(GLenum target, u32 name) { record("glBindText
 void RecordingBackend::texParameteri(GLenum target, GLenum parameter, i32 value) {
     record("glTexParameteri", {f64(target), f64(parameter), f64(value)});
 }
+void RecordingBackend::pixelStorei(GLenum parameter, i32 value) {
+    record("glPixelStorei", {f64(parameter), f64(value)});
+}
 void RecordingBackend::texImage2D(GLenum target, i32 level, i32 internalFormat, i32 w, i32 h, i32 border,
                                   GLenum format, GLenum type, const void* pixels) {
     record("glTexImage2D", {f64(target), f64(level), f64(internalFormat), f64(w), f64(h), f64(border),

@@ -79,6 +79,7 @@ public:
     void deleteTextures(i32 count, const u32* names) override;
     void bindTexture(GLenum target, u32 name) override;
     void texParameteri(GLenum target, GLenum parameter, i32 value) override;
+    void pixelStorei(GLenum parameter, i32 value) override;
     void texImage2D(GLenum target, i32 level, i32 internalFormat, i32 width, i32 height, i32 border,
                     GLenum format, GLenum type, const void* pixels) override;
     void texSubImage2D(GLenum target, i32 level, i32 x, i32 y, i32 width, i32 height, GLenum format,

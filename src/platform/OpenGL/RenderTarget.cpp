@@ -1,8 +1,8 @@
 #include "platform/OpenGL/RenderTarget.h"
 
-#include <map>
 #include "platform/Logger.h"
 #include "platform/OpenGL/GL.h"
+#include "resources/TextureManager.h"
 
 namespace TUL {
 
@@ -12,35 +12,21 @@ RenderTarget::Rect RenderTarget::boundRect;
 
 namespace {
 
-// Stand-in for the texture manager: empty textures by name.
-u32 registryTexture(const std::string& name, u32 formatCode, u16 width, u16 height) {
-    static std::map<std::string, u32> textures;
-    auto found = textures.find(name);
-    if (found != textures.end()) {
-        return found->second;
-    }
-    const i32 internalFormat = formatCode == RenderTarget::formatRGBA32F ? GL_RGBA32F : GL_RGBA;
-    const u32 texture = GL::genTexture();
-    GL::bindTexture2D(texture);
-    GL::setTextureParameter(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    GL::setTextureParameter(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    GL::setTextureParameter(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    GL::setTextureParameter(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    GL::texImage2D(GL_TEXTURE_2D, internalFormat, width, height, GL_RGBA, nullptr);
-    GL::bindTexture2D(0);
-    textures.emplace(name, texture);
-    return texture;
+// By default the texture manager keeps the targets' colour textures, as
+// textures without a file under the target's name.
+u32 managedTexture(const std::string& name, u32 formatCode, u16 width, u16 height) {
+    return TextureManager::instance().renderTargetTexture(FixedSymbol(name), formatCode, width, height);
 }
 
 RenderTarget::TextureSource& textureSource() {
-    static RenderTarget::TextureSource source = registryTexture;
+    static RenderTarget::TextureSource source = managedTexture;
     return source;
 }
 
 } // namespace
 
 void RenderTarget::setTextureSource(TextureSource source) {
-    textureSource() = source ? std::move(source) : TextureSource(registryTexture);
+    textureSource() = source ? std::move(source) : TextureSource(managedTexture);
 }
 
 RenderTarget::RenderTarget(V2i size, i32 downscale, const std::string& name, bool withDepth, u32 formatCode)

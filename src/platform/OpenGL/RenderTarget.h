@@ -2,7 +2,7 @@
 // Off-screen drawing: a frame buffer with a colour texture and an optional
 // depth render buffer. The post-processing chain keeps one per camera; the
 // GPU effects keep their own. The colour texture belongs to the texture
-// registry under the target's name and outlives the target.
+// manager under the target's name and outlives the target.
 #include <functional>
 #include <string>
 #include "core/MathTypes.h"
@@ -22,10 +22,9 @@ public:
     static constexpr u32 formatRGBA32F = 32;
 
     // Where targets get their colour textures: the GL texture name of the
-    // texture registered under name, created empty (linear filtering,
-    // clamped) when missing, and returned unchanged when it exists. The
-    // texture manager installs its own; until then a small registry of
-    // empty textures stands in for it.
+    // texture registered under name, created empty when missing, and
+    // returned unchanged when it exists. By default the texture manager;
+    // null restores that.
     using TextureSource = std::function<u32(const std::string& name, u32 formatCode, u16 width, u16 height)>;
     static void setTextureSource(TextureSource source);
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include "platform/OpenGL/RecordingBackend.h"
 #include "platform/OpenGL/RenderTarget.h"
+#include "resources/TextureManager.h"
 
 namespace {
 
@@ -11,17 +12,24 @@ using GL::Call;
 using GL::Calls;
 using Rect = RenderTarget::Rect;
 
-TEST(RenderTarget, DownscaledTargetShrinksTextureAndViewportButNotTheOrigin) {
+// Targets keep their colour textures in the texture manager.
+class RenderTargetTest : public ::testing::Test {
+protected:
+    void TearDown() override { TextureManager::instance().clear(); }
+};
+
+TEST_F(RenderTargetTest, DownscaledTargetShrinksTextureAndViewportButNotTheOrigin) {
     GL::RecordingBackend gl;
     RenderTarget target(V2i(1000, 500), 2, "rt_downscaled", true, RenderTarget::formatRGBA8);
     const u32 texture = target.texture();
     EXPECT_EQ(gl.calls, (Calls{{"glGenTextures", {1}},
                                {"glBindTexture", {GL_TEXTURE_2D, f64(texture)}},
+                               {"glPixelStorei", {GL_UNPACK_ALIGNMENT, 1}},
+                               {"glTexImage2D", {GL_TEXTURE_2D, 0, GL_RGBA, 500, 250, 0, GL_RGBA, GL_UNSIGNED_BYTE, 0}},
+                               {"glTexParameteri", {GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP}},
+                               {"glTexParameteri", {GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP}},
                                {"glTexParameteri", {GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR}},
                                {"glTexParameteri", {GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR}},
-                               {"glTexParameteri", {GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE}},
-                               {"glTexParameteri", {GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE}},
-                               {"glTexImage2D", {GL_TEXTURE_2D, 0, GL_RGBA, 500, 250, 0, GL_RGBA, GL_UNSIGNED_BYTE, 0}},
                                {"glBindTexture", {GL_TEXTURE_2D, 0}},
                                {"glGenFramebuffers", {1}},
                                {"glBindFramebuffer", {GL_FRAMEBUFFER, 1}},
@@ -66,7 +74,7 @@ TEST(RenderTarget, DownscaledTargetShrinksTextureAndViewportButNotTheOrigin) {
     EXPECT_EQ(gl.calls, (Calls{{"glClearColor", {0.25, 0.5, 0.75, 1}}, {"glClear", {GL_COLOR_BUFFER_BIT}}}));
 }
 
-TEST(RenderTarget, DeletingATargetKeepsItsTextureForTheNextTargetOfThatName) {
+TEST_F(RenderTargetTest, DeletingATargetKeepsItsTextureForTheNextTargetOfThatName) {
     GL::RecordingBackend gl;
     auto first = std::make_unique<RenderTarget>(V2i(64, 32), 1, "rt_shared", false, RenderTarget::formatRGBA32F);
     EXPECT_EQ(gl.callsOf("glTexImage2D"),
@@ -91,7 +99,7 @@ TEST(RenderTarget, DeletingATargetKeepsItsTextureForTheNextTargetOfThatName) {
     EXPECT_EQ(gl.count("glTexImage2D"), 0u);
 }
 
-TEST(RenderTarget, ATextureSourceCanBeInstalled) {
+TEST_F(RenderTargetTest, ATextureSourceCanBeInstalled) {
     GL::RecordingBackend gl;
     std::string asked;
     RenderTarget::setTextureSource([&](const std::string& name, u32 format, u16 w, u16 h) {

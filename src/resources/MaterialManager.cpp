@@ -1,0 +1,221 @@
+#include "resources/MaterialManager.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <tinyxml.h>
+#include "core/properties/EnumDescriptor.h"
+#include "core/properties/ValueType.h"
+#include "resources/ShaderManager.h"
+#include "utils/StringConversions.h"
+
+namespace TUL {
+
+namespace {
+
+// The GL blend factors by name, as material definitions write them.
+struct Named {
+    const char* name;
+    u32 value;
+};
+constexpr Named blendFactors[] = {
+    {"zero", 0},          {"one", 1},           {"src color", 768},    {"1 - src color", 769},
+    {"src alpha", 770},   {"1 - src alpha", 771}, {"dst alpha", 772},  {"1 - dst alpha", 773},
+    {"dst color", 774},   {"1 - dst color", 775}, {"src alpha saturate", 776},
+};
+constexpr Named wrapModes[] = {{"clamp", 0x2900}, {"clampToEdge", 0x812F}, {"repeat", 0x2901}};
+
+template <std::size_t N> u32 valueOf(const Named (&table)[N], const char* name) {
+    for (const Named& entry : table) {
+        if (std::strcmp(entry.name, name) == 0) return entry.value;
+    }
+    return 0;
+}
+template <std::size_t N> const char* nameOf(const Named (&table)[N], u32 value) {
+    for (const Named& entry : table) {
+        if (entry.value == value) return entry.name;
+    }
+    return nullptr;
+}
+
+// An enumeration value's text: the registered descriptor's name when there
+// is one, else the built-in table's, else the number.
+template <std::size_t N> std::string enumText(u32 code, const Named (&table)[N], u32 value) {
+    if (const EnumDescriptor* descriptor = EnumDescriptor::find(code)) {
+        const Symbol name = descriptor->nameOf(value);
+        if (!name.empty()) return name.c_str();
+    }
+    if (const char* name = nameOf(table, value)) return name;
+    return StringUtils::toStringU32(value);
+}
+
+} // namespace
+
+MaterialManager& MaterialManager::instance() {
+    static MaterialManager manager;
+    return manager;
+}
+
+MaterialManager::MaterialManager() : materials(idCapacity, nullptr) {
+    ShaderManager::instance();
+    m_defaultName = FixedSymbol("defaultMaterial");
+    idPool.init(idCapacity);
+}
+
+MaterialManager::~MaterialManager() = default;
+
+bool MaterialManager::number(Material& material) {
+    const u32 index = idPool.fetchId();
+    if (index == IdPool::invalidId) {
+        return false;
+    }
+    serial = serial == 0xFFFFFFFFu ? 1 : serial + 1;
+    material.setId(PoolHandle(static_cast<u16>(index), 0, serial));
+    materials[index] = &material;
+    return true;
+}
+
+Material* MaterialManager::create(FixedSymbol name, const Material::Def& definition) {
+    if (find(name)) {
+        return nullptr;
+    }
+    auto material = std::make_unique<Material>();
+    if (!number(*material)) {
+        TUL_LOG_ERROR("Material '%s' not created: all %u material ids are in use", name.c_str(), idCapacity);
+        return nullptr;
+    }
+    material->setRenderState(definition);
+    material->attachShader(definition.shader);
+    for (const auto& [uniform, text] : definition.parameters) {
+        if (Shader::ParameterBase* parameter = material->parameter(uniform)) {
+            parameter->fromString(text.c_str());
+        }
+    }
+    material->setDefinition(definition);
+    return add(name, std::move(material));
+}
+
+void MaterialManager::clear() {
+    unloadAll();
+    idPool.init(idCapacity);
+    serial = 0;
+}
+
+void MaterialManager::reload(FixedSymbol name, const Material::Def& definition) {
+    unload(name);
+    create(name, definition);
+}
+
+MaterialManager::ResourceMap::iterator MaterialManager::unload(FixedSymbol name) {
+    auto found = m_resources.find(name);
+    if (found == m_resources.end()) {
+        return m_resources.end();
+    }
+    const u32 index = found->second->id().index();
+    if (index < materials.size() && materials[index] == found->second) {
+        materials[index] = nullptr;
+        idPool.releaseId(index);
+    }
+    return ResourceManager<Material>::unload(name);
+}
+
+Material* MaterialManager::createInstance(FixedSymbol sourceName, FixedSymbol instanceName) {
+    Material* source = getUnchecked(sourceName);
+    if (!source || find(instanceName)) {
+        return nullptr;
+    }
+    auto material = std::make_unique<Material>();
+    if (!number(*material)) {
+        TUL_LOG_ERROR("Material instance '%s' not created: all %u material ids are in use", instanceName.c_str(),
+                      idCapacity);
+        return nullptr;
+    }
+    material->attachShader(source->shaderName());
+    material->setRenderStateFrom(*source);
+    material->setDefinition(*source->definition());
+    return add(instanceName, std::move(material));
+}
+
+bool MaterialManager::isValid(PoolHandle handle) const {
+    const u32 index = handle.index();
+    if (index >= idCapacity) {
+        TUL_FATAL("PoolHandle out of range, probably due to an uninitialised handle");
+        return false;
+    }
+    const Material* material = materials[index];
+    return material && material->id().serial() == handle.serial();
+}
+
+Material::Def* MaterialManager::parseDefinition(const TiXmlElement& element) {
+    auto* d = new Material::Def();
+    for (const TiXmlAttribute* attribute = element.FirstAttribute(); attribute; attribute = attribute->Next()) {
+        const char* key = attribute->Name();
+        const char* value = attribute->Value();
+        if (std::strcmp(key, "name") == 0) {
+            continue;
+        } else if (std::strcmp(key, "shader") == 0) {
+            d->shader = FixedSymbol(value);
+        } else if (std::strcmp(key, "textureScale") == 0) {
+            StringUtils::fromStringV2f(d->textureScale, value);
+        } else if (std::strcmp(key, "enableBlending") == 0) {
+            d->enableBlending = std::strcmp(value, "true") == 0;
+        } else if (std::strcmp(key, "rtt") == 0) {
+            d->rtt = std::strcmp(value, "true") == 0;
+        } else if (std::strcmp(key, "srcBlendFactor") == 0) {
+            d->srcBlendFactor = valueOf(blendFactors, value);
+        } else if (std::strcmp(key, "dstBlendFactor") == 0) {
+            d->dstBlendFactor = valueOf(blendFactors, value);
+        } else if (std::strcmp(key, "wrapMode") == 0) {
+            d->wrapMode = valueOf(wrapModes, value);
+        } else if (std::strcmp(key, "pointSize") == 0) {
+            StringUtils::fromStringF32(d->pointSize, value);
+        } else if (std::strcmp(key, "lineWidth") == 0) {
+            StringUtils::fromStringF32(d->lineWidth, value);
+        } else {
+            d->parameters[FixedSymbol(key)] = value;
+        }
+    }
+    return d;
+}
+
+void MaterialManager::saveDefinitions(TiXmlNode& parent, FixedSymbol scope) const {
+    const Material::Def& defaults = Material::defaultDef();
+    for (Material* material : resourcesOfScope(scope)) {
+        const Material::Def& d = *material->definition();
+        TiXmlElement element("material");
+        element.SetAttribute("name", material->name().c_str());
+        if (d.shader != defaults.shader) element.SetAttribute("shader", d.shader.c_str());
+        if (d.srcBlendFactor != defaults.srcBlendFactor) {
+            element.SetAttribute("srcBlendFactor", enumText(ValueType::BlendFactor, blendFactors, d.srcBlendFactor).c_str());
+        }
+        if (d.dstBlendFactor != defaults.dstBlendFactor) {
+            element.SetAttribute("dstBlendFactor", enumText(ValueType::BlendFactor, blendFactors, d.dstBlendFactor).c_str());
+        }
+        if (d.enableBlending != defaults.enableBlending) {
+            element.SetAttribute("enableBlending", StringUtils::toStringBool(d.enableBlending).c_str());
+        }
+        if (d.textureScale != defaults.textureScale) {
+            element.SetAttribute("textureScale", StringUtils::toStringV2f(d.textureScale).c_str());
+        }
+        if (d.wrapMode != defaults.wrapMode) {
+            element.SetAttribute("wrapMode", enumText(ValueType::WrapMode, wrapModes, d.wrapMode).c_str());
+        }
+        if (d.lineWidth != defaults.lineWidth) {
+            element.SetAttribute("lineWidth", StringUtils::toStringF32(d.lineWidth).c_str());
+        }
+        if (d.rtt != defaults.rtt) element.SetAttribute("rtt", StringUtils::toStringBool(d.rtt).c_str());
+        std::vector<std::pair<std::string, std::string>> texts;
+        for (const auto& [uniform, text] : d.parameters) texts.emplace_back(uniform.c_str(), text);
+        std::sort(texts.begin(), texts.end());
+        for (const auto& [uniform, text] : texts) element.SetAttribute(uniform.c_str(), text.c_str());
+        parent.InsertEndChild(element);
+    }
+}
+
+void MaterialManager::appendNames(std::vector<Symbol>& out) const {
+    for (const auto& [name, material] : m_resources) {
+        out.push_back(name);
+    }
+}
+
+} // namespace TUL

@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+#include <SOIL/SOIL.h>
+#include <tinyxml.h>
+
+#include "platform/OpenGL/RecordingBackend.h"
+#include "platform/System.h"
+#include "resources/TextureImage.h"
+#include "resources/TextureManager.h"
+#include "support/TempDir.h"
+#include "support/XmlText.h"
+
+using TUL::FixedSymbol;
+using TUL::Texture;
+using TUL::TextureManager;
+using TUL::GL::Call;
+using TUL::GL::Calls;
+namespace Image = TUL::TextureImage;
+
+namespace {
+
+class TextureTest : public ::testing::Test {
+protected:
+    void TearDown() override { TextureManager::instance().clear(); }
+
+    // Writes a w x h image of the given channels (pixel bytes row by row).
+    std::string writeImage(const char* name, int w, int h, int channels, const std::vector<unsigned char>& pixels) {
+        const std::string path = dir.file(name);
+        EXPECT_EQ(std::size_t(w) * h * channels, pixels.size());
+        EXPECT_NE(0, SOIL_save_image(path.c_str(), SOIL_SAVE_TYPE_TGA, w, h, channels, pixels.data()));
+        return path;
+    }
+    // SOIL writes grey images as RGB, so grey images are written here: an
+    // uncompressed grey TGA with its origin at the top left.
+    std::string writeGreyImage(const char* name, int w, int h, const std::vector<unsigned char>& pixels) {
+        std::string bytes(18, '\0');
+        bytes[2] = 3;
+        bytes[12] = static_cast<char>(w & 0xFF);
+        bytes[13] = static_cast<char>(w >> 8);
+        bytes[14] = static_cast<char>(h & 0xFF);
+        bytes[15] = static_cast<char>(h >> 8);
+        bytes[16] = 8;
+        bytes[17] = 0x20;
+        bytes.append(pixels.begin(), pixels.end());
+        KestraneTest::writeAll(dir.file(name), bytes);
+        return dir.file(name);
+    }
+    static Texture::Definition defOf(const std::string& path) {
+        Texture::Definition definition;
+        definition.path = FixedSymbol(path);
+        return definition;
+    }
+
+    KestraneTest::TempDir dir;
+    TUL::GL::RecordingBackend gl;
+};
+
+// Decoding keeps the file's channel count and rows; odd widths included.
+TEST_F(TextureTest, DecodeKeepsChannelsAndPixelsOfEveryChannelCount) {
+    for (int channels : {1, 3, 4}) {
+        SCOPED_TRACE(channels);
+        std::vector<unsigned char> pixels;
+        for (int i = 0; i < 3 * 2 * channels; ++i) pixels.push_back(static_cast<unsigned char>(10 + i * 7));
+        const std::string name = "c" + std::to_string(channels) + ".tga";
+        const std::string path = channels == 1 ? writeGreyImage(name.c_str(), 3, 2, pixels)
+                                               : writeImage(name.c_str(), 3, 2, channels, pixels);
+        Image::Image image;
+        ASSERT_TRUE(Image::decode(path.c_str(), image));
+        EXPECT_EQ(3u, image.width);
+        EXPECT_EQ(2u, image.height);
+        EXPECT_EQ(channels, image.channels);
+        EXPECT_EQ(pixels, image.pixels);
+    }
+    Image::Image untouched;
+    EXPECT_FALSE(Image::decode(dir.file("missing.png").c_str(), untouched));
+    EXPECT_EQ(0u, untouched.width);
+}
+
+// (c * a + 128) / 256 on 4 channels only.
+TEST_F(TextureTest, PremultiplyRoundsAndTouchesOnlyFourChannels) {
+    Image::Image rgba{2, 1, 4, {255, 128, 1, 128, 200, 100, 50, 0}};
+    Image::premultiplyAlpha(rgba);
+    EXPECT_EQ((std::vector<unsigned char>{128, 64, 1, 128, 0, 0, 0, 0}), rgba.pixels);
+    Image::Image rgb{1, 1, 3, {255, 128, 1}};
+    Image::premultiplyAlpha(rgb);
+    EXPECT_EQ((std::vector<unsigned char>{255, 128, 1}), rgb.pixels);
+    Image::Image greyAlpha{1, 1, 2, {200, 10}};
+    Image::premultiplyAlpha(greyAlpha);
+    EXPECT_EQ((std::vector<unsigned char>{200, 10}), greyAlpha.pixels);
+}
+
+TEST_F(TextureTest, FormatTable) {
+    struct Row {
+        unsigned code;
+        int internalFormat;
+        unsigned pixelFormat;
+    } rows[] = {
+        {1, GL_LUMINANCE, GL_LUMINANCE}, {2, GL_RG, GL_RG},          {3, GL_RGB, GL_RGB},
+        {4, GL_RGBA, GL_RGBA},           {16, GL_RGBA16, GL_RGBA},   {18, GL_R8, GL_RED},
+        {32, GL_RGBA32F, GL_RGBA},       {437, GL_RGBA32F, GL_RGBA}, {117, GL_R16F, GL_RED},
+        {217, GL_RG16F, GL_RG},          {337, GL_RGB32F, GL_RGB},   {5, GL_RGBA8, GL_RGBA},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.code);
+        EXPECT_EQ(row.internalFormat, Image::formatsFor(row.code).internalFormat);
+        EXPECT_EQ(row.pixelFormat, Image::formatsFor(row.code).pixelFormat);
+    }
+}
+
+// Three sprites on one row separated by a key colour: found left to right,
+// and each frame is one pixel inside its sprite.
+TEST_F(TextureTest, KeyColourSheetGivesOneFramePerSpriteInsideItsArea) {
+    // 11 x 5, key colour 0 everywhere except sprites at x 1-3, 5-6, 8-9 on
+    // rows 1-3.
+    const int w = 11, h = 5;
+    std::vector<unsigned char> pixels(std::size_t(w) * h * 3, 0);
+    auto paint = [&](int x0, int x1) {
+        for (int y = 1; y <= 3; ++y)
+            for (int x = x0; x <= x1; ++x)
+                for (int c = 0; c < 3; ++c) pixels[(std::size_t(y) * w + x) * 3 + c] = 200;
+    };
+    paint(1, 3);
+    paint(5, 6);
+    paint(8, 9);
+    Image::Image image{w, h, 3, pixels};
+    const std::vector<Image::PixelRect> rects = Image::findKeyColorRects(image);
+    EXPECT_EQ((std::vector<Image::PixelRect>{{1, 1, 4, 4}, {5, 1, 7, 4}, {8, 1, 10, 4}}), rects);
+
+    Texture::Definition definition = defOf(writeImage("sheet.tga", w, h, 3, pixels));
+    definition.useKeyColor = true;
+    Texture* texture = TextureManager::instance().create(FixedSymbol("txSheet"), definition);
+    ASSERT_NE(nullptr, texture);
+    ASSERT_EQ(3u, texture->frameCount());
+    const Image::FrameRect& first = texture->frameRect(0);
+    EXPECT_FLOAT_EQ(2.0f / w, first.u(0));
+    EXPECT_FLOAT_EQ(3.0f / w, first.u(2));
+    EXPECT_FLOAT_EQ(2.0f / h, first.v(1));
+    EXPECT_FLOAT_EQ(3.0f / h, first.v(0));
+    EXPECT_LT(texture->frameRect(0).u(2), texture->frameRect(1).u(0));
+    EXPECT_LT(texture->frameRect(1).u(2), texture->frameRect(2).u(0));
+    EXPECT_FALSE(texture->hasPixels());
+}
+
+// cols 4 x rows 2: 8 frames, row by row; frame 5 spans u 0.25-0.5, v
+// 0.5-1.0. A second texture with the same grid shares the rectangles.
+TEST_F(TextureTest, GridFramesAreSharedBetweenTextures) {
+    const std::string path = writeImage("grid.tga", 8, 4, 4, std::vector<unsigned char>(8 * 4 * 4, 9));
+    Texture::Definition definition = defOf(path);
+    definition.cols = 4;
+    definition.rows = 2;
+    TextureManager& manager = TextureManager::instance();
+    Texture* a = manager.create(FixedSymbol("txGridA"), definition);
+    Texture* b = manager.create(FixedSymbol("txGridB"), definition);
+    ASSERT_NE(nullptr, a);
+    ASSERT_NE(nullptr, b);
+    ASSERT_EQ(8u, a->frameCount());
+    const Image::FrameRect& five = a->frameRect(5);
+    EXPECT_EQ(0.25f, five.u(0));
+    EXPECT_EQ(0.5f, five.u(2));
+    EXPECT_EQ(0.5f, five.v(1));
+    EXPECT_EQ(1.0f, five.v(0));
+    EXPECT_EQ(TUL::V2i(2, 2), a->framePixelSize(5));
+    EXPECT_EQ(TUL::V2i(8, 4), a->framePixelSize(8));
+    EXPECT_EQ(a->frameIndices(), b->frameIndices());
+    EXPECT_EQ(8u, manager.frameRectCount());
+    // Creating a loaded name again builds nothing.
+    EXPECT_EQ(a, manager.create(FixedSymbol("txGridA"), defOf(path)));
+}
+
+// The upload: formats by channel code, alignment 1, wrap and filters.
+TEST_F(TextureTest, UploadsGreyImagesAsLuminanceWithAlignmentOne) {
+    const std::string path = writeGreyImage("grey.tga", 3, 3, std::vector<unsigned char>(9, 77));
+    Texture* texture = TextureManager::instance().create(FixedSymbol("txGrey"), defOf(path));
+    ASSERT_NE(nullptr, texture);
+    const Calls expected = {
+        {"glGenTextures", {1}},
+        {"glBindTexture", {GL_TEXTURE_2D, 1}},
+        {"glPixelStorei", {GL_UNPACK_ALIGNMENT, 1}},
+        {"glTexImage2D", {GL_TEXTURE_2D, 0, GL_LUMINANCE, 3, 3, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE, 1}},
+        {"glTexParameteri", {GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP}},
+        {"glTexParameteri", {GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP}},
+        {"glTexParameteri", {GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR}},
+        {"glTexParameteri", {GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR}},
+        {"glBindTexture", {GL_TEXTURE_2D, 0}},
+    };
+    EXPECT_EQ(expected, gl.calls);
+    EXPECT_EQ(1u, texture->channelCode());
+    gl.clear();
+    TextureManager::instance().unload(FixedSymbol("txGrey"));
+    EXPECT_EQ((Calls{{"glDeleteTextures", {1, 1}}}), gl.calls);
+}
+
+// A texture without a file: storage only, of the code's format, one frame.
+TEST_F(TextureTest, EmptyDefinitionUploadsStorageOnly) {
+    Texture::Definition definition;
+    definition.width = 256;
+    definition.height = 128;
+    definition.numChannels = 18;
+    Texture* texture = TextureManager::instance().create(FixedSymbol("txTarget"), definition);
+    ASSERT_NE(nullptr, texture);
+    const Calls uploads = gl.callsOf("glTexImage2D");
+    ASSERT_EQ(1u, uploads.size());
+    EXPECT_EQ((Call{"glTexImage2D", {GL_TEXTURE_2D, 0, GL_R8, 256, 128, 0, GL_RED, GL_UNSIGNED_BYTE, 0}}), uploads[0]);
+    EXPECT_EQ(1u, texture->frameCount());
+    EXPECT_EQ(TUL::V2i(256, 128), texture->framePixelSize(0));
+}
+
+// An image that can't be read makes no texture; lookups fall back.
+TEST_F(TextureTest, UnreadableImageIsNotCreatedAndFallsBackToTheDefault) {
+    TextureManager& manager = TextureManager::instance();
+    manager.setDefaultName(FixedSymbol("defaultTexture"));
+    KestraneTest::writeAll(dir.file("broken.png"), "not an image");
+    EXPECT_EQ(nullptr, manager.create(FixedSymbol("txBroken"), defOf(dir.file("broken.png"))));
+    EXPECT_EQ(nullptr, manager.find(FixedSymbol("txBroken")));
+    EXPECT_EQ(0u, gl.count("glGenTextures"));
+    Texture* fallback = manager.create(FixedSymbol("defaultTexture"),
+                                       defOf(writeImage("d.tga", 1, 1, 3, {1, 2, 3})));
+    EXPECT_EQ(fallback, manager.get(FixedSymbol("txBroken")));
+}
+
+// keepBitmapData keeps the (premultiplied) pixels for the texture's life.
+TEST_F(TextureTest, KeptPixelsArePremultiplied) {
+    Texture::Definition definition = defOf(writeImage("keep.tga", 1, 1, 4, {200, 100, 50, 128}));
+    definition.keepBitmapData = true;
+    definition.preMultiplyAlpha = true;
+    Texture* texture = TextureManager::instance().create(FixedSymbol("txKeep"), definition);
+    ASSERT_NE(nullptr, texture);
+    EXPECT_EQ((std::vector<unsigned char>{100, 50, 25, 128}), texture->pixels());
+}
+
+// Parsing reads exactly "true" as true; saving writes only what differs
+// from the defaults, in the fixed order, and the path after "/textures/".
+TEST_F(TextureTest, DefinitionsReadAndSaveBack) {
+    const std::string data = dir.file("data/textures/");
+    TUL::System::createDirectory((data + "fx").c_str());
+    writeImage("data/textures/fx/spark.tga", 2, 2, 4, std::vector<unsigned char>(16, 50));
+    writeImage("data/textures/plain.tga", 2, 2, 4, std::vector<unsigned char>(16, 50));
+    TiXmlDocument doc;
+    doc.Parse("<r><texture name=\"txSpark\" filename=\"fx/spark.tga\" cols=\"2\" rows=\"1\" useKeyColor=\"TRUE\""
+              " particleTexture=\"true\" numChannels=\"3\" preMultiplyAlpha=\"1\"/>"
+              "<texture name=\"txPlain\" filename=\"plain.tga\" cols=\"1\" rows=\"1\"/></r>");
+    TextureManager& manager = TextureManager::instance();
+    for (const TiXmlElement* element = doc.RootElement()->FirstChildElement(); element;
+         element = element->NextSiblingElement()) {
+        std::unique_ptr<Texture::Definition> definition(
+            TextureManager::parseDefinition(*element, dir.file("package/textures/").c_str(), data.c_str()));
+        definition->scope = FixedSymbol("level");
+        manager.addDefinition(FixedSymbol(element->Attribute("name")), std::move(definition));
+    }
+    testing::internal::CaptureStdout();
+    manager.refresh();
+    testing::internal::GetCapturedStdout();
+    Texture* spark = manager.find(FixedSymbol("txSpark"));
+    ASSERT_NE(nullptr, spark);
+    EXPECT_FALSE(spark->definition()->useKeyColor);
+    EXPECT_FALSE(spark->definition()->preMultiplyAlpha);
+    EXPECT_TRUE(spark->definition()->particleTexture);
+    EXPECT_EQ(2u, spark->frameCount());
+
+    TiXmlElement root("root");
+    manager.saveDefinitions(root, FixedSymbol("level"));
+    EXPECT_EQ("<root><texture name=\"txPlain\" filename=\"plain.tga\" />"
+              "<texture name=\"txSpark\" filename=\"fx/spark.tga\" cols=\"2\" particleTexture=\"true\""
+              " numChannels=\"3\" /></root>",
+              KestraneTest::xmlText(root, false));
+}
+
+// Render targets take their colour texture from the manager by name.
+TEST_F(TextureTest, RenderTargetTexturesComeFromTheManager) {
+    TextureManager& manager = TextureManager::instance();
+    const TUL::u32 name = manager.renderTargetTexture(FixedSymbol("txRtt"), 32, 64, 32);
+    Texture* texture = manager.find(FixedSymbol("txRtt"));
+    ASSERT_NE(nullptr, texture);
+    EXPECT_EQ(texture->glName(), name);
+    EXPECT_EQ(GL_RGBA32F, texture->glInternalFormat());
+    EXPECT_EQ(name, manager.renderTargetTexture(FixedSymbol("txRtt"), 4, 1, 1));
+    EXPECT_EQ(1u, gl.count("glGenTextures"));
+}
+
+} // namespace
