@@ -1,28 +1,18 @@
 #include "resources/FontPage.h"
 
-#include <map>
+#include "resources/TextureManager.h"
 
 namespace TUL::FontPage {
-namespace {
-std::map<FixedSymbol, Size>& pages() {
-    static std::map<FixedSymbol, Size> table;
-    return table;
-}
-} // namespace
 
 Size sizeOf(FixedSymbol fontName) {
-    auto found = pages().find(fontName);
-    if (found == pages().end()) {
-        found = pages().find(FixedSymbol("defaultTexture"));
-    }
-    return found == pages().end() ? Size{} : found->second;
+    const Texture* page = TextureManager::instance().get(fontName);
+    return page ? Size{page->width(), page->height()} : Size{};
 }
 
-void setPersistent(FixedSymbol /*fontName*/, bool /*persistent*/) {}
-
-namespace StandIn {
-void registerPage(FixedSymbol textureName, Size size) { pages()[textureName] = size; }
-void unregisterPage(FixedSymbol textureName) { pages().erase(textureName); }
-} // namespace StandIn
+void setPersistent(FixedSymbol fontName, bool persistent) {
+    if (Texture* page = TextureManager::instance().find(fontName)) {
+        page->setPersistent(persistent);
+    }
+}
 
 } // namespace TUL::FontPage

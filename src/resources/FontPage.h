@@ -20,11 +20,3 @@ Size sizeOf(FixedSymbol fontName);
 void setPersistent(FixedSymbol fontName, bool persistent);
 
 } // namespace TUL::FontPage
-
-namespace TUL::FontPage::StandIn {
-// STAND-IN until the texture manager lands: page sizes by texture name, so
-// fonts lay out against the size a real page texture will report. Goes
-// with the texture manager's arrival.
-void registerPage(FixedSymbol textureName, Size size);
-void unregisterPage(FixedSymbol textureName);
-} // namespace TUL::FontPage::StandIn

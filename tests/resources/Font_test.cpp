@@ -8,7 +8,8 @@
 
 #include "core/properties/EnumDescriptor.h"
 #include "resources/FontManager.h"
-#include "resources/FontPage.h"
+#include "platform/OpenGL/RecordingBackend.h"
+#include "resources/TextureManager.h"
 #include "support/TempDir.h"
 #include "support/XmlText.h"
 
@@ -64,15 +65,22 @@ protected:
         EnumDescriptor::registerEngineEnums();
         writeAll(dir.file("plain.fnt"), fontText("0,0"));
         writeAll(dir.file("spaced.fnt"), fontText("2,2"));
-        FontPage::StandIn::registerPage(FixedSymbol("plain"), {128, 64});
-        FontPage::StandIn::registerPage(FixedSymbol("spaced"), {128, 64});
+        page("plain", 128, 64);
+        page("spaced", 128, 64);
     }
     void TearDown() override {
         FontManager::instance().clear();
-        FontPage::StandIn::unregisterPage(FixedSymbol("plain"));
-        FontPage::StandIn::unregisterPage(FixedSymbol("spaced"));
-        FontPage::StandIn::unregisterPage(FixedSymbol("defaultTexture"));
+        TextureManager::instance().clear();
         EnumDescriptor::destroyAll();
+    }
+
+    // A page texture without a file, as the texture of that name.
+    static void page(const char* name, u16 width, u16 height) {
+        TextureManager::instance().unload(FixedSymbol(name));
+        Texture::Definition definition;
+        definition.width = width;
+        definition.height = height;
+        TextureManager::instance().create(FixedSymbol(name), definition);
     }
 
     Font* font(const char* name) {
@@ -102,6 +110,7 @@ protected:
     }
 
     TempDir dir;
+    GL::RecordingBackend gl;
 };
 
 } // namespace
@@ -267,14 +276,16 @@ TEST_F(FontTest, PageTextureIsTakenByNameAtEachLayout) {
     Font* plain = font("plain");
     EXPECT_EQ(10.0f / 128, layout(*plain, "A").vertices[6]);
     // The scene replaces the texture of the font's name with a larger one.
-    FontPage::StandIn::registerPage(FixedSymbol("plain"), {256, 64});
+    page("plain", 256, 64);
     EXPECT_EQ(10.0f / 256, layout(*plain, "A").vertices[6]);
     // Without it the font draws from the default texture.
-    FontPage::StandIn::unregisterPage(FixedSymbol("plain"));
-    FontPage::StandIn::registerPage(FixedSymbol("defaultTexture"), {64, 32});
+    TextureManager& textures = TextureManager::instance();
+    textures.unload(FixedSymbol("plain"));
+    textures.setDefaultName(FixedSymbol("defaultTexture"));
+    page("defaultTexture", 64, 32);
     EXPECT_EQ(10.0f / 64, layout(*plain, "A").vertices[6]);
     // And with no texture at all it draws nothing, without dividing by zero.
-    FontPage::StandIn::unregisterPage(FixedSymbol("defaultTexture"));
+    textures.unload(FixedSymbol("defaultTexture"));
     Layout none = layout(*plain, "AB");
     EXPECT_EQ(0u, none.glyphs);
     EXPECT_EQ(V2f(0, 33), none.size);
@@ -285,13 +296,12 @@ TEST_F(FontTest, BrokenOrMissingFileGivesARegisteredFontWithoutGlyphs) {
     writeAll(dir.file("foreign.fnt"), "<root><chars><char id=\"65\" width=\"3\"/></chars></root>");
     for (const char* name : {"missing", "broken", "foreign"}) {
         SCOPED_TRACE(name);
-        FontPage::StandIn::registerPage(FixedSymbol(name), {128, 64});
+        page(name, 128, 64);
         Font* loaded = font(name);
         ASSERT_NE(nullptr, loaded);
         EXPECT_EQ(loaded, FontManager::instance().find(FixedSymbol(name)));
         EXPECT_TRUE(loaded->glyphs().empty());
         EXPECT_EQ(0u, layout(*loaded, "A").glyphs);
-        FontPage::StandIn::unregisterPage(FixedSymbol(name));
     }
 }
 
@@ -374,6 +384,7 @@ TEST_F(FontTest, ManagerReadsAndWritesFontElements) {
 }
 
 TEST_F(FontTest, InitBuildsThePersistentEditorFont) {
+    page("editorFont", 64, 64);
     FontManager& manager = FontManager::instance();
     manager.init();
     EXPECT_EQ(FixedSymbol("defaultFont"), manager.defaultName());
@@ -382,6 +393,10 @@ TEST_F(FontTest, InitBuildsThePersistentEditorFont) {
     EXPECT_TRUE(editor->isPersistent());
     manager.refresh();
     EXPECT_EQ(editor, manager.find(FixedSymbol("editorFont")));
+    // Its page texture is kept with it.
+    TextureManager::instance().refresh();
+    ASSERT_NE(nullptr, TextureManager::instance().find(FixedSymbol("editorFont")));
+    EXPECT_TRUE(TextureManager::instance().find(FixedSymbol("editorFont"))->isPersistent());
 }
 
 } // namespace KestraneTest
