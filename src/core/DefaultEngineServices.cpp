@@ -28,7 +28,7 @@
 #include "platform/System.h"
 #include "resources/AnimationManager.h"
 #include "resources/FontManager.h"
-#include "resources/ForceGridManager.h"
+#include "resources/ForceGridResourceManager.h"
 #include "resources/LanguageManager.h"
 #include "resources/MaterialManager.h"
 #include "resources/ShaderManager.h"
@@ -182,7 +182,7 @@ void DefaultEngineServices::clearMaterials() { MaterialManager::instance().clear
 void DefaultEngineServices::clearAnimations() { AnimationManager::instance().clear(); }
 void DefaultEngineServices::clearLanguages() { LanguageManager::instance().clear(); }
 void DefaultEngineServices::clearEvents() { EventManager::instance().clear(); }
-void DefaultEngineServices::clearForceGrid() { ForceGridManager::instance().clear(); }
+void DefaultEngineServices::clearForceGrid() { ForceGridResourceManager::instance().clear(); }
 void DefaultEngineServices::closeWindow() { RenderContext::instance().closeWindow(); }
 void DefaultEngineServices::shutdownInput() { InputManager::instance().shutdown(); }
 void DefaultEngineServices::shutdownPhysics() { Box2dManager::instance().shutdown(); }
