@@ -294,7 +294,10 @@ TEST_F(AnimationTest, TorqueDampingFactorIsAManagerProperty) {
     EXPECT_EQ(0.1f, AnimationManager::torqueDampingFactor());
     EXPECT_EQ(FixedSymbol("TransformationAnimator"), Animation::animatorTypeName(AnimationType::Transformation));
     EXPECT_EQ(FixedSymbol("PropertyAnimator"), Animation::animatorTypeName(AnimationType::Property));
-    EXPECT_EQ(2u, EnumDescriptor::find(ValueType::AnimationType)->valueOf(FixedSymbol("Sprite")));
+    const EnumDescriptor* types = EnumDescriptor::find(ValueType::AnimationType);
+    ASSERT_NE(nullptr, types);
+    EXPECT_EQ(2u, types->valueOf(FixedSymbol("Sprite")));
+    EXPECT_EQ(4u, types->valueOf(FixedSymbol("Any")));
 }
 
 } // namespace KestraneTest

@@ -94,7 +94,7 @@ TEST(EnumDescriptor, EngineAndSubsystemTables) {
         {ValueType::Layer, "front01", 24},   {ValueType::Layer, "front10", 33}, {ValueType::Layer, "frontParallax03", 36},
         {ValueType::Layer, "TulvarDirectorsCam.fb0", 39}, {ValueType::Layer, "UI design 2", 48}, {ValueType::Layer, "none", 54},
         {ValueType::WrapMode, "clampToEdge", 33071}, {ValueType::StretchMode, "none", 5}, {ValueType::ShapeType, "polygon", 2},
-        {ValueType::AnimationType, "Any", 4}, {ValueType::SoundType, "video", 6}, {ValueType::MusicTiming, "chunk", 3},
+        {ValueType::SoundType, "video", 6}, {ValueType::MusicTiming, "chunk", 3},
         {ValueType::SpeakerType, "drc + tv", 3}, {ValueType::ForceType, "dynamicForce", 2}, {ValueType::Geometry, "bottom right", 8},
         {ValueType::ControllerType, "None", 7}, {ValueType::Shape, "Forcegrid", 9}, {ValueType::PulserKind, "scale", 3},
         {ValueType::Conditional, "not equal", 3}, {ValueType::BodyType, "dynamic", 2}, {ValueType::ForceAdaption, "inertia", 2},
