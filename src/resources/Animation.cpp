@@ -84,11 +84,15 @@ void Animation::removeKeyframe(u32 position) {
     }
 }
 
-void Animation::registerProperties() {
+void Animation::registerTypes() {
     EnumDescriptor::define("AnimationType", ValueType::AnimationType,
                            {{"Transformation", 0}, {"Physics", 1}, {"Sprite", 2}, {"Property", 3}, {"Any", 4}});
     animatorTable() = {FixedSymbol("TransformationAnimator"), FixedSymbol("PhysicsAnimator"),
                        FixedSymbol("SpriteAnimator"), FixedSymbol("PropertyAnimator")};
+}
+
+void Animation::registerProperties() {
+    registerTypes();
     PropertyManager& pm = PropertyManager::instance();
     if (pm.findProperty("Animation::Keyframe", "maxTorqueFactor")) {
         return;

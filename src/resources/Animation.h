@@ -146,8 +146,11 @@ public:
     // loopAt is below the keyframe count.
     bool canLoop() const { return loopAt < static_cast<i32>(keyframes.size()); }
 
-    // Keyframe properties and the "AnimationType" enumeration.
+    // The "AnimationType" enumeration and the animator table, then the
+    // keyframe properties.
     static void registerProperties();
+    // The enumeration and the animator table alone.
+    static void registerTypes();
 
     u32 type = AnimationType::Transformation;
     i32 loopAt = -1;

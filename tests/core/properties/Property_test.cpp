@@ -8,6 +8,7 @@
 #include "core/properties/Property.h"
 #include "core/properties/SubsystemEnums.h"
 #include "core/properties/ValueType.h"
+#include "resources/Animation.h"
 
 using namespace TUL;
 
@@ -83,6 +84,7 @@ TEST(Property, EveryCodeWithATextFormRoundTripsThroughEveryKind) {
     EnumDescriptor::registerEngineEnums();
     SubsystemEnums::registerAll();
     SubsystemEnums::registerGameEnums();
+    Animation::registerTypes();
     const RoundTripCase cases[] = {
         {1, "true", roundTripEveryKind<bool>},
         {1, "false", roundTripEveryKind<bool>},
