@@ -29,7 +29,7 @@
 #include "platform/System.h"
 #include "resources/AnimationManager.h"
 #include "resources/FontManager.h"
-#include "resources/ForceGridManager.h"
+#include "resources/ForceGridResourceManager.h"
 #include "resources/LanguageManager.h"
 #include "resources/MaterialManager.h"
 #include "resources/ShaderManager.h"
@@ -189,7 +189,7 @@ void DefaultEngineServices::clearMaterials() { MaterialManager::instance().clear
 void DefaultEngineServices::clearAnimations() { AnimationManager::instance().clear(); }
 void DefaultEngineServices::clearLanguages() { LanguageManager::instance().clear(); }
 void DefaultEngineServices::clearEvents() { EventManager::instance().clear(); }
-void DefaultEngineServices::clearForceGrid() { ForceGridManager::instance().clear(); }
+void DefaultEngineServices::clearForceGrid() { ForceGridResourceManager::instance().clear(); }
 void DefaultEngineServices::closeWindow() { RenderContext::instance().closeWindow(); }
 void DefaultEngineServices::destroyRenderContext() { RenderContext::destroyInstance(); }
 void DefaultEngineServices::shutdownInput() { InputManager::instance().shutdown(); }

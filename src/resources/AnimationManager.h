@@ -1,20 +1,70 @@
 #pragma once
-// STAND-IN for the animation manager until the resource managers land: engine
-// start-up initialises it and shutdown releases its resources; it holds none
-// yet.
+// The animations by name: top-level animations of the resource files and
+// the entries of bundles, each entry registered under its composed name
+// "<bundle>[.<node>][.<animator>].<last state>.<state>.<type>".
+//
+// A bundle's file is "animations/<bundle>.xml" in the active package, else
+// in the game data. Loading never writes: a missing bundle file is an empty
+// bundle in memory, a bundle text that is not one plain file name is
+// refused, and a file that exists but can't be read is never written over.
+#include <string>
+#include "resources/Animation.h"
+#include "resources/ResourceManager.h"
+
+class TiXmlElement;
+class TiXmlNode;
+
 namespace TUL {
 
-class AnimationManager {
+class AnimationManager : public ResourceManager<Animation> {
 public:
-    static AnimationManager& instance() {
-        static AnimationManager manager;
-        return manager;
-    }
-    void init() {}
-    void clear() {}
+    static AnimationManager& instance();
+
+    // Start-up: the default name and the manager's properties ("reload",
+    // "torqueDampingFactor").
+    void init();
+
+    Animation* create(FixedSymbol name, const Animation::Definition& definition) override;
+    // The animation is replaced: holders look the name up again.
+    void reload(FixedSymbol name, const Animation::Definition& definition) override;
+    // A bundle takes its entries with it.
+    ResourceMap::iterator unload(FixedSymbol name) override;
+    // Reads the level's animation definitions again and refreshes this
+    // manager alone.
+    void reload();
+
+    // A persistent entry of the bundle, registered under its entry name;
+    // null when that name is taken (the first entry keeps it). The caller
+    // files it in the bundle's entries.
+    Animation* createBundleEntry(Animation& bundle, const Animation::Definition& definition);
+    static std::string entryName(const Animation& bundle, const Animation::Definition& entry);
+
+    // A definition from an "animation" element (of a resource or a bundle file).
+    static Animation::Definition* parseDefinition(const TiXmlElement& element);
+    // The "animation" elements of one scope, and their bundle files.
+    void saveDefinitions(TiXmlNode& parent, FixedSymbol scope) const;
+    // The attributes and keyframes of an animation, only where they differ
+    // from the defaults.
+    static void writeAnimation(TiXmlElement& element, const Animation& animation);
+
+    static f32 torqueDampingFactor();
+    static void setTorqueDampingFactor(f32 value);
+
+    // STAND-IN until the scene manager names the resource folders: where
+    // bundle files are read from (the package's, then the data's
+    // "animations/" folder) and written to (the package's). Folders end
+    // with '/'.
+    void setBundleFolders(const std::string& packageFolder, const std::string& dataFolder);
+    std::string bundleReadPath(FixedSymbol bundle) const;
+    std::string bundleWritePath(FixedSymbol bundle) const;
 
 private:
-    AnimationManager() = default;
+    AnimationManager();
+    void loadBundle(Animation& bundle, const Animation::Definition& definition);
+    void writeBundle(const Animation& bundle) const;
+
+    std::string packageFolder;
+    std::string dataFolder;
 };
 
 } // namespace TUL

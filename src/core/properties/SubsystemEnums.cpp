@@ -17,11 +17,6 @@ void registerStretchMode() {
          {{"fixed", 0}, {"flex", 1}, {"half", 2}, {"max", 3}, {"relative", 4}, {"none", 5}});
 }
 
-void registerAnimationType() {
-    EnumDescriptor::define("AnimationType", ValueType::AnimationType,
-         {{"Transformation", 0}, {"Physics", 1}, {"Sprite", 2}, {"Property", 3}, {"Any", 4}});
-}
-
 void registerSoundType() {
     EnumDescriptor::define("SoundType", ValueType::SoundType,
          {{"none", 0}, {"sfx", 1}, {"environment", 2}, {"positional", 3}, {"music", 4}, {"menu", 5}, {"video", 6}});
@@ -67,7 +62,6 @@ void registerAll() {
     registerShapeType();
     registerWrapMode();
     registerStretchMode();
-    registerAnimationType();
     registerSoundType();
     registerMusicTiming();
     registerSpeakerType();

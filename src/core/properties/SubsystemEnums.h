@@ -1,7 +1,7 @@
 #pragma once
 // Enumerations that belong to other parts of the engine and to the game
 // (texture wrap modes, screen stretch modes, fixture shapes,
-// animation kinds, sound kinds, music timing, speakers, force kinds, the
+// sound kinds, music timing, speakers, force kinds, the
 // game's damage kinds, collision categories and tag bits).
 //
 // Until those parts exist and register them at their own set-up, these
@@ -15,7 +15,6 @@ namespace TUL::SubsystemEnums {
 void registerShapeType();      // "ShapeType" 56, physics fixtures
 void registerWrapMode();       // "WrapMode" 62, renderer
 void registerStretchMode();    // "StretchMode" 64, screen snapping
-void registerAnimationType();  // "AnimationType" 65, animations
 void registerSoundType();      // "SoundType" 66, sound events
 void registerMusicTiming();    // "MusicTiming" 67, music manager
 void registerSpeakerType();    // "SpeakerType" 68, sound events

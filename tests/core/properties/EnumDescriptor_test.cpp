@@ -2,6 +2,7 @@
 #include <string>
 #include "core/Symbol.h"
 #include "core/Layer.h"
+#include "resources/Animation.h"
 #include "core/properties/EnumDescriptor.h"
 #include "core/properties/SubsystemEnums.h"
 #include "core/properties/ValueType.h"
@@ -18,6 +19,7 @@ struct EnumDescriptorTest : ::testing::Test {
         EnumDescriptor::registerEngineEnums();
         SubsystemEnums::registerAll();
         Layer::registerEnumeration();
+        Animation::registerTypes();
     }
 };
 } // namespace
@@ -110,7 +112,7 @@ TEST_F(EnumDescriptorTest, EngineAndSubsystemTables) {
         {ValueType::Layer, "front01", 24},   {ValueType::Layer, "front10", 33}, {ValueType::Layer, "frontParallax03", 36},
         {ValueType::Layer, "TulvarDirectorsCam.fb0", 39}, {ValueType::Layer, "UI design 2", 48}, {ValueType::Layer, "none", 54},
         {ValueType::WrapMode, "clampToEdge", 33071}, {ValueType::StretchMode, "none", 5}, {ValueType::ShapeType, "polygon", 2},
-        {ValueType::AnimationType, "Any", 4}, {ValueType::SoundType, "video", 6}, {ValueType::MusicTiming, "chunk", 3},
+        {ValueType::SoundType, "video", 6}, {ValueType::MusicTiming, "chunk", 3},
         {ValueType::SpeakerType, "drc + tv", 3}, {ValueType::ForceType, "dynamicForce", 2}, {ValueType::Geometry, "bottom right", 8},
         {ValueType::ControllerType, "None", 7}, {ValueType::Shape, "Forcegrid", 9}, {ValueType::PulserKind, "scale", 3},
         {ValueType::Conditional, "not equal", 3}, {ValueType::BodyType, "dynamic", 2}, {ValueType::ForceAdaption, "inertia", 2},

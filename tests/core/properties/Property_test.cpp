@@ -9,6 +9,7 @@
 #include "core/properties/Property.h"
 #include "core/properties/SubsystemEnums.h"
 #include "core/properties/ValueType.h"
+#include "resources/Animation.h"
 
 using namespace TUL;
 
@@ -85,6 +86,7 @@ TEST(Property, EveryCodeWithATextFormRoundTripsThroughEveryKind) {
     SubsystemEnums::registerAll();
     Layer::registerEnumeration();
     SubsystemEnums::registerGameEnums();
+    Animation::registerTypes();
     const RoundTripCase cases[] = {
         {1, "true", roundTripEveryKind<bool>},
         {1, "false", roundTripEveryKind<bool>},

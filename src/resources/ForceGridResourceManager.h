@@ -1,0 +1,64 @@
+#pragma once
+// The force grids by name. A grid's size comes from its "forcegrid"
+// element; its forces from the current level's one ".bfg" file, read from
+// the active package's "forcegrids/" folder, else the game data's.
+//
+// Every grid defined while a level is current reads that level's file, so
+// only one grid per level can keep forces: saving writes the first grid
+// with forces (in name order) and refuses the others.
+#include <string>
+#include "resources/ForceGridResource.h"
+#include "resources/ResourceManager.h"
+
+class TiXmlElement;
+class TiXmlNode;
+
+namespace TUL {
+
+class ForceGridResourceManager : public ResourceManager<ForceGridResource> {
+public:
+    static ForceGridResourceManager& instance();
+
+    // The grid of that name. A name that isn't loaded is a fatal report,
+    // then the grid "defaultForceGridResource" or null.
+    ForceGridResource* get(FixedSymbol name) const override;
+    ForceGridResource* create(FixedSymbol name, const ForceGridResource::Def& definition) override;
+    // A grid defined again takes the new definition's cells and forces.
+    void reload(FixedSymbol name, const ForceGridResource::Def& definition) override;
+
+    // A definition from a "forcegrid" element: its "cells", and the forces of
+    // the current level's ".bfg" file (the pairs it holds, (0, 0) after them).
+    static ForceGridResource::Def* parseDefinition(const TiXmlElement& element, FixedSymbol fileSuffix);
+    // One "forcegrid" element per loaded grid of the scope, in name order,
+    // with "cells" when it isn't 166 x 166; the forces go to the level's
+    // ".bfg" file. A file that can't be written, and a second grid with
+    // forces, are reported (log and editor notice); the elements are
+    // written all the same.
+    void saveDefinitions(TiXmlNode& parent, FixedSymbol scope) const;
+
+    // The ".bfg" file name of the current level: the level part of its name
+    // (after the kind and its '.'), the suffix, ".bfg".
+    static std::string fileName(FixedSymbol fileSuffix);
+    static std::string readPath(FixedSymbol fileSuffix);
+    static std::string writePath(FixedSymbol fileSuffix);
+
+    // The bytes of a ".bfg" file, the same on every processor.
+    static std::string encode(const V2fArray& forces);
+    // Fills forces (already sized) from the pairs the bytes hold; the
+    // elements after them stay as they are.
+    static void decode(const char* bytes, std::size_t length, V2fArray& forces);
+
+    // STAND-IN until the game state manager names its current level
+    // ("kind.level") and the package manager its active package folder
+    // (ending with '/'): the level load tells the grids here.
+    void setCurrentLevel(const std::string& levelName, const std::string& packageFolder);
+    const std::string& currentLevelName() const { return levelName; }
+    const std::string& activePackageFolder() const { return packageFolder; }
+
+private:
+    ForceGridResourceManager();
+    std::string levelName;
+    std::string packageFolder;
+};
+
+} // namespace TUL

@@ -1,0 +1,174 @@
+#include "resources/LanguageManager.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <tinyxml.h>
+#include "platform/Logger.h"
+#include "platform/System.h"
+
+namespace TUL {
+namespace {
+
+// One conversion formatted with its own specification and its argument,
+// or nothing (false) when the two don't go together.
+bool formatOne(std::string& out, const std::string& spec, char conversion, const LanguageManager::Argument& argument) {
+    char buffer[512];
+    int written = -1;
+    if (std::strchr("diouxXc", conversion)) {
+        std::string full = spec;
+        if (conversion != 'c') {
+            // Every integer goes through the 64-bit form.
+            full.insert(full.size() - 1, "ll");
+        }
+        long long value = 0;
+        if (const i64* integer = std::get_if<i64>(&argument)) {
+            value = *integer;
+        } else if (const f64* real = std::get_if<f64>(&argument)) {
+            value = static_cast<long long>(*real);
+        } else {
+            return false;
+        }
+        written = conversion == 'c' ? std::snprintf(buffer, sizeof buffer, full.c_str(), static_cast<int>(value))
+                                    : std::snprintf(buffer, sizeof buffer, full.c_str(), value);
+    } else if (std::strchr("fFeEgGaA", conversion)) {
+        f64 value = 0.0;
+        if (const f64* real = std::get_if<f64>(&argument)) {
+            value = *real;
+        } else if (const i64* integer = std::get_if<i64>(&argument)) {
+            value = static_cast<f64>(*integer);
+        } else {
+            return false;
+        }
+        written = std::snprintf(buffer, sizeof buffer, spec.c_str(), value);
+    } else if (conversion == 's') {
+        const std::string* text = std::get_if<std::string>(&argument);
+        if (!text) {
+            return false;
+        }
+        // Texts are copied whole: a width or precision of their own would be
+        // the only reason to format them.
+        if (spec == "%s") {
+            out += *text;
+            return true;
+        }
+        written = std::snprintf(buffer, sizeof buffer, spec.c_str(), text->c_str());
+    } else {
+        return false;
+    }
+    if (written < 0) {
+        return false;
+    }
+    out.append(buffer, std::min<std::size_t>(static_cast<std::size_t>(written), sizeof buffer - 1));
+    return true;
+}
+
+bool isSafeName(const char* name) {
+    return name && *name && !std::strchr(name, '/') && std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0;
+}
+
+} // namespace
+
+LanguageManager& LanguageManager::instance() {
+    static LanguageManager manager;
+    return manager;
+}
+
+Language* LanguageManager::create(FixedSymbol name, const Language::Definition& definition) {
+    Language* language = add(name, std::make_unique<Language>(definition));
+    if (language) {
+        loadStrings(*language);
+    }
+    return language;
+}
+
+void LanguageManager::reload(FixedSymbol name, const Language::Definition& /*definition*/) { get(name); }
+
+LanguageManager::ResourceMap::iterator LanguageManager::unload(FixedSymbol name) {
+    if (current && current->name() == name) {
+        current = nullptr;
+    }
+    return ResourceManager<Language>::unload(name);
+}
+
+Language::Definition* LanguageManager::parseDefinition(const TiXmlElement& /*element*/) {
+    return new Language::Definition;
+}
+
+void LanguageManager::saveDefinitions(TiXmlNode& parent, FixedSymbol scope) const {
+    for (Language* language : resourcesOfScope(scope)) {
+        auto* element = new TiXmlElement("language");
+        element->SetAttribute("name", language->name().c_str());
+        parent.LinkEndChild(element);
+    }
+}
+
+void LanguageManager::loadStrings(Language& language) const {
+    language.strings.clear();
+    const char* name = language.name().c_str();
+    if (!isSafeName(name)) {
+        TUL_LOG_ERROR("Language '%s' refused: its name must be a plain file name", name);
+        return;
+    }
+    const std::string path = std::string(System::getGameDataFolder().c_str()) + "languages/" + name + ".strings";
+    char* bytes = nullptr;
+    i32 size = 0;
+    if (!System::readFile(path.c_str(), bytes, size)) {
+        return;
+    }
+    language.parse(bytes, static_cast<std::size_t>(size));
+    delete[] bytes;
+}
+
+std::string LanguageManager::localizeWith(const std::string& key, const std::vector<Argument>& arguments) {
+    const Language* language = instance().currentLanguage();
+    return format(language ? language->lookup(key) : key, arguments);
+}
+
+std::string LanguageManager::format(const std::string& text, const std::vector<Argument>& arguments) {
+    std::string out;
+    std::size_t used = 0;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const char c = text[at];
+        if (c != '%') {
+            out += c;
+            ++at;
+            continue;
+        }
+        if (at + 1 < text.size() && text[at + 1] == '%') {
+            out += '%';
+            at += 2;
+            continue;
+        }
+        // Flags, width, precision and length, then the conversion.
+        std::size_t end = at + 1;
+        while (end < text.size() && std::strchr("-+ #0", text[end]) && text[end] != '\0') ++end;
+        while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.' ||
+                                     text[end] == '*'))
+            ++end;
+        std::size_t lengthStart = end;
+        while (end < text.size() && std::strchr("hlLqjzt", text[end]) && text[end] != '\0') ++end;
+        if (end >= text.size()) {
+            out.append(text, at, std::string::npos);
+            break;
+        }
+        const char conversion = text[end];
+        const std::string stands = text.substr(at, end + 1 - at);
+        // The specification without the length: the argument's own type
+        // decides that.
+        const std::string spec = text.substr(at, lengthStart - at) + conversion;
+        const bool formattable = spec.find('*') == std::string::npos && conversion != 'n';
+        if (formattable && used < arguments.size() && formatOne(out, spec, conversion, arguments[used])) {
+            ++used;
+        } else {
+            out += stands;
+        }
+        at = end + 1;
+    }
+    return out;
+}
+
+} // namespace TUL
