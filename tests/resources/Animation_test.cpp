@@ -1,5 +1,6 @@
 // Animations: keyframes, the animation XML, bundles and their files.
 #include <gtest/gtest.h>
+#include "support/Enumerations.h"
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -33,7 +34,7 @@ protected:
         manager().clear();
         manager().setBundleFolders("", "");
         EditorNotifications::clear();
-        EnumDescriptor::destroyAll();
+        TestSupport::restoreStartupEnumerations();
     }
 
     static AnimationManager& manager() { return AnimationManager::instance(); }

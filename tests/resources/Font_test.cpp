@@ -1,5 +1,6 @@
 // Bitmap fonts: reading the font file and laying text out into quads.
 #include <gtest/gtest.h>
+#include "support/Enumerations.h"
 #include <memory>
 #include <utility>
 #include <string>
@@ -71,7 +72,7 @@ protected:
     void TearDown() override {
         FontManager::instance().clear();
         TextureManager::instance().clear();
-        EnumDescriptor::destroyAll();
+        TestSupport::restoreStartupEnumerations();
     }
 
     // A page texture without a file, as the texture of that name.

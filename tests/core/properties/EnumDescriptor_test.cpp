@@ -3,6 +3,7 @@
 #include "core/Symbol.h"
 #include "core/Layer.h"
 #include "resources/Animation.h"
+#include "support/Enumerations.h"
 #include "core/properties/EnumDescriptor.h"
 #include "core/properties/SubsystemEnums.h"
 #include "core/properties/ValueType.h"
@@ -14,13 +15,7 @@ namespace {
 // init list fills it, which the other tests of the program rely on.
 struct EnumDescriptorTest : ::testing::Test {
     void SetUp() override { EnumDescriptor::destroyAll(); }
-    void TearDown() override {
-        EnumDescriptor::destroyAll();
-        EnumDescriptor::registerEngineEnums();
-        SubsystemEnums::registerAll();
-        Layer::registerEnumeration();
-        Animation::registerTypes();
-    }
+    void TearDown() override { TestSupport::restoreStartupEnumerations(); }
 };
 } // namespace
 
