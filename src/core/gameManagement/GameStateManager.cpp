@@ -11,6 +11,7 @@
 #include "core/gameManagement/LevelState.h"
 #include "core/gameManagement/PackageManager.h"
 #include "platform/InputManager.h"
+#include "platform/InputSignal.h"
 #include "platform/Logger.h"
 #include "platform/System.h"
 
@@ -22,6 +23,8 @@ GameStateManager& GameStateManager::instance() {
 }
 
 void GameStateManager::init() {
+    if (!InputSignals::onPadButtonClicked.isConnected(this))
+        InputSignals::onPadButtonClicked.connect(this, &GameStateManager::onPadButtonClicked);
     firstChange = true;
     padPauseEnabled = true;
     currentLevelIndex = 0;
@@ -214,7 +217,19 @@ void GameStateManager::onQuit() {
     PackageManager::savePackagesXml();
 }
 
+void GameStateManager::onPadButtonClicked(u32 controller, u32 button) {
+    if (button != 3)
+        return;
+    const Symbol kind = getCurrentLevelKind();
+    Tulvar& engine = Tulvar::instance();
+    if (kind.empty() || kind == Symbol("Menu") || !padPauseEnabled || engine.isPaused())
+        return;
+    pausingPad = static_cast<i32>(controller);
+    engine.setPaused(true);
+}
+
 void GameStateManager::shutdown() {
+    InputSignals::onPadButtonClicked.disconnect(this);
     levels.clear();
     levelsByKind.clear();
     if (machine.current)
@@ -225,6 +240,7 @@ void GameStateManager::shutdown() {
 }
 
 void GameStateManager::reset() {
+    InputSignals::onPadButtonClicked.disconnect(this);
     machine.clear();
     machine.current = nullptr;
     levels.clear();

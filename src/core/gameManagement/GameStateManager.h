@@ -38,8 +38,13 @@ public:
     void startGame();
     // The current level's quit hook, then the package list is written.
     void onQuit();
-    // Empties the level lists and leaves the current state (its level unloads).
+    // Disconnects from the pad signal, empties the level lists and leaves the
+    // current state (its level unloads).
     void shutdown();
+
+    // Button 3 of a pad pauses the game in a level whose kind is neither
+    // empty nor "Menu", while pad pausing is enabled and the game runs.
+    void onPadButtonClicked(u32 controller, u32 button);
 
     // Logs "Registering level %s" and adds the game object's state for the
     // level, unless "<kind>.<level>" is registered already or the game

@@ -16,6 +16,7 @@
 #include "core/NodeTestSupport.h"
 #include "core/gameManagement/GameDataFixture.h"
 #include "core/gameManagement/LevelState.h"
+#include "platform/InputSignal.h"
 
 namespace KestraneTest {
 namespace {
@@ -274,6 +275,41 @@ TEST_F(GameStateManagerTest, AQuitDuringLoadingStopsAfterTheConfiguration) {
     EXPECT_TRUE(eventTrace().empty());
     EXPECT_TRUE(TUL::Node::rootNodes().empty());
     EXPECT_EQ(TUL::SceneState::loadState(), TUL::SceneState::Loading);
+}
+
+TEST_F(GameStateManagerTest, PadButtonThreePausesOnlyOutsideMenus) {
+    start();
+    GameStateManager& states = GameStateManager::instance();
+    states.addLevelState(FixedSymbol("m"), new RecordingLevel(Symbol("m"), Symbol("Menu"), {}));
+    TUL::Tulvar& engine = TUL::Tulvar::instance();
+    struct Row {
+        const char* level;
+        TUL::u32 button;
+        bool enabled;
+        bool pausedBefore;
+        bool pausedAfter;
+        TUL::i32 pad;
+    } rows[] = {
+        {"K.a", 3, true, false, true, 2},    {"K.a", 4, true, false, false, -1},
+        {"K.a", 3, false, false, false, -1}, {"K.a", 3, true, true, true, -1},
+        {"Menu.m", 3, true, false, false, -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.level) + " button " + std::to_string(row.button));
+        testing::internal::CaptureStdout();
+        states.requestLevelChange(Symbol(row.level));
+        testing::internal::GetCapturedStdout();
+        ASSERT_EQ(current(), row.level);
+        // A level change leaves no pad pausing and the game running.
+        EXPECT_EQ(states.pausingPad, -1);
+        EXPECT_FALSE(states.padPauseEnabled);
+        states.padPauseEnabled = row.enabled;
+        engine.setPaused(row.pausedBefore);
+        TUL::InputSignals::onPadButtonClicked.fire(2, row.button);
+        EXPECT_EQ(engine.isPaused(), row.pausedAfter);
+        EXPECT_EQ(states.pausingPad, row.pad);
+        engine.setPaused(false);
+    }
 }
 
 } // namespace
