@@ -6,6 +6,7 @@
 // Kept in this header until the game's own sources join the build.
 #include "core/TulvarGame.h"
 #include "core/gameManagement/GameStateManager.h"
+#include "core/gameManagement/LevelState.h"
 #include "core/properties/SubsystemEnums.h"
 #include "platform/System.h"
 #include "stats/StatisticsManager.h"
@@ -46,8 +47,12 @@ public:
     // "DamageKind", "CollisionCategory" and the game's bits of "Tags".
     void registerTypes() override { TUL::SubsystemEnums::registerGameEnums(); }
 
-    // No level states exist yet.
-    TUL::LevelState* createLevelState(TUL::FixedSymbol, TUL::FixedSymbol, TUL::u64) override { return nullptr; }
+    // A plain level state for the kind "Level"; the game has no state class
+    // for the other kinds yet, so they get none.
+    TUL::LevelState* createLevelState(TUL::FixedSymbol name, TUL::FixedSymbol kind, TUL::u64) override {
+        if (kind != TUL::FixedSymbol("Level")) return nullptr;
+        return new TUL::LevelState(TUL::Symbol(name.c_str()), TUL::Symbol(kind.c_str()), {});
+    }
 };
 
 } // namespace TulvarGames

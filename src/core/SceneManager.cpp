@@ -1,6 +1,7 @@
 #include "core/SceneManager.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <tinyxml.h>
 
 #include "components/box2d/Box2dManager.h"
@@ -10,6 +11,10 @@
 #include "core/PropertyReference.h"
 #include "core/SceneState.h"
 #include "core/TemplateManager.h"
+#include "core/Tulvar.h"
+#include "core/gameManagement/LevelState.h"
+#include "core/gameManagement/PackageManager.h"
+#include "platform/System.h"
 #include "core/UndoManager.h"
 #include "core/actions/ActionManager.h"
 #include "core/tasks/TaskManager.h"
@@ -28,6 +33,27 @@ const TiXmlElement* firstEntry(TiXmlDocument& document, const std::string& path)
         return nullptr;
     const TiXmlElement* root = document.RootElement();
     return root ? root->FirstChildElement() : nullptr;
+}
+
+// Node elements in the element and its following siblings, nested ones included.
+u32 countNodeElements(const TiXmlElement* element) {
+    u32 count = 0;
+    for (; element; element = element->NextSiblingElement()) {
+        if (std::strcmp(element->Value(), "node") == 0)
+            ++count;
+        count += countNodeElements(element->FirstChildElement());
+    }
+    return count;
+}
+
+u32 countFileNodes(const std::string& path) {
+    TiXmlDocument document;
+    const TiXmlElement* first = firstEntry(document, path);
+    // An objects file's entries are nodes whatever their element name.
+    u32 count = 0;
+    for (const TiXmlElement* element = first; element; element = element->NextSiblingElement())
+        count += (std::strcmp(element->Value(), "node") == 0 ? 0 : 1);
+    return count + countNodeElements(first);
 }
 
 u32 loadTemplatesFile(const std::string& path, Symbol scope) {
@@ -100,19 +126,101 @@ u32 SceneManager::loadTemplates(const LevelFiles& files) {
     return total;
 }
 
+SceneManager::LevelFiles SceneManager::levelFiles(const LevelState& level) {
+    LevelFiles files;
+    const PackageInfo* package = PackageManager::getActivePackage();
+    files.dataFolder = package ? package->globalFolder.c_str() : System::getGlobalDataFolder().c_str();
+    files.projectFolder = package ? package->folder.c_str() : System::getGameDataFolder().c_str();
+    files.levelName = level.levelName.c_str();
+    for (FixedSymbol environment : level.environments)
+        files.environments.push_back(environment.c_str());
+    files.statisticsFile = std::string(System::getGameDataFolder().c_str()) + "project.stats.xml";
+    // Paths are built whole, so a long name never cuts into another file's.
+    const auto scoped = [&](std::vector<ObjectsFile>& list, const char* part) {
+        list.push_back({files.dataFolder + "levels/" + part + ".xml", Symbol("global")});
+        list.push_back({files.projectFolder + "project." + part + ".xml", Symbol("project")});
+        for (const std::string& environment : files.environments)
+            list.push_back({files.projectFolder + "environments/" + environment + "." + part + ".xml",
+                            Symbol(environment)});
+        list.push_back({files.projectFolder + "levels/" + files.levelName + "." + part + ".xml", Symbol("level")});
+    };
+    scoped(files.objectsFiles, "objects");
+    scoped(files.configFiles, "config");
+    return files;
+}
+
+void SceneManager::loadLevel(LevelState* level) {
+    if (!level)
+        return;
+    levelState = level;
+    loadLevel(levelFiles(*level));
+}
+
+u32 SceneManager::countNodes(const LevelFiles& files) {
+    u32 count = 0;
+    for (const ObjectsFile& file : files.objectsFiles)
+        count += countFileNodes(file.path);
+    // Template instances add the template's nodes: count each template's
+    // tree once, which covers every level that uses a template once.
+    std::vector<std::string> templates = {files.dataFolder + "levels/templates.xml",
+                                          files.projectFolder + "project.templates.xml"};
+    for (const std::string& environment : files.environments)
+        templates.push_back(files.projectFolder + "environments/" + environment + ".templates.xml");
+    templates.push_back(files.projectFolder + "levels/" + files.levelName + ".templates.xml");
+    for (const std::string& path : templates) {
+        TiXmlDocument document;
+        count += countNodeElements(firstEntry(document, path));
+    }
+    return count;
+}
+
 void SceneManager::loadLevel(const LevelFiles& files) {
     if (levelLoaded)
         unload();
     SceneState::setLoadState(SceneState::Loading);
+    levelWhole = true;
+    // From here on an unload has something to take down, even when a quit
+    // stops the load half way.
+    levelLoaded = true;
 
     u32 expected = 0;
-    const u32 capacity = nodePoolSize(files.statisticsFile, &expected);
+    u32 capacity = nodePoolSize(files.statisticsFile, &expected);
+    // The statistics may count fewer nodes than the files hold (objects
+    // added since they were written): every node of the files must fit.
+    const u32 counted = countNodes(files);
+    const u64 needed = static_cast<u64>(counted) + counted / 2;
+    if (needed > capacity) {
+        TUL_LOG("the level's files hold %u nodes, more than its statistics count; the node pool gets room for them",
+                counted);
+        capacity = needed > maxNodePoolSize ? maxNodePoolSize : static_cast<u32>(needed);
+        if (counted > maxNodePoolSize) {
+            levelWhole = false;
+            TUL_LOG_ERROR("level '%s' holds %u nodes, more than a scene can: it does not load whole and will not "
+                          "be saved",
+                          files.levelName.c_str(), counted);
+        }
+    }
     Node::initPool(capacity);
     Node::setExpectedCount(expected);
     // The old world body went with the old nodes; group numbers start again.
     Box2dManager::reset();
 
     loadTemplates(files);
+
+    // The first scope that names a value owns it.
+    ConfigurationManager& configuration = ConfigurationManager::instance();
+    for (const ObjectsFile& file : files.configFiles) {
+        TiXmlDocument document;
+        if (const TiXmlElement* first = firstEntry(document, file.path))
+            configuration.loadSection(first, file.scope, nullptr);
+    }
+    if (!Tulvar::running)
+        return;
+    // The user's own options take the values no level file set.
+    if (!files.configFiles.empty())
+        configuration.load();
+    if (!Tulvar::running)
+        return;
 
     for (const ObjectsFile& file : files.objectsFiles) {
         TiXmlDocument document;
@@ -125,6 +233,12 @@ void SceneManager::loadLevel(const LevelFiles& files) {
     SceneState::setLoadState(SceneState::Loaded);
     Node::setStageForAllNodes(3);
     levelLoaded = true;
+    if (Node::highWaterCount() >= capacity && capacity > 0) {
+        levelWhole = false;
+        TUL_LOG_ERROR("level '%s' did not fit into its node pool of %u: it did not load whole and will not be saved",
+                      files.levelName.c_str(), capacity);
+    }
+    EventManager::instance().sendKey(Symbol("levelLoaded"), nullptr);
 }
 
 void SceneManager::unload() {

@@ -1,9 +1,11 @@
 #pragma once
-// STAND-IN for the scene manager until game flow and packages land: it
-// loads a level's templates and objects from files the caller names and
-// unloads the scene again, so the engine's managers meet the same seam they
-// will meet with real levels. Resources, configuration files, save-game
-// sync files and the package bookkeeping are not loaded here.
+// Turns a level into a running scene and back. A level's content is spread
+// over four scopes ("global", "project", each environment the level names,
+// "level"), each with its own objects, templates and config files; a level
+// state hands itself to loadLevel and the files are found in the active
+// package. The LevelFiles form names the files directly (tests, tools).
+//
+//   SceneManager::instance().loadLevel(levelState);
 //
 //   SceneManager::LevelFiles files;
 //   files.dataFolder = "data/";
@@ -20,6 +22,8 @@
 #include "core/Types.h"
 
 namespace TUL {
+
+class LevelState;
 
 class SceneManager {
 public:
@@ -41,6 +45,8 @@ public:
         std::string statisticsFile;
         // Files of root nodes, created in this order.
         std::vector<ObjectsFile> objectsFiles;
+        // Configuration files, read in this order with the scope as owner.
+        std::vector<ObjectsFile> configFiles;
     };
 
     // Node pool size when the statistics give no node count.
@@ -50,12 +56,31 @@ public:
 
     static SceneManager& instance();
 
+    // Loads the level of the state from the active package's folders:
+    // "levels/<part>.xml" of the package's global folder, "project.<part>.xml",
+    // "environments/<environment>.<part>.xml" and "levels/<level>.<part>.xml"
+    // of the package folder; "project.stats.xml" of the game data folder.
+    void loadLevel(LevelState* level);
+    // The files of the level's four scopes (no reading).
+    static LevelFiles levelFiles(const LevelState& level);
+
     // Loads the level (unloading the loaded one first): load state 0; the
     // node pool sized from the statistics; the template files in passes
     // until no reference is unresolved or a pass resolves nothing more
     // ("missing template %s" for each name left); the roots of the objects files;
-    // the root list; load state 1 and every node raised to stage 3.
+    // the root list; load state 1 and every node raised to stage 3; the
+    // global event "levelLoaded". A quit requested while the configuration
+    // loads stops the load there (no nodes). The node pool holds every node
+    // element of the objects and templates files, however few the
+    // statistics count.
     void loadLevel(const LevelFiles& files);
+    // False when the last load could not create every node of its files
+    // (logged): saving such a level would lose the objects left out.
+    bool wholeLevelLoaded() const { return levelWhole; }
+    // The node elements of the files' objects and templates.
+    static u32 countNodes(const LevelFiles& files);
+    // The level state given to the last loadLevel; null for none.
+    LevelState* levelState = nullptr;
     // The template passes alone; the unresolved references of the last pass.
     u32 loadTemplates(const LevelFiles& files);
     // The node pool size the statistics file asks for: 1.5 times the
@@ -80,6 +105,7 @@ public:
 private:
     SceneManager() = default;
     bool levelLoaded = false;
+    bool levelWhole = true;
 };
 
 } // namespace TUL

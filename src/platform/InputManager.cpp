@@ -114,6 +114,9 @@ void InputManager::shutdown() {
     GamePadHandler::instance().releaseMotionHistory();
     GamePadEmulator::instance().detach();
     windowEvents.reset();
+    // The window may go with whoever set it; a later cursor refresh (a level
+    // change) must not reach it.
+    activeWindow = nullptr;
     InputSignals::onMouseLeft.disconnect(this);
     InputSignals::onMouseEntered.disconnect(this);
     InputSignals::onFocusGained.disconnect(this);

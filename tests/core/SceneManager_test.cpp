@@ -262,5 +262,65 @@ TEST_F(SceneManagerTest, ASecondLoadReplacesTheFirstScene) {
     EXPECT_FALSE(SceneManager::instance().isLevelLoaded());
 }
 
+// Objects added since the statistics were written must not be lost: the
+// node pool takes every node of the level's files, nested ones and those of
+// templates included, however few the statistics count.
+TEST_F(SceneManagerTest, NodePoolHoldsEveryNodeOfTheFilesWhateverTheStatisticsCount) {
+    TempDir dir;
+    ASSERT_EQ(mkdir(dir.file("levels").c_str(), 0755), 0);
+    writeAll(dir.file("project.stats.xml"), "<stats><nodeCount count=\"2\" /></stats>");
+    std::string objects = "<root>\n";
+    for (int i = 0; i < 10; ++i)
+        objects += "\t<node name=\"rock" + std::to_string(i) + "\"><node name=\"moss\" /></node>\n";
+    objects += "\t<node name=\"hut\" ref=\"Hut\" />\n</root>\n";
+    writeAll(dir.file("levels/meadow.objects.xml"), objects);
+    writeAll(dir.file("levels/meadow.templates.xml"),
+             "<root>\n\t<node templateName=\"Hut\">\n\t\t<node name=\"roof\" />\n\t\t<node name=\"door\" />\n"
+             "\t</node>\n</root>\n");
+    SceneManager::LevelFiles files;
+    files.dataFolder = dir.path();
+    files.projectFolder = dir.path();
+    files.levelName = "meadow";
+    files.statisticsFile = dir.file("project.stats.xml");
+    files.objectsFiles = {{dir.file("levels/meadow.objects.xml"), Symbol("level")}};
+
+    EXPECT_EQ(SceneManager::countNodes(files), 24u);
+    testing::internal::CaptureStdout();
+    SceneManager::instance().loadLevel(files);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("the level's files hold 24 nodes"), std::string::npos) << out;
+    EXPECT_TRUE(SceneManager::instance().wholeLevelLoaded());
+    ASSERT_EQ(Node::rootNodes().size(), 11u);
+    for (int i = 0; i < 10; ++i) {
+        Node* rock = rootNamed(("rock" + std::to_string(i)).c_str());
+        ASSERT_NE(rock, nullptr) << i;
+        EXPECT_EQ(rock->children().size(), 1u) << i;
+    }
+    ASSERT_NE(rootNamed("hut"), nullptr);
+    EXPECT_EQ(rootNamed("hut")->children().size(), 2u);
+    EXPECT_GE(Node::nodePool().capacity(), 24u);
+}
+
+// A level with no file in any scope loads an empty scene and still says so.
+TEST_F(SceneManagerTest, ALevelWithoutFilesLoadsEmptyAndFiresLevelLoaded) {
+    TempDir dir;
+    static int loadedEvents;
+    loadedEvents = 0;
+    EventManager::instance().getEvent(Symbol("levelLoaded"))->connect(nullptr, [](void*, void*) { ++loadedEvents; });
+    SceneManager::LevelFiles files;
+    files.dataFolder = dir.path();
+    files.projectFolder = dir.path();
+    files.levelName = "void";
+    files.environments = {"fog"};
+    files.objectsFiles = {{dir.file("levels/void.objects.xml"), Symbol("level")}};
+    testing::internal::CaptureStdout();
+    SceneManager::instance().loadLevel(files);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(SceneManager::instance().isLevelLoaded());
+    EXPECT_TRUE(Node::rootNodes().empty());
+    EXPECT_EQ(SceneState::loadState(), SceneState::Loaded);
+    EXPECT_EQ(loadedEvents, 1);
+}
+
 } // namespace
 } // namespace KestraneTest

@@ -9,6 +9,9 @@
 #include <X11/Xutil.h>
 #include <chrono>
 #include <csignal>
+#include <dirent.h>
+#include <map>
+#include <sys/stat.h>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -89,6 +92,24 @@ std::string lastLine(const std::string& text) {
     return cut == std::string::npos ? body : body.substr(cut + 1);
 }
 
+// Every file below the folder with its bytes, by path.
+void snapshot(const std::string& folder, std::map<std::string, std::string>& files) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        const std::string path = folder + "/" + name;
+        struct stat info {};
+        if (stat(path.c_str(), &info) != 0) continue;
+        if (S_ISDIR(info.st_mode))
+            snapshot(path, files);
+        else
+            files[path] = KestraneTest::readAll(path);
+    }
+    closedir(dir);
+}
+
 TEST(Program, StartsRunsFramesAndStopsWhenItsWindowIsClosed) {
     const char* displayName = std::getenv("DISPLAY");
     if (!displayName || !*displayName) GTEST_SKIP() << "no display (run under Xvfb)";
@@ -96,6 +117,10 @@ TEST(Program, StartsRunsFramesAndStopsWhenItsWindowIsClosed) {
     ASSERT_NE(display, nullptr) << "can't open the display " << displayName;
 
     KestraneTest::TempHome home;
+    const std::string dataFolder = std::string(KESTRANE_SOURCE_DIR) + "/data";
+    std::map<std::string, std::string> dataBefore;
+    snapshot(dataFolder, dataBefore);
+    ASSERT_FALSE(dataBefore.empty()) << "no game data in " << dataFolder;
     const pid_t pid = startProgram();
     ASSERT_GT(pid, 0);
 
@@ -135,8 +160,24 @@ TEST(Program, StartsRunsFramesAndStopsWhenItsWindowIsClosed) {
     const std::string folder = home.path() + ".wings-of-kestrane/";
     const std::string log = KestraneTest::readAll(folder + "Tulvar.log");
     EXPECT_EQ(log.rfind("--- Log begins on ", 0), 0u) << log.substr(0, 200);
-    EXPECT_EQ(lastLine(log).rfind("--- Log ends on ", 0), 0u) << lastLine(log);
+    // The end line closes the log; only the scene's unload, which the
+    // engine's shutdown runs after the log is closed, may follow it.
+    const std::size_t end = log.rfind("\n--- Log ends on ");
+    ASSERT_NE(end, std::string::npos) << lastLine(log);
+    std::string after = log.substr(log.find('\n', end + 1) + 1);
+    while (after.rfind("******* max tasks: ", 0) == 0) after.erase(0, after.find('\n') + 1);
+    EXPECT_EQ("", after) << "written after the end of the log";
     EXPECT_EQ(access((folder + "Options.xml").c_str(), R_OK), 0) << "no Options.xml in " << folder;
+
+    // The bundled level was registered and loaded, and the game's own data
+    // came through untouched.
+    for (const char* line : {"\nRegistering level Level.demo\n", "\n0: Loading level Level.demo of kind Level\n",
+                             "\n------------- Loading took "})
+        EXPECT_NE(log.find(line), std::string::npos) << "no '" << line << "' in the log";
+    EXPECT_EQ(access((folder + "packages.xml").c_str(), R_OK), 0) << "no packages.xml in " << folder;
+    std::map<std::string, std::string> dataAfter;
+    snapshot(dataFolder, dataAfter);
+    EXPECT_TRUE(dataBefore == dataAfter) << "the program changed its data folder";
 }
 
 } // namespace

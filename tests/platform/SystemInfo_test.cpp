@@ -195,6 +195,8 @@ TEST(SystemInfo, ClockRunsForwardInDoublePrecision) {
 
 TEST(SystemInfo, SystemInformationBlock) {
     TempHome home;
+    // No game data here: the build line shows empty version fields.
+    WorkingFolder work;
     System::setGameName("Kestrane", "Wings of Kestrane");
     System::GraphicsInfo info;
     info.renderer = "llvmpipe (LLVM 15.0.6, 256 bits)";

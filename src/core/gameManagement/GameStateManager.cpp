@@ -1,6 +1,19 @@
 #include "core/gameManagement/GameStateManager.h"
 
-#include "core/stateMachine/State.h"
+#include <cstdlib>
+#include <string>
+
+#include "core/EventManager.h"
+#include "core/Node.h"
+#include "core/SceneState.h"
+#include "core/Tulvar.h"
+#include "core/TulvarGame.h"
+#include "core/gameManagement/LevelState.h"
+#include "core/gameManagement/PackageManager.h"
+#include "platform/InputManager.h"
+#include "platform/InputSignal.h"
+#include "platform/Logger.h"
+#include "platform/System.h"
 
 namespace TUL {
 
@@ -9,27 +22,235 @@ GameStateManager& GameStateManager::instance() {
     return *manager;
 }
 
+void GameStateManager::init() {
+    if (!InputSignals::onPadButtonClicked.isConnected(this))
+        InputSignals::onPadButtonClicked.connect(this, &GameStateManager::onPadButtonClicked);
+    firstChange = true;
+    padPauseEnabled = true;
+    currentLevelIndex = 0;
+    requestedLevel = FixedSymbol();
+    pausingPad = -1;
+    collection.loadHints();
+    collection.loadKinds();
+}
+
+FixedSymbol GameStateManager::stateName(Symbol kind, Symbol levelName) {
+    // Built whole: long names never collide by being cut.
+    const std::string name = std::string(kind.c_str()) + "." + levelName.c_str();
+    return FixedSymbol(name.c_str());
+}
+
 void GameStateManager::resetStates() {
     ++resets;
     if (machine.current)
         machine.current->onExit();
+    machine.current = nullptr;
+    if (PackageInfo* package = PackageManager::getActivePackage())
+        collection.load(package->folder.c_str(), &package->levels);
+    levels.clear();
+    levelsByKind.clear();
     machine.clear();
     startState = FixedSymbol("splashScreen");
-    State* startup = new State(startState.c_str(), false, nullptr);
-    machine.registerState(startup);
+    StartupState* startup = new StartupState();
+    machine.registerState(startState.c_str(), startup);
     machine.defaultState = startup;
+
+    std::vector<const LevelSet*> sets(collection.sets.size(), nullptr);
+    for (const auto& [name, set] : collection.sets)
+        if (set.index >= 0 && static_cast<std::size_t>(set.index) < sets.size())
+            sets[static_cast<std::size_t>(set.index)] = &set;
+    for (const LevelSet* set : sets)
+        if (set)
+            for (const LevelEntry& entry : set->entries)
+                registerLevel(entry.name, entry.kind, entry.environmentKey);
+}
+
+void GameStateManager::registerLevel(FixedSymbol levelName, FixedSymbol kind, FixedSymbol environmentKey) {
+    const FixedSymbol name = stateName(kind, levelName);
+    if (machine.getState(name))
+        return;
+    TUL_LOG("Registering level %s", name.c_str());
+    LevelState* state = gameObject ? gameObject->createLevelState(levelName, kind, 0) : nullptr;
+    if (!state)
+        return;
+    // The environments come from the collection, which the game object
+    // need not know.
+    if (state->environments.empty())
+        state->environments = collection.getEnvironments(environmentKey);
+    addLevelState(levelName, state);
+}
+
+void GameStateManager::addLevelState(FixedSymbol levelName, LevelState* state) {
+    const FixedSymbol name = stateName(state->kind, levelName);
+    state->levelIndex = static_cast<u32>(levels.size());
+    levels.push_back(name);
+    machine.registerState(name.c_str(), state);
+    levelsByKind[state->kind].push_back(levelName);
+}
+
+LevelState* GameStateManager::getLevelState(Symbol name) const {
+    return dynamic_cast<LevelState*>(machine.getState(name));
+}
+
+LevelState* GameStateManager::currentLevelState() const { return dynamic_cast<LevelState*>(machine.current); }
+
+Symbol GameStateManager::getCurrentLevelKind() const {
+    const LevelState* state = currentLevelState();
+    return state ? Symbol(state->kind.c_str()) : Symbol();
+}
+
+void GameStateManager::requestLevelChange(Symbol name) {
+    if (!requestedLevel.empty() || name.empty())
+        return;
+    if (!getLevelState(name)) {
+        TUL_LOG_ERROR("There is no level '%s' to change to", name.c_str());
+        return;
+    }
+    requestedLevel = FixedSymbol(name);
+    padPauseEnabled = false;
+    performLevelChange();
+}
+
+void GameStateManager::performLevelChange() {
+    LevelState* target = getLevelState(requestedLevel);
+    if (!target) {
+        requestedLevel = FixedSymbol();
+        return;
+    }
+    Tulvar& engine = Tulvar::instance();
+    engine.skipFrame();
+    const f64 start = System::getTime();
+
+    currentLevelIndex = target->levelIndex;
+    machine.changeState(static_cast<State*>(target));
+    if (!Tulvar::running)
+        return;
+
+    requestedLevel = FixedSymbol();
+    EventManager& events = EventManager::instance();
+    events.sendKey(Symbol("ChangeLevel"), this);
+
+    SceneState::setLoadState(SceneState::Starting);
+    Node::setStageForAllNodes(4);
+    events.sendKey(Symbol("levelStarts"), nullptr);
+    if (!SceneState::savegameUser().empty())
+        events.sendKey(Symbol("levelStartsSynced"), nullptr);
+
+    InputManager::instance().hookUpEditor();
+
+    pausingPad = -1;
+    engine.setPaused(false);
+    firstChange = false;
+    SceneState::setLoadState(SceneState::Running);
+    TUL_LOG("------------- Loading took %f seconds -------------",
+            static_cast<f64>(static_cast<f32>(System::getTime() - start)));
+}
+
+void GameStateManager::changeToLevelIndex(u32 index) {
+    if (levels.empty())
+        return;
+    requestLevelChange(levels[index % levels.size()]);
+}
+
+void GameStateManager::requestLevel(Symbol kind, Symbol levelName) {
+    const FixedSymbol name = stateName(kind, levelName);
+    if (getLevelState(name)) {
+        requestLevelChange(name);
+        return;
+    }
+    const PackageInfo* package = PackageManager::getActivePackage();
+    if (!package) {
+        TUL_LOG_ERROR("There is no level '%s' and no package to start", name.c_str());
+        return;
+    }
+    const FixedSymbol start = stateName(package->startKind, package->startLevel);
+    TUL_LOG_ERROR("There is no level '%s'; starting '%s' instead", name.c_str(), start.c_str());
+    requestLevelChange(start);
+}
+
+void GameStateManager::requestRandomLevel(Symbol kind, bool allowSame) {
+    const auto it = levelsByKind.find(FixedSymbol(kind));
+    if (it == levelsByKind.end() || it->second.empty())
+        return;
+    const std::vector<FixedSymbol>& names = it->second;
+    const LevelState* current = currentLevelState();
+    FixedSymbol pick = names[static_cast<std::size_t>(std::rand()) % names.size()];
+    if (!allowSame && current && Symbol(current->kind.c_str()) == kind && names.size() > 1)
+        while (pick == current->levelName)
+            pick = names[static_cast<std::size_t>(std::rand()) % names.size()];
+    requestLevel(kind, pick);
+}
+
+void GameStateManager::requestNextLevel(Symbol kind, Symbol levelName) {
+    const auto it = levelsByKind.find(FixedSymbol(kind));
+    if (it == levelsByKind.end())
+        return;
+    const std::vector<FixedSymbol>& names = it->second;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (Symbol(names[i].c_str()) == levelName) {
+            requestLevel(kind, names[(i + 1) % names.size()]);
+            return;
+        }
+}
+
+void GameStateManager::startGame() {
+    ++startGameRequests;
+    const PackageInfo* package = PackageManager::getActivePackage();
+    if (!package)
+        return;
+    FixedSymbol kind;
+    FixedSymbol level;
+    if (SceneState::savegameUser().empty()) {
+        kind = package->lastEditedLevelKind;
+        level = package->lastEditedLevelName;
+    }
+    if (kind.empty())
+        kind = package->startKind;
+    if (level.empty())
+        level = package->startLevel;
+    requestLevel(kind, level);
+}
+
+void GameStateManager::onQuit() {
+    if (LevelState* state = currentLevelState())
+        state->onQuit();
+    PackageManager::savePackagesXml();
+}
+
+void GameStateManager::onPadButtonClicked(u32 controller, u32 button) {
+    if (button != 3)
+        return;
+    const Symbol kind = getCurrentLevelKind();
+    Tulvar& engine = Tulvar::instance();
+    if (kind.empty() || kind == Symbol("Menu") || !padPauseEnabled || engine.isPaused())
+        return;
+    pausingPad = static_cast<i32>(controller);
+    engine.setPaused(true);
 }
 
 void GameStateManager::shutdown() {
+    InputSignals::onPadButtonClicked.disconnect(this);
+    levels.clear();
+    levelsByKind.clear();
     if (machine.current)
         machine.current->onExit();
+    machine.current = nullptr;
     machine.clear();
     startState = FixedSymbol();
 }
 
 void GameStateManager::reset() {
+    InputSignals::onPadButtonClicked.disconnect(this);
     machine.clear();
+    machine.current = nullptr;
+    levels.clear();
+    levelsByKind.clear();
     startState = FixedSymbol();
+    currentLevelIndex = 0;
+    requestedLevel = FixedSymbol();
+    firstChange = true;
+    padPauseEnabled = true;
+    pausingPad = -1;
     resets = 0;
     startGameRequests = 0;
 }

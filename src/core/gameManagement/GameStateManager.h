@@ -1,39 +1,90 @@
 #pragma once
-// STAND-IN for the game state manager until game flow lands: it keeps the
-// game object (the level-state factory) and a state machine with the
-// start-up state only. Engine start-up initialises it, resets its states and
-// enters the default state; shutdown runs its quit handling first and its
-// shutdown later. The package manager rebuilds the states and starts the
-// package after activating one with restart.
+// The game's top-level state machine: the start-up state "splashScreen" and
+// one level state per level of the active package, named "<kind>.<level>".
+// It owns the level collection, registers the states, and performs every
+// level change inside the call that requests it: the old level state's exit
+// unloads its scene, the new one's entry loads the next, then the scene is
+// started and set running.
+//
+//   GameStateManager& states = GameStateManager::instance();
+//   states.setGame(&game);       // the game object makes the level states
+//   states.resetStates();        // after the packages are loaded
+//   states.stateMachine().changeState(states.defaultState());  // starts the game
+//   states.requestLevel(Symbol("Level"), Symbol("demo"));
+#include <map>
+#include <vector>
 #include "core/Symbol.h"
 #include "core/Types.h"
+#include "core/gameManagement/LevelCollection.h"
 #include "core/stateMachine/StateMachine.h"
 
 namespace TUL {
 
+class LevelState;
 class TulvarGame;
 
 class GameStateManager {
 public:
     static GameStateManager& instance();
 
-    void init() {}
-    // Leaves the current state, deletes every state and registers a plain
-    // start-up state "splashScreen" as the default state (there are no
-    // level states yet).
+    // Starts the fields of a new run and loads the collection's hints and kinds.
+    void init();
+    // Leaves the current state, loads the active package's levels into the
+    // collection, deletes every state, registers a start-up state
+    // "splashScreen" as the default state and one level state per level.
     void resetStates();
-    // Nothing to start yet: counts the requests.
-    void startGame() { ++startGameRequests; }
-    // Nothing to save yet (no save game or package list of its own).
-    void onQuit() {}
-    // Leaves the current state and deletes every state.
+    // Requests the start level: the last edited one of the active package
+    // (no save-game user) or the package's start level.
+    void startGame();
+    // The current level's quit hook, then the package list is written.
+    void onQuit();
+    // Disconnects from the pad signal, empties the level lists and leaves the
+    // current state (its level unloads).
     void shutdown();
+
+    // Button 3 of a pad pauses the game in a level whose kind is neither
+    // empty nor "Menu", while pad pausing is enabled and the game runs.
+    void onPadButtonClicked(u32 controller, u32 button);
+
+    // Logs "Registering level %s" and adds the game object's state for the
+    // level, unless "<kind>.<level>" is registered already or the game
+    // makes no state for the kind.
+    void registerLevel(FixedSymbol levelName, FixedSymbol kind, FixedSymbol environmentKey);
+    void addLevelState(FixedSymbol levelName, LevelState* state);
+
+    // Performs the change to the state of that name at once. Dropped while
+    // another change is pending, for the empty name, and for a name that is
+    // no registered level (then nothing is held, so later requests work).
+    void requestLevelChange(Symbol stateName);
+    void changeToLevelIndex(u32 index);
+    void restartLevel() { changeToLevelIndex(currentLevelIndex); }
+    // The level when registered; else the package's start level (once; an
+    // unregistered start level drops the request).
+    void requestLevel(Symbol kind, Symbol levelName);
+    void requestRandomLevel(Symbol kind, bool allowSame);
+    void requestNextLevel(Symbol kind, Symbol levelName);
+
+    // The state name of a level: kind and level name joined by a dot.
+    static FixedSymbol stateName(Symbol kind, Symbol levelName);
+    LevelState* getLevelState(Symbol stateName) const;
+    LevelState* currentLevelState() const;
+    Symbol getCurrentLevelKind() const;
 
     void setGame(TulvarGame* game) { gameObject = game; }
     TulvarGame* game() const { return gameObject; }
     StateMachine& stateMachine() { return machine; }
+    LevelCollection& levelCollection() { return collection; }
     // The state entered at the end of engine start-up.
     FixedSymbol defaultState() const { return startState; }
+
+    std::vector<FixedSymbol> levels;
+    // Fixed symbols throughout: these outlive every scene unload.
+    std::map<FixedSymbol, std::vector<FixedSymbol>> levelsByKind;
+    u32 currentLevelIndex = 0;
+    FixedSymbol requestedLevel;
+    bool firstChange = true;
+    bool padPauseEnabled = true;
+    i32 pausingPad = -1;
 
     u32 resetCount() const { return resets; }
     u32 startGameCount() const { return startGameRequests; }
@@ -42,8 +93,11 @@ public:
 
 private:
     GameStateManager() = default;
+    void performLevelChange();
+
     TulvarGame* gameObject = nullptr;
     StateMachine machine;
+    LevelCollection collection;
     FixedSymbol startState;
     u32 resets = 0;
     u32 startGameRequests = 0;

@@ -1,0 +1,316 @@
+// Game flow over a small package in a temporary data folder: the level
+// states registered from the package, the start level loaded inside the
+// start-up state's entry, the events and log lines of a level change, and
+// level navigation.
+#include <gtest/gtest.h>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/EventManager.h"
+#include "core/Node.h"
+#include "core/SceneManager.h"
+#include "core/SceneState.h"
+#include "core/Tulvar.h"
+#include "core/TulvarGame.h"
+#include "core/NodeTestSupport.h"
+#include "core/gameManagement/GameDataFixture.h"
+#include "core/gameManagement/LevelState.h"
+#include "platform/InputSignal.h"
+
+namespace KestraneTest {
+namespace {
+
+using TUL::FixedSymbol;
+using TUL::GameStateManager;
+using TUL::Symbol;
+
+// Events of a level change as "<name>" or "<name>:<payload>", where the
+// payload is "manager", a state's name or "null".
+std::vector<std::string>& eventTrace() {
+    static std::vector<std::string> trace;
+    return trace;
+}
+
+std::string payloadText(void* payload) {
+    if (!payload) return "null";
+    if (payload == &GameStateManager::instance()) return "manager";
+    return static_cast<TUL::State*>(payload)->name.c_str();
+}
+
+template <int N>
+void record(void* name, void* payload) {
+    eventTrace().push_back(std::string(static_cast<const char*>(name)) + ":" + payloadText(payload));
+}
+
+// Events are dropped by every unload: listen again once the old scene is gone.
+void connectRecorders() {
+    static const char* const names[] = {"onStartLevelK", "onStartLevelOne", "ChangeLevel", "levelStarts",
+                                        "levelStartsSynced"};
+    TUL::EventManager& events = TUL::EventManager::instance();
+    for (const char* name : names) {
+        TUL::Event* event = events.getEvent(Symbol(name));
+        if (!event->isConnected(name)) event->connect(const_cast<char*>(name), &record<0>);
+    }
+}
+
+// A plain level state that listens again after its scene is unloaded and,
+// when asked, requests another level from inside its entry.
+class RecordingLevel : public TUL::LevelState {
+public:
+    using LevelState::LevelState;
+    void onEnter() override {
+        LevelState::onEnter();
+        if (!requestOnEntry.empty())
+            GameStateManager::instance().requestLevel(Symbol("K"), Symbol(requestOnEntry.c_str()));
+    }
+    void onExit() override {
+        LevelState::onExit();
+        connectRecorders();
+    }
+    static inline std::string requestOnEntry;
+};
+
+class TestGame : public TUL::TulvarGame {
+public:
+    void setupNames() override {}
+    void registerSymbols() override {}
+    void registerTypes() override {}
+    // No state for the kind "None", like a game without a class for it.
+    TUL::LevelState* createLevelState(FixedSymbol name, FixedSymbol kind, TUL::u64) override {
+        if (kind == FixedSymbol("None")) return nullptr;
+        return new RecordingLevel(Symbol(name.c_str()), Symbol(kind.c_str()), {});
+    }
+};
+
+class GameStateManagerTest : public GameDataFixture {
+protected:
+    void SetUp() override {
+        GameDataFixture::SetUp();
+        // The node and component properties the level files name.
+        registerNodeTestTypes();
+        eventTrace().clear();
+        RecordingLevel::requestOnEntry.clear();
+        TUL::LevelState::resetLoadCounter();
+        put("data/Kestrane/packages/master.package.xml",
+            "<package friendlyName=\"Test\" startKind=\"K\" startLevel=\"a\" levels=\"a,b,c,solo,skip\" />");
+        for (const char* level : {"a", "b", "c"})
+            put(std::string("data/Kestrane/levels/") + level + ".desc.xml",
+                "<root><kind value=\"K\" /><envs value=\"e\" /></root>");
+        put("data/Kestrane/levels/solo.desc.xml", "<root><kind value=\"One\" /><envs value=\"\" /></root>");
+        put("data/Kestrane/levels/skip.desc.xml", "<root><kind value=\"None\" /><envs value=\"\" /></root>");
+        put("data/Kestrane/levels/b.objects.xml", "<root>\n\t<node name=\"bee\" />\n</root>\n");
+        put("data/Kestrane/environments/e.objects.xml", "<root>\n\t<node name=\"shared\" />\n</root>\n");
+        TUL::PackageManager::loadAll();
+        TUL::PackageManager::activateMasterPackage(false);
+        GameStateManager::instance().setGame(&game);
+    }
+    void TearDown() override {
+        GameStateManager& states = GameStateManager::instance();
+        testing::internal::CaptureStdout();
+        states.shutdown();
+        testing::internal::GetCapturedStdout();
+        states.setGame(nullptr);
+        TUL::Node::destroyAll();
+        TUL::EventManager::instance().clear();
+        TUL::LevelState::resetLoadCounter();
+        TUL::SceneState::setLoadState(TUL::SceneState::Loading);
+        GameDataFixture::TearDown();
+    }
+
+    // Registers the states and enters the start-up state; the console text.
+    std::string start() {
+        GameStateManager& states = GameStateManager::instance();
+        testing::internal::CaptureStdout();
+        states.init();
+        states.resetStates();
+        connectRecorders();
+        states.stateMachine().changeState(states.defaultState());
+        return testing::internal::GetCapturedStdout();
+    }
+    static std::string current() {
+        return GameStateManager::instance().stateMachine().getCurrentStateName().c_str();
+    }
+
+    TestGame game;
+};
+
+TEST_F(GameStateManagerTest, StartUpRegistersTheLevelsAndLoadsTheStartLevel) {
+    const std::string out = start();
+    GameStateManager& states = GameStateManager::instance();
+
+    // One registration per level (in the collection's order); the kind the
+    // game makes no state for is logged but not registered.
+    for (const char* name : {"K.a", "K.b", "K.c", "One.solo", "None.skip"}) {
+        const std::string line = std::string("Registering level ") + name + "\n";
+        const std::size_t at = out.find(line);
+        EXPECT_NE(at, std::string::npos) << out;
+        EXPECT_EQ(out.find(line, at + 1), std::string::npos) << out;
+    }
+    ASSERT_EQ(states.levels.size(), 4u);
+    for (TUL::u32 i = 0; i < 4; ++i)
+        EXPECT_EQ(states.getLevelState(states.levels[i])->levelIndex, i);
+    EXPECT_EQ(states.getLevelState(Symbol("None.skip")), nullptr);
+
+    EXPECT_EQ(current(), "K.a");
+    EXPECT_EQ(eventTrace(), (std::vector<std::string>{"onStartLevelK:K.a", "ChangeLevel:manager", "levelStarts:null"}));
+    EXPECT_EQ(TUL::SceneState::loadState(), TUL::SceneState::Running);
+    // The environment's node came with the level.
+    ASSERT_EQ(TUL::Node::rootNodes().size(), 1u);
+    EXPECT_STREQ(TUL::Node::rootNodes()[0]->name().c_str(), "shared");
+    EXPECT_FALSE(TUL::Tulvar::instance().isPaused());
+    const std::size_t loading = out.find("0: Loading level K.a of kind K\n");
+    ASSERT_NE(loading, std::string::npos) << out;
+    EXPECT_NE(out.find("------------- Loading took ", loading), std::string::npos) << out;
+
+    // The next load counts on; a save-game user adds the synced start.
+    eventTrace().clear();
+    TUL::SceneState::setSavegameUser(Symbol("player"));
+    testing::internal::CaptureStdout();
+    states.requestLevel(Symbol("K"), Symbol("b"));
+    const std::string second = testing::internal::GetCapturedStdout();
+    EXPECT_NE(second.find("1: Loading level K.b of kind K\n"), std::string::npos) << second;
+    EXPECT_EQ(eventTrace(), (std::vector<std::string>{"onStartLevelK:K.b", "ChangeLevel:manager", "levelStarts:null",
+                                                     "levelStartsSynced:null"}));
+    EXPECT_EQ(TUL::Node::rootNodes().size(), 2u);
+    EXPECT_TRUE(states.requestedLevel.empty());
+}
+
+TEST_F(GameStateManagerTest, NavigationRequestsTheExpectedLevel) {
+    start();
+    GameStateManager& states = GameStateManager::instance();
+    // The collection's order decides the indices.
+    const auto indexOf = [&](const char* name) {
+        return states.getLevelState(Symbol(name))->levelIndex;
+    };
+    const TUL::u32 count = static_cast<TUL::u32>(states.levels.size());
+    const std::vector<FixedSymbol>& kindK = states.levelsByKind[FixedSymbol("K")];
+    ASSERT_EQ(kindK.size(), 3u);
+    const std::string firstK = std::string("K.") + kindK.front().c_str();
+    const std::string lastK = std::string("K.") + kindK.back().c_str();
+    struct Row {
+        const char* name;
+        const char* from;  // the level current before the request
+        std::function<void(GameStateManager&)> request;
+        const char* expected;
+    } rows[] = {
+        {"restart with index 2", "K.c", [](GameStateManager& s) { s.restartLevel(); }, "K.c"},
+        {"index past the last wraps", "K.c", [&](GameStateManager& s) { s.changeToLevelIndex(count + indexOf("K.a")); },
+         "K.a"},
+        {"index modulo the levels", "K.a",
+         [&](GameStateManager& s) { s.changeToLevelIndex(2 * count + indexOf("K.c")); }, "K.c"},
+        {"next after the kind's last", lastK.c_str(),
+         [&](GameStateManager& s) { s.requestNextLevel(Symbol("K"), Symbol(kindK.back().c_str())); }, firstK.c_str()},
+        {"next of a name the kind lacks", "K.b",
+         [](GameStateManager& s) { s.requestNextLevel(Symbol("K"), Symbol("zz")); }, "K.b"},
+        {"random of a kind with one level", "K.b",
+         [](GameStateManager& s) { s.requestRandomLevel(Symbol("One"), false); }, "One.solo"},
+        {"random never the same", "K.b", [](GameStateManager& s) { s.requestRandomLevel(Symbol("K"), false); }, "!K.b"},
+        {"unregistered falls back to the start", "K.c",
+         [](GameStateManager& s) { s.requestLevel(Symbol("K"), Symbol("nowhere")); }, "K.a"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        testing::internal::CaptureStdout();
+        states.requestLevelChange(Symbol(row.from));
+        ASSERT_EQ(current(), row.from);
+        row.request(states);
+        testing::internal::GetCapturedStdout();
+        if (row.expected[0] == '!')
+            EXPECT_NE(current(), row.expected + 1);
+        else
+            EXPECT_EQ(current(), row.expected);
+        EXPECT_TRUE(states.requestedLevel.empty());
+    }
+}
+
+TEST_F(GameStateManagerTest, RequestsDroppedWithoutHoldingTheManager) {
+    start();
+    GameStateManager& states = GameStateManager::instance();
+    // A request made inside a level's entry is dropped: the entered level stays.
+    RecordingLevel::requestOnEntry = "c";
+    testing::internal::CaptureStdout();
+    states.requestLevel(Symbol("K"), Symbol("b"));
+    RecordingLevel::requestOnEntry.clear();
+    // A name that is no state, and a start level that is none either.
+    states.requestLevelChange(Symbol("K.nothing"));
+    TUL::PackageManager::getActivePackage()->startLevel = FixedSymbol("gone");
+    states.requestLevel(Symbol("K"), Symbol("nowhere"));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(current(), "K.b");
+    EXPECT_TRUE(states.requestedLevel.empty());
+    // Later requests still work.
+    testing::internal::CaptureStdout();
+    states.requestLevel(Symbol("K"), Symbol("c"));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(current(), "K.c");
+}
+
+TEST_F(GameStateManagerTest, ResettingTheStatesRegistersTheLevelsAgain) {
+    start();
+    GameStateManager& states = GameStateManager::instance();
+    testing::internal::CaptureStdout();
+    states.resetStates();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Registering level K.a\n"), std::string::npos) << out;
+    // The level left was unloaded; no state is current until the game starts.
+    EXPECT_EQ(states.stateMachine().current, nullptr);
+    EXPECT_TRUE(TUL::Node::rootNodes().empty());
+    EXPECT_FALSE(TUL::SceneManager::instance().isLevelLoaded());
+}
+
+// Quitting while the level loads stops after its configuration: no nodes,
+// no start event, no load line.
+TEST_F(GameStateManagerTest, AQuitDuringLoadingStopsAfterTheConfiguration) {
+    GameStateManager& states = GameStateManager::instance();
+    testing::internal::CaptureStdout();
+    states.init();
+    states.resetStates();
+    connectRecorders();
+    TUL::Tulvar::running = false;
+    states.stateMachine().changeState(states.defaultState());
+    TUL::Tulvar::running = true;
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find("Loading level"), std::string::npos) << out;
+    EXPECT_TRUE(eventTrace().empty());
+    EXPECT_TRUE(TUL::Node::rootNodes().empty());
+    EXPECT_EQ(TUL::SceneState::loadState(), TUL::SceneState::Loading);
+}
+
+TEST_F(GameStateManagerTest, PadButtonThreePausesOnlyOutsideMenus) {
+    start();
+    GameStateManager& states = GameStateManager::instance();
+    states.addLevelState(FixedSymbol("m"), new RecordingLevel(Symbol("m"), Symbol("Menu"), {}));
+    TUL::Tulvar& engine = TUL::Tulvar::instance();
+    struct Row {
+        const char* level;
+        TUL::u32 button;
+        bool enabled;
+        bool pausedBefore;
+        bool pausedAfter;
+        TUL::i32 pad;
+    } rows[] = {
+        {"K.a", 3, true, false, true, 2},    {"K.a", 4, true, false, false, -1},
+        {"K.a", 3, false, false, false, -1}, {"K.a", 3, true, true, true, -1},
+        {"Menu.m", 3, true, false, false, -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.level) + " button " + std::to_string(row.button));
+        testing::internal::CaptureStdout();
+        states.requestLevelChange(Symbol(row.level));
+        testing::internal::GetCapturedStdout();
+        ASSERT_EQ(current(), row.level);
+        // A level change leaves no pad pausing and the game running.
+        EXPECT_EQ(states.pausingPad, -1);
+        EXPECT_FALSE(states.padPauseEnabled);
+        states.padPauseEnabled = row.enabled;
+        engine.setPaused(row.pausedBefore);
+        TUL::InputSignals::onPadButtonClicked.fire(2, row.button);
+        EXPECT_EQ(engine.isPaused(), row.pausedAfter);
+        EXPECT_EQ(states.pausingPad, row.pad);
+        engine.setPaused(false);
+    }
+}
+
+} // namespace
+} // namespace KestraneTest
