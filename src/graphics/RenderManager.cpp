@@ -9,6 +9,7 @@
 #include "graphics/Camera2D.h"
 #include "graphics/DebugDraw.h"
 #include "platform/Logger.h"
+#include "platform/System.h"
 #include "utils/StringConversions.h"
 
 namespace TUL {
@@ -36,15 +37,12 @@ void RenderManager::init() {
     m_postProcessingMaterials.clear();
     m_postProcessingMaterials.reserve(16);
     m_postProcessingPath = 0;
-    const std::string version = GL::getString(GL_VERSION);
-    m_glVersion = GL::parseGLVersion(version);
-    if (m_glVersion >= 3.1f) {
-        m_hasExtensionShader4 = m_hasExtensionDrawArrayInstanced = true;
-    } else {
-        const std::string extensions = GL::getString(GL_EXTENSIONS);
-        m_hasExtensionShader4 = extensions.find("GL_EXT_gpu_shader4") != std::string::npos;
-        m_hasExtensionDrawArrayInstanced = extensions.find("GL_ARB_instanced_arrays") != std::string::npos;
-    }
+    // Read where the context was made; a version of 3.1 or more already
+    // counts as offering both extensions there.
+    const System::GraphicsInfo info = GL::readGraphicsInfo();
+    m_glVersion = info.version;
+    m_hasExtensionShader4 = info.gpuShader4;
+    m_hasExtensionDrawArrayInstanced = info.instancedArrays;
 }
 
 void RenderManager::shutdown() {
