@@ -63,6 +63,9 @@ public:
     V4f camerasWorldFrame() const;
     void useDirectorsCamera(bool on);
     const std::vector<Camera2D*>& cameras() const { return list; }
+    // The list itself, for the scene's camera view and tests that place
+    // cameras without a configuration.
+    std::vector<Camera2D*>& cameraList() { return list; }
 
     // Vertex batches and submission.
     VertexBatch* vertexBatch(u64 sortKey, u32 floatCapacity, u32 indexCapacity);
