@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cfloat>
 #include <cstring>
+#include "componentsystem/StartupCallbacks.h"
 #include "core/ConfigurationManager.h"
+#include "core/properties/Property.h"
+#include "core/properties/PropertyManager.h"
 #include "core/Layer.h"
 #include "core/Tulvar.h"
 #include "graphics/Camera2D.h"
@@ -19,6 +22,40 @@ void VertexBatch::empty() {
     vertices.clear();
     indices.clear();
 }
+
+namespace {
+
+} // namespace
+
+void RenderManager::registerProperties() {
+    PropertyManager& pm = PropertyManager::instance();
+    using RM = RenderManager;
+    pm.registerProperty(new RwProperty<RM, bool, &RM::visualizeCulling, &RM::setVisualizeCulling>(
+        ValueType::Bool, "RenderManager", "visualizeCulling", "", true, false));
+    pm.registerProperty(new RwProperty<RM, bool, &RM::postProcessing, &RM::setPostProcessing>(
+        ValueType::Bool, "RenderManager", "postProcessing", "", true, true));
+    pm.registerProperty(
+        new RwProperty<RM, FixedSymbolArray, &RM::postProcessingMaterials, &RM::setPostProcessingMaterials>(
+            ValueType::FixedSymbolList, "RenderManager", "postProcessingMaterials", "", true, FixedSymbolArray()));
+    pm.registerProperty(new RwProperty<RM, u32, &RM::postProcessingPath, &RM::setPostProcessingPath>(
+        ValueType::U32, "RenderManager", "postProcessingPath", "", true, 0u));
+    pm.registerProperty(new RwProperty<RM, bool, &RM::savedRenderToSoup, &RM::setRenderToSoup>(
+        ValueType::Bool, "RenderManager", "renderToSoup", "", true, false));
+    // Read-only: the property adds its " readonly=true " hint itself.
+    pm.registerProperty(new RoProperty<RM, f32, &RM::glVersion>(ValueType::F32, "RenderManager", "glVersion", "", false));
+    pm.registerProperty(new RoProperty<RM, bool, &RM::hasExtensionShader4>(ValueType::Bool, "RenderManager",
+                                                                           "hasExtensionShader4", "", false));
+    pm.registerProperty(new RoProperty<RM, bool, &RM::hasExtensionDrawArrayInstanced>(
+        ValueType::Bool, "RenderManager", "hasExtensionDrawArrayInstanced", "", false));
+}
+
+namespace {
+
+struct RegisterAtStartup {
+    RegisterAtStartup() { addInitCallback(&RenderManager::registerProperties); }
+} registerAtStartup;
+
+} // namespace
 
 RenderManager& RenderManager::instance() {
     static RenderManager manager;
@@ -43,6 +80,13 @@ void RenderManager::init() {
     m_glVersion = info.version;
     m_hasExtensionShader4 = info.gpuShader4;
     m_hasExtensionDrawArrayInstanced = info.instancedArrays;
+    ConfigurationManager& config = ConfigurationManager::instance();
+    config.registerProperty("postProcessing", "RenderManager.postProcessing", this, "rendering", true, true);
+    config.registerProperty("postProcessingPath", "RenderManager.postProcessingPath", this, "rendering", true, true);
+    config.registerProperty("postProcessingMaterials", "RenderManager.postProcessingMaterials", this, "rendering",
+                            true, true);
+    config.registerProperty("soup", "RenderManager.renderToSoup", this, "rendering", true, true);
+    config.registerProperty("visualizeCulling", "RenderManager.visualizeCulling", this, "rendering", true, true);
 }
 
 void RenderManager::shutdown() {

@@ -39,6 +39,8 @@ public:
     static constexpr u32 refusedDraw = 0xFFFFFFFFu;
 
     static RenderManager& instance();
+    // The settings and capabilities as properties of "RenderManager".
+    static void registerProperties();
 
     void init();
     void shutdown();

@@ -6,6 +6,8 @@
 #include "core/ConfigurationManager.h"
 #include "core/EventManager.h"
 #include "core/Layer.h"
+#include "core/properties/Property.h"
+#include "core/properties/PropertyManager.h"
 #include "core/tasks/TaskManager.h"
 #include "graphics/Camera2D.h"
 #include "graphics/RenderManager.h"
@@ -195,6 +197,45 @@ TEST_F(RenderManagerTest, CapabilitiesFromVersionAndExtensions) {
         EXPECT_EQ(row.shader4, RenderManager::instance().hasExtensionShader4()) << row.version;
         EXPECT_EQ(row.instanced, RenderManager::instance().hasExtensionDrawArrayInstanced()) << row.version;
     }
+}
+
+// The three capabilities are read-only properties with the read-only hint
+// once; the settings are plain read-write properties.
+TEST_F(RenderManagerTest, CapabilityPropertiesAreReadOnlyOnce) {
+    PropertyManager& pm = PropertyManager::instance();
+    // Registered at start-up; a test process may not have run it.
+    if (!pm.findProperty("RenderManager", "glVersion"))
+        RenderManager::registerProperties();
+    for (const char* name : {"glVersion", "hasExtensionShader4", "hasExtensionDrawArrayInstanced"}) {
+        PropertyBase* property = pm.findProperty("RenderManager", name);
+        ASSERT_NE(nullptr, property) << name;
+        const std::string& hint = property->hint;
+        const std::size_t at = hint.find(" readonly=true ");
+        ASSERT_NE(std::string::npos, at) << name;
+        EXPECT_EQ(std::string::npos, hint.find(" readonly=true ", at + 1)) << name << ": " << hint;
+    }
+    for (const char* name : {"visualizeCulling", "postProcessing", "postProcessingMaterials", "postProcessingPath",
+                             "renderToSoup"}) {
+        PropertyBase* property = pm.findProperty("RenderManager", name);
+        ASSERT_NE(nullptr, property) << name;
+        EXPECT_EQ("", property->hint) << name;
+    }
+}
+
+// The post-processing setters mark the frame buffers even for the value
+// already held; update rebuilds and clears the mark.
+TEST_F(RenderManagerTest, PostProcessingSettersMarkFramebuffers) {
+    RenderManager& rm = RenderManager::instance();
+    rm.setPostProcessingPath(rm.postProcessingPath());
+    EXPECT_TRUE(rm.framebuffersDirty);
+    ::testing::internal::CaptureStdout();
+    rm.update();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, out.find("Creating Framebuffers")) << out;
+    EXPECT_FALSE(rm.framebuffersDirty);
+    rm.setVisualizeCulling(true);
+    rm.setRenderToSoup(true);
+    EXPECT_FALSE(rm.framebuffersDirty);
 }
 
 } // namespace
