@@ -8,6 +8,7 @@
 #include "core/NodeUtils.h"
 #include "core/NodeUtilsDetail.h"
 #include "core/SceneCameras.h"
+#include "graphics/RenderManager.h"
 #include "core/properties/EnumDescriptor.h"
 #include "core/properties/ValueType.h"
 
@@ -37,13 +38,7 @@ template <class F> void forSubtreeRenderers(const Node* node, F&& apply) {
 // every link of the tree intact.
 std::vector<Node*>& childList(Node* node) { return const_cast<std::vector<Node*>&>(node->children()); }
 
-// STAND-IN for the render manager's camera lookup until rendering lands:
-// the first camera of the scene that draws the layer.
-Camera2D* cameraForLayer(Layer::Value layer) {
-    for (Camera2D* camera : SceneCameras::cameras())
-        if (camera && layer >= 0 && camera->drawsLayer(static_cast<u32>(layer))) return camera;
-    return nullptr;
-}
+Camera2D* cameraForLayer(Layer::Value layer) { return RenderManager::instance().cameraForLayer(layer); }
 
 } // namespace
 

@@ -1,13 +1,13 @@
 #include "core/SceneCameras.h"
 
+#include "graphics/RenderManager.h"
+
 namespace TUL::SceneCameras {
 
-std::vector<Camera2D*>& cameras() {
-    static std::vector<Camera2D*> list;
-    return list;
-}
+// The scene sees the render manager's own list of drawing cameras.
+std::vector<Camera2D*>& cameras() { return RenderManager::instance().cameraList(); }
 
-Camera2D* firstCamera() { return cameras().empty() ? nullptr : cameras().front(); }
+Camera2D* firstCamera() { return RenderManager::instance().firstCamera(); }
 
 void reset() { cameras().clear(); }
 

@@ -1,4 +1,5 @@
 #include "graphics/Camera2D.h"
+#include "graphics/Renderer2D.h"
 
 #include <cfloat>
 #include <cmath>
@@ -59,7 +60,8 @@ struct RegisterAtStartup {
 } // namespace
 
 Camera2D::Camera2D(const char* cameraName)
-    : name(FixedSymbol(cameraName ? cameraName : "")), bounds(-FLT_MAX, -FLT_MAX, FLT_MAX, FLT_MAX) {}
+    : name(FixedSymbol(cameraName ? cameraName : "")), bounds(-FLT_MAX, -FLT_MAX, FLT_MAX, FLT_MAX),
+      renderer(std::make_unique<Renderer2D>()) {}
 
 Camera2D::~Camera2D() {
     TaskManager::instance().cancel(shakeTask, true);

@@ -14,6 +14,7 @@
 // Pixel coordinates have their origin at the bottom-left of the window, y
 // upwards. Main thread only; not polymorphic.
 #include <functional>
+#include <memory>
 #include <vector>
 #include "core/MathTypes.h"
 #include "core/Symbol.h"
@@ -21,6 +22,8 @@
 #include "memory/PoolHandle.h"
 
 namespace TUL {
+
+class Renderer2D;
 
 class Camera2D {
 public:
@@ -94,6 +97,8 @@ public:
     // The 3D sound listener that follows the camera; -1 none.
     i8 listenerID = -1;
     PoolHandle shakeTask;
+    // The camera's render queue; lives as long as the camera.
+    std::unique_ptr<Renderer2D> renderer;
 
     void setPosition(const V2f& value);
     // With `immediately` the camera is there at once.

@@ -1,4 +1,5 @@
 #include "graphics/DebugDraw.h"
+#include "utils/MathUtils.h"
 
 namespace TUL {
 
@@ -49,6 +50,13 @@ void drawCircle(const V2f& centre, const color4f& colour, bool filled, const V2f
     primitive.radius = radius;
     primitive.depth = depth;
     DebugDraw::queued().push_back(std::move(primitive));
+}
+
+void drawRect(const V2f& min, const V2f& max, const M23f& transform, const color4f& colour) {
+    const V2f corners[4] = {V2f(min.x, max.y), V2f(max.x, max.y), V2f(max.x, min.y), V2f(min.x, min.y)};
+    const f32* t = MathUtils::m23Data(transform);
+    const M32f matrix(t[0], t[1], t[2], t[3], t[4], t[5]);
+    drawLines(corners, 4, matrix, colour, true, false, 7.0f, V2f(0.0f, 0.0f), 52);
 }
 
 } // namespace TUL

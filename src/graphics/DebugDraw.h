@@ -35,6 +35,9 @@ void drawLine(const V2f& from, const V2f& to, const color4f& colour);
 void drawCircle(const V2f& centre, const color4f& colour, bool filled, const V2f& offset, u32 layer, f32 radius,
                 f32 depth);
 
+// The closed outline of the rectangle's four corners at depth 7 on layer 52.
+void drawRect(const V2f& min, const V2f& max, const M23f& transform, const color4f& colour);
+
 namespace DebugDraw {
 // The primitives queued so far, in order.
 std::vector<DebugPrimitive>& queued();

@@ -1,22 +1,143 @@
 #pragma once
-// STAND-IN for the render manager until the rendering pipeline lands: engine
-// start-up initialises it, every frame prepares and renders, shutdown frees
-// its resources. There are no cameras yet, so a frame draws nothing.
+// The centre of drawing: owns the cameras and one vertex batch per vertex
+// format, hands every draw to the queue of each camera that should show it,
+// uploads the batches and has each listed camera draw its queue once per
+// frame.
+#include <map>
+#include <memory>
+#include <vector>
+#include "core/MathTypes.h"
+#include "core/Symbol.h"
+#include "core/Types.h"
+#include "graphics/Camera2D.h"
+#include "graphics/Renderer2D.h"
+#include "platform/OpenGL/GL.h"
+#include "platform/OpenGL/StagingArray.h"
+
 namespace TUL {
+
+class Camera2D;
+
+// The vertices of every draw of one vertex format, back to back.
+struct VertexBatch {
+    GL::VertexBuffer buffer;
+    u32 floatsPerVertex = 3;
+    i32 colourOffset = 3;
+    // Entry i is the first vertex of draw i; the last entry is the end.
+    std::vector<i32> drawStarts{0};
+    GL::VertexStagingArray vertices;
+    GL::IndexStagingArray indices;
+
+    // No draws, no vertices, no indices.
+    void empty();
+};
 
 class RenderManager {
 public:
-    static RenderManager& instance() {
-        static RenderManager manager;
-        return manager;
+    // Camera masks: all bits reach every camera.
+    static constexpr u32 allCameras = 0xFFFFFFFFu;
+    static constexpr u32 refusedDraw = 0xFFFFFFFFu;
+
+    static RenderManager& instance();
+    // The settings and capabilities as properties of "RenderManager".
+    static void registerProperties();
+
+    void init();
+    void shutdown();
+
+    // Per-frame hooks, in frame order.
+    void beginFrame();
+    void update();
+    void prepareRender() { update(); }
+    void endFrame();
+    void render();
+
+    // Cameras.
+    void setupCameras();
+    void registerCamera(Camera2D* camera);
+    void clearCameras();
+    Camera2D* camera(Symbol name) const;
+    Camera2D* gameCamera() const;
+    Camera2D* directorsCamera() const;
+    Camera2D* firstCamera() const { return list.empty() ? nullptr : list.front(); }
+    Camera2D* cameraForLayer(i32 layer) const;
+    // Left, bottom, right, top around the listed cameras' views.
+    V4f camerasWorldFrame() const;
+    void useDirectorsCamera(bool on);
+    const std::vector<Camera2D*>& cameras() const { return list; }
+    // The list itself, for the scene's camera view and tests that place
+    // cameras without a configuration.
+    std::vector<Camera2D*>& cameraList() { return list; }
+
+    // Vertex batches and submission.
+    VertexBatch* vertexBatch(u64 sortKey, u32 floatCapacity, u32 indexCapacity);
+    VertexBatch* findBatch(u64 sortKey) { return vertexBatch(sortKey, 0, 0); }
+    void markBatchDirty(u64 sortKey);
+    u32 reserveVertices(u32 cameraMask, RenderQueueEntry& entry, f32*& room, u32 vertexCount);
+    u32 addVertices(u32 cameraMask, RenderQueueEntry& entry, const f32* vertices, u32 vertexCount);
+    // Indices are 16-bit: an indexed draw whose vertices would lie past
+    // vertex 65535 of its batch is refused (one log line, null rooms, the
+    // return value refusedDraw) rather than drawn with wrapped indices.
+    u32 reserveIndexedVertices(u32 cameraMask, RenderQueueEntry& entry, f32*& vertexRoom, u32 vertexCount,
+                               u16*& indexRoom, u32 indexCount, i32& baseVertex);
+    u32 addIndexedVertices(u32 cameraMask, RenderQueueEntry& entry, const f32* vertices, u32 vertexCount,
+                           const u16* indices, u32 indexCount);
+    u32 submitEntry(u32 cameraMask, const RenderQueueEntry& entry);
+    void submit(u32 cameraMask, const QueuedDraw& draw);
+    void resetBatches();
+    // Names the scene loading calls by.
+    void resetQueues() { resetBatches(); }
+    void clearVertexBatches() { resetBatches(); }
+    const std::map<u64, std::unique_ptr<VertexBatch>>& batches() const { return batchMap; }
+
+    // Post-processing and soups.
+    void createFramebuffers();
+    bool renderToSoup() const;
+    void configureSoups();
+
+    bool visualizeCulling() const { return m_visualizeCulling; }
+    void setVisualizeCulling(bool on) { m_visualizeCulling = on; }
+    bool postProcessing() const { return m_postProcessing; }
+    void setPostProcessing(bool on) {
+        m_postProcessing = on;
+        framebuffersDirty = true;
     }
-    void init() {}
-    void prepareRender() {}
-    void render() {}
-    void shutdown() {}
+    u32 postProcessingPath() const { return m_postProcessingPath; }
+    void setPostProcessingPath(u32 path) {
+        m_postProcessingPath = path;
+        framebuffersDirty = true;
+    }
+    const std::vector<FixedSymbol>& postProcessingMaterials() const { return m_postProcessingMaterials; }
+    void setPostProcessingMaterials(const std::vector<FixedSymbol>& names) {
+        m_postProcessingMaterials = names;
+        framebuffersDirty = true;
+    }
+    bool savedRenderToSoup() const { return m_savedRenderToSoup; }
+    void setRenderToSoup(bool on) { m_savedRenderToSoup = on; }
+    f32 glVersion() const { return m_glVersion; }
+    bool hasExtensionShader4() const { return m_hasExtensionShader4; }
+    bool hasExtensionDrawArrayInstanced() const { return m_hasExtensionDrawArrayInstanced; }
+    bool framebuffersDirty = false;
+
+    // Frees everything and returns to the state after construction (tests).
+    void reset();
 
 private:
     RenderManager() = default;
+
+    std::map<u64, std::unique_ptr<VertexBatch>> batchMap;
+    std::map<Symbol, std::unique_ptr<Camera2D>, bool (*)(const Symbol&, const Symbol&)> camerasByName{
+        &RenderManager::nameLess};
+    std::vector<Camera2D*> list;
+    bool m_hasExtensionShader4 = false;
+    bool m_hasExtensionDrawArrayInstanced = false;
+    f32 m_glVersion = 0.0f;
+    bool m_visualizeCulling = false;
+    bool m_postProcessing = false;
+    u32 m_postProcessingPath = 0;
+    std::vector<FixedSymbol> m_postProcessingMaterials;
+    bool m_savedRenderToSoup = false;
+    static bool nameLess(const Symbol& a, const Symbol& b);
 };
 
 } // namespace TUL

@@ -1,4 +1,5 @@
 #include "resources/Shader.h"
+#include "graphics/Renderer2D.h"
 
 #include <cstring>
 #include <string>
@@ -96,7 +97,11 @@ Shader::Shader(const Definition& definition) : own(definition) {}
 
 Shader::~Shader() {
     params.clear();
-    if (programName) GL::deleteProgram(programName);
+    if (programName) {
+        // The name may come back for another program: its key slot goes too.
+        Renderer2D::releaseProgramSlot(programName);
+        GL::deleteProgram(programName);
+    }
     if (fragmentName) GL::deleteShader(fragmentName);
     if (vertexName) GL::deleteShader(vertexName);
 }

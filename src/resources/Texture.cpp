@@ -1,4 +1,5 @@
 #include "resources/Texture.h"
+#include "graphics/Renderer2D.h"
 
 #include "platform/OpenGL/GL.h"
 #include "resources/TextureManager.h"
@@ -57,6 +58,8 @@ void Texture::createGLTexture() {
 
 void Texture::deleteGLTexture() {
     if (glTexture != 0) {
+        // The name may come back for another texture: its key slot goes too.
+        Renderer2D::releaseTextureSlot(glTexture);
         GL::deleteTextures(&glTexture);
         glTexture = 0;
     }

@@ -211,8 +211,8 @@ TEST_F(ComponentNode, RenderTransformsFollowChangedNodes) {
 
     ASSERT_TRUE(node->changedThisFrame());
     ComponentManager::refreshRenderTransforms();
-    EXPECT_EQ(follows->renderEntry.layer, 21u);
-    EXPECT_EQ(fixed->renderEntry.layer, 21u);
+    EXPECT_EQ(Renderer2D::keyField(follows->renderEntry.sortKey, Renderer2D::LayerField), 21u);
+    EXPECT_EQ(Renderer2D::keyField(fixed->renderEntry.sortKey, Renderer2D::LayerField), 21u);
     const M23f& world = node->worldTransform();
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(MathUtils::m23Data(follows->renderEntry.transform)[i], MathUtils::m23Data(world)[i]) << i;

@@ -214,7 +214,7 @@ TEST_F(NodeLifecycleTest, TheNodePassRefreshesRenderersAndClearsTheChangedFlags)
     Node::processPendingChanges();
     EXPECT_FALSE(node->changedThisFrame());
     EXPECT_EQ(MathUtils::m23Translation(sprite->renderEntry.transform), V2f(5.0f, 6.0f));
-    EXPECT_EQ(sprite->renderEntry.layer, 12u);
+    EXPECT_EQ(Renderer2D::keyField(sprite->renderEntry.sortKey, Renderer2D::LayerField), 12u);
 }
 
 TEST_F(NodeLifecycleTest, ARecordReusedForANewNodeStartsFresh) {

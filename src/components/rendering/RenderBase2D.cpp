@@ -33,8 +33,10 @@ void RenderBase2D::refreshRenderTransform() {
     Node* node = m_node;
     if (!node)
         return;
-    renderEntry.layer = static_cast<u32>(node->layer());
+    Renderer2D::setKeyField(renderEntry.sortKey, Renderer2D::LayerField, static_cast<u32>(node->layer()));
     renderEntry.transform = useNodeTransform ? node->worldTransform() : MathUtils::m23Identity();
 }
+
+u32 RenderBase2D::drawId() const { return static_cast<u32>(handle().value()); }
 
 } // namespace TUL

@@ -5,18 +5,10 @@
 // component manager refreshes every frame.
 #include "components/motion/Spatial2d.h"
 #include "core/MathTypes.h"
+#include "graphics/Renderer2D.h"
 #include "utils/MathUtils.h"
 
 namespace TUL {
-
-// What the renderer hands to the render queue (only the fields the engine
-// core writes).
-struct RenderQueueEntry {
-    // The layer field of the sort key.
-    u32 layer = 0;
-    // The draw transform: the node's world transform, or the identity.
-    M23f transform = MathUtils::m23Identity();
-};
 
 class RenderBase2D : public Spatial2d {
     TUL_ABSTRACT_COMPONENT(RenderBase2D, Spatial2d)
@@ -47,6 +39,13 @@ public:
     bool visible = true;
     bool useNodeTransform = true;
     RenderQueueEntry renderEntry;
+
+    // Around each of the component's draws, on the program in use.
+    virtual void preRender() {}
+    virtual void postRender(u64 /*sortKey*/) {}
+    // What the renderer sends as u_id: the lower half of the component's
+    // pool handle.
+    u32 drawId() const;
 
 protected:
     color4f m_blendColor{1.0f, 1.0f, 1.0f, 1.0f};

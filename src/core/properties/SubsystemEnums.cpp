@@ -9,7 +9,7 @@ void registerShapeType() { EnumDescriptor::define("ShapeType", ValueType::ShapeT
 
 // The OpenGL texture wrap constants.
 void registerWrapMode() {
-    EnumDescriptor::define("WrapMode", ValueType::WrapMode, {{"clamp", 10496}, {"repeat", 10497}, {"clampToEdge", 33071}});
+    EnumDescriptor::define("WrapMode", ValueType::WrapMode, {{"clamp", 10496}, {"clampToEdge", 33071}, {"repeat", 10497}});
 }
 
 void registerStretchMode() {
