@@ -232,7 +232,20 @@ TEST_F(Box2dBodyTest, VelocitiesRespectTypeAndSleep) {
     EXPECT_EQ(fresh->velocity(), V2f(0.0f, 0.0f));
     EXPECT_TRUE(fresh->awake());
     EXPECT_EQ(fresh->bodyType(), b2_dynamicBody);
+    // Turning a sleeping body does not wake it; moving it does.
+    fresh->setAwake(false);
+    fresh->setAngle(1.0f);
+    EXPECT_FALSE(fresh->awake());
+    EXPECT_TRUE(fresh->moved());
+    fresh->setPosition(V2f(1.0f, 0.0f));
+    EXPECT_TRUE(fresh->awake());
+    // A Def of another type leaves the body awake whatever "awake" says.
+    def.bodyType = b2_kinematicBody;
+    fresh->readDef(&def, false);
+    EXPECT_TRUE(fresh->awake());
+    EXPECT_EQ(fresh->bodyType(), b2_kinematicBody);
     // Not allowed to sleep: awake whatever the Def says, even of the same type.
+    fresh->setAwake(false);
     def.allowSleep = false;
     fresh->readDef(&def, false);
     EXPECT_TRUE(fresh->awake());
