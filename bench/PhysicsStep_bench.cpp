@@ -1,7 +1,9 @@
 // A pyramid of 820 boxes (40 rows) on a static ground, stepped at 1/180 s
 // with 6 velocity and 6 position iterations: once through the engine's
-// physics world (its step, contact filter and listener, bodies and fixtures
-// owned by components) and once in a bare b2World with the same bodies.
+// physics world (its step, contact filter and listener, nodes whose body
+// components follow their bodies in update phase 16 after every step, and
+// fixtures owned by components) and once in a bare b2World with the same
+// bodies.
 //
 // PyramidStep/engine and PyramidStep/raw time single steps of a pyramid
 // that settles as it goes; PyramidRatio runs both over the same number of
@@ -11,7 +13,6 @@
 #include <memory>
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
-#include "components/box2d/Box2dAdapter.h"
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dFixture.h"
 #include "components/box2d/Box2dManager.h"
@@ -19,6 +20,7 @@
 #include "componentsystem/StartupCallbacks.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
+#include "core/NodeUtils.h"
 #include "core/SceneState.h"
 #include "core/properties/SubsystemEnums.h"
 
@@ -82,15 +84,19 @@ struct EnginePyramid {
         Box2dManager::init();
         Node* ground = Node::create("ground", Symbol());
         ground->setPosition(V2f(0.0f, -0.5f));
+        Box2dBody::Def groundDef;
+        groundDef.bodyType = b2_staticBody;
         auto* body = static_cast<Box2dBody*>(ground->addComponent(Box2dBody::s_componentType.id, nullptr));
+        body->readDef(&groundDef, true);
+        ground->raiseComponentStage(body);
         auto* groundFixture =
             static_cast<Box2dFixture*>(ground->addComponent(Box2dFixture::s_componentType.id, nullptr));
         groundFixture->addBox(V2f(100.0f, 0.5f), 0.0f);
-        Box2dAdapter::setType(body, b2_staticBody);
         forEachBox([](f32 x, f32 y) {
             Node* node = Node::create(nullptr, Symbol());
             node->setPosition(V2f(x, y));
-            node->addComponent(Box2dBody::s_componentType.id, nullptr);
+            // A dynamic body from the default definition, at its node.
+            NodeUtils::addComponent(node, Box2dBody::s_componentType.id);
             static_cast<Box2dFixture*>(node->addComponent(Box2dFixture::s_componentType.id, nullptr))
                 ->addBox(V2f(half, half), 1.0f);
         });
@@ -100,7 +106,10 @@ struct EnginePyramid {
         Box2dManager::shutdown();
         EventManager::instance().clear();
     }
-    void step() { Box2dManager::step(stepLength); }
+    void step() {
+        Box2dManager::step(stepLength);
+        ComponentManager::update(UpdatePhase::FixedPostPhysics);
+    }
 };
 
 void PyramidStepEngine(benchmark::State& state) {

@@ -6,6 +6,9 @@
 #include <deque>
 #include <string>
 #include <vector>
+#include "components/box2d/Box2dBody.h"
+#include "components/box2d/Box2dManager.h"
+#include "core/ConfigurationManager.h"
 #include "core/NodeTestSupport.h"
 #include "core/NodeUtils.h"
 #include "core/TemplateManager.h"
@@ -22,6 +25,28 @@ struct EventLog {
     std::vector<f32> numbers;
     u32 count = 0;
 };
+
+// A physics world for as long as it lives; the nodes (with their bodies) go
+// before it.
+struct ScopedPhysicsWorld {
+    ScopedPhysicsWorld() {
+        ConfigurationManager::instance().shutdown();
+        Box2dManager::init();
+    }
+    ~ScopedPhysicsWorld() {
+        Node::destroyAll();
+        Box2dManager::shutdown();
+        ConfigurationManager::instance().shutdown();
+    }
+    ScopedPhysicsWorld(const ScopedPhysicsWorld&) = delete;
+    ScopedPhysicsWorld& operator=(const ScopedPhysicsWorld&) = delete;
+};
+
+// A body configured by its default definition and raised to the scene's
+// stage, as the editor adds one.
+inline Box2dBody* addBody(Node* node) {
+    return static_cast<Box2dBody*>(NodeUtils::addComponent(node, Box2dBody::s_componentType.id));
+}
 
 class NodeUtilsFixture : public NodeFixture {
 protected:

@@ -151,11 +151,12 @@ TEST_F(ApplyTransformTest, PathPointsAbsorbTheTransformAndAreRecentred) {
 }
 
 TEST_F(ApplyTransformTest, BodiesOnlyKeepsNodesWithoutBodiesInPlace) {
+    KestraneTest::ScopedPhysicsWorld world;
     pauseForEditing();
     // A body whose turned and scaled transform is baked; its decoration
     // keeps its place and orientation in the world.
     Node* crate = defNode("crate");
-    Box2dBody* body = KestraneTest::addTo<Box2dBody>(crate);
+    Box2dBody* body = KestraneTest::addBody(crate);
     ASSERT_NE(body, nullptr);
     Node* label = defNode("label", crate);
     crate->setPosition(V2f(4.0f, 1.0f));
@@ -166,6 +167,8 @@ TEST_F(ApplyTransformTest, BodiesOnlyKeepsNodesWithoutBodiesInPlace) {
     label->setRotation(0.25f);
     const V2f labelPivot = label->pivotWorldPosition();
     const f32 labelRotation = label->worldRotation();
+    body->syncBodyFromNode(false, false);
+    ASSERT_NEAR(body->angle(), 0.5f, 1e-6f);
 
     NodeUtils::applyTransform(crate, true);
     expectIdentity(crate);
@@ -173,7 +176,10 @@ TEST_F(ApplyTransformTest, BodiesOnlyKeepsNodesWithoutBodiesInPlace) {
     EXPECT_NEAR(label->worldRotation(), labelRotation, 1e-5f);
     expectNear(label->worldScale(), V2f(2.0f, 2.0f), "label scale");
     EXPECT_TRUE(Tulvar::instance().isPaused());  // paused before: stays so
-    EXPECT_GT(body->syncCount, 0u);
+    // The body follows its node to the baked pose.
+    EXPECT_NEAR(body->position().x, crate->position().x, 1e-5f);
+    EXPECT_NEAR(body->position().y, crate->position().y, 1e-5f);
+    EXPECT_NEAR(body->angle(), 0.0f, 1e-5f);
 
     // The applied node without a body: its children are put back as well.
     Node* group = defNode("group");

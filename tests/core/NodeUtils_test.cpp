@@ -21,7 +21,7 @@ using Names = std::vector<std::string>;
 
 class NodeUtilsTest : public NodeUtilsFixture {
 protected:
-    static Box2dBody* addBody(Node* node) { return KestraneTest::addTo<Box2dBody>(node); }
+    static Box2dBody* addBody(Node* node) { return KestraneTest::addBody(node); }
 };
 
 void expectNear(const V2f& actual, const V2f& expected) {
@@ -136,6 +136,7 @@ TEST_F(NodeUtilsTest, WithoutUpdateDefOrUnderTheAnimationToolTheDefinitionStays)
 }
 
 TEST_F(NodeUtilsTest, PhysicalChildIsLeftToItsBodyUnlessTheEditorPaused) {
+    KestraneTest::ScopedPhysicsWorld world;
     Node* parent = make("cart");
     Node* wheel = defNode("wheel", parent);
     Box2dBody* body = addBody(wheel);
@@ -160,7 +161,7 @@ TEST_F(NodeUtilsTest, PhysicalChildIsLeftToItsBodyUnlessTheEditorPaused) {
     EXPECT_EQ(wheel->scale(), V2f(2.0f, 2.0f));
     EXPECT_EQ(wheel->def()->scale, V2f(2.0f, 2.0f));
     EXPECT_EQ(undoNames(), (Names{"scaleTo"}));
-    EXPECT_EQ(body->syncCount, 0u);
+    EXPECT_EQ(body->position(), V2f(0.0f, 0.0f));
     EXPECT_EQ(scaled.count, 0u);
     EXPECT_EQ(moved.count, 0u);
 
@@ -168,7 +169,7 @@ TEST_F(NodeUtilsTest, PhysicalChildIsLeftToItsBodyUnlessTheEditorPaused) {
     pauseForEditing();
     NodeUtils::moveTo(wheel, V2f(3.0f, 3.0f), true, false);
     EXPECT_EQ(wheel->position(), V2f(3.0f, 3.0f));
-    EXPECT_EQ(body->syncCount, 1u);
+    expectNear(body->position(), V2f(3.0f, 3.0f));
     EXPECT_EQ(moved.count, 1u);
 
     // A physical root is never refused.
@@ -177,7 +178,7 @@ TEST_F(NodeUtilsTest, PhysicalChildIsLeftToItsBodyUnlessTheEditorPaused) {
     GUIManager::instance().editorEnabled = false;
     NodeUtils::moveTo(crate, V2f(1.0f, 0.0f), false, false);
     EXPECT_EQ(crate->position(), V2f(1.0f, 0.0f));
-    EXPECT_EQ(crateBody->syncCount, 1u);
+    expectNear(crateBody->position(), V2f(1.0f, 0.0f));
 }
 
 TEST_F(NodeUtilsTest, UndoOfAnEditWhoseNodeWentDoesNothing) {

@@ -7,6 +7,7 @@
 #include "components/box2d/Box2dFixture.h"
 #include "components/box2d/Box2dJoint.h"
 #include "components/box2d/Box2dListener.h"
+#include "components/box2d/Box2dNodePhysicsLink.h"
 #include "components/box2d/ContactInfo.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/ConfigurationManager.h"
@@ -88,9 +89,11 @@ void init() {
     bindSetting("positionIterations", "physics");
     bindSetting("velocityIterations", "physics");
     bindSetting("physicsScale", "physics");
+    Box2dNodePhysicsLink::install();
 }
 
 void shutdown() {
+    Box2dNodePhysicsLink::uninstall();
     Box2dAdapter::clear();
     // Components that outlive the world must not reach its objects again.
     if (s_world) {

@@ -17,6 +17,7 @@
 #include "core/ConfigurationManager.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
+#include "core/NodeUtils.h"
 #include "core/SceneState.h"
 #include "core/Symbol.h"
 #include "core/properties/EnumDescriptor.h"
@@ -48,12 +49,14 @@ protected:
 
     static b2World& world() { return *TUL::Box2dManager::world(); }
 
-    // A node at the position (game units) with a body and, unless the half
-    // size is 0, one box fixture of density 1.
+    // A node at the position (game units) with a body of the default
+    // definition (dynamic) and, unless the half size is 0, one box fixture
+    // of density 1.
     static TUL::Box2dBody* makeBody(const char* name, TUL::V2f position, TUL::V2f halfSize = TUL::V2f(0.5f, 0.5f)) {
         TUL::Node* node = TUL::Node::create(name, TUL::Symbol());
         node->setPosition(position);
-        auto* body = add<TUL::Box2dBody>(node);
+        auto* body =
+            static_cast<TUL::Box2dBody*>(TUL::NodeUtils::addComponent(node, TUL::Box2dBody::s_componentType.id));
         if (halfSize.x > 0.0f) add<TUL::Box2dFixture>(node)->addBox(halfSize, 1.0f);
         return body;
     }

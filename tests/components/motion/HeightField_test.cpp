@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cmath>
 #include "components/box2d/Box2dBody.h"
+#include "components/box2d/Box2dManager.h"
+#include "core/ConfigurationManager.h"
 #include "components/motion/HeightField.h"
 #include "components/motion/MotionTestSupport.h"
 
@@ -14,6 +16,18 @@ namespace {
 
 class HeightFieldTest : public MotionFixture {
 protected:
+    // Swimmers carry real bodies; nodes go before the world.
+    void SetUp() override {
+        MotionFixture::SetUp();
+        ConfigurationManager::instance().shutdown();
+        Box2dManager::init();
+    }
+    void TearDown() override {
+        Node::destroyAll();
+        Box2dManager::shutdown();
+        ConfigurationManager::instance().shutdown();
+        MotionFixture::TearDown();
+    }
     HeightField* field(const HeightField::Def& def, Node* parent = nullptr) {
         Node* node = make("water", parent);
         HeightField* water = load<HeightField>(node, def);
@@ -30,6 +44,7 @@ protected:
     Node* swimmer(const char* name, f32 x, f32 vy) {
         Node* node = make(name);
         Box2dBody* body = addTo<Box2dBody>(node);
+        body->setBodyType(b2_dynamicBody);
         body->setPosition(V2f(x, 3.0f));
         body->setVelocity(V2f(0.0f, vy));
         return node;

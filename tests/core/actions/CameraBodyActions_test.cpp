@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 #include "components/box2d/Box2dBody.h"
+#include "components/box2d/Box2dFixture.h"
+#include "components/box2d/Box2dManager.h"
+#include "core/ConfigurationManager.h"
+#include "core/NodeUtils.h"
 #include "components/rendering/CameraTracker.h"
 #include "core/SceneCameras.h"
 #include "core/actions/ActionNodeSupport.h"
@@ -24,7 +28,47 @@ protected:
         ActionNodeFixture::TearDown();
     }
 };
-using BodyActionTest = ActionNodeFixture;
+// Body actions on real bodies in a world without gravity.
+class BodyActionTest : public ActionNodeFixture {
+protected:
+    void SetUp() override {
+        ActionNodeFixture::SetUp();
+        ConfigurationManager::instance().shutdown();
+        Box2dManager::init();
+        Box2dManager::setGravity(V2f(0.0f, 0.0f));
+    }
+    void TearDown() override {
+        ActionNodeFixture::TearDown();
+        Box2dManager::shutdown();
+        ConfigurationManager::instance().shutdown();
+    }
+    struct Body {
+        Box2dBody* body = nullptr;
+    };
+    // A dynamic body with a unit box of the density (its mass).
+    static Body makeBody(const char* name, f32 density) {
+        Node* node = make(name);
+        Body made;
+        made.body = static_cast<Box2dBody*>(NodeUtils::addComponent(node, Box2dBody::s_componentType.id));
+        auto* fixture = static_cast<Box2dFixture*>(NodeUtils::addComponent(node, Box2dFixture::s_componentType.id));
+        fixture->addBox(V2f(0.5f, 0.5f), density);
+        made.body->computeModelMass();
+        return made;
+    }
+    // The acceleration that one world step makes of the forces applied
+    // since the last one (the step is short: Box2D caps the distance a body
+    // travels in one).
+    static f32 pushed(const Body& body) {
+        const f32 before = body.body->velocity().y;
+        Box2dManager::step(0.01f);
+        return (body.body->velocity().y - before) / 0.01f;
+    }
+    static f32 pushedX(const Body& body) {
+        const f32 before = body.body->velocity().x;
+        Box2dManager::step(0.01f);
+        return (body.body->velocity().x - before) / 0.01f;
+    }
+};
 } // namespace
 
 TEST_F(CameraActionTest, MoveCameraToStartsWhereTheCameraIsAndAimsWhereTheNodeWas) {
@@ -133,31 +177,28 @@ TEST_F(CameraActionTest, SetForceSafeFrameFadesTheWeightAndReverseRestoresTheSaf
 }
 
 TEST_F(BodyActionTest, ApplyAccelerationPushesWithTheBodysMass) {
-    Node* node = make("crate");
-    auto* body = add<Box2dBody>(node);
-    body->modelMass = 2.0f;
-    ApplyAcceleration push(body, V2f(0.0f, 10.0f), V2f(0.0f, 0.0f), 2.0f);
-    V2f before = body->appliedForce;
+    // A box of mass 2: the force of each step is the acceleration times 2,
+    // which a world step of 1 s turns back into that change of velocity.
+    Body body = makeBody("crate", 2.0f);
+    ASSERT_NE(body.body, nullptr);
+    ASSERT_FLOAT_EQ(2.0f, body.body->modelMass());
+    ApplyAcceleration push(body.body, V2f(0.0f, 10.0f), V2f(0.0f, 0.0f), 2.0f);
     push.step(0.02f);
-    EXPECT_NEAR(19.8f, (body->appliedForce - before).y, 1e-3f) << "close to (0, 10) x mass at first";
-    before = body->appliedForce;
+    EXPECT_NEAR(9.9f, pushed(body), 1e-3f) << "close to (0, 10) at first";
     push.step(0.98f);
-    EXPECT_FLOAT_EQ(10.0f, (body->appliedForce - before).y) << "(0, 5) x mass at 1 s";
-    before = body->appliedForce;
+    EXPECT_NEAR(5.0f, pushed(body), 1e-3f) << "(0, 5) at 1 s";
     push.step(1.0f);
-    EXPECT_FLOAT_EQ(0.0f, (body->appliedForce - before).y) << "nothing at the end";
-    EXPECT_EQ(3u, body->forceCount) << "once per update";
+    EXPECT_NEAR(0.0f, pushed(body), 1e-6f) << "nothing at the end";
 
     push.reverse();
     push.reset();
-    before = body->appliedForce;
     push.step(2.0f);
-    EXPECT_FLOAT_EQ(-20.0f, (body->appliedForce - before).y) << "reversed: from (0, 0) to (0, -10)";
+    EXPECT_NEAR(-10.0f, pushed(body), 1e-3f) << "reversed: from (0, 0) to (0, -10)";
 }
 
 TEST_F(BodyActionTest, DampingTweensStartFromTheBodysValue) {
-    Node* node = make("barrel");
-    auto* body = add<Box2dBody>(node);
+    Body made = makeBody("barrel", 1.0f);
+    Box2dBody* body = made.body;
     body->setLinearDamping(1.0f);
     body->setAngularDamping(4.0f);
     ChangeLinearDamping linear(body, 1.0f, 5.0f);
@@ -166,6 +207,7 @@ TEST_F(BodyActionTest, DampingTweensStartFromTheBodysValue) {
     angular.step(0.5f);
     EXPECT_FLOAT_EQ(3.0f, body->linearDamping());
     EXPECT_FLOAT_EQ(2.0f, body->angularDamping());
+    EXPECT_FLOAT_EQ(0.0f, body->savedLinearDamping()) << "the tween overrides the value in force only";
     linear.reverse();
     linear.reset();
     linear.step(0.5f);
@@ -175,38 +217,14 @@ TEST_F(BodyActionTest, DampingTweensStartFromTheBodysValue) {
     ChangeLinearDamping stale(body, 1.0f, 9.0f);
     stale.step(1.0f);
     EXPECT_TRUE(stale.isDone());
-    EXPECT_FLOAT_EQ(2.0f, body->linearDamping()) << "a body that has gone is not written";
+    EXPECT_EQ(nullptr, body->body()) << "a body that has gone is not written";
 }
 
 TEST_F(BodyActionTest, AnInstableForceIsRefused) {
-    auto* body = add<Box2dBody>(make("rocket"));
+    Body body = makeBody("rocket", 1.0f);
     testing::internal::CaptureStderr();
-    body->applyForceAtCenter(V2f(60000.0f, 0.0f), false);
+    body.body->applyForceAtCenter(V2f(60000.0f, 0.0f), false);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(std::string::npos, err.find("instable force (60000.000000 | 0.000000)"));
-    EXPECT_EQ(0u, body->forceCount);
-}
-
-TEST_F(BodyActionTest, BodyStandInRecursesThroughChildrenAndParents) {
-    Node* top = make("cart");
-    Node* middle = make("axle", top);
-    Node* plain = make("bolt", middle);
-    Node* bottom = make("wheel", plain);
-    auto* topBody = add<Box2dBody>(top);
-    auto* middleBody = add<Box2dBody>(middle);
-    auto* bottomBody = add<Box2dBody>(bottom);
-    middleBody->syncBodyFromNode(true, false);
-    EXPECT_EQ(0u, topBody->syncCount);
-    EXPECT_EQ(1u, middleBody->syncCount);
-    EXPECT_EQ(1u, bottomBody->syncCount) << "through a node without a body";
-    middleBody->syncBodyFromNode(false, true);
-    EXPECT_EQ(1u, topBody->syncCount);
-    EXPECT_EQ(1u, bottomBody->syncCount);
-
-    bottom->setDef(new Node::Def());
-    bottom->setPosition(V2f(3.0f, 4.0f));
-    bottom->setRotation(0.5f);
-    middleBody->storeTransformInDef(true, false);
-    EXPECT_EQ(V2f(3.0f, 4.0f), bottom->def()->position);
-    EXPECT_FLOAT_EQ(0.5f, bottom->def()->rotation);
+    EXPECT_EQ(0.0f, pushedX(body));
 }
