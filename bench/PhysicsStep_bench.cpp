@@ -14,6 +14,7 @@
 #include "components/box2d/Box2dAdapter.h"
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dFixture.h"
+#include "components/motion/Path.h"
 #include "components/box2d/Box2dManager.h"
 #include "componentsystem/ComponentManager.h"
 #include "componentsystem/StartupCallbacks.h"
@@ -68,6 +69,23 @@ struct RawPyramid {
     void step() { world.Step(stepLength, 6, 6); }
 };
 
+// A fixture component built from a rectangular path on the node, in the
+// first category and meeting all, as a level's boxes are; the contact filter
+// reads its fourth word on every pair.
+void addSquareFixture(Node* node, V2f half, f32 density) {
+    auto* path = static_cast<Path*>(node->addComponent(Path::s_componentType.id, nullptr));
+    Path::Def points;
+    points.points = {V2f(-half.x, -half.y), V2f(half.x, -half.y), V2f(half.x, half.y), V2f(-half.x, half.y)};
+    path->readDef(&points, true);
+    auto* fixture = static_cast<Box2dFixture*>(node->addComponent(Box2dFixture::s_componentType.id, nullptr));
+    Box2dFixture::Def def;
+    def.density = density;
+    fixture->readDef(&def, false);
+    fixture->setCollisionCategoryBits(1);
+    fixture->setCollisionMaskBits(0xFFFF);
+    fixture->setInitStage(2);
+}
+
 struct EnginePyramid {
     EnginePyramid() {
         registerPredefinedSymbols();
@@ -76,6 +94,7 @@ struct EnginePyramid {
         ComponentManager::init();
         ComponentManager::setExpectedCount(Box2dBody::s_componentType.id, 1000);
         ComponentManager::setExpectedCount(Box2dFixture::s_componentType.id, 1000);
+        ComponentManager::setExpectedCount(Path::s_componentType.id, 1000);
         ComponentManager::initPools();
         Node::initPool(2000);
         SubsystemEnums::registerGameEnums();
@@ -83,16 +102,13 @@ struct EnginePyramid {
         Node* ground = Node::create("ground", Symbol());
         ground->setPosition(V2f(0.0f, -0.5f));
         auto* body = static_cast<Box2dBody*>(ground->addComponent(Box2dBody::s_componentType.id, nullptr));
-        auto* groundFixture =
-            static_cast<Box2dFixture*>(ground->addComponent(Box2dFixture::s_componentType.id, nullptr));
-        groundFixture->addBox(V2f(100.0f, 0.5f), 0.0f);
+        addSquareFixture(ground, V2f(100.0f, 0.5f), 0.0f);
         Box2dAdapter::setType(body, b2_staticBody);
         forEachBox([](f32 x, f32 y) {
             Node* node = Node::create(nullptr, Symbol());
             node->setPosition(V2f(x, y));
             node->addComponent(Box2dBody::s_componentType.id, nullptr);
-            static_cast<Box2dFixture*>(node->addComponent(Box2dFixture::s_componentType.id, nullptr))
-                ->addBox(V2f(half, half), 1.0f);
+            addSquareFixture(node, V2f(half, half), 1.0f);
         });
     }
     ~EnginePyramid() {

@@ -22,6 +22,9 @@ struct Request {
     // can be cancelled when Box2D destroys the object with its body first.
     const void* target = nullptr;
     bool cancelled = false;
+    // A whole operation (runUnlocked): it runs as if no step were going on,
+    // so its own changes act at once and it may step the world itself.
+    bool whole = false;
     std::function<void()> run;
 };
 
@@ -29,6 +32,8 @@ std::vector<Request> s_queue;
 // Calls of this adapter in progress (Box2D calls the listener from inside
 // some of them).
 u32 s_depth = 0;
+// The queue is being run; what is queued meanwhile joins that run.
+bool s_draining = false;
 
 bool isAlive(PoolHandle handle) {
     if (handle.isNull()) return true;
@@ -37,14 +42,24 @@ bool isAlive(PoolHandle handle) {
 }
 
 void drain() {
+    if (s_draining) return;
+    s_draining = true;
     ++s_depth;
     for (std::size_t i = 0; i < s_queue.size(); ++i) {
         Request request = std::move(s_queue[i]);
         if (request.cancelled || !isAlive(request.owner) || !isAlive(request.second)) continue;
-        request.run();
+        if (request.whole) {
+            const u32 depth = s_depth;
+            s_depth = 0;
+            request.run();
+            s_depth = depth;
+        } else {
+            request.run();
+        }
     }
     s_queue.clear();
     --s_depth;
+    s_draining = false;
 }
 
 void perform(Request request) {
@@ -247,6 +262,19 @@ void destroyFixture(b2Fixture* fixture) {
     perform(std::move(request));
 }
 
+void runUnlocked(Box2dFixture* owner, std::function<void()> run) {
+    if (!owner || !run) return;
+    if (!isDeferring()) {
+        run();
+        return;
+    }
+    Request request;
+    request.owner = owner->handle();
+    request.whole = true;
+    request.run = std::move(run);
+    s_queue.push_back(std::move(request));
+}
+
 void createJoint(Box2dJoint* owner, Box2dBody* a, Box2dBody* b, JointMaker make) {
     if (!owner || !a || !b || !make || !Box2dManager::world()) return;
     Request request;
@@ -278,17 +306,35 @@ void destroyJoint(b2Joint* joint) {
     perform(std::move(request));
 }
 
-namespace {
-template <class F> void changeBody(Box2dBody* owner, F change) {
-    if (!owner || !Box2dManager::world()) return;
+void changeBody(Box2dBody* owner, std::function<void(b2Body*)> change) {
+    if (!owner || !change || !Box2dManager::world()) return;
     Request request;
     request.owner = owner->handle();
-    request.run = [owner, change] {
+    request.run = [owner, change = std::move(change)] {
         if (b2Body* body = owner->b2body()) change(body);
     };
     perform(std::move(request));
 }
-} // namespace
+
+void runUnlocked(Box2dBody* owner, std::function<void()> run) {
+    if (!owner || !run) return;
+    if (!isDeferring()) {
+        run();
+        return;
+    }
+    Request request;
+    request.owner = owner->handle();
+    request.whole = true;
+    request.run = std::move(run);
+    s_queue.push_back(std::move(request));
+}
+
+void resetMassData(Box2dBody* owner) {
+    changeBody(owner, [](b2Body* body) {
+        body->ResetMassData();
+        ensureMass(body);
+    });
+}
 
 void setTransform(Box2dBody* owner, const b2Vec2& position, f32 angle) {
     changeBody(owner, [position, angle](b2Body* body) { body->SetTransform(position, angle); });

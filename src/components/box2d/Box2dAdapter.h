@@ -54,6 +54,10 @@ void createCircleFixture(Box2dFixture* owner, Box2dBody* body, const b2CircleSha
 // Destroys one fixture of a fixture component (its user data is cleared at
 // once when it goes after the step).
 void destroyFixture(b2Fixture* fixture);
+// A whole operation of a fixture component (a rebuild, a mirror): now, or
+// right after the step as one piece, so that its own changes act at once;
+// dropped when the component is gone by then.
+void runUnlocked(Box2dFixture* owner, std::function<void()> run);
 
 // Makes the component's joint between the bodies of a and b.
 void createJoint(Box2dJoint* owner, Box2dBody* a, Box2dBody* b, JointMaker make);
@@ -64,6 +68,16 @@ void setTransform(Box2dBody* owner, const b2Vec2& position, f32 angle);
 void setType(Box2dBody* owner, b2BodyType type);
 void setEnabled(Box2dBody* owner, bool enabled);
 void setMassData(Box2dBody* owner, const b2MassData& data);
+// Box2D's own mass data from the fixtures, with the mass of 1 for a dynamic
+// body without density.
+void resetMassData(Box2dBody* owner);
+// Any other change of the component's body that must not happen while the
+// world steps; it reads the body as it is when it runs.
+void changeBody(Box2dBody* owner, std::function<void(b2Body*)> change);
+// Runs the whole operation now, or right after the step when the world is
+// stepping (an operation that may step the world itself, or that must see
+// the body and its node agree); dropped when the component is gone by then.
+void runUnlocked(Box2dBody* owner, std::function<void()> run);
 
 // Whether requests are queued now: the world is stepping, or one of the
 // calls above is running.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <box2d/box2d.h>
 #include "components/box2d/Box2dAdapter.h"
+#include "components/box2d/Box2dFixture.h"
 #include "components/box2d/Box2dManager.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/EventManager.h"
@@ -91,6 +92,26 @@ void Box2dBody::storeTransformInDef(bool children, bool parents) {
         markOverridden(node, handles.scale);
         markOverridden(node, handles.rotation);
     });
+}
+
+void Box2dBody::updateModelMass() { Box2dAdapter::resetMassData(this); }
+
+namespace {
+void giveGroup(Node* node, i16 group) {
+    std::vector<Component*> fixtures;
+    node->getComponents(fixtures, static_cast<u16>(Box2dFixture::s_componentType.id), false, false, true);
+    for (Component* component : fixtures) {
+        auto* fixture = static_cast<Box2dFixture*>(component);
+        Box2dBody* owner = fixture->body();
+        if (owner && owner->ignoreModelCollision) fixture->setGroupIndex(group);
+    }
+    for (Node* child : node->children()) giveGroup(child, group);
+}
+} // namespace
+
+void Box2dBody::assignUniqueCollisionGroup() {
+    if (!m_b2Body || !m_b2Body->GetFixtureList() || !m_node) return;
+    giveGroup(m_node, static_cast<i16>(Box2dManager::fetchCollisionGroup()));
 }
 
 void Box2dBody::applyForceAtCenter(const V2f& force, bool massIndependent) {

@@ -36,6 +36,15 @@ public:
     Symbol preSolveEventKey() const { return m_preSolveEvent; }
     Symbol postSolveEventKey() const { return m_postSolveEvent; }
 
+    // Box2D's mass data again from the fixtures (through the adapter, so
+    // right after the step when the world steps).
+    void updateModelMass();
+    // Gives the fixture components of the node and its descendants whose
+    // body has ignoreModelCollision one fresh collision group; nothing when
+    // this body has no fixture.
+    void assignUniqueCollisionGroup();
+    bool ignoreModelCollision = true;
+
     // Applies the force (game units) at the centre of mass of a dynamic
     // body; with massIndependent it is an acceleration, multiplied by the
     // body's mass. A component beyond +-57005 or not a number is refused
