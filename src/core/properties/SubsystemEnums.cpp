@@ -5,6 +5,8 @@
 #include "core/properties/ValueType.h"
 
 namespace TUL::SubsystemEnums {
+void registerShapeType() { EnumDescriptor::define("ShapeType", ValueType::ShapeType, {{"circle", 0}, {"polygon", 2}}); }
+
 // The OpenGL texture wrap constants.
 void registerWrapMode() {
     EnumDescriptor::define("WrapMode", ValueType::WrapMode, {{"clamp", 10496}, {"repeat", 10497}, {"clampToEdge", 33071}});
@@ -62,6 +64,7 @@ void registerGameEnums() {
 }
 
 void registerAll() {
+    registerShapeType();
     registerWrapMode();
     registerStretchMode();
     registerAnimationType();

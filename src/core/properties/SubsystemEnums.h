@@ -12,6 +12,7 @@
 // that already exists under the code.
 namespace TUL::SubsystemEnums {
 
+void registerShapeType();      // "ShapeType" 56, physics fixtures
 void registerWrapMode();       // "WrapMode" 62, renderer
 void registerStretchMode();    // "StretchMode" 64, screen snapping
 void registerAnimationType();  // "AnimationType" 65, animations
