@@ -15,6 +15,7 @@
 #include <box2d/box2d.h>
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dFixture.h"
+#include "components/motion/Path.h"
 #include "components/box2d/Box2dManager.h"
 #include "componentsystem/ComponentManager.h"
 #include "componentsystem/StartupCallbacks.h"
@@ -70,6 +71,23 @@ struct RawPyramid {
     void step() { world.Step(stepLength, 6, 6); }
 };
 
+// A fixture component built from a rectangular path on the node, in the
+// first category and meeting all, as a level's boxes are; the contact filter
+// reads its fourth word on every pair.
+void addSquareFixture(Node* node, V2f half, f32 density) {
+    auto* path = static_cast<Path*>(node->addComponent(Path::s_componentType.id, nullptr));
+    Path::Def points;
+    points.points = {V2f(-half.x, -half.y), V2f(half.x, -half.y), V2f(half.x, half.y), V2f(-half.x, half.y)};
+    path->readDef(&points, true);
+    auto* fixture = static_cast<Box2dFixture*>(node->addComponent(Box2dFixture::s_componentType.id, nullptr));
+    Box2dFixture::Def def;
+    def.density = density;
+    fixture->readDef(&def, false);
+    fixture->setCollisionCategoryBits(1);
+    fixture->setCollisionMaskBits(0xFFFF);
+    fixture->setInitStage(2);
+}
+
 struct EnginePyramid {
     EnginePyramid() {
         registerPredefinedSymbols();
@@ -78,6 +96,7 @@ struct EnginePyramid {
         ComponentManager::init();
         ComponentManager::setExpectedCount(Box2dBody::s_componentType.id, 1000);
         ComponentManager::setExpectedCount(Box2dFixture::s_componentType.id, 1000);
+        ComponentManager::setExpectedCount(Path::s_componentType.id, 1000);
         ComponentManager::initPools();
         Node::initPool(2000);
         SubsystemEnums::registerGameEnums();
@@ -89,16 +108,13 @@ struct EnginePyramid {
         auto* body = static_cast<Box2dBody*>(ground->addComponent(Box2dBody::s_componentType.id, nullptr));
         body->readDef(&groundDef, true);
         ground->raiseComponentStage(body);
-        auto* groundFixture =
-            static_cast<Box2dFixture*>(ground->addComponent(Box2dFixture::s_componentType.id, nullptr));
-        groundFixture->addBox(V2f(100.0f, 0.5f), 0.0f);
+        addSquareFixture(ground, V2f(100.0f, 0.5f), 0.0f);
         forEachBox([](f32 x, f32 y) {
             Node* node = Node::create(nullptr, Symbol());
             node->setPosition(V2f(x, y));
             // A dynamic body from the default definition, at its node.
             NodeUtils::addComponent(node, Box2dBody::s_componentType.id);
-            static_cast<Box2dFixture*>(node->addComponent(Box2dFixture::s_componentType.id, nullptr))
-                ->addBox(V2f(half, half), 1.0f);
+            addSquareFixture(node, V2f(half, half), 1.0f);
         });
     }
     ~EnginePyramid() {

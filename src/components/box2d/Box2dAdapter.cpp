@@ -262,6 +262,19 @@ void destroyFixture(b2Fixture* fixture) {
     perform(std::move(request));
 }
 
+void runUnlocked(Box2dFixture* owner, std::function<void()> run) {
+    if (!owner || !run) return;
+    if (!isDeferring()) {
+        run();
+        return;
+    }
+    Request request;
+    request.owner = owner->handle();
+    request.whole = true;
+    request.run = std::move(run);
+    s_queue.push_back(std::move(request));
+}
+
 void createJoint(Box2dJoint* owner, Box2dBody* a, Box2dBody* b, JointMaker make) {
     if (!owner || !a || !b || !make || !Box2dManager::world()) return;
     Request request;

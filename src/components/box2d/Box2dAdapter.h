@@ -54,6 +54,10 @@ void createCircleFixture(Box2dFixture* owner, Box2dBody* body, const b2CircleSha
 // Destroys one fixture of a fixture component (its user data is cleared at
 // once when it goes after the step).
 void destroyFixture(b2Fixture* fixture);
+// A whole operation of a fixture component (a rebuild, a mirror): now, or
+// right after the step as one piece, so that its own changes act at once;
+// dropped when the component is gone by then.
+void runUnlocked(Box2dFixture* owner, std::function<void()> run);
 
 // Makes the component's joint between the bodies of a and b.
 void createJoint(Box2dJoint* owner, Box2dBody* a, Box2dBody* b, JointMaker make);

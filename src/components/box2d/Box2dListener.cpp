@@ -109,7 +109,7 @@ bool Box2dListener::ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB) {
     if (!ownerA || !ownerB) return false;
     const b2Filter& wordsA = fixtureA->GetFilterData();
     const b2Filter& wordsB = fixtureB->GetFilterData();
-    const CollisionFilter a{wordsA.categoryBits, wordsA.maskBits, ownerA->filter().notExcluded, wordsA.groupIndex};
-    const CollisionFilter b{wordsB.categoryBits, wordsB.maskBits, ownerB->filter().notExcluded, wordsB.groupIndex};
+    const CollisionFilter a{wordsA.categoryBits, wordsA.maskBits, ownerA->notExcludedBits(), wordsA.groupIndex};
+    const CollisionFilter b{wordsB.categoryBits, wordsB.maskBits, ownerB->notExcludedBits(), wordsB.groupIndex};
     return collisionRule(a, b);
 }

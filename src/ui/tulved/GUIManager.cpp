@@ -1,5 +1,9 @@
 #include "ui/tulved/GUIManager.h"
 
+#include <cstdio>
+#include "componentsystem/Component.h"
+#include "platform/Logger.h"
+
 #include "core/Tulvar.h"
 #include "core/UndoManager.h"
 
@@ -12,6 +16,16 @@ void GUIManager::setEditorEnabled(bool on) {
 
 bool GUIManager::isPausedForEditing() const {
     return editorEnabled && Tulvar::instance().isPaused();
+}
+
+void GUIManager::notifyComponent(u32 level, const char* text, const Component* component) {
+    const char* typeName = component && component->getType() ? component->getType()->className : "";
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, "%s: %s", typeName, text ? text : "");
+    lastNotification = buffer;
+    lastNotificationLevel = level;
+    ++notificationCount;
+    TUL_LOG_ERROR("%s", buffer);
 }
 
 } // namespace TUL

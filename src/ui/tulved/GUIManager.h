@@ -3,9 +3,12 @@
 // start-up initialises it, every normal frame updates it, shutdown switches
 // the editor off. It keeps only the editor state that node editing reads;
 // tests set the fields directly.
+#include <string>
 #include "core/Types.h"
 
 namespace TUL {
+
+class Component;
 
 class GUIManager {
 public:
@@ -25,10 +28,18 @@ public:
     // requests are counted.
     void refreshPackageList() { ++packageListRefreshes; }
 
+    // Adds "<component type>: <text>" (at most 127 characters) to the
+    // notification list at the level (0 note, 1 warning, 2 error); there is
+    // no list yet, so the message is logged and the last one kept.
+    void notifyComponent(u32 level, const char* text, const Component* component);
+
     bool editorEnabled = false;
     // 1 select, 2 path, 4 force grid, 5 animation, 6 joint, 7 colour.
     u32 currentTool = 1;
     u32 packageListRefreshes = 0;
+    std::string lastNotification;
+    u32 lastNotificationLevel = 0;
+    u32 notificationCount = 0;
 
 private:
     GUIManager() = default;

@@ -165,11 +165,12 @@ TEST_F(Box2dAdapterTest, PolygonPartsBox2dWouldAbortOnAreRefused) {
     for (const Case& c : cases) {
         EXPECT_EQ(Box2dAdapter::isUsablePolygon(c.points.data(), static_cast<i32>(c.points.size())), c.usable)
             << c.what;
-        std::vector<V2f> points;
-        for (const b2Vec2& p : c.points) points.emplace_back(p.x, p.y);
         const std::size_t before = fixture->fixtures().size();
         // Made for real: a part let through that Box2D can't take aborts here.
-        EXPECT_EQ(fixture->addPolygon(points, 1.0f), c.usable) << c.what;
+        EXPECT_EQ(Box2dAdapter::createPolygonFixture(fixture, body, c.points.data(), static_cast<i32>(c.points.size()),
+                                                     b2FixtureDef()),
+                  c.usable)
+            << c.what;
         EXPECT_EQ(fixture->fixtures().size(), before + (c.usable ? 1u : 0u)) << c.what;
     }
 }
@@ -182,7 +183,7 @@ TEST_F(Box2dAdapterTest, ADynamicBodyWithoutDensityStillFalls) {
     for (const Case c : {Case{"dynamic from the start", false}, Case{"made dynamic later", true}}) {
         Box2dBody* body = makeBody(c.what, V2f(0.0f, 0.0f), V2f(0.0f, 0.0f));
         if (c.startStatic) Box2dAdapter::setType(body, b2_staticBody);
-        add<Box2dFixture>(body->getNode())->addBox(V2f(0.5f, 0.5f), 0.0f);
+        addBox(body->getNode(), V2f(0.5f, 0.5f), 0.0f);
         if (c.startStatic) Box2dAdapter::setType(body, b2_dynamicBody);
         EXPECT_EQ(body->b2body()->GetMass(), 1.0f) << c.what;
         for (int i = 0; i < 30; ++i) Box2dManager::step(dt);
@@ -191,7 +192,7 @@ TEST_F(Box2dAdapterTest, ADynamicBodyWithoutDensityStillFalls) {
     }
     // A body that loses its only dense fixture keeps falling too.
     Box2dBody* body = makeBody("losing", V2f(0.0f, 0.0f));
-    add<Box2dFixture>(body->getNode())->addBox(V2f(0.5f, 0.5f), 0.0f);
+    addBox(body->getNode(), V2f(0.5f, 0.5f), 0.0f);
     body->getNode()->removeComponent(fixtureOf(body), true);
     EXPECT_EQ(body->b2body()->GetMass(), 1.0f);
 }

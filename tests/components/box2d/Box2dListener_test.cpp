@@ -226,15 +226,15 @@ TEST_F(Box2dListenerTest, TheFilterReadsTheNotExcludedWordOfTheComponent) {
     makePair(a, b);
     Box2dFixture* fa = fixtureOf(a);
     Box2dFixture* fb = fixtureOf(b);
-    fa->setFilter(CollisionFilter{2, 0xFFFF, 0xFFFF, 0});
-    fb->setFilter(CollisionFilter{1, 0xFFFF, 0xFFFD, 0});
+    fa->setCollisionCategoryBits(2);
+    fb->setExcludeMaskBits(2);
     fa->setUseBeginContactEvent(true);
     listen(fa->beginContactEventKey(), "beginA");
     Box2dManager::step(1.0f / 180.0f);
     EXPECT_TRUE(heard.empty());
     // Changing the word has Box2D ask the filter again: the pair is found
     // at the end of one step and begins touching in the next.
-    fb->setFilter(CollisionFilter{1, 0xFFFF, 0xFFFF, 0});
+    fb->setExcludeMaskBits(0);
     Box2dManager::step(1.0f / 180.0f);
     Box2dManager::step(1.0f / 180.0f);
     EXPECT_EQ(heard.size(), 1u);
@@ -248,9 +248,9 @@ TEST_F(Box2dListenerTest, TheFilterReadsTheNotExcludedWordOfTheComponent) {
 
 TEST_F(Box2dListenerTest, ADestroyedBodyTellsItsFixturesAndJointsOnce) {
     Box2dBody* a = makeBody("a", V2f(0.0f, 0.0f));
-    fixtureOf(a)->addBox(V2f(0.2f, 0.2f), 1.0f);
+    addBox(a->getNode(), V2f(0.2f, 0.2f), 1.0f);
     Box2dBody* b = makeBody("b", V2f(3.0f, 0.0f));
-    ASSERT_EQ(fixtureOf(a)->fixtures().size(), 2u);
+    ASSERT_EQ(liveFixtures(a), 2u);
     auto* joint = add<Box2dJoint>(b->getNode());
     joint->create(a, b, [](b2World& w, b2Body* x, b2Body* y) {
         b2DistanceJointDef def;
@@ -278,11 +278,16 @@ TEST_F(Box2dListenerTest, ADestroyedBodyTellsItsFixturesAndJointsOnce) {
 TEST_F(Box2dListenerTest, FixturesForgetWhatBox2dDestroysWithTheirBody) {
     Box2dBody* a = makeBody("a", V2f(0.0f, 0.0f));
     Box2dFixture* fixture = fixtureOf(a);
-    fixture->addBox(V2f(0.2f, 0.2f), 1.0f);
-    ASSERT_EQ(fixture->fixtures().size(), 2u);
-    // The body component goes first; its fixture component stays.
-    a->getNode()->removeComponent(a, true);
+    Box2dFixture* second = addBox(a->getNode(), V2f(0.2f, 0.2f), 1.0f);
+    ASSERT_EQ(liveFixtures(a), 2u);
+    // The body component goes first; its fixture components stay.
+    Node* node = a->getNode();
+    node->removeComponent(a, true);
     EXPECT_TRUE(fixture->fixtures().empty());
+    EXPECT_TRUE(second->fixtures().empty());
+    // Their release later destroys nothing twice.
+    node->removeComponent(fixture, true);
+    node->removeComponent(second, true);
     EXPECT_EQ(world().GetBodyCount(), 0);
 }
 

@@ -12,6 +12,7 @@
 #include "components/box2d/Box2dFixture.h"
 #include "components/box2d/Box2dJoint.h"
 #include "components/box2d/Box2dManager.h"
+#include "components/motion/Path.h"
 #include "componentsystem/ComponentManager.h"
 #include "componentsystem/StartupCallbacks.h"
 #include "core/ConfigurationManager.h"
@@ -57,14 +58,57 @@ protected:
         node->setPosition(position);
         auto* body =
             static_cast<TUL::Box2dBody*>(TUL::NodeUtils::addComponent(node, TUL::Box2dBody::s_componentType.id));
-        if (halfSize.x > 0.0f) add<TUL::Box2dFixture>(node)->addBox(halfSize, 1.0f);
+        if (halfSize.x > 0.0f) addBox(node, halfSize, 1.0f);
         return body;
+    }
+    // A Path component on the node with these points (a closed path).
+    static TUL::Path* addPath(TUL::Node* node, const std::vector<TUL::V2f>& points) {
+        auto* path = add<TUL::Path>(node);
+        TUL::Path::Def def;
+        def.points = points;
+        path->readDef(&def, true);
+        return path;
+    }
+    // A fixture component on the node whose polygon (points in the node's
+    // frame, game units) comes from the path of a child node of its own;
+    // it is in category 1 and meets every category, and is made at once.
+    static TUL::Box2dFixture* addPolygon(TUL::Node* node, const std::vector<TUL::V2f>& points, TUL::f32 density) {
+        const std::string name = "shape" + std::to_string(node->children().size());
+        TUL::Node* holder = TUL::Node::create(name.c_str(), TUL::Symbol());
+        node->addChild(holder->handle());
+        addPath(holder, points);
+        auto* fixture = add<TUL::Box2dFixture>(node);
+        TUL::Box2dFixture::Def def;
+        def.density = density;
+        def.pathNode = TUL::Symbol(name.c_str());
+        fixture->readDef(&def, false);
+        fixture->setCollisionCategoryBits(1);
+        fixture->setCollisionMaskBits(0xFFFF);
+        refreshPaths(node);
+        fixture->setInitStage(2);
+        return fixture;
+    }
+    // Registers the full names of the node's tree, as initialisation does,
+    // so that paths below a node find their nodes.
+    static void refreshPaths(TUL::Node* node) {
+        while (node->parent()) node = node->parent();
+        node->refreshFullName(false);
+    }
+    static TUL::Box2dFixture* addBox(TUL::Node* node, TUL::V2f half, TUL::f32 density) {
+        return addPolygon(node, {TUL::V2f(-half.x, -half.y), TUL::V2f(half.x, -half.y), TUL::V2f(half.x, half.y),
+                                 TUL::V2f(-half.x, half.y)},
+                          density);
     }
     template <class C> static C* add(TUL::Node* node) {
         return static_cast<C*>(node->addComponent(static_cast<TUL::u16>(C::s_componentType.id), nullptr));
     }
     static TUL::Box2dFixture* fixtureOf(TUL::Box2dBody* body) {
         return body->getNode()->getComponent<TUL::Box2dFixture>();
+    }
+    static std::size_t liveFixtures(TUL::Box2dBody* body) {
+        std::size_t count = 0;
+        for (b2Fixture* f = body->b2body()->GetFixtureList(); f; f = f->GetNext()) ++count;
+        return count;
     }
 
     // Whether the world should be made in SetUp (tests of start-up clear it).
