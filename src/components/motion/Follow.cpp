@@ -6,7 +6,8 @@
 #include "core/EditorNotifications.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
-#include "core/SceneCameras.h"
+#include "components/motion/MotionSupport.h"
+#include "graphics/Camera2D.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
 
@@ -17,13 +18,6 @@ TUL_REGISTER_COMPONENT(Follow, UpdatePhase::FixedLogic | UpdatePhase::FrameAnima
 namespace {
 constexpr Layer::Value layerUi1 = 50;
 constexpr Layer::Value layerUi2 = 51;
-
-Camera2D* cameraForLayer(Layer::Value layer) {
-    for (Camera2D* camera : SceneCameras::cameras())
-        if (camera && camera->drawsLayer(static_cast<u32>(layer)))
-            return camera;
-    return nullptr;
-}
 } // namespace
 
 void Follow::registerProperties() {

@@ -3,6 +3,7 @@
 #include "components/box2d/Box2dBody.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/Node.h"
+#include "core/SceneCameras.h"
 #include "core/Tulvar.h"
 
 namespace TUL {
@@ -21,6 +22,15 @@ Box2dBody* bodyOf(const Node* node) {
         return nullptr;
     return static_cast<Box2dBody*>(
         ComponentManager::findComponent(Box2dBody::s_componentType.id, node->components()));
+}
+
+Camera2D* cameraForLayer(i32 layer) {
+    if (layer < 0)
+        return nullptr;
+    for (Camera2D* camera : SceneCameras::cameras())
+        if (camera && camera->drawsLayer(static_cast<u32>(layer)))
+            return camera;
+    return nullptr;
 }
 
 void placeNode(Node* node, const V2f& position) {

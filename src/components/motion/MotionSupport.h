@@ -13,6 +13,7 @@
 namespace TUL {
 
 class Box2dBody;
+class Camera2D;
 class Node;
 class Tulvar;
 
@@ -27,6 +28,10 @@ void setEngine(const Tulvar* engine);
 
 // The node's first component of exactly the body type, or null.
 Box2dBody* bodyOf(const Node* node);
+
+// The first camera that draws the layer, or null. (The render manager's
+// camera list, as the scene keeps it.)
+Camera2D* cameraForLayer(i32 layer);
 
 // Puts the node's local position there; a physical node is teleported with
 // its bodies, so that node and body end on the position.
