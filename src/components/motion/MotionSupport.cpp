@@ -1,0 +1,48 @@
+#include "components/motion/MotionSupport.h"
+
+#include "components/box2d/Box2dBody.h"
+#include "componentsystem/ComponentManager.h"
+#include "core/Node.h"
+#include "core/SceneCameras.h"
+#include "core/Tulvar.h"
+
+namespace TUL {
+
+namespace {
+const Tulvar* s_engine = nullptr;
+const Tulvar& engine() { return s_engine ? *s_engine : Tulvar::instance(); }
+} // namespace
+
+f64 MotionClock::deltaTime() { return engine().scaledDelta(); }
+f64 MotionClock::realTime() { return engine().timeSinceStart(); }
+void MotionClock::setEngine(const Tulvar* engine) { s_engine = engine; }
+
+Box2dBody* bodyOf(const Node* node) {
+    if (!node)
+        return nullptr;
+    return static_cast<Box2dBody*>(
+        ComponentManager::findComponent(Box2dBody::s_componentType.id, node->components()));
+}
+
+Camera2D* cameraForLayer(i32 layer) {
+    if (layer < 0)
+        return nullptr;
+    for (Camera2D* camera : SceneCameras::cameras())
+        if (camera && camera->drawsLayer(static_cast<u32>(layer)))
+            return camera;
+    return nullptr;
+}
+
+void placeNode(Node* node, const V2f& position) {
+    if (!node)
+        return;
+    // The node moves first and the bodies follow it, then the body's pose
+    // is what the node keeps: both end on the position.
+    node->setPosition(position);
+    if (Box2dBody* body = bodyOf(node)) {
+        body->syncBodyFromNode(true, false);
+        body->setPosition(position);
+    }
+}
+
+} // namespace TUL
