@@ -189,7 +189,7 @@ TEST_F(MaterialTest, MaterialWithoutAnyShaderHasNoParameters) {
     EXPECT_EQ(nullptr, material->shader());
     EXPECT_TRUE(material->parameters().empty());
     gl.clear();
-    material->applyParameters(TUL::Camera2D());
+    material->applyParameters(TUL::Camera2D("material"));
     EXPECT_TRUE(gl.calls.empty());
 }
 
@@ -233,7 +233,7 @@ TEST_F(MaterialTest, BindStateIssuesBlendLineAndWrapCalls) {
 TEST_F(MaterialTest, ApplyParametersUploadsScreenSizeFromTheCamera) {
     Material* material = load("<material name=\"mtScreen\" glow=\"0.25\"/>");
     ASSERT_NE(nullptr, material);
-    TUL::Camera2D camera;
+    TUL::Camera2D camera("material");
     camera.resolution = TUL::V2i(640, 360);
     gl.clear();
     material->applyParameters(camera);
