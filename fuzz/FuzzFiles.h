@@ -28,4 +28,15 @@ inline void writeInput(const std::string& path, const uint8_t* data, size_t size
     std::fclose(file);
 }
 
+// The file's bytes ("" when it can't be read).
+inline std::string readFile(const std::string& path) {
+    std::string bytes;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return bytes;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
+    std::fclose(file);
+    return bytes;
+}
+
 } // namespace KestraneFuzz

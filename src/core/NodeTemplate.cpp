@@ -168,9 +168,14 @@ bool NodeTemplate::save(TiXmlNode* parent) const {
     const TemplateManager::InstanceRecord* record =
         TemplateManager::instance().getInstanceInfo(static_cast<const TemplateBase*>(this));
     bool written = record == nullptr;
+    // Only a template entered under its name is a "ref": a part of another
+    // template (a template pasted into a base as a child keeps its
+    // "templateName") is found again by its place, and a "ref" to it would
+    // name no template at the next load.
     if (record && record->templ && !record->templ->name.empty()) {
-        element->SetAttribute("ref", record->templ->name.c_str());
         written = true;
+        if (TemplateManager::instance().getTemplate(record->templ->name) == record->templ)
+            element->SetAttribute("ref", record->templ->name.c_str());
     }
 
     std::vector<PropertyBase*> properties;
@@ -178,12 +183,15 @@ bool NodeTemplate::save(TiXmlNode* parent) const {
     if (writeTemplateAttributes(properties, &def, record, element))
         written = true;
 
-    for (const NodeTemplate* child : children)
-        if (child && child->save(element))
-            written = true;
-    for (const ComponentTemplate* component : components)
-        if (component && component->save(element))
-            written = true;
+    if (saveSiblings(element, children, [](const NodeTemplate* child) { return SavedSibling{"node", child->def.name}; },
+                     [&](const NodeTemplate* child) { return child->save(element) ? 1 : 0; }))
+        written = true;
+    const auto componentName = [](const ComponentTemplate* component) {
+        return SavedSibling{component->typeName.c_str(), component->def ? component->def->name : Symbol()};
+    };
+    if (saveSiblings(element, components, componentName,
+                     [&](const ComponentTemplate* component) { return component->save(element) ? 1 : 0; }))
+        written = true;
 
     return XmlUtils::appendOrDiscard(parent, element, written);
 }

@@ -19,6 +19,9 @@
 
 namespace TUL {
 
+using TemplateDetail::SavedSibling;
+using TemplateDetail::saveSiblings;
+
 namespace {
 
 constexpr u32 errorLevel = 2;
@@ -72,7 +75,10 @@ TiXmlElement* newNodeElement(Symbol name, const TemplateInstanceRecord* record) 
     auto* element = new TiXmlElement("node");
     if (!name.empty())
         element->SetAttribute("name", name.c_str());
-    if (record && record->templ && !record->templ->name.empty())
+    // A part of a template that kept a "templateName" of its own (a template
+    // pasted into another) is found by its place, not by a "ref".
+    if (record && record->templ && !record->templ->name.empty() &&
+        TemplateManager::instance().getTemplate(record->templ->name) == record->templ)
         element->SetAttribute("ref", record->templ->name.c_str());
     return element;
 }
@@ -302,15 +308,21 @@ bool Node::save(TiXmlNode* parent, bool ignoreTemplate, bool nested) {
     // node of its own (an extra child of an instance) is always written.
     bool written = !nested || !record;
     const bool childrenNested = record != nullptr;
-    for (Node* child : m_children) {
-        if (child->m_scope != m_scope)
-            continue;
-        if (child->save(element, ignoreTemplate && !templates.isInstance(child), childrenNested))
-            written = true;
-    }
-    for (Component* component : m_components)
-        if (component->saveXml(element, ignoreTemplate))
-            written = true;
+    const auto nodeName = [](const Node* child) {
+        return SavedSibling{"node", child->m_def ? child->m_def->name : Symbol()};
+    };
+    if (saveSiblings(element, m_children, nodeName, [&](Node* child) {
+            if (child->m_scope != m_scope)
+                return -1;
+            return child->save(element, ignoreTemplate && !templates.isInstance(child), childrenNested) ? 1 : 0;
+        }))
+        written = true;
+    const auto componentName = [](const Component* component) {
+        return SavedSibling{component->getType()->name.c_str(), component->name()};
+    };
+    if (saveSiblings(element, m_components, componentName,
+                     [&](Component* component) { return component->saveXml(element, ignoreTemplate) ? 1 : 0; }))
+        written = true;
 
     const bool anyAttribute = writeDefAttributes(*m_def, element, [&](const PropertyBase* property) {
         return record ? record->overrides.count(property) != 0 : !property->isDefault(m_def);
@@ -334,17 +346,18 @@ bool Node::Def::save(TiXmlNode* parent, bool ignoreTemplate, bool nested) const 
     auto* element = newNodeElement(name, record);
 
     bool written = !nested || !record;
-    for (const Def* child : children)
-        if (child && child->save(element, ignoreTemplate, record != nullptr))
-            written = true;
-    for (const Component::Def* component : components) {
-        if (!component)
-            continue;
-        const TemplateInstanceRecord* componentRecord =
-            ignoreTemplate ? nullptr : templates.getInstanceInfo(component);
-        if (component->writeXml(element, componentRecord, true))
-            written = true;
-    }
+    if (saveSiblings(element, children, [](const Def* child) { return SavedSibling{"node", child->name}; },
+                     [&](const Def* child) { return child->save(element, ignoreTemplate, record != nullptr) ? 1 : 0; }))
+        written = true;
+    const auto componentName = [](const Component::Def* component) {
+        return SavedSibling{component->typeName.c_str(), component->name};
+    };
+    if (saveSiblings(element, components, componentName, [&](const Component::Def* component) {
+            const TemplateInstanceRecord* componentRecord =
+                ignoreTemplate ? nullptr : templates.getInstanceInfo(component);
+            return component->writeXml(element, componentRecord, true) ? 1 : 0;
+        }))
+        written = true;
 
     // An instance writes what differs from its template, anything else what
     // differs from the defaults.

@@ -1,10 +1,11 @@
 #pragma once
 // Helpers shared by the template sources and the node loader; not for use
 // elsewhere.
+#include <set>
+#include <string>
+#include <tinyxml.h>
 #include <vector>
 #include "core/Symbol.h"
-
-class TiXmlElement;
 
 namespace TUL {
 class Node;
@@ -40,6 +41,59 @@ void readComponentOverrides(const TiXmlElement* element, FixedSymbol typeName, v
 // and what it overrides. Whether anything but the name was written.
 bool writeTemplateAttributes(const std::vector<PropertyBase*>& properties, const void* def,
                              const TemplateInstanceRecord* record, TiXmlElement* element);
+
+// How a child node or component is written: its element name and "name".
+struct SavedSibling {
+    const char* elementName;
+    Symbol name;
+};
+
+// Saves the children (nodes or components) in order; save(item) gives -1
+// for an item not saved at all, 0 for one that left no element, 1 for one
+// written. Children pair with a template's parts by element and name, in
+// order: an unchanged part that leaves no element while a later sibling of
+// its element and name is written would let that sibling take its place at
+// the next load, so the part gets a bare element of its own. Whether
+// anything was written.
+template <class Item, class Describe, class Save>
+bool saveSiblings(TiXmlElement* element, const std::vector<Item*>& items, Describe describe, Save save) {
+    struct Outcome {
+        std::string key;
+        SavedSibling sibling;
+        bool tried = false;
+        TiXmlNode* written = nullptr;
+    };
+    std::vector<Outcome> outcomes;
+    bool any = false;
+    for (Item* item : items) {
+        if (!item)
+            continue;
+        Outcome outcome{{}, describe(item)};
+        outcome.key = std::string(outcome.sibling.elementName ? outcome.sibling.elementName : "") + '\n' +
+                      outcome.sibling.name.c_str();
+        const int result = save(item);
+        outcome.tried = result >= 0;
+        if (result > 0) {
+            outcome.written = element->LastChild();
+            any = true;
+        }
+        outcomes.push_back(std::move(outcome));
+    }
+    std::set<std::string> writtenLater;
+    TiXmlNode* next = nullptr;
+    for (auto outcome = outcomes.rbegin(); outcome != outcomes.rend(); ++outcome) {
+        if (outcome->written) {
+            writtenLater.insert(outcome->key);
+            next = outcome->written;
+        } else if (outcome->tried && next && writtenLater.count(outcome->key) != 0) {
+            TiXmlElement bare(outcome->sibling.elementName);
+            if (!outcome->sibling.name.empty())
+                bare.SetAttribute("name", outcome->sibling.name.c_str());
+            next = element->InsertBeforeChild(next, bare);
+        }
+    }
+    return any;
+}
 
 } // namespace TemplateDetail
 } // namespace TUL

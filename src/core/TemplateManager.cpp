@@ -125,9 +125,24 @@ TemplateManager& TemplateManager::instance() {
     return *manager;
 }
 
+bool TemplateManager::takePart() {
+    // Templates built outside a load (the editor's) are the user's own.
+    if (!m_loading)
+        return true;
+    if (m_partsLeft == 0) {
+        m_budgetSpent = true;
+        return false;
+    }
+    --m_partsLeft;
+    return true;
+}
+
 u32 TemplateManager::load(const TiXmlElement* first, Symbol scope) {
     u32 unresolved = 0;
-    for (const TiXmlElement* element = first; element; element = element->NextSiblingElement()) {
+    m_partsLeft = partsPerLoad;
+    m_budgetSpent = false;
+    m_loading = true;
+    for (const TiXmlElement* element = first; element && !m_budgetSpent; element = element->NextSiblingElement()) {
         const Symbol name = attributeSymbol(element, "templateName");
         // The first template of a name wins, also across scopes and passes.
         if (m_templates.count(name) != 0)
@@ -141,10 +156,18 @@ u32 TemplateManager::load(const TiXmlElement* first, Symbol scope) {
             continue;
         }
         NodeTemplate* templ = parseNodeTemplate(element, getNodeTemplate(attributeSymbol(element, "ref")));
+        if (m_budgetSpent) {
+            TUL_LOG_ERROR("template %s and the templates after it in scope %s are not loaded: "
+                          "a load builds at most %u template parts",
+                          name.c_str(), scope.c_str(), partsPerLoad);
+            delete templ;
+            break;
+        }
         templ->scope = scope;
         templ->loadedScope = scope;
         m_templates[name] = templ;
     }
+    m_loading = false;
     return unresolved;
 }
 
@@ -334,6 +357,9 @@ NodeTemplate* TemplateManager::parseNodeTemplate(const TiXmlElement* element, No
     auto* templ = new NodeTemplate();
     if (element)
         templ->name = attributeSymbol(element, "templateName");
+    // Past the budget the template stays empty: load() drops it whole.
+    if (!takePart())
+        return templ;
 
     if (!base) {
         if (!element)
@@ -378,6 +404,8 @@ NodeTemplate* TemplateManager::parseNodeTemplate(const TiXmlElement* element, No
 }
 
 ComponentTemplate* TemplateManager::parseComponentTemplate(const TiXmlElement* element, ComponentTemplate* base) {
+    if (!takePart())
+        return nullptr;
     if (!base) {
         if (!element)
             return nullptr;
@@ -410,13 +438,17 @@ ComponentTemplate* TemplateManager::parseComponentTemplate(const TiXmlElement* e
 
 TemplateManager::ChildPairs TemplateManager::mergeChildren(const NodeTemplate* templ,
                                                            const TiXmlElement* element) const {
+    // The elements of each name in document order: each template child takes
+    // the first element of its name not taken yet, so siblings of one name
+    // pair up in order and no element is bound to two template parts (nor
+    // two elements to one).
     std::vector<const TiXmlElement*> nodeElements;
-    std::map<Symbol, const TiXmlElement*> byName;
+    std::map<Symbol, std::list<const TiXmlElement*>> byName;
     if (element) {
         for (const TiXmlElement* child = element->FirstChildElement("node"); child;
              child = child->NextSiblingElement("node")) {
             nodeElements.push_back(child);
-            byName.emplace(attributeSymbol(child, "name"), child);  // the first of a name wins
+            byName[attributeSymbol(child, "name")].push_back(child);
         }
     }
 
@@ -430,8 +462,10 @@ TemplateManager::ChildPairs TemplateManager::mergeChildren(const NodeTemplate* t
             if (!child)
                 continue;
             auto found = byName.find(child->def.name);
-            if (found != byName.end()) {
-                matchedAt[found->second] = pairs.emplace(pairs.end(), found->second, child);
+            if (found != byName.end() && !found->second.empty()) {
+                const TiXmlElement* match = found->second.front();
+                found->second.pop_front();
+                matchedAt[match] = pairs.emplace(pairs.end(), match, child);
             } else {
                 pairs.emplace_back(nullptr, child);
             }

@@ -148,6 +148,14 @@ public:
     // template's destructor.
     void forgetTemplate(const TemplateBase* templ);
 
+    // Template parts (node and component templates, with everything derived
+    // templates copy from their bases) that one load() may build. Templates
+    // that derive from each other can double at each step, so a small file
+    // could otherwise ask for millions; a template that doesn't fit is left
+    // out whole, with one log line, and the load goes on without it and the
+    // ones after it.
+    static constexpr u32 partsPerLoad = 1u << 16;
+
     // Names that "ref" attributes asked for and that were not loaded yet.
     // Kept across clear() (so held as fixed symbols, which outlive the
     // level's symbol table).
@@ -158,6 +166,11 @@ private:
     // Files a record that makes templ a template derived from base; the
     // caller adds the overrides.
     InstanceRecord& recordDerived(TemplateBase* templ, TemplateBase* base);
+    // Takes one part of the budget; false once it is spent.
+    bool takePart();
+    u32 m_partsLeft = partsPerLoad;
+    bool m_budgetSpent = false;
+    bool m_loading = false;
     std::map<Symbol, TemplateBase*> m_templates;
     std::map<const void*, InstanceRecord*> m_records;
 };

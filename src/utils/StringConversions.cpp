@@ -1,6 +1,7 @@
 #include "utils/StringConversions.h"
 
 #include <cinttypes>
+#include <cmath>
 #include <clocale>
 #include <cstdarg>
 #include <cstdio>
@@ -397,6 +398,33 @@ void fromStringV2fArray(V2fArray& out, const char* text, char separator) {
 }
 
 // ---------------------------------------------------------------------------
+// Rotations: degrees in the text, radians in the value
+
+namespace {
+// The degrees of a rotation, converted back with the reader's own factor in
+// double precision. The format's text is kept when it reads back to the
+// value, or to a value that writes the same text again (so a file saved
+// again never changes). At large angles the format's digits may not tell
+// two floats apart: more digits are written then, which read back exactly.
+std::string rotationText(f32 radians, const char* format) {
+    const char* first = format && *format ? format : "%.3f";
+    const f64 degrees = static_cast<f64>(radians) / Math::radiansPerDegreeText;
+    std::string out = toStringF64(degrees, first);
+    if (!std::isfinite(degrees)) return out;
+    const f32 back = Math::radiansFromDegreesText(parseF64(out.c_str()));
+    if (std::memcmp(&back, &radians, sizeof back) == 0 ||
+        toStringF64(static_cast<f64>(back) / Math::radiansPerDegreeText, first) == out)
+        return out;
+    for (const char* finer : {"%.6f", "%.9f", "%.17f"}) {
+        out = toStringF64(degrees, finer);
+        const f32 again = Math::radiansFromDegreesText(parseF64(out.c_str()));
+        if (std::memcmp(&again, &radians, sizeof again) == 0) break;
+    }
+    return out;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
 // Dispatch
 
 void fromString(void* destination, u32 code, const char* text) {
@@ -521,9 +549,7 @@ bool toText(std::string& out, u32 code, const void* value, const char* format) {
     case ValueType::I32List: out = toStringI32Array(*static_cast<const i32Array*>(value), format); break;
     case ValueType::V2fList: out = toStringV2fArray(*static_cast<const V2fArray*>(value), format); break;
     case ValueType::F32List: out = toStringF32Array(*static_cast<const f32Array*>(value), format); break;
-    case ValueType::Rotation:
-        out = toStringF32(*static_cast<const f32*>(value) * Math::degreesPerRadian, format);
-        break;
+    case ValueType::Rotation: out = rotationText(*static_cast<const f32*>(value), format); break;
     default: return false;
     }
     return true;

@@ -221,6 +221,21 @@ TEST(ComponentManager, SpreadsAPoolOverFixedSteps) {
     ComponentManager::initPools();
     freshComponents<TestSpread>(16, 10);
     EXPECT_EQ(step(), (std::vector<u16>{0, 1, 2}));
+
+    // A step whose share runs past the end of the list goes on at its start:
+    // 20 components over 18 steps each get their update once a period.
+    ComponentManager::setUpdatePeriod(spread, 8, 0.1f);
+    ComponentManager::initPools();
+    freshComponents<TestSpread>(32, 20);
+    std::vector<int> updates(20, 0);
+    for (int i = 0; i < 18 * 30; ++i)
+        for (u16 index : step())
+            if (index < updates.size())
+                ++updates[index];
+    for (size_t i = 0; i < updates.size(); ++i) {
+        EXPECT_GE(updates[i], 29) << "component " << i;
+        EXPECT_LE(updates[i], 31) << "component " << i;
+    }
     ComponentManager::setUpdatePeriod(spread, 8, -1.0f);
 }
 

@@ -350,12 +350,15 @@ TEST_F(LevelBindingTest, APersistentBindingLetsGoOfItsObjectAtSceneUnload) {
     config().registerProperty("mouseControls", "TestAlpha.speed", input, "player", true, true);
     config().setValueText(config().findValue("mouseControls", "player"), "3.5");
     EXPECT_EQ(input->speed, 3.5f);
+    // Changed on the object itself (the game's own menu does so): the
+    // unload keeps the object's value, not the last text it was given.
+    input->speed = 4.5f;
 
     SceneManager::instance().unload();
     ConfigurationValue* value = config().findValue("mouseControls", "player");
     ASSERT_NE(value, nullptr);
     EXPECT_EQ(value->binding, nullptr);
-    EXPECT_EQ(config().getValueText(value), "3.5");
+    EXPECT_EQ(config().getValueText(value), "4.5");
 
     // The next level: its component takes the freed slot. Until it binds,
     // nothing the settings do reaches it.

@@ -133,6 +133,8 @@ TEST_F(NodeDefTest, ReadDefAttributesParsesTextFormsAndSkipsOthers) {
 TEST_F(NodeDefTest, ApplyDefAndStoreInDefRoundTrip) {
     Node* parent = make("parent");
     Node* node = make("old", parent);
+    Node* child = make("child", node);
+    Node* grandchild = make("grandchild", child);
     Node::Def def;
     def.name = Symbol("rock");
     def.active = false;
@@ -160,6 +162,10 @@ TEST_F(NodeDefTest, ApplyDefAndStoreInDefRoundTrip) {
     EXPECT_FALSE(node->useParentTransform());
     EXPECT_TRUE(node->dynamic());
     EXPECT_TRUE(node->blendable());
+    // What blends takes its whole subtree along.
+    EXPECT_TRUE(child->blendable());
+    EXPECT_TRUE(grandchild->blendable());
+    EXPECT_FALSE(parent->blendable());
     EXPECT_TRUE(node->persistent());
     EXPECT_TRUE(node->transcending());
     EXPECT_TRUE(node->deleted());

@@ -130,6 +130,45 @@ TEST_F(NodeTransformTest, ZeroScaleKeepsEverythingFinite) {
     EXPECT_TRUE(finite(target->shear()));
 }
 
+// A mirrored world matrix decomposes with the mirror in the y scale, the
+// rotation carrying the rest; an unmirrored one keeps both scales positive.
+TEST_F(NodeTransformTest, DecompositionKeepsTheMirrorSign) {
+    const struct {
+        V2f parentScale;
+        f32 rotation;
+        V2f scale;
+    } cases[] = {{{2.0f, 3.0f}, 0.0f, {2.0f, 3.0f}},
+                 {{1.0f, -2.0f}, 0.0f, {1.0f, -2.0f}},
+                 {{-1.0f, 2.0f}, Math::pi, {1.0f, -2.0f}},
+                 {{-2.0f, -3.0f}, Math::pi, {2.0f, 3.0f}}};
+    for (const auto& c : cases) {
+        Node* parent = make("parent");
+        Node* child = make("child", parent);
+        parent->setScale(c.parentScale);
+        EXPECT_NEAR(std::fabs(child->worldRotation()), c.rotation, 1e-5f) << c.parentScale.x << " " << c.parentScale.y;
+        expectNear(child->worldScale(), c.scale);
+        Node::destroy(parent, false);
+    }
+}
+
+// The box's four corners all reach its world bounds, whichever way round
+// it is turned (at 45 degrees each corner alone makes one side).
+TEST_F(NodeTransformTest, WorldBoundsHoldEveryCornerOfATurnedBox) {
+    const f32 half = std::sqrt(2.0f);
+    for (int turn = 0; turn < 4; ++turn) {
+        Node* node = make("turned");
+        NodeBox* box = addTo<NodeBox>(node);
+        box->setSize(V2f(2.0f, 2.0f));
+        node->setRotation(Math::pi / 4.0f + static_cast<f32>(turn) * Math::halfPi);
+        const Rect2f bounds = node->getWorldBounds();
+        EXPECT_NEAR(bounds.minX, -half, 1e-5f) << turn;
+        EXPECT_NEAR(bounds.minY, -half, 1e-5f) << turn;
+        EXPECT_NEAR(bounds.maxX, half, 1e-5f) << turn;
+        EXPECT_NEAR(bounds.maxY, half, 1e-5f) << turn;
+        Node::destroy(node, false);
+    }
+}
+
 TEST_F(NodeTransformTest, BoundsComeFromSpatialComponentsAndActiveChildren) {
     Node* parent = make("parent");
     parent->setPosition(V2f(10.0f, 0.0f));
@@ -144,6 +183,19 @@ TEST_F(NodeTransformTest, BoundsComeFromSpatialComponentsAndActiveChildren) {
     NodeBox* childBox = addTo<NodeBox>(child);
     childBox->setSize(V2f(2.0f, 2.0f));
     child->setPosition(V2f(5.0f, 0.0f));
+    EXPECT_EQ(parent->getWorldBounds(), Rect2f(10.0f, -2.0f, 16.0f, 2.0f));
+    // Moving a child or adding one after the bounds were read reaches them.
+    child->setPosition(V2f(6.0f, 0.0f));
+    EXPECT_EQ(parent->getWorldBounds(), Rect2f(10.0f, -2.0f, 17.0f, 2.0f));
+    child->setPosition(V2f(5.0f, 0.0f));
+    EXPECT_EQ(parent->getWorldBounds(), Rect2f(10.0f, -2.0f, 16.0f, 2.0f));
+    Node* late = make("late");
+    addTo<NodeBox>(late)->setSize(V2f(2.0f, 2.0f));
+    late->setPosition(V2f(0.0f, 9.0f));
+    parent->addChild(late->handle());
+    EXPECT_EQ(parent->getWorldBounds(), Rect2f(9.0f, -2.0f, 16.0f, 10.0f));
+    parent->removeChild(late->handle());
+    Node::destroy(late, false);
     EXPECT_EQ(parent->getWorldBounds(), Rect2f(10.0f, -2.0f, 16.0f, 2.0f));
 
     // A child simulated in world space counts only in the editor (no

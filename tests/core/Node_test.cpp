@@ -42,6 +42,11 @@ TEST_F(NodeTest, UnnamedNodeIsNamedByItsHandleAndItsDefinitionKeepsTheEmptyName)
 }
 
 TEST_F(NodeTest, HandlesGoStaleWhenTheNodeDiesAndTheSlotIsReused) {
+    // A fresh pool, slot 0 never handed out: the null handle names nothing,
+    // in the node pool and in a component pool alike.
+    EXPECT_EQ(Node::get(PoolHandle()), nullptr);
+    EXPECT_FALSE(Node::isValid(PoolHandle()));
+    EXPECT_EQ(ComponentManager::getComponentIfValid(NodeProbe::s_componentType.id, PoolHandle()), nullptr);
     Node* first = make("first");
     const PoolHandle handle = first->handle();
     EXPECT_EQ(Node::get(handle), first);

@@ -290,6 +290,15 @@ TEST_F(TemplateFixture, ComponentElementsMatchByTypeAndNameOnce) {
     // A second unnamed TestAlpha finds its template taken: it becomes an
     // extra instead of being dropped.
     EXPECT_EQ(extraIds, "345");
+
+    // An unnamed element never takes a named template, even a free one.
+    loadInPasses(parse("<root><node templateName=\"Named\"><TestAlpha name=\"body\" /></node></root>"), Sym::level);
+    matches.clear();
+    extras.clear();
+    templates().matchComponent(nodeTemplate("Named"), parse("<TestAlpha id='7'/>"), matches, extras);
+    EXPECT_TRUE(matches.empty());
+    ASSERT_EQ(extras.size(), 1u);
+    EXPECT_EQ(id(extras[0]), "7");
 }
 
 // ---- Instantiation --------------------------------------------------------------------
@@ -409,6 +418,27 @@ TEST_F(TemplateFixture, RootTemplateChangesReachNewInstancesOfDerivedTemplates) 
     std::vector<const void*> expected{big, heavy};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(all, expected);
+}
+
+// Along a chain of templates each overriding one value, the template
+// nearest the instance wins; one that doesn't override it takes the value
+// of the nearest one towards the root that does.
+TEST_F(TemplateFixture, TheNearestOverrideOfAChainWins) {
+    loadInPasses(parse("<root><node templateName='A' position='1 0' scale='2 2' /><node templateName='B' ref='A' "
+                       "position='2 0' /><node templateName='C' ref='B' position='3 0' />"
+                       "<node templateName='D' ref='C' scale='5 5' /></root>"),
+                 Sym::level);
+    const struct {
+        const char* templ;
+        V2f position;
+        V2f scale;
+    } cases[] = {{"A", {1, 0}, {2, 2}}, {"B", {2, 0}, {2, 2}}, {"C", {3, 0}, {2, 2}}, {"D", {3, 0}, {5, 5}}};
+    for (const auto& c : cases) {
+        Node* node = nodeTemplate(c.templ)->instantiate(c.templ, Sym::level);
+        ASSERT_NE(node, nullptr) << c.templ;
+        EXPECT_TRUE(nearly(node->position(), c.position)) << c.templ;
+        EXPECT_TRUE(nearly(node->scale(), c.scale)) << c.templ;
+    }
 }
 
 TEST_F(TemplateFixture, InstantiateMakesAnInitialisedRootNamedAsAsked) {

@@ -93,6 +93,21 @@ TEST(ConvexDecomposition, TwelveGonGivesConvexPiecesOfAtMostEightVertices) {
     EXPECT_NEAR(totalArea(pieces, found), gon.area(), 1e-4f);
 }
 
+// Convex outlines up to the physics limit of eight vertices stay one piece
+// whole (the triangles merge back up to eight), and that piece is usable.
+TEST(ConvexDecomposition, ConvexOutlinesUpToEightVerticesStayOnePiece) {
+    for (i32 n = 3; n <= maxPolygonVertices; ++n) {
+        Polygon gon = regularPolygon(n, 2.0f);
+        Polygon pieces[4];
+        ASSERT_EQ(decomposeConvex(&gon, pieces, 4), 1) << n;
+        EXPECT_EQ(pieces[0].count, n);
+        EXPECT_TRUE(pieces[0].isUsable()) << n;
+        EXPECT_NEAR(pieces[0].area(), gon.area(), 1e-4f) << n;
+    }
+    Polygon nine = regularPolygon(9, 2.0f);
+    EXPECT_FALSE(nine.isUsable());
+}
+
 TEST(ConvexDecomposition, ResultsBeyondMaxPolygonsAreCountedButNotStored) {
     Polygon u = makePolygon(kU);
     Polygon all[8];

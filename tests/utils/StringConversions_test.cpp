@@ -213,6 +213,32 @@ TEST(StringConversions, RotationsAreDegreesInText) {
     EXPECT_EQ("-45.5", text);
 }
 
+// A rotation read, written and read again keeps its value from then on, so
+// saving a level again never drifts it, also at angles far beyond a turn
+// (once a thousandth of a degree per save at 12345.678).
+TEST(StringConversions, RotationTextsReachAFixedPointAfterOneRoundTrip) {
+    std::vector<std::string> texts = {"12345.678", "-12345.678", "359.9", "1e7", "-98765.4321", "0.0005"};
+    for (int step = -30000; step <= 30000; ++step)
+        texts.push_back(std::to_string(step * 0.7001));
+    for (const std::string& text : texts) {
+        f32 first = 0, second = 0, third = 0;
+        SU::fromString(&first, ValueType::Rotation, text.c_str());
+        std::string written, again;
+        ASSERT_TRUE(SU::toText(written, ValueType::Rotation, &first));
+        SU::fromString(&second, ValueType::Rotation, written.c_str());
+        ASSERT_TRUE(SU::toText(again, ValueType::Rotation, &second));
+        ASSERT_EQ(written, again) << text;
+        SU::fromString(&third, ValueType::Rotation, again.c_str());
+        ASSERT_EQ(bits(second), bits(third)) << text << " wrote " << written;
+    }
+    // The usual precision stays where it suffices.
+    f32 angle = 0;
+    SU::fromString(&angle, ValueType::Rotation, "12345.678");
+    std::string text;
+    SU::toText(text, ValueType::Rotation, &angle);
+    EXPECT_EQ("12345.678", text);
+}
+
 TEST(StringConversions, EnumerationsByName) {
     Layer::registerEnumeration();
     std::string text;

@@ -210,17 +210,34 @@ TEST_F(TaskManagerTest, OneOffTaskReschedulingItselfKeepsTheScheduleOnlyWithoutD
     tm().destroy(kept.self);
 }
 
-TEST_F(TaskManagerTest, TaskCancelledByAnEarlierTaskOfThePassDoesNotRun) {
-    PoolHandle victim;
-    struct Canceller {
-        PoolHandle* victim;
-        void run() { TaskManager::instance().cancel(*victim, true); }
-    } canceller{&victim};
-    auto* first = new Task0<void, Canceller>(&canceller, &Canceller::run);
-    tm().schedule(first->handle(), true, false, 0.0f);
-    victim = once(&Recorder::a, 0.0f);
-    frame(0.0);
-    EXPECT_TRUE(recorder.calls.empty());
+// A task that an earlier task of the same pass cancels, destroys, or takes
+// with everything else (a scene unload clears the task manager) doesn't run.
+TEST_F(TaskManagerTest, TaskEndedByAnEarlierTaskOfThePassDoesNotRun) {
+    enum class End { Cancel, Destroy, Clear };
+    for (End end : {End::Cancel, End::Destroy, End::Clear}) {
+        PoolHandle victim;
+        struct Ender {
+            PoolHandle* victim;
+            End end;
+            void run() {
+                TaskManager& manager = TaskManager::instance();
+                if (end == End::Cancel)
+                    manager.cancel(*victim, true);
+                else if (end == End::Destroy)
+                    manager.destroy(*victim);
+                else
+                    manager.clear();
+            }
+        } ender{&victim, end};
+        auto* first = new Task0<void, Ender>(&ender, &Ender::run);
+        tm().schedule(first->handle(), true, false, 0.0f);
+        victim = once(&Recorder::a, 0.0f);
+        frame(0.0);
+        EXPECT_TRUE(recorder.calls.empty()) << static_cast<int>(end);
+        frame(1.0);
+        EXPECT_TRUE(recorder.calls.empty()) << static_cast<int>(end);
+        recorder.calls.clear();
+    }
 }
 
 TEST_F(TaskManagerTest, BoundArgumentsArePassedAsCopiesOfTheStoredValues) {

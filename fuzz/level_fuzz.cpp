@@ -1,0 +1,38 @@
+// A level's objects file through the node XML readers: any file loads into
+// nodes or is refused, never crashes, and what loaded saves to a file that
+// loads again.
+#include <tinyxml.h>
+#include "FuzzEngine.h"
+#include "FuzzFiles.h"
+#include "utils/XmlUtils.h"
+
+namespace {
+using namespace TUL;
+
+// Loads the roots of the file, then writes them to the same file.
+bool loadAndSave(const std::string& path) {
+    TiXmlDocument document;
+    if (!XmlUtils::tryLoadDocument(&document, path.c_str(), false) || !document.RootElement()) return false;
+    for (const TiXmlElement* e = document.RootElement()->FirstChildElement("node"); e;
+         e = e->NextSiblingElement("node"))
+        Node::createFromXml(e, Sym::level);
+    TiXmlDocument saved(path.c_str());
+    auto* root = new TiXmlElement("root");
+    saved.LinkEndChild(root);
+    Node::saveRoots(root, Sym::level, false);
+    Node::saveRoots(root, Sym::level, true);
+    return XmlUtils::saveDocument(&saved);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    KestraneFuzz::startEngine();
+    const std::string path = KestraneFuzz::runFolder() + "level.objects.xml";
+    KestraneFuzz::writeInput(path, data, size);
+    if (loadAndSave(path)) {
+        KestraneFuzz::unloadScene();
+        loadAndSave(path);
+    }
+    KestraneFuzz::unloadScene();
+    return 0;
+}

@@ -1,0 +1,186 @@
+// Template and level files that once broke loading or lost objects at the
+// next save: each loads with no harm, and what loaded saves back to a file
+// that loads to the same objects.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <tinyxml.h>
+#include <vector>
+
+#include "componentsystem/TestComponents.h"
+#include "core/NodeTestSupport.h"
+#include "core/TemplateManager.h"
+#include "core/properties/PropertyManager.h"
+#include "support/TempDir.h"
+#include "utils/XmlUtils.h"
+
+using namespace TUL;
+using namespace KestraneTest;
+
+namespace {
+
+const std::string kDamaged = std::string(KESTRANE_FIXTURES_DIR) + "/templates/damaged/";
+
+TemplateManager& templates() { return TemplateManager::instance(); }
+
+class DamagedTemplates : public NodeFixture {
+protected:
+    void SetUp() override {
+        NodeFixture::SetUp();
+        templates().clear();
+        templates().missingTemplates.clear();
+    }
+    void TearDown() override {
+        NodeFixture::TearDown();
+        templates().clear();
+        templates().missingTemplates.clear();
+    }
+
+    // The scene loader's passes over one file's root element.
+    void loadTemplates(const std::string& path, Symbol scope) {
+        TiXmlDocument document;
+        ASSERT_TRUE(XmlUtils::loadDocument(&document, path.c_str(), true)) << path;
+        u32 previous = ~0u;
+        for (;;) {
+            const u32 count = templates().load(document.RootElement()->FirstChildElement(), scope);
+            if (count == 0 || count == previous)
+                break;
+            previous = count;
+        }
+    }
+
+    // The scope's templates written as a file would be.
+    std::string savedTemplates(Symbol scope) {
+        TempDir dir;
+        TiXmlDocument document(dir.file("t.xml").c_str());
+        auto* root = new TiXmlElement("root");
+        document.LinkEndChild(root);
+        templates().save(root, scope);
+        EXPECT_TRUE(XmlUtils::saveDocument(&document));
+        return readAll(dir.file("t.xml"));
+    }
+
+    std::vector<Node*> loadLevel(const std::string& path) {
+        TiXmlDocument document;
+        EXPECT_TRUE(XmlUtils::loadDocument(&document, path.c_str(), true)) << path;
+        std::vector<Node*> roots;
+        for (const TiXmlElement* e = document.RootElement()->FirstChildElement(); e; e = e->NextSiblingElement())
+            roots.push_back(Node::createFromXml(e, Sym::level));
+        return roots;
+    }
+
+    std::string savedLevel(const std::vector<Node*>& roots) {
+        TempDir dir;
+        TiXmlDocument document(dir.file("o.xml").c_str());
+        auto* root = new TiXmlElement("root");
+        document.LinkEndChild(root);
+        for (Node* node : roots)
+            node->save(root, false, false);
+        EXPECT_TRUE(XmlUtils::saveDocument(&document));
+        return readAll(dir.file("o.xml"));
+    }
+
+    // Loads the templates again from the text.
+    void reloadTemplates(const std::string& text, Symbol scope) {
+        templates().clear();
+        TempDir dir;
+        writeAll(dir.file("again.xml"), text);
+        loadTemplates(dir.file("again.xml"), scope);
+    }
+};
+
+std::string childSummary(const Node* node) {
+    std::string out;
+    for (const Node* child : node->children())
+        out += std::string(out.empty() ? "" : ",") + child->name().c_str() + "@" +
+               std::to_string(static_cast<int>(child->position().x));
+    return out;
+}
+
+std::string speeds(const Node* node) {
+    std::string out;
+    for (const Component* component : node->components())
+        if (const auto* alpha = dynamic_cast<const TestAlpha*>(component))
+            out += std::string(out.empty() ? "" : ",") + std::to_string(static_cast<int>(alpha->speed));
+    return out;
+}
+
+// Twenty templates of two children each made from the one before ask for a
+// million parts from a file of two kilobytes: the load stops at its budget
+// with a line, keeps what fitted whole, and that saves back to itself.
+TEST_F(DamagedTemplates, DoublingTemplatesStopAtTheBudget) {
+    ::testing::internal::CaptureStderr();
+    loadTemplates(kDamaged + "doubling.xml", Sym::level);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("a load builds at most 65536 template parts"), std::string::npos) << log;
+    EXPECT_NE(templates().getNodeTemplate(Symbol("Step10")), nullptr);
+    EXPECT_EQ(templates().getNodeTemplate(Symbol("Step20")), nullptr);
+    // Each template that loaded is whole: Step10 has 2^11 - 1 node parts.
+    std::vector<const NodeTemplate*> open{templates().getNodeTemplate(Symbol("Step10"))};
+    size_t parts = 0;
+    while (!open.empty()) {
+        const NodeTemplate* t = open.back();
+        open.pop_back();
+        ++parts;
+        for (const NodeTemplate* child : t->children)
+            open.push_back(child);
+    }
+    EXPECT_EQ(parts, 2047u);
+
+    const std::string first = savedTemplates(Sym::level);
+    reloadTemplates(first, Sym::level);
+    EXPECT_EQ(savedTemplates(Sym::level), first);
+}
+
+// Siblings of one name pair with the template's parts in order, each part
+// at most once, nodes and components alike; a part left unchanged before a
+// changed sibling of its name keeps its place in the file.
+TEST_F(DamagedTemplates, SameNameSiblingsPairInOrderAndSaveBackUnchanged) {
+    loadTemplates(kDamaged + "same-name-siblings.templates.xml", Sym::level);
+    std::vector<Node*> roots = loadLevel(kDamaged + "same-name-siblings.objects.xml");
+    ASSERT_EQ(roots.size(), 2u);
+    EXPECT_EQ(childSummary(roots[0]), "lid@1,lid@9");
+    EXPECT_EQ(speeds(roots[0]), "3,8");
+    EXPECT_EQ(childSummary(roots[1]), "lid@1,lid@9");
+
+    Node* chest = templates().getNodeTemplate(Symbol("Chest"))->instantiate("chest", Sym::level);
+    EXPECT_EQ(childSummary(chest), "lid@1,lid@5");
+    EXPECT_EQ(speeds(chest), "3,7");
+
+    EXPECT_EQ(savedLevel(roots), readAll(kDamaged + "same-name-siblings.objects.xml"));
+    EXPECT_EQ(savedTemplates(Sym::level), readAll(kDamaged + "same-name-siblings.templates.xml"));
+
+    // And once more through the files the save wrote.
+    SceneState::setLoadState(SceneState::Unloading);
+    Node::destroyAll();
+    SceneState::setLoadState(SceneState::Loading);
+    reloadTemplates(savedTemplates(Sym::level), Sym::level);
+    roots = loadLevel(kDamaged + "same-name-siblings.objects.xml");
+    EXPECT_EQ(savedLevel(roots), readAll(kDamaged + "same-name-siblings.objects.xml"));
+    EXPECT_EQ(savedTemplates(Sym::level), readAll(kDamaged + "same-name-siblings.templates.xml"));
+}
+
+// A template pasted into a base as a child keeps its "templateName" there;
+// a template derived from that base saves its version of the child without
+// a reference to a template that doesn't exist, and loads back.
+TEST_F(DamagedTemplates, PastedTemplateChildSavesWhatLoadsBack) {
+    loadTemplates(kDamaged + "pasted-template.xml", Sym::level);
+    ASSERT_NE(templates().getNodeTemplate(Symbol("FastCart")), nullptr);
+    EXPECT_EQ(savedTemplates(Sym::level), readAll(kDamaged + "pasted-template.xml"));
+
+    TiXmlDocument instance;
+    instance.Parse("<node name=\"cart\" ref=\"FastCart\"><node name=\"wheel\" position=\"4.0 0.0\" /></node>");
+    Node* cart = Node::createFromXml(instance.RootElement(), Sym::level);
+    ASSERT_EQ(cart->children().size(), 1u);
+    EXPECT_EQ(cart->children()[0]->position(), V2f(4.0f, 0.0f));
+    const std::string level = savedLevel({cart});
+    EXPECT_EQ(level.find("ref=\"Wheel\""), std::string::npos) << level;
+
+    reloadTemplates(savedTemplates(Sym::level), Sym::level);
+    ASSERT_NE(templates().getNodeTemplate(Symbol("FastCart")), nullptr);
+    EXPECT_TRUE(templates().missingTemplates.empty());
+    EXPECT_EQ(savedTemplates(Sym::level), readAll(kDamaged + "pasted-template.xml"));
+}
+
+} // namespace
