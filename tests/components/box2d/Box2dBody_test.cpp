@@ -158,7 +158,7 @@ TEST_F(Box2dBodyTest, ImpulsesPassOnlyWhenFiniteAndWithinTheLimitAfterConversion
         Node* owner = node("crate");
         Box2dBody* body = bodyOn(owner);
         // Half size 1 game unit: area 4 x scale squared.
-        add<Box2dFixture>(owner)->addBox(V2f(1.0f, 1.0f), 2.0f / (4.0f * c.scale * c.scale));
+        addBox(owner, V2f(1.0f, 1.0f), 2.0f / (4.0f * c.scale * c.scale));
         body->computeModelMass();
         ASSERT_NEAR(body->modelMass(), 2.0f, 1e-4f);
         const std::string err = captureStderr([&] { body->applyImpulseAtCenter(c.impulse, c.massIndependent); });
@@ -494,15 +494,15 @@ TEST_F(Box2dBodyTest, ModelMassAndCollisionGroupsFollowTheModel) {
     Box2dBody* rootBody = bodyOn(root);
     Box2dBody* wingBody = bodyOn(wing);
     Box2dBody* featherBody = bodyOn(feather);
-    add<Box2dFixture>(wing)->addBox(V2f(0.5f, 0.5f), 3.0f);
-    add<Box2dFixture>(feather)->addBox(V2f(0.5f, 0.5f), 5.0f);
+    addBox(wing, V2f(0.5f, 0.5f), 3.0f);
+    addBox(feather, V2f(0.5f, 0.5f), 5.0f);
     rootBody->computeModelMass();
     EXPECT_NEAR(rootBody->modelMass(), 1.0f + 3.0f, 1e-5f) << "the feather sits below a node without body";
 
     // The root has no fixture: no group for anyone.
     rootBody->assignUniqueCollisionGroup();
     EXPECT_EQ(wingBody->collisionGroup(), 0u);
-    add<Box2dFixture>(root)->addBox(V2f(0.5f, 0.5f), 1.0f);
+    addBox(root, V2f(0.5f, 0.5f), 1.0f);
     featherBody->ignoreModelCollision = false;
     rootBody->assignUniqueCollisionGroup();
     EXPECT_NE(rootBody->collisionGroup(), 0u);
