@@ -36,7 +36,7 @@ protected:
     static Node* bodyNode(const char* name, V2f position, const std::vector<V2f>& points = square) {
         Node* node = Node::create(name, Symbol());
         node->setPosition(position);
-        add<Box2dBody>(node);
+        NodeUtils::addComponent(node, Box2dBody::s_componentType.id);
         if (!points.empty()) addPath(node, points);
         return node;
     }

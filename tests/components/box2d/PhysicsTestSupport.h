@@ -27,7 +27,7 @@
 namespace KestraneTest {
 
 class PhysicsFixture : public ::testing::Test {
-protected:
+public:  // the shape helpers serve other physics tests too
     void SetUp() override {
         TUL::registerPredefinedSymbols();
         TUL::SceneState::setLoadState(TUL::SceneState::Loading);

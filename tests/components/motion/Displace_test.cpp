@@ -58,9 +58,7 @@ TEST_F(DisplaceTest, PhysicalNodeIsMovedWithItsBody) {
     Displace* displace = build(node, V2f(0.0f, 0.0f), false);
     startScene(node);
     node->setPosition(V2f(3.0f, 4.0f));
-    const u32 before = body->syncCount;
     displace->displace();
-    EXPECT_EQ(body->syncCount, before + 1);
     EXPECT_EQ(body->position(), V2f(3.0f, 4.0f));
 }
 

@@ -4,6 +4,7 @@
 // components from definitions the way a level load does.
 #include <gtest/gtest.h>
 #include <cmath>
+#include "components/box2d/Box2dManager.h"
 #include "core/NodeUtilsTestSupport.h"
 #include "core/SceneState.h"
 #include "core/properties/Property.h"
@@ -12,6 +13,16 @@ namespace KestraneTest {
 
 class MotionFixture : public NodeUtilsFixture {
 protected:
+    // Physical nodes move through their bodies, which live in a world.
+    void SetUp() override {
+        NodeUtilsFixture::SetUp();
+        Box2dManager::init();
+    }
+    void TearDown() override {
+        Node::destroyAll();
+        Box2dManager::shutdown();
+        NodeUtilsFixture::TearDown();
+    }
     // A component of class C on the node, given the definition as a level
     // load gives it (readDef with reinit: stage 1).
     template <class C> static C* load(Node* node, const typename C::Def& def) {

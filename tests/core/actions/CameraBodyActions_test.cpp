@@ -2,6 +2,7 @@
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dFixture.h"
 #include "components/box2d/Box2dManager.h"
+#include "components/box2d/PhysicsTestSupport.h"
 #include "core/ConfigurationManager.h"
 #include "core/NodeUtils.h"
 #include "components/rendering/CameraTracker.h"
@@ -50,8 +51,7 @@ protected:
         Node* node = make(name);
         Body made;
         made.body = static_cast<Box2dBody*>(NodeUtils::addComponent(node, Box2dBody::s_componentType.id));
-        auto* fixture = static_cast<Box2dFixture*>(NodeUtils::addComponent(node, Box2dFixture::s_componentType.id));
-        fixture->addBox(V2f(0.5f, 0.5f), density);
+        PhysicsFixture::addBox(node, V2f(0.5f, 0.5f), density);
         made.body->computeModelMass();
         return made;
     }
