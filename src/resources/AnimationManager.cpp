@@ -333,6 +333,16 @@ AnimationManager::ResourceMap::iterator AnimationManager::unload(FixedSymbol nam
             ResourceManager<Animation>::unload(entryName);
         }
     }
+    // A bundle's entry may go before its bundle (unloadAll walks in name
+    // order): the bundle must not keep pointing at it.
+    if (const Animation* going = find(name)) {
+        for (auto& [key, bundle] : m_resources) {
+            if (bundle == going) continue;
+            for (auto& [state, nodes] : bundle->entries)
+                for (auto& [node, lists] : nodes)
+                    for (auto& list : lists) list.erase(std::remove(list.begin(), list.end(), going), list.end());
+        }
+    }
     return ResourceManager<Animation>::unload(name);
 }
 

@@ -204,6 +204,20 @@ TEST_F(AnimationTest, BundleEntriesAreRegisteredFiledAndUnloadedWithIt) {
     EXPECT_TRUE(manager().resources().empty());
 }
 
+// An entry unloaded before its bundle (unloadAll walks in name order) leaves
+// the bundle nothing to reach when the bundle goes.
+TEST_F(AnimationTest, AnEntryUnloadedFirstLeavesItsBundleSafe) {
+    ::mkdir(dir.file("package/animations").c_str(), 0755);
+    writeAll(dir.file("package/animations/W.xml"), bundleW);
+    Animation* bundle = loadBundle("birdBundle", "W");
+    ASSERT_NE(nullptr, bundle);
+    manager().unload(FixedSymbol("W.wing.a.any.fly.Transformation"));
+    const Animation::EntryLists& wing = bundle->entries.at(FixedSymbol("fly")).at(FixedSymbol("wing"));
+    ASSERT_EQ(1u, wing[AnimationType::Transformation].size());
+    manager().unload(FixedSymbol("birdBundle"));
+    EXPECT_TRUE(manager().resources().empty());
+}
+
 TEST_F(AnimationTest, BundleIsSavedWithEntriesThatHaveKeyframes) {
     ::mkdir(dir.file("package/animations").c_str(), 0755);
     writeAll(dir.file("package/animations/W.xml"), bundleW);
