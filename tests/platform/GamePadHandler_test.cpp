@@ -102,7 +102,8 @@ TEST_F(GamePadHandlerTest, EachLayoutMapsButtonsAndAxesAsItsTableSays) {
         const std::string node = "event" + std::to_string(nodeNumber++);
         pads.plug(node, FakeGamePads::pad(c.product, 24, 64));
         padScanDevices();
-        ASSERT_TRUE(input.isControllerConnected(0));
+        // The attach reaches the slots with the next drain.
+        ASSERT_TRUE(updateUntil([&] { return input.isControllerConnected(0); }));
         ASSERT_EQ(input.getProductId(0), static_cast<u32>(c.product));
         // Device axis d reads d / 100.
         for (int code = 0; code < 64; ++code) pads.moveAxis(node, code, code);
