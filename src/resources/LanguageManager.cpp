@@ -12,13 +12,13 @@
 namespace TUL {
 namespace {
 
-// One conversion formatted with its own specification and its argument,
+// One conversion formatted with its own directive and its argument,
 // or nothing (false) when the two don't go together.
-bool formatOne(std::string& out, const std::string& spec, char conversion, const LanguageManager::Argument& argument) {
+bool formatOne(std::string& out, const std::string& directive, char conversion, const LanguageManager::Argument& argument) {
     char buffer[512];
     int written = -1;
     if (std::strchr("diouxXc", conversion)) {
-        std::string full = spec;
+        std::string full = directive;
         if (conversion != 'c') {
             // Every integer goes through the 64-bit form.
             full.insert(full.size() - 1, "ll");
@@ -42,7 +42,7 @@ bool formatOne(std::string& out, const std::string& spec, char conversion, const
         } else {
             return false;
         }
-        written = std::snprintf(buffer, sizeof buffer, spec.c_str(), value);
+        written = std::snprintf(buffer, sizeof buffer, directive.c_str(), value);
     } else if (conversion == 's') {
         const std::string* text = std::get_if<std::string>(&argument);
         if (!text) {
@@ -50,11 +50,11 @@ bool formatOne(std::string& out, const std::string& spec, char conversion, const
         }
         // Texts are copied whole: a width or precision of their own would be
         // the only reason to format them.
-        if (spec == "%s") {
+        if (directive == "%s") {
             out += *text;
             return true;
         }
-        written = std::snprintf(buffer, sizeof buffer, spec.c_str(), text->c_str());
+        written = std::snprintf(buffer, sizeof buffer, directive.c_str(), text->c_str());
     } else {
         return false;
     }
@@ -157,11 +157,11 @@ std::string LanguageManager::format(const std::string& text, const std::vector<A
         }
         const char conversion = text[end];
         const std::string stands = text.substr(at, end + 1 - at);
-        // The specification without the length: the argument's own type
+        // The directive without the length: the argument's own type
         // decides that.
-        const std::string spec = text.substr(at, lengthStart - at) + conversion;
-        const bool formattable = spec.find('*') == std::string::npos && conversion != 'n';
-        if (formattable && used < arguments.size() && formatOne(out, spec, conversion, arguments[used])) {
+        const std::string directive = text.substr(at, lengthStart - at) + conversion;
+        const bool formattable = directive.find('*') == std::string::npos && conversion != 'n';
+        if (formattable && used < arguments.size() && formatOne(out, directive, conversion, arguments[used])) {
             ++used;
         } else {
             out += stands;

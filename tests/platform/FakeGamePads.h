@@ -37,7 +37,7 @@ public:
         int minimum;
         int maximum;
     };
-    struct Spec {
+    struct PadDescription {
         std::string name;
         unsigned short vendor = 0x54C;
         unsigned short product = 616;
@@ -51,13 +51,13 @@ public:
 
     // A pad with `buttons` buttons (key codes from BTN_TRIGGER up) and the
     // absolute axes 0 .. axes-1, each -100 .. 100.
-    static Spec pad(unsigned short product, int buttons = 24, int axes = 64, const char* name = "Test Pad") {
-        Spec spec;
-        spec.name = name;
-        spec.product = product;
-        for (int i = 0; i < buttons; ++i) spec.keys.push_back(BTN_TRIGGER + i);
-        for (int i = 0; i < axes; ++i) spec.axes.push_back(Axis{i, -100, 100});
-        return spec;
+    static PadDescription pad(unsigned short product, int buttons = 24, int axes = 64, const char* name = "Test Pad") {
+        PadDescription description;
+        description.name = name;
+        description.product = product;
+        for (int i = 0; i < buttons; ++i) description.keys.push_back(BTN_TRIGGER + i);
+        for (int i = 0; i < axes; ++i) description.axes.push_back(Axis{i, -100, 100});
+        return description;
     }
 
     FakeGamePads() {
@@ -82,8 +82,8 @@ public:
     const std::string& folder() const { return folderPath; }
 
     // Creates the node; the module opens it at its next scan.
-    void plug(const std::string& node, const Spec& spec) {
-        specs[node] = spec;
+    void plug(const std::string& node, const PadDescription& description) {
+        specs[node] = description;
         writeAll(temp.file(node), "");
     }
     // Ends the pad's pipe and deletes its node.
@@ -145,14 +145,14 @@ private:
     static int openNode(const char* path, int) {
         FakeGamePads* self = current();
         const std::string name = std::string(path).substr(self->folderPath.size() + 1);
-        auto spec = self->specs.find(name);
-        if (spec == self->specs.end()) return -1;
+        auto description = self->specs.find(name);
+        if (description == self->specs.end()) return -1;
         int ends[2];
         if (pipe(ends) != 0) return -1;
         auto old = self->writeEnds.find(name);
         if (old != self->writeEnds.end()) close(old->second);
         self->writeEnds[name] = ends[1];
-        self->specOfFd[ends[0]] = spec->second;
+        self->specOfFd[ends[0]] = description->second;
         return ends[0];
     }
 
@@ -163,41 +163,41 @@ private:
     static int answer(int fd, unsigned long request, void* argument) {
         auto found = current()->specOfFd.find(fd);
         if (found == current()->specOfFd.end()) return -1;
-        const Spec& spec = found->second;
+        const PadDescription& description = found->second;
         const unsigned number = _IOC_NR(request);
         const size_t size = _IOC_SIZE(request);
         if (_IOC_TYPE(request) != 'E') return -1;
         if (number == _IOC_NR(EVIOCGBIT(0, 0))) {
-            if (spec.keyType) setBit(argument, size, EV_KEY);
-            if (spec.absType) setBit(argument, size, EV_ABS);
+            if (description.keyType) setBit(argument, size, EV_KEY);
+            if (description.absType) setBit(argument, size, EV_ABS);
             setBit(argument, size, EV_SYN);
             return 4;
         }
         if (number == _IOC_NR(EVIOCGBIT(EV_KEY, 0))) {
-            for (int key : spec.keys) setBit(argument, size, key);
+            for (int key : description.keys) setBit(argument, size, key);
             return 96;
         }
         if (number == _IOC_NR(EVIOCGBIT(EV_ABS, 0))) {
-            for (const Axis& axis : spec.axes) setBit(argument, size, axis.code);
+            for (const Axis& axis : description.axes) setBit(argument, size, axis.code);
             return 8;
         }
         if (number == _IOC_NR(EVIOCGNAME(0))) {
-            if (spec.nameFails) return -1;
-            std::strncpy(static_cast<char*>(argument), spec.name.c_str(), size);
-            return static_cast<int>(spec.name.size() + 1);
+            if (description.nameFails) return -1;
+            std::strncpy(static_cast<char*>(argument), description.name.c_str(), size);
+            return static_cast<int>(description.name.size() + 1);
         }
         if (request == EVIOCGID) {
-            if (spec.idFails) return -1;
+            if (description.idFails) return -1;
             input_id id{};
             id.bustype = BUS_USB;
-            id.vendor = spec.vendor;
-            id.product = spec.product;
+            id.vendor = description.vendor;
+            id.product = description.product;
             std::memcpy(argument, &id, sizeof(id));
             return 0;
         }
         if (number >= _IOC_NR(EVIOCGABS(0)) && number < _IOC_NR(EVIOCGABS(0)) + ABS_CNT) {
             const int code = static_cast<int>(number - _IOC_NR(EVIOCGABS(0)));
-            for (const Axis& axis : spec.axes) {
+            for (const Axis& axis : description.axes) {
                 if (axis.code != code) continue;
                 input_absinfo info{};
                 info.minimum = axis.minimum;
@@ -213,9 +213,9 @@ private:
     TempDir temp;
     std::string folderPath = temp.path().substr(0, temp.path().size() - 1);
     PadSystemCalls calls{};
-    std::map<std::string, Spec> specs;
+    std::map<std::string, PadDescription> specs;
     std::map<std::string, int> writeEnds;
-    std::map<int, Spec> specOfFd;
+    std::map<int, PadDescription> specOfFd;
 };
 
 } // namespace KestraneTest

@@ -39,9 +39,9 @@ std::vector<std::string> lines(const std::string& text) {
 }
 
 TEST_F(GamePadHandlerTest, PadsPresentAtHookUpTakeSlotsInScanOrderWithTheirLogBlock) {
-    FakeGamePads::Spec one = FakeGamePads::pad(0x5C4, 13, 4, "event1");
+    FakeGamePads::PadDescription one = FakeGamePads::pad(0x5C4, 13, 4, "event1");
     one.vendor = 0x54C;
-    FakeGamePads::Spec two = FakeGamePads::pad(274, 17, 43, "event2");
+    FakeGamePads::PadDescription two = FakeGamePads::pad(274, 17, 43, "event2");
     two.vendor = 0x46D;
     pads.plug("event1", one);
     pads.plug("event2", two);
@@ -217,10 +217,10 @@ TEST_F(GamePadHandlerTest, MoreDevicesThanOpenSlotsLeaveTheRestWithoutSlot) {
 }
 
 TEST_F(GamePadHandlerTest, AReadingOfMinus32768IsNoValue) {
-    FakeGamePads::Spec spec = FakeGamePads::pad(616, 4, 0);
+    FakeGamePads::PadDescription description = FakeGamePads::pad(616, 4, 0);
     // Normalised value = raw - 1.
-    spec.axes = {{0, 0, 2}, {1, 0, 2}};
-    pads.plug("event1", spec);
+    description.axes = {{0, 0, 2}, {1, 0, 2}};
+    pads.plug("event1", description);
     input.hookUpGamePads();
     const struct {
         int raw;

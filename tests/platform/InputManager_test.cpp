@@ -42,9 +42,9 @@ TEST(InputManagerStick, CurveHasADeadZoneARampAndUnitLength) {
 }
 
 TEST_F(InputManagerTest, SticksReadThePadWithYUp) {
-    FakeGamePads::Spec spec = FakeGamePads::pad(616, 4, 0);
-    spec.axes = {{0, -100, 100}, {1, -100, 100}, {2, -100, 100}, {3, -100, 100}};
-    pads.plug("event1", spec);
+    FakeGamePads::PadDescription description = FakeGamePads::pad(616, 4, 0);
+    description.axes = {{0, -100, 100}, {1, -100, 100}, {2, -100, 100}, {3, -100, 100}};
+    pads.plug("event1", description);
     input.hookUpGamePads();
     const struct {
         int x, y;

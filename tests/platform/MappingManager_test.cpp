@@ -114,9 +114,9 @@ TEST_F(MappingManagerTest, ControlAndAltBlockKeysButShiftDoesNot) {
 }
 
 TEST_F(MappingManagerTest, AxisHoldsOnlyAboveTheThresholdOnThePositiveSide) {
-    FakeGamePads::Spec spec = FakeGamePads::pad(616, 4, 0);
-    spec.axes = {{0, -100, 100}, {1, -100, 100}};
-    pads.plug("event1", spec);
+    FakeGamePads::PadDescription description = FakeGamePads::pad(616, 4, 0);
+    description.axes = {{0, -100, 100}, {1, -100, 100}};
+    pads.plug("event1", description);
     input.hookUpGamePads();
     mappings.setMapping("dive", 0, 17, 1, Key::NONE, 5);
     // Not connected controllers never hold.

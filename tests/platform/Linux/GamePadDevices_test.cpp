@@ -105,19 +105,19 @@ TEST(GamePadAxes, RawValuesSpanMinusOneToOne) {
 }
 
 TEST_F(GamePadDevices, ScanKeepsOnlyGamePads) {
-    FakeGamePads::Spec keyboard;
+    FakeGamePads::PadDescription keyboard;
     keyboard.name = "Keyboard";
     keyboard.keys = {KEY_A, KEY_B, KEY_SPACE};
     keyboard.absType = false;
-    FakeGamePads::Spec touchpad;
+    FakeGamePads::PadDescription touchpad;
     touchpad.name = "Touchpad";
     touchpad.keys = {BTN_TOUCH, BTN_TOOL_FINGER};
     touchpad.axes = {{ABS_X, 0, 1000}, {ABS_Y, 0, 1000}};
-    FakeGamePads::Spec joystick;
+    FakeGamePads::PadDescription joystick;
     joystick.name = "Stick with BTN_1";
     joystick.keys = {BTN_1, BTN_2};
     joystick.axes = {{ABS_X, 0, 255}, {ABS_Y, 0, 255}};
-    FakeGamePads::Spec noY = FakeGamePads::pad(1, 4, 0, "No Y axis");
+    FakeGamePads::PadDescription noY = FakeGamePads::pad(1, 4, 0, "No Y axis");
     noY.axes = {{ABS_X, 0, 255}};
     pads.plug("event0", keyboard);
     pads.plug("event1", touchpad);
@@ -131,15 +131,15 @@ TEST_F(GamePadDevices, ScanKeepsOnlyGamePads) {
 }
 
 TEST_F(GamePadDevices, DeviceDescriptionComesFromTheQueries) {
-    FakeGamePads::Spec spec = FakeGamePads::pad(0x268, 0, 0, "Pad");
-    spec.vendor = 0x54C;
-    spec.keys = {BTN_A, BTN_B, KEY_A /* below 256: not a button */, BTN_TRIGGER_HAPPY1};
+    FakeGamePads::PadDescription description = FakeGamePads::pad(0x268, 0, 0, "Pad");
+    description.vendor = 0x54C;
+    description.keys = {BTN_A, BTN_B, KEY_A /* below 256: not a button */, BTN_TRIGGER_HAPPY1};
     // ABS_Z never moves: it gets no index, and ABS_RX takes the next one.
-    spec.axes = {{ABS_X, 0, 255}, {ABS_Y, 0, 255}, {ABS_Z, 7, 7}, {ABS_RX, -10, 10}};
-    FakeGamePads::Spec nameless = FakeGamePads::pad(5, 2, 2);
+    description.axes = {{ABS_X, 0, 255}, {ABS_Y, 0, 255}, {ABS_Z, 7, 7}, {ABS_RX, -10, 10}};
+    FakeGamePads::PadDescription nameless = FakeGamePads::pad(5, 2, 2);
     nameless.nameFails = true;
     nameless.idFails = true;
-    pads.plug("event5", spec);
+    pads.plug("event5", description);
     padStartup();
     ASSERT_EQ(padGetDeviceCount(), 1u);
     PadDevice* device = padGetDevice(0);
