@@ -1,6 +1,7 @@
 // Bitmap fonts: reading the font file and laying text out into quads.
 #include <gtest/gtest.h>
 #include "support/Enumerations.h"
+#include "platform/MappingManager.h"
 #include <memory>
 #include <utility>
 #include <string>
@@ -334,6 +335,15 @@ TEST_F(FontTest, PlaceholderDisplayNames) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(c.display, Font::displayNameOf("jump", c.binding));
     }
+}
+
+// A placeholder names what the player mapped the action to.
+TEST_F(FontTest, PlaceholdersReadTheMappings) {
+    MappingManager::instance().setMapping("flap", 0, MappingManager::noButton, MappingManager::noAxis, 32,
+                                          MappingManager::noMouseButton);
+    EXPECT_EQ("press SPACE", Font::expandPlaceholders("press {flap}"));
+    EXPECT_EQ("press DIVE", Font::expandPlaceholders("press {dive}"));
+    MappingManager::instance().clear();
 }
 
 TEST_F(FontTest, PlaceholderScanning) {
