@@ -15,6 +15,8 @@
 #include "core/gameManagement/LevelState.h"
 #include "core/gameManagement/PackageManager.h"
 #include "platform/System.h"
+#include "resources/AnimationManager.h"
+#include "resources/ForceGridResourceManager.h"
 #include "core/UndoManager.h"
 #include "core/actions/ActionManager.h"
 #include "core/tasks/TaskManager.h"
@@ -153,7 +155,13 @@ void SceneManager::loadLevel(LevelState* level) {
     if (!level)
         return;
     levelState = level;
-    loadLevel(levelFiles(*level));
+    const LevelFiles files = levelFiles(*level);
+    // The resource kinds that keep files of their own per package: force
+    // grids per level, animation bundles in the package, else the game data.
+    ForceGridResourceManager::instance().setCurrentLevel(
+        std::string(level->kind.c_str()) + "." + level->levelName.c_str(), files.projectFolder);
+    AnimationManager::instance().setBundleFolders(files.projectFolder, System::getGameDataFolder().c_str());
+    loadLevel(files);
 }
 
 u32 SceneManager::countNodes(const LevelFiles& files) {

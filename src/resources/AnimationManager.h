@@ -50,10 +50,9 @@ public:
     static f32 torqueDampingFactor();
     static void setTorqueDampingFactor(f32 value);
 
-    // STAND-IN until the scene manager names the resource folders: where
-    // bundle files are read from (the package's, then the data's
-    // "animations/" folder) and written to (the package's). Folders end
-    // with '/'.
+    // Where bundle files are read from (the package's, then the game data's
+    // "animations/" folder) and written to (the package's), as the scene load
+    // names them. Folders end with '/'.
     void setBundleFolders(const std::string& packageFolder, const std::string& dataFolder);
     std::string bundleReadPath(FixedSymbol bundle) const;
     std::string bundleWritePath(FixedSymbol bundle) const;

@@ -48,9 +48,9 @@ public:
     // elements after them stay as they are.
     static void decode(const char* bytes, std::size_t length, V2fArray& forces);
 
-    // STAND-IN until the game state manager names its current level
-    // ("kind.level") and the package manager its active package folder
-    // (ending with '/'): the level load tells the grids here.
+    // The level being loaded ("kind.level") and the active package folder
+    // (ending with '/'): the scene load tells the grids before it reads the
+    // level's definitions.
     void setCurrentLevel(const std::string& levelName, const std::string& packageFolder);
     const std::string& currentLevelName() const { return levelName; }
     const std::string& activePackageFolder() const { return packageFolder; }

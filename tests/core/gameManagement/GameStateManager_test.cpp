@@ -3,6 +3,8 @@
 // start-up state's entry, the events and log lines of a level change, and
 // level navigation.
 #include <gtest/gtest.h>
+#include "resources/AnimationManager.h"
+#include "resources/ForceGridResourceManager.h"
 #include <functional>
 #include <string>
 #include <vector>
@@ -92,6 +94,8 @@ protected:
         eventTrace().clear();
         RecordingLevel::requestOnEntry.clear();
         TUL::LevelState::resetLoadCounter();
+        TUL::ForceGridResourceManager::instance().setCurrentLevel("", "");
+        TUL::AnimationManager::instance().setBundleFolders("", "");
         put("data/Kestrane/packages/master.package.xml",
             "<package friendlyName=\"Test\" startKind=\"K\" startLevel=\"a\" levels=\"a,b,c,solo,skip\" />");
         for (const char* level : {"a", "b", "c"})
@@ -154,6 +158,13 @@ TEST_F(GameStateManagerTest, StartUpRegistersTheLevelsAndLoadsTheStartLevel) {
 
     EXPECT_EQ(current(), "K.a");
     EXPECT_EQ(eventTrace(), (std::vector<std::string>{"onStartLevelK:K.a", "ChangeLevel:manager", "levelStarts:null"}));
+    // The load named the level and the package to the kinds with files of
+    // their own.
+    const std::string package = TUL::PackageManager::getActivePackageFolder().c_str();
+    EXPECT_EQ(TUL::ForceGridResourceManager::instance().currentLevelName(), "K.a");
+    EXPECT_EQ(TUL::ForceGridResourceManager::instance().activePackageFolder(), package);
+    EXPECT_EQ(TUL::AnimationManager::instance().bundleWritePath(TUL::FixedSymbol("birds")),
+              package + "animations/birds.xml");
     EXPECT_EQ(TUL::SceneState::loadState(), TUL::SceneState::Running);
     // The environment's node came with the level.
     ASSERT_EQ(TUL::Node::rootNodes().size(), 1u);
