@@ -7,7 +7,7 @@
 #include "core/Node.h"
 #include "core/NodePhysicsLink.h"
 #include "core/NodeRegistry.h"
-#include "core/SceneCameras.h"
+#include "graphics/RenderManager.h"
 #include "core/SceneState.h"
 #include "utils/MathUtils.h"
 
@@ -251,7 +251,7 @@ V2f Node::pivotWorldPosition() { return localToWorld(m_pivot); }
 V2f Node::parallaxWorldPosition() {
     const V2f position = worldPosition();
     const f32 f = Layer::parallaxOf(m_effectiveLayer);
-    const Camera2D* camera = SceneCameras::firstCamera();
+    const Camera2D* camera = RenderManager::instance().firstCamera();
     if (f == 0.0f || !camera)
         return position;
     return position * (1.0f - f) + camera->position * f;
@@ -355,14 +355,14 @@ bool Node::isVisibleInScaled(const Camera2D* camera, bool useBounds, f32 factor)
 }
 
 bool Node::isVisible(bool useBounds) {
-    for (const Camera2D* camera : SceneCameras::cameras())
+    for (const Camera2D* camera : RenderManager::instance().cameraList())
         if (isVisibleIn(camera, useBounds))
             return true;
     return false;
 }
 
 bool Node::isVisibleScaled(bool useBounds, f32 factor) {
-    for (const Camera2D* camera : SceneCameras::cameras())
+    for (const Camera2D* camera : RenderManager::instance().cameraList())
         if (isVisibleInScaled(camera, useBounds, factor))
             return true;
     return false;
@@ -370,7 +370,7 @@ bool Node::isVisibleScaled(bool useBounds, f32 factor) {
 
 u32 Node::visibleCameraMask(bool useBounds) {
     u32 mask = 0;
-    for (const Camera2D* camera : SceneCameras::cameras())
+    for (const Camera2D* camera : RenderManager::instance().cameraList())
         if (camera && isVisibleIn(camera, useBounds))
             mask |= 1u << (camera->index & 31u);
     return mask;
@@ -378,21 +378,21 @@ u32 Node::visibleCameraMask(bool useBounds) {
 
 u32 Node::visibleCameraMaskScaled(bool useBounds, f32 factor) {
     u32 mask = 0;
-    for (const Camera2D* camera : SceneCameras::cameras())
+    for (const Camera2D* camera : RenderManager::instance().cameraList())
         if (camera && isVisibleInScaled(camera, useBounds, factor))
             mask |= 1u << (camera->index & 31u);
     return mask;
 }
 
 bool Node::isVisibleInCamerasOfLayer(u32 layer, bool useBounds, f32 factor) {
-    for (const Camera2D* camera : SceneCameras::cameras())
+    for (const Camera2D* camera : RenderManager::instance().cameraList())
         if (camera && camera->drawsLayer(layer) && isVisibleInScaled(camera, useBounds, factor))
             return true;
     return false;
 }
 
 bool Node::isVisibleScaledExcept(const std::vector<Symbol>& cameraNames, bool useBounds, f32 factor) {
-    for (const Camera2D* camera : SceneCameras::cameras())
+    for (const Camera2D* camera : RenderManager::instance().cameraList())
         if (camera && !Symbol::isInList(camera->name, cameraNames) && isVisibleInScaled(camera, useBounds, factor))
             return true;
     return false;

@@ -9,7 +9,7 @@
 #include "core/EditorNotifications.h"
 #include "core/EventManager.h"
 #include "core/NodeUtilsDetail.h"
-#include "core/SceneCameras.h"
+#include "graphics/RenderManager.h"
 #include "core/TemplateManager.h"
 #include "core/UndoManager.h"
 #include "core/actions/NodeActions.h"
@@ -117,7 +117,7 @@ bool isPath(const PropertyBase* property, const char* path) {
 
 // A node that changes its layer keeps its place in the editor's view.
 void keepPlaceAcrossLayers(Node* node, PropertyBase* defProperty, const char* text) {
-    const Camera2D* camera = SceneCameras::firstCamera();
+    const Camera2D* camera = RenderManager::instance().firstCamera();
     if (!camera || !defProperty) return;
     Node::Def parsed;
     defProperty->fromText(&parsed, text);

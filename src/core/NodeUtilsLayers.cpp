@@ -7,7 +7,6 @@
 #include "componentsystem/ComponentManager.h"
 #include "core/NodeUtils.h"
 #include "core/NodeUtilsDetail.h"
-#include "core/SceneCameras.h"
 #include "graphics/RenderManager.h"
 #include "core/properties/EnumDescriptor.h"
 #include "core/properties/ValueType.h"

@@ -1,6 +1,6 @@
 #include "resources/Material.h"
 
-#include "core/SceneCameras.h"
+#include "graphics/RenderManager.h"
 #include "core/Tulvar.h"
 #include "resources/ShaderManager.h"
 

@@ -13,7 +13,7 @@
 #include "core/EditorNotifications.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
-#include "core/SceneCameras.h"
+#include "graphics/RenderManager.h"
 #include "core/SceneState.h"
 #include "core/Symbol.h"
 
@@ -88,14 +88,14 @@ protected:
         Node::initPool(64);
         Node::setSerialCounter(0);
         EditorNotifications::clear();
-        SceneCameras::reset();
+        RenderManager::instance().cameraList().clear();
         nodeTrace().clear();
     }
     void TearDown() override {
         SceneState::setLoadState(SceneState::Loading);
         Node::destroyAll();
         EventManager::instance().clear();
-        SceneCameras::reset();
+        RenderManager::instance().cameraList().clear();
     }
 
     // Components allocated in every pool.

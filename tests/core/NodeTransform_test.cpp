@@ -2,6 +2,7 @@
 // the switch of physical nodes between simulation and Box2D edit mode.
 #include <algorithm>
 #include <cmath>
+#include "graphics/RenderManager.h"
 #include "core/NodePhysicsLink.h"
 #include "core/NodeTestSupport.h"
 #include "utils/MathConstants.h"
@@ -239,7 +240,7 @@ TEST_F(NodeTransformTest, LayerBoundsApplyTheLayersParallax) {
     camera.position = V2f(100.0f, 0.0f);
     EXPECT_EQ(node->getLayerBounds(&camera), Rect2f(50.0f, 0.0f, 55.0f, 5.0f));
     EXPECT_EQ(node->getLayerBounds(nullptr), Rect2f(0.0f, 0.0f, 10.0f, 10.0f));
-    SceneCameras::cameras().push_back(&camera);
+    RenderManager::instance().cameraList().push_back(&camera);
     expectNear(node->parallaxWorldPosition(), V2f(50.0f, 0.0f));
     node->setLayer(21);
     EXPECT_EQ(node->getLayerBounds(&camera), Rect2f(0.0f, 0.0f, 10.0f, 10.0f));
@@ -256,7 +257,7 @@ TEST_F(NodeTransformTest, VisibilityAgainstCameras) {
     right.index = 4;
     right.viewBounds = V4f(20.0f, 0.0f, 30.0f, 10.0f);
     right.hiddenLayers = u64(1) << 7;
-    SceneCameras::cameras() = {&left, &right};
+    RenderManager::instance().cameraList() = {&left, &right};
 
     Node* node = make("node");
     NodeBox* box = addTo<NodeBox>(node);

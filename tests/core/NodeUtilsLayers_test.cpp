@@ -5,7 +5,7 @@
 #include "components/box2d/Box2dBody.h"
 #include "core/NodeUtils.h"
 #include "core/NodeUtilsTestSupport.h"
-#include "core/SceneCameras.h"
+#include "graphics/RenderManager.h"
 #include "core/properties/Property.h"
 
 using namespace TUL;
@@ -210,7 +210,7 @@ TEST_F(NodeLayersTest, CameraForNodeUsesTheRootLayerWhenItHasNone) {
     Camera2D back("back"), main("main");
     back.hiddenLayers = ~(u64(1) << 5);
     main.hiddenLayers = ~(u64(1) << 21);
-    SceneCameras::cameras() = {&back, &main};
+    RenderManager::instance().cameraList() = {&back, &main};
     Node* root = make("root");
     Node* child = make("child", root);
     root->setLayer(21);
@@ -220,7 +220,7 @@ TEST_F(NodeLayersTest, CameraForNodeUsesTheRootLayerWhenItHasNone) {
     EXPECT_EQ(NodeUtils::cameraForNode(child), &back);
     child->setLayer(7);
     EXPECT_EQ(NodeUtils::cameraForNode(child), nullptr);
-    SceneCameras::reset();
+    RenderManager::instance().cameraList().clear();
 }
 
 TEST_F(NodeLayersTest, TagMasksAndQueries) {

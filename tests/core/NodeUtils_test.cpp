@@ -1,3 +1,4 @@
+#include "graphics/RenderManager.h"
 #include "core/NodeUtils.h"
 
 #include <gtest/gtest.h>
@@ -383,7 +384,7 @@ TEST_F(NodeUtilsTest, LayerEditCarriesTheNodeThroughTheCamerasDesignView) {
     camera.designResolution = V2f(1920.0f, 1080.0f);
     camera.setResolution(V2u(1920, 1080));
     camera.setPosition(V2f(10.0f, 0.0f));
-    SceneCameras::cameras() = {&camera};
+    RenderManager::instance().cameraList() = {&camera};
     const f32 savedFactor = Layer::parallaxFactor[5];
     Layer::parallaxFactor[5] = 0.5f;
     Node* node = defNode("cloud");
@@ -408,7 +409,7 @@ TEST_F(NodeUtilsTest, LayerEditCarriesTheNodeThroughTheCamerasDesignView) {
     UndoManager::instance().undo();
     EXPECT_EQ(node->layer(), 5);
     Layer::parallaxFactor[5] = savedFactor;
-    SceneCameras::reset();
+    RenderManager::instance().cameraList().clear();
     Camera2D::setWindowSizeSource(nullptr);
 }
 

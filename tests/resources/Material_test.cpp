@@ -4,7 +4,7 @@
 #include <string>
 #include <tinyxml.h>
 
-#include "core/SceneCameras.h"
+#include "graphics/RenderManager.h"
 #include "platform/OpenGL/RecordingBackend.h"
 #include "resources/MaterialManager.h"
 #include "resources/ShaderManager.h"

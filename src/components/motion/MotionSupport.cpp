@@ -3,7 +3,7 @@
 #include "components/box2d/Box2dBody.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/Node.h"
-#include "core/SceneCameras.h"
+#include "graphics/RenderManager.h"
 #include "core/Tulvar.h"
 
 namespace TUL {
@@ -27,7 +27,7 @@ Box2dBody* bodyOf(const Node* node) {
 Camera2D* cameraForLayer(i32 layer) {
     if (layer < 0)
         return nullptr;
-    for (Camera2D* camera : SceneCameras::cameras())
+    for (Camera2D* camera : RenderManager::instance().cameraList())
         if (camera && camera->drawsLayer(static_cast<u32>(layer)))
             return camera;
     return nullptr;

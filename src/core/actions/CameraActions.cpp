@@ -3,7 +3,7 @@
 #include <utility>
 #include "components/rendering/CameraTracker.h"
 #include "core/Node.h"
-#include "core/SceneCameras.h"
+#include "graphics/RenderManager.h"
 #include "core/actions/ActionTargets.h"
 
 namespace TUL::Actions {

@@ -3,7 +3,7 @@
 #include <memory>
 #include "MotionTestSupport.h"
 #include "components/motion/Follow.h"
-#include "core/SceneCameras.h"
+#include "graphics/RenderManager.h"
 #include "graphics/Camera2D.h"
 
 namespace KestraneTest {
@@ -11,7 +11,7 @@ namespace KestraneTest {
 class FollowTest : public MotionFixture {
 protected:
     void TearDown() override {
-        SceneCameras::reset();
+        RenderManager::instance().cameraList().clear();
         camera.reset();
         MotionFixture::TearDown();
     }
@@ -141,7 +141,7 @@ TEST_F(FollowTest, UiLayersProjectTheWorldPosition) {
     startScene(target);
     camera = std::make_unique<Camera2D>("camera1");
     camera->setPosition(V2f(10.0f, 0.0f));
-    SceneCameras::cameras().push_back(camera.get());
+    RenderManager::instance().cameraList().push_back(camera.get());
     const V2f ui = camera->worldToUi(V2f(30.0f, -12.0f));
     ASSERT_FALSE(near2(ui, V2f(30.0f, -12.0f))) << "the test camera must project somewhere else";
 

@@ -5,7 +5,7 @@
 #include "MotionTestSupport.h"
 #include "components/box2d/Box2dBody.h"
 #include "components/motion/Snap.h"
-#include "core/SceneCameras.h"
+#include "graphics/RenderManager.h"
 #include "graphics/Camera2D.h"
 
 namespace KestraneTest {
@@ -13,7 +13,7 @@ namespace KestraneTest {
 class SnapTest : public MotionFixture {
 protected:
     void TearDown() override {
-        SceneCameras::reset();
+        RenderManager::instance().cameraList().clear();
         camera.reset();
         MotionFixture::TearDown();
     }
@@ -25,7 +25,7 @@ protected:
     Camera2D* addCamera() {
         camera = std::make_unique<Camera2D>("camera1");
         camera->viewportRect = glm::ivec4(0, 0, 1920, 1080);
-        SceneCameras::cameras().push_back(camera.get());
+        RenderManager::instance().cameraList().push_back(camera.get());
         return camera.get();
     }
     std::unique_ptr<Camera2D> camera;

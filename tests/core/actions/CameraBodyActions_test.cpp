@@ -6,7 +6,7 @@
 #include "core/ConfigurationManager.h"
 #include "core/NodeUtils.h"
 #include "components/rendering/CameraTracker.h"
-#include "core/SceneCameras.h"
+#include "graphics/RenderManager.h"
 #include "core/actions/ActionNodeSupport.h"
 #include "core/actions/BodyActions.h"
 #include "core/actions/CameraActions.h"
