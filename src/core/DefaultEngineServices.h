@@ -1,7 +1,6 @@
 #pragma once
 // The engine's manager calls as the program makes them: each operation of
-// EngineServices calls the real manager (or its stand-in until the manager's
-// subsystem lands).
+// EngineServices calls its manager (tests replace the whole set).
 #include "core/EngineServices.h"
 
 namespace TUL {

@@ -1,6 +1,7 @@
 #pragma once
-// Stand-in for what the node module needs of the physics and animation
-// components when Box2D edit mode is switched: which nodes carry a body,
+// What the node module needs of the physics and animation components when
+// Box2D edit mode is switched, kept behind an interface so that the core
+// does not depend on the components: which nodes carry a body,
 // the body's pose, moving the body to its node, unmirroring the animation
 // controllers and stepping the world. The physics subsystem installs its
 // implementation; without one the switch does nothing.

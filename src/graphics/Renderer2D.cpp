@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
 #include "components/rendering/RenderBase2D.h"
+#include "componentsystem/StartupCallbacks.h"
 #include "core/Layer.h"
+#include "core/properties/EnumDescriptor.h"
+#include "core/properties/ValueType.h"
 #include "graphics/Camera2D.h"
 #include "graphics/RenderManager.h"
 #include "platform/Logger.h"
@@ -101,7 +104,20 @@ M44f drawMatrix(const M23f& transform) {
     return m;
 }
 
+// The wrap names materials and renderers are read and written with exist
+// before any resource file is.
+struct RegisterWrapModeAtStartup {
+    RegisterWrapModeAtStartup() { addInitCallback(&Renderer2D::registerWrapMode); }
+} registerWrapModeAtStartup;
+
 } // namespace
+
+void Renderer2D::registerWrapMode() {
+    // The OpenGL texture wrap constants, in the order the key's wrap field
+    // numbers them.
+    EnumDescriptor::define("WrapMode", ValueType::WrapMode,
+                           {{"clamp", 10496}, {"clampToEdge", 33071}, {"repeat", 10497}});
+}
 
 void Renderer2D::setKeyField(u64& key, u32 field, u32 value) {
     if (field >= FieldCount)

@@ -141,6 +141,8 @@ public:
     static void releaseProgramSlot(u32 glProgramName);
     // Forgets every slot (tests, shutdown).
     static void resetSlots();
+    // The "WrapMode" names, registered at start-up.
+    static void registerWrapMode();
 
     Renderer2D() = default;
     // Reports the statistics.

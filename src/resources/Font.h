@@ -22,7 +22,7 @@
 #include "core/Symbol.h"
 #include "core/Types.h"
 #include "resources/Resource.h"
-#include "resources/TextAlignment.h"
+#include "core/GeometryAlignment.h"
 
 class TiXmlElement;
 

@@ -2,7 +2,10 @@
 // Tests that empty the enumeration registry put it back as the engine's
 // start-up fills it, since every later test reads levels, templates and
 // settings through those names.
+#include "components/box2d/Box2dFixture.h"
+#include "components/motion/Snap.h"
 #include "core/Layer.h"
+#include "graphics/Renderer2D.h"
 #include "core/properties/EnumDescriptor.h"
 #include "core/properties/SubsystemEnums.h"
 #include "resources/Animation.h"
@@ -15,6 +18,9 @@ inline void restoreStartupEnumerations() {
     TUL::SubsystemEnums::registerAll();
     TUL::Layer::registerEnumeration();
     TUL::Animation::registerTypes();
+    TUL::Box2dFixture::registerShapeType();
+    TUL::Snap::registerStretchMode();
+    TUL::Renderer2D::registerWrapMode();
 }
 
 } // namespace TestSupport

@@ -94,6 +94,10 @@ void Box2dFixture::registerProperties() {
     pm.registerProperty(new CallbackProperty<F, &F::resetCollisionMask>(own, "resetCollisionMask", "visible=false"));
     pm.registerProperty(new CallbackProperty<F, &F::resetExcludeMask>(own, "resetExcludeMask", "visible=false"));
 
+    registerShapeType();
+}
+
+void Box2dFixture::registerShapeType() {
     // Box2D's numbering; the edge and chain kinds are not offered.
     EnumDescriptor::define("ShapeType", ValueType::ShapeType,
                            {{"circle", b2Shape::e_circle}, {"polygon", b2Shape::e_polygon}});

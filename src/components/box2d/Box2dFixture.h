@@ -35,6 +35,10 @@ struct ContactInfo;
 class Box2dFixture : public Component {
     TUL_COMPONENT(Box2dFixture, Component)
 public:
+    // The "ShapeType" names, registered with the fixture's properties.
+    static void registerShapeType();
+
+public:
     struct Def : Component::Def {
         f32 density = 0.1f;
         f32 friction = 0.0f;

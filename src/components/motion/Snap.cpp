@@ -10,6 +10,7 @@
 #include "core/ConfigurationManager.h"
 #include "core/Layer.h"
 #include "core/Node.h"
+#include "core/properties/EnumDescriptor.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
 #include "graphics/Camera2D.h"
@@ -19,7 +20,18 @@ namespace TUL {
 
 TUL_REGISTER_COMPONENT(Snap, UpdatePhase::None)
 
+void Snap::registerStretchMode() {
+    EnumDescriptor::define("StretchMode", ValueType::StretchMode,
+                           {{"fixed", Stretch::Fixed},
+                            {"flex", Stretch::Flex},
+                            {"half", Stretch::Half},
+                            {"max", Stretch::Max},
+                            {"relative", Stretch::Relative},
+                            {"none", Stretch::None}});
+}
+
 void Snap::registerProperties() {
+    registerStretchMode();
     PropertyManager& pm = PropertyManager::instance();
     const char* d = "Snap::Def";
     pm.registerProperty(new Property<Def, V2f>(ValueType::Vec2f, d, "direction", "", true, &Def::direction, V2f(0.0f)));

@@ -12,6 +12,7 @@
 // dimension then keeps its own length, so no NaN reaches the sizes or the
 // node's bounds.
 #include "componentsystem/Component.h"
+#include "core/GeometryAlignment.h"
 #include "core/MathTypes.h"
 
 namespace TUL {
@@ -22,14 +23,12 @@ namespace Stretch {
 enum Mode : i32 { Fixed = 0, Flex = 1, Half = 2, Max = 3, Relative = 4, None = 5 };
 }
 
-namespace Geometry {
-enum Alignment : i32 {
-    Center = 0, Left = 1, Top = 2, Right = 3, Bottom = 4, TopLeft = 5, TopRight = 6, BottomLeft = 7, BottomRight = 8
-};
-}
-
 class Snap : public Component {
     TUL_COMPONENT(Snap, Component)
+public:
+    // The "StretchMode" names, registered with Snap's properties.
+    static void registerStretchMode();
+
 public:
     struct Def : Component::Def {
         V2f direction{0.0f, 0.0f};

@@ -5,18 +5,6 @@
 #include "core/properties/ValueType.h"
 
 namespace TUL::SubsystemEnums {
-void registerShapeType() { EnumDescriptor::define("ShapeType", ValueType::ShapeType, {{"circle", 0}, {"polygon", 2}}); }
-
-// The OpenGL texture wrap constants.
-void registerWrapMode() {
-    EnumDescriptor::define("WrapMode", ValueType::WrapMode, {{"clamp", 10496}, {"clampToEdge", 33071}, {"repeat", 10497}});
-}
-
-void registerStretchMode() {
-    EnumDescriptor::define("StretchMode", ValueType::StretchMode,
-         {{"fixed", 0}, {"flex", 1}, {"half", 2}, {"max", 3}, {"relative", 4}, {"none", 5}});
-}
-
 void registerSoundType() {
     EnumDescriptor::define("SoundType", ValueType::SoundType,
          {{"none", 0}, {"sfx", 1}, {"environment", 2}, {"positional", 3}, {"music", 4}, {"menu", 5}, {"video", 6}});
@@ -59,9 +47,6 @@ void registerGameEnums() {
 }
 
 void registerAll() {
-    registerShapeType();
-    registerWrapMode();
-    registerStretchMode();
     registerSoundType();
     registerMusicTiming();
     registerSpeakerType();

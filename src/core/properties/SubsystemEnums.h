@@ -1,7 +1,6 @@
 #pragma once
 // Enumerations that belong to other parts of the engine and to the game
-// (texture wrap modes, screen stretch modes, fixture shapes,
-// sound kinds, music timing, speakers, force kinds, the
+// (sound kinds, music timing, speakers, force kinds, the
 // game's damage kinds, collision categories and tag bits).
 //
 // Until those parts exist and register them at their own set-up, these
@@ -12,9 +11,6 @@
 // that already exists under the code.
 namespace TUL::SubsystemEnums {
 
-void registerShapeType();      // "ShapeType" 56, physics fixtures
-void registerWrapMode();       // "WrapMode" 62, renderer
-void registerStretchMode();    // "StretchMode" 64, screen snapping
 void registerSoundType();      // "SoundType" 66, sound events
 void registerMusicTiming();    // "MusicTiming" 67, music manager
 void registerSpeakerType();    // "SpeakerType" 68, sound events

@@ -88,6 +88,9 @@ TEST_F(EnumDescriptorTest, EngineAndSubsystemTables) {
     EnumDescriptor::registerEngineEnums();  // twice is harmless
     SubsystemEnums::registerAll();
     Layer::registerEnumeration();
+    Box2dFixture::registerShapeType();
+    Snap::registerStretchMode();
+    Renderer2D::registerWrapMode();
 
     EnumDescriptor* keys = EnumDescriptor::find(ValueType::Keys);
     ASSERT_NE(nullptr, keys);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "support/Enumerations.h"
 #include <cinttypes>
 #include <cmath>
 #include <limits>
@@ -85,6 +86,9 @@ TEST(Property, EveryCodeWithATextFormRoundTripsThroughEveryKind) {
     EnumDescriptor::registerEngineEnums();
     SubsystemEnums::registerAll();
     Layer::registerEnumeration();
+    Box2dFixture::registerShapeType();
+    Snap::registerStretchMode();
+    Renderer2D::registerWrapMode();
     SubsystemEnums::registerGameEnums();
     Animation::registerTypes();
     const RoundTripCase cases[] = {

@@ -1,6 +1,7 @@
 #pragma once
-// Where a laid-out block of text sits relative to its origin. The values
-// are those of the "Geometry" enumeration that labels store in level files.
+// Where a block (laid-out text, a snapped node) sits relative to its
+// origin or its frame. The values are those of the "Geometry" enumeration
+// that level files store.
 #include "core/Types.h"
 
 namespace TUL::Geometry {
