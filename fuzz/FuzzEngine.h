@@ -2,6 +2,10 @@
 // What the node and template fuzz targets share: the engine's symbols,
 // component types and a node pool, made once per run as a game makes them
 // at start-up, and a clean scene after each input, as a level unload leaves.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include "FuzzFiles.h"
 #include "componentsystem/ComponentManager.h"
 #include "componentsystem/StartupCallbacks.h"
 #include "core/Node.h"
@@ -30,6 +34,20 @@ inline void unloadScene() {
     TUL::TemplateManager::instance().clear();
     TUL::SceneState::setLoadState(TUL::SceneState::Loading);
     TUL::Node::initPool(256);
+}
+
+// One scene file through a loader: the input written as the file, loaded and
+// saved, and what was saved loaded once more; the scene is emptied between.
+inline void loadSaveAndLoadAgain(const uint8_t* data, size_t size, const char* fileName,
+                                 bool (*loadAndSave)(const std::string& path)) {
+    startEngine();
+    const std::string path = runFolder() + fileName;
+    writeInput(path, data, size);
+    if (loadAndSave(path)) {
+        unloadScene();
+        loadAndSave(path);
+    }
+    unloadScene();
 }
 
 } // namespace KestraneFuzz

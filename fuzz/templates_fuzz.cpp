@@ -34,13 +34,6 @@ bool loadAndSave(const std::string& path) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    KestraneFuzz::startEngine();
-    const std::string path = KestraneFuzz::runFolder() + "level.templates.xml";
-    KestraneFuzz::writeInput(path, data, size);
-    if (loadAndSave(path)) {
-        KestraneFuzz::unloadScene();
-        loadAndSave(path);
-    }
-    KestraneFuzz::unloadScene();
+    KestraneFuzz::loadSaveAndLoadAgain(data, size, "level.templates.xml", loadAndSave);
     return 0;
 }
