@@ -206,6 +206,13 @@ void GamePadHandler::releaseMotionHistory() {
 }
 
 void GamePadHandler::attachToFreeSlot(PadDevice* device) {
+    // A pad unplugged just before has left the device list, but its removal
+    // may still wait in the queue: its slot is free now, and the pad is
+    // announced unplugged here (once: the later removal finds no slot), so a
+    // pad plugged in again gets the slot it had.
+    for (u32 slot = 0; slot < m_openSlots && slot < slotCount; ++slot) {
+        if (m_deviceOfSlot[slot] >= 0 && !slotDevice(slot)) InputManager::instance().gamepadUnplugged(slot);
+    }
     for (u32 slot = 0; slot < m_openSlots && slot < slotCount; ++slot) {
         if (m_deviceOfSlot[slot] == -1) {
             attach(device, slot);

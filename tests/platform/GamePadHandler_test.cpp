@@ -178,6 +178,31 @@ TEST_F(GamePadHandlerTest, UnplugAnnouncesOnceAndReplugReturnsToTheSameSlot) {
     EXPECT_EQ(nodeOfSlot(0, {slot0}), slot0);
 }
 
+// A pad plugged in again before the old one's removal is drained still gets
+// the old slot, and the unplug is announced once.
+TEST_F(GamePadHandlerTest, ReplugBeforeTheRemovalIsDrainedTakesTheSameSlot) {
+    pads.plug("event1", FakeGamePads::pad(616, 17, 4, "event1"));
+    input.hookUpGamePads();
+    ASSERT_TRUE(input.isControllerConnected(0));
+    int unplugged = 0;
+    struct Counter {
+        static void onUnplugged(void* listener, void*) { ++*static_cast<int*>(listener); }
+    };
+    EventManager::instance().getEvent(Symbol("gamepadUnplugged"))->connect(&unplugged, &Counter::onUnplugged);
+
+    pads.unplug("event1");
+    // The reader takes the pad off the list; nothing drains its removal yet.
+    ASSERT_TRUE(FakeGamePads::waitFor([] { return padGetDeviceCount() == 0; }, [] {}));
+    pads.plug("event2", FakeGamePads::pad(616, 17, 4, "event2"));
+    padScanDevices();
+    EXPECT_TRUE(input.isControllerConnected(0));
+    EXPECT_EQ(unplugged, 1);
+    for (int frame = 0; frame < 5; ++frame) handler.update();
+    EXPECT_EQ(unplugged, 1);
+    EXPECT_TRUE(input.isControllerConnected(0));
+    EXPECT_FALSE(input.isControllerConnected(1));
+}
+
 // Device ids count up for the whole run: plugging a pad in over and over
 // must keep finding it a slot, however high its id gets.
 TEST_F(GamePadHandlerTest, APadPluggedInManyTimesAlwaysFindsASlot) {
