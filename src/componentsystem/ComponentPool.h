@@ -12,6 +12,7 @@
 #include "componentsystem/Component.h"
 #include "memory/ObjectPool.h"
 #include "memory/PoolHandle.h"
+#include "core/SceneManager.h"
 #include "platform/Logger.h"
 
 namespace TUL {
@@ -67,6 +68,7 @@ public:
 
     C* allocate(const Component::Def* def, Node* node) override {
         if (m_objects.usedCount() >= m_objects.capacity()) {
+            SceneManager::reclaimPoolSpace();
             TUL_FATAL("Seems you added lots of new %s components to the project at once, but i cant allocate any "
                       "more. Sorry. Please start again (maybe 2 or 3 times max), and everything should be fine.",
                       C::s_componentType.className);

@@ -5,6 +5,19 @@
 #include <tinyxml.h>
 
 #include "components/box2d/Box2dManager.h"
+#include "componentsystem/ComponentManager.h"
+#include "componentsystem/ComponentPool.h"
+#include "core/EditorNotifications.h"
+#include "core/SavegameManager.h"
+#include "graphics/RenderManager.h"
+#include "graphics/Renderer2D.h"
+#include "platform/FMod/SoundManager.h"
+#include "resources/FontManager.h"
+#include "resources/LanguageManager.h"
+#include "resources/MaterialManager.h"
+#include "resources/ShaderManager.h"
+#include "resources/TextureAtlas.h"
+#include "resources/TextureManager.h"
 #include "core/ConfigurationManager.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
@@ -21,6 +34,7 @@
 #include "core/actions/ActionManager.h"
 #include "core/tasks/TaskManager.h"
 #include "platform/Logger.h"
+#include "utils/StringConversions.h"
 #include "utils/XmlUtils.h"
 
 namespace TUL {
@@ -56,6 +70,69 @@ u32 countFileNodes(const std::string& path) {
     for (const TiXmlElement* element = first; element; element = element->NextSiblingElement())
         count += (std::strcmp(element->Value(), "node") == 0 ? 0 : 1);
     return count + countNodeElements(first);
+}
+
+// The scopes of a level's files, in reading order, with the folder and the
+// file of each part: "levels/<part>.xml" of the global folder,
+// "project.<part>.xml", "environments/<env>.<part>.xml" and
+// "levels/<level>.<part>.xml" of the package folder.
+void scopedFiles(const SceneManager::LevelFiles& files, std::vector<SceneManager::ObjectsFile>& list,
+                 const char* part) {
+    list.push_back({files.dataFolder + "levels/" + part + ".xml", Symbol("global")});
+    list.push_back({files.projectFolder + "project." + part + ".xml", Symbol("project")});
+    for (const std::string& environment : files.environments)
+        list.push_back({files.projectFolder + "environments/" + environment + "." + part + ".xml",
+                        Symbol(environment)});
+    list.push_back({files.projectFolder + "levels/" + files.levelName + "." + part + ".xml", Symbol("level")});
+}
+
+std::string syncFilePath(const SceneManager::LevelFiles& files) {
+    return files.projectFolder + "levels/" + files.levelName + ".sync.xml";
+}
+
+// Where a resource file of the scope names its files, for the kind: below
+// the package's folders, or below the game's data folders.
+std::string resourceFolder(const SceneManager::LevelFiles& files, Symbol scope, FixedSymbol kind, bool package) {
+    const bool global = scope == Symbol("global");
+    std::string base = global ? (package ? files.dataFolder : files.globalDataFolder)
+                              : (package ? files.projectFolder : files.gameDataFolder);
+    return base + SceneManager::resourceSubfolder(kind);
+}
+
+// The nine resource kinds in the order their managers are refreshed:
+// shaders before the materials that link them, textures before the atlases
+// and fonts that draw from them.
+const char* const refreshOrder[] = {"shader", "material", "texture", "atlas", "animation",
+                                    "font",   "sound",    "forcegrid", "language"};
+
+bool isResourceKind(FixedSymbol kind) {
+    for (const char* name : refreshOrder)
+        if (kind == FixedSymbol(name))
+            return true;
+    return false;
+}
+
+// Missing or unreadable counts are 0.
+u32 countAttribute(const char* text) {
+    u32 value = 0;
+    if (text)
+        StringUtils::fromStringU32(value, text);
+    return value;
+}
+
+u64 maskAttribute(const char* text) {
+    u64 value = 0;
+    if (text)
+        StringUtils::fromStringU64(value, text);
+    return value;
+}
+
+template <class Manager, class Definition>
+void addResource(Manager& manager, FixedSymbol name, Definition* definition, Symbol scope) {
+    if (!definition)
+        return;
+    definition->scope = FixedSymbol(scope.c_str());
+    manager.addDefinition(name, std::unique_ptr<Definition>(definition));
 }
 
 u32 loadTemplatesFile(const std::string& path, Symbol scope) {
@@ -131,24 +208,155 @@ u32 SceneManager::loadTemplates(const LevelFiles& files) {
 SceneManager::LevelFiles SceneManager::levelFiles(const LevelState& level) {
     LevelFiles files;
     const PackageInfo* package = PackageManager::getActivePackage();
-    files.dataFolder = package ? package->globalFolder.c_str() : System::getGlobalDataFolder().c_str();
-    files.projectFolder = package ? package->folder.c_str() : System::getGameDataFolder().c_str();
+    files.globalDataFolder = System::getGlobalDataFolder().c_str();
+    files.gameDataFolder = System::getGameDataFolder().c_str();
+    files.dataFolder = package ? package->globalFolder.c_str() : files.globalDataFolder;
+    files.projectFolder = package ? package->folder.c_str() : files.gameDataFolder;
     files.levelName = level.levelName.c_str();
     for (FixedSymbol environment : level.environments)
         files.environments.push_back(environment.c_str());
-    files.statisticsFile = std::string(System::getGameDataFolder().c_str()) + "project.stats.xml";
+    files.forceGridFileSuffix = level.forceGridFileSuffix;
+    files.statisticsFile = files.gameDataFolder + "project.stats.xml";
     // Paths are built whole, so a long name never cuts into another file's.
-    const auto scoped = [&](std::vector<ObjectsFile>& list, const char* part) {
-        list.push_back({files.dataFolder + "levels/" + part + ".xml", Symbol("global")});
-        list.push_back({files.projectFolder + "project." + part + ".xml", Symbol("project")});
-        for (const std::string& environment : files.environments)
-            list.push_back({files.projectFolder + "environments/" + environment + "." + part + ".xml",
-                            Symbol(environment)});
-        list.push_back({files.projectFolder + "levels/" + files.levelName + "." + part + ".xml", Symbol("level")});
-    };
-    scoped(files.objectsFiles, "objects");
-    scoped(files.configFiles, "config");
+    scopedFiles(files, files.objectsFiles, "objects");
+    scopedFiles(files, files.configFiles, "config");
+    scopedFiles(files, files.resourcesFiles, "resources");
     return files;
+}
+
+std::string SceneManager::getBaseFolder(Symbol scope, bool package) {
+    const PackageInfo* active = PackageManager::getActivePackage();
+    if (scope == Symbol("global"))
+        return package && active ? active->globalFolder.c_str() : System::getGlobalDataFolder().c_str();
+    return package && active ? active->folder.c_str() : System::getGameDataFolder().c_str();
+}
+
+const char* SceneManager::resourceSubfolder(FixedSymbol kind) {
+    static const std::pair<const char*, const char*> folders[] = {
+        {"texture", "textures/"}, {"animation", "animations/"}, {"font", "fonts/"},
+        {"sound", "sounds/"},     {"shader", "shaders/"},       {"atlas", "atlases/"}};
+    for (const auto& [name, folder] : folders)
+        if (kind == FixedSymbol(name))
+            return folder;
+    return "";
+}
+
+std::string SceneManager::getResourceFolder(Symbol scope, FixedSymbol kind, bool package) {
+    return getBaseFolder(scope, package) + resourceSubfolder(kind);
+}
+
+void SceneManager::registerResources(const LevelFiles& files, const TiXmlElement* first, Symbol scope,
+                                     FixedSymbol kindFilter) {
+    for (const TiXmlElement* element = first; element; element = element->NextSiblingElement()) {
+        const char* nameText = element->Attribute("name");
+        if (!nameText)
+            nameText = element->Attribute("filename");
+        const FixedSymbol name(nameText ? nameText : "");
+        // Only names that are already kinds: a resource file never adds symbols.
+        const FixedSymbol kind = FixedSymbol::find(element->Value());
+        if (!kind.get() || !isResourceKind(kind) || (!kindFilter.empty() && kind != kindFilter))
+            continue;
+        const std::string package = resourceFolder(files, scope, kind, true);
+        const std::string data = resourceFolder(files, scope, kind, false);
+        const char* packageFolder = package.c_str();
+        const char* dataFolder = data.c_str();
+        if (kind == FixedSymbol("texture"))
+            addResource(TextureManager::instance(), name,
+                        TextureManager::parseDefinition(*element, packageFolder, dataFolder), scope);
+        else if (kind == FixedSymbol("atlas"))
+            addResource(TextureAtlasManager::instance(), name,
+                        TextureAtlasManager::parseDefinition(*element, packageFolder, dataFolder), scope);
+        else if (kind == FixedSymbol("font"))
+            addResource(FontManager::instance(), name, FontManager::parseDefinition(*element, packageFolder, dataFolder),
+                        scope);
+        else if (kind == FixedSymbol("shader"))
+            addResource(ShaderManager::instance(), name,
+                        ShaderManager::parseDefinition(*element, packageFolder, dataFolder), scope);
+        else if (kind == FixedSymbol("material"))
+            addResource(MaterialManager::instance(), name, MaterialManager::parseDefinition(*element), scope);
+        else if (kind == FixedSymbol("language"))
+            addResource(LanguageManager::instance(), name, LanguageManager::parseDefinition(*element), scope);
+        else if (kind == FixedSymbol("forcegrid"))
+            addResource(ForceGridResourceManager::instance(), name,
+                        ForceGridResourceManager::parseDefinition(*element, files.forceGridFileSuffix), scope);
+        else if (kind == FixedSymbol("animation"))
+            addResource(AnimationManager::instance(), name, AnimationManager::parseDefinition(*element), scope);
+        // Sounds have no manager of their own in this build: their
+        // definitions are read past.
+    }
+}
+
+void SceneManager::loadResources(LevelState* level, FixedSymbol kind) {
+    if (level)
+        loadResources(levelFiles(*level), kind);
+}
+
+void SceneManager::loadResources(const LevelFiles& files, FixedSymbol kind) {
+    for (const ObjectsFile& file : files.resourcesFiles) {
+        TiXmlDocument document;
+        if (const TiXmlElement* first = firstEntry(document, file.path))
+            registerResources(files, first, file.scope, kind);
+    }
+    for (const char* name : refreshOrder) {
+        const FixedSymbol current(name);
+        if (!kind.empty() && kind != current)
+            continue;
+        if (current == FixedSymbol("shader"))
+            ShaderManager::instance().refresh();
+        else if (current == FixedSymbol("material"))
+            MaterialManager::instance().refresh();
+        else if (current == FixedSymbol("texture"))
+            TextureManager::instance().refresh();
+        else if (current == FixedSymbol("atlas"))
+            TextureAtlasManager::instance().refresh();
+        else if (current == FixedSymbol("animation"))
+            AnimationManager::instance().refresh();
+        else if (current == FixedSymbol("font"))
+            FontManager::instance().refresh();
+        else if (current == FixedSymbol("forcegrid"))
+            ForceGridResourceManager::instance().refresh();
+        else if (current == FixedSymbol("language"))
+            LanguageManager::instance().refresh();
+    }
+}
+
+void SceneManager::applyStatistics(const TiXmlElement* root) {
+    if (!root)
+        return;
+    if (const TiXmlElement* renderStats = root->FirstChildElement("renderStats")) {
+        for (const TiXmlElement* format = renderStats->FirstChildElement(); format;
+             format = format->NextSiblingElement()) {
+            const u64 mask = maskAttribute(format->Attribute("mask"));
+            const u32 vertexMax = countAttribute(format->Attribute("vertexMax"));
+            const u32 indexMax = countAttribute(format->Attribute("indexMax"));
+            // Twice the recorded maxima, so a level that grew a little in
+            // the editor still fits without the batches growing mid-frame.
+            const u64 floats = 2ull * vertexMax * Renderer2D::vertexStride(mask & Renderer2D::batchKeyMask);
+            const u64 indices = 2ull * indexMax;
+            VertexBatch* batch = RenderManager::instance().vertexBatch(
+                mask, floats > 0x7FFFFFFFull ? 0x7FFFFFFFu : static_cast<u32>(floats),
+                indices > 0x7FFFFFFFull ? 0x7FFFFFFFu : static_cast<u32>(indices));
+            batch->recordedVertexMax = vertexMax;
+            batch->recordedIndexMax = indexMax;
+        }
+    }
+    if (const TiXmlElement* counts = root->FirstChildElement("componentCounts")) {
+        for (const TiXmlElement* entry = counts->FirstChildElement(); entry; entry = entry->NextSiblingElement()) {
+            ComponentType* type = ComponentManager::findType(Symbol(entry->Value()));
+            const TiXmlAttribute* first = entry->FirstAttribute();
+            if (!type || !first)
+                continue;
+            ComponentManager::setExpectedCount(type->id, countAttribute(first->Value()));
+        }
+    }
+}
+
+void SceneManager::reclaimPoolSpace() {
+    // Nothing in a running scene can be given back; what matters is that a
+    // level whose components did not all fit is never saved over its files.
+    SceneManager& manager = instance();
+    if (manager.loadingNodes)
+        manager.levelWhole = false;
 }
 
 void SceneManager::loadLevel(LevelState* level) {
@@ -160,7 +368,7 @@ void SceneManager::loadLevel(LevelState* level) {
     // grids per level, animation bundles in the package, else the game data.
     ForceGridResourceManager::instance().setCurrentLevel(
         std::string(level->kind.c_str()) + "." + level->levelName.c_str(), files.projectFolder);
-    AnimationManager::instance().setBundleFolders(files.projectFolder, System::getGameDataFolder().c_str());
+    AnimationManager::instance().setBundleFolders(files.projectFolder, files.gameDataFolder);
     loadLevel(files);
 }
 
@@ -191,6 +399,42 @@ void SceneManager::loadLevel(const LevelFiles& files) {
     // stops the load half way.
     levelLoaded = true;
 
+    TiXmlDocument statistics;
+    const TiXmlElement* statisticsRoot = nullptr;
+    if (!files.statisticsFile.empty() &&
+        XmlUtils::tryLoadDocument(&statistics, files.statisticsFile.c_str(), true))
+        statisticsRoot = statistics.RootElement();
+
+    RenderManager& render = RenderManager::instance();
+    render.resetQueues();
+    loadResources(files, FixedSymbol());
+    render.clearVertexBatches();
+
+    // The old world body went with the old nodes; group numbers start again.
+    Box2dManager::reset();
+    applyStatistics(statisticsRoot);
+    ComponentManager::initPools();
+
+    loadTemplates(files);
+
+    // The first scope that names a value owns it.
+    ConfigurationManager& configuration = ConfigurationManager::instance();
+    for (const ObjectsFile& file : files.configFiles) {
+        TiXmlDocument document;
+        if (const TiXmlElement* first = firstEntry(document, file.path))
+            configuration.loadSection(first, file.scope, nullptr);
+    }
+    if (!Tulvar::running)
+        return;
+    // The user's own options take the values no level file set.
+    if (!files.configFiles.empty())
+        configuration.load();
+    if (!Tulvar::running)
+        return;
+    render.setupCameras();
+    if (!Tulvar::running)
+        return;
+
     u32 expected = 0;
     u32 capacity = nodePoolSize(files.statisticsFile, &expected);
     // The statistics may count fewer nodes than the files hold (objects
@@ -210,46 +454,134 @@ void SceneManager::loadLevel(const LevelFiles& files) {
     }
     Node::initPool(capacity);
     Node::setExpectedCount(expected);
-    // The old world body went with the old nodes; group numbers start again.
-    Box2dManager::reset();
 
-    loadTemplates(files);
+    LanguageManager& languages = LanguageManager::instance();
+    languages.setCurrentLanguage(languages.find(FixedSymbol("English")));
 
-    // The first scope that names a value owns it.
-    ConfigurationManager& configuration = ConfigurationManager::instance();
-    for (const ObjectsFile& file : files.configFiles) {
-        TiXmlDocument document;
-        if (const TiXmlElement* first = firstEntry(document, file.path))
-            configuration.loadSection(first, file.scope, nullptr);
-    }
-    if (!Tulvar::running)
-        return;
-    // The user's own options take the values no level file set.
-    if (!files.configFiles.empty())
-        configuration.load();
-    if (!Tulvar::running)
-        return;
-
+    loadingNodes = true;
     for (const ObjectsFile& file : files.objectsFiles) {
         TiXmlDocument document;
         for (const TiXmlElement* element = firstEntry(document, file.path); element;
              element = element->NextSiblingElement())
             Node::createFromXml(element, file.scope);
     }
+    loadLevelSync(files);
 
     Node::rebuildRootList();
     SceneState::setLoadState(SceneState::Loaded);
     Node::setStageForAllNodes(3);
+    loadingNodes = false;
     levelLoaded = true;
     if (Node::highWaterCount() >= capacity && capacity > 0) {
         levelWhole = false;
         TUL_LOG_ERROR("level '%s' did not fit into its node pool of %u: it did not load whole and will not be saved",
                       files.levelName.c_str(), capacity);
+    } else if (!levelWhole) {
+        TUL_LOG_ERROR("level '%s' did not fit into its component pools: it did not load whole and will not be "
+                      "saved",
+                      files.levelName.c_str());
     }
     EventManager::instance().sendKey(Symbol("levelLoaded"), nullptr);
+
+    // The editor remembers the level it last had open in the package.
+    const PackageInfo* package = PackageManager::getActivePackage();
+    if (SavegameManager::instance().currentUser().empty() && package && package->editable)
+        PackageManager::savePackagesXml();
+}
+
+void SceneManager::loadLevelSync(const LevelFiles& files) {
+    // The level's persistent nodes; a save game's copy of them replaces the
+    // package's file once save games can hold it.
+    TiXmlDocument document;
+    for (const TiXmlElement* element = firstEntry(document, syncFilePath(files)); element;
+         element = element->NextSiblingElement())
+        Node::createFromXml(element, Symbol("level"));
+}
+
+bool SceneManager::saveLevel(LevelState* level) {
+    return level && saveLevel(levelFiles(*level));
+}
+
+bool SceneManager::saveLevel(const LevelFiles& files) {
+    if (!SavegameManager::instance().currentUser().empty()) {
+        EditorNotifications::notifyNode(2, "Cannot save in sync mode! your changes will be lost. sorry.", nullptr);
+        return false;
+    }
+    const PackageInfo* package = PackageManager::getActivePackage();
+    if (package && !package->editable) {
+        // The editor offers to copy the package into one of the user's own.
+        TUL_LOG("package '%s' is not editable: the level is not saved", package->id.c_str());
+        EditorNotifications::notifyNode(2, "This package can't be changed: save a copy of it first.", nullptr);
+        return false;
+    }
+    if (levelLoaded && !levelWhole) {
+        // Writing now would drop every object the load left out.
+        TUL_LOG_ERROR("level '%s' did not load whole: not saving over its files", files.levelName.c_str());
+        EditorNotifications::notifyNode(2, "This level did not load whole: saving it would lose objects.", nullptr);
+        return false;
+    }
+    SavegameManager::instance().resetProgress(nullptr);
+    TUL_LOG("saving to %s", files.projectFolder.c_str());
+    std::vector<ObjectsFile> objects, templates, config, resources;
+    scopedFiles(files, objects, "objects");
+    scopedFiles(files, templates, "templates");
+    scopedFiles(files, config, "config");
+    scopedFiles(files, resources, "resources");
+    bool written = true;
+    for (const ObjectsFile& file : objects)
+        written &= saveFile(PartKind::Node, file.scope, file.path);
+    written &= saveFile(PartKind::UniqueObjects, Symbol("level"), syncFilePath(files));
+    for (const ObjectsFile& file : templates)
+        written &= saveFile(PartKind::Template, file.scope, file.path);
+    for (const ObjectsFile& file : config)
+        written &= saveFile(PartKind::Configuration, file.scope, file.path);
+    for (const ObjectsFile& file : resources)
+        written &= saveFile(PartKind::Resource, file.scope, file.path);
+    return written;
+}
+
+bool SceneManager::saveFile(PartKind kind, Symbol scope, const std::string& path) {
+    TiXmlDocument document;
+    const bool existed = XmlUtils::tryLoadDocument(&document, path.c_str(), true);
+    document.Clear();
+    document.SetValue(path.c_str());
+    auto* root = new TiXmlElement("root");
+    document.LinkEndChild(root);
+    const FixedSymbol fixedScope(scope.c_str());
+    switch (kind) {
+    case PartKind::Node:
+        Node::saveRoots(root, scope, false);
+        break;
+    case PartKind::UniqueObjects:
+        Node::saveRoots(root, scope, true);
+        break;
+    case PartKind::Template:
+        TemplateManager::instance().save(root, scope);
+        break;
+    case PartKind::Configuration:
+        ConfigurationManager::instance().save();
+        ConfigurationManager::instance().saveSection(root, scope);
+        break;
+    case PartKind::Resource:
+        FontManager::instance().saveDefinitions(*root, fixedScope);
+        MaterialManager::instance().saveDefinitions(*root, fixedScope);
+        ShaderManager::instance().saveDefinitions(*root, fixedScope);
+        TextureManager::instance().saveDefinitions(*root, fixedScope);
+        TextureAtlasManager::instance().saveDefinitions(*root, fixedScope);
+        AnimationManager::instance().saveDefinitions(*root, fixedScope);
+        ForceGridResourceManager::instance().saveDefinitions(*root, fixedScope);
+        LanguageManager::instance().saveDefinitions(*root, fixedScope);
+        break;
+    }
+    // A part with nothing to write creates no file; a file that exists but
+    // does not parse is left as it is for its owner to mend.
+    if (!root->FirstChildElement() && !existed)
+        return true;
+    return XmlUtils::saveDocument(&document);
 }
 
 void SceneManager::unload() {
+    SceneState::setLoadState(SceneState::Unloading);
     EventManager& events = EventManager::instance();
     events.sendKey(Symbol("unloadLevel"), nullptr);
     // Nothing scheduled may fire into the objects about to go.
@@ -260,9 +592,9 @@ void SceneManager::unload() {
     ConfigurationManager::instance().clear(true);
     TemplateManager::instance().clear();
     PropertyReferenceManager::instance().releaseAll(FixedSymbol("temp"));
-    SceneState::setLoadState(SceneState::Unloading);
     Node::destroyAll();
     events.clear();
+    SoundManager::instance().unloadLevelSounds();
     Symbol::clearLevelTable();
     levelLoaded = false;
 }

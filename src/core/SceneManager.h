@@ -1,9 +1,10 @@
 #pragma once
 // Turns a level into a running scene and back. A level's content is spread
 // over four scopes ("global", "project", each environment the level names,
-// "level"), each with its own objects, templates and config files; a level
-// state hands itself to loadLevel and the files are found in the active
-// package. The LevelFiles form names the files directly (tests, tools).
+// "level"), each with its own objects, templates, config and resources
+// files (and the level's sync file of persistent nodes); a level state hands
+// itself to loadLevel and the files are found in the active package. The
+// LevelFiles form names the files directly (tests, tools).
 //
 //   SceneManager::instance().loadLevel(levelState);
 //
@@ -20,6 +21,8 @@
 #include <vector>
 #include "core/Symbol.h"
 #include "core/Types.h"
+
+class TiXmlElement;
 
 namespace TUL {
 
@@ -47,7 +50,19 @@ public:
         std::vector<ObjectsFile> objectsFiles;
         // Configuration files, read in this order with the scope as owner.
         std::vector<ObjectsFile> configFiles;
+        // Resource definition files, read in this order.
+        std::vector<ObjectsFile> resourcesFiles;
+        // Where resource files name their files: the kind's folder below
+        // the package's folders first ("dataFolder" for global resources,
+        // "projectFolder" for the others), then below these two.
+        std::string globalDataFolder;
+        std::string gameDataFolder;
+        // The level's force-grid file value.
+        FixedSymbol forceGridFileSuffix;
     };
+
+    // What the editor's save writes, per part of a scope.
+    enum class PartKind { Node, UniqueObjects, Template, Configuration, Resource };
 
     // Node pool size when the statistics give no node count.
     static constexpr u32 defaultNodePoolSize = 15000;
@@ -63,6 +78,42 @@ public:
     void loadLevel(LevelState* level);
     // The files of the level's four scopes (no reading).
     static LevelFiles levelFiles(const LevelState& level);
+    // A scope's folder: for "global" the package's global folder (package
+    // set) or the global data folder, for the others the package's folder
+    // or the game data folder. Ends with '/'.
+    static std::string getBaseFolder(Symbol scope, bool package);
+    // The base folder followed by the kind's own folder ("textures/",
+    // "animations/", "fonts/", "sounds/", "shaders/", "atlases/"); materials,
+    // force grids and languages live in the base folder itself.
+    static std::string getResourceFolder(Symbol scope, FixedSymbol kind, bool package);
+    static const char* resourceSubfolder(FixedSymbol kind);
+
+    // Reads the resources files of the four scopes for one kind (the empty
+    // symbol: every kind) and refreshes the managers of the kinds read, in
+    // the order shaders, materials, textures, atlases, animations, fonts,
+    // sounds, force grids, languages.
+    void loadResources(LevelState* level, FixedSymbol kind);
+    void loadResources(const LevelFiles& files, FixedSymbol kind);
+    // Hands the element and its following siblings to their kinds' managers
+    // as definitions of the scope; elements of other names are skipped.
+    static void registerResources(const LevelFiles& files, const TiXmlElement* first, Symbol scope,
+                                  FixedSymbol kindFilter);
+
+    // The editor's save of every part of the level's scopes into the active
+    // package. Nothing is written while a save-game user is set (a notice
+    // says so), for a package the user may not edit, or for a level that
+    // did not load whole. True when the files were written.
+    bool saveLevel(LevelState* level);
+    bool saveLevel(const LevelFiles& files);
+    // Rewrites one part file of a scope with what the scene holds now; a
+    // part with nothing to write creates no file, an existing file becomes
+    // an empty "root". False when a write failed.
+    static bool saveFile(PartKind kind, Symbol scope, const std::string& path);
+
+    // Called by a full component pool before it reports that it is full.
+    // Nothing can be freed; a pool that fills while a level loads means the
+    // level did not load whole.
+    static void reclaimPoolSpace();
 
     // Loads the level (unloading the loaded one first): load state 0; the
     // node pool sized from the statistics; the template files in passes
@@ -89,11 +140,12 @@ public:
     // one).
     static u32 nodePoolSize(const std::string& statisticsFile, u32* expected);
 
-    // Unloads the scene, in this order: the global event "unloadLevel"; the
-    // running actions, the undo history and the scheduled tasks; the
-    // configuration entries other than the persistent ones; the level's
-    // templates and temporary property references; the nodes (load state 4)
-    // and the root list; the events; last the level symbol table.
+    // Unloads the scene, in this order: load state 4; the global event
+    // "unloadLevel"; the running actions, the undo history and the scheduled
+    // tasks; the configuration entries other than the persistent ones; the
+    // level's templates and temporary property references; the nodes and
+    // the root list; the events; the level's sounds; last the level symbol
+    // table.
     void unload();
     // Unloads the loaded level, if any (engine shutdown).
     void shutdown();
@@ -106,6 +158,11 @@ private:
     SceneManager() = default;
     bool levelLoaded = false;
     bool levelWhole = true;
+    bool loadingNodes = false;
+    // Creates the level's persistent nodes from its sync file.
+    void loadLevelSync(const LevelFiles& files);
+    // Applies "renderStats" and "componentCounts" of the statistics file.
+    static void applyStatistics(const TiXmlElement* root);
 };
 
 } // namespace TUL

@@ -281,8 +281,15 @@ void RenderManager::useDirectorsCamera(bool on) {
 VertexBatch* RenderManager::vertexBatch(u64 sortKey, u32 floatCapacity, u32 indexCapacity) {
     const u64 key = sortKey & Renderer2D::batchKeyMask;
     auto& slot = batchMap[key];
-    if (slot)
+    if (slot) {
+        // An empty batch asked for more room (the next level's statistics)
+        // gets it now rather than growing while a frame fills it.
+        if (slot->vertices.size() == 0 && floatCapacity > slot->vertices.capacity())
+            slot->vertices.reserve(floatCapacity);
+        if (slot->indices.size() == 0 && indexCapacity > slot->indices.capacity())
+            slot->indices.reserve(indexCapacity);
         return slot.get();
+    }
     slot = std::make_unique<VertexBatch>();
     VertexBatch& batch = *slot;
     batch.buffer.init(Renderer2D::keyField(key, Renderer2D::StaticField) ? GL_STATIC_DRAW : GL_STREAM_DRAW);

@@ -27,6 +27,10 @@ struct VertexBatch {
     std::vector<i32> drawStarts{0};
     GL::VertexStagingArray vertices;
     GL::IndexStagingArray indices;
+    // The most vertices and indices the project's statistics recorded for
+    // this format (0 without statistics).
+    u32 recordedVertexMax = 0;
+    u32 recordedIndexMax = 0;
 
     // No draws, no vertices, no indices.
     void empty();

@@ -7,6 +7,7 @@
 #include <tinyxml.h>
 #include <vector>
 #include "core/EditorNotifications.h"
+#include "core/SceneManager.h"
 #include "core/properties/EnumDescriptor.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
@@ -186,9 +187,14 @@ void AnimationManager::init() {
 }
 
 void AnimationManager::reload() {
-    // The scene manager does not read resource files yet, so there is no
-    // level's definition to read again.
-    TUL_LOG("Reloading animations needs the scene's resource files, which this build does not read");
+    // The level's resource files again, for the animations alone: an edited
+    // animation file shows without reloading the level.
+    SceneManager& scene = SceneManager::instance();
+    if (!scene.levelState) {
+        TUL_LOG("No level loaded: no animations to reload");
+        return;
+    }
+    scene.loadResources(scene.levelState, FixedSymbol("animation"));
 }
 
 void AnimationManager::setBundleFolders(const std::string& package, const std::string& data) {

@@ -232,7 +232,7 @@ TEST_F(SceneManagerTest, UnloadFollowsItsOrderAndEmptiesThePools) {
 
     EXPECT_EQ(unloadTrace(),
               (std::vector<std::string>{
-                  "event templates:yes state:other events:yes symbols:yes undo:yes",
+                  "event templates:yes state:4 events:yes symbols:yes undo:yes",
                   // Templates are gone before the nodes, events after them.
                   "node templates:no state:4 events:yes symbols:yes undo:no",
               }));

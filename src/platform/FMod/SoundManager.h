@@ -42,6 +42,9 @@ public:
     void resumeAll() { paused = false; }
     // Releases the groups.
     void clear();
+    // A level's sounds stop and go when it unloads; the stand-in plays no
+    // sounds, so there is nothing to release yet.
+    void unloadLevelSounds() {}
     bool isPaused() const { return paused; }
 
     // The group registered under the name, or null.

@@ -1,0 +1,276 @@
+// The scene's resource files, the project statistics and the editor's save
+// of a level's parts.
+#include <sys/stat.h>
+#include <string>
+#include <tinyxml.h>
+
+#include "componentsystem/ComponentManager.h"
+#include "core/ConfigurationManager.h"
+#include "core/EditorNotifications.h"
+#include "core/NodeTestSupport.h"
+#include "core/SceneManager.h"
+#include "core/TemplateManager.h"
+#include "graphics/RenderManager.h"
+#include "graphics/Renderer2D.h"
+#include "platform/OpenGL/RecordingBackend.h"
+#include "resources/AnimationManager.h"
+#include "resources/LanguageManager.h"
+#include "support/TempDir.h"
+
+namespace KestraneTest {
+namespace {
+
+class SceneFilesTest : public NodeFixture {
+protected:
+    void SetUp() override {
+        NodeFixture::SetUp();
+        TemplateManager::instance().clear();
+        TemplateManager::instance().missingTemplates.clear();
+        LanguageManager::instance().clear();
+        AnimationManager::instance().clear();
+        ASSERT_EQ(mkdir(dir.file("global").c_str(), 0755), 0);
+        for (const char* folder : {"global/levels", "project", "project/levels", "project/environments"})
+            ASSERT_EQ(mkdir(dir.file(folder).c_str(), 0755), 0);
+    }
+    void TearDown() override {
+        testing::internal::CaptureStdout();
+        if (SceneManager::instance().isLevelLoaded())
+            SceneManager::instance().unload();
+        LanguageManager::instance().setCurrentLanguage(nullptr);
+        LanguageManager::instance().clear();
+        AnimationManager::instance().clear();
+        RenderManager::instance().reset();
+        testing::internal::GetCapturedStdout();
+        for (const char* type : {"NodeProbe", "NodeBox"})
+            ComponentManager::setExpectedCount(ComponentManager::getTypeId(Symbol(type)), 0);
+        NodeFixture::TearDown();
+    }
+
+    SceneManager::LevelFiles files() const {
+        SceneManager::LevelFiles level;
+        level.dataFolder = dir.file("global/");
+        level.globalDataFolder = dir.file("global/");
+        level.projectFolder = dir.file("project/");
+        level.gameDataFolder = dir.file("project/");
+        level.levelName = "cave";
+        level.environments = {"damp"};
+        for (const char* part : {"objects", "config", "resources"}) {
+            auto& list = part[0] == 'o' ? level.objectsFiles : part[0] == 'c' ? level.configFiles : level.resourcesFiles;
+            list = {{level.dataFolder + "levels/" + part + ".xml", Symbol("global")},
+                    {level.projectFolder + "project." + part + ".xml", Symbol("project")},
+                    {level.projectFolder + "environments/damp." + part + ".xml", Symbol("damp")},
+                    {level.projectFolder + "levels/cave." + part + ".xml", Symbol("level")}};
+        }
+        return level;
+    }
+    void load(const SceneManager::LevelFiles& level) {
+        testing::internal::CaptureStdout();
+        SceneManager::instance().loadLevel(level);
+        output = testing::internal::GetCapturedStdout();
+    }
+
+    TempDir dir;
+    GL::RecordingBackend gl;
+    std::string output;
+};
+
+// Definitions come from the four scopes in order; the first scope that
+// names a resource owns it, and names that are no resource kind are read
+// past even when they are known symbols.
+TEST_F(SceneFilesTest, ResourcesOfEveryScopeReachTheirManagers) {
+    writeAll(dir.file("global/levels/resources.xml"),
+             "<root>\n\t<language name=\"English\" />\n\t<animation name=\"wave\" duration=\"2\" />\n</root>\n");
+    writeAll(dir.file("project/project.resources.xml"),
+             "<root>\n\t<language name=\"English\" />\n\t<node name=\"NotAResource\" />\n"
+             "\t<language filename=\"Deutsch\" />\n</root>\n");
+    writeAll(dir.file("project/environments/damp.resources.xml"), "<root>\n\t<animation name=\"drip\" />\n</root>\n");
+    writeAll(dir.file("project/levels/cave.resources.xml"), "<root>\n\t<language />\n</root>\n");
+    load(files());
+
+    LanguageManager& languages = LanguageManager::instance();
+    ASSERT_NE(languages.find(FixedSymbol("English")), nullptr);
+    EXPECT_EQ(languages.find(FixedSymbol("English"))->definition()->scope, FixedSymbol("global"));
+    ASSERT_NE(languages.find(FixedSymbol("Deutsch")), nullptr);
+    EXPECT_EQ(languages.find(FixedSymbol("Deutsch"))->definition()->scope, FixedSymbol("project"));
+    // An element with neither name nor filename is registered under the empty name.
+    EXPECT_NE(languages.find(FixedSymbol("")), nullptr);
+    EXPECT_EQ(languages.find(FixedSymbol("NotAResource")), nullptr);
+    // The load makes "English" the current language.
+    EXPECT_EQ(languages.currentLanguage(), languages.find(FixedSymbol("English")));
+
+    AnimationManager& animations = AnimationManager::instance();
+    ASSERT_NE(animations.find(FixedSymbol("wave")), nullptr);
+    ASSERT_NE(animations.find(FixedSymbol("drip")), nullptr);
+    EXPECT_EQ(animations.find(FixedSymbol("drip"))->definition()->scope, FixedSymbol("damp"));
+}
+
+// One kind alone reads the same files and refreshes that kind's manager only.
+TEST_F(SceneFilesTest, LoadingOneKindRefreshesOnlyItsManager) {
+    writeAll(dir.file("project/project.resources.xml"),
+             "<root>\n\t<language name=\"English\" />\n\t<animation name=\"wave\" />\n</root>\n");
+    SceneManager::instance().loadResources(files(), FixedSymbol("animation"));
+    EXPECT_NE(AnimationManager::instance().find(FixedSymbol("wave")), nullptr);
+    EXPECT_EQ(LanguageManager::instance().find(FixedSymbol("English")), nullptr);
+    EXPECT_TRUE(LanguageManager::instance().definitions().empty());
+}
+
+TEST_F(SceneFilesTest, ResourceFoldersFollowTheKind) {
+    const SceneManager::LevelFiles level = files();
+    struct Row {
+        const char* kind;
+        const char* folder;
+    } rows[] = {{"texture", "textures/"}, {"animation", "animations/"}, {"font", "fonts/"}, {"sound", "sounds/"},
+                {"shader", "shaders/"},   {"atlas", "atlases/"},         {"material", ""},    {"forcegrid", ""},
+                {"language", ""}};
+    for (const Row& row : rows)
+        EXPECT_STREQ(SceneManager::resourceSubfolder(FixedSymbol(row.kind)), row.folder) << row.kind;
+}
+
+// Component pools get twice the recorded count, at least 100; types the
+// file doesn't know are skipped; each vertex format gets a batch with room
+// for twice its recorded maxima.
+TEST_F(SceneFilesTest, StatisticsSizeThePoolsAndTheBatches) {
+    const u64 mask = Renderer2D::batchKeyMask & 0x3ull;
+    const std::string statistics =
+        "<stats>\n\t<componentCounts>\n\t\t<NodeProbe count=\"30\" />\n\t\t<NodeBox n=\"80\" />\n"
+        "\t\t<NoSuchComponent count=\"5000\" />\n\t</componentCounts>\n\t<renderStats>\n\t\t<format mask=\"" +
+        std::to_string(mask) +
+        "\" vertexMax=\"50\" indexMax=\"70\" />\n\t</renderStats>\n\t<nodeCount count=\"10\" />\n</stats>\n";
+    writeAll(dir.file("project/project.stats.xml"), statistics);
+    SceneManager::LevelFiles level = files();
+    level.statisticsFile = dir.file("project/project.stats.xml");
+    load(level);
+    EXPECT_EQ(ComponentManager::getPool(Symbol("NodeProbe"))->idPool().capacity(), 100u);
+    EXPECT_EQ(ComponentManager::getPool(Symbol("NodeBox"))->idPool().capacity(), 160u);
+    EXPECT_EQ(Node::nodePool().capacity(), 15u);
+
+    const auto& batches = RenderManager::instance().batches();
+    auto found = batches.find(mask);
+    ASSERT_NE(found, batches.end());
+    EXPECT_EQ(found->second->recordedVertexMax, 50u);
+    EXPECT_EQ(found->second->recordedIndexMax, 70u);
+    EXPECT_GE(found->second->indices.capacity(), 140u);
+    EXPECT_GE(found->second->vertices.capacity(), 100u * found->second->floatsPerVertex);
+}
+
+// Saving writes each scope's nodes, templates and configuration to its own
+// file, and a load of what was saved gives the same files again.
+TEST_F(SceneFilesTest, SavingWritesEveryScopeAndLoadsBackTheSame) {
+    writeAll(dir.file("project/project.objects.xml"), "<root>\n\t<node name=\"sky\" />\n</root>\n");
+    writeAll(dir.file("project/levels/cave.objects.xml"),
+             "<root>\n\t<node name=\"bat\" position=\"1.0 2.0\">\n\t\t<NodeProbe />\n\t</node>\n</root>\n");
+    writeAll(dir.file("project/environments/damp.templates.xml"),
+             "<root>\n\t<node templateName=\"Puddle\" />\n</root>\n");
+    writeAll(dir.file("project/levels/cave.config.xml"),
+             "<root>\n\t<camera1>\n\t\t<position value=\"3 4\" />\n\t</camera1>\n</root>\n");
+    TempHome home;
+    const SceneManager::LevelFiles level = files();
+    load(level);
+    ASSERT_EQ(Node::rootNodes().size(), 2u);
+
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(SceneManager::instance().saveLevel(level));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("saving to " + dir.file("project/")), std::string::npos) << out;
+
+    const std::string levelObjects = readAll(dir.file("project/levels/cave.objects.xml"));
+    const std::string projectObjects = readAll(dir.file("project/project.objects.xml"));
+    const std::string templates = readAll(dir.file("project/environments/damp.templates.xml"));
+    const std::string config = readAll(dir.file("project/levels/cave.config.xml"));
+    EXPECT_NE(levelObjects.find("bat"), std::string::npos);
+    EXPECT_EQ(levelObjects.find("sky"), std::string::npos);
+    EXPECT_NE(projectObjects.find("sky"), std::string::npos);
+    EXPECT_NE(templates.find("Puddle"), std::string::npos);
+    EXPECT_NE(config.find("camera1"), std::string::npos);
+    // Scopes with nothing to write get no file.
+    struct stat info;
+    EXPECT_NE(stat(dir.file("global/levels/objects.xml").c_str(), &info), 0);
+    EXPECT_NE(stat(dir.file("project/levels/cave.sync.xml").c_str(), &info), 0);
+    EXPECT_NE(stat(dir.file("project/environments/damp.objects.xml").c_str(), &info), 0);
+
+    load(level);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(SceneManager::instance().saveLevel(level));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(readAll(dir.file("project/levels/cave.objects.xml")), levelObjects);
+    EXPECT_EQ(readAll(dir.file("project/project.objects.xml")), projectObjects);
+    EXPECT_EQ(readAll(dir.file("project/environments/damp.templates.xml")), templates);
+    EXPECT_EQ(readAll(dir.file("project/levels/cave.config.xml")), config);
+}
+
+// A file whose scope has nothing left becomes an empty root; one that does
+// not parse is left alone for its owner to mend.
+TEST_F(SceneFilesTest, APartWithNothingLeftEmptiesItsFileButKeepsABrokenOne) {
+    TempHome home;
+    writeAll(dir.file("project/environments/damp.objects.xml"), "<root>\n\t<node name=\"moss\" />\n</root>\n");
+    load(files());
+    Node::destroyAll();
+    Node::rebuildRootList();
+    writeAll(dir.file("project/levels/cave.templates.xml"), "<root><node templateName=");
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(SceneManager::instance().saveLevel(files()));
+    testing::internal::GetCapturedStdout();
+    const std::string emptied = readAll(dir.file("project/environments/damp.objects.xml"));
+    EXPECT_EQ(emptied.find("moss"), std::string::npos);
+    EXPECT_NE(emptied.find("<root"), std::string::npos);
+    EXPECT_EQ(readAll(dir.file("project/levels/cave.templates.xml")), "<root><node templateName=");
+}
+
+// Nothing is written with a save-game user set (sync mode), nor over a
+// level that did not load whole.
+TEST_F(SceneFilesTest, SavingIsRefusedInSyncModeAndForALevelThatDidNotLoadWhole) {
+    TempHome home;
+    const std::string original = "<root>\n\t<node name=\"bat\" />\n</root>\n";
+    writeAll(dir.file("project/levels/cave.objects.xml"), original);
+    load(files());
+    Node::create("added", Symbol("level"));
+    Node::rebuildRootList();
+
+    SceneState::setSavegameUser(Symbol("player"));
+    EXPECT_FALSE(SceneManager::instance().saveLevel(files()));
+    SceneState::setSavegameUser(Symbol());
+    ASSERT_FALSE(EditorNotifications::entries().empty());
+    EXPECT_EQ(EditorNotifications::entries().back().text,
+              "Cannot save in sync mode! your changes will be lost. sorry.");
+    EXPECT_EQ(EditorNotifications::entries().back().level, 2u);
+    EXPECT_EQ(readAll(dir.file("project/levels/cave.objects.xml")), original);
+
+    // 101 probes on one node, with the probe pool at its floor of 100 (no
+    // statistics): the last one doesn't fit.
+    std::string crowded = "<root>\n\t<node name=\"crowd\">\n";
+    for (int i = 0; i < 101; ++i)
+        crowded += "\t\t<NodeProbe />\n";
+    crowded += "\t</node>\n</root>\n";
+    writeAll(dir.file("project/levels/cave.objects.xml"), crowded);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    SceneManager::instance().loadLevel(files());
+    testing::internal::GetCapturedStderr();
+    output = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(SceneManager::instance().wholeLevelLoaded()) << output;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(SceneManager::instance().saveLevel(files()));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(readAll(dir.file("project/levels/cave.objects.xml")), crowded);
+}
+
+// After an unload, a value named by both the project's and the level's
+// config files has the project's text again.
+TEST_F(SceneFilesTest, TheFirstScopeOwnsAConfigurationValueAgainAfterAnUnload) {
+    TempHome home;
+    writeAll(dir.file("project/project.config.xml"), "<root>\n\t<fog>\n\t\t<depth value=\"3\" />\n\t</fog>\n</root>\n");
+    writeAll(dir.file("project/levels/cave.config.xml"),
+             "<root>\n\t<fog>\n\t\t<depth value=\"9\" />\n\t</fog>\n</root>\n");
+    ConfigurationManager& config = ConfigurationManager::instance();
+    for (int round = 0; round < 2; ++round) {
+        load(files());
+        ConfigurationValue* depth = config.findValue("depth", "fog");
+        ASSERT_NE(depth, nullptr) << round;
+        EXPECT_EQ(config.getValueText(depth), "3") << round;
+        EXPECT_EQ(depth->owner, Symbol("project")) << round;
+        SceneManager::instance().unload();
+    }
+}
+
+} // namespace
+} // namespace KestraneTest
