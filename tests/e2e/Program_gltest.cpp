@@ -160,12 +160,19 @@ TEST(Program, StartsRunsFramesAndStopsWhenItsWindowIsClosed) {
     const std::string folder = home.path() + ".wings-of-kestrane/";
     const std::string log = KestraneTest::readAll(folder + "Tulvar.log");
     EXPECT_EQ(log.rfind("--- Log begins on ", 0), 0u) << log.substr(0, 200);
-    // The end line closes the log; only the scene's unload, which the
-    // engine's shutdown runs after the log is closed, may follow it.
+    // The end line closes the log; only the scene's unload and the cameras'
+    // render statistics, which the engine's shutdown gives after the log is
+    // closed, may follow it.
     const std::size_t end = log.rfind("\n--- Log ends on ");
     ASSERT_NE(end, std::string::npos) << lastLine(log);
     std::string after = log.substr(log.find('\n', end + 1) + 1);
-    while (after.rfind("******* max tasks: ", 0) == 0) after.erase(0, after.find('\n') + 1);
+    const std::string stats = "**** Render Stats ****\nMax Buckets: ";
+    while (after.rfind("******* max tasks: ", 0) == 0 || after.rfind(stats, 0) == 0) {
+        // A statistics entry is three lines.
+        const int lines = after.rfind(stats, 0) == 0 ? 3 : 1;
+        for (int i = 0; i < lines && !after.empty(); ++i)
+            after.erase(0, after.find('\n') == std::string::npos ? after.size() : after.find('\n') + 1);
+    }
     EXPECT_EQ("", after) << "written after the end of the log";
     EXPECT_EQ(access((folder + "Options.xml").c_str(), R_OK), 0) << "no Options.xml in " << folder;
 
