@@ -96,6 +96,10 @@ protected:
         Node::destroyAll();
         EventManager::instance().clear();
         RenderManager::instance().cameraList().clear();
+        // A level load sets up cameras and batches; none may outlive the test.
+        testing::internal::CaptureStdout();
+        RenderManager::instance().reset();
+        testing::internal::GetCapturedStdout();
     }
 
     // Components allocated in every pool.

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "core/SavegameManager.h"
+#include "graphics/RenderManager.h"
 #include "core/SceneState.h"
 #include "core/Symbol.h"
 #include "core/gameManagement/GameStateManager.h"
@@ -51,6 +52,10 @@ protected:
         SteamClient::instance().shutdown();
         TUL::SceneState::setSavegameUser(TUL::Symbol());
         TUL::GUIManager::instance().packageListRefreshes = 0;
+        // A level load sets up cameras and batches; none may outlive the test.
+        testing::internal::CaptureStdout();
+        TUL::RenderManager::instance().reset();
+        testing::internal::GetCapturedStdout();
     }
 
     // A file below the working folder, with its folders made.
