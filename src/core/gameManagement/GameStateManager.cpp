@@ -3,7 +3,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/ConfigurationManager.h"
 #include "core/EventManager.h"
+#include "core/SceneManager.h"
+#include "graphics/Camera2D.h"
+#include "graphics/RenderManager.h"
+#include "ui/tulved/GUIManager.h"
 #include "core/Node.h"
 #include "core/SceneState.h"
 #include "core/Tulvar.h"
@@ -23,10 +28,15 @@ GameStateManager& GameStateManager::instance() {
 }
 
 void GameStateManager::init() {
+    if (!InputSignals::onKeyPressed.isConnected(this))
+        InputSignals::onKeyPressed.connect(this, &GameStateManager::onKeyPressed);
     if (!InputSignals::onPadButtonClicked.isConnected(this))
         InputSignals::onPadButtonClicked.connect(this, &GameStateManager::onPadButtonClicked);
     firstChange = true;
+    needNewHint = true;
     padPauseEnabled = true;
+    currentHint = Symbol();
+    levelSetName = FixedSymbol();
     currentLevelIndex = 0;
     requestedLevel = FixedSymbol();
     pausingPad = -1;
@@ -117,9 +127,28 @@ void GameStateManager::performLevelChange() {
         requestedLevel = FixedSymbol();
         return;
     }
+    needNewHint = true;
     Tulvar& engine = Tulvar::instance();
     engine.skipFrame();
     const f64 start = System::getTime();
+
+    // The editor is switched off around a change (never around the first,
+    // which starts the game) and keeps its camera when the level reloads.
+    GUIManager& editor = GUIManager::instance();
+    bool editorWasOn = false;
+    bool keepCamera = false;
+    Camera2D* directors = RenderManager::instance().directorsCamera();
+    V2f cameraPosition(0.0f, 0.0f);
+    f32 cameraZoom = 1.0f;
+    if (!firstChange) {
+        editorWasOn = editor.editorEnabled;
+        editor.setEditorEnabled(false);
+        if (editorWasOn && target->levelIndex == currentLevelIndex && directors) {
+            keepCamera = true;
+            cameraPosition = directors->position;
+            cameraZoom = directors->zoom;
+        }
+    }
 
     currentLevelIndex = target->levelIndex;
     machine.changeState(static_cast<State*>(target));
@@ -130,6 +159,17 @@ void GameStateManager::performLevelChange() {
     EventManager& events = EventManager::instance();
     events.sendKey(Symbol("ChangeLevel"), this);
 
+    if (!firstChange && editorWasOn) {
+        editor.setEditorEnabled(true);
+        // The load made the cameras anew.
+        if (keepCamera) {
+            if (Camera2D* camera = RenderManager::instance().directorsCamera()) {
+                camera->setPosition(cameraPosition);
+                camera->setZoom(true, cameraZoom);
+            }
+        }
+    }
+
     SceneState::setLoadState(SceneState::Starting);
     Node::setStageForAllNodes(4);
     events.sendKey(Symbol("levelStarts"), nullptr);
@@ -139,8 +179,16 @@ void GameStateManager::performLevelChange() {
     InputManager::instance().hookUpEditor();
 
     pausingPad = -1;
-    engine.setPaused(false);
+    if (!editor.editorEnabled)
+        engine.setPaused(false);
     firstChange = false;
+
+    // Events go with every unload: connect again for this level.
+    Event* unplugged = events.getEvent(Symbol("gamepadUnplugged"));
+    if (!unplugged->isConnected(this)) {
+        unplugged->connect<GameStateManager, &GameStateManager::onGamepadUnplugged>(this);
+        events.addListener(this, unplugged);
+    }
     SceneState::setLoadState(SceneState::Running);
     TUL_LOG("------------- Loading took %f seconds -------------",
             static_cast<f64>(static_cast<f32>(System::getTime() - start)));
@@ -193,6 +241,109 @@ void GameStateManager::requestNextLevel(Symbol kind, Symbol levelName) {
         }
 }
 
+void GameStateManager::requestRandomLevelOfCurrentKind(bool allowSame) {
+    requestRandomLevel(getCurrentLevelKind(), allowSame);
+}
+
+void GameStateManager::requestNextLevelOfCurrentKind() {
+    if (const LevelState* state = currentLevelState())
+        requestNextLevel(Symbol(state->kind.c_str()), Symbol(state->levelName.c_str()));
+}
+
+void GameStateManager::selectLevelSet(FixedSymbol setName) {
+    levelSetName = setName;
+    levelSetEntry = 0;
+    const std::vector<FixedSymbol> names = collection.getSetNames();
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i] == setName)
+            levelSetIndex = static_cast<i32>(i);
+}
+
+void GameStateManager::playSetEntry(i32 index) {
+    const u32 count = setEntryCount();
+    if (index < 0 || static_cast<u32>(index) >= count) {
+        startGame();
+        return;
+    }
+    const LevelEntry& entry = collection.sets[levelSetName].entries[static_cast<std::size_t>(index)];
+    levelSetEntry = index;
+    requestLevelChange(stateName(Symbol(entry.kind.c_str()), Symbol(entry.name.c_str())));
+}
+
+u32 GameStateManager::setEntryCount() {
+    LevelSet& set = collection.sets[levelSetName];
+    if (set.name.empty()) {
+        // A set made here counts among the sets like one the collection makes.
+        set.name = levelSetName;
+        set.index = static_cast<i32>(collection.sets.size()) - 1;
+    }
+    return static_cast<u32>(set.entries.size());
+}
+
+void GameStateManager::buildRandomPlaylist() {
+    const FixedSymbol random("RANDOM");
+    const FixedSymbol multiplayer("Multiplayer");
+    collection.clearSet(random);
+    const auto found = collection.sets.find(multiplayer);
+    if (found == collection.sets.end())
+        return;
+    // Copied: adding to "RANDOM" may move the sets' entries.
+    const std::vector<LevelEntry> pool = found->second.entries;
+    // Different levels only: a set of fewer than five would make the draw
+    // endless, so it gives all it has.
+    std::vector<const LevelEntry*> distinct;
+    for (const LevelEntry& entry : pool) {
+        bool seen = false;
+        for (const LevelEntry* other : distinct)
+            seen = seen || (other->name == entry.name && other->kind == entry.kind);
+        if (!seen)
+            distinct.push_back(&entry);
+    }
+    const std::size_t wanted = distinct.size() < 5 ? distinct.size() : 5;
+    for (std::size_t added = 0; added < wanted; ++added) {
+        const LevelEntry* pick = nullptr;
+        do
+            pick = &pool[static_cast<std::size_t>(std::rand()) % pool.size()];
+        while (collection.setContains(random, pick->name, pick->kind));
+        collection.addLevel(pick->name, pick->kind, pick->environmentKey, random);
+    }
+}
+
+void GameStateManager::defineSet(const char* setName, const char* label) {
+    collection.defineSet(FixedSymbol(setName), FixedSymbol(label));
+}
+
+void GameStateManager::addLevelToSet(const char* levelName, const char* kind, const char* environmentKey,
+                                     const char* setName) {
+    collection.addLevel(FixedSymbol(levelName), FixedSymbol(kind), FixedSymbol(environmentKey), FixedSymbol(setName));
+}
+
+Symbol GameStateManager::getPreviousLevelKind() const {
+    const auto* state = dynamic_cast<const LevelState*>(machine.previous);
+    return state ? Symbol(state->kind.c_str()) : Symbol();
+}
+
+Symbol GameStateManager::getHint(Symbol kind) {
+    if (needNewHint) {
+        currentHint = Symbol(collection.randomHint(FixedSymbol(kind.c_str())).c_str());
+        needNewHint = false;
+    }
+    return currentHint;
+}
+
+void GameStateManager::saveCurrentLevel() {
+    LevelState* state = currentLevelState();
+    if (!state)
+        return;
+    if (SceneState::savegameUser().empty()) {
+        ConfigurationManager& config = ConfigurationManager::instance();
+        config.setValueText(config.addValue("customStartKind", "editor", Symbol(), true, false), state->kind.c_str());
+        config.setValueText(config.addValue("customStartLevel", "editor", Symbol(), true, false),
+                            state->levelName.c_str());
+    }
+    SceneManager::instance().saveLevel(state);
+}
+
 void GameStateManager::startGame() {
     ++startGameRequests;
     const PackageInfo* package = PackageManager::getActivePackage();
@@ -228,8 +379,18 @@ void GameStateManager::onPadButtonClicked(u32 controller, u32 button) {
     engine.setPaused(true);
 }
 
+void GameStateManager::onGamepadUnplugged(void*) {
+    const Symbol kind = getCurrentLevelKind();
+    Tulvar& engine = Tulvar::instance();
+    if (kind.empty() || kind == Symbol("Menu") || !padPauseEnabled || engine.isPaused())
+        return;
+    pausingPad = -1;
+    engine.setPaused(true);
+}
+
 void GameStateManager::shutdown() {
     InputSignals::onPadButtonClicked.disconnect(this);
+    InputSignals::onKeyPressed.disconnect(this);
     levels.clear();
     levelsByKind.clear();
     if (machine.current)
@@ -241,6 +402,12 @@ void GameStateManager::shutdown() {
 
 void GameStateManager::reset() {
     InputSignals::onPadButtonClicked.disconnect(this);
+    InputSignals::onKeyPressed.disconnect(this);
+    needNewHint = true;
+    currentHint = Symbol();
+    levelSetName = FixedSymbol();
+    levelSetIndex = 0;
+    levelSetEntry = 0;
     machine.clear();
     machine.current = nullptr;
     levels.clear();

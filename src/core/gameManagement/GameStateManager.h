@@ -45,6 +45,15 @@ public:
     // Button 3 of a pad pauses the game in a level whose kind is neither
     // empty nor "Menu", while pad pausing is enabled and the game runs.
     void onPadButtonClicked(u32 controller, u32 button);
+    // A pad that leaves pauses the game under the same conditions.
+    void onGamepadUnplugged(void* payload);
+    // The developer keys (alt, control and shift with a key code).
+    void onKeyPressed(u32 key, bool alt, bool control, bool shift);
+
+    // The editor's save: remembers the level as the "editor" section's
+    // "customStartKind" and "customStartLevel" (without a save-game user),
+    // then the scene manager saves it.
+    void saveCurrentLevel();
 
     // Logs "Registering level %s" and adds the game object's state for the
     // level, unless "<kind>.<level>" is registered already or the game
@@ -62,7 +71,37 @@ public:
     // unregistered start level drops the request).
     void requestLevel(Symbol kind, Symbol levelName);
     void requestRandomLevel(Symbol kind, bool allowSame);
+    void requestRandomLevelOfCurrentKind(bool allowSame);
     void requestNextLevel(Symbol kind, Symbol levelName);
+    void requestNextLevelOfCurrentKind();
+
+    // Level sets: playlists over the collection's sets.
+    void selectLevelSet(FixedSymbol setName);
+    // The entry's level; past the set's end the game starts over.
+    void playSetEntry(i32 index);
+    void playNextSetEntry() { playSetEntry(levelSetEntry + 1); }
+    void playFirstSetEntry() { playSetEntry(0); }
+    u32 setEntryCount();
+    // "RANDOM" becomes up to five different levels drawn from "Multiplayer"
+    // (all of them when it holds fewer).
+    void buildRandomPlaylist();
+    void defineSet(const char* setName, const char* label);
+    void addLevelToSet(const char* levelName, const char* kind, const char* environmentKey, const char* setName);
+    void copySetToRandom(FixedSymbol setName) { collection.copySetToRandom(setName); }
+    void removeFromRandom(FixedSymbol levelName, FixedSymbol kind) { collection.removeFromRandom(levelName, kind); }
+    std::vector<FixedSymbol> getSetNames() const { return collection.getSetNames(); }
+
+    // Queries.
+    FixedSymbol getLevelName(u32 index) const { return levels[index]; }
+    Symbol getPreviousLevelKind() const;
+    // A hint of the kind, chosen once per level change.
+    Symbol getHint(Symbol kind);
+    std::vector<FixedSymbol> getEnvironments(FixedSymbol key) const { return collection.getEnvironments(key); }
+    FixedSymbol getKindDisplayName(FixedSymbol kind) const { return collection.getKindDisplayName(kind); }
+    FixedSymbol getKindDescription(FixedSymbol kind) const { return collection.getKindDescription(kind); }
+    FixedSymbol getKindAlternativeDescription(FixedSymbol kind) const {
+        return collection.getKindAlternativeDescription(kind);
+    }
 
     // The state name of a level: kind and level name joined by a dot.
     static FixedSymbol stateName(Symbol kind, Symbol levelName);
@@ -84,7 +123,12 @@ public:
     FixedSymbol requestedLevel;
     bool firstChange = true;
     bool padPauseEnabled = true;
+    bool needNewHint = true;
     i32 pausingPad = -1;
+    i32 levelSetIndex = 0;
+    i32 levelSetEntry = 0;
+    FixedSymbol levelSetName;
+    Symbol currentHint;
 
     u32 resetCount() const { return resets; }
     u32 startGameCount() const { return startGameRequests; }

@@ -18,7 +18,11 @@
 #include "core/NodeTestSupport.h"
 #include "core/gameManagement/GameDataFixture.h"
 #include "core/gameManagement/LevelState.h"
+#include "graphics/Camera2D.h"
+#include "graphics/RenderManager.h"
 #include "platform/InputSignal.h"
+#include "platform/Keys.h"
+#include "ui/tulved/GUIManager.h"
 
 namespace KestraneTest {
 namespace {
@@ -321,6 +325,176 @@ TEST_F(GameStateManagerTest, PadButtonThreePausesOnlyOutsideMenus) {
         EXPECT_EQ(states.pausingPad, row.pad);
         engine.setPaused(false);
     }
+}
+
+// A pad that leaves pauses the game once, outside menus, while pad pausing
+// is on; it names no pad.
+TEST_F(GameStateManagerTest, AnUnpluggedPadPausesOnlyOutsideMenus) {
+    start();
+    GameStateManager& states = GameStateManager::instance();
+    states.addLevelState(FixedSymbol("m"), new RecordingLevel(Symbol("m"), Symbol("Menu"), {}));
+    TUL::Tulvar& engine = TUL::Tulvar::instance();
+    struct Row {
+        const char* level;
+        bool enabled;
+        bool pausedAfter;
+    } rows[] = {{"K.b", true, true}, {"K.a", false, false}, {"Menu.m", true, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.level);
+        testing::internal::CaptureStdout();
+        states.requestLevelChange(Symbol(row.level));
+        testing::internal::GetCapturedStdout();
+        states.padPauseEnabled = row.enabled;
+        states.pausingPad = 5;
+        TUL::EventManager::instance().sendKey(Symbol("gamepadUnplugged"), nullptr);
+        EXPECT_EQ(engine.isPaused(), row.pausedAfter);
+        EXPECT_EQ(states.pausingPad, row.pausedAfter ? -1 : 5);
+        engine.setPaused(false);
+    }
+}
+
+// The first change leaves the editor alone; later ones switch it off and on
+// around the load, and keep its camera only when the same level reloads.
+TEST_F(GameStateManagerTest, TheEditorIsSwitchedOffAroundALaterChange) {
+    TUL::GUIManager& editor = TUL::GUIManager::instance();
+    editor.editorEnabled = true;
+    start();
+    EXPECT_TRUE(editor.editorEnabled);
+    GameStateManager& states = GameStateManager::instance();
+    TUL::Camera2D* camera = TUL::RenderManager::instance().directorsCamera();
+    ASSERT_NE(camera, nullptr);
+    camera->setPosition(TUL::V2f(5.0f, 6.0f));
+
+    testing::internal::CaptureStdout();
+    states.restartLevel();
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(editor.editorEnabled);
+    // The editor paused the game for editing: the change left it so.
+    camera = TUL::RenderManager::instance().directorsCamera();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->position, TUL::V2f(5.0f, 6.0f));
+
+    testing::internal::CaptureStdout();
+    states.requestLevel(Symbol("K"), Symbol("b"));
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(editor.editorEnabled);
+    camera = TUL::RenderManager::instance().directorsCamera();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_NE(camera->position, TUL::V2f(5.0f, 6.0f));
+    editor.setEditorEnabled(false);
+}
+
+// Playlists: entries by index, past the end the game starts over; the
+// random playlist takes five different levels, or all when there are fewer.
+TEST_F(GameStateManagerTest, LevelSetsPlayTheirEntriesAndTheRandomPlaylistEnds) {
+    start();
+    GameStateManager& states = GameStateManager::instance();
+    states.defineSet("tour", "Tour");
+    states.addLevelToSet("c", "K", "", "tour");
+    states.addLevelToSet("solo", "One", "", "tour");
+    states.selectLevelSet(FixedSymbol("tour"));
+    EXPECT_EQ(states.setEntryCount(), 2u);
+    testing::internal::CaptureStdout();
+    states.playFirstSetEntry();
+    EXPECT_EQ(current(), "K.c");
+    states.playNextSetEntry();
+    EXPECT_EQ(current(), "One.solo");
+    const TUL::u32 starts = states.startGameCount();
+    states.playNextSetEntry();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(states.startGameCount(), starts + 1);
+    EXPECT_EQ(current(), "K.a");
+
+    // An unknown set is made empty by asking for its size.
+    states.selectLevelSet(FixedSymbol("nowhere"));
+    EXPECT_EQ(states.setEntryCount(), 0u);
+
+    struct Row {
+        int levels;
+        std::size_t expected;
+    } rows[] = {{3, 3}, {7, 5}, {0, 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.levels);
+        states.defineSet("Multiplayer", "");
+        for (int i = 0; i < row.levels; ++i) {
+            const std::string name = "arena" + std::to_string(i);
+            // Each level twice: doubles are one level.
+            states.addLevelToSet(name.c_str(), "K", "", "Multiplayer");
+            states.addLevelToSet(name.c_str(), "K", "", "Multiplayer");
+        }
+        states.buildRandomPlaylist();
+        const auto& entries = states.levelCollection().sets[FixedSymbol("RANDOM")].entries;
+        ASSERT_EQ(entries.size(), row.expected);
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            for (std::size_t j = i + 1; j < entries.size(); ++j)
+                EXPECT_NE(entries[i].name, entries[j].name);
+    }
+}
+
+TEST_F(GameStateManagerTest, AHintIsChosenOncePerLevelChange) {
+    put("data/Kestrane/configuration/hints.xml",
+        "<root><hint kind=\"K\" hint=\"one\" /><hint kind=\"K\" hint=\"two\" /><hint kind=\"K\" hint=\"three\" "
+        "/></root>");
+    start();
+    GameStateManager& states = GameStateManager::instance();
+    const Symbol first = states.getHint(Symbol("K"));
+    EXPECT_FALSE(first.empty());
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(states.getHint(Symbol("K")), first);
+    EXPECT_TRUE(states.getHint(Symbol("Nothing")) == first);
+    testing::internal::CaptureStdout();
+    states.restartLevel();
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(states.needNewHint);
+    EXPECT_TRUE(states.getHint(Symbol("Nothing")).empty());
+}
+
+// Developer keys: pausing in every mode; time scale, debug views, restart
+// only while no save-game user is set.
+TEST_F(GameStateManagerTest, DeveloperKeysActOnlyWhereTheyMay) {
+    start();
+    TUL::Tulvar& engine = TUL::Tulvar::instance();
+    auto press = [](TUL::u32 key, bool alt, bool control, bool shift) {
+        testing::internal::CaptureStdout();
+        TUL::InputSignals::onKeyPressed.fire(key, alt, control, shift);
+        return testing::internal::GetCapturedStdout();
+    };
+    press(TUL::Key::P, false, true, false);
+    EXPECT_TRUE(engine.isPaused());
+    press(TUL::Key::P, false, true, true);
+    EXPECT_TRUE(engine.isPaused());
+    press(TUL::Key::P, false, true, false);
+    EXPECT_FALSE(engine.isPaused());
+
+    engine.setTimeScale(9.95f);
+    press(TUL::Key::PLUS, false, false, false);
+    EXPECT_FLOAT_EQ(engine.timeScale(), 10.0f);
+    engine.setTimeScale(0.05f);
+    press(TUL::Key::MINUS, false, false, false);
+    EXPECT_FLOAT_EQ(engine.timeScale(), 0.0f);
+    press(TUL::Key::NUM0, false, false, false);
+    EXPECT_FLOAT_EQ(engine.timeScale(), 1.0f);
+    TUL::GUIManager::instance().editorEnabled = true;
+    press(TUL::Key::PLUS, false, false, false);
+    EXPECT_FLOAT_EQ(engine.timeScale(), 1.0f);
+    TUL::GUIManager::instance().editorEnabled = false;
+
+    const bool stage = engine.debugStageActive();
+    press(TUL::Key::F1, false, false, false);
+    EXPECT_NE(engine.debugStageActive(), stage);
+    press(TUL::Key::F1, false, false, false);
+    EXPECT_EQ(engine.debugStageActive(), stage);
+
+    EXPECT_NE(press(TUL::Key::R, false, true, false).find("1: Loading level K.a"), std::string::npos);
+    // A player never reaches these.
+    TUL::SceneState::setSavegameUser(Symbol("player"));
+    EXPECT_EQ(press(TUL::Key::R, false, true, false).find("Loading level"), std::string::npos);
+    press(TUL::Key::F1, false, false, false);
+    EXPECT_EQ(engine.debugStageActive(), stage);
+    press(TUL::Key::P, false, true, false);
+    EXPECT_TRUE(engine.isPaused());
+    engine.setPaused(false);
+    engine.setTimeScale(1.0f);
 }
 
 } // namespace

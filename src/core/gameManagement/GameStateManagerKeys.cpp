@@ -1,0 +1,77 @@
+// The developer keys of the game flow. The first group works in every
+// mode; the second only while no save-game user is set (development and
+// editor use), so a player never reaches the editor or the debug views.
+#include "core/gameManagement/GameStateManager.h"
+
+#include <algorithm>
+
+#include "components/box2d/Box2dManager.h"
+#include "core/Layer.h"
+#include "core/NodeUtils.h"
+#include "core/SceneState.h"
+#include "core/Tulvar.h"
+#include "platform/InputManager.h"
+#include "platform/Keys.h"
+#include "ui/tulved/GUIManager.h"
+
+namespace TUL {
+
+void GameStateManager::onKeyPressed(u32 key, bool alt, bool control, bool shift) {
+    Tulvar& engine = Tulvar::instance();
+    const bool plainControl = control && !alt && !shift;
+    const bool noModifier = !control && !alt && !shift;
+
+    if (plainControl && key == Key::P)
+        engine.setPaused(!engine.isPaused());
+
+    if (!SceneState::savegameUser().empty())
+        return;
+    GUIManager& editor = GUIManager::instance();
+    if (control && shift && key == Key::D) {
+        NodeUtils::reportDefDeviations();
+    } else if (plainControl && key == Key::R) {
+        InputManager::instance().releaseAllKeys();
+        restartLevel();
+    } else if (plainControl && key == Key::E) {
+        editor.setEditorEnabled(!editor.editorEnabled);
+    } else if (plainControl && key == Key::S) {
+        saveCurrentLevel();
+    } else if (plainControl && key == Key::C && !editor.editorEnabled) {
+        Layer::showOnly(0, 42, true);
+    } else if (noModifier) {
+        switch (key) {
+        case Key::F1:
+            engine.setDebugStageActive(!engine.debugStageActive());
+            break;
+        case Key::F3:
+            Box2dManager::setDrawShapes(!Box2dManager::drawShapes());
+            break;
+        case Key::F4:
+            Box2dManager::setDrawJoints(!Box2dManager::drawJoints());
+            break;
+        case Key::F5:
+            Box2dManager::setDrawCenterOfMass(!Box2dManager::drawCenterOfMass());
+            break;
+        case Key::F6:
+            engine.setSoundDebugActive(!engine.soundDebugActive());
+            break;
+        case Key::PLUS:
+            if (!editor.editorEnabled)
+                engine.setTimeScale(std::min(engine.timeScale() + 0.1f, 10.0f));
+            break;
+        case Key::MINUS:
+            if (!editor.editorEnabled)
+                engine.setTimeScale(std::max(engine.timeScale() - 0.1f, 0.0f));
+            break;
+        case 0:
+        case Key::NUM0:
+            if (!editor.editorEnabled)
+                engine.setTimeScale(1.0f);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+} // namespace TUL
