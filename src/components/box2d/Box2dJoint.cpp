@@ -5,6 +5,7 @@
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dDistanceJoint.h"
 #include "components/box2d/Box2dManager.h"
+#include "components/box2d/Box2dPrismaticJoint.h"
 #include "components/box2d/Box2dRevoluteJoint.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/EventManager.h"
@@ -18,6 +19,7 @@ namespace TUL {
 // The six records register in this order: the base, then the kinds.
 TUL_REGISTER_ABSTRACT_COMPONENT(Box2dJoint)
 TUL_REGISTER_COMPONENT(Box2dRevoluteJoint, UpdatePhase::None)
+TUL_REGISTER_COMPONENT(Box2dPrismaticJoint, UpdatePhase::None)
 TUL_REGISTER_COMPONENT(Box2dDistanceJoint, UpdatePhase::None)
 
 namespace {

@@ -391,20 +391,19 @@ TEST_F(Box2dJointTest, AMirroredHingeRebuildsFromItsMirroredDefinition) {
 TEST_F(Box2dJointTest, EditsRebuildTheJointExceptAHingesRotation) {
     struct Case {
         const char* event;
-        bool hinge;  // false: a slider
+        bool hinge;
         int rebuilds;
     };
     const Case cases[] = {
-        {"onRotationEdited", true, 0},
-        {"onPositionEdited", true, 1},
-        {"onScaleEdited", true, 1},
-        {"onPivotEdited", true, 1},
+        {"onRotationEdited", true, 0},  {"onPositionEdited", true, 1}, {"onScaleEdited", true, 1},
+        {"onPivotEdited", true, 1},     {"onRotationEdited", false, 1}, {"onPositionEdited", false, 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.event);
+        SCOPED_TRACE(std::string(c.event) + (c.hinge ? " hinge" : " slider"));
         Box2dBody* parent = bodyAt("parent", V2f(0.0f, 0.0f));
         Box2dBody* child = bodyAt("child", V2f(1.0f, 0.0f), parent->getNode());
-        Box2dJoint* joint = addJoint<Box2dRevoluteJoint>(child->getNode());
+        Box2dJoint* joint = c.hinge ? static_cast<Box2dJoint*>(addJoint<Box2dRevoluteJoint>(child->getNode()))
+                                    : addJoint<Box2dPrismaticJoint>(child->getNode());
         completeScene();
         ASSERT_NE(joint->joint(), nullptr);
         DestroyedCounter heard(child->getNode());
