@@ -4,6 +4,7 @@
 #include "components/box2d/Box2dAdapter.h"
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dDistanceJoint.h"
+#include "components/box2d/Box2dGearJoint.h"
 #include "components/box2d/Box2dManager.h"
 #include "components/box2d/Box2dPrismaticJoint.h"
 #include "components/box2d/Box2dRevoluteJoint.h"
@@ -21,6 +22,7 @@ TUL_REGISTER_ABSTRACT_COMPONENT(Box2dJoint)
 TUL_REGISTER_COMPONENT(Box2dRevoluteJoint, UpdatePhase::None)
 TUL_REGISTER_COMPONENT(Box2dPrismaticJoint, UpdatePhase::None)
 TUL_REGISTER_COMPONENT(Box2dDistanceJoint, UpdatePhase::None)
+TUL_REGISTER_COMPONENT(Box2dGearJoint, UpdatePhase::None)
 
 namespace {
 

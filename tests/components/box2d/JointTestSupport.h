@@ -4,6 +4,7 @@
 // stages run on every node.
 #include <box2d/box2d.h>
 #include "components/box2d/Box2dDistanceJoint.h"
+#include "components/box2d/Box2dGearJoint.h"
 #include "components/box2d/Box2dPrismaticJoint.h"
 #include "components/box2d/Box2dRevoluteJoint.h"
 #include "components/box2d/PhysicsTestSupport.h"
