@@ -8,6 +8,7 @@
 #include "components/box2d/Box2dManager.h"
 #include "components/box2d/Box2dPrismaticJoint.h"
 #include "components/box2d/Box2dRevoluteJoint.h"
+#include "components/box2d/Box2dRopeJoint.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
@@ -22,6 +23,7 @@ TUL_REGISTER_ABSTRACT_COMPONENT(Box2dJoint)
 TUL_REGISTER_COMPONENT(Box2dRevoluteJoint, UpdatePhase::None)
 TUL_REGISTER_COMPONENT(Box2dPrismaticJoint, UpdatePhase::None)
 TUL_REGISTER_COMPONENT(Box2dDistanceJoint, UpdatePhase::None)
+TUL_REGISTER_COMPONENT(Box2dRopeJoint, UpdatePhase::FixedLogic)
 TUL_REGISTER_COMPONENT(Box2dGearJoint, UpdatePhase::None)
 
 namespace {

@@ -7,6 +7,7 @@
 #include "components/box2d/Box2dGearJoint.h"
 #include "components/box2d/Box2dPrismaticJoint.h"
 #include "components/box2d/Box2dRevoluteJoint.h"
+#include "components/box2d/Box2dRopeJoint.h"
 #include "components/box2d/PhysicsTestSupport.h"
 
 namespace KestraneTest {
