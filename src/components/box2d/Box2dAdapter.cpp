@@ -306,6 +306,10 @@ void destroyJoint(b2Joint* joint) {
     perform(std::move(request));
 }
 
+void jointGone(b2Joint* joint) {
+    if (joint) cancelPendingDestruction(joint);
+}
+
 void changeBody(Box2dBody* owner, std::function<void(b2Body*)> change) {
     if (!owner || !change || !Box2dManager::world()) return;
     Request request;

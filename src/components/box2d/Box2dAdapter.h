@@ -62,6 +62,9 @@ void runUnlocked(Box2dFixture* owner, std::function<void()> run);
 // Makes the component's joint between the bodies of a and b.
 void createJoint(Box2dJoint* owner, Box2dBody* a, Box2dBody* b, JointMaker make);
 void destroyJoint(b2Joint* joint);
+// Box2D is destroying the joint itself (with one of its bodies): a queued
+// destruction of it must not run afterwards.
+void jointGone(b2Joint* joint);
 
 // Changes of the component's body (physics units, radians).
 void setTransform(Box2dBody* owner, const b2Vec2& position, f32 angle);

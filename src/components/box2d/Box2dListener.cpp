@@ -1,5 +1,6 @@
 #include "components/box2d/Box2dListener.h"
 
+#include "components/box2d/Box2dAdapter.h"
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dFixture.h"
 #include "components/box2d/Box2dJoint.h"
@@ -81,6 +82,9 @@ ContactInfo::ContactInfo(b2Fixture* own, b2Fixture* other)
 using namespace TUL;
 
 void Box2dListener::SayGoodbye(b2Joint* joint) {
+    // A gear dropped while its coupled joint went may be queued for
+    // destruction and still be destroyed here by Box2D.
+    Box2dAdapter::jointGone(joint);
     if (Box2dJoint* owner = userComponent<Box2dJoint>(joint->GetUserData().pointer)) owner->jointGoodbye();
 }
 

@@ -110,7 +110,7 @@ TEST_F(Box2dAdapterTest, RequestsOfComponentsGoneBeforeTheStepEndsAreDropped) {
     Box2dBody* a = makeBody("a", V2f(0.0f, 0.0f));
     Box2dBody* b = makeBody("b", V2f(0.9f, 0.0f));
     Box2dBody* doomed = makeBody("doomed", V2f(-5.0f, 0.0f));
-    Box2dJoint* joint = add<Box2dJoint>(a->getNode());
+    auto* joint = add<Box2dRevoluteJoint>(a->getNode());
     bool done = false;
     auto handler = [&](const ContactInfo&) {
         if (done) return;
@@ -120,11 +120,9 @@ TEST_F(Box2dAdapterTest, RequestsOfComponentsGoneBeforeTheStepEndsAreDropped) {
         Node::destroy(brief->getNode(), false);
         // Asked for, then released: the request goes with the component.
         Box2dAdapter::setTransform(doomed, b2Vec2(50.0f, 0.0f), 0.0f);
-        joint->create(a, doomed, [](b2World& w, b2Body* x, b2Body* y) {
-            b2DistanceJointDef def;
-            def.Initialize(x, y, x->GetPosition(), y->GetPosition());
-            return w.CreateJoint(&def);
-        });
+        joint->setBodyAFromBody(a);
+        joint->setBodyBFromBody(doomed);
+        joint->createJoint(false);
         Node::destroy(doomed->getNode(), false);
     };
     onBeginContact(fixtureOf(a), &handler);

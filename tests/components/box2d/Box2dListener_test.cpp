@@ -251,12 +251,10 @@ TEST_F(Box2dListenerTest, ADestroyedBodyTellsItsFixturesAndJointsOnce) {
     addBox(a->getNode(), V2f(0.2f, 0.2f), 1.0f);
     Box2dBody* b = makeBody("b", V2f(3.0f, 0.0f));
     ASSERT_EQ(liveFixtures(a), 2u);
-    auto* joint = add<Box2dJoint>(b->getNode());
-    joint->create(a, b, [](b2World& w, b2Body* x, b2Body* y) {
-        b2DistanceJointDef def;
-        def.Initialize(x, y, x->GetPosition(), y->GetPosition());
-        return w.CreateJoint(&def);
-    });
+    auto* joint = add<Box2dRevoluteJoint>(b->getNode());
+    joint->setBodyAFromBody(a);
+    joint->setBodyBFromBody(b);
+    joint->createJoint(false);
     ASSERT_NE(joint->joint(), nullptr);
     // A joint without a component (as a mouse drag makes) is ignored.
     b2DistanceJointDef bare;

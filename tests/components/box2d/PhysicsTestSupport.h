@@ -10,6 +10,7 @@
 #include "components/box2d/Box2dAdapter.h"
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dFixture.h"
+#include "components/box2d/Box2dRevoluteJoint.h"
 #include "components/box2d/Box2dJoint.h"
 #include "components/box2d/Box2dManager.h"
 #include "components/motion/Path.h"

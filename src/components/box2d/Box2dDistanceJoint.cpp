@@ -1,0 +1,144 @@
+#include "components/box2d/Box2dDistanceJoint.h"
+
+#include <cfloat>
+#include "components/box2d/Box2dBody.h"
+#include "componentsystem/ComponentManager.h"
+#include "core/properties/Property.h"
+#include "core/properties/PropertyManager.h"
+
+namespace TUL {
+
+namespace {
+
+using J = Box2dDistanceJoint;
+
+template <class T> void registerDef(const char* name, const char* hint, T J::Def::*member, const T& value) {
+    PropertyManager::instance().registerProperty(
+        new Property<J::Def, T>(ValueType::F32, "Box2dDistanceJoint::Def", name, hint, true, member, value));
+}
+
+template <auto Getter, auto Setter> void registerRw(const char* name, const char* hint, f32 value) {
+    PropertyManager::instance().registerProperty(
+        new RwProperty<J, f32, Getter, Setter>(ValueType::F32, "Box2dDistanceJoint", name, hint, true, value));
+}
+
+// Rigid at 0 Hz: both limits on the length. A spring otherwise: no limits,
+// Box2D's stiffness and damping for the frequency and the bodies' masses.
+void settings(f32 length, f32 frequency, f32 ratio, const b2Body* a, const b2Body* b, f32& minLength, f32& maxLength,
+              f32& stiffness, f32& damping) {
+    if (frequency > 0.0f) {
+        minLength = 0.0f;
+        maxLength = FLT_MAX;
+        b2LinearStiffness(stiffness, damping, frequency, ratio, a, b);
+    } else {
+        minLength = length;
+        maxLength = length;
+        stiffness = 0.0f;
+        damping = 0.0f;
+    }
+}
+
+} // namespace
+
+void Box2dDistanceJoint::registerProperties() {
+    using D = Def;
+    registerDef<f32>("length", "", &D::length, 1.0f);
+    registerDef<f32>("frequency", "min=0 max=150 step=0.1", &D::frequency, 10.0f);
+    registerDef<f32>("dampingRatio", "min=0 step=0.01", &D::dampingRatio, 0.0f);
+    registerRw<&J::length, &J::setLength>("length", "", 1.0f);
+    registerRw<&J::frequency, &J::setFrequency>("frequency", "min=0 max=150 step=0.1", 10.0f);
+    registerRw<&J::dampingRatio, &J::setDampingRatio>("dampingRatio", "min=0 step=0.01", 0.0f);
+}
+
+void Box2dDistanceJoint::onInitStage(const Component::Def* def, u32 stage) {
+    Box2dJoint::onInitStage(def, stage);
+    if (stage == 0) {
+        m_joint = nullptr;
+        m_bodyBFromOwnNode = false;
+    }
+}
+
+void Box2dDistanceJoint::release() {
+    destroyJoint(false);
+    m_def = b2DistanceJointDef();
+    m_frequency = 10.0f;
+    m_dampingRatio = 0.0f;
+    Box2dJoint::release();
+}
+
+void Box2dDistanceJoint::readDef(const Component::Def* def, bool reinit) {
+    Box2dJoint::readDef(def, false);
+    const auto* d = static_cast<const Def*>(def);
+    m_def.length = d->length;
+    m_frequency = d->frequency;
+    m_dampingRatio = d->dampingRatio;
+    applyToLive();
+    if (reinit) onInitStage(nullptr, 1);
+}
+
+void Box2dDistanceJoint::writeDef(Component::Def* def) const {
+    Box2dJoint::writeDef(def);
+    auto* d = static_cast<Def*>(def);
+    d->length = m_def.length;
+    d->frequency = m_frequency;
+    d->dampingRatio = m_dampingRatio;
+}
+
+Component::Def* Box2dDistanceJoint::createDef() const {
+    auto* def = new Def();
+    writeDef(def);
+    return def;
+}
+
+const Component::Def* Box2dDistanceJoint::defaultDef() const {
+    static const Def defaults;
+    return &defaults;
+}
+
+void Box2dDistanceJoint::setAnchorA(const V2f& anchor) {
+    storeAnchor(m_def.localAnchorA, anchor, m_anchorAInWorld, bodyAComponent());
+}
+
+void Box2dDistanceJoint::setAnchorB(const V2f& anchor) {
+    storeAnchor(m_def.localAnchorB, anchor, m_anchorBInWorld, bodyBComponent());
+}
+
+void Box2dDistanceJoint::createJoint(bool /*configure*/) { Box2dJoint::createJoint(false); }
+
+const b2JointDef* Box2dDistanceJoint::prepareDef(b2JointDef& def) {
+    auto& distance = static_cast<b2DistanceJointDef&>(def);
+    settings(distance.length, m_frequency, m_dampingRatio, def.bodyA, def.bodyB, distance.minLength,
+             distance.maxLength, distance.stiffness, distance.damping);
+    return &def;
+}
+
+void Box2dDistanceJoint::applyToLive() {
+    if (!m_joint) return;
+    f32 minLength = 0.0f, maxLength = 0.0f, stiffness = 0.0f, damping = 0.0f;
+    settings(m_def.length, m_frequency, m_dampingRatio, m_joint->GetBodyA(), m_joint->GetBodyB(), minLength,
+             maxLength, stiffness, damping);
+    // Box2D clamps each limit against the other: open the range first.
+    m_joint->SetMaxLength(FLT_MAX);
+    m_joint->SetMinLength(minLength);
+    m_joint->SetMaxLength(maxLength);
+    m_joint->SetLength(m_def.length);
+    m_joint->SetStiffness(stiffness);
+    m_joint->SetDamping(damping);
+}
+
+void Box2dDistanceJoint::setLength(f32 length) {
+    m_def.length = length;
+    applyToLive();
+}
+
+void Box2dDistanceJoint::setFrequency(f32 hertz) {
+    m_frequency = hertz;
+    applyToLive();
+}
+
+void Box2dDistanceJoint::setDampingRatio(f32 ratio) {
+    m_dampingRatio = ratio;
+    applyToLive();
+}
+
+} // namespace TUL
