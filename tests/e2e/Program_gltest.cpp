@@ -12,6 +12,7 @@
 #include <dirent.h>
 #include <map>
 #include <sys/stat.h>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -175,6 +176,30 @@ TEST(Program, StartsRunsFramesAndStopsWhenItsWindowIsClosed) {
     }
     EXPECT_EQ("", after) << "written after the end of the log";
     EXPECT_EQ(access((folder + "Options.xml").c_str(), R_OK), 0) << "no Options.xml in " << folder;
+
+    // The window was made in its logged steps, each finished with "success",
+    // in this order: size and mode, position, vertical sync, GLEW.
+    std::size_t at = 0;
+    for (const char* step : {"\n* Creating Renderwindow (", "\n* Positioning Renderwindow to ",
+                             "\n* Setting vsync to ", "\n* Initialising glew.... success\n"}) {
+        const std::size_t found = log.find(step, at);
+        ASSERT_NE(found, std::string::npos) << "no window-creation step '" << step + 1 << "' after offset " << at;
+        const std::size_t lineEnd = log.find('\n', found + 1);
+        const std::string line = log.substr(found + 1, lineEnd - found - 1);
+        EXPECT_EQ(line.size() >= 7 ? line.substr(line.size() - 7) : line, "success") << line;
+        at = lineEnd;
+    }
+    const std::size_t creating = log.find("\n* Creating Renderwindow (");
+    const std::string creatingLine = log.substr(creating + 1, log.find('\n', creating + 1) - creating - 1);
+    unsigned width = 0, height = 0;
+    char mode[16] = {};
+    ASSERT_EQ(std::sscanf(creatingLine.c_str(), "* Creating Renderwindow (%u x %u - %15[a-z]) .... success", &width,
+                          &height, mode),
+              3)
+        << creatingLine;
+    EXPECT_GT(width, 0u);
+    EXPECT_GT(height, 0u);
+    EXPECT_TRUE(std::string(mode) == "fullscreen" || std::string(mode) == "windowed") << mode;
 
     // The bundled level was registered and loaded, and the game's own data
     // came through untouched.

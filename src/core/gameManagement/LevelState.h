@@ -7,6 +7,7 @@
 #include "core/Symbol.h"
 #include "core/Types.h"
 #include "core/stateMachine/State.h"
+#include "memory/PoolHandle.h"
 
 namespace TUL {
 
@@ -20,6 +21,9 @@ public:
     void onEnter() override;
     // Unloads the level.
     void onExit() override;
+    // Without a save-game user, writes the frame rate, time scale, package
+    // and level into the label of "editModeStatsLabel"; with one, hides it.
+    void update() override;
     // Called when the program quits while this level is current.
     virtual void onQuit() {}
 
@@ -33,6 +37,9 @@ public:
     u32 levelIndex = 0;
     FixedSymbol kind;
     FixedSymbol forceGridFileSuffix;
+    // The bitmap-font label of the node "editModeStatsLabel", found on entry;
+    // a handle, since the label dies with its level.
+    PoolHandle statsLabel;
 };
 
 class StartupState : public State {

@@ -18,6 +18,9 @@
 #include "core/NodeTestSupport.h"
 #include "core/gameManagement/GameDataFixture.h"
 #include "core/gameManagement/LevelState.h"
+#include "components/rendering/BitmapFontLabel.h"
+#include "componentsystem/ComponentManager.h"
+#include <cstdio>
 #include "graphics/Camera2D.h"
 #include "graphics/RenderManager.h"
 #include "platform/InputSignal.h"
@@ -495,6 +498,55 @@ TEST_F(GameStateManagerTest, DeveloperKeysActOnlyWhereTheyMay) {
     EXPECT_TRUE(engine.isPaused());
     engine.setPaused(false);
     engine.setTimeScale(1.0f);
+}
+
+TEST_F(GameStateManagerTest, TheStatisticsLabelShowsTheLineOnlyWithoutASaveGameUser) {
+    put("data/Kestrane/levels/c.objects.xml",
+        "<root>\n\t<node name=\"editModeStatsLabel\">\n\t\t<BitmapFontLabel />\n\t</node>\n</root>\n");
+    start();
+    GameStateManager& states = GameStateManager::instance();
+    // The start level has no such node: no label, and updates do nothing.
+    TUL::LevelState* first = states.getLevelState(Symbol("K.a"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->statsLabel.isNull());
+    first->update();
+
+    testing::internal::CaptureStdout();
+    states.requestLevel(Symbol("K"), Symbol("c"));
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(current(), "K.c");
+    TUL::LevelState* level = states.getLevelState(Symbol("K.c"));
+    ASSERT_FALSE(level->statsLabel.isNull());
+    auto* label = static_cast<TUL::BitmapFontLabel*>(TUL::ComponentManager::getComponentIfValid(
+        TUL::BitmapFontLabel::s_componentType.id, level->statsLabel));
+    ASSERT_NE(label, nullptr);
+
+    TUL::Tulvar& engine = TUL::Tulvar::instance();
+    for (int i = 0; i < 60; ++i) engine.recordFrameTime(1.0f / 60.0f);
+    label->applyActive(false);
+    level->update();
+    EXPECT_TRUE(label->isActive());
+    char scale[8];
+    std::snprintf(scale, sizeof scale, "%3d", static_cast<int>(engine.effectiveTimeScale() * 100.0));
+    EXPECT_EQ(label->text(), std::string("60.0FPS [") + scale + "%] Test - c");
+
+    // A save-game user hides it; without one it is shown again.
+    TUL::SceneState::setSavegameUser(Symbol("player"));
+    label->setText("");
+    level->update();
+    EXPECT_FALSE(label->isActive());
+    EXPECT_EQ(label->text(), "");
+    TUL::SceneState::setSavegameUser(Symbol());
+    level->update();
+    EXPECT_TRUE(label->isActive());
+    EXPECT_NE(label->text().find("FPS ["), std::string::npos);
+
+    // Leaving the level forgets the label with its scene.
+    testing::internal::CaptureStdout();
+    states.requestLevel(Symbol("K"), Symbol("a"));
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(level->statsLabel.isNull());
+    level->update();
 }
 
 } // namespace
