@@ -103,6 +103,12 @@ void Node::addChild(PoolHandle childHandle) {
         return;
     m_children.push_back(child);
     child->setParent(m_handle);
+    // A child moved over from another parent (or from the roots) now lies
+    // elsewhere in the world: its transform and bounds, and those of its
+    // subtree, are stale.
+    if (child->m_useParentTransform)
+        child->invalidateTransform();
+    child->markTransformChanged(true, false);
     markTransformChanged(true, true);
 }
 

@@ -195,6 +195,18 @@ TEST_F(NodeTransformTest, BoundsComeFromSpatialComponentsAndActiveChildren) {
     late->setPosition(V2f(0.0f, 9.0f));
     parent->addChild(late->handle());
     EXPECT_EQ(parent->getWorldBounds(), Rect2f(9.0f, -2.0f, 16.0f, 10.0f));
+    // Moved to another parent, it leaves the old parent's bounds and enters
+    // the new one's, both read before the move.
+    Node* other = make("other");
+    EXPECT_EQ(other->getWorldBounds(), Rect2f(0.0f, 0.0f, 0.0f, 0.0f));
+    parent->removeChild(late->handle());
+    other->addChild(late->handle());
+    EXPECT_EQ(parent->getWorldBounds(), Rect2f(10.0f, -2.0f, 16.0f, 2.0f));
+    EXPECT_EQ(other->getWorldBounds(), Rect2f(-1.0f, 0.0f, 1.0f, 10.0f));
+    other->removeChild(late->handle());
+    parent->addChild(late->handle());
+    EXPECT_EQ(other->getWorldBounds(), Rect2f(0.0f, 0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(parent->getWorldBounds(), Rect2f(9.0f, -2.0f, 16.0f, 10.0f));
     parent->removeChild(late->handle());
     Node::destroy(late, false);
     EXPECT_EQ(parent->getWorldBounds(), Rect2f(10.0f, -2.0f, 16.0f, 2.0f));
