@@ -8,7 +8,7 @@
 #include "components/box2d/Box2dManager.h"
 #include "core/Layer.h"
 #include "core/NodeUtils.h"
-#include "core/SceneState.h"
+#include "core/SavegameManager.h"
 #include "core/Tulvar.h"
 #include "platform/InputManager.h"
 #include "platform/Keys.h"
@@ -24,7 +24,7 @@ void GameStateManager::onKeyPressed(u32 key, bool alt, bool control, bool shift)
     if (plainControl && key == Key::P)
         engine.setPaused(!engine.isPaused());
 
-    if (!SceneState::savegameUser().empty())
+    if (!SavegameManager::instance().currentUser().empty())
         return;
     GUIManager& editor = GUIManager::instance();
     if (control && shift && key == Key::D) {

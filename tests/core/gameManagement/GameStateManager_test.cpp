@@ -180,7 +180,7 @@ TEST_F(GameStateManagerTest, StartUpRegistersTheLevelsAndLoadsTheStartLevel) {
 
     // The next load counts on; a save-game user adds the synced start.
     eventTrace().clear();
-    TUL::SceneState::setSavegameUser(Symbol("player"));
+    TUL::SavegameManager::instance().user = TUL::FixedSymbol("player");
     testing::internal::CaptureStdout();
     states.requestLevel(Symbol("K"), Symbol("b"));
     const std::string second = testing::internal::GetCapturedStdout();
@@ -487,7 +487,7 @@ TEST_F(GameStateManagerTest, DeveloperKeysActOnlyWhereTheyMay) {
 
     EXPECT_NE(press(TUL::Key::R, false, true, false).find("1: Loading level K.a"), std::string::npos);
     // A player never reaches these.
-    TUL::SceneState::setSavegameUser(Symbol("player"));
+    TUL::SavegameManager::instance().user = TUL::FixedSymbol("player");
     EXPECT_EQ(press(TUL::Key::R, false, true, false).find("Loading level"), std::string::npos);
     press(TUL::Key::F1, false, false, false);
     EXPECT_EQ(engine.debugStageActive(), stage);
