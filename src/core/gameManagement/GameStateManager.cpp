@@ -372,6 +372,36 @@ void GameStateManager::startGame() {
     requestLevel(kind, level);
 }
 
+void GameStateManager::startNewGame() {
+    InputManager::instance().releaseAllKeys();
+    SavegameManager& saves = SavegameManager::instance();
+    saves.setUser(Symbol(System::getPlayerName()));
+    saves.resetActiveProgress();
+    startGame();
+}
+
+void GameStateManager::continueGame() {
+    const FixedSymbol checkpoint = SavegameManager::instance().getCheckpointLevel();
+    if (checkpoint.empty()) {
+        startGame();
+        return;
+    }
+    // A checkpoint saved in a level the package no longer has must not
+    // leave the player with nothing to continue in.
+    if (!getLevelState(checkpoint)) {
+        TUL_LOG_ERROR("The checkpoint's level '%s' is not in the package; starting the game instead",
+                      checkpoint.c_str());
+        startGame();
+        return;
+    }
+    requestLevelChange(checkpoint);
+}
+
+void GameStateManager::saveAndQuit() {
+    SavegameManager::instance().save(nullptr);
+    Tulvar::quit();
+}
+
 void GameStateManager::onQuit() {
     if (LevelState* state = currentLevelState())
         state->onQuit();
