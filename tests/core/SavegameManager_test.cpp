@@ -197,6 +197,24 @@ TEST_F(SavegameTest, ASaveWritesTheProgressAndALoadRestoresIt) {
     EXPECT_FALSE(UniqueObjectManager::instance().isConsumed(identity("K.a", "slivers.s1", "sliver")));
 }
 
+TEST_F(SavegameTest, ADamagedLevelSaveIsKeptAsideAndThePackagesStateLoads) {
+    saves.setUser(Symbol("player"));
+    const std::string damaged = "<root>\n\t<node name=\"crate\" rotation=";
+    putAt(sync() + "user.a.sync.xml", damaged);
+    testing::internal::CaptureStderr();
+    start();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, err.find("user.a.sync.xml.damaged")) << err;
+    EXPECT_FALSE(saves.levelRestored);
+    EXPECT_NE(nullptr, find("crate"));
+    EXPECT_NE(nullptr, find("fresh"));  // the package's state of the level
+    EXPECT_EQ(damaged, syncFile("user.a.sync.xml.damaged"));
+    // The next save writes the level anew; the damaged bytes stay aside.
+    ASSERT_TRUE(save());
+    EXPECT_TRUE(syncHas("user.a.sync.xml"));
+    EXPECT_EQ(damaged, syncFile("user.a.sync.xml.damaged"));
+}
+
 TEST_F(SavegameTest, TheStoredVersionDecidesWhetherProgressIsKept) {
     const std::string keep = "checking version compatibility: allowed 1.0, found ";
     const struct {
