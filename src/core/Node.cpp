@@ -9,6 +9,7 @@
 #include "core/NodeRegistry.h"
 #include "core/NodeUtils.h"
 #include "core/PropertyPath.h"
+#include "core/SavegameManager.h"
 #include "core/SceneState.h"
 #include "platform/Logger.h"
 #include "utils/Finder.h"
@@ -334,7 +335,7 @@ void Node::setBlendable(bool blendable) {
 bool Node::isStoredInSavegame() {
     Node* top = root();
     return top->m_persistent && top->m_scope == Sym::level && !Sym::level.empty() &&
-           (SceneState::levelSyncLoaded() || top->m_transcending);
+           (SavegameManager::instance().levelRestored || top->m_transcending);
 }
 
 void Node::setDef(Def* def) {

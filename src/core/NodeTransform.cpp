@@ -8,7 +8,7 @@
 #include "core/NodePhysicsLink.h"
 #include "core/NodeRegistry.h"
 #include "graphics/RenderManager.h"
-#include "core/SceneState.h"
+#include "core/SavegameManager.h"
 #include "utils/MathUtils.h"
 
 namespace TUL {
@@ -285,7 +285,7 @@ const Rect2f& Node::getWorldBounds() {
         const V2f pivot = pivotWorldPosition();
         bounds = Rect2f(pivot.x, pivot.y, pivot.x, pivot.y);
     }
-    const bool savingDisabled = SceneState::isSavingDisabled();
+    const bool savingDisabled = SavegameManager::instance().currentUser().empty();
     for (Node* child : m_children) {
         if (!child->m_active)
             continue;

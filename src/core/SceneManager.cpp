@@ -490,12 +490,9 @@ void SceneManager::loadLevel(const LevelFiles& files) {
 }
 
 void SceneManager::loadLevelSync(const LevelFiles& files) {
-    // The level's persistent nodes; a save game's copy of them replaces the
-    // package's file once save games can hold it.
-    TiXmlDocument document;
-    for (const TiXmlElement* element = firstEntry(document, syncFilePath(files)); element;
-         element = element->NextSiblingElement())
-        Node::createFromXml(element, Symbol("level"));
+    // The level's persistent nodes: the player's own state of them when
+    // there is a save, else the package's sync file.
+    SavegameManager::instance().loadLevelSync(Symbol(files.levelName), syncFilePath(files));
 }
 
 bool SceneManager::saveLevel(LevelState* level) {
@@ -520,7 +517,9 @@ bool SceneManager::saveLevel(const LevelFiles& files) {
         EditorNotifications::notifyNode(2, "This level did not load whole: saving it would lose objects.", nullptr);
         return false;
     }
-    SavegameManager::instance().resetProgress(nullptr);
+    // The level's persistent objects change: progress saved against the
+    // old ones would no longer fit.
+    SavegameManager::instance().resetActiveProgress();
     TUL_LOG("saving to %s", files.projectFolder.c_str());
     std::vector<ObjectsFile> objects, templates, config, resources;
     scopedFiles(files, objects, "objects");

@@ -1,8 +1,7 @@
 #pragma once
-// Stand-in for the scene manager's load state and the save-game manager's
-// current user and level sync flag, which nodes read. Replaced when scene
-// loading and save games land; until then tests set the values directly.
-#include "core/Symbol.h"
+// The scene's load state, which nodes, joints and input read. The scene
+// manager and the game state manager set it as a level loads, starts and
+// is unloaded.
 #include "core/Types.h"
 
 namespace TUL::SceneState {
@@ -13,15 +12,5 @@ enum LoadState : i32 { Loading = 0, Loaded = 1, Starting = 2, Running = 3, Unloa
 
 i32 loadState();
 void setLoadState(i32 state);
-
-// The current save-game user; the empty symbol when none is set.
-Symbol savegameUser();
-void setSavegameUser(Symbol user);
-// Saving is disabled while no user is set (the editor without a player).
-bool isSavingDisabled();
-
-// True while the current user's sync file of the current level was loaded.
-bool levelSyncLoaded();
-void setLevelSyncLoaded(bool loaded);
 
 } // namespace TUL::SceneState

@@ -14,6 +14,7 @@
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "graphics/RenderManager.h"
+#include "core/SavegameManager.h"
 #include "core/SceneState.h"
 #include "core/Symbol.h"
 
@@ -80,8 +81,8 @@ protected:
     void SetUp() override {
         registerPredefinedSymbols();
         SceneState::setLoadState(SceneState::Loading);
-        SceneState::setSavegameUser(Symbol());
-        SceneState::setLevelSyncLoaded(false);
+        SavegameManager::instance().user = FixedSymbol();
+        SavegameManager::instance().levelRestored = false;
         Node::destroyAll();
         EventManager::instance().clear();
         registerNodeTestTypes();

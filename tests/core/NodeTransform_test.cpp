@@ -217,7 +217,7 @@ TEST_F(NodeTransformTest, BoundsComeFromSpatialComponentsAndActiveChildren) {
     child->setUseParentTransform(false);
     parent->markLocalBoundsChanged();
     EXPECT_EQ(parent->getWorldBounds(), Rect2f(4.0f, -2.0f, 12.0f, 2.0f));
-    SceneState::setSavegameUser(Symbol("player"));
+    SavegameManager::instance().user = FixedSymbol("player");
     parent->markLocalBoundsChanged();
     EXPECT_EQ(parent->getWorldBounds(), Rect2f(10.0f, -2.0f, 12.0f, 2.0f));
 }

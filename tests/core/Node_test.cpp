@@ -284,9 +284,9 @@ TEST_F(NodeTest, StoredInSavegameDependsOnTheRoot) {
     Node* child = make("child", root);
     root->setPersistent(true);
     EXPECT_FALSE(child->isStoredInSavegame());
-    SceneState::setLevelSyncLoaded(true);
+    SavegameManager::instance().levelRestored = true;
     EXPECT_TRUE(child->isStoredInSavegame());
-    SceneState::setLevelSyncLoaded(false);
+    SavegameManager::instance().levelRestored = false;
     root->setTranscending(true);
     EXPECT_TRUE(child->isStoredInSavegame());
     Node* global = Node::create("global", Sym::global);

@@ -226,9 +226,9 @@ TEST_F(SceneFilesTest, SavingIsRefusedInSyncModeAndForALevelThatDidNotLoadWhole)
     Node::create("added", Symbol("level"));
     Node::rebuildRootList();
 
-    SceneState::setSavegameUser(Symbol("player"));
+    SavegameManager::instance().user = FixedSymbol("player");
     EXPECT_FALSE(SceneManager::instance().saveLevel(files()));
-    SceneState::setSavegameUser(Symbol());
+    SavegameManager::instance().user = FixedSymbol();
     ASSERT_FALSE(EditorNotifications::entries().empty());
     EXPECT_EQ(EditorNotifications::entries().back().text,
               "Cannot save in sync mode! your changes will be lost. sorry.");

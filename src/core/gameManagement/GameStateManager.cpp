@@ -10,6 +10,7 @@
 #include "graphics/RenderManager.h"
 #include "ui/tulved/GUIManager.h"
 #include "core/Node.h"
+#include "core/SavegameManager.h"
 #include "core/SceneState.h"
 #include "core/Tulvar.h"
 #include "core/TulvarGame.h"
@@ -19,6 +20,7 @@
 #include "platform/InputSignal.h"
 #include "platform/Logger.h"
 #include "platform/System.h"
+#include "stats/StatisticsManager.h"
 
 namespace TUL {
 
@@ -173,10 +175,13 @@ void GameStateManager::performLevelChange() {
     SceneState::setLoadState(SceneState::Starting);
     Node::setStageForAllNodes(4);
     events.sendKey(Symbol("levelStarts"), nullptr);
-    if (!SceneState::savegameUser().empty())
+    if (!SavegameManager::instance().currentUser().empty())
         events.sendKey(Symbol("levelStartsSynced"), nullptr);
 
+    StatisticsManager::instance().onLevelChange();
     InputManager::instance().hookUpEditor();
+    // The unload took the save manager's connections with it.
+    SavegameManager::instance().connectBlockEvents();
 
     pausingPad = -1;
     if (!editor.editorEnabled)
@@ -335,7 +340,7 @@ void GameStateManager::saveCurrentLevel() {
     LevelState* state = currentLevelState();
     if (!state)
         return;
-    if (SceneState::savegameUser().empty()) {
+    if (SavegameManager::instance().currentUser().empty()) {
         ConfigurationManager& config = ConfigurationManager::instance();
         config.setValueText(config.addValue("customStartKind", "editor", Symbol(), true, false), state->kind.c_str());
         config.setValueText(config.addValue("customStartLevel", "editor", Symbol(), true, false),
@@ -351,9 +356,14 @@ void GameStateManager::startGame() {
         return;
     FixedSymbol kind;
     FixedSymbol level;
-    if (SceneState::savegameUser().empty()) {
+    const SavegameManager& saves = SavegameManager::instance();
+    if (saves.currentUser().empty()) {
         kind = package->lastEditedLevelKind;
         level = package->lastEditedLevelName;
+    } else {
+        // Play resumes where the game's progress says the player left.
+        kind = saves.lastLevelKind;
+        level = saves.lastLevelName;
     }
     if (kind.empty())
         kind = package->startKind;
@@ -362,9 +372,42 @@ void GameStateManager::startGame() {
     requestLevel(kind, level);
 }
 
+void GameStateManager::startNewGame() {
+    InputManager::instance().releaseAllKeys();
+    SavegameManager& saves = SavegameManager::instance();
+    saves.setUser(Symbol(System::getPlayerName()));
+    saves.resetActiveProgress();
+    startGame();
+}
+
+void GameStateManager::continueGame() {
+    const FixedSymbol checkpoint = SavegameManager::instance().getCheckpointLevel();
+    if (checkpoint.empty()) {
+        startGame();
+        return;
+    }
+    // A checkpoint saved in a level the package no longer has must not
+    // leave the player with nothing to continue in.
+    if (!getLevelState(checkpoint)) {
+        TUL_LOG_ERROR("The checkpoint's level '%s' is not in the package; starting the game instead",
+                      checkpoint.c_str());
+        startGame();
+        return;
+    }
+    requestLevelChange(checkpoint);
+}
+
+void GameStateManager::saveAndQuit() {
+    SavegameManager::instance().save(nullptr);
+    Tulvar::quit();
+}
+
 void GameStateManager::onQuit() {
     if (LevelState* state = currentLevelState())
         state->onQuit();
+    SavegameManager& saves = SavegameManager::instance();
+    if (!saves.currentUser().empty())
+        saves.save(nullptr);
     PackageManager::savePackagesXml();
 }
 

@@ -36,7 +36,16 @@ public:
     // Requests the start level: the last edited one of the active package
     // (no save-game user) or the package's start level.
     void startGame();
-    // The current level's quit hook, then the package list is written.
+    // A new game for the player: every key released, the player as the
+    // save-game user, the active package's progress erased, then startGame.
+    void startNewGame();
+    // Requests the level of the last checkpoint (a state name); startGame
+    // when there is none, or when it names no level of the package.
+    void continueGame();
+    // Saves the progress and ends the run (the game's quit menu).
+    void saveAndQuit();
+    // The current level's quit hook, the progress saved (with a save-game
+    // user), then the package list is written.
     void onQuit();
     // Disconnects from the pad signal, empties the level lists and leaves the
     // current state (its level unloads).
@@ -47,7 +56,9 @@ public:
     void onPadButtonClicked(u32 controller, u32 button);
     // A pad that leaves pauses the game under the same conditions.
     void onGamepadUnplugged(void* payload);
-    // The developer keys (alt, control and shift with a key code).
+    // The developer keys (alt, control and shift with a key code). Control
+    // and shift with N (new game), X (to the editor's mode), S (save), L
+    // (continue as the player), F (toggle full screen and reload).
     void onKeyPressed(u32 key, bool alt, bool control, bool shift);
 
     // The editor's save: remembers the level as the "editor" section's

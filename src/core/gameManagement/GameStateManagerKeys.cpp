@@ -6,12 +6,15 @@
 #include <algorithm>
 
 #include "components/box2d/Box2dManager.h"
+#include "core/ConfigurationManager.h"
 #include "core/Layer.h"
 #include "core/NodeUtils.h"
-#include "core/SceneState.h"
+#include "core/SavegameManager.h"
 #include "core/Tulvar.h"
 #include "platform/InputManager.h"
 #include "platform/Keys.h"
+#include "platform/SFML/RenderContext.h"
+#include "platform/System.h"
 #include "ui/tulved/GUIManager.h"
 
 namespace TUL {
@@ -21,12 +24,49 @@ void GameStateManager::onKeyPressed(u32 key, bool alt, bool control, bool shift)
     const bool plainControl = control && !alt && !shift;
     const bool noModifier = !control && !alt && !shift;
 
+    GUIManager& editor = GUIManager::instance();
+    SavegameManager& saves = SavegameManager::instance();
+    // Whether the editor was on when the key arrived.
+    const bool editing = editor.editorEnabled;
+    const bool controlShift = control && shift && !alt;
+    if (controlShift && !editing) {
+        switch (key) {
+        case Key::N:
+            startNewGame();
+            break;
+        case Key::X:
+            InputManager::instance().releaseAllKeys();
+            saves.setUser(Symbol());
+            restartLevel();
+            break;
+        case Key::S:
+            saves.save(nullptr);
+            break;
+        case Key::L:
+            InputManager::instance().releaseAllKeys();
+            saves.setUser(Symbol(System::getPlayerName()));
+            continueGame();
+            break;
+        default:
+            break;
+        }
+    }
+    if (controlShift && key == Key::F) {
+        InputManager::instance().releaseAllKeys();
+        saves.save(nullptr);
+        ConfigurationManager& configuration = ConfigurationManager::instance();
+        const bool fullscreen = RenderContext::instance().fullscreen();
+        configuration.setValueText(configuration.addValue("fullscreen", "rendering", Symbol(), true, false),
+                                   fullscreen ? "false" : "true");
+        configuration.save();
+        restartLevel();
+    }
     if (plainControl && key == Key::P)
         engine.setPaused(!engine.isPaused());
 
-    if (!SceneState::savegameUser().empty())
+    // The second group follows the user as the first group left it.
+    if (!saves.currentUser().empty())
         return;
-    GUIManager& editor = GUIManager::instance();
     if (control && shift && key == Key::D) {
         NodeUtils::reportDefDeviations();
     } else if (plainControl && key == Key::R) {

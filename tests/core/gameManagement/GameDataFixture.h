@@ -9,7 +9,9 @@
 #include <string>
 #include <unistd.h>
 
+#include "core/EventManager.h"
 #include "core/SavegameManager.h"
+#include "core/UniqueObjectManager.h"
 #include "graphics/RenderManager.h"
 #include "core/SceneState.h"
 #include "core/Symbol.h"
@@ -17,10 +19,23 @@
 #include "core/gameManagement/PackageManager.h"
 #include "networking/SteamClient.h"
 #include "platform/System.h"
+#include "stats/StatisticsManager.h"
 #include "support/TempDir.h"
 #include "ui/tulved/GUIManager.h"
 
 namespace KestraneTest {
+
+// Counts the calls of one of the save games' events while it lives.
+struct EventCounter {
+    explicit EventCounter(TUL::Event& counted) : event(counted) {
+        event.connect(this, [](void* self, void*) { ++static_cast<EventCounter*>(self)->count; });
+    }
+    ~EventCounter() { event.disconnect(this); }
+    EventCounter(const EventCounter&) = delete;
+    EventCounter& operator=(const EventCounter&) = delete;
+    TUL::Event& event;
+    unsigned count = 0;
+};
 
 class GameDataFixture : public ::testing::Test {
 protected:
@@ -50,7 +65,8 @@ protected:
         TUL::GameStateManager::instance().reset();
         TUL::SavegameManager::instance().reset();
         SteamClient::instance().shutdown();
-        TUL::SceneState::setSavegameUser(TUL::Symbol());
+        TUL::UniqueObjectManager::instance().clear();
+        TUL::StatisticsManager::instance().shutdown();
         TUL::GUIManager::instance().packageListRefreshes = 0;
         // A level load sets up cameras and batches; none may outlive the test.
         testing::internal::CaptureStdout();

@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "core/ConfigurationManager.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/SceneManager.h"
+#include "core/SavegameManager.h"
 #include "core/SceneState.h"
 #include "core/Tulvar.h"
 #include "core/TulvarGame.h"
@@ -25,6 +27,8 @@
 #include "graphics/RenderManager.h"
 #include "platform/InputSignal.h"
 #include "platform/Keys.h"
+#include "platform/SFML/RenderContext.h"
+#include "platform/System.h"
 #include "ui/tulved/GUIManager.h"
 
 namespace KestraneTest {
@@ -183,7 +187,7 @@ TEST_F(GameStateManagerTest, StartUpRegistersTheLevelsAndLoadsTheStartLevel) {
 
     // The next load counts on; a save-game user adds the synced start.
     eventTrace().clear();
-    TUL::SceneState::setSavegameUser(Symbol("player"));
+    TUL::SavegameManager::instance().user = TUL::FixedSymbol("player");
     testing::internal::CaptureStdout();
     states.requestLevel(Symbol("K"), Symbol("b"));
     const std::string second = testing::internal::GetCapturedStdout();
@@ -490,7 +494,7 @@ TEST_F(GameStateManagerTest, DeveloperKeysActOnlyWhereTheyMay) {
 
     EXPECT_NE(press(TUL::Key::R, false, true, false).find("1: Loading level K.a"), std::string::npos);
     // A player never reaches these.
-    TUL::SceneState::setSavegameUser(Symbol("player"));
+    TUL::SavegameManager::instance().user = TUL::FixedSymbol("player");
     EXPECT_EQ(press(TUL::Key::R, false, true, false).find("Loading level"), std::string::npos);
     press(TUL::Key::F1, false, false, false);
     EXPECT_EQ(engine.debugStageActive(), stage);
@@ -531,12 +535,12 @@ TEST_F(GameStateManagerTest, TheStatisticsLabelShowsTheLineOnlyWithoutASaveGameU
     EXPECT_EQ(label->text(), std::string("60.0FPS [") + scale + "%] Test - c");
 
     // A save-game user hides it; without one it is shown again.
-    TUL::SceneState::setSavegameUser(Symbol("player"));
+    TUL::SavegameManager::instance().setUser(Symbol("player"));
     label->setText("");
     level->update();
     EXPECT_FALSE(label->isActive());
     EXPECT_EQ(label->text(), "");
-    TUL::SceneState::setSavegameUser(Symbol());
+    TUL::SavegameManager::instance().setUser(Symbol());
     level->update();
     EXPECT_TRUE(label->isActive());
     EXPECT_NE(label->text().find("FPS ["), std::string::npos);
@@ -547,6 +551,139 @@ TEST_F(GameStateManagerTest, TheStatisticsLabelShowsTheLineOnlyWithoutASaveGameU
     testing::internal::GetCapturedStdout();
     EXPECT_TRUE(level->statsLabel.isNull());
     level->update();
+}
+
+// The first group of developer keys and the game-flow operations behind
+// them, with the progress kept in the package's sync folder.
+class GameStateProgressTest : public GameStateManagerTest {
+protected:
+    void SetUp() override {
+        GameStateManagerTest::SetUp();
+        TUL::ConfigurationManager::instance().shutdown();
+        TUL::ConfigurationManager::instance().load();
+    }
+    void TearDown() override {
+        TUL::Tulvar::running = true;
+        TUL::ConfigurationManager::instance().shutdown();
+        GameStateManagerTest::TearDown();
+    }
+    static std::string press(TUL::u32 key, bool alt, bool control, bool shift) {
+        testing::internal::CaptureStdout();
+        TUL::InputSignals::onKeyPressed.fire(key, alt, control, shift);
+        return testing::internal::GetCapturedStdout();
+    }
+    static std::string sync() { return TUL::PackageManager::getActiveSyncFolder().c_str(); }
+    static bool syncHas(const char* name) { return TUL::System::fileExists((sync() + name).c_str()); }
+    static std::string player() { return TUL::System::getPlayerName(); }
+    static TUL::UniqueObjectIdentity sliver() {
+        TUL::UniqueObjectIdentity id;
+        id.levelName = FixedSymbol("K.a");
+        id.path = FixedSymbol("slivers.s1");
+        id.templateName = FixedSymbol("sliver");
+        return id;
+    }
+};
+
+TEST_F(GameStateProgressTest, ANewGameIsPlayedByThePlayerFromAFreshStart) {
+    start();
+    TUL::SavegameManager& saves = TUL::SavegameManager::instance();
+    putAt(sync() + "user.a.sync.xml", "<root />");
+    TUL::UniqueObjectManager::instance().consume(sliver());
+    ASSERT_TRUE(saves.currentUser().empty());
+
+    // Not while the editor is on.
+    TUL::GUIManager::instance().editorEnabled = true;
+    EXPECT_EQ(std::string::npos, press(TUL::Key::N, false, true, true).find("Loading level"));
+    EXPECT_TRUE(saves.currentUser().empty());
+    TUL::GUIManager::instance().editorEnabled = false;
+
+    GameStateManager::instance().requestLevel(Symbol("K"), Symbol("b"));
+    const std::string out = press(TUL::Key::N, false, true, true);
+    EXPECT_NE(std::string::npos, out.find("Loading level K.a")) << out;
+    EXPECT_EQ(player(), saves.currentUser().c_str());
+    EXPECT_FALSE(syncHas("user.a.sync.xml"));
+    EXPECT_FALSE(TUL::UniqueObjectManager::instance().isConsumed(sliver()));
+    EXPECT_EQ("K.a", current());
+}
+
+TEST_F(GameStateProgressTest, SaveLeaveAndContinueKeys) {
+    start();
+    TUL::SavegameManager& saves = TUL::SavegameManager::instance();
+    saves.setUser(Symbol("player"));
+
+    // Control+shift+S saves the progress of the current level.
+    press(TUL::Key::S, false, true, true);
+    EXPECT_TRUE(syncHas("user.a.sync.xml"));
+    EXPECT_TRUE(syncHas("user.uo.xml"));
+
+    // Control+shift+X leaves the player's mode and reloads the level.
+    EXPECT_NE(std::string::npos, press(TUL::Key::X, false, true, true).find("Loading level K.a"));
+    EXPECT_TRUE(saves.currentUser().empty());
+
+    // Control+shift+L plays on as the player at the checkpoint's level...
+    TUL::UniqueObjectManager::instance().checkpoint.levelName = FixedSymbol("K.c");
+    TUL::UniqueObjectManager::instance().checkpoint.path = FixedSymbol("checkpoints.one");
+    EXPECT_NE(std::string::npos, press(TUL::Key::L, false, true, true).find("Loading level K.c"));
+    EXPECT_EQ(player(), saves.currentUser().c_str());
+    EXPECT_EQ("K.c", current());
+
+    // ...or, without one, at the start level; a checkpoint in a level the
+    // package lacks starts the game as well.
+    TUL::UniqueObjectManager::instance().checkpoint = TUL::UniqueObjectIdentity();
+    GameStateManager::instance().continueGame();
+    EXPECT_EQ("K.a", current());
+    TUL::UniqueObjectManager::instance().checkpoint.levelName = FixedSymbol("K.gone");
+    GameStateManager::instance().requestLevel(Symbol("K"), Symbol("b"));
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    GameStateManager::instance().continueGame();
+    testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, err.find("K.gone")) << err;
+    EXPECT_EQ("K.a", current());
+}
+
+TEST_F(GameStateProgressTest, TheFullScreenKeySavesTogglesTheSettingAndReloads) {
+    start();
+    TUL::SavegameManager::instance().setUser(Symbol("player"));
+    TUL::ConfigurationManager& configuration = TUL::ConfigurationManager::instance();
+    TUL::ConfigurationValue* value = configuration.addValue("fullscreen", "rendering", Symbol(), true, false);
+    configuration.setValueText(value, "true");
+    const bool before = TUL::RenderContext::instance().fullscreen();
+    // Editor or not.
+    TUL::GUIManager::instance().editorEnabled = true;
+    const std::string out = press(TUL::Key::F, false, true, true);
+    TUL::GUIManager::instance().editorEnabled = false;
+    EXPECT_NE(std::string::npos, out.find("Loading level K.a")) << out;
+    EXPECT_TRUE(syncHas("user.a.sync.xml"));
+    const std::string stored = configuration.getValueText(configuration.findValue("fullscreen", "rendering"));
+    EXPECT_EQ(before ? "false" : "true", stored);
+    const std::string options = readAll(TUL::ConfigurationManager::optionsPath());
+    EXPECT_NE(std::string::npos, options.find("fullscreen")) << options;
+    TUL::RenderContext::instance().setFullscreen(before);
+}
+
+TEST_F(GameStateProgressTest, QuittingSavesThePlayersProgress) {
+    start();
+    GameStateManager& states = GameStateManager::instance();
+    // Without a user nothing is saved.
+    testing::internal::CaptureStdout();
+    states.onQuit();
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(syncHas("user.a.sync.xml"));
+
+    TUL::SavegameManager::instance().setUser(Symbol("player"));
+    testing::internal::CaptureStdout();
+    states.onQuit();
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(syncHas("user.a.sync.xml"));
+
+    TUL::System::deleteFile((sync() + "user.a.sync.xml").c_str());
+    testing::internal::CaptureStdout();
+    states.saveAndQuit();
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(syncHas("user.a.sync.xml"));
+    EXPECT_FALSE(TUL::Tulvar::running);
 }
 
 } // namespace

@@ -354,8 +354,9 @@ TEST_F(PackageManagerTest, ActivationRemembersPlayedAndEditedPackages) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         resetManagers();
+        EventCounter loads(SavegameManager::loadEvent());
         PackageManager::loadAll();
-        SceneState::setSavegameUser(c.playing ? Symbol("player") : Symbol());
+        SavegameManager::instance().user = c.playing ? FixedSymbol("player") : FixedSymbol();
         for (bool restart : {false, true}) {
             PackageManager::setActivePackageById(FixedSymbol(c.package), restart);
             EXPECT_EQ(find(c.package), PackageManager::getActivePackage());
@@ -364,7 +365,7 @@ TEST_F(PackageManagerTest, ActivationRemembersPlayedAndEditedPackages) {
         }
         EXPECT_EQ(1u, GameStateManager::instance().resetCount());
         EXPECT_EQ(1u, GameStateManager::instance().startGameCount());
-        EXPECT_EQ(c.playing ? 1u : 0u, SavegameManager::instance().loadCount());
+        EXPECT_EQ(c.playing ? 1u : 0u, loads.count);
         EXPECT_EQ(std::string(c.package) == "master", PackageManager::isMasterPackageActive());
     }
 }
@@ -392,9 +393,9 @@ TEST_F(PackageManagerTest, PackageListIsWrittenAsExpected) {
     userPackage("mine", "username=\"" + login() + "\" friendlyName=\"Mine\"");
     userPackage("theirs", "username=\"somebodyElse\"");
     PackageManager::loadAll();
-    SceneState::setSavegameUser(Symbol("player"));
+    SavegameManager::instance().user = FixedSymbol("player");
     PackageManager::setActivePackageById(FixedSymbol("theirs"), false);
-    SceneState::setSavegameUser(Symbol());
+    SavegameManager::instance().user = FixedSymbol();
     PackageManager::setActivePackageById(FixedSymbol("mine"), false);
 
     // The editor has the level cave of kind Menu open.
@@ -435,23 +436,24 @@ TEST_F(PackageManagerTest, ProgressResetsEmptyTheSyncFolder) {
     userPackage("u1", "friendlyName=\"U1\"");
     PackageManager::loadAll();
     PackageManager::activateMasterPackage(false);
+    EventCounter resets(SavegameManager::resetEvent());
     const std::string sync = userFolder() + "sync/";
     putAt(sync + "u1/user.player.xml", "progress");
     putAt(sync + "master/user.player.xml", "master progress");
 
     EXPECT_FALSE(PackageManager::resetPackageProgress(FixedSymbol("notDownloadedYet")));
     EXPECT_EQ("progress", readAll(sync + "u1/user.player.xml"));
-    EXPECT_EQ(0u, SavegameManager::instance().activeResetCount());
+    EXPECT_EQ(0u, resets.count);
 
     EXPECT_TRUE(PackageManager::resetPackageProgress(FixedSymbol("u1")));
     EXPECT_FALSE(System::fileExists((sync + "u1/user.player.xml").c_str()));
     EXPECT_TRUE(System::folderExists((sync + "u1").c_str()));
     EXPECT_EQ("master progress", readAll(sync + "master/user.player.xml"));
-    EXPECT_EQ(0u, SavegameManager::instance().activeResetCount());
+    EXPECT_EQ(0u, resets.count);
 
     EXPECT_TRUE(PackageManager::resetPackageProgress(FixedSymbol("master")));
     EXPECT_FALSE(System::fileExists((sync + "master/user.player.xml").c_str()));
-    EXPECT_EQ(1u, SavegameManager::instance().activeResetCount());
+    EXPECT_EQ(1u, resets.count);
 }
 
 } // namespace

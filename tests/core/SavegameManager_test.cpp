@@ -1,0 +1,470 @@
+// Save games over a small package in a temporary data folder: the files a
+// save writes into the sync folder and what a level load reads back, the
+// carried node, the backup, the version check, blocking, the two modes,
+// failed writes and the resets.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "components/box2d/Box2dBody.h"
+#include "components/box2d/Box2dManager.h"
+#include "components/box2d/Box2dRevoluteJoint.h"
+#include "components/box2d/PhysicsTestSupport.h"
+#include "core/NodeUtils.h"
+#include "core/ProgressTestSupport.h"
+#include "core/TulvarGame.h"
+#include "core/gameManagement/GameStateManager.h"
+#include "core/gameManagement/LevelState.h"
+#include "core/properties/SubsystemEnums.h"
+#include "resources/AnimationManager.h"
+#include "resources/ForceGridResourceManager.h"
+
+namespace KestraneTest {
+namespace {
+
+using TUL::FixedSymbol;
+using TUL::GameStateManager;
+using TUL::Node;
+using TUL::SavegameManager;
+using TUL::StatisticsManager;
+using TUL::Symbol;
+using TUL::UniqueObjectManager;
+
+class PlainGame : public TUL::TulvarGame {
+public:
+    void setupNames() override {}
+    void registerSymbols() override {}
+    void registerTypes() override {}
+    TUL::LevelState* createLevelState(FixedSymbol name, FixedSymbol kind, TUL::u64) override {
+        return new TUL::LevelState(Symbol(name.c_str()), Symbol(kind.c_str()), {});
+    }
+};
+
+class SavegameTest : public ProgressFixture {
+protected:
+    void SetUp() override {
+        ProgressFixture::SetUp();
+        TUL::ForceGridResourceManager::instance().setCurrentLevel("", "");
+        TUL::AnimationManager::instance().setBundleFolders("", "");
+        // Level a: a plain node and, in the package's sync file, two
+        // persistent ones.
+        put("data/Kestrane/levels/a.objects.xml", "<root>\n\t<node name=\"ground\" />\n</root>\n");
+        put("data/Kestrane/levels/a.sync.xml",
+            "<root>\n\t<node name=\"crate\" persistent=\"true\" />\n\t<node name=\"fresh\" persistent=\"true\" />\n"
+            "</root>\n");
+        GameStateManager::instance().setGame(&game);
+    }
+    void TearDown() override {
+        GameStateManager& states = GameStateManager::instance();
+        testing::internal::CaptureStdout();
+        states.shutdown();
+        testing::internal::GetCapturedStdout();
+        states.setGame(nullptr);
+        if (physics) {
+            Node::destroyAll();
+            TUL::Box2dManager::shutdown();
+        }
+        ProgressFixture::TearDown();
+    }
+
+    // Registers the states and enters the start level (a).
+    void start() {
+        GameStateManager& states = GameStateManager::instance();
+        testing::internal::CaptureStdout();
+        states.init();
+        states.resetStates();
+        states.stateMachine().changeState(states.defaultState());
+        testing::internal::GetCapturedStdout();
+    }
+    void restart() {
+        testing::internal::CaptureStdout();
+        GameStateManager::instance().restartLevel();
+        testing::internal::GetCapturedStdout();
+    }
+    bool save(Node* carried = nullptr) {
+        testing::internal::CaptureStdout();
+        const bool written = saves.save(carried);
+        testing::internal::GetCapturedStdout();
+        return written;
+    }
+    static Node* find(const char* path) { return Node::find(Symbol(path)); }
+    static std::vector<std::string> syncFiles() {
+        std::vector<std::string> names;
+        TUL::System::listFiles(names, sync().c_str());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static std::string optionsFile() { return readAll(TUL::ConfigurationManager::optionsPath()); }
+
+    // A level-scope node with a dynamic body and a small box, under the
+    // parent when given.
+    TUL::Box2dBody* bodyNode(const char* name, Node* parent, TUL::V2f position) {
+        if (!physics) {
+            TUL::SubsystemEnums::registerGameEnums();
+            TUL::Box2dManager::init();
+            physics = true;
+        }
+        Node* node = Node::create(name, Symbol("level"));
+        if (parent)
+            parent->addChild(node->handle());
+        node->setPosition(position);
+        PhysicsFixture::refreshPaths(node);
+        auto* body = static_cast<TUL::Box2dBody*>(TUL::NodeUtils::addComponent(node, TUL::Box2dBody::s_componentType.id));
+        PhysicsFixture::addBox(node, TUL::V2f(0.25f, 0.25f), 1.0f);
+        return body;
+    }
+    // A hinge from the node to its parent (body A: the parent's name).
+    static TUL::Box2dRevoluteJoint* hingeToParent(Node* node) {
+        auto* joint = PhysicsFixture::add<TUL::Box2dRevoluteJoint>(node);
+        TUL::Box2dRevoluteJoint::Def def;
+        joint->readDef(&def, true);
+        joint->setOwnDef(new TUL::Box2dRevoluteJoint::Def(def));
+        node->raiseComponentStage(joint);
+        return joint;
+    }
+
+    SavegameManager& saves = SavegameManager::instance();
+    PlainGame game;
+    bool physics = false;
+};
+
+TEST_F(SavegameTest, ASaveWritesTheProgressAndALoadRestoresIt) {
+    saves.setUser(Symbol("player"));
+    start();
+    ASSERT_NE(nullptr, find("crate"));
+    ASSERT_NE(nullptr, find("fresh"));
+    EXPECT_FALSE(saves.levelRestored);  // the package's sync file
+
+    find("crate")->setRotation(1.5f);
+    find("fresh")->setDeleted(true);  // gone from the player's level
+    UniqueObjectManager::instance().consume(identity("K.a", "slivers.s1", "sliver"));
+    StatisticsManager::instance().addScore(FixedSymbol("user"), 40, FixedSymbol("a.0"));
+    ASSERT_TRUE(save());
+
+    EXPECT_EQ((std::vector<std::string>{"user.a.sync.xml", "user.scores.xml", "user.uo.xml"}), syncFiles());
+    const std::string level = syncFile("user.a.sync.xml");
+    EXPECT_NE(std::string::npos, level.find("name=\"crate\"")) << level;
+    EXPECT_NE(std::string::npos, level.find("rotation=\"1.5")) << level;
+    EXPECT_EQ(std::string::npos, level.find("fresh")) << level;
+    EXPECT_EQ(std::string::npos, level.find("ground")) << level;
+    EXPECT_NE(std::string::npos, syncFile("user.uo.xml").find("path=\"slivers.s1\""));
+    EXPECT_NE(std::string::npos, syncFile("user.scores.xml").find("<score player=\"user\" score=\"40\" />"));
+    // The version record goes with every save.
+    const std::string options = optionsFile();
+    EXPECT_NE(std::string::npos, options.find("versionInfo")) << options;
+    EXPECT_NE(std::string::npos, options.find("1.3")) << options;
+    EXPECT_NE(std::string::npos, options.find("42")) << options;
+    EXPECT_EQ("1.3", TUL::ConfigurationManager::instance().getValueText(
+                         TUL::ConfigurationManager::instance().findValue("version", "versionInfo")));
+    EXPECT_EQ("42", TUL::ConfigurationManager::instance().getValueText(
+                        TUL::ConfigurationManager::instance().findValue("build", "versionInfo")));
+    // The backup holds what the folder held before: the empty values file
+    // that setting the user made.
+    EXPECT_EQ("<root />\n", syncFile("backup/user.scores.xml"));
+    EXPECT_FALSE(syncHas("backup/user.a.sync.xml"));
+
+    // The next save backs up this one.
+    find("crate")->setRotation(2.5f);
+    ASSERT_TRUE(save());
+    EXPECT_EQ(level, syncFile("backup/user.a.sync.xml"));
+
+    // Everything comes back: the level from the player's file alone (the
+    // package's "fresh" stays away), the records and the scores.
+    UniqueObjectManager::instance().clear();
+    StatisticsManager::instance().shutdown();
+    restart();
+    EXPECT_TRUE(saves.levelRestored);
+    ASSERT_NE(nullptr, find("crate"));
+    EXPECT_FLOAT_EQ(2.5f, find("crate")->rotation());
+    EXPECT_TRUE(find("crate")->isStoredInSavegame());
+    EXPECT_EQ(nullptr, find("fresh"));
+    EXPECT_NE(nullptr, find("ground"));
+    EventCounter loads(SavegameManager::loadEvent());
+    saves.setUser(Symbol("player"));
+    EXPECT_TRUE(saves.load());
+    EXPECT_EQ(1u, loads.count);
+    EXPECT_TRUE(UniqueObjectManager::instance().isConsumed(identity("K.a", "slivers.s1", "sliver")));
+    EXPECT_EQ(1, StatisticsManager::instance().rankOf(FixedSymbol("user"), FixedSymbol("a.0")));
+
+    // The editor reads the package's file and forgets the records in memory.
+    saves.setUser(Symbol());
+    EXPECT_FALSE(saves.load());
+    restart();
+    EXPECT_FALSE(saves.levelRestored);
+    EXPECT_FLOAT_EQ(0.0f, find("crate")->rotation());
+    EXPECT_NE(nullptr, find("fresh"));
+    EXPECT_FALSE(UniqueObjectManager::instance().isConsumed(identity("K.a", "slivers.s1", "sliver")));
+}
+
+TEST_F(SavegameTest, ADamagedLevelSaveIsKeptAsideAndThePackagesStateLoads) {
+    saves.setUser(Symbol("player"));
+    const std::string damaged = "<root>\n\t<node name=\"crate\" rotation=";
+    putAt(sync() + "user.a.sync.xml", damaged);
+    testing::internal::CaptureStderr();
+    start();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, err.find("user.a.sync.xml.damaged")) << err;
+    EXPECT_FALSE(saves.levelRestored);
+    EXPECT_NE(nullptr, find("crate"));
+    EXPECT_NE(nullptr, find("fresh"));  // the package's state of the level
+    EXPECT_EQ(damaged, syncFile("user.a.sync.xml.damaged"));
+    // The next save writes the level anew; the damaged bytes stay aside.
+    ASSERT_TRUE(save());
+    EXPECT_TRUE(syncHas("user.a.sync.xml"));
+    EXPECT_EQ(damaged, syncFile("user.a.sync.xml.damaged"));
+}
+
+TEST_F(SavegameTest, TheStoredVersionDecidesWhetherProgressIsKept) {
+    const std::string keep = "checking version compatibility: allowed 1.0, found ";
+    const struct {
+        const char* stored;  // null: never saved
+        bool compatible;
+        std::string line;
+    } cases[] = {
+        {nullptr, true, ""},
+        {"1.2", true, keep + "1.2 - keeping progress.\n"},
+        {"1.0", true, keep + "1.0 - keeping progress.\n"},
+        {"1.3", true, keep + "1.3 - keeping progress.\n"},
+        {"1.4", false, keep + "1.4 - erasing progress.\n"},
+        {"0.9", false, keep + "0.9 - erasing progress.\n"},
+    };
+    TUL::ConfigurationManager& configuration = TUL::ConfigurationManager::instance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "none");
+        configuration.removeValue("version", "versionInfo");
+        if (c.stored)
+            configuration.setValueText(configuration.addValue("version", "versionInfo", Symbol(), true, false),
+                                       c.stored);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(c.compatible, saves.checkVersion());
+        EXPECT_EQ(c.line, testing::internal::GetCapturedStdout());
+    }
+
+    // At start-up an incompatible save erases every built-in package's
+    // progress; other folders stay.
+    putAt(sync() + "user.a.sync.xml", "<root />");
+    putAt(userFolder() + "sync/elsewhere/user.a.sync.xml", "<root />");
+    EventCounter resets(SavegameManager::resetEvent());
+    EventCounter loads(SavegameManager::loadEvent());
+    testing::internal::CaptureStdout();
+    saves.init();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(1u, resets.count);
+    EXPECT_FALSE(syncHas("user.a.sync.xml"));
+    EXPECT_TRUE(TUL::System::fileExists((userFolder() + "sync/elsewhere/user.a.sync.xml").c_str()));
+    // The player is the user, and the progress is loaded.
+    EXPECT_EQ(TUL::System::getPlayerName(), saves.currentUser().c_str());
+    EXPECT_EQ(1u, loads.count);
+
+    // A compatible one is kept, unless the settings ask for a reset.
+    configuration.setValueText(configuration.findValue("version", "versionInfo"), "1.2");
+    putAt(sync() + "user.a.sync.xml", "<root />");
+    testing::internal::CaptureStdout();
+    saves.init();
+    EXPECT_TRUE(syncHas("user.a.sync.xml"));
+    configuration.setValueText(configuration.addValue("resetOnStart", "progress", Symbol(), true, false), "true");
+    saves.init();
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(syncHas("user.a.sync.xml"));
+    EXPECT_EQ(2u, resets.count);
+}
+
+TEST_F(SavegameTest, BlockedOrInTheEditorASaveWritesOnlyTheVersionRecord) {
+    saves.setUser(Symbol("player"));
+    start();
+    const std::vector<std::string> before = syncFiles();
+    TUL::EventManager& events = TUL::EventManager::instance();
+
+    // The level change connected the manager to the two events.
+    events.sendKey(Symbol("blockSaveProgress"), nullptr);
+    EXPECT_FALSE(saves.saveEnabled);
+    ASSERT_TRUE(save());
+    EXPECT_EQ(before, syncFiles());
+    EXPECT_NE(std::string::npos, optionsFile().find("versionInfo"));
+
+    saves.setUser(Symbol());
+    events.sendKey(Symbol("unblockSaveProgress"), nullptr);
+    EXPECT_TRUE(saves.saveEnabled);
+    ASSERT_TRUE(save());
+    EXPECT_EQ(before, syncFiles());
+
+    saves.setUser(Symbol("player"));
+    ASSERT_TRUE(save());
+    EXPECT_TRUE(syncHas("user.a.sync.xml"));
+    EXPECT_TRUE(syncHas("user.uo.xml"));
+}
+
+TEST_F(SavegameTest, ACarriedNodeLeavesWithTheChildrenStillJointToIt) {
+    saves.setUser(Symbol("player"));
+    start();
+    Node* carrier = bodyNode("carrier", nullptr, TUL::V2f(0.0f, 0.0f))->getNode();
+    carrier->setPersistent(true);
+    Node* held = bodyNode("held", carrier, TUL::V2f(1.0f, 0.0f))->getNode();
+    Node* dropped = bodyNode("dropped", carrier, TUL::V2f(-1.0f, 0.0f))->getNode();
+    Node* loose = Node::create("loose", Symbol("level"));
+    carrier->addChild(loose->handle());
+    dropped->setPersistent(true);
+    TUL::Box2dRevoluteJoint* heldJoint = hingeToParent(held);
+    TUL::Box2dRevoluteJoint* droppedJoint = hingeToParent(dropped);
+    PhysicsFixture::refreshPaths(carrier);
+    Node::setStageForAllNodes(3);
+    Node::rebuildRootList();
+    ASSERT_EQ(Symbol("carrier"), heldJoint->bodyA());
+    ASSERT_NE(nullptr, heldJoint->joint());
+    droppedJoint->destroy();
+    ASSERT_EQ(nullptr, droppedJoint->joint());
+
+    ASSERT_TRUE(save(carrier));
+    // The carried node, nameless and marked, with what is still joint to it.
+    const std::string carried = syncFile("user.transcending.xml");
+    EXPECT_NE(std::string::npos, carried.find("transcending=\"true\"")) << carried;
+    EXPECT_EQ(std::string::npos, carried.find("name=\"carrier\"")) << carried;
+    EXPECT_NE(std::string::npos, carried.find("name=\"held\"")) << carried;
+    EXPECT_NE(std::string::npos, carried.find("name=\"loose\"")) << carried;
+    // It is no longer part of this level; the child whose joint broke is,
+    // as a root of its own.
+    EXPECT_TRUE(carrier->deleted());
+    EXPECT_EQ(carrier, held->parent());
+    EXPECT_EQ(nullptr, dropped->parent());
+    EXPECT_FALSE(dropped->deleted());
+    EXPECT_NE(Node::rootNodes().end(), std::find(Node::rootNodes().begin(), Node::rootNodes().end(), dropped));
+    EXPECT_EQ(carrier->children().end(), std::find(carrier->children().begin(), carrier->children().end(), dropped));
+    const std::string level = syncFile("user.a.sync.xml");
+    EXPECT_EQ(std::string::npos, level.find("<node name=\"carrier\"")) << level;
+    EXPECT_NE(std::string::npos, level.find("name=\"dropped\"")) << level;
+    EXPECT_NE(std::string::npos, level.find("name=\"crate\"")) << level;
+    // The backup was taken before: it never held a carried node yet.
+    EXPECT_FALSE(syncHas("backup/user.transcending.xml"));
+
+    // The next level gets the carried node.
+    testing::internal::CaptureStdout();
+    GameStateManager::instance().requestLevel(Symbol("K"), Symbol("b"));
+    testing::internal::GetCapturedStdout();
+    Node* arrived = nullptr;
+    for (Node* root : Node::rootNodes())
+        if (root->transcending())
+            arrived = root;
+    ASSERT_NE(nullptr, arrived);
+    EXPECT_NE(nullptr, arrived->findChild(Symbol("held"), false));
+
+    // A save without a carried node removes the file; the backup keeps it.
+    ASSERT_TRUE(save());
+    EXPECT_FALSE(syncHas("user.transcending.xml"));
+    EXPECT_EQ(carried, syncFile("backup/user.transcending.xml"));
+}
+
+TEST_F(SavegameTest, ASaveThatCannotWriteReportsItAndKeepsThePreviousFiles) {
+    saves.setUser(Symbol("player"));
+    start();
+    UniqueObjectManager& records = UniqueObjectManager::instance();
+    records.consume(identity("K.a", "slivers.s1", "sliver"));
+    ASSERT_TRUE(save());
+    const std::string level = syncFile("user.a.sync.xml");
+    const std::string uo = syncFile("user.uo.xml");
+    const std::string scores = syncFile("user.scores.xml");
+
+    // What the player did since.
+    find("crate")->setRotation(1.0f);
+    records.consume(identity("K.a", "slivers.s2", "sliver"));
+    StatisticsManager::instance().addScore(FixedSymbol("user"), 7, FixedSymbol("a.0"));
+
+    // A folder where the carried node's file goes: nothing of the save may
+    // be taken for written.
+    const std::string blocker = sync() + "user.transcending.xml";
+    putAt(blocker + "/inside", "x");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(save());
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, err.find("user.transcending.xml")) << err;
+    EXPECT_EQ(level, syncFile("user.a.sync.xml"));
+    EXPECT_EQ(uo, syncFile("user.uo.xml"));
+    EXPECT_EQ(scores, syncFile("user.scores.xml"));
+    TUL::System::removeDirectory(blocker.c_str(), true);
+
+    // The same for the unique-object records, written after the level.
+    TUL::System::deleteFile((sync() + "user.uo.xml").c_str());
+    putAt(sync() + "user.uo.xml/inside", "x");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(save());
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, err.find("user.uo.xml")) << err;
+    EXPECT_EQ(scores, syncFile("user.scores.xml"));
+    TUL::System::removeDirectory((sync() + "user.uo.xml").c_str(), true);
+
+    // A backup that can't be made is only reported.
+    TUL::System::removeDirectory((sync() + "backup").c_str(), true);
+    putAt(sync() + "backup", "not a folder");
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(save());
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, err.find("backup")) << err;
+    EXPECT_NE(uo, syncFile("user.uo.xml"));
+    EXPECT_NE(scores, syncFile("user.scores.xml"));
+    EXPECT_NE(level, syncFile("user.a.sync.xml"));
+}
+
+TEST_F(SavegameTest, ResetsEraseOnlyThePackagesTheyName) {
+    put("data/Kestrane/packages/extra.package.xml", "<package friendlyName=\"Extra\" levels=\"x\" />");
+    putAt(userFolder() + "packages/mine/info.xml", "<root friendlyName=\"Mine\" />");
+    testing::internal::CaptureStdout();
+    TUL::PackageManager::clear();
+    TUL::PackageManager::loadAll();
+    TUL::PackageManager::activateMasterPackage(false);
+    testing::internal::GetCapturedStdout();
+    TUL::PackageInfo* extra = TUL::PackageManager::findPackage(Symbol("extra"));
+    TUL::PackageInfo* mine = TUL::PackageManager::findPackage(Symbol("mine"));
+    ASSERT_NE(nullptr, extra);
+    ASSERT_NE(nullptr, mine);
+    const auto mark = [](const TUL::PackageInfo* package) {
+        putAt(std::string(package->syncFolder.c_str()) + "user.a.sync.xml", "<root />");
+    };
+    const auto marked = [](const TUL::PackageInfo* package) {
+        return TUL::System::fileExists((std::string(package->syncFolder.c_str()) + "user.a.sync.xml").c_str());
+    };
+    UniqueObjectManager& records = UniqueObjectManager::instance();
+    StatisticsManager& stats = StatisticsManager::instance();
+    stats.addAchievement(FixedSymbol("package"), FixedSymbol("Package"), 0, 1);
+    stats.findAchievement(FixedSymbol("package"))->currentValue = 3;
+    EventCounter resets(SavegameManager::resetEvent());
+    TUL::PackageInfo* master = TUL::PackageManager::getMasterPackage();
+
+    // Another package: its folder only; no listener, records stay.
+    mark(master);
+    mark(extra);
+    records.consume(identity("K.a", "slivers.s1", "sliver"));
+    EXPECT_TRUE(saves.resetProgress(extra));
+    EXPECT_FALSE(marked(extra));
+    EXPECT_TRUE(TUL::System::folderExists(extra->syncFolder.c_str()));
+    EXPECT_TRUE(marked(master));
+    EXPECT_EQ(0u, resets.count);
+    EXPECT_EQ(1u, records.getConsumedCount("sliver"));
+    EXPECT_EQ(0, stats.findAchievement(FixedSymbol("package"))->currentValue);
+
+    // The active package: listeners, consumed records and its folder.
+    EXPECT_TRUE(saves.resetProgress(nullptr));
+    EXPECT_EQ(1u, resets.count);
+    EXPECT_EQ(0u, records.getConsumedCount("sliver"));
+    EXPECT_FALSE(marked(master));
+
+    // A new game also forgets the containers and the scores file.
+    records.registerContainer("shard", identity("K.a", "pedestal", "pedestal"));
+    putAt(sync() + "user.scores.xml", "<root />");
+    EXPECT_TRUE(saves.resetActiveProgress());
+    EXPECT_TRUE(records.stored.empty());
+    EXPECT_FALSE(syncHas("user.scores.xml"));
+    EXPECT_EQ(2u, resets.count);
+
+    // All progress: the built-in packages, not the player's own.
+    mark(master);
+    mark(extra);
+    mark(mine);
+    EXPECT_TRUE(saves.resetAllProgress());
+    EXPECT_EQ(3u, resets.count);
+    EXPECT_FALSE(marked(master));
+    EXPECT_FALSE(marked(extra));
+    EXPECT_TRUE(marked(mine));
+}
+
+} // namespace
+} // namespace KestraneTest
