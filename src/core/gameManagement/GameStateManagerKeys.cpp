@@ -10,6 +10,7 @@
 #include "core/NodeUtils.h"
 #include "core/SceneState.h"
 #include "core/Tulvar.h"
+#include "networking/SteamClient.h"
 #include "platform/InputManager.h"
 #include "platform/Keys.h"
 #include "ui/tulved/GUIManager.h"
@@ -23,6 +24,8 @@ void GameStateManager::onKeyPressed(u32 key, bool alt, bool control, bool shift)
 
     if (plainControl && key == Key::P)
         engine.setPaused(!engine.isPaused());
+    if (alt && control && shift && key == Key::R && GUIManager::instance().editorEnabled)
+        SteamClient::resetAllStats();
 
     if (!SceneState::savegameUser().empty())
         return;

@@ -1,7 +1,7 @@
 #pragma once
 // A fixture for what reads the game data folder and the per-user folder:
 // the test runs inside a fresh working folder (so "./data/" lies in it)
-// with HOME in a fresh folder, the store stand-in stopped, no save-game
+// with HOME in a fresh folder, the store client stopped, no save-game
 // user, and no packages or game states left from before.
 #include <gtest/gtest.h>
 #include <climits>
@@ -49,7 +49,7 @@ protected:
         TUL::PackageManager::clear();
         TUL::GameStateManager::instance().reset();
         TUL::SavegameManager::instance().reset();
-        SteamClient::instance().shutdown();
+        SteamClient::shutdown();
         TUL::SceneState::setSavegameUser(TUL::Symbol());
         TUL::GUIManager::instance().packageListRefreshes = 0;
         // A level load sets up cameras and batches; none may outlive the test.
