@@ -244,6 +244,57 @@ TEST_F(SteamClientTest, WithoutAStoreTheGameRunsOn) {
     SteamClient::shutdown();
 }
 
+// ---- The local store ----------------------------------------------------------------
+
+TEST_F(SteamClientTest, TheLocalStoreKeepsStatisticsAcrossRuns) {
+    const std::string stats = userFolder() + "store/stats.xml";
+    testing::internal::CaptureStdout();
+    SteamClient::init();
+    ASSERT_TRUE(SteamClient::isInitialized());
+    const u64 user = SteamClient::getSteamId();
+    EXPECT_NE(0u, user);
+    // Queued until the statistics arrive, at the first pump.
+    SteamClient::unlockAchievement(deserter());
+    SteamClient::setStat(FixedSymbol("FLIGHTS"), 12);
+    EXPECT_FALSE(System::fileExists(stats.c_str()));
+    for (int i = 0; i < 3; ++i)
+        SteamClient::runCallbacks();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, printed.find("STEAM: Received stats and achievements.\n")) << printed;
+    EXPECT_NE(std::string::npos, printed.find("STEAM: Achievement unlocked 'ACH_DESERTER'\n")) << printed;
+    const std::string written = readAll(stats);
+    EXPECT_NE(std::string::npos, written.find("<achievement name=\"ACH_DESERTER\" achieved=\"1\"")) << written;
+    EXPECT_NE(std::string::npos, written.find("<stat name=\"FLIGHTS\" type=\"int\" value=\"12\"")) << written;
+    SteamClient::shutdown();
+
+    // The next run: the same user and what was stored.
+    testing::internal::CaptureStdout();
+    SteamClient::init();
+    SteamClient::runCallbacks();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(user, SteamClient::getSteamId());
+    EXPECT_TRUE(SteamClient::isAchievementUnlocked(deserter()));
+    EXPECT_FALSE(SteamClient::isAchievementUnlocked(FixedSymbol("ACH_OTHER")));
+    SteamClient::resetAllStats();
+    EXPECT_EQ(std::string::npos, readAll(stats).find("ACH_DESERTER"));
+    SteamClient::shutdown();
+
+    // A damaged file is reported and never replaced by empty statistics.
+    putAt(stats, "<stats><stat name=");
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    SteamClient::init();
+    SteamClient::runCallbacks();
+    SteamClient::unlockAchievement(deserter());
+    SteamClient::runCallbacks();
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, out.find("STEAM: RequestStats failed (2)")) << out;
+    EXPECT_NE(std::string::npos, errors.find("stats.xml' can't be read")) << errors;
+    EXPECT_EQ("<stats><stat name=", readAll(stats));
+    EXPECT_EQ(1u, SteamClient::achievements()->pendingAchievements.size());
+}
+
 // ---- Delivery rules of the store layer --------------------------------------------
 
 struct Counter {

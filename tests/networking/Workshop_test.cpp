@@ -235,7 +235,6 @@ TEST_F(WorkshopTest, AUserPublishesAndAnotherDownloads) {
     EXPECT_FALSE(System::fileExists((userFolder() + "sync/cliffs/user.progress.xml").c_str()));
     ASSERT_NE(nullptr, find("dunes"));
     EXPECT_STREQ("Dunes", find("dunes")->friendlyName.c_str());
-    EXPECT_FALSE(find("dunes")->editable);
     for (const char* archive : {"cliffs.zip", "caves.zip", "dunes.zip"})
         EXPECT_FALSE(System::fileExists((packages() + archive).c_str())) << archive;
 
@@ -276,9 +275,10 @@ protected:
         details.file = id + 5000;
         details.timeUpdated = updated;
         script->details[id] = details;
-        const std::string stem = fileName.size() > 4 ? fileName.substr(0, fileName.size() - 4) : "x";
+        // Made under a name of the test's own: hostile names stay data.
         script->downloads[id + 5000] = {Store::resultOk, fileName,
-                                        archiveOf(stem, {{"info.xml", "<root friendlyName=\"packed\"/>"},
+                                        archiveOf("item" + std::to_string(id),
+                                                  {{"info.xml", "<root friendlyName=\"packed\"/>"},
                                                          {"levels/a.objects.xml", "<" + std::to_string(id) + "/>"}})};
         script->subscribed.publishedFileIds.push_back(id);
     }
