@@ -503,5 +503,17 @@ TEST_F(ScriptedPublishTest, UploadsInChunksAndStopsAtARefusal) {
     }
 }
 
+TEST_F(ScriptedPublishTest, NothingIsUploadedWithoutAnArchive) {
+    // The package folder went away after the packages were read.
+    System::removeDirectory((packages() + "mine").c_str(), true);
+    EventCounter published("SteamPublished");
+    EXPECT_FALSE(publish());
+    EXPECT_TRUE(script->callsStartingWith("FileWriteStream").empty());
+    EXPECT_TRUE(script->callsStartingWith("FileShare").empty());
+    EXPECT_FALSE(System::fileExists((packages() + "mine.zip").c_str()));
+    EXPECT_EQ(0, published.sends);
+    EXPECT_EQ(0u, package->workshopId);
+}
+
 } // namespace
 } // namespace KestraneTest
