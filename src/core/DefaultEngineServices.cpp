@@ -56,7 +56,7 @@ void DefaultEngineServices::initConfiguration() { ConfigurationManager::instance
 
 void DefaultEngineServices::initStore() {
     // The game runs without the store when it doesn't start.
-    SteamClient::instance().init();
+    SteamClient::init();
 }
 
 void DefaultEngineServices::initPropertyReferences() { PropertyReferenceManager::instance().init(); }
@@ -163,7 +163,7 @@ void DefaultEngineServices::processNodes() { Node::processPendingChanges(); }
 void DefaultEngineServices::updateStateMachine() { GameStateManager::instance().stateMachine().update(); }
 void DefaultEngineServices::drawPhysicsDebug() { Box2dManager::drawDebugData(); }
 void DefaultEngineServices::updateEditorGui() { GUIManager::instance().update(); }
-void DefaultEngineServices::runStoreCallbacks() { SteamClient::instance().runCallbacks(); }
+void DefaultEngineServices::runStoreCallbacks() { SteamClient::runCallbacks(); }
 void DefaultEngineServices::display() { RenderContext::instance().display(); }
 void DefaultEngineServices::updateTasks() { TaskManager::instance().update(); }
 void DefaultEngineServices::pauseSound() { SoundManager::instance().pauseAll(); }
@@ -180,7 +180,7 @@ void DefaultEngineServices::shutdownFinder() { Finder::shutdown(); }
 void DefaultEngineServices::shutdownGameStates() { GameStateManager::instance().shutdown(); }
 void DefaultEngineServices::clearSound() { SoundManager::instance().clear(); }
 void DefaultEngineServices::shutdownScenes() { SceneManager::instance().shutdown(); }
-void DefaultEngineServices::shutdownStore() { SteamClient::instance().shutdown(); }
+void DefaultEngineServices::shutdownStore() { SteamClient::shutdown(); }
 void DefaultEngineServices::shutdownRenderManager() { RenderManager::instance().shutdown(); }
 void DefaultEngineServices::clearFonts() { FontManager::instance().clear(); }
 void DefaultEngineServices::clearTextures() { TextureManager::instance().clear(); }

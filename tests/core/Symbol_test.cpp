@@ -131,8 +131,8 @@ TEST_F(SymbolTest, AfterTheClearAFormerLevelTextIsInternedAnew) {
 
 TEST_F(SymbolTest, FindNeverCreatesNorTrims) {
     std::size_t fixedBefore = FixedSymbol::fixedTableSize();
-    EXPECT_TRUE(Symbol::find("unknown").empty());
-    EXPECT_TRUE(FixedSymbol::find("unknown").empty());
+    EXPECT_TRUE(Symbol::find("never interned by any test").empty());
+    EXPECT_TRUE(FixedSymbol::find("never interned by any test").empty());
     EXPECT_EQ(0u, Symbol::levelTableSize());
     EXPECT_EQ(fixedBefore, FixedSymbol::fixedTableSize());
 

@@ -11,6 +11,7 @@
 #include "core/NodeUtils.h"
 #include "core/SavegameManager.h"
 #include "core/Tulvar.h"
+#include "networking/SteamClient.h"
 #include "platform/InputManager.h"
 #include "platform/Keys.h"
 #include "platform/SFML/RenderContext.h"
@@ -63,6 +64,8 @@ void GameStateManager::onKeyPressed(u32 key, bool alt, bool control, bool shift)
     }
     if (plainControl && key == Key::P)
         engine.setPaused(!engine.isPaused());
+    if (alt && control && shift && key == Key::R && GUIManager::instance().editorEnabled)
+        SteamClient::resetAllStats();
 
     // The second group follows the user as the first group left it.
     if (!saves.currentUser().empty())

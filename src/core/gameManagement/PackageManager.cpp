@@ -34,7 +34,7 @@ Packages& state() {
 
 bool playing() { return !SavegameManager::instance().currentUser().empty(); }
 
-bool storeRunning() { return SteamClient::instance().isStarted(); }
+bool storeRunning() { return SteamClient::isInitialized(); }
 
 FixedSymbol attributeText(const TiXmlElement* element, const char* name) {
     const char* value = element->Attribute(name);
@@ -170,7 +170,7 @@ bool PackageInfo::saveInfo() {
     root->SetAttribute("levels", PackageManager::joinLevels(levels));
     root->SetAttribute("workshopId", decimal(workshopId));
     if (storeRunning() && steamId == 0)
-        root->SetAttribute("steamId", static_cast<int>(SteamClient::instance().getAccountId()));
+        root->SetAttribute("steamId", static_cast<int>(SteamClient::getAccountId()));
     document.SetValue(path);
     return XmlUtils::saveDocument(&document);
 }
@@ -234,7 +234,7 @@ void PackageManager::loadAll() {
                   System::getGameDataFolder().c_str());
         return;
     }
-    SteamClient::instance().requestUserItems();
+    SteamClient::refreshWorkshopItems();
     loadUserPackages();
     readPackageList();
     if (!state().lastActive)
@@ -285,7 +285,7 @@ PackageInfo* PackageManager::loadUserPackage(Symbol id) {
     const bool ownName = package->username == FixedSymbol(System::getUserName());
     if (storeRunning()) {
         if (package->steamId != 0)
-            package->editable = package->steamId == SteamClient::instance().getAccountId();
+            package->editable = package->steamId == SteamClient::getAccountId();
         else
             package->editable = ownName;
     } else {
@@ -331,7 +331,7 @@ PackageInfo* PackageManager::copyPackage(Symbol sourceId, Symbol newId, const ch
     TiXmlElement* root = new TiXmlElement("root");
     root->SetAttribute("username", System::getUserName());
     if (storeRunning())
-        root->SetAttribute("steamId", static_cast<int>(SteamClient::instance().getAccountId()));
+        root->SetAttribute("steamId", static_cast<int>(SteamClient::getAccountId()));
     root->SetAttribute("gameVersion", source->gameVersion.c_str());
     root->SetAttribute("buildNumber", source->buildNumber.c_str());
     root->SetAttribute("friendlyName", friendlyName ? friendlyName : "");
@@ -361,7 +361,7 @@ PackageInfo* PackageManager::createPackage(const char* friendlyName) {
     std::string id;
     if (storeRunning()) {
         char account[16];
-        std::snprintf(account, sizeof account, "%i", static_cast<int>(SteamClient::instance().getAccountId()));
+        std::snprintf(account, sizeof account, "%i", static_cast<int>(SteamClient::getAccountId()));
         id = account;
     } else {
         // Player names may hold blanks, slashes and any UTF-8: the id is a

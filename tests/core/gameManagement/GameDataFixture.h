@@ -1,7 +1,7 @@
 #pragma once
 // A fixture for what reads the game data folder and the per-user folder:
 // the test runs inside a fresh working folder (so "./data/" lies in it)
-// with HOME in a fresh folder, the store stand-in stopped, no save-game
+// with HOME in a fresh folder, the store client stopped, no save-game
 // user, and no packages or game states left from before.
 #include <gtest/gtest.h>
 #include <climits>
@@ -64,7 +64,7 @@ protected:
         TUL::PackageManager::clear();
         TUL::GameStateManager::instance().reset();
         TUL::SavegameManager::instance().reset();
-        SteamClient::instance().shutdown();
+        SteamClient::shutdown();
         TUL::UniqueObjectManager::instance().clear();
         TUL::StatisticsManager::instance().shutdown();
         TUL::GUIManager::instance().packageListRefreshes = 0;

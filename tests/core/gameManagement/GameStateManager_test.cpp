@@ -25,6 +25,7 @@
 #include <cstdio>
 #include "graphics/Camera2D.h"
 #include "graphics/RenderManager.h"
+#include "networking/ScriptedClient.h"
 #include "platform/InputSignal.h"
 #include "platform/Keys.h"
 #include "platform/SFML/RenderContext.h"
@@ -502,6 +503,23 @@ TEST_F(GameStateManagerTest, DeveloperKeysActOnlyWhereTheyMay) {
     EXPECT_TRUE(engine.isPaused());
     engine.setPaused(false);
     engine.setTimeScale(1.0f);
+}
+
+// The store's statistics are reset from the editor only, in every mode.
+TEST_F(GameStateManagerTest, TheStatisticsResetKeyNeedsTheEditor) {
+    start();
+    TUL::Store::ScriptedStore* script = startScriptedClient();
+    const std::string reset = "ResetAllStats with achievements";
+    TUL::InputSignals::onKeyPressed.fire(TUL::Key::R, true, true, true);
+    EXPECT_EQ(0u, script->count(reset));
+    TUL::GUIManager::instance().editorEnabled = true;
+    TUL::InputSignals::onKeyPressed.fire(TUL::Key::R, true, true, false);
+    EXPECT_EQ(0u, script->count(reset));
+    TUL::SavegameManager::instance().setUser(Symbol("player"));
+    TUL::InputSignals::onKeyPressed.fire(TUL::Key::R, true, true, true);
+    EXPECT_EQ(1u, script->count(reset));
+    TUL::GUIManager::instance().editorEnabled = false;
+    SteamClient::shutdown();
 }
 
 TEST_F(GameStateManagerTest, TheStatisticsLabelShowsTheLineOnlyWithoutASaveGameUser) {

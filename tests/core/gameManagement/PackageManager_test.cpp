@@ -7,6 +7,7 @@
 #include "core/gameManagement/GameDataFixture.h"
 #include "core/gameManagement/LevelCollection.h"
 #include "core/stateMachine/State.h"
+#include "networking/ScriptedClient.h"
 
 namespace KestraneTest {
 namespace {
@@ -90,8 +91,7 @@ TEST_F(PackageManagerTest, OwnershipFollowsTheStoreAccountOrTheLogin) {
     for (bool store : {false, true}) {
         SCOPED_TRACE(store ? "store running" : "no store");
         resetManagers();
-        if (store)
-            SteamClient::instance().startAs(0x0110000100000000ull + 42u);
+        Store::ScriptedStore* script = store ? startScriptedClient(0x0110000100000000ull + 42u) : nullptr;
         master();
         for (const Package& p : packages)
             userPackage(p.id, p.attributes + " friendlyName=\"F\" levels=\"l1,l2\" workshopId=\"18446744073709551615\"");
@@ -109,7 +109,12 @@ TEST_F(PackageManagerTest, OwnershipFollowsTheStoreAccountOrTheLogin) {
             EXPECT_EQ(18446744073709551615ull, info->workshopId);
             EXPECT_EQ((Names{"l1", "l2"}), texts(info->levels));
         }
-        EXPECT_EQ(store ? 1u : 0u, SteamClient::instance().userItemRequests());
+        // The workshop is asked for its items once per load.
+        if (script) {
+            EXPECT_EQ(1u, script->count("EnumerateUserSubscribedFiles 0"));
+            EXPECT_EQ(1u, script->count("EnumerateUserPublishedFiles 0"));
+        }
+        EXPECT_EQ(store, SteamClient::refreshWorkshopItems());
         EXPECT_EQ(1u, GUIManager::instance().packageListRefreshes);
     }
 }
@@ -239,7 +244,7 @@ TEST_F(PackageManagerTest, CopyPackageLaysOutANewPackage) {
     EXPECT_EQ((Names{"a", "b"}), texts(copy->levels));
 
     // While the store runs the owner account follows the login name.
-    SteamClient::instance().startAs(0x0110000180000001ull);
+    startScriptedClient(0x0110000180000001ull);
     ASSERT_NE(nullptr, PackageManager::copyPackage(FixedSymbol("myCopy"), FixedSymbol("second"), "Second"));
     EXPECT_EQ("<root username=\"" + login() +
                   "\" steamId=\"-2147483647\" gameVersion=\"1.4\" buildNumber=\"77\" friendlyName=\"Second\" "
@@ -308,9 +313,9 @@ TEST_F(PackageManagerTest, CreatedIdsArePlainFolderNames) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.store)
-            SteamClient::instance().startAs(0x0110000180000001ull);
+            startScriptedClient(0x0110000180000001ull);
         else
-            SteamClient::instance().shutdown();
+            SteamClient::shutdown();
         PackageInfo* created = PackageManager::createPackage("Created");
         ASSERT_NE(nullptr, created);
         const std::string id = created->id.c_str();
@@ -375,7 +380,7 @@ TEST_F(PackageManagerTest, LeavingAnEditablePackageSavesItsInfo) {
     userPackage("mine", "username=\"" + login() + "\" steamId=\"0\" friendlyName=\"Mine\" levels=\"a\"");
     userPackage("theirs", "username=\"somebodyElse\" levels=\"x\"");
     PackageManager::loadAll();
-    SteamClient::instance().startAs(7);
+    startScriptedClient(7);
     find("mine")->workshopId = 12345678901234ull;
     find("mine")->levels.push_back(FixedSymbol("b"));
     find("theirs")->levels.push_back(FixedSymbol("y"));

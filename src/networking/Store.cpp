@@ -1,0 +1,206 @@
+#include "networking/Store.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include "core/ConfigurationManager.h"
+#include "networking/LocalStore.h"
+#include "platform/Logger.h"
+
+namespace TUL::Store {
+
+namespace {
+
+// The store that never starts: the game without a store.
+class FailingBackend : public Backend {
+public:
+    const char* name() const override { return "none"; }
+    bool start() override { return false; }
+    bool loggedOn() override { return false; }
+    u64 userId() override { return 0; }
+    std::string personaName() override { return {}; }
+    u32 appId() override { return 0; }
+    void openWebPage(const std::string&) override {}
+    bool requestCurrentStats() override { return false; }
+    bool setAchievement(const char*) override { return false; }
+    bool getAchievement(const char*, bool& achieved) override {
+        achieved = false;
+        return false;
+    }
+    bool clearAchievement(const char*) override { return false; }
+    bool setStat(const char*, i32) override { return false; }
+    bool setStat(const char*, f32) override { return false; }
+    bool storeStats() override { return false; }
+    bool resetAllStats(bool) override { return false; }
+    StreamHandle fileWriteStreamOpen(const char*) override { return invalidStream; }
+    bool fileWriteStreamWriteChunk(StreamHandle, const void*, i32) override { return false; }
+    bool fileWriteStreamClose(StreamHandle) override { return false; }
+    CallHandle fileShare(const char*) override { return noCall; }
+    CallHandle publishWorkshopFile(const PublishRequest&) override { return noCall; }
+    UpdateHandle createPublishedFileUpdateRequest(u64) override { return invalidUpdate; }
+    bool updatePublishedFileFile(UpdateHandle, const char*) override { return false; }
+    CallHandle commitPublishedFileUpdate(UpdateHandle) override { return noCall; }
+    CallHandle enumerateUserSubscribedFiles(u32) override { return noCall; }
+    CallHandle enumerateUserPublishedFiles(u32) override { return noCall; }
+    CallHandle getPublishedFileDetails(u64, u32) override { return noCall; }
+    CallHandle ugcDownload(ContentHandle, u32) override { return noCall; }
+    i32 ugcRead(ContentHandle, void*, i32, u32) override { return 0; }
+};
+
+struct State {
+    std::unique_ptr<Backend> installed;
+    std::unique_ptr<Backend> running;
+    std::vector<std::function<void()>> queued;
+    std::map<CallHandle, CallResultBase*> awaited;
+    std::vector<CallbackBase*> listeners;
+    CallHandle lastCall = 0;
+    WarningHook warningHook = nullptr;
+};
+
+State& state() {
+    static State* instance = new State();
+    return *instance;
+}
+
+} // namespace
+
+// The layer's own access to the holders' private parts.
+struct Dispatch {
+    static void bind(CallResultBase& holder, CallHandle call) {
+        holder.handle = call;
+        if (call != noCall)
+            state().awaited[call] = &holder;
+    }
+    static void cancel(CallResultBase& holder) {
+        if (holder.handle == noCall)
+            return;
+        auto it = state().awaited.find(holder.handle);
+        if (it != state().awaited.end() && it->second == &holder)
+            state().awaited.erase(it);
+        holder.handle = noCall;
+    }
+    static void result(CallHandle call, const std::type_info& type, const void* payload) {
+        auto it = state().awaited.find(call);
+        if (it == state().awaited.end())
+            return;
+        CallResultBase* holder = it->second;
+        if (*holder->type != type)
+            return;
+        state().awaited.erase(it);
+        holder->handle = noCall;
+        // The holder may be destroyed inside; nothing touches it afterwards.
+        holder->deliver(payload);
+    }
+    static void notification(const std::type_info& type, const void* payload) {
+        // Listeners may come and go while one is called: walk a copy and
+        // call only those still registered.
+        const std::vector<CallbackBase*> snapshot = state().listeners;
+        for (CallbackBase* listener : snapshot) {
+            const auto& live = state().listeners;
+            if (std::find(live.begin(), live.end(), listener) == live.end())
+                continue;
+            if (*listener->type == type)
+                listener->deliver(payload);
+        }
+    }
+};
+
+void CallResultBase::cancel() { Dispatch::cancel(*this); }
+void CallResultBase::bind(CallHandle call) { Dispatch::bind(*this, call); }
+
+CallbackBase::CallbackBase(const std::type_info& type) : type(&type) { state().listeners.push_back(this); }
+
+CallbackBase::~CallbackBase() {
+    auto& listeners = state().listeners;
+    listeners.erase(std::remove(listeners.begin(), listeners.end(), this), listeners.end());
+}
+
+bool isPlainFileName(const std::string& name) {
+    if (name.empty() || name[0] == '.' || name.size() > 255)
+        return false;
+    for (char c : name) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                           c == '.' || c == '-';
+        if (!plain)
+            return false;
+    }
+    return true;
+}
+
+std::unique_ptr<Backend> makeFailingBackend() { return std::make_unique<FailingBackend>(); }
+
+std::unique_ptr<Backend> makeConfiguredBackend() {
+    std::string choice;
+    if (const char* variable = std::getenv("KESTRANE_STORE"); variable && *variable) {
+        choice = variable;
+    } else {
+        ConfigurationManager& config = ConfigurationManager::instance();
+        if (const ConfigurationValue* value = config.findValue("backend", "store"))
+            choice = config.getValueText(value);
+    }
+    if (choice.empty() || choice == "local")
+        return std::make_unique<LocalStore>();
+    if (choice != "none" && choice != "failing")
+        TUL_LOG_ERROR("Unknown store '%s'; playing without a store", choice.c_str());
+    return makeFailingBackend();
+}
+
+bool start() {
+    State& s = state();
+    shutdown();
+    std::unique_ptr<Backend> candidate = s.installed ? std::move(s.installed) : makeConfiguredBackend();
+    if (!candidate->start())
+        return false;
+    s.running = std::move(candidate);
+    return true;
+}
+
+void shutdown() {
+    State& s = state();
+    if (s.running)
+        s.running->stop();
+    s.running.reset();
+    s.queued.clear();
+    // Holders that still await something keep their handle; no answer will
+    // ever come for it, and their destructors find nothing to remove.
+    s.awaited.clear();
+    s.warningHook = nullptr;
+}
+
+bool started() { return state().running != nullptr; }
+Backend* backend() { return state().running.get(); }
+void install(std::unique_ptr<Backend> backend) { state().installed = std::move(backend); }
+
+void runCallbacks() {
+    State& s = state();
+    if (s.queued.empty())
+        return;
+    std::vector<std::function<void()>> due;
+    due.swap(s.queued);
+    for (std::function<void()>& delivery : due) {
+        // A shutdown inside a delivery drops the rest.
+        if (!s.running)
+            break;
+        delivery();
+    }
+}
+
+std::size_t pendingCount() { return state().queued.size(); }
+void setWarningHook(WarningHook hook) { state().warningHook = hook; }
+
+CallHandle newCall() { return ++state().lastCall; }
+void queue(std::function<void()> delivery) { state().queued.push_back(std::move(delivery)); }
+void deliverResult(CallHandle call, const std::type_info& type, const void* payload) {
+    Dispatch::result(call, type, payload);
+}
+void deliverNotification(const std::type_info& type, const void* payload) { Dispatch::notification(type, payload); }
+
+void warn(i32 severity, const std::string& text) {
+    queue([severity, text] {
+        if (WarningHook hook = state().warningHook)
+            hook(severity, text.c_str());
+    });
+}
+
+} // namespace TUL::Store
