@@ -114,7 +114,7 @@ TEST_F(CameraTrackingTest, WeightFadesRunOnGameTimeAndStopExactlyOnTheTarget) {
     EXPECT_EQ(0.25f, entry->weight) << "downwards too";
 
     camera->setTrackedWeightSpeed(entry->trackedNode(), 0.75f, 0.5f);
-    steps(32, frameTime);
+    steps(16, frameTime);
     EXPECT_FLOAT_EQ(0.5f, entry->weight) << "0.5 per second from 0.25";
     camera->setTrackedWeightSpeed(entry->trackedNode(), 0.1f, 0.0f);
     EXPECT_EQ(0.1f, entry->weight) << "no speed: at once";
@@ -164,7 +164,7 @@ TEST_F(CameraTrackingTest, ClampsAlignOnTheLeftAndBottomWhenTheyCannotFit) {
     camera->setTargetPosition(V2f(500.0f, 500.0f), false);
     camera->keepRectInView(V4f(0.0f, 0.0f, 1000.0f, 1000.0f));
     EXPECT_TRUE(near2(camera->targetPosition, V2f(120.0f, 67.5f))) << "a rectangle larger than the view";
-    camera->setTargetPosition(V2f(500.0f, 500.0f), false);
+    camera->setTargetPosition(V2f(50.0f, 50.0f), false);
     camera->keepViewInBounds(V4f(0.0f, 0.0f, 100.0f, 100.0f));
     EXPECT_TRUE(near2(camera->targetPosition, V2f(120.0f, 67.5f))) << "bounds smaller than the view";
 }
