@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include "graphics/CameraTrackingSupport.h"
+#include "platform/OpenGL/RecordingBackend.h"
 
 namespace KestraneTest {
 namespace {
@@ -306,6 +307,18 @@ TEST_F(CameraTrackingTest, TrackedNodesAreDrawnAsCirclesOfTheirWeightWhenAsked) 
     EXPECT_FALSE(first.filled);
     EXPECT_EQ(color4f(0.4f, 0.4f, 0.4f, 1.0f), first.colour);
     EXPECT_EQ(1.5f, DebugDraw::queued()[1].radius);
+}
+
+TEST_F(CameraTrackingTest, DrawingTheFrameDrawsTheTrackedNodesOfTheListedCameras) {
+    GL::RecordingBackend gl;
+    Camera2D* unlisted = addCamera("camera2", false);
+    tracked("a", V2f(1.0f, 2.0f), 1.0f);
+    Node* other = make("b");
+    unlisted->trackNode(other, V2f(0.0f, 0.0f), V2f(10.0f, 50.0f), 0.0f, 1.0f, 0.0f, 0.0f);
+    setting("debugDraw", "drawTrackedNodes", "2");
+    RenderManager::instance().render();
+    ASSERT_EQ(1u, DebugDraw::queued().size()) << "the listed camera's entry only";
+    EXPECT_EQ(2.0f, DebugDraw::queued()[0].radius);
 }
 
 TEST_F(CameraTrackingTest, LevelLoadedGivesEveryGameCameraItsOwnTrackNode) {
