@@ -3,6 +3,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <glm/gtc/matrix_transform.hpp>
 #include "componentsystem/StartupCallbacks.h"
@@ -71,6 +72,7 @@ Camera2D::~Camera2D() {
 }
 
 void Camera2D::registerProperties() {
+    TrackedNode::registerProperties();
     PropertyManager& pm = PropertyManager::instance();
     if (pm.findProperty("Camera2D", "size")) return;
     pm.registerProperty(new RwProperty<Camera2D, V4f, &Camera2D::getWorldFrame, &Camera2D::setWorldFrame>(
@@ -99,6 +101,15 @@ void Camera2D::init() {
     readZoomRange();
     if (shakeTask.isNull()) shakeTask = (new Task0<void, Camera2D>(this, &Camera2D::stopShake))->handle();
     designProjection = glm::ortho(0.0f, designResolution.x, 0.0f, designResolution.y, -1.0f, 1.0f);
+    // Every level gives the game cameras a node of their own to track; the
+    // editor's camera goes where the editor puts it.
+    if (std::strcmp(name.c_str(), editorCameraName) != 0) {
+        EventManager& events = EventManager::instance();
+        if (Event* loaded = events.getEvent(FixedSymbol("levelLoaded"))) {
+            if (!loaded->isConnected(this)) loaded->connect<Camera2D, &Camera2D::onLevelLoaded>(this);
+            events.addListener(this, loaded);
+        }
+    }
 }
 
 void Camera2D::readDesignResolution() {

@@ -13,7 +13,17 @@
 //
 // Pixel coordinates have their origin at the bottom-left of the window, y
 // upwards. Main thread only; not polymorphic.
+//
+// Tracking: components never move a camera themselves. They register nodes
+// (trackNode) and steer their weights, look-ahead, zoom ranges and safe
+// frames; once per frame update() turns all of it into the centre and the
+// zoom in use, with the shake offset on top.
+//
+//   Camera2D::TrackedNode* entry = camera->trackNode(bird, V2f(4.2f, 2.2f), V2f(10, 50), 0.1f, 1.0f, 0.0f, -1.0f);
+//   camera->fadeTrackedWeight(entry, 0.0f, 2.0f);   // let go of the bird over 2 s
+//   camera->update();                              // the render manager, once per frame
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 #include "core/MathTypes.h"
@@ -23,10 +33,65 @@
 
 namespace TUL {
 
+class Node;
 class Renderer2D;
+class Tulvar;
 
 class Camera2D {
 public:
+    // One tracked node: where the camera looks and how much. Nodes are held
+    // by pool handle and checked at each use, so a node destroyed while the
+    // camera lives (a collected object, a spawned visitor) is never read
+    // again: its entry leaves the set at the camera's next step.
+    struct TrackedNode {
+        PoolHandle node;
+        // Whose pivot is the tracked point: the node's direct child
+        // "trackedNodePivot" when it has one, else the node itself.
+        PoolHandle pivot;
+        // Seconds of mean velocity added to the tracked point.
+        f32 lookAheadFactor = 0.0f;
+        f32 targetWeight = 0.0f;
+        // Weight per second of game time while fading; 0: no fade.
+        f32 changeWeightSpeed = 0.0f;
+        // x: the node's zoom when slow, y: when fast; x = 0 keeps the node
+        // out of the zoom.
+        V2f zoomRange{0.0f, 0.0f};
+        // Per-frame blend of the node's zoom (0 keeps it, 1 jumps).
+        f32 zoomInterpolator = 0.0f;
+        // Speeds (world units per second) of zoomRange.x and zoomRange.y.
+        V2f speedRange{10.0f, 50.0f};
+        // Fraction of the view around the tracked point that stays in view;
+        // 0 or less: off.
+        f32 forceSafeFrame = 0.0f;
+        f32 weight = 0.0f;
+        // The node's smoothed zoom.
+        f32 zoom = 0.0f;
+        // The latest velocities, each divided by their count: their sum is
+        // the mean velocity. Never empty.
+        std::vector<V2f> velocitySamples;
+        u32 ringIndex = 0;
+
+        // The tracked node while it lives, else null.
+        Node* trackedNode() const;
+        // The pivot's world position (the node's when the pivot has gone);
+        // (0, 0) without a node.
+        V2f trackedPoint() const;
+        V2f meanVelocity() const;
+        // The "Camera2D::TrackedNode" properties (none saved).
+        static void registerProperties();
+    };
+
+    // Entries in the order of their nodes' places in the node pool.
+    struct PoolOrder {
+        bool operator()(PoolHandle a, PoolHandle b) const {
+            return a.index() != b.index() ? a.index() < b.index() : a.serial() < b.serial();
+        }
+    };
+    using TrackedNodes = std::map<PoolHandle, std::unique_ptr<TrackedNode>, PoolOrder>;
+
+    // The most velocity samples an entry keeps, whatever the settings ask.
+    static constexpr i32 maxVelocitySamples = 4096;
+
     // The name that the editor's camera goes by; it takes no track node.
     static constexpr const char* editorCameraName = "TulvarDirectorsCam";
     // The design resolution used when the "rendering" section has none (or
@@ -99,6 +164,7 @@ public:
     PoolHandle shakeTask;
     // The camera's render queue; lives as long as the camera.
     std::unique_ptr<Renderer2D> renderer;
+    TrackedNodes trackedNodes;
 
     void setPosition(const V2f& value);
     // With `immediately` the camera is there at once.
@@ -166,6 +232,51 @@ public:
     V2f designToLayer(const V2f& design, u32 layer) const;
     V2f layerToDesign(const V2f& point, u32 layer) const;
 
+    // ---- Tracking ------------------------------------------------------------
+    // The node's entry, made at weight 0 when it has none (velocity ring of
+    // "camTracking" "bufferSize" slots, at least one; zoomInterpolator from
+    // "zoomInterpolation"); an existing entry takes the new look-ahead, zoom
+    // range, speed range and safe frame and keeps its weight, zoom and
+    // samples. Then the weight fades to `weight` over fadeDuration. The
+    // entry lives until the camera goes or its node is destroyed; null for
+    // a null node.
+    TrackedNode* trackNode(Node* node, const V2f& zoomRange, const V2f& speedRange, f32 lookAheadFactor, f32 weight,
+                           f32 fadeDuration, f32 forceSafeFrame);
+    // The node's entry, or null.
+    TrackedNode* findTrackedNode(const Node* node) const;
+    // Null is ignored. duration <= 0: the weight is the target at once.
+    void fadeTrackedWeight(TrackedNode* entry, f32 target, f32 duration);
+    // speed <= 0: the weight is the target at once.
+    void setTrackedWeightSpeed(Node* node, f32 target, f32 speed);
+    void fadeAllTrackedWeights(f32 target, f32 duration);
+    void setTrackedLookAhead(Node* node, f32 factor);
+    void setTrackedForceSafeFrame(Node* node, f32 factor);
+    // The camera's own entry (its node "<name>TrackNode", made at each
+    // "levelLoaded"), or null.
+    TrackedNode* ownTrackedEntry() const;
+    // "levelLoaded": a root node "<name>TrackNode" tracked at weight 0,
+    // which others may move and weigh to steer the camera.
+    void createTrackNode();
+
+    // The per-frame step: skipped while the engine is paused or its
+    // one-frame time-scale factor is (nearly) 0; else samples and weighs
+    // the tracked nodes into the target position and zoom, keeps the safe
+    // frame and the bounds, and puts target + shake offset and the target
+    // zoom in use.
+    void update();
+    // With "debugDraw" "drawTrackedNodes" set: a circle of radius setting x
+    // weight around every tracked point.
+    void drawTrackedNodes();
+    // Move the target by the least distance so that the rectangle (left,
+    // bottom, right, top) lies in the view, or the view in the rectangle.
+    void keepRectInView(const V4f& rect);
+    void keepViewInBounds(const V4f& rect);
+
+    // The engine object whose pause, one-frame time scale and frame time the
+    // step reads (tests run their own on a fake clock); null: the program's.
+    static void setEngine(const Tulvar* engine);
+    static const Tulvar& engine();
+
     // The live window size that init and the projection read; tests put a
     // fixed size in place of the render context's window (empty: back to
     // the window).
@@ -183,6 +294,15 @@ private:
     void readDesignResolution();
     void readZoomRange();
     void releaseSettings();
+    void onLevelLoaded(void* payload);
+    // Entries whose node has gone leave the set.
+    void dropLostEntries();
+    void sampleTrackedNodes(f32 dt);
+    void updateTracking();
+    V2f shakeOffset() const;
+
+    // The node of the camera's own entry.
+    PoolHandle ownTrackNode;
 };
 
 } // namespace TUL

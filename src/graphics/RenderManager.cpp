@@ -116,7 +116,8 @@ void RenderManager::update() {
         createFramebuffers();
         framebuffersDirty = false;
     }
-    // The camera's own per-frame step comes with camera tracking.
+    for (auto& [name, cam] : camerasByName)
+        cam->update();
 }
 
 void RenderManager::endFrame() {
@@ -148,6 +149,8 @@ void RenderManager::render() {
             drawRect(V2f(b.x, b.y), V2f(b.z, b.w), MathUtils::m23Identity(), color4f(0.8f, 0.3f, 0.3f, 0.8f));
         }
     }
+    for (Camera2D* cam : list)
+        cam->drawTrackedNodes();
     GL::unbindArrayBuffer();
 }
 

@@ -164,7 +164,7 @@ void SetForceSafeFrame::start() {
     auto* found = node ? node->getComponent<CameraTracker>() : nullptr;
     if (!found) return;
     tracker = found->handle();
-    previous = found->forceSafeFrame;
+    previous = found->forceSafeFrame();
     found->setForceSafeFrame(value);
     found->fadeoutWeight(duration);
 }

@@ -25,6 +25,7 @@ protected:
         Camera2D::setWindowSizeSource([] { return V2u(1920, 1080); });
     }
     void TearDown() override {
+        RenderManager::instance().clearCameras();
         Camera2D::setWindowSizeSource(nullptr);
         ActionNodeFixture::TearDown();
     }
@@ -149,28 +150,33 @@ TEST_F(CameraActionTest, FrameZoomAndShakeTweenBetweenTheirValues) {
 }
 
 TEST_F(CameraActionTest, SetForceSafeFrameFadesTheWeightAndReverseRestoresTheSafeFrame) {
-    Camera2D camera("camera1");
+    // The render manager owns the camera; the tracker registers its node
+    // there at stage 3.
+    auto* camera = new Camera2D("camera1");
+    RenderManager::instance().registerCamera(camera);
     Node* node = make("bird");
     auto* tracker = add<CameraTracker>(node);
-    tracker->registered = true;
+    tracker->setInitStage(3);
+    Camera2D::TrackedNode* entry = tracker->trackedEntry();
+    ASSERT_NE(nullptr, entry);
     tracker->setForceSafeFrame(0.2f);
 
-    SetForceSafeFrame safe(&camera, node, 2.0f, 0.8f);
+    SetForceSafeFrame safe(camera, node, 2.0f, 0.8f);
     safe.reverse();  // before its first start: nothing to restore
-    EXPECT_FLOAT_EQ(0.2f, tracker->forceSafeFrame);
+    EXPECT_FLOAT_EQ(0.2f, tracker->forceSafeFrame());
     safe.reverse();
     safe.step(0.5f);
-    EXPECT_FLOAT_EQ(0.8f, tracker->forceSafeFrame);
-    EXPECT_FLOAT_EQ(0.8f, tracker->entry()->forceSafeFrame);
-    EXPECT_FLOAT_EQ(0.0f, tracker->entry()->targetWeight);
-    EXPECT_FLOAT_EQ(0.5f, tracker->entry()->weightChangeSpeed) << "weight 1 over 2 s";
-    tracker->entry()->weight = 0.0f;  // the camera has faded it out meanwhile
+    EXPECT_FLOAT_EQ(0.8f, tracker->forceSafeFrame());
+    EXPECT_FLOAT_EQ(0.8f, entry->forceSafeFrame);
+    EXPECT_FLOAT_EQ(0.0f, entry->targetWeight);
+    EXPECT_FLOAT_EQ(0.5f, entry->changeWeightSpeed) << "weight 1 over 2 s";
+    entry->weight = 0.0f;  // the camera has faded it out meanwhile
     safe.reverse();
-    EXPECT_FLOAT_EQ(0.2f, tracker->forceSafeFrame);
-    EXPECT_FLOAT_EQ(0.0f, tracker->entry()->weight) << "the weight is not faded back in";
+    EXPECT_FLOAT_EQ(0.2f, tracker->forceSafeFrame());
+    EXPECT_FLOAT_EQ(0.0f, entry->weight) << "the weight is not faded back in";
 
     Node* bare = make("stone");
-    SetForceSafeFrame nothing(&camera, bare, 0.0f, 0.8f);
+    SetForceSafeFrame nothing(camera, bare, 0.0f, 0.8f);
     nothing.step(0.1f);
     nothing.reverse();
     EXPECT_TRUE(nothing.isDone()) << "no tracker: it only lasts its duration";

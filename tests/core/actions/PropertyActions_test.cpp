@@ -34,19 +34,19 @@ TEST_F(PropertyActionTest, SetPropertySwapsItsTextsAtEachRevert) {
     ASSERT_NE(nullptr, trackerSafeFrame());
     SetProperty edit(trackerSafeFrame(), tracker, "0.5");
     edit.step(0.0f);
-    EXPECT_FLOAT_EQ(0.5f, tracker->forceSafeFrame);
+    EXPECT_FLOAT_EQ(0.5f, tracker->forceSafeFrame());
     EXPECT_EQ("-1.0", edit.oldText);
     edit.revert();
-    EXPECT_FLOAT_EQ(-1.0f, tracker->forceSafeFrame);
+    EXPECT_FLOAT_EQ(-1.0f, tracker->forceSafeFrame());
     EXPECT_EQ("-1.0", edit.newText);
     EXPECT_EQ("0.5", edit.oldText);
     edit.revert();
-    EXPECT_FLOAT_EQ(0.5f, tracker->forceSafeFrame) << "a second revert applies the edit again";
+    EXPECT_FLOAT_EQ(0.5f, tracker->forceSafeFrame()) << "a second revert applies the edit again";
 
     destroy(tracker);
     SetProperty late(trackerSafeFrame(), tracker, "0.9");
     late.step(0.0f);
-    EXPECT_FLOAT_EQ(0.5f, tracker->forceSafeFrame) << "a component that has gone is not written";
+    EXPECT_FLOAT_EQ(0.5f, tracker->forceSafeFrame()) << "a component that has gone is not written";
 }
 
 TEST_F(PropertyActionTest, SetPropertyDefKeepsTheOverrideMarksRight) {
@@ -102,19 +102,19 @@ TEST_F(PropertyActionTest, PropertyLerpTweensAndReverses) {
     PropertyLerp<f32> lerp(node, "CameraTracker", "forceSafeFrame", 2.0f, 0.0f, 10.0f);
     ASSERT_TRUE(lerp.isValid());
     lerp.step(1.0f);
-    EXPECT_FLOAT_EQ(5.0f, tracker->forceSafeFrame);
+    EXPECT_FLOAT_EQ(5.0f, tracker->forceSafeFrame());
     lerp.step(1.0f);
-    EXPECT_FLOAT_EQ(10.0f, tracker->forceSafeFrame);
+    EXPECT_FLOAT_EQ(10.0f, tracker->forceSafeFrame());
     lerp.reverse();
     lerp.reset();
     lerp.step(0.5f);
-    EXPECT_FLOAT_EQ(7.5f, tracker->forceSafeFrame) << "reversed: from 10 back to 0";
+    EXPECT_FLOAT_EQ(7.5f, tracker->forceSafeFrame()) << "reversed: from 10 back to 0";
 
     tracker->setForceSafeFrame(2.0f);
     PropertyLerp<f32> fromNow(node, "CameraTracker", "forceSafeFrame", 1.0f, 4.0f);
     tracker->setForceSafeFrame(100.0f);
     fromNow.step(0.5f);
-    EXPECT_FLOAT_EQ(3.0f, tracker->forceSafeFrame) << "the start value was read at construction";
+    EXPECT_FLOAT_EQ(3.0f, tracker->forceSafeFrame()) << "the start value was read at construction";
 
     SpriteRenderer* renderer = sprite(node);
     renderer->setSize(V2f(2.0f, 2.0f));
@@ -146,12 +146,12 @@ TEST_F(PropertyActionTest, ActionsThatFindNothingAreInvalidAndChangeNothing) {
     missingProperty.step(0.0f);
     wrongType.step(0.0f);
     badPath.step(1.0f);
-    EXPECT_FLOAT_EQ(-1.0f, tracker->forceSafeFrame);
+    EXPECT_FLOAT_EQ(-1.0f, tracker->forceSafeFrame());
 
     SetPropertyAction<f32> set(tracker, "forceSafeFrame", 3.0f);
     ASSERT_TRUE(set.isValid());
     set.step(0.0f);
-    EXPECT_FLOAT_EQ(3.0f, tracker->forceSafeFrame);
+    EXPECT_FLOAT_EQ(3.0f, tracker->forceSafeFrame());
 }
 
 TEST_F(PropertyActionTest, SetPropertyActionCarriesASoundKind) {
