@@ -47,10 +47,7 @@ protected:
         Renderer2D::resetSlots();
         RenderManager::instance().reset();
         Camera2D::setWindowSizeSource([] { return V2u(windowWidth, windowHeight); });
-        context.setWindowSizeFromFileQuery([] { return true; });
-        context.setFullscreen(false);
-        context.setWindowSize(V2u(windowWidth, windowHeight));
-        ASSERT_TRUE(context.createWindow());
+        ASSERT_TRUE(window().isWindowOpen());
 
         // Position only; the colour is the draw's blend colour.
         Shader::Definition shader;
@@ -79,7 +76,6 @@ protected:
         ShaderManager::instance().clear();
         TextureManager::instance().clear();
         Renderer2D::resetSlots();
-        context.closeWindow();
         Camera2D::setWindowSizeSource(nullptr);
         TaskManager::instance().clear();
         EventManager::instance().clear();
@@ -136,7 +132,23 @@ protected:
         return -1;
     }
 
-    RenderContext context;
+    // One window for the whole process, never closed: Mesa's software
+    // driver leaves a few blocks behind when a context that has drawn is
+    // destroyed and the driver unloaded, and those blocks can't be told
+    // apart from ours in the leak report. Every GL object a test makes is
+    // deleted in its tear-down all the same.
+    static RenderContext& window() {
+        static RenderContext* shared = [] {
+            auto* context = new RenderContext();
+            context->setWindowSizeFromFileQuery([] { return true; });
+            context->setFullscreen(false);
+            context->setWindowSize(V2u(windowWidth, windowHeight));
+            context->createWindow();
+            return context;
+        }();
+        return *shared;
+    }
+
     Material* material = nullptr;
     // Owned by the render manager.
     Camera2D* camera = nullptr;
