@@ -303,6 +303,27 @@ TEST_F(RenderQueueTest, TextureWithoutSlotIsNotDrawn) {
     EXPECT_EQ(0u, gl.count("glBindTexture"));
 }
 
+// When every program slot is taken, a material whose program has none is
+// refused with one log line: its key carries the overflow slot, and its
+// draws are skipped rather than drawn with another program.
+TEST_F(RenderQueueTest, ProgramWithoutSlotIsNotDrawn) {
+    for (u32 name = 1; name < Renderer2D::programOverflowSlot; ++name)
+        ASSERT_NE(Renderer2D::programOverflowSlot, Renderer2D::programSlot(10000 + name));
+    u64 refused = 0;
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(Renderer2D::setKeyMaterial(refused, material));
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, log.find("no program slot left")) << log;
+    EXPECT_EQ(Renderer2D::programOverflowSlot, Renderer2D::keyField(refused, Renderer2D::ProgramField));
+    Renderer2D::setKeyField(refused, Renderer2D::LayerField, 21);
+    Renderer2D::setKeyField(refused, Renderer2D::PrimitiveField, GL_TRIANGLES);
+    queue(refused, 1.0f);
+    gl.clear();
+    camera->renderer->render(camera.get(), 0, 38, 3);
+    EXPECT_EQ(0u, gl.count("glDrawArrays"));
+    EXPECT_EQ(0u, gl.count("glUseProgram"));
+}
+
 // The statistics go to the log when the renderer goes with its camera.
 TEST_F(RenderQueueTest, DestroyedRendererReportsItsMaxima) {
     queue(key(21), 1.0f);
