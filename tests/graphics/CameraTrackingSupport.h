@@ -15,6 +15,11 @@
 #include "graphics/Camera2D.h"
 #include "graphics/DebugDraw.h"
 #include "graphics/RenderManager.h"
+#include "graphics/Renderer2D.h"
+#include "platform/OpenGL/RecordingBackend.h"
+#include "resources/MaterialManager.h"
+#include "resources/ShaderManager.h"
+#include "support/DebugDrawQueue.h"
 #include "ui/tulved/GUIManager.h"
 
 namespace KestraneTest {
@@ -35,7 +40,6 @@ protected:
         GUIManager& gui = GUIManager::instance();
         gui.notificationCount = 0;
         gui.lastNotification.clear();
-        DebugDraw::queued().clear();
         std::srand(7);
     }
     void TearDown() override {
@@ -51,10 +55,52 @@ protected:
         tasks.setTimeSource(nullptr);
         Camera2D::setEngine(nullptr);
         Camera2D::setWindowSizeSource(nullptr);
-        DebugDraw::queued().clear();
+        MaterialManager::instance().clear();
+        ShaderManager::instance().clear();
+        Renderer2D::resetSlots();
         MotionEngineFixture::TearDown();
         ConfigurationManager::instance().shutdown();
     }
+
+    // The debug material that circles are drawn with, over the recording
+    // GL, so debug circles reach the cameras' queues.
+    void debugMaterials() {
+        debugGl.activeAttributes = {"a_position", "a_color"};
+        debugGl.activeUniforms = {"u_mvpMtx", "u_blendcolor", "u_id"};
+        ShaderManager::instance().create(FixedSymbol("shFlatColoured"), Shader::Definition());
+        Material::Def def;
+        def.shader = FixedSymbol("shFlatColoured");
+        MaterialManager::instance().create(FixedSymbol("flatVColored"), def);
+    }
+    // A queued debug circle as its rim describes it.
+    struct QueuedCircle {
+        V2f centre;
+        f32 radius = 0.0f;
+        u32 layer = 0;
+        f32 z = 0.0f;
+        color4f colour;
+    };
+    static std::vector<QueuedCircle> queuedCircles(const Camera2D& on) {
+        std::vector<QueuedCircle> out;
+        for (const QueuedDebugDraw& draw : queuedDraws(on)) {
+            if (draw.vertexCount() == 0) continue;
+            V2f low = draw.point(0), high = draw.point(0);
+            for (u32 i = 1; i < draw.vertexCount(); ++i) {
+                low = glm::min(low, draw.point(i));
+                high = glm::max(high, draw.point(i));
+            }
+            QueuedCircle circle;
+            circle.centre = (low + high) * 0.5f;
+            circle.radius = (high.x - low.x) * 0.5f;
+            circle.layer = draw.layer;
+            circle.z = draw.position(0).z;
+            circle.colour = draw.vertexColour(0);
+            out.push_back(circle);
+        }
+        return out;
+    }
+
+    GL::RecordingBackend debugGl;
 
     // A camera made and initialised as the render manager does it, owned by
     // the render manager; `used` cameras are listed (drawn, shaken).

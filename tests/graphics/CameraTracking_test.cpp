@@ -291,34 +291,34 @@ TEST_F(CameraTrackingTest, AChildNamedTrackedNodePivotIsTheTrackedPoint) {
 }
 
 TEST_F(CameraTrackingTest, TrackedNodesAreDrawnAsCirclesOfTheirWeightWhenAsked) {
+    debugMaterials();
     tracked("a", V2f(1.0f, 2.0f), 1.0f);
     tracked("b", V2f(3.0f, 4.0f), 0.5f);
     camera->drawTrackedNodes();
-    EXPECT_TRUE(DebugDraw::queued().empty()) << "nothing without the setting";
+    EXPECT_TRUE(queuedCircles(*camera).empty()) << "nothing without the setting";
     setting("debugDraw", "drawTrackedNodes", "3");
     camera->drawTrackedNodes();
-    ASSERT_EQ(2u, DebugDraw::queued().size());
-    const DebugPrimitive& first = DebugDraw::queued()[0];
-    EXPECT_EQ(DebugPrimitive::Kind::Circle, first.kind);
-    EXPECT_TRUE(near2(first.points[0], V2f(1.0f, 2.0f)));
-    EXPECT_EQ(3.0f, first.radius);
-    EXPECT_EQ(52u, first.layer);
-    EXPECT_EQ(7.0f, first.depth);
-    EXPECT_FALSE(first.filled);
-    EXPECT_EQ(color4f(0.4f, 0.4f, 0.4f, 1.0f), first.colour);
-    EXPECT_EQ(1.5f, DebugDraw::queued()[1].radius);
+    const std::vector<QueuedCircle> circles = queuedCircles(*camera);
+    ASSERT_EQ(2u, circles.size());
+    EXPECT_TRUE(near2(circles[0].centre, V2f(1.0f, 2.0f)));
+    EXPECT_NEAR(3.0f, circles[0].radius, 1e-4f);
+    EXPECT_EQ(52u, circles[0].layer);
+    EXPECT_NEAR((7.0f / 15.0f + 52.0f) / 55.0f, circles[0].z, 1e-6f);
+    EXPECT_EQ(color4f(0.4f, 0.4f, 0.4f, 1.0f), circles[0].colour);
+    EXPECT_NEAR(1.5f, circles[1].radius, 1e-4f);
 }
 
 TEST_F(CameraTrackingTest, DrawingTheFrameDrawsTheTrackedNodesOfTheListedCameras) {
-    GL::RecordingBackend gl;
+    debugMaterials();
     Camera2D* unlisted = addCamera("camera2", false);
     tracked("a", V2f(1.0f, 2.0f), 1.0f);
     Node* other = make("b");
     unlisted->trackNode(other, V2f(0.0f, 0.0f), V2f(10.0f, 50.0f), 0.0f, 1.0f, 0.0f, 0.0f);
     setting("debugDraw", "drawTrackedNodes", "2");
     RenderManager::instance().render();
-    ASSERT_EQ(1u, DebugDraw::queued().size()) << "the listed camera's entry only";
-    EXPECT_EQ(2.0f, DebugDraw::queued()[0].radius);
+    const std::vector<QueuedCircle> circles = queuedCircles(*camera);
+    ASSERT_EQ(1u, circles.size()) << "the listed camera's entry only";
+    EXPECT_NEAR(2.0f, circles[0].radius, 1e-4f);
 }
 
 TEST_F(CameraTrackingTest, LevelLoadedGivesEveryGameCameraItsOwnTrackNode) {
@@ -380,9 +380,10 @@ TEST_F(CameraTrackingTest, ADestroyedNodeLeavesTheSetAndItsSlotsNextNodeIsNotTra
     ASSERT_EQ(collected, newcomer) << "the pool hands out the freed slot again";
     newcomer->setPosition(V2f(500.0f, 0.0f));
     EXPECT_EQ(nullptr, camera->findTrackedNode(newcomer));
+    debugMaterials();
     setting("debugDraw", "drawTrackedNodes", "1");
     camera->drawTrackedNodes();
-    EXPECT_EQ(1u, DebugDraw::queued().size()) << "only the living node is drawn";
+    EXPECT_EQ(1u, queuedCircles(*camera).size()) << "only the living node is drawn";
     step(frameTime);
     EXPECT_EQ(1u, camera->trackedNodes.size());
     EXPECT_TRUE(near2(camera->position, V2f(0.0f, 0.0f)));
