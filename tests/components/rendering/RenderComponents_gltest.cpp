@@ -86,7 +86,15 @@ struct Problems {
 
 class RenderComponentsGL : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs a display (run under xvfb-run)"; }
+    void SetUp() override {
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs a display (run under xvfb-run)";
+        // The child starts the program afresh: a forked copy of a process
+        // whose earlier tests left the driver's threads running could wait
+        // for ever on a lock one of them held.
+        savedStyle = ::testing::GTEST_FLAG(death_test_style);
+        ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
+    }
+    void TearDown() override { ::testing::GTEST_FLAG(death_test_style) = savedStyle; }
 
     // Runs the body with the window and the engine set up, in this (child)
     // process, and ends it: exit code 0 when nothing was found wrong, else 1
@@ -210,6 +218,7 @@ protected:
     RenderContext context;
     TempDir dir;
     Camera2D* camera = nullptr;
+    std::string savedStyle;
 };
 
 } // namespace
