@@ -96,6 +96,20 @@ protected:
     }
     void TearDown() override { ::testing::GTEST_FLAG(death_test_style) = savedStyle; }
 
+    // Runs the body in a child process where the leak report runs (the
+    // report is what the child spares), else here.
+    void run(const std::function<void(Problems&)>& body) {
+#if defined(__SANITIZE_ADDRESS__)
+        EXPECT_EXIT(inChild(body), ::testing::ExitedWithCode(0), "");
+#else
+        Problems problems;
+        if (open(problems))
+            body(problems);
+        close();
+        EXPECT_EQ("", problems.text);
+#endif
+    }
+
     // Runs the body with the window and the engine set up, in this (child)
     // process, and ends it: exit code 0 when nothing was found wrong, else 1
     // with the problems on standard error.
@@ -227,7 +241,7 @@ protected:
 // unit sprite scaled by (4, 2) at (3, -2): blue exactly there, black
 // everywhere else (the ring of edge pixels may mix with the neighbours).
 TEST_F(RenderComponentsGL, SpriteShowsItsFrameWhereItsNodePutsIt) {
-    EXPECT_EXIT(inChild([this](Problems& problems) {
+    run([this](Problems& problems) {
     const u8 colours[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}};
     std::vector<u8> strip;
     for (int y = 0; y < 16; ++y)
@@ -271,14 +285,14 @@ TEST_F(RenderComponentsGL, SpriteShowsItsFrameWhereItsNodePutsIt) {
     const Pixels red = frame();
     const u8* centre = red.at((sprite.x0 + sprite.x1) / 2, (sprite.y0 + sprite.y1) / 2);
     problems.check(centre[0] > 250 && centre[2] < 4, "frame 0 is not red");
-    }), ::testing::ExitedWithCode(0), "");
+    });
 }
 
 // "AB" in a small font whose glyph cells are white: lit pixels only inside
 // the text block the layout gives (the label's size around its aligned
 // origin), and some there.
 TEST_F(RenderComponentsGL, LabelPutsGlyphPixelsInsideItsTextBlock) {
-    EXPECT_EXIT(inChild([this](Problems& problems) {
+    run([this](Problems& problems) {
     const std::string fontText = "<?xml version=\"1.0\"?>\n<font>\n  <info face=\"t\" size=\"8\" spacing=\"0,0\"/>\n"
                                  "  <common lineHeight=\"10\" base=\"8\" scaleW=\"16\" scaleH=\"8\" pages=\"1\"/>\n"
                                  "  <pages><page id=\"0\" file=\"ignored.png\"/></pages>\n  <chars>\n"
@@ -331,5 +345,5 @@ TEST_F(RenderComponentsGL, LabelPutsGlyphPixelsInsideItsTextBlock) {
         }
     problems.check(inside > 2 * 20 * 30, "too few glyph pixels (two glyphs of about 30 by 40): " + std::to_string(inside));
     problems.check(outside == 0, std::to_string(outside) + " pixels lit outside the text block");
-    }), ::testing::ExitedWithCode(0), "");
+    });
 }
