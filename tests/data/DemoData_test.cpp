@@ -223,10 +223,14 @@ TEST(DemoData, EveryFileAResourceNamesIsWhereTheSceneManagerLooks) {
     for (const Resource& r : defs.resources) {
         SCOPED_TRACE(r.scopeFile + ": " + r.kind + " " + r.name);
         EXPECT_FALSE(r.name.empty());
-        if (r.kind == "texture" || r.kind == "font" || r.kind == "shader") EXPECT_FALSE(r.files.empty());
+        if (r.kind == "texture" || r.kind == "font" || r.kind == "shader") {
+            EXPECT_FALSE(r.files.empty());
+        }
         for (const std::string& path : r.files) EXPECT_TRUE(exists(path)) << "'" << path << "' does not exist";
         // Languages are read from the game data folder by name.
-        if (r.kind == "language") EXPECT_TRUE(exists(gameFolder + "languages/" + r.name + ".strings"));
+        if (r.kind == "language") {
+            EXPECT_TRUE(exists(gameFolder + "languages/" + r.name + ".strings"));
+        }
     }
     // What the engine asks for by name.
     for (const char* material : {"defaultMaterial", "textured", "font", "flat", "flatVColored", "defaultEditorMaterial"})
@@ -245,9 +249,11 @@ TEST(DemoData, EveryNameTheLevelUsesIsDefined) {
     // Built in by the texture and font managers.
     textures.insert({"defaultSkin", "editorFont"});
     fonts.insert("editorFont");
-    for (const Resource& r : defs.resources)
-        if (r.kind == "material" && r.element->Attribute("shader"))
+    for (const Resource& r : defs.resources) {
+        if (r.kind == "material" && r.element->Attribute("shader")) {
             EXPECT_TRUE(shaders.count(attribute(r.element, "shader"))) << "material " << r.name;
+        }
+    }
 
     std::vector<std::string> files;
     listFiles(dataFolder, "", files);
@@ -275,8 +281,9 @@ TEST(DemoData, EveryNameTheLevelUsesIsDefined) {
     int renderers = 0;
     for (const auto& [file, element] : nodes) {
         SCOPED_TRACE(file + ": <" + element->ValueStr() + " name=\"" + attribute(element, "name") + "\">");
-        if (element->Attribute("ref") && element->ValueStr() == "node")
+        if (element->Attribute("ref") && element->ValueStr() == "node") {
             EXPECT_TRUE(templates.count(attribute(element, "ref"))) << "no template " << attribute(element, "ref");
+        }
         if (element->Attribute("texture")) {
             ++renderers;
             EXPECT_TRUE(textures.count(attribute(element, "texture"))) << "no texture " << attribute(element, "texture");
@@ -285,8 +292,9 @@ TEST(DemoData, EveryNameTheLevelUsesIsDefined) {
             ++renderers;
             EXPECT_TRUE(fonts.count(attribute(element, "font"))) << "no font " << attribute(element, "font");
         }
-        if (element->Attribute("material"))
+        if (element->Attribute("material")) {
             EXPECT_TRUE(materials.count(attribute(element, "material"))) << "no material " << attribute(element, "material");
+        }
     }
     EXPECT_GE(renderers, 4) << "the sky, the hills, the ground and the title";
 }
@@ -342,7 +350,9 @@ TEST(DemoData, EveryFontHasAPageOfItsNameAndTheCharactersOfNames) {
             c->QueryIntAttribute("width", &w);
             c->QueryIntAttribute("height", &h);
             EXPECT_TRUE(codes.insert(id).second) << "character " << id << " twice";
-            if (c->Attribute("name")) EXPECT_TRUE(tags.insert(attribute(c, "name")).second) << attribute(c, "name");
+            if (c->Attribute("name")) {
+                EXPECT_TRUE(tags.insert(attribute(c, "name")).second) << attribute(c, "name");
+            }
             if (w == 0 || h == 0) continue;
             // Inside the page, and ringed by transparent pixels: linear
             // filtering at the rectangle's edge reaches no other glyph and,
