@@ -204,21 +204,21 @@ TEST_F(ComponentNode, RenderTransformsFollowChangedNodes) {
     node->setPosition(V2f(3.0f, 4.0f));
     TestSprite* follows = attach<TestSprite>(node);
     TestSprite* fixed = attach<TestSprite>(node);
-    fixed->useNodeTransform = false;
-    fixed->renderEntry.transform = MathUtils::m23(2.0f, 0.0f, 0.0f, 2.0f, 9.0f, 9.0f);
+    fixed->setUseNodeTransform(false);
+    fixed->drawEntry.transform = MathUtils::m23(2.0f, 0.0f, 0.0f, 2.0f, 9.0f, 9.0f);
     // Inactive renderers are refreshed as well.
     fixed->setActive(false);
 
     ASSERT_TRUE(node->changedThisFrame());
     ComponentManager::refreshRenderTransforms();
-    EXPECT_EQ(Renderer2D::keyField(follows->renderEntry.sortKey, Renderer2D::LayerField), 21u);
-    EXPECT_EQ(Renderer2D::keyField(fixed->renderEntry.sortKey, Renderer2D::LayerField), 21u);
+    EXPECT_EQ(Renderer2D::keyField(follows->drawEntry.sortKey, Renderer2D::LayerField), 21u);
+    EXPECT_EQ(Renderer2D::keyField(fixed->drawEntry.sortKey, Renderer2D::LayerField), 21u);
     const M23f& world = node->worldTransform();
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(MathUtils::m23Data(follows->renderEntry.transform)[i], MathUtils::m23Data(world)[i]) << i;
+        EXPECT_EQ(MathUtils::m23Data(follows->drawEntry.transform)[i], MathUtils::m23Data(world)[i]) << i;
     const M23f identity = MathUtils::m23Identity();
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(MathUtils::m23Data(fixed->renderEntry.transform)[i], MathUtils::m23Data(identity)[i]) << i;
+        EXPECT_EQ(MathUtils::m23Data(fixed->drawEntry.transform)[i], MathUtils::m23Data(identity)[i]) << i;
 }
 
 TEST_F(ComponentNode, StandInsReachTheirNode) {

@@ -213,8 +213,8 @@ TEST_F(NodeLifecycleTest, TheNodePassRefreshesRenderersAndClearsTheChangedFlags)
     EXPECT_TRUE(node->changedThisFrame());
     Node::processPendingChanges();
     EXPECT_FALSE(node->changedThisFrame());
-    EXPECT_EQ(MathUtils::m23Translation(sprite->renderEntry.transform), V2f(5.0f, 6.0f));
-    EXPECT_EQ(Renderer2D::keyField(sprite->renderEntry.sortKey, Renderer2D::LayerField), 12u);
+    EXPECT_EQ(MathUtils::m23Translation(sprite->drawEntry.transform), V2f(5.0f, 6.0f));
+    EXPECT_EQ(Renderer2D::keyField(sprite->drawEntry.sortKey, Renderer2D::LayerField), 12u);
 }
 
 TEST_F(NodeLifecycleTest, ARecordReusedForANewNodeStartsFresh) {

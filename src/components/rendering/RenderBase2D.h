@@ -1,56 +1,133 @@
 #pragma once
-// STAND-IN for the base of the 2D renderers until the render components
-// land: the blend colours, the visibility flag, the depth inside the layer,
-// and the copies of the node's layer and world transform that the
-// component manager refreshes every frame.
+// The base of every component that draws: the material (and an optional
+// private copy of it), the draw record with its sort key, draw colour and
+// transform, the depth inside the node's layer and the flags that decide
+// whether and for which cameras the component is drawn.
+//
+// A concrete renderer fills its vertices and, in its update phase, hands
+// them with `drawEntry` and `cameraMask()` to the render manager:
+//
+//   const u32 mask = cameraMask();
+//   if (mask != 0)
+//       RenderManager::instance().addVertices(mask, drawEntry, vertices, 4);
+//
+// The layer field of the sort key and the draw record's transform are
+// written by the per-frame node pass (refreshRenderTransform), never by the
+// renderer itself.
+#include <string>
 #include "components/motion/Spatial2d.h"
 #include "core/MathTypes.h"
+#include "core/Symbol.h"
 #include "graphics/Renderer2D.h"
 #include "utils/MathUtils.h"
 
 namespace TUL {
 
+class Material;
+
 class RenderBase2D : public Spatial2d {
     TUL_ABSTRACT_COMPONENT(RenderBase2D, Spatial2d)
 public:
+    struct Def : Spatial2d::Def {
+        f32 layerZ = 8.0f;
+        bool visible = true;
+        Symbol material = FixedSymbol("defaultMaterial");
+        bool useNodeTransform = true;
+        color4f blendColor{1.0f, 1.0f, 1.0f, 1.0f};
+        bool needsCamera = true;
+    };
+
     explicit RenderBase2D(const ComponentType* type);
 
-    color4f blendColor() const { return m_blendColor; }
-    // The current colour only.
-    void setBlendColor(const color4f& color) { m_blendColor = color; }
-    void setAlpha(f32 alpha) { m_blendColor.a = alpha; }
-    f32 alpha() const { return m_blendColor.a; }
-    // The saved and the current colour.
-    void setSavedBlendColor(const color4f& color) {
-        m_savedBlendColor = color;
-        m_blendColor = color;
-    }
-    color4f savedBlendColor() const { return m_savedBlendColor; }
-    bool isVisible() const { return visible; }
-    void setVisible(bool value) { visible = value; }
-    f32 layerZ() const { return m_layerZ; }
-    // Stores the depth inside the layer and sends the node event
-    // "depthChanged".
-    void setLayerZ(f32 z);
-    // Copies the node's layer and, when useNodeTransform is set, its world
-    // transform (else the identity) into the queue entry.
-    void refreshRenderTransform();
+    // Stage 0 forgets the materials and resets the draw record; stage 2
+    // makes the node's subtree blendable when the draw colour is see-through.
+    void onInitStage(const Component::Def* def, u32 stage) override;
+    // Drops the private material, then the component's own release.
+    void release() override;
+    // Switching a renderer back on invalidates its node's transform, so the
+    // next refresh rewrites a draw record that went stale while it was off.
+    u32 applyActive(bool active) override;
+    void readDef(const Component::Def* def, bool reinit) override;
+    void writeDef(Component::Def* def) const override;
+    Component::Def* createDef() const override;
+    const Component::Def* defaultDef() const override;
 
-    bool visible = true;
-    bool useNodeTransform = true;
-    RenderQueueEntry renderEntry;
-
-    // Around each of the component's draws, on the program in use.
+    // Called by the renderer around the draw of an entry whose owner is this
+    // component.
     virtual void preRender() {}
     virtual void postRender(u64 /*sortKey*/) {}
-    // What the renderer sends as u_id: the lower half of the component's
-    // pool handle.
+    // Sort-key field 5: the entry is drawn in the blended pass.
+    virtual bool transparent() const;
+    virtual void setTransparent(bool transparent);
+
+    f32 layerZ() const { return m_layerZ; }
+    // Stores the depth and sends the node event "depthChanged" at once.
+    void setLayerZ(f32 z);
+    bool visible() const { return m_visible; }
+    void setVisible(bool visible) { m_visible = visible; }
+    // The name of the base material (not of a private instance).
+    Symbol material() const;
+    // Looks the material up (the manager's default for an unknown name),
+    // drops a private instance and writes the material into the sort key.
+    // The empty name changes nothing.
+    void setMaterial(Symbol name);
+    // The base material, the private instance, and the one draws use.
+    Material* baseMaterial() const { return m_material; }
+    Material* materialInstance() const { return m_materialInstance; }
+    Material* drawMaterial() const { return m_materialInstance ? m_materialInstance : m_material; }
+    // A private copy of the base material, named "<material>.<node path>.<slot>",
+    // put into the sort key; null without a base material or a free id.
+    Material* createMaterialInstance();
+    void releaseMaterialInstance();
+    // The instance name createMaterialInstance uses.
+    std::string materialInstanceName() const;
+
+    bool useNodeTransform() const { return m_useNodeTransform; }
+    void setUseNodeTransform(bool use);
+
+    // The draw colour (what the shader gets as u_blendcolor).
+    color4f blendColor() const { return drawEntry.colour; }
+    // The draw colour only: effects and actions, which later return to the
+    // saved colour.
+    void setBlendColor(const color4f& color) { drawEntry.colour = color; }
+    // The saved and the draw colour.
+    void setSavedBlendColor(const color4f& color);
+    color4f savedBlendColor() const { return m_savedBlendColor; }
+    f32 alpha() const { return drawEntry.colour.a; }
+    void setAlpha(f32 alpha) { drawEntry.colour.a = alpha; }
+
+    // The cameras that see the node, one bit per camera index (mod 32): 0
+    // when not visible, every bit in screen space or without needsCamera.
+    u32 cameraMask() const;
+    // The same with every camera's view grown by (viewScale - 1) / 2 of its
+    // size on each side.
+    u32 cameraMask(f32 viewScale) const;
+
+    // The per-frame node pass: the node's layer into the sort key and its
+    // world transform (or the identity) into the draw record.
+    void refreshRenderTransform();
+    // What the renderer sends as u_id: the lower half of the pool handle.
     u32 drawId() const;
 
+    RenderQueueEntry drawEntry;
+    // Off: the node counts as seen by every camera.
+    bool needsCamera = true;
+
 protected:
-    color4f m_blendColor{1.0f, 1.0f, 1.0f, 1.0f};
+    // Applies the render base's fields of a Def in their order (the
+    // component's name and activation first), without re-initialising.
+    void applyRenderDef(const Def& def);
+    // The material into the sort key and its vertex batch created.
+    void applyMaterialToKey(const Material* material);
+
+    Material* m_material = nullptr;
+    Material* m_materialInstance = nullptr;
+    // The name asked for, kept for writing when no material could be had.
+    Symbol m_materialName;
     color4f m_savedBlendColor{1.0f, 1.0f, 1.0f, 1.0f};
-    f32 m_layerZ = 0.0f;
+    f32 m_layerZ = 8.0f;
+    bool m_visible = true;
+    bool m_useNodeTransform = true;
 };
 
 } // namespace TUL

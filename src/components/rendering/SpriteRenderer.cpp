@@ -1,23 +1,260 @@
 #include "components/rendering/SpriteRenderer.h"
 
+#include <cfloat>
 #include "componentsystem/ComponentManager.h"
+#include "core/EventManager.h"
+#include "core/Layer.h"
+#include "core/Node.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
+#include "graphics/Camera2D.h"
+#include "graphics/RenderManager.h"
+#include "resources/Material.h"
+#include "resources/TextureManager.h"
 
 namespace TUL {
 
 TUL_REGISTER_ABSTRACT_COMPONENT(SpriteRendererBase)
-TUL_REGISTER_COMPONENT(SpriteRenderer, UpdatePhase::None)
+TUL_REGISTER_COMPONENT(SpriteRenderer, UpdatePhase::FrameRender)
+
+namespace {
+// Floats per vertex of a sprite's quad: position with depth, then texture
+// coordinates.
+constexpr u32 quadStride = 5;
+// The GL drawing mode of the sort key's primitive field.
+constexpr u32 primitiveTriangleStrip = 5;
+} // namespace
+
+// ---- SpriteRendererBase -------------------------------------------------------------
 
 void SpriteRendererBase::registerProperties() {
     PropertyManager& pm = PropertyManager::instance();
-    pm.registerProperty(new RwProperty<SpriteRendererBase, u32, &SpriteRendererBase::frame, &SpriteRendererBase::setFrame>(
-        ValueType::U32, "SpriteRendererBase", "frame", "", true, 0u));
+    using S = SpriteRendererBase;
+    const char* textureHint = "hint='The texture to render'";
+    pm.registerProperty(new Property<Def, Symbol>(ValueType::SymbolName, "SpriteRendererBase::Def", "texture",
+                                                  textureHint, true, &Def::texture, FixedSymbol("defaultTexture")));
     pm.registerProperty(
-        new RwProperty<SpriteRendererBase, Symbol, &SpriteRendererBase::texture, &SpriteRendererBase::setTexture>(
-            ValueType::TextureName, "SpriteRendererBase", "texture", "", true, Symbol()));
+        new Property<Def, u32>(ValueType::U32, "SpriteRendererBase::Def", "frame", "", true, &Def::frame, 0u));
+    pm.registerProperty(new RwProperty<S, Symbol, &S::texture, &S::setTexture>(
+        ValueType::SymbolName, "SpriteRendererBase", "texture", textureHint, true, FixedSymbol("defaultTexture")));
+    pm.registerProperty(
+        new RwProperty<S, u32, &S::frame, &S::setFrame>(ValueType::U32, "SpriteRendererBase", "frame", "", true, 0u));
+    pm.registerProperty(new CallbackProperty<S, &S::autoSize>("SpriteRendererBase", "autoSize", ""));
 }
 
-void SpriteRenderer::registerProperties() {}
+void SpriteRendererBase::onInitStage(const Component::Def* def, u32 stage) {
+    RenderBase2D::onInitStage(def, stage);
+    if (stage == 0) {
+        m_frame = 0;
+        m_frameEntry = 0;
+        m_texture = nullptr;
+        m_size = V2f(0.0f, 0.0f);
+        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, primitiveTriangleStrip);
+    } else if (stage == 1) {
+        const V2f s = size();
+        if (s.x * s.x + s.y * s.y < FLT_EPSILON)
+            setSize(V2f(1.0f, 1.0f));
+        setTransparent(true);
+    }
+}
+
+void SpriteRendererBase::applySpriteDef(const Def& def) {
+    applyRenderDef(def);
+    setTexture(def.texture);
+    setFrame(def.frame);
+}
+
+void SpriteRendererBase::readDef(const Component::Def* def, bool reinit) {
+    if (!def)
+        return;
+    applySpriteDef(*static_cast<const Def*>(def));
+    if (reinit)
+        onInitStage(nullptr, 1);
+}
+
+void SpriteRendererBase::writeDef(Component::Def* def) const {
+    if (!def)
+        return;
+    RenderBase2D::writeDef(def);
+    auto* d = static_cast<Def*>(def);
+    d->texture = texture();
+    d->frame = m_frame;
+}
+
+Component::Def* SpriteRendererBase::createDef() const {
+    auto* def = new Def();
+    writeDef(def);
+    return def;
+}
+
+const Component::Def* SpriteRendererBase::defaultDef() const {
+    static const Def* defaults = new Def();
+    return defaults;
+}
+
+void SpriteRendererBase::setFrame(u32 index) {
+    m_frame = index;
+    if (!m_texture)
+        return;
+    const u32 count = m_texture->frameCount();
+    if (count == 0) {
+        // A texture without frames (a grid of no cells, a key-colour sheet
+        // with no sprites) is drawn whole; asking for frame 0 again would
+        // never end.
+        m_frame = 0;
+        m_frameEntry = wholeTexture;
+        return;
+    }
+    if (index >= count) {
+        setFrame(0);
+        return;
+    }
+    m_frameEntry = m_texture->frameIndices()[index];
+}
+
+Symbol SpriteRendererBase::texture() const { return m_texture ? Symbol(m_texture->name()) : Symbol(); }
+
+void SpriteRendererBase::setTexture(Symbol name) {
+    // Textures are filed under fixed names; the lookup must not make a
+    // level name permanent.
+    applyTexture(TextureManager::instance().get(FixedSymbol::find(name.c_str())));
+}
+
+void SpriteRendererBase::applyTexture(Texture* texture) {
+    m_texture = texture;
+    Renderer2D::setKeyTexture(drawEntry.sortKey, texture ? texture->glName() : 0);
+    setFrame(m_frame);
+}
+
+void SpriteRendererBase::autoSize() {
+    const Camera2D* editor = RenderManager::instance().directorsCamera();
+    if (!editor || !m_texture)
+        return;
+    const V2i pixels = m_texture->framePixelSize(m_frame);
+    const V2f perPixel = editor->designPixelSize();
+    const V2f fitted(static_cast<f32>(pixels.x) * perPixel.x, static_cast<f32>(pixels.y) * perPixel.y);
+    setSize(fitted);
+    if (m_ownDef)
+        static_cast<Spatial2d::Def*>(m_ownDef)->size = fitted;
+}
+
+// ---- SpriteRenderer -----------------------------------------------------------------
+
+void SpriteRenderer::registerProperties() {
+    PropertyManager& pm = PropertyManager::instance();
+    using S = SpriteRenderer;
+    pm.registerProperty(new Property<Def, V2f>(ValueType::Vec2f, "SpriteRenderer::Def", "textureScale", "", true,
+                                               &Def::textureScale, V2f(1.0f, 1.0f)));
+    pm.registerProperty(new RwProperty<S, V2f, &S::textureScale, &S::setTextureScale>(
+        ValueType::Vec2f, "SpriteRenderer", "textureScale", "", true, V2f(1.0f, 1.0f)));
+}
+
+void SpriteRenderer::onInitStage(const Component::Def* def, u32 stage) {
+    SpriteRendererBase::onInitStage(def, stage);
+    if (stage == 0) {
+        m_size = V2f(1.0f, 1.0f);
+        m_textureScale = V2f(1.0f, 1.0f);
+    } else if (stage == 1) {
+        if (m_node) {
+            EventManager& events = EventManager::instance();
+            Event* depth = events.getNodeEvent(m_node, "depthChanged");
+            if (depth && !depth->isConnected(this)) {
+                depth->connect<SpriteRenderer, &SpriteRenderer::onDepthChanged>(this);
+                events.addListener(this, depth);
+            }
+        }
+        const bool ownMaterialFits = m_material && m_material->name() != FixedSymbol("defaultMaterial") &&
+                                     Renderer2D::vertexStride(drawEntry.sortKey) == quadStride;
+        if (!ownMaterialFits)
+            setMaterial(FixedSymbol("textured"));
+    } else if (stage == 2) {
+        rebuildQuad();
+    }
+}
+
+void SpriteRenderer::readDef(const Component::Def* def, bool reinit) {
+    if (!def)
+        return;
+    const auto& d = *static_cast<const Def*>(def);
+    applySpriteDef(d);
+    setTextureScale(d.textureScale);
+    if (reinit)
+        onInitStage(nullptr, 1);
+}
+
+void SpriteRenderer::writeDef(Component::Def* def) const {
+    if (!def)
+        return;
+    SpriteRendererBase::writeDef(def);
+    static_cast<Def*>(def)->textureScale = m_textureScale;
+}
+
+Component::Def* SpriteRenderer::createDef() const {
+    auto* def = new Def();
+    writeDef(def);
+    return def;
+}
+
+const Component::Def* SpriteRenderer::defaultDef() const {
+    static const Def* defaults = new Def();
+    return defaults;
+}
+
+void SpriteRenderer::setSize(const V2f& size) {
+    SpriteRendererBase::setSize(size);
+    rebuildQuad();
+}
+
+void SpriteRenderer::setFrame(u32 index) {
+    SpriteRendererBase::setFrame(index);
+    updateTexCoords();
+}
+
+void SpriteRenderer::setTextureScale(const V2f& scale) {
+    m_textureScale = scale;
+    updateTexCoords();
+}
+
+void SpriteRenderer::onDepthChanged(void* /*payload*/) { rebuildQuad(); }
+
+void SpriteRenderer::rebuildQuad() {
+    const f32 halfWidth = m_size.x / 2.0f;
+    const f32 halfHeight = m_size.y / 2.0f;
+    const f32 z = Layer::depthOf(this);
+    const f32 corners[4][2] = {{-halfWidth, -halfHeight}, {-halfWidth, halfHeight}, {halfWidth, -halfHeight},
+                               {halfWidth, halfHeight}};
+    for (u32 j = 0; j < 4; ++j) {
+        f32* vertex = m_vertices + j * quadStride;
+        vertex[0] = corners[j][0];
+        vertex[1] = corners[j][1];
+        vertex[2] = z;
+    }
+}
+
+void SpriteRenderer::updateTexCoords() {
+    // The whole texture, corners in the quad's order (v grows downwards).
+    TextureImage::FrameRect rect = TextureImage::makeFrameRect(0.0f, 0.0f, 1.0f, 1.0f);
+    const TextureManager& textures = TextureManager::instance();
+    if (m_frameEntry >= 0 && static_cast<std::size_t>(m_frameEntry) < textures.frameRectCount())
+        rect = textures.frameRect(m_frameEntry);
+    for (u32 j = 0; j < 4; ++j) {
+        f32* vertex = m_vertices + j * quadStride;
+        vertex[3] = rect.u(static_cast<int>(j)) * m_textureScale.x;
+        vertex[4] = rect.v(static_cast<int>(j)) * m_textureScale.y;
+    }
+}
+
+void SpriteRenderer::update(u32 /*phase*/) {
+    if (!m_texture)
+        return;
+    // The quad holds five floats a vertex; a material set later with another
+    // vertex format would have the batch read past it.
+    if (Renderer2D::vertexStride(drawEntry.sortKey) != quadStride)
+        return;
+    const u32 mask = cameraMask();
+    if (mask == 0)
+        return;
+    RenderManager::instance().addVertices(mask, drawEntry, m_vertices, 4);
+}
 
 } // namespace TUL

@@ -222,7 +222,7 @@ FadeOutNode::FadeOutNode(Node* node, f32 duration) : SpriteNodeAction(node, dura
 BlinkNode::BlinkNode(Node* node, u32 count, f32 duration) : SpriteNodeAction(node, duration) {
     for (PoolHandle handle : renderers) {
         RenderBase2D* renderer = liveComponent<RenderBase2D>(handle);
-        if (renderer && renderer->isActive() && renderer->isVisible())
+        if (renderer && renderer->isActive() && renderer->visible())
             children.push_back(new Blink(handle, duration, count));
     }
 }

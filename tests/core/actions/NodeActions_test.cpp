@@ -143,7 +143,7 @@ TEST_F(NodeActionTest, FadesAndBlinksLeaveInactiveAndInvisibleRenderersAlone) {
     SpriteRenderer* off = sprite(make("bulb", root));
     SpriteRenderer* hidden = sprite(make("glow", root));
     off->setActive(false);
-    hidden->visible = false;
+    hidden->setVisible(false);
 
     FadeOutNode fade(root, 1.0f);
     EXPECT_EQ(3u, fade.children.size());

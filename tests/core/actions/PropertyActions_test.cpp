@@ -57,6 +57,8 @@ TEST_F(PropertyActionTest, SetPropertyDefKeepsTheOverrideMarksRight) {
     TemplateManager& templates = TemplateManager::instance();
     for (bool overriddenBefore : {false, true}) {
         SpriteRenderer* renderer = sprite(make("banner"));
+        // Live and defined size agree before the edit, as after a load.
+        renderer->setSize(V2f(0.0f, 0.0f));
         Spatial2d::Def definition;
         // Made from a template: the record keeps the overridden properties.
         templates.addInstance(renderer, new TemplateInstanceRecord());

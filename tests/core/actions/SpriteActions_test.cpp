@@ -3,6 +3,8 @@
 #include <vector>
 #include "core/actions/ActionNodeSupport.h"
 #include "core/actions/SpriteActions.h"
+#include "platform/OpenGL/RecordingBackend.h"
+#include "resources/TextureManager.h"
 
 using namespace KestraneTest;
 using namespace TUL;
@@ -13,6 +15,13 @@ using SpriteActionTest = ActionNodeFixture;
 }
 
 TEST_F(SpriteActionTest, InstantSetsReachTheirComponent) {
+    // A texture of eight frames for the sprite to switch to.
+    GL::RecordingBackend gl;
+    Texture::Definition bark;
+    bark.width = 64;
+    bark.height = 8;
+    bark.cols = 8;
+    ASSERT_NE(nullptr, TextureManager::instance().create(FixedSymbol("bark"), bark));
     Node* node = make("sign");
     SpriteRenderer* renderer = sprite(node);
     auto* label = add<BitmapFontLabel>(node);
@@ -46,6 +55,8 @@ TEST_F(SpriteActionTest, InstantSetsReachTheirComponent) {
     late.step(0.0f);
     EXPECT_TRUE(late.isDone());
     EXPECT_EQ("Welcome", label->text()) << "the freed object is not written";
+    Node::destroyAll();
+    TextureManager::instance().clear();
 }
 
 TEST_F(SpriteActionTest, BlinkHidesTheFirstHalfOfEveryPeriod) {
