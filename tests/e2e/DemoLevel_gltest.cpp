@@ -28,6 +28,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "support/GlDriverPreload.h"
 #include "support/TempDir.h"
 #include "support/WindowClose.h"
 
@@ -61,6 +62,7 @@ pid_t startProgram(const std::string& home) {
     const int err = open((home + "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(125);
     if (chdir(KESTRANE_SOURCE_DIR) != 0) _exit(126);
+    KestraneTest::keepGlDriverLoaded();
     if (sizeof(void*) == 4)
         execlp("qemu-i386", "qemu-i386", "-L", "/", KESTRANE_PROGRAM, static_cast<char*>(nullptr));
     else
