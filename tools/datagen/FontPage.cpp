@@ -104,26 +104,26 @@ bool renderGlyph(FT_Face face, unsigned code, Glyph& glyph, const std::string& f
 
 } // namespace
 
-bool writeFont(const FontSpec& spec) {
+bool writeFont(const FontRequest& request) {
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) != 0) {
         std::fprintf(stderr, "datagen: FreeType does not start\n");
         return false;
     }
     FT_Face face = nullptr;
-    bool ok = FT_New_Face(library, spec.fontFile.c_str(), 0, &face) == 0;
-    if (!ok) std::fprintf(stderr, "datagen: can't read the font %s\n", spec.fontFile.c_str());
-    ok = ok && FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(spec.pixelSize)) == 0;
+    bool ok = FT_New_Face(library, request.fontFile.c_str(), 0, &face) == 0;
+    if (!ok) std::fprintf(stderr, "datagen: can't read the font %s\n", request.fontFile.c_str());
+    ok = ok && FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(request.pixelSize)) == 0;
 
     std::map<unsigned, Glyph> glyphs;
     for (unsigned code = 32; ok && code <= 255; ++code) {
         if (code > 126 && code < 160) continue;
-        ok = renderGlyph(face, code, glyphs[code], spec.fontFile);
+        ok = renderGlyph(face, code, glyphs[code], request.fontFile);
     }
-    for (const NamedGlyph& named : spec.namedGlyphs) {
+    for (const NamedGlyph& named : request.namedGlyphs) {
         if (!ok) break;
         Glyph& glyph = glyphs[named.codePoint];
-        if (glyph.code == 0) ok = renderGlyph(face, named.codePoint, glyph, spec.fontFile);
+        if (glyph.code == 0) ok = renderGlyph(face, named.codePoint, glyph, request.fontFile);
         if (glyph.name.empty()) glyph.name = named.name;
     }
 
@@ -168,7 +168,7 @@ bool writeFont(const FontSpec& spec) {
             best = Packing{width, height};
     }
     if (best.width == 0) {
-        std::fprintf(stderr, "datagen: %s: the glyphs fit no page\n", spec.name.c_str());
+        std::fprintf(stderr, "datagen: %s: the glyphs fit no page\n", request.name.c_str());
         return false;
     }
     packShelves(order, best.width, true);
@@ -185,13 +185,13 @@ bool writeFont(const FontSpec& spec) {
     std::snprintf(line, sizeof line,
                   "\t<info face=\"%s\" size=\"%d\" bold=\"0\" italic=\"0\" charset=\"\" unicode=\"1\" stretchH=\"100\" "
                   "smooth=\"1\" aa=\"1\" padding=\"0,0,0,0\" spacing=\"0,0\" />\n",
-                  escape(spec.face).c_str(), spec.pixelSize);
+                  escape(request.face).c_str(), request.pixelSize);
     xml += line;
     std::snprintf(line, sizeof line,
                   "\t<common lineHeight=\"%d\" base=\"%d\" scaleW=\"%d\" scaleH=\"%d\" pages=\"1\" packed=\"0\" />\n",
                   lineHeight, base, best.width, best.height);
     xml += line;
-    xml += "\t<pages>\n\t\t<page id=\"0\" file=\"" + escape(spec.pageRef + spec.name) + ".png\" />\n\t</pages>\n";
+    xml += "\t<pages>\n\t\t<page id=\"0\" file=\"" + escape(request.pageRef + request.name) + ".png\" />\n\t</pages>\n";
     std::snprintf(line, sizeof line, "\t<chars count=\"%zu\">\n", glyphs.size());
     xml += line;
     for (const auto& [code, glyph] : glyphs) {
@@ -212,7 +212,7 @@ bool writeFont(const FontSpec& spec) {
     for (const std::string& kerning : kernings) xml += kerning;
     xml += "\t</kernings>\n</font>\n";
 
-    return writePng(spec.pageFolder + spec.name + ".png", page) && writeFile(spec.folder + spec.name + ".fnt", xml);
+    return writePng(request.pageFolder + request.name + ".png", page) && writeFile(request.folder + request.name + ".fnt", xml);
 }
 
 } // namespace DataGen

@@ -12,7 +12,7 @@ struct NamedGlyph {
     unsigned codePoint;
 };
 
-struct FontSpec {
+struct FontRequest {
     std::string fontFile;    // the TrueType file
     std::string face;        // the face name written into the description
     int pixelSize;           // the em size in pixels
@@ -27,6 +27,6 @@ struct FontSpec {
 // into the smallest power-of-two page that holds them with a transparent
 // gutter around every glyph. False with a message when the font can't be
 // read or lacks a glyph.
-bool writeFont(const FontSpec& spec);
+bool writeFont(const FontRequest& request);
 
 } // namespace DataGen
