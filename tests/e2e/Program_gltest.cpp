@@ -20,6 +20,7 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#include "support/GlDriverPreload.h"
 #include "support/TempDir.h"
 #include "support/WindowClose.h"
 
@@ -35,6 +36,7 @@ pid_t startProgram() {
     const pid_t pid = fork();
     if (pid != 0) return pid;
     if (chdir(KESTRANE_SOURCE_DIR) != 0) _exit(126);
+    KestraneTest::keepGlDriverLoaded();
     if (sizeof(void*) == 4) {
         execlp("qemu-i386", "qemu-i386", "-L", "/", KESTRANE_PROGRAM, static_cast<char*>(nullptr));
     } else {

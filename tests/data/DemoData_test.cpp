@@ -1,0 +1,553 @@
+// The game's own demo data in data/: every XML file parses, every file a
+// resource names is where the scene manager looks for it, every name the
+// level uses is defined, fonts match their pages, images are PNGs the
+// texture loader takes, the editor's skin holds the regions the editor cuts
+// from it, and the generator writes exactly the committed binary files.
+#include <gtest/gtest.h>
+
+#include <SOIL/SOIL.h>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <tinyxml.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+#include "resources/ResourcePaths.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using KestraneTest::readAll;
+
+const std::string dataFolder = std::string(KESTRANE_SOURCE_DIR) + "/data/";
+const std::string globalFolder = dataFolder + "global/";
+const std::string gameFolder = dataFolder + "Kestrane/";
+
+bool endsWith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+bool exists(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Every file below the folder, as paths relative to it, sorted.
+void listFiles(const std::string& root, const std::string& relative, std::vector<std::string>& out) {
+    DIR* dir = opendir((root + relative).c_str());
+    if (!dir) return;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat info {};
+        if (stat((root + relative + name).c_str(), &info) != 0) continue;
+        if (S_ISDIR(info.st_mode))
+            listFiles(root, relative + name + "/", out);
+        else
+            out.push_back(relative + name);
+    }
+    closedir(dir);
+    std::sort(out.begin(), out.end());
+}
+
+std::vector<std::string> dataFiles(const std::string& suffix) {
+    std::vector<std::string> all, matching;
+    listFiles(dataFolder, "", all);
+    for (const std::string& file : all)
+        if (endsWith(file, suffix)) matching.push_back(file);
+    return matching;
+}
+
+// Parses a file; the test fails with the parser's message when it doesn't.
+bool load(TiXmlDocument& document, const std::string& path) {
+    const std::string text = readAll(path);
+    document.Parse(text.c_str());
+    if (document.Error() || !document.RootElement()) {
+        ADD_FAILURE() << path << ": " << document.ErrorDesc() << " at line " << document.ErrorRow();
+        return false;
+    }
+    return true;
+}
+
+std::string attribute(const TiXmlElement* element, const char* name) {
+    const char* value = element ? element->Attribute(name) : nullptr;
+    return value ? value : "";
+}
+
+// The header of a PNG file: size, bit depth and colour type (2 RGB, 6 RGBA).
+struct PngHeader {
+    bool valid = false;
+    unsigned width = 0, height = 0;
+    int bitDepth = 0, colourType = -1;
+};
+
+PngHeader pngHeader(const std::string& path) {
+    const std::string bytes = readAll(path);
+    PngHeader header;
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (bytes.size() < 33 || std::memcmp(bytes.data(), signature, 8) != 0 || bytes.compare(12, 4, "IHDR") != 0)
+        return header;
+    auto u32 = [&bytes](std::size_t at) {
+        unsigned value = 0;
+        for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+        return value;
+    };
+    header.valid = true;
+    header.width = u32(16);
+    header.height = u32(20);
+    header.bitDepth = static_cast<unsigned char>(bytes[24]);
+    header.colourType = static_cast<unsigned char>(bytes[25]);
+    return header;
+}
+
+// Decoded RGBA pixels of an image.
+struct Pixels {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgba;
+    unsigned char alpha(int x, int y) const {
+        if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+        return rgba[(static_cast<std::size_t>(y) * width + x) * 4 + 3];
+    }
+};
+
+Pixels decode(const std::string& path) {
+    Pixels pixels;
+    int channels = 0;
+    unsigned char* data = SOIL_load_image(path.c_str(), &pixels.width, &pixels.height, &channels, SOIL_LOAD_RGBA);
+    if (data) {
+        pixels.rgba.assign(data, data + static_cast<std::size_t>(pixels.width) * pixels.height * 4);
+        SOIL_free_image_data(data);
+    }
+    return pixels;
+}
+
+// One resource definition of a resources file, with the files it names
+// resolved as the scene manager resolves them.
+struct Resource {
+    std::string kind, name, scopeFile;
+    std::vector<std::string> files;  // resolved paths ("" when refused)
+    const TiXmlElement* element = nullptr;
+};
+
+const char* kindFolder(const std::string& kind) {
+    static const std::map<std::string, const char*> folders = {
+        {"texture", "textures/"}, {"animation", "animations/"}, {"font", "fonts/"}, {"sound", "sounds/"},
+        {"shader", "shaders/"},   {"atlas", "atlases/"},        {"material", ""},   {"forcegrid", ""},
+        {"language", ""}};
+    const auto found = folders.find(kind);
+    return found == folders.end() ? nullptr : found->second;
+}
+
+// The resources files of every scope: global, project, environments, levels.
+class DemoResources {
+public:
+    DemoResources() {
+        read(globalFolder, "levels/resources.xml");
+        read(gameFolder, "project.resources.xml");
+        std::vector<std::string> files;
+        listFiles(gameFolder, "", files);
+        for (const std::string& file : files)
+            if ((file.rfind("environments/", 0) == 0 || file.rfind("levels/", 0) == 0) && endsWith(file, ".resources.xml"))
+                read(gameFolder, file);
+    }
+
+    std::vector<Resource> resources;
+    std::vector<std::string> unknownKinds;
+
+    std::set<std::string> names(const std::string& kind) const {
+        std::set<std::string> out;
+        for (const Resource& r : resources)
+            if (r.kind == kind) out.insert(r.name);
+        return out;
+    }
+    const Resource* find(const std::string& kind, const std::string& name) const {
+        for (const Resource& r : resources)
+            if (r.kind == kind && r.name == name) return &r;
+        return nullptr;
+    }
+
+private:
+    std::vector<std::unique_ptr<TiXmlDocument>> documents;
+
+    void read(const std::string& base, const std::string& file) {
+        auto document = std::make_unique<TiXmlDocument>();
+        if (!exists(base + file) || !load(*document, base + file)) return;
+        for (const TiXmlElement* e = document->RootElement()->FirstChildElement(); e; e = e->NextSiblingElement()) {
+            const char* folder = kindFolder(e->Value());
+            if (!folder) {
+                unknownKinds.push_back(file + ": " + e->Value());
+                continue;
+            }
+            Resource r;
+            r.kind = e->Value();
+            r.name = e->Attribute("name") ? attribute(e, "name") : attribute(e, "filename");
+            r.scopeFile = file;
+            r.element = e;
+            const std::string resourceFolder = base + folder;
+            for (const char* key : {"filename", "vertexProgram", "fragmentProgram", "gshShader", "lib"}) {
+                if (!e->Attribute(key) || (r.kind != "shader" && std::strcmp(key, "filename") != 0)) continue;
+                // The built-in package: its folder and the data folder are one.
+                const TUL::FixedSymbol path =
+                    TUL::ResourcePaths::resolve(resourceFolder.c_str(), resourceFolder.c_str(), e->Attribute(key));
+                r.files.push_back(path.empty() ? "" : path.c_str());
+            }
+            resources.push_back(r);
+        }
+        documents.push_back(std::move(document));
+    }
+};
+
+TEST(DemoData, EveryXmlFileParses) {
+    std::vector<std::string> files = dataFiles(".xml");
+    for (const std::string& font : dataFiles(".fnt")) files.push_back(font);
+    ASSERT_GE(files.size(), 20u);
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        TiXmlDocument document;
+        load(document, dataFolder + file);
+    }
+}
+
+TEST(DemoData, EveryFileAResourceNamesIsWhereTheSceneManagerLooks) {
+    const DemoResources defs;
+    EXPECT_TRUE(defs.unknownKinds.empty()) << defs.unknownKinds.front();
+    ASSERT_FALSE(defs.resources.empty());
+    for (const Resource& r : defs.resources) {
+        SCOPED_TRACE(r.scopeFile + ": " + r.kind + " " + r.name);
+        EXPECT_FALSE(r.name.empty());
+        if (r.kind == "texture" || r.kind == "font" || r.kind == "shader") {
+            EXPECT_FALSE(r.files.empty());
+        }
+        for (const std::string& path : r.files) EXPECT_TRUE(exists(path)) << "'" << path << "' does not exist";
+        // Languages are read from the game data folder by name.
+        if (r.kind == "language") {
+            EXPECT_TRUE(exists(gameFolder + "languages/" + r.name + ".strings"));
+        }
+    }
+    // What the engine asks for by name.
+    for (const char* material : {"defaultMaterial", "textured", "font", "flat", "flatVColored", "defaultEditorMaterial"})
+        EXPECT_TRUE(defs.find("material", material)) << material;
+    EXPECT_TRUE(defs.find("shader", "defaultShader"));
+    EXPECT_TRUE(defs.find("texture", "defaultTexture"));
+    EXPECT_TRUE(defs.find("language", "English"));
+}
+
+// Names in the level's objects and templates, and the materials' shaders,
+// all refer to something defined.
+TEST(DemoData, EveryNameTheLevelUsesIsDefined) {
+    const DemoResources defs;
+    std::set<std::string> textures = defs.names("texture"), fonts = defs.names("font");
+    const std::set<std::string> materials = defs.names("material"), shaders = defs.names("shader");
+    // Built in by the texture and font managers.
+    textures.insert({"defaultSkin", "editorFont"});
+    fonts.insert("editorFont");
+    for (const Resource& r : defs.resources) {
+        if (r.kind == "material" && r.element->Attribute("shader")) {
+            EXPECT_TRUE(shaders.count(attribute(r.element, "shader"))) << "material " << r.name;
+        }
+    }
+
+    std::vector<std::string> files;
+    listFiles(dataFolder, "", files);
+    std::set<std::string> templates;
+    std::vector<std::pair<std::string, const TiXmlElement*>> nodes;
+    std::vector<std::unique_ptr<TiXmlDocument>> documents;
+    for (const std::string& file : files) {
+        const bool objects = endsWith(file, "objects.xml") || endsWith(file, ".sync.xml");
+        const bool templateFile = endsWith(file, "templates.xml");
+        if (!objects && !templateFile) continue;
+        auto document = std::make_unique<TiXmlDocument>();
+        if (!load(*document, dataFolder + file)) continue;
+        std::vector<const TiXmlElement*> open{document->RootElement()};
+        while (!open.empty()) {
+            const TiXmlElement* element = open.back();
+            open.pop_back();
+            for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
+                open.push_back(child);
+                nodes.emplace_back(file, child);
+                if (templateFile && child->Attribute("templateName")) templates.insert(attribute(child, "templateName"));
+            }
+        }
+        documents.push_back(std::move(document));
+    }
+    int renderers = 0;
+    for (const auto& [file, element] : nodes) {
+        SCOPED_TRACE(file + ": <" + element->ValueStr() + " name=\"" + attribute(element, "name") + "\">");
+        if (element->Attribute("ref") && element->ValueStr() == "node") {
+            EXPECT_TRUE(templates.count(attribute(element, "ref"))) << "no template " << attribute(element, "ref");
+        }
+        if (element->Attribute("texture")) {
+            ++renderers;
+            EXPECT_TRUE(textures.count(attribute(element, "texture"))) << "no texture " << attribute(element, "texture");
+        }
+        if (element->Attribute("font")) {
+            ++renderers;
+            EXPECT_TRUE(fonts.count(attribute(element, "font"))) << "no font " << attribute(element, "font");
+        }
+        if (element->Attribute("material")) {
+            EXPECT_TRUE(materials.count(attribute(element, "material"))) << "no material " << attribute(element, "material");
+        }
+    }
+    EXPECT_GE(renderers, 4) << "the sky, the hills, the ground and the title";
+}
+
+// A font, its page and the texture the font manager looks up by the font's
+// name.
+struct FontCase {
+    std::string name, description, page;
+};
+
+std::vector<FontCase> demoFonts() {
+    const DemoResources defs;
+    std::vector<FontCase> fonts{{"editorFont", globalFolder + "fonts/editor/editor.fnt", globalFolder + "fonts/editor/editor.png"}};
+    for (const Resource& r : defs.resources) {
+        if (r.kind != "font") continue;
+        const Resource* texture = defs.find("texture", r.name);
+        fonts.push_back({r.name, r.files.empty() ? "" : r.files[0],
+                         texture && !texture->files.empty() ? texture->files[0] : ""});
+    }
+    return fonts;
+}
+
+TEST(DemoData, EveryFontHasAPageOfItsNameAndTheCharactersOfNames) {
+    const std::vector<FontCase> fonts = demoFonts();
+    ASSERT_GE(fonts.size(), 2u) << "the editor's font and the demo's";
+    for (const FontCase& font : fonts) {
+        SCOPED_TRACE(font.name);
+        ASSERT_FALSE(font.page.empty()) << "no texture named like the font";
+        TiXmlDocument document;
+        ASSERT_TRUE(load(document, font.description));
+        const TiXmlElement* root = document.RootElement();
+        EXPECT_EQ("font", root->ValueStr());
+        EXPECT_EQ("0,0", attribute(root->FirstChildElement("info"), "spacing"));
+        const TiXmlElement* common = root->FirstChildElement("common");
+        ASSERT_TRUE(common);
+        const PngHeader page = pngHeader(font.page);
+        ASSERT_TRUE(page.valid) << font.page;
+        EXPECT_EQ(std::to_string(page.width), attribute(common, "scaleW"));
+        EXPECT_EQ(std::to_string(page.height), attribute(common, "scaleH"));
+        EXPECT_GT(std::atoi(attribute(common, "lineHeight").c_str()), 0);
+
+        std::set<int> codes;
+        std::set<std::string> tags;
+        const Pixels pixels = decode(font.page);
+        ASSERT_EQ(page.width, static_cast<unsigned>(pixels.width));
+        const TiXmlElement* chars = root->FirstChildElement("chars");
+        ASSERT_TRUE(chars);
+        for (const TiXmlElement* c = chars->FirstChildElement("char"); c; c = c->NextSiblingElement("char")) {
+            int id = -1, x = 0, y = 0, w = 0, h = 0;
+            c->QueryIntAttribute("id", &id);
+            c->QueryIntAttribute("x", &x);
+            c->QueryIntAttribute("y", &y);
+            c->QueryIntAttribute("width", &w);
+            c->QueryIntAttribute("height", &h);
+            EXPECT_TRUE(codes.insert(id).second) << "character " << id << " twice";
+            if (c->Attribute("name")) {
+                EXPECT_TRUE(tags.insert(attribute(c, "name")).second) << attribute(c, "name");
+            }
+            if (w == 0 || h == 0) continue;
+            // Inside the page, and ringed by transparent pixels: linear
+            // filtering at the rectangle's edge reaches no other glyph and,
+            // at the page's border, no wrapped pixel.
+            EXPECT_TRUE(x >= 1 && y >= 1 && x + w + 1 <= pixels.width && y + h + 1 <= pixels.height) << "char " << id;
+            int opaque = 0;
+            for (int i = x - 1; i <= x + w; ++i) opaque += (pixels.alpha(i, y - 1) != 0) + (pixels.alpha(i, y + h) != 0);
+            for (int j = y; j < y + h; ++j) opaque += (pixels.alpha(x - 1, j) != 0) + (pixels.alpha(x + w, j) != 0);
+            EXPECT_EQ(0, opaque) << "char " << id << " touches something outside its rectangle";
+        }
+        for (const char* range : {"AZ", "az", "09", "__"})
+            for (int code = range[0]; code <= range[1]; ++code)
+                EXPECT_TRUE(codes.count(code)) << "no glyph for '" << static_cast<char>(code) << "'";
+        EXPECT_FALSE(tags.empty()) << "no named glyph";
+    }
+}
+
+TEST(DemoData, LanguageTablesAreEntriesAndCommentsWithoutByteOrderMark) {
+    const std::vector<std::string> tables = dataFiles(".strings");
+    ASSERT_FALSE(tables.empty());
+    for (const std::string& file : tables) {
+        SCOPED_TRACE(file);
+        const std::string text = readAll(dataFolder + file);
+        EXPECT_NE(0u, text.rfind("\xEF\xBB\xBF", 0)) << "starts with a byte-order mark";
+        int entries = 0;
+        std::size_t start = 0;
+        while (start <= text.size()) {
+            std::size_t end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            std::string line = text.substr(start, end - start);
+            line.erase(0, line.find_first_not_of(" \t\r"));
+            line.erase(line.find_last_not_of(" \t\r") + 1);
+            start = end + 1;
+            if (line.empty() || line[0] == '/') continue;
+            EXPECT_TRUE(line[0] == '"' && line.find('=') != std::string::npos && line.back() == ';' &&
+                        line.find('"', line.find('=')) != std::string::npos)
+                << "not an entry: " << line;
+            ++entries;
+        }
+        EXPECT_GT(entries, 0);
+    }
+}
+
+TEST(DemoData, EveryImageIsAnRgbOrRgbaPng) {
+    std::vector<std::string> all;
+    listFiles(dataFolder, "", all);
+    int images = 0;
+    for (const std::string& file : all) {
+        SCOPED_TRACE(file);
+        for (const char* other : {".tga", ".jpg", ".jpeg", ".bmp", ".dds"}) EXPECT_FALSE(endsWith(file, other));
+        if (!endsWith(file, ".png")) continue;
+        ++images;
+        const PngHeader header = pngHeader(dataFolder + file);
+        ASSERT_TRUE(header.valid);
+        EXPECT_EQ(8, header.bitDepth);
+        EXPECT_TRUE(header.colourType == 2 || header.colourType == 6) << "colour type " << header.colourType;
+        EXPECT_EQ(static_cast<int>(header.width), decode(dataFolder + file).width) << "the texture loader can't read it";
+    }
+    EXPECT_GE(images, 7);
+}
+
+// The editor cuts its controls from these rectangles (x, y, width, height).
+TEST(DemoData, EditorSkinHoldsEveryRegionTheEditorCuts) {
+    const std::string path = globalFolder + "textures/editor/DarkSkin2.png";
+    const PngHeader header = pngHeader(path);
+    ASSERT_TRUE(header.valid);
+    EXPECT_EQ(512u, header.width);
+    EXPECT_EQ(256u, header.height);
+    EXPECT_EQ(6, header.colourType) << "RGBA";
+    struct Region {
+        std::string name;
+        int x, y, w, h;
+    };
+    std::vector<Region> regions = {
+        {"ButtonNormal", 194, 0, 24, 24},     {"ButtonHovered", 194, 25, 24, 24}, {"ButtonPressed", 194, 50, 24, 24},
+        {"MenuStrip", 194, 75, 62, 21},       {"MenuPadded", 194, 97, 62, 32},    {"MenuPlain", 194, 130, 62, 32},
+        {"Shadow", 223, 0, 32, 32},           {"TextBoxNormal", 0, 122, 24, 24},  {"TextBoxFocus", 25, 122, 24, 24},
+        {"WindowFocused", 0, 0, 32, 40},      {"WindowUnfocused", 32, 0, 32, 40}, {"CheckBoxOff", 80, 100, 10, 10},
+        {"CheckBoxOn", 92, 100, 10, 10},      {"RadioOff", 110, 97, 16, 16},      {"RadioOn", 127, 97, 16, 16},
+        {"TreeOpen", 159, 99, 11, 11},        {"TreeClosed", 169, 99, 11, 11},    {"ScrollBarHandle", 203, 187, 10, 10},
+        {"PillNormal", 136, 0, 24, 16},       {"PillPressed", 136, 16, 24, 16},   {"PillHovered", 136, 32, 24, 16},
+        {"KeyframeMark", 180, 98, 13, 13},    {"PopUpArrowTop", 64, 122, 24, 13}, {"PopUpArrowLeft", 88, 122, 13, 24},
+        {"MaterialPreview", 0, 49, 32, 32},   {"ColorLerpOverlay", 128, 162, 64, 64},
+        {"SliderKnob", 176, 128, 9, 8},       {"TreeOpenAlt", 159, 90, 9, 9},     {"TreeClosedAlt", 169, 90, 9, 9},
+    };
+    for (int i = 0; i < 32; ++i)
+        regions.push_back({"menuIcons[" + std::to_string(32 + i) + "]", 32 * (i % 16) + 16 * (i / 16), 232, 16, 16});
+    for (int j = 0; j < 16; ++j)
+        regions.push_back({"buttonIcons[" + std::to_string(j) + "]", j < 6 ? 72 : 85, 13 * (j < 6 ? j : j - 6), 13, 13});
+
+    const Pixels skin = decode(path);
+    ASSERT_EQ(512, skin.width);
+    int visibleOutside = 0, total = 0;
+    std::vector<bool> inRegion(512 * 256, false);
+    for (const Region& r : regions) {
+        int visible = 0;
+        for (int y = r.y; y < r.y + r.h; ++y)
+            for (int x = r.x; x < r.x + r.w; ++x) {
+                visible += skin.alpha(x, y) != 0;
+                inRegion[static_cast<std::size_t>(y) * 512 + x] = true;
+            }
+        EXPECT_GT(visible, 0) << r.name << " is empty";
+    }
+    // Nothing is painted where no region is: a stray pixel would be a region
+    // at the wrong place.
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 512; ++x) {
+            ++total;
+            visibleOutside += !inRegion[static_cast<std::size_t>(y) * 512 + x] && skin.alpha(x, y) != 0;
+        }
+    EXPECT_EQ(0, visibleOutside) << "of " << total << " pixels";
+}
+
+TEST(DemoData, TheMasterPackagesLevelsAreDescribed) {
+    TiXmlDocument package;
+    ASSERT_TRUE(load(package, gameFolder + "packages/master.package.xml"));
+    const TiXmlElement* root = package.RootElement();
+    EXPECT_EQ("Level", attribute(root, "startKind"));
+    EXPECT_EQ("demo", attribute(root, "startLevel"));
+    const std::string levels = attribute(root, "levels");
+    ASSERT_FALSE(levels.empty());
+    std::size_t start = 0;
+    while (start < levels.size()) {
+        std::size_t end = levels.find_first_of(", ", start);
+        if (end == std::string::npos) end = levels.size();
+        const std::string level = levels.substr(start, end - start);
+        start = end + 1;
+        if (level.empty()) continue;
+        SCOPED_TRACE(level);
+        TiXmlDocument description;
+        ASSERT_TRUE(load(description, gameFolder + "levels/" + level + ".desc.xml"));
+        EXPECT_EQ("Level", attribute(description.RootElement()->FirstChildElement("kind"), "value"));
+        const std::string envs = attribute(description.RootElement()->FirstChildElement("envs"), "value");
+        EXPECT_FALSE(envs.empty());
+        EXPECT_TRUE(exists(gameFolder + "environments/" + envs + ".objects.xml")) << envs;
+        EXPECT_TRUE(exists(gameFolder + "levels/" + level + ".objects.xml"));
+    }
+}
+
+TEST(DemoData, ConfigurationSetsTheDesignResolutionAndTheGameCamera) {
+    TiXmlDocument config;
+    ASSERT_TRUE(load(config, globalFolder + "levels/config.xml"));
+    const TiXmlElement* rendering = config.RootElement()->FirstChildElement("rendering");
+    ASSERT_TRUE(rendering);
+    float w = 0.0f, h = 0.0f;
+    ASSERT_EQ(2, std::sscanf(attribute(rendering->FirstChildElement("designResolution"), "value").c_str(), "%f %f", &w, &h));
+    EXPECT_GT(w, 0.0f);
+    EXPECT_GT(h, 0.0f);
+    // Post-processing is off in the demo: it names no material list.
+    EXPECT_EQ("false", attribute(rendering->FirstChildElement("postProcessing"), "value"));
+    const TiXmlElement* camera = config.RootElement()->FirstChildElement("camera1");
+    ASSERT_TRUE(camera);
+    EXPECT_EQ("true", attribute(camera->FirstChildElement("used"), "value"));
+    for (const char* file : {"configuration/kinds.xml", "configuration/hints.xml", "configuration/achievements.xml",
+                             "versionInfo.xml", "project.stats.xml"})
+        EXPECT_TRUE(exists(gameFolder + file)) << file;
+    EXPECT_TRUE(exists(globalFolder + "configuration/kinds.xml"));
+}
+
+#ifdef KESTRANE_DATAGEN
+// Runs the generator into a folder; true when it exits 0.
+bool generate(const std::string& folder) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl(KESTRANE_DATAGEN, KESTRANE_DATAGEN, folder.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+#endif
+
+TEST(DemoDataGenerator, WritesTheCommittedBytesAndTheSameTwice) {
+#ifndef KESTRANE_DATAGEN
+    GTEST_SKIP() << "the data generator is a host tool: the 64-bit build has it";
+#else
+    KestraneTest::TempDir first, second;
+    ASSERT_TRUE(generate(first.path()));
+    ASSERT_TRUE(generate(second.path()));
+    std::vector<std::string> made, again;
+    listFiles(first.path(), "", made);
+    listFiles(second.path(), "", again);
+    ASSERT_EQ(made, again);
+    ASSERT_GE(made.size(), 10u);
+    for (const std::string& file : made) {
+        SCOPED_TRACE(file);
+        const std::string bytes = readAll(first.file(file));
+        EXPECT_TRUE(bytes == readAll(second.file(file))) << "differs between two runs";
+        EXPECT_TRUE(bytes == readAll(dataFolder + file)) << "differs from the committed file";
+    }
+    // Every binary file and font description of data/ comes from the generator.
+    for (const char* kind : {".png", ".fnt"})
+        for (const std::string& file : dataFiles(kind))
+            EXPECT_TRUE(std::find(made.begin(), made.end(), file) != made.end()) << file << " is not generated";
+#endif
+}
+
+} // namespace

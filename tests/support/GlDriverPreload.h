@@ -1,0 +1,29 @@
+#pragma once
+// For end-to-end runs of the program under AddressSanitizer: the X client
+// unloads Mesa's software driver when the window closes, before the leak
+// check at exit. The driver's own global lists then look leaked, and their
+// allocation stacks end in the unloaded driver ("<unknown module>"), which
+// no suppression by library can name. Preloading the driver keeps it
+// mapped, so its globals stay roots and its frames keep their library's
+// name. Call in the child, just before exec; leaks of our own code are
+// reported as before.
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace KestraneTest {
+
+inline void keepGlDriverLoaded() {
+#if defined(__SANITIZE_ADDRESS__) && defined(__x86_64__)
+    const char* driver = "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so";
+    if (access(driver, R_OK) != 0) return;
+    setenv("LD_PRELOAD", driver, 1);
+    // The sanitizer's runtime then no longer comes first in the load order,
+    // which it would refuse; it is linked into the program all the same.
+    const char* options = std::getenv("ASAN_OPTIONS");
+    std::string merged = options && *options ? std::string(options) + ":" : std::string();
+    setenv("ASAN_OPTIONS", (merged + "verify_asan_link_order=0").c_str(), 1);
+#endif
+}
+
+} // namespace KestraneTest

@@ -1,0 +1,73 @@
+// Writes the binary files of the game's demo data, and the font
+// descriptions that go with the font pages, below the given data folder:
+//
+//   kestrane_datagen <data folder>
+//
+// Everything comes from Debian's DejaVu fonts and from fixed seeds, in a
+// fixed order, with no time stamps: two runs give the same bytes.
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include "FontPage.h"
+#include "Pictures.h"
+#include "Png.h"
+
+namespace {
+
+const char* const fontFolder = "/usr/share/fonts/truetype/dejavu/";
+const char* const fontLicence = "/usr/share/doc/fonts-dejavu-core/copyright";
+
+// Glyphs that texts insert by name ("<right>" draws an arrow).
+const std::vector<DataGen::NamedGlyph> namedGlyphs = {
+    {"left", 0x2190}, {"up", 0x2191}, {"right", 0x2192}, {"down", 0x2193}, {"star", 0x2605}, {"heart", 0x2665},
+};
+
+// The fonts' licence travels with the pages made from them.
+bool copyLicence(const std::string& folder) {
+    std::ifstream in(fontLicence, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "datagen: can't read the font licence %s\n", fontLicence);
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return DataGen::writeFile(folder + "DejaVu-LICENSE.txt", text.str());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <data folder>\n", argv[0]);
+        return 2;
+    }
+    std::string data = argv[1];
+    if (data.empty() || data.back() != '/') data += '/';
+    const std::string global = data + "global/", game = data + "Kestrane/";
+
+    // The demo font's description lies with the fonts, its page with the
+    // textures: a texture resource is found below "textures/" only.
+    const std::string editorFonts = global + "fonts/editor/", gameFonts = game + "fonts/";
+    const std::string gamePages = game + "textures/fonts/";
+    const std::string editorTextures = global + "textures/editor/", globalTextures = global + "textures/";
+    const std::string gameTextures = game + "textures/";
+    bool ok = true;
+    for (const std::string& folder : {editorFonts, gameFonts, gamePages, editorTextures, gameTextures}) ok = ok && DataGen::makeFolders(folder);
+    if (!ok) return 1;
+
+    // The editor's font of about 12 pixels, and the demo's larger title font.
+    ok = ok && DataGen::writeFont({std::string(fontFolder) + "DejaVuSans.ttf", "DejaVu Sans", 12, editorFonts, "editor",
+                                   namedGlyphs, editorFonts, ""});
+    ok = ok && copyLicence(editorFonts);
+    ok = ok && DataGen::writeFont({std::string(fontFolder) + "DejaVuSans-Bold.ttf", "DejaVu Sans Bold", 32, gameFonts,
+                                   "title", namedGlyphs, gamePages, "../textures/fonts/"});
+    ok = ok && copyLicence(gamePages);
+
+    ok = ok && DataGen::writePng(globalTextures + "default.png", DataGen::defaultTexture());
+    ok = ok && DataGen::writePng(editorTextures + "DarkSkin2.png", DataGen::editorSkin());
+    ok = ok && DataGen::writePng(gameTextures + "sky.png", DataGen::sky());
+    ok = ok && DataGen::writePng(gameTextures + "hills.png", DataGen::farHills());
+    ok = ok && DataGen::writePng(gameTextures + "ground.png", DataGen::ground());
+    return ok ? 0 : 1;
+}
