@@ -70,28 +70,6 @@ pid_t startProgram(const std::string& home) {
     _exit(127);
 }
 
-bool hasTitle(Display* display, Window window) {
-    char* name = nullptr;
-    bool match = false;
-    if (XFetchName(display, window, &name) && name) {
-        match = std::strcmp(name, windowTitle) == 0;
-        XFree(name);
-    }
-    return match;
-}
-
-Window findWindow(Display* display, Window parent, int depth = 0) {
-    Window root = 0, parentOut = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, parent, &root, &parentOut, &children, &count)) return 0;
-    Window found = 0;
-    for (unsigned i = 0; i < count && !found; ++i)
-        if (hasTitle(display, children[i])) found = children[i];
-    for (unsigned i = 0; i < count && !found && depth < 2; ++i) found = findWindow(display, children[i], depth + 1);
-    if (children) XFree(children);
-    return found;
-}
 
 bool isAlive(pid_t pid) {
     int status = 0;
@@ -236,6 +214,7 @@ TEST(DemoLevel, ShowsTheSkyTheGroundAndTheTitleAndLeavesTheDataAlone) {
     snapshot(dataFolder, dataBefore);
     ASSERT_FALSE(dataBefore.empty());
     const std::string logPath = home.path() + ".wings-of-kestrane/Tulvar.log";
+    const std::vector<Window> windowsBefore = KestraneTest::windowsTitled(display, windowTitle);
     const pid_t pid = startProgram(home.path());
     ASSERT_GT(pid, 0);
     auto stop = [&] {
@@ -251,7 +230,7 @@ TEST(DemoLevel, ShowsTheSkyTheGroundAndTheTitleAndLeavesTheDataAlone) {
     bool loaded = false;
     const auto deadline = Clock::now() + std::chrono::seconds(180);
     while ((!window || !loaded) && Clock::now() < deadline && isAlive(pid)) {
-        if (!window) window = findWindow(display, DefaultRootWindow(display));
+        if (!window) window = KestraneTest::findNewWindow(display, windowTitle, windowsBefore);
         const std::string log = readAll(logPath);
         loaded = log.find("\n0: Loading level Level.demo of kind Level\n") != std::string::npos &&
                  log.find("\n------------- Loading took ") != std::string::npos;

@@ -45,30 +45,6 @@ pid_t startProgram() {
     _exit(127);
 }
 
-bool hasTitle(Display* display, Window window) {
-    char* name = nullptr;
-    bool match = false;
-    if (XFetchName(display, window, &name) && name) {
-        match = std::strcmp(name, windowTitle) == 0;
-        XFree(name);
-    }
-    return match;
-}
-
-// The game's window among the root window's children (and theirs, should a
-// window manager have reparented it).
-Window findWindow(Display* display, Window parent, int depth = 0) {
-    Window root = 0, parentOut = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, parent, &root, &parentOut, &children, &count)) return 0;
-    Window found = 0;
-    for (unsigned i = 0; i < count && !found; ++i)
-        if (hasTitle(display, children[i])) found = children[i];
-    for (unsigned i = 0; i < count && !found && depth < 2; ++i) found = findWindow(display, children[i], depth + 1);
-    if (children) XFree(children);
-    return found;
-}
 
 // Waits for the child's exit; -1 after the timeout.
 int waitForExit(pid_t pid, std::chrono::seconds timeout, int& status) {
@@ -124,6 +100,7 @@ TEST(Program, StartsRunsFramesAndStopsWhenItsWindowIsClosed) {
     std::map<std::string, std::string> dataBefore;
     snapshot(dataFolder, dataBefore);
     ASSERT_FALSE(dataBefore.empty()) << "no game data in " << dataFolder;
+    const std::vector<Window> windowsBefore = KestraneTest::windowsTitled(display, windowTitle);
     const pid_t pid = startProgram();
     ASSERT_GT(pid, 0);
 
@@ -131,7 +108,7 @@ TEST(Program, StartsRunsFramesAndStopsWhenItsWindowIsClosed) {
     Window window = 0;
     const auto deadline = Clock::now() + std::chrono::seconds(120);
     while (!window && Clock::now() < deadline && isAlive(pid)) {
-        window = findWindow(display, DefaultRootWindow(display));
+        window = KestraneTest::findNewWindow(display, windowTitle, windowsBefore);
         if (!window) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     if (!window) {

@@ -2,6 +2,9 @@
 // Asks a window to close the way a window manager does: a WM_PROTOCOLS
 // client message carrying WM_DELETE_WINDOW.
 #include <X11/Xlib.h>
+#include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace KestraneTest {
 
@@ -15,6 +18,41 @@ inline void sendCloseRequest(Display* display, Window window) {
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, window, False, NoEventMask, &event);
     XFlush(display);
+}
+
+// Every window of that title among the root window's children (and theirs,
+// should a window manager have reparented them).
+inline void windowsTitled(Display* display, Window parent, const char* title, std::vector<Window>& out,
+                          int depth = 0) {
+    Window root = 0, parentOut = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, parent, &root, &parentOut, &children, &count)) return;
+    for (unsigned i = 0; i < count; ++i) {
+        char* name = nullptr;
+        if (XFetchName(display, children[i], &name) && name) {
+            if (std::strcmp(name, title) == 0) out.push_back(children[i]);
+            XFree(name);
+        }
+        if (depth < 2) windowsTitled(display, children[i], title, out, depth + 1);
+    }
+    if (children) XFree(children);
+}
+
+inline std::vector<Window> windowsTitled(Display* display, const char* title) {
+    std::vector<Window> out;
+    windowsTitled(display, DefaultRootWindow(display), title, out);
+    return out;
+}
+
+// The started program's window: one of that title that was not there before
+// it started. A test process may hold a window of the same title itself
+// (the drawing tests open the engine's window), which must never be taken
+// for the program's.
+inline Window findNewWindow(Display* display, const char* title, const std::vector<Window>& before) {
+    for (Window window : windowsTitled(display, title))
+        if (std::find(before.begin(), before.end(), window) == before.end()) return window;
+    return 0;
 }
 
 } // namespace KestraneTest
