@@ -23,7 +23,11 @@ void registerKeys() {
     keys->addValues({{"DEL", 127}, {"UP", 273}, {"DOWN", 274}, {"RIGHT", 275},
                                 {"LEFT", 276}, {"INS", 277}, {"HOME", 278}, {"END", 279}, {"PAGE_UP", 280},
                                 {"PAGE_DOWN", 281}});
-    for (int f = 1; f <= 15; ++f) keys->addValue(281 + f, FixedSymbol("F" + std::to_string(f)));
+    for (int f = 1; f <= 15; ++f) {
+        std::string name = "F";
+        name += std::to_string(f);
+        keys->addValue(281 + f, FixedSymbol(name));
+    }
     keys->addValues({{"LALT", 297}, {"LCTRL", 298}, {"LSHFT", 299}, {"RALT", 300},
                                 {"RCTRL", 301}, {"RSHFT", 302}, {"LBRACKET", 303}, {"RBRACKET", 304},
                                 {"NONE", 305}});

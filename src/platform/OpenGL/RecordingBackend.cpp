@@ -236,9 +236,11 @@ void RecordingBackend::uniformMatrix(i32 location, i32 columns, i32 rows, i32 co
     for (i32 i = 0; i < columns * rows * count; ++i) {
         args.push_back(v[i]);
     }
-    std::string name = "glUniformMatrix" + std::to_string(columns);
+    std::string name = "glUniformMatrix";
+    name += std::to_string(columns);
     if (rows != columns) {
-        name += "x" + std::to_string(rows);
+        name += 'x';
+        name += std::to_string(rows);
     }
     record((name + "fv").c_str(), std::move(args));
 }
