@@ -10,9 +10,9 @@ namespace TUL {
 
 namespace {
 const Tulvar* s_engine = nullptr;
-const Tulvar& engine() { return s_engine ? *s_engine : Tulvar::instance(); }
 } // namespace
 
+const Tulvar& MotionClock::engine() { return s_engine ? *s_engine : Tulvar::instance(); }
 f64 MotionClock::deltaTime() { return engine().scaledDelta(); }
 f64 MotionClock::realTime() { return engine().timeSinceStart(); }
 void MotionClock::setEngine(const Tulvar* engine) { s_engine = engine; }

@@ -18,6 +18,8 @@ class Node;
 class Tulvar;
 
 namespace MotionClock {
+// The engine object whose clock and step alpha motion reads.
+const Tulvar& engine();
 // The scaled duration of the current frame, in seconds.
 f64 deltaTime();
 // Seconds since engine start-up, not scaled, frozen intervals left out.

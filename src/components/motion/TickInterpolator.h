@@ -1,9 +1,10 @@
 #pragma once
-// STAND-IN for the tick interpolator until the motion components bring it:
-// a node's component that would place the node between its last two pose
-// samples in the frames between fixed steps. It only keeps the samples it is
-// given and counts what it was asked, so the physics body that feeds it can
-// be checked.
+// Smooths a simulated node between fixed steps. The body on the same node
+// feeds it the pose after every fixed step (and resets it whenever it places
+// the node directly); once per frame it puts the node between the last two
+// samples, weighted by the engine's step alpha, so the drawn pose trails the
+// simulation by less than one step and never stutters when a frame holds one
+// step more or less than the last.
 #include "componentsystem/Component.h"
 #include "core/MathTypes.h"
 
@@ -15,9 +16,10 @@ public:
     TickInterpolator() : Component(&s_componentType) {}
 
     void onInitStage(const Def* def, u32 stage) override;
-    u32 applyActive(bool active) override;
+    void update(u32 phase);
 
-    // Both samples become the pose.
+    // Both samples become the pose: the next update puts the node exactly
+    // there, whatever the step alpha.
     void reset(const V2f& position, f32 angle);
     // The current sample becomes the previous one; the pose the current.
     void pushSample(const V2f& position, f32 angle);
@@ -26,9 +28,6 @@ public:
     f32 previousAngle = 0.0f;
     V2f currentPosition{0.0f, 0.0f};
     f32 currentAngle = 0.0f;
-    u32 resetCount = 0;
-    u32 pushCount = 0;
-    u32 activeSwitches = 0;
 };
 
 } // namespace TUL

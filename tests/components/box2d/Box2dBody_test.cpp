@@ -376,17 +376,19 @@ TEST_F(Box2dBodyTest, TheTickInterpolatorTakesSamplesAndSwitchesFirst) {
     Node* bird = node("bird", nullptr, V2f(1.0f, 2.0f));
     auto* tick = add<TickInterpolator>(bird);
     Box2dBody* body = bodyOn(bird);
-    EXPECT_EQ(tick->resetCount, 1u);
+    // Reset to the node's pose at the body's set-up.
+    EXPECT_EQ(tick->previousPosition, V2f(1.0f, 2.0f));
     EXPECT_EQ(tick->currentPosition, V2f(1.0f, 2.0f));
+    tick->previousPosition = V2f(9.0f, 9.0f);
     fixedStep();
-    EXPECT_EQ(tick->pushCount, 1u);
+    // One sample pushed: the last current one became the previous.
+    EXPECT_EQ(tick->previousPosition, V2f(1.0f, 2.0f));
     EXPECT_EQ(tick->currentPosition, body->position());
     EXPECT_EQ(bird->position(), V2f(1.0f, 2.0f)) << "the interpolator moves the node, not the body";
 
     body->applyActive(true);
-    EXPECT_EQ(tick->activeSwitches, 0u) << "unchanged state: nothing";
+    EXPECT_TRUE(tick->isActive()) << "unchanged state: nothing";
     body->applyActive(false);
-    EXPECT_EQ(tick->activeSwitches, 1u);
     EXPECT_FALSE(tick->isActive());
     EXPECT_FALSE(body->body()->IsEnabled());
     // A removed interpolator is no longer fed.
