@@ -2,6 +2,7 @@
 // (Xvfb with Mesa): every shader a material uses links with an empty log,
 // and each has the attributes its materials' vertex format needs.
 #include <gtest/gtest.h>
+#include "support/GlWindow.h"
 
 #include <GL/glew.h>
 #include <tinyxml.h>
@@ -25,10 +26,7 @@ class DemoShaders : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs a display (run under xvfb-run)";
-        context.setWindowSizeFromFileQuery([] { return true; });
-        context.setFullscreen(false);
-        context.setWindowSize(V2u(64, 64));
-        ASSERT_TRUE(context.createWindow());
+        ASSERT_TRUE(KestraneTest::openTestWindow(context, V2u(64, 64)));
     }
     void TearDown() override {
         ShaderManager::instance().clear();

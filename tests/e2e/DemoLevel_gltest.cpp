@@ -28,14 +28,17 @@
 #include <string>
 #include <thread>
 #include <vector>
-#include "support/GlDriverPreload.h"
+#include "support/ProgramRun.h"
 #include "support/TempDir.h"
 #include "support/WindowClose.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using KestraneTest::isAlive;
 using KestraneTest::readAll;
+using KestraneTest::snapshot;
+using KestraneTest::startProgram;
 
 const char* const windowTitle = "WINGS OF KESTRANE";
 const std::string dataFolder = std::string(KESTRANE_SOURCE_DIR) + "/data";
@@ -52,46 +55,6 @@ struct Colour {
     double r, g, b;
 };
 constexpr Colour skyTop{64, 118, 196}, skyBottom{150, 192, 232}, soil{122, 86, 54};
-
-// Starts the program in the source tree (where its data folder is), as
-// `scripts/play` does, with its output going to files in the home folder.
-pid_t startProgram(const std::string& home) {
-    const pid_t pid = fork();
-    if (pid != 0) return pid;
-    const int out = open((home + "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open((home + "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(125);
-    if (chdir(KESTRANE_SOURCE_DIR) != 0) _exit(126);
-    KestraneTest::keepGlDriverLoaded();
-    if (sizeof(void*) == 4)
-        execlp("qemu-i386", "qemu-i386", "-L", "/", KESTRANE_PROGRAM, static_cast<char*>(nullptr));
-    else
-        execl(KESTRANE_PROGRAM, KESTRANE_PROGRAM, static_cast<char*>(nullptr));
-    _exit(127);
-}
-
-
-bool isAlive(pid_t pid) {
-    int status = 0;
-    return waitpid(pid, &status, WNOHANG) == 0;
-}
-
-void snapshot(const std::string& folder, std::map<std::string, std::string>& files) {
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) return;
-    while (const dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        const std::string path = folder + "/" + name;
-        struct stat info {};
-        if (stat(path.c_str(), &info) != 0) continue;
-        if (S_ISDIR(info.st_mode))
-            snapshot(path, files);
-        else
-            files[path] = readAll(path);
-    }
-    closedir(dir);
-}
 
 // The screen as 8-bit RGB, rows top to bottom.
 struct Screenshot {
@@ -300,13 +263,7 @@ TEST(DemoLevel, ShowsTheSkyTheGroundAndTheTitleAndLeavesTheDataAlone) {
     // Close it the way a window manager does.
     KestraneTest::sendCloseRequest(display, window);
     int status = 0;
-    bool exited = false;
-    const auto end = Clock::now() + std::chrono::seconds(90);
-    while (!exited && Clock::now() < end) {
-        exited = waitpid(pid, &status, WNOHANG) == pid;
-        if (!exited) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    if (!exited) {
+    if (KestraneTest::waitForExit(pid, std::chrono::seconds(90), status) != 0) {
         stop();
         FAIL() << "the program did not stop after its window was closed";
     }

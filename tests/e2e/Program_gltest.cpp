@@ -20,48 +20,20 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
-#include "support/GlDriverPreload.h"
+#include "support/ProgramRun.h"
 #include "support/TempDir.h"
 #include "support/WindowClose.h"
 
 namespace {
 
+using KestraneTest::isAlive;
+using KestraneTest::snapshot;
+using KestraneTest::startProgram;
+using KestraneTest::waitForExit;
+
 using Clock = std::chrono::steady_clock;
 
 const char* const windowTitle = "WINGS OF KESTRANE";
-
-// Starts the program in the source tree (where its data folder is), as
-// `scripts/play` does. The 32-bit program runs under the emulator.
-pid_t startProgram() {
-    const pid_t pid = fork();
-    if (pid != 0) return pid;
-    if (chdir(KESTRANE_SOURCE_DIR) != 0) _exit(126);
-    KestraneTest::keepGlDriverLoaded();
-    if (sizeof(void*) == 4) {
-        execlp("qemu-i386", "qemu-i386", "-L", "/", KESTRANE_PROGRAM, static_cast<char*>(nullptr));
-    } else {
-        execl(KESTRANE_PROGRAM, KESTRANE_PROGRAM, static_cast<char*>(nullptr));
-    }
-    _exit(127);
-}
-
-
-// Waits for the child's exit; -1 after the timeout.
-int waitForExit(pid_t pid, std::chrono::seconds timeout, int& status) {
-    const auto end = Clock::now() + timeout;
-    while (Clock::now() < end) {
-        const pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid) return 0;
-        if (done < 0) return -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return -1;
-}
-
-bool isAlive(pid_t pid) {
-    int status = 0;
-    return waitpid(pid, &status, WNOHANG) == 0;
-}
 
 // The last line of a text.
 std::string lastLine(const std::string& text) {
@@ -69,24 +41,6 @@ std::string lastLine(const std::string& text) {
     while (!body.empty() && body.back() == '\n') body.pop_back();
     const std::size_t cut = body.rfind('\n');
     return cut == std::string::npos ? body : body.substr(cut + 1);
-}
-
-// Every file below the folder with its bytes, by path.
-void snapshot(const std::string& folder, std::map<std::string, std::string>& files) {
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) return;
-    while (const dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        const std::string path = folder + "/" + name;
-        struct stat info {};
-        if (stat(path.c_str(), &info) != 0) continue;
-        if (S_ISDIR(info.st_mode))
-            snapshot(path, files);
-        else
-            files[path] = KestraneTest::readAll(path);
-    }
-    closedir(dir);
 }
 
 TEST(Program, StartsRunsFramesAndStopsWhenItsWindowIsClosed) {

@@ -1,6 +1,7 @@
 // The render manager drawing quads through a camera on a real context
 // (Xvfb with Mesa), read back at probe pixels.
 #include <gtest/gtest.h>
+#include "support/GlWindow.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -140,10 +141,7 @@ protected:
     static RenderContext& window() {
         static RenderContext* shared = [] {
             auto* context = new RenderContext();
-            context->setWindowSizeFromFileQuery([] { return true; });
-            context->setFullscreen(false);
-            context->setWindowSize(V2u(windowWidth, windowHeight));
-            context->createWindow();
+            KestraneTest::openTestWindow(*context, V2u(windowWidth, windowHeight));
             return context;
         }();
         return *shared;

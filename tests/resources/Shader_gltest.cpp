@@ -1,6 +1,7 @@
 // Shader programs built from definitions over small GLSL 1.20 files on a
 // real context (Xvfb with Mesa).
 #include <gtest/gtest.h>
+#include "support/GlWindow.h"
 
 #include <GL/glew.h>
 #include <cstdlib>
@@ -24,10 +25,7 @@ class ShaderGL : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs a display (run under xvfb-run)";
-        context.setWindowSizeFromFileQuery([] { return true; });
-        context.setFullscreen(false);
-        context.setWindowSize(V2u(64, 64));
-        ASSERT_TRUE(context.createWindow());
+        ASSERT_TRUE(KestraneTest::openTestWindow(context, V2u(64, 64)));
     }
     void TearDown() override {
         ShaderManager::instance().clear();

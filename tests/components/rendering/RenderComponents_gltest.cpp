@@ -7,6 +7,7 @@
 // nameless code that no library suppression can name. The drawing's own
 // bookkeeping is checked for leaks by the headless tests.
 #include <gtest/gtest.h>
+#include "support/GlWindow.h"
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -124,10 +125,7 @@ protected:
     }
 
     bool open(Problems& problems) {
-        context.setWindowSizeFromFileQuery([] { return true; });
-        context.setFullscreen(false);
-        context.setWindowSize(V2u(width, height));
-        if (!context.createWindow()) {
+        if (!KestraneTest::openTestWindow(context, V2u(width, height))) {
             problems.check(false, "no window");
             return false;
         }

@@ -1,0 +1,74 @@
+#pragma once
+// Starting the real program from an end-to-end test, the way `scripts/play`
+// does, and watching it: whether it still runs, its exit, and what it left
+// in a folder.
+#include <chrono>
+#include <dirent.h>
+#include <fcntl.h>
+#include <map>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include "support/GlDriverPreload.h"
+#include "support/TempDir.h"
+
+namespace KestraneTest {
+
+// Starts the program in the source tree (where its data folder is); the
+// 32-bit program runs under the emulator. With an output folder, its
+// standard output and error go to "stdout.txt" and "stderr.txt" there.
+inline pid_t startProgram(const std::string& outputFolder = std::string()) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    if (!outputFolder.empty()) {
+        const int out = open((outputFolder + "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open((outputFolder + "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(125);
+    }
+    if (chdir(KESTRANE_SOURCE_DIR) != 0) _exit(126);
+    keepGlDriverLoaded();
+    if (sizeof(void*) == 4)
+        execlp("qemu-i386", "qemu-i386", "-L", "/", KESTRANE_PROGRAM, static_cast<char*>(nullptr));
+    else
+        execl(KESTRANE_PROGRAM, KESTRANE_PROGRAM, static_cast<char*>(nullptr));
+    _exit(127);
+}
+
+inline bool isAlive(pid_t pid) {
+    int status = 0;
+    return waitpid(pid, &status, WNOHANG) == 0;
+}
+
+// Waits for the child's exit; -1 after the timeout.
+inline int waitForExit(pid_t pid, std::chrono::seconds timeout, int& status) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) return 0;
+        if (done < 0) return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return -1;
+}
+
+// Every file below the folder with its bytes, by path.
+inline void snapshot(const std::string& folder, std::map<std::string, std::string>& files) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        const std::string path = folder + "/" + name;
+        struct stat info {};
+        if (stat(path.c_str(), &info) != 0) continue;
+        if (S_ISDIR(info.st_mode))
+            snapshot(path, files);
+        else
+            files[path] = readAll(path);
+    }
+    closedir(dir);
+}
+
+} // namespace KestraneTest
