@@ -5,22 +5,17 @@
 #include "componentsystem/ComponentManager.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
+#include "core/properties/PropertyRegistrar.h"
 
 namespace TUL {
 
 namespace {
 
 using J = Box2dDistanceJoint;
+const PropertyRegistrar<J::Def> defs{"Box2dDistanceJoint::Def"};
+const PropertyRegistrar<J> props{"Box2dDistanceJoint"};
 
-template <class T> void registerDef(const char* name, const char* hint, T J::Def::*member, const T& value) {
-    PropertyManager::instance().registerProperty(
-        new Property<J::Def, T>(ValueType::F32, "Box2dDistanceJoint::Def", name, hint, true, member, value));
-}
 
-template <auto Getter, auto Setter> void registerRw(const char* name, const char* hint, f32 value) {
-    PropertyManager::instance().registerProperty(
-        new RwProperty<J, f32, Getter, Setter>(ValueType::F32, "Box2dDistanceJoint", name, hint, true, value));
-}
 
 // Rigid at 0 Hz: both limits on the length. A spring otherwise: no limits,
 // Box2D's stiffness and damping for the frequency and the bodies' masses.
@@ -42,12 +37,12 @@ void settings(f32 length, f32 frequency, f32 ratio, const b2Body* a, const b2Bod
 
 void Box2dDistanceJoint::registerProperties() {
     using D = Def;
-    registerDef<f32>("length", "", &D::length, 1.0f);
-    registerDef<f32>("frequency", "min=0 max=150 step=0.1", &D::frequency, 10.0f);
-    registerDef<f32>("dampingRatio", "min=0 step=0.01", &D::dampingRatio, 0.0f);
-    registerRw<&J::length, &J::setLength>("length", "", 1.0f);
-    registerRw<&J::frequency, &J::setFrequency>("frequency", "min=0 max=150 step=0.1", 10.0f);
-    registerRw<&J::dampingRatio, &J::setDampingRatio>("dampingRatio", "min=0 step=0.01", 0.0f);
+    defs.field<f32>(ValueType::F32, "length", "", &D::length, 1.0f);
+    defs.field<f32>(ValueType::F32, "frequency", "min=0 max=150 step=0.1", &D::frequency, 10.0f);
+    defs.field<f32>(ValueType::F32, "dampingRatio", "min=0 step=0.01", &D::dampingRatio, 0.0f);
+    props.rw<f32, &J::length, &J::setLength>(ValueType::F32, "length", "", 1.0f);
+    props.rw<f32, &J::frequency, &J::setFrequency>(ValueType::F32, "frequency", "min=0 max=150 step=0.1", 10.0f);
+    props.rw<f32, &J::dampingRatio, &J::setDampingRatio>(ValueType::F32, "dampingRatio", "min=0 step=0.01", 0.0f);
 }
 
 void Box2dDistanceJoint::onInitStage(const Component::Def* def, u32 stage) {

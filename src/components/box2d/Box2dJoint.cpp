@@ -15,6 +15,7 @@
 #include "core/SceneState.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
+#include "core/properties/PropertyRegistrar.h"
 
 namespace TUL {
 
@@ -27,29 +28,9 @@ TUL_REGISTER_COMPONENT(Box2dRopeJoint, UpdatePhase::FixedLogic)
 TUL_REGISTER_COMPONENT(Box2dGearJoint, UpdatePhase::None)
 
 namespace {
+const PropertyRegistrar<Box2dJoint::Def> defs{"Box2dJoint::Def"};
+const PropertyRegistrar<Box2dJoint> props{"Box2dJoint"};
 
-template <class T> void registerDef(u32 code, const char* name, const char* hint, T Box2dJoint::Def::*member,
-                                    const T& value) {
-    PropertyManager::instance().registerProperty(
-        new Property<Box2dJoint::Def, T>(code, "Box2dJoint::Def", name, hint, true, member, value));
-}
-
-template <class T> void registerField(u32 code, const char* name, const char* hint, T Box2dJoint::*member,
-                                      const T& value) {
-    PropertyManager::instance().registerProperty(
-        new Property<Box2dJoint, T>(code, "Box2dJoint", name, hint, true, member, value));
-}
-
-template <class T, auto Getter, auto Setter>
-void registerRw(u32 code, const char* name, const char* hint, const T& value) {
-    PropertyManager::instance().registerProperty(
-        new RwProperty<Box2dJoint, T, Getter, Setter>(code, "Box2dJoint", name, hint, true, value));
-}
-
-template <auto Getter> void registerRo(const char* name) {
-    PropertyManager::instance().registerProperty(
-        new RoProperty<Box2dJoint, f32, Getter>(ValueType::F32, "Box2dJoint", name, " readonly=true ", false));
-}
 
 Box2dBody* bodyOf(Node* node) { return node ? node->getComponent<Box2dBody>() : nullptr; }
 
@@ -57,34 +38,34 @@ Box2dBody* bodyOf(Node* node) { return node ? node->getComponent<Box2dBody>() : 
 
 void Box2dJoint::registerProperties() {
     using D = Def;
-    registerDef<Symbol>(ValueType::ObjectName, "bodyA", "", &D::bodyA, Symbol());
-    registerDef<Symbol>(ValueType::ObjectName, "bodyB", "", &D::bodyB, Symbol());
-    registerDef<V2f>(ValueType::Vec2f, "anchorA", "visible=false", &D::anchorA, V2f(0.0f, 0.0f));
-    registerDef<V2f>(ValueType::Vec2f, "anchorB", "visible=false", &D::anchorB, V2f(0.0f, 0.0f));
-    registerDef<bool>(ValueType::Bool, "collideConnected", "", &D::collideConnected, false);
-    registerDef<bool>(ValueType::Bool, "autoCreate", "visible=false", &D::autoCreate, true);
-    registerDef<bool>(ValueType::Bool, "isDestroyed", "visible=false", &D::isDestroyed, false);
-    registerDef<bool>(ValueType::Bool, "attachToParent", "", &D::attachToParent, true);
-    registerDef<bool>(ValueType::Bool, "attachToWorld", "", &D::attachToWorld, true);
-    registerDef<Symbol>(ValueType::ObjectName, "anchorNode", "", &D::anchorNode, Symbol());
-    registerDef<f32>(ValueType::F32, "maxMotorForce", "precision=5 min=0 step=0.01", &D::maxMotorForce, 0.0f);
+    defs.field<Symbol>(ValueType::ObjectName, "bodyA", "", &D::bodyA, Symbol());
+    defs.field<Symbol>(ValueType::ObjectName, "bodyB", "", &D::bodyB, Symbol());
+    defs.field<V2f>(ValueType::Vec2f, "anchorA", "visible=false", &D::anchorA, V2f(0.0f, 0.0f));
+    defs.field<V2f>(ValueType::Vec2f, "anchorB", "visible=false", &D::anchorB, V2f(0.0f, 0.0f));
+    defs.field<bool>(ValueType::Bool, "collideConnected", "", &D::collideConnected, false);
+    defs.field<bool>(ValueType::Bool, "autoCreate", "visible=false", &D::autoCreate, true);
+    defs.field<bool>(ValueType::Bool, "isDestroyed", "visible=false", &D::isDestroyed, false);
+    defs.field<bool>(ValueType::Bool, "attachToParent", "", &D::attachToParent, true);
+    defs.field<bool>(ValueType::Bool, "attachToWorld", "", &D::attachToWorld, true);
+    defs.field<Symbol>(ValueType::ObjectName, "anchorNode", "", &D::anchorNode, Symbol());
+    defs.field<f32>(ValueType::F32, "maxMotorForce", "precision=5 min=0 step=0.01", &D::maxMotorForce, 0.0f);
 
     using J = Box2dJoint;
-    registerRw<Symbol, &J::bodyA, &J::setBodyA>(ValueType::ObjectName, "bodyA", "", Symbol());
-    registerRw<Symbol, &J::bodyB, &J::setBodyB>(ValueType::ObjectName, "bodyB", "", Symbol());
-    registerRw<V2f, &J::anchorA, &J::setAnchorA>(ValueType::Vec2f, "anchorA", "visible=false", V2f(0.0f, 0.0f));
-    registerRw<V2f, &J::anchorB, &J::setAnchorB>(ValueType::Vec2f, "anchorB", "visible=false", V2f(0.0f, 0.0f));
-    registerRw<bool, &J::collideConnected, &J::setCollideConnected>(ValueType::Bool, "collideConnected", "", false);
-    registerField<bool>(ValueType::Bool, "autoCreate", "visible=false", &J::autoCreate, true);
-    registerField<bool>(ValueType::Bool, "isDestroyed", "visible=false", &J::isDestroyed, false);
-    registerField<bool>(ValueType::Bool, "attachToParent", "", &J::attachToParent, true);
-    registerField<bool>(ValueType::Bool, "attachToWorld", "", &J::attachToWorld, true);
-    registerField<Symbol>(ValueType::ObjectName, "anchorNode", "", &J::anchorNode, Symbol());
-    registerRw<f32, &J::maxMotorForce, &J::setSavedMaxMotorForce>(ValueType::F32, "maxMotorForce",
+    props.rw<Symbol, &J::bodyA, &J::setBodyA>(ValueType::ObjectName, "bodyA", "", Symbol());
+    props.rw<Symbol, &J::bodyB, &J::setBodyB>(ValueType::ObjectName, "bodyB", "", Symbol());
+    props.rw<V2f, &J::anchorA, &J::setAnchorA>(ValueType::Vec2f, "anchorA", "visible=false", V2f(0.0f, 0.0f));
+    props.rw<V2f, &J::anchorB, &J::setAnchorB>(ValueType::Vec2f, "anchorB", "visible=false", V2f(0.0f, 0.0f));
+    props.rw<bool, &J::collideConnected, &J::setCollideConnected>(ValueType::Bool, "collideConnected", "", false);
+    props.field<bool>(ValueType::Bool, "autoCreate", "visible=false", &J::autoCreate, true);
+    props.field<bool>(ValueType::Bool, "isDestroyed", "visible=false", &J::isDestroyed, false);
+    props.field<bool>(ValueType::Bool, "attachToParent", "", &J::attachToParent, true);
+    props.field<bool>(ValueType::Bool, "attachToWorld", "", &J::attachToWorld, true);
+    props.field<Symbol>(ValueType::ObjectName, "anchorNode", "", &J::anchorNode, Symbol());
+    props.rw<f32, &J::maxMotorForce, &J::setSavedMaxMotorForce>(ValueType::F32, "maxMotorForce",
                                                                   "precision=5 min=0 step=0.01", 0.0f);
-    registerRo<&J::reactionTorque>("reactionTorque");
-    registerRo<&J::reactionForceLen>("reactionForceLen");
-    registerRo<&J::jointSpeed>("jointSpeed");
+    props.ro<f32, &J::reactionTorque>(ValueType::F32, "reactionTorque");
+    props.ro<f32, &J::reactionForceLen>(ValueType::F32, "reactionForceLen");
+    props.ro<f32, &J::jointSpeed>(ValueType::F32, "jointSpeed");
     PropertyManager& pm = PropertyManager::instance();
     pm.registerProperty(new CallbackProperty<J, &J::recreateCallback>("Box2dJoint", "recreate", ""));
     pm.registerProperty(new CallbackProperty<J, &J::destroy>("Box2dJoint", "destroy", ""));

@@ -9,6 +9,7 @@
 #include "core/TemplateManager.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
+#include "core/properties/PropertyRegistrar.h"
 
 namespace TUL {
 
@@ -16,21 +17,8 @@ namespace {
 
 using P = Box2dPrismaticJoint;
 
-template <class T> void registerDef(u32 code, const char* name, const char* hint, T P::Def::*member, const T& value) {
-    PropertyManager::instance().registerProperty(
-        new Property<P::Def, T>(code, "Box2dPrismaticJoint::Def", name, hint, true, member, value));
-}
-
-template <class T, auto Getter, auto Setter>
-void registerRw(u32 code, const char* name, const char* hint, const T& value) {
-    PropertyManager::instance().registerProperty(
-        new RwProperty<P, T, Getter, Setter>(code, "Box2dPrismaticJoint", name, hint, true, value));
-}
-
-template <auto Getter> void registerRo(const char* name) {
-    PropertyManager::instance().registerProperty(
-        new RoProperty<P, f32, Getter>(ValueType::F32, "Box2dPrismaticJoint", name, " readonly=true ", false));
-}
+const PropertyRegistrar<P::Def> defs{"Box2dPrismaticJoint::Def"};
+const PropertyRegistrar<P> props{"Box2dPrismaticJoint"};
 
 // The unit vector of v; (1, 0) when v has no direction.
 b2Vec2 directionOr(const b2Vec2& v) {
@@ -43,26 +31,26 @@ b2Vec2 directionOr(const b2Vec2& v) {
 
 void Box2dPrismaticJoint::registerProperties() {
     using D = Def;
-    registerDef<bool>(ValueType::Bool, "limitEnabled", "", &D::limitEnabled, false);
-    registerDef<bool>(ValueType::Bool, "motorEnabled", "", &D::motorEnabled, true);
-    registerDef<f32>(ValueType::F32, "lowerLimit", "max=0 step=0.01", &D::lowerLimit, 0.0f);
-    registerDef<f32>(ValueType::F32, "upperLimit", "min=0 step=0.01", &D::upperLimit, 0.0f);
-    registerDef<f32>(ValueType::F32, "motorSpeed", "precision=4 step=0.01", &D::motorSpeed, 0.0f);
-    registerDef<f32>(ValueType::F32, "referenceAngle", "step=0.01 visible=false", &D::referenceAngle, 0.0f);
-    registerDef<f32>(ValueType::F32, "axisAngle", "step=1", &D::axisAngle, 0.0f);
-    registerDef<f32>(ValueType::F32, "axisLength", "step=1", &D::axisLength, 0.0f);
+    defs.field<bool>(ValueType::Bool, "limitEnabled", "", &D::limitEnabled, false);
+    defs.field<bool>(ValueType::Bool, "motorEnabled", "", &D::motorEnabled, true);
+    defs.field<f32>(ValueType::F32, "lowerLimit", "max=0 step=0.01", &D::lowerLimit, 0.0f);
+    defs.field<f32>(ValueType::F32, "upperLimit", "min=0 step=0.01", &D::upperLimit, 0.0f);
+    defs.field<f32>(ValueType::F32, "motorSpeed", "precision=4 step=0.01", &D::motorSpeed, 0.0f);
+    defs.field<f32>(ValueType::F32, "referenceAngle", "step=0.01 visible=false", &D::referenceAngle, 0.0f);
+    defs.field<f32>(ValueType::F32, "axisAngle", "step=1", &D::axisAngle, 0.0f);
+    defs.field<f32>(ValueType::F32, "axisLength", "step=1", &D::axisLength, 0.0f);
 
-    registerRw<bool, &P::limitEnabled, &P::setLimitEnabled>(ValueType::Bool, "limitEnabled", "", false);
-    registerRw<bool, &P::motorEnabled, &P::setMotorEnabled>(ValueType::Bool, "motorEnabled", "", true);
-    registerRw<f32, &P::lowerLimit, &P::setLowerLimit>(ValueType::F32, "lowerLimit", "max=0 step=0.01", 0.0f);
-    registerRw<f32, &P::upperLimit, &P::setUpperLimit>(ValueType::F32, "upperLimit", "min=0 step=0.01", 0.0f);
-    registerRw<f32, &P::motorSpeed, &P::setMotorSpeed>(ValueType::F32, "motorSpeed", "precision=4 step=0.01", 0.0f);
-    registerRw<f32, &P::referenceAngle, &P::setReferenceAngle>(ValueType::F32, "referenceAngle",
+    props.rw<bool, &P::limitEnabled, &P::setLimitEnabled>(ValueType::Bool, "limitEnabled", "", false);
+    props.rw<bool, &P::motorEnabled, &P::setMotorEnabled>(ValueType::Bool, "motorEnabled", "", true);
+    props.rw<f32, &P::lowerLimit, &P::setLowerLimit>(ValueType::F32, "lowerLimit", "max=0 step=0.01", 0.0f);
+    props.rw<f32, &P::upperLimit, &P::setUpperLimit>(ValueType::F32, "upperLimit", "min=0 step=0.01", 0.0f);
+    props.rw<f32, &P::motorSpeed, &P::setMotorSpeed>(ValueType::F32, "motorSpeed", "precision=4 step=0.01", 0.0f);
+    props.rw<f32, &P::referenceAngle, &P::setReferenceAngle>(ValueType::F32, "referenceAngle",
                                                                "step=0.01 visible=false", 0.0f);
-    registerRw<f32, &P::axisAngle, &P::setAxisAngle>(ValueType::F32, "axisAngle", "step=1", 0.0f);
-    registerRw<f32, &P::axisLength, &P::setAxisLength>(ValueType::F32, "axisLength", "step=1", 0.0f);
-    registerRo<&P::jointTranslation>("jointTranslation");
-    registerRo<&P::motorForce>("motorForce");
+    props.rw<f32, &P::axisAngle, &P::setAxisAngle>(ValueType::F32, "axisAngle", "step=1", 0.0f);
+    props.rw<f32, &P::axisLength, &P::setAxisLength>(ValueType::F32, "axisLength", "step=1", 0.0f);
+    props.ro<f32, &P::jointTranslation>(ValueType::F32, "jointTranslation");
+    props.ro<f32, &P::motorForce>(ValueType::F32, "motorForce");
 }
 
 void Box2dPrismaticJoint::onInitStage(const Component::Def* def, u32 stage) {

@@ -4,6 +4,7 @@
 #include "componentsystem/ComponentManager.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
+#include "core/properties/PropertyRegistrar.h"
 
 namespace TUL {
 
@@ -11,47 +12,32 @@ namespace {
 
 using R = Box2dRevoluteJoint;
 
-template <class T> void registerDef(u32 code, const char* name, const char* hint, T R::Def::*member, const T& value) {
-    PropertyManager::instance().registerProperty(
-        new Property<R::Def, T>(code, "Box2dRevoluteJoint::Def", name, hint, true, member, value));
-}
-
-template <class T, auto Getter, auto Setter>
-void registerRw(u32 code, const char* name, const char* hint, const T& value) {
-    PropertyManager::instance().registerProperty(
-        new RwProperty<R, T, Getter, Setter>(code, "Box2dRevoluteJoint", name, hint, true, value));
-}
-
-template <auto Getter> void registerRo(const char* name) {
-    PropertyManager::instance().registerProperty(
-        new RoProperty<R, f32, Getter>(ValueType::F32, "Box2dRevoluteJoint", name, " readonly=true ", false));
-}
+const PropertyRegistrar<R::Def> defs{"Box2dRevoluteJoint::Def"};
+const PropertyRegistrar<R> props{"Box2dRevoluteJoint"};
 
 } // namespace
 
 void Box2dRevoluteJoint::registerProperties() {
     using D = Def;
-    registerDef<bool>(ValueType::Bool, "limitEnabled", "", &D::limitEnabled, false);
-    registerDef<bool>(ValueType::Bool, "motorEnabled", "", &D::motorEnabled, true);
-    registerDef<f32>(ValueType::F32, "lowerLimit", "max=0 step=0.01", &D::lowerLimit, 0.0f);
-    registerDef<f32>(ValueType::F32, "upperLimit", "min=0 step=0.01", &D::upperLimit, 0.0f);
-    registerDef<f32>(ValueType::F32, "motorSpeed", "precision=4 step=0.01", &D::motorSpeed, 0.0f);
-    registerDef<f32>(ValueType::F32, "referenceAngle", "step=0.01 visible=true", &D::referenceAngle, 0.0f);
-    registerDef<f32>(ValueType::F32, "visualiseAngleOffset", "visible=false", &D::visualiseAngleOffset, 0.0f);
+    defs.field<bool>(ValueType::Bool, "limitEnabled", "", &D::limitEnabled, false);
+    defs.field<bool>(ValueType::Bool, "motorEnabled", "", &D::motorEnabled, true);
+    defs.field<f32>(ValueType::F32, "lowerLimit", "max=0 step=0.01", &D::lowerLimit, 0.0f);
+    defs.field<f32>(ValueType::F32, "upperLimit", "min=0 step=0.01", &D::upperLimit, 0.0f);
+    defs.field<f32>(ValueType::F32, "motorSpeed", "precision=4 step=0.01", &D::motorSpeed, 0.0f);
+    defs.field<f32>(ValueType::F32, "referenceAngle", "step=0.01 visible=true", &D::referenceAngle, 0.0f);
+    defs.field<f32>(ValueType::F32, "visualiseAngleOffset", "visible=false", &D::visualiseAngleOffset, 0.0f);
 
-    registerRw<bool, &R::limitEnabled, &R::setLimitEnabled>(ValueType::Bool, "limitEnabled", "", false);
-    registerRw<bool, &R::motorEnabled, &R::setMotorEnabled>(ValueType::Bool, "motorEnabled", "", true);
-    registerRw<f32, &R::lowerLimit, &R::setLowerLimit>(ValueType::F32, "lowerLimit", "max=0 step=0.01", 0.0f);
-    registerRw<f32, &R::upperLimit, &R::setUpperLimit>(ValueType::F32, "upperLimit", "min=0 step=0.01", 0.0f);
-    registerRw<f32, &R::motorSpeed, &R::setSavedMotorSpeed>(ValueType::F32, "motorSpeed", "precision=4 step=0.01",
+    props.rw<bool, &R::limitEnabled, &R::setLimitEnabled>(ValueType::Bool, "limitEnabled", "", false);
+    props.rw<bool, &R::motorEnabled, &R::setMotorEnabled>(ValueType::Bool, "motorEnabled", "", true);
+    props.rw<f32, &R::lowerLimit, &R::setLowerLimit>(ValueType::F32, "lowerLimit", "max=0 step=0.01", 0.0f);
+    props.rw<f32, &R::upperLimit, &R::setUpperLimit>(ValueType::F32, "upperLimit", "min=0 step=0.01", 0.0f);
+    props.rw<f32, &R::motorSpeed, &R::setSavedMotorSpeed>(ValueType::F32, "motorSpeed", "precision=4 step=0.01",
                                                             0.0f);
-    registerRw<f32, &R::referenceAngle, &R::setReferenceAngle>(ValueType::F32, "referenceAngle",
+    props.rw<f32, &R::referenceAngle, &R::setReferenceAngle>(ValueType::F32, "referenceAngle",
                                                                "step=0.01 visible=true", 0.0f);
-    PropertyManager::instance().registerProperty(new Property<R, f32>(
-        ValueType::F32, "Box2dRevoluteJoint", "visualiseAngleOffset", "visible=false", true, &R::visualiseAngleOffset,
-        0.0f));
-    registerRo<&R::jointAngle>("jointAngle");
-    registerRo<&R::motorTorque>("motorTorque");
+    props.field<f32>(ValueType::F32, "visualiseAngleOffset", "visible=false", &R::visualiseAngleOffset, 0.0f);
+    props.ro<f32, &R::jointAngle>(ValueType::F32, "jointAngle");
+    props.ro<f32, &R::motorTorque>(ValueType::F32, "motorTorque");
 }
 
 void Box2dRevoluteJoint::onInitStage(const Component::Def* def, u32 stage) {

@@ -9,21 +9,17 @@
 #include "core/Node.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
+#include "core/properties/PropertyRegistrar.h"
 
 namespace TUL {
 
 namespace {
 
 using J = Box2dRopeJoint;
+const PropertyRegistrar<J::Def> defs{"Box2dRopeJoint::Def"};
+const PropertyRegistrar<J> props{"Box2dRopeJoint"};
 
-template <class T> void registerDef(u32 code, const char* name, T J::Def::*member, const T& value) {
-    PropertyManager::instance().registerProperty(
-        new Property<J::Def, T>(code, "Box2dRopeJoint::Def", name, "", true, member, value));
-}
 
-template <class T> void registerField(u32 code, const char* name, T J::*member, const T& value) {
-    PropertyManager::instance().registerProperty(new Property<J, T>(code, "Box2dRopeJoint", name, "", true, member, value));
-}
 
 Box2dBody* bodyComponent(b2Body* body) {
     return body ? reinterpret_cast<Box2dBody*>(body->GetUserData().pointer) : nullptr;
@@ -33,17 +29,16 @@ Box2dBody* bodyComponent(b2Body* body) {
 
 void Box2dRopeJoint::registerProperties() {
     using D = Def;
-    registerDef<f32>(ValueType::F32, "stretchFactor", &D::stretchFactor, 1.0f);
-    registerDef<f32>(ValueType::F32, "ripStretchFactor", &D::ripStretchFactor, 0.0f);
-    registerDef<f32>(ValueType::F32, "ripReactionForce", &D::ripReactionForce, 0.0f);
-    registerDef<f32>(ValueType::F32, "maxLength", &D::maxLength, 1.0f);
-    registerDef<bool>(ValueType::Bool, "autoConfigure", &D::autoConfigure, true);
-    registerField<f32>(ValueType::F32, "stretchFactor", &J::stretchFactor, 1.0f);
-    registerField<f32>(ValueType::F32, "ripStretchFactor", &J::ripStretchFactor, 0.0f);
-    registerField<f32>(ValueType::F32, "ripReactionForce", &J::ripReactionForce, 0.0f);
-    PropertyManager::instance().registerProperty(new RwProperty<J, f32, &J::maxLength, &J::setMaxLength>(
-        ValueType::F32, "Box2dRopeJoint", "maxLength", "", true, 1.0f));
-    registerField<bool>(ValueType::Bool, "autoConfigure", &J::autoConfigure, true);
+    defs.field<f32>(ValueType::F32, "stretchFactor", "", &D::stretchFactor, 1.0f);
+    defs.field<f32>(ValueType::F32, "ripStretchFactor", "", &D::ripStretchFactor, 0.0f);
+    defs.field<f32>(ValueType::F32, "ripReactionForce", "", &D::ripReactionForce, 0.0f);
+    defs.field<f32>(ValueType::F32, "maxLength", "", &D::maxLength, 1.0f);
+    defs.field<bool>(ValueType::Bool, "autoConfigure", "", &D::autoConfigure, true);
+    props.field<f32>(ValueType::F32, "stretchFactor", "", &J::stretchFactor, 1.0f);
+    props.field<f32>(ValueType::F32, "ripStretchFactor", "", &J::ripStretchFactor, 0.0f);
+    props.field<f32>(ValueType::F32, "ripReactionForce", "", &J::ripReactionForce, 0.0f);
+    props.rw<f32, &J::maxLength, &J::setMaxLength>(ValueType::F32, "maxLength", "", 1.0f);
+    props.field<bool>(ValueType::Bool, "autoConfigure", "", &J::autoConfigure, true);
 }
 
 void Box2dRopeJoint::onInitStage(const Component::Def* def, u32 stage) {
