@@ -230,12 +230,7 @@ CallHandle ScriptedStore::ugcDownload(ContentHandle file, u32 priority) {
 
 i32 ScriptedStore::ugcRead(ContentHandle file, void* buffer, i32 size, u32 offset) {
     log("UGCRead", decimal(file) + " " + std::to_string(offset));
-    auto it = downloaded.find(file);
-    if (it == downloaded.end() || !buffer || size <= 0 || offset >= it->second.size())
-        return 0;
-    const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(size), it->second.size() - offset);
-    std::memcpy(buffer, it->second.data() + offset, count);
-    return static_cast<i32>(count);
+    return readDownloaded(downloaded, file, buffer, size, offset);
 }
 
 } // namespace TUL::Store

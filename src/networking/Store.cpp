@@ -203,4 +203,14 @@ void warn(i32 severity, const std::string& text) {
     });
 }
 
+i32 readDownloaded(const std::map<ContentHandle, std::string>& downloaded, ContentHandle file, void* buffer, i32 size,
+                   u32 offset) {
+    auto it = downloaded.find(file);
+    if (it == downloaded.end() || !buffer || size <= 0 || offset >= it->second.size())
+        return 0;
+    const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(size), it->second.size() - offset);
+    std::memcpy(buffer, it->second.data() + offset, count);
+    return static_cast<i32>(count);
+}
+
 } // namespace TUL::Store

@@ -18,6 +18,7 @@
 // Main thread only.
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -284,5 +285,8 @@ void notify(T notification) {
 }
 // A warning of the store, delivered to the warning hook at the next pump.
 void warn(i32 severity, const std::string& text);
+// ugcRead over the contents a backend has downloaded, by handle.
+i32 readDownloaded(const std::map<ContentHandle, std::string>& downloaded, ContentHandle file, void* buffer, i32 size,
+                   u32 offset);
 
 } // namespace TUL::Store
