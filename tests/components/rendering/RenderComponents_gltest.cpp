@@ -31,6 +31,7 @@
 #include "resources/MaterialManager.h"
 #include "resources/ShaderManager.h"
 #include "resources/TextureManager.h"
+#include "components/rendering/RenderTestSupport.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -130,17 +131,7 @@ protected:
             return false;
         }
 
-        registerPredefinedSymbols();
-        SceneState::setLoadState(SceneState::Loading);
-        Node::destroyAll();
-        EventManager::instance().clear();
-        runInitCallbacks();
-        ComponentManager::init();
-        ComponentManager::initPools();
-        Node::initPool(64);
-        Layer::registerModule();
-        Renderer2D::resetSlots();
-        quietly([] { RenderManager::instance().reset(); });
+        KestraneTest::startRenderEngine();
         Camera2D::setWindowSizeSource([] { return V2u(width, height); });
 
         writeAll(dir.file("sprite.vsh"), vertexSource);

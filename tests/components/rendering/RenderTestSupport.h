@@ -27,20 +27,31 @@
 
 namespace KestraneTest {
 
+// What every render-component test starts from: the predefined symbols, the
+// component types and pools, a small node pool, the layer tables and an
+// empty render manager with fresh key slots.
+inline void startRenderEngine() {
+    using namespace TUL;
+    registerPredefinedSymbols();
+    SceneState::setLoadState(SceneState::Loading);
+    Node::destroyAll();
+    EventManager::instance().clear();
+    runInitCallbacks();
+    ComponentManager::init();
+    ComponentManager::initPools();
+    Node::initPool(64);
+    Layer::registerModule();
+    Renderer2D::resetSlots();
+    ::testing::internal::CaptureStdout();
+    RenderManager::instance().reset();
+    ::testing::internal::GetCapturedStdout();
+}
+
 class RenderFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         using namespace TUL;
-        registerPredefinedSymbols();
-        SceneState::setLoadState(SceneState::Loading);
-        Node::destroyAll();
-        EventManager::instance().clear();
-        runInitCallbacks();
-        ComponentManager::init();
-        ComponentManager::initPools();
-        Node::initPool(64);
-        quietly([] { RenderManager::instance().reset(); });
-        Renderer2D::resetSlots();
+        startRenderEngine();
 
         shader("rtTexShader", {"a_position", "a_texcoord"});
         shader("rtFlatShader", {"a_position"});
