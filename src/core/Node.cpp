@@ -105,11 +105,10 @@ void Node::addChild(PoolHandle childHandle) {
     m_children.push_back(child);
     child->setParent(m_handle);
     // A child moved over from another parent (or from the roots) now lies
-    // elsewhere in the world: its transform and bounds, and those of its
-    // subtree, are stale.
+    // elsewhere in the world: its transform is stale, and the bounds of the
+    // subtree are marked below with this node's.
     if (child->m_useParentTransform)
         child->invalidateTransform();
-    child->markTransformChanged(true, false);
     markTransformChanged(true, true);
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include "resources/AnimationManager.h"
 #include "resources/ForceGridResourceManager.h"
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,7 +23,6 @@
 #include "core/gameManagement/LevelState.h"
 #include "components/rendering/BitmapFontLabel.h"
 #include "componentsystem/ComponentManager.h"
-#include <cstdio>
 #include "graphics/Camera2D.h"
 #include "graphics/RenderManager.h"
 #include "networking/ScriptedClient.h"
