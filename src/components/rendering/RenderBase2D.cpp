@@ -6,6 +6,7 @@
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
 #include "graphics/RenderManager.h"
+#include "platform/Logger.h"
 #include "resources/MaterialManager.h"
 #include "utils/StringConversions.h"
 
@@ -233,5 +234,24 @@ void RenderBase2D::refreshRenderTransform() {
 }
 
 u32 RenderBase2D::drawId() const { return static_cast<u32>(handle().value()); }
+
+} // namespace TUL
+
+namespace TUL {
+
+bool RenderBase2D::keyHasVertexFormat(u32 floatsPerVertex) {
+    const u32 stride = Renderer2D::vertexStride(drawEntry.sortKey);
+    if (stride == floatsPerVertex)
+        return true;
+    const u32 material = Renderer2D::keyField(drawEntry.sortKey, Renderer2D::MaterialField) + 1;
+    if (m_formatWarnedMaterial != material) {
+        m_formatWarnedMaterial = material;
+        const Material* m = drawMaterial();
+        TUL_LOG("%s on '%s': material '%s' takes %u floats per vertex, the renderer builds %u; nothing is drawn",
+                getType()->className, getNode() ? getNode()->fullName().c_str() : "", m ? m->name().c_str() : "",
+                stride, floatsPerVertex);
+    }
+    return false;
+}
 
 } // namespace TUL

@@ -109,6 +109,14 @@ public:
     // What the renderer sends as u_id: the lower half of the pool handle.
     u32 drawId() const;
 
+    // Vertices are handed over only in the format they were built in: the
+    // render manager copies count x the key's floats per vertex, so a
+    // material set later (or the default a missing name falls back to) with
+    // another format would have it read past the renderer's array or in the
+    // wrong layout. True when the key's vertex stride is floatsPerVertex;
+    // otherwise false and one log line per renderer and material.
+    bool keyHasVertexFormat(u32 floatsPerVertex);
+
     RenderQueueEntry drawEntry;
     // Off: the node counts as seen by every camera.
     bool needsCamera = true;
@@ -128,6 +136,8 @@ protected:
     f32 m_layerZ = 8.0f;
     bool m_visible = true;
     bool m_useNodeTransform = true;
+    // The material id of the last format mismatch logged (+1; 0 for none).
+    u32 m_formatWarnedMaterial = 0;
 };
 
 } // namespace TUL

@@ -247,9 +247,7 @@ void SpriteRenderer::updateTexCoords() {
 void SpriteRenderer::update(u32 /*phase*/) {
     if (!m_texture)
         return;
-    // The quad holds five floats a vertex; a material set later with another
-    // vertex format would have the batch read past it.
-    if (Renderer2D::vertexStride(drawEntry.sortKey) != quadStride)
+    if (!keyHasVertexFormat(quadStride))
         return;
     const u32 mask = cameraMask();
     if (mask == 0)

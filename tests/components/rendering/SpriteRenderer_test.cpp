@@ -227,8 +227,15 @@ TEST_F(SpriteRendererTest, MaterialsWithoutTextureCoordinatesAreReplacedAtSetUp)
     sprite->setInitStage(2);
     EXPECT_EQ(Symbol("rtColoured"), sprite->material()) << "only stage 1 checks the material";
     camera->renderer->clear();
+    ::testing::internal::CaptureStdout();
     sprite->update(UpdatePhase::FrameRender);
+    sprite->update(UpdatePhase::FrameRender);
+    const std::string log = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(0u, queued(*camera));
+    // One line per renderer and material, not one a frame.
+    EXPECT_NE(std::string::npos, log.find("material 'rtColoured' takes 9 floats per vertex, the renderer builds 5"))
+        << log;
+    EXPECT_EQ(log.find("nothing is drawn"), log.rfind("nothing is drawn")) << log;
 }
 
 TEST_F(SpriteRendererTest, AutoSizeNeedsTheEditorCamera) {
