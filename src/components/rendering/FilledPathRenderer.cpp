@@ -151,6 +151,10 @@ void FilledPathRenderer::bakeIntoSoup() {
         return;
     if (node->layer() > lastBakedLayer || node->blendable() || !m_visible)
         return;
+    // A fill switched off (its node is inactive in the level) would show
+    // through the soup, and switching it on later could not take it back.
+    if (!isActive())
+        return;
     TriangleSoupRenderer* soup = TriangleSoupRenderer::soupFor(node);
     if (!soup || !soup->getNode())
         return;

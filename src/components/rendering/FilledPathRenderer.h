@@ -72,7 +72,7 @@ public:
     // Adds the pieces to the soup of the node (TriangleSoupRenderer::soupFor)
     // and switches the renderer or its node off. Nothing when render-to-soup
     // is off, the node's layer is above 38, the node is blendable, the
-    // renderer is not visible, or it was baked already.
+    // renderer is not visible or not active, or it was baked already.
     void bakeIntoSoup();
 
     const std::vector<ConvexDecomposition::Polygon>& polygons() const { return m_pieces.polygons; }

@@ -228,6 +228,21 @@ TEST_F(FilledPathRendererTest, ScreenLayersBlendedNodesAndRunningLevelsDoNotBake
     EXPECT_EQ(3u, queued(*camera)) << "each draws itself";
 }
 
+TEST_F(FilledPathRendererTest, AFillOfAnInactiveNodeStaysOutOfTheSoup) {
+    RenderManager::instance().setRenderToSoup(true);
+    Node* hidden = make("hidden");
+    hidden->setActive(false);
+    FilledPathRenderer* renderer = fill(hidden, quad);
+    EXPECT_FALSE(renderer->baked());
+    EXPECT_EQ(nullptr, globalSoup(21));
+    frame();
+    EXPECT_EQ(0u, queued(*camera));
+    hidden->setActive(true);
+    renderer->setActive(true);
+    frame();
+    EXPECT_EQ(1u, queued(*camera)) << "switched on, it draws itself";
+}
+
 TEST_F(FilledPathRendererTest, RenderToSoupOffDrawsEveryFillItself) {
     Node* node = make("plain");
     FilledPathRenderer* renderer = fill(node, quad);
