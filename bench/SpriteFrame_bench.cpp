@@ -18,6 +18,7 @@
 #include <vector>
 #include <unistd.h>
 #include <benchmark/benchmark.h>
+#include "AllocationCount.h"
 #include <glm/gtc/matrix_transform.hpp>
 #include "componentsystem/ComponentManager.h"
 #include "componentsystem/StartupCallbacks.h"
@@ -57,6 +58,7 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     return std::malloc(size ? size : 1);
 }
 void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+unsigned long long benchAllocationCount() { return allocations.load(); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cfloat>
 #include <cstring>
+#include "componentsystem/ComponentManager.h"
 #include "componentsystem/StartupCallbacks.h"
+#include "components/rendering/TriangleSoupRenderer.h"
 #include "core/ConfigurationManager.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
@@ -309,6 +311,10 @@ void RenderManager::markBatchDirty(u64 sortKey) { findBatch(sortKey)->buffer.dir
 
 namespace {
 f32* appendVertices(VertexBatch& batch, u32 vertexCount) {
+    // A static buffer is sent only while dirty: what is added after its
+    // upload (a soup configured later) must reach it too.
+    if (batch.buffer.usage == GL_STATIC_DRAW)
+        batch.buffer.dirty = true;
     const std::size_t old = batch.vertices.size();
     batch.vertices.resize(old + std::size_t(vertexCount) * batch.floatsPerVertex);
     return batch.vertices.at(old);
@@ -416,7 +422,12 @@ bool RenderManager::renderToSoup() const {
 }
 
 void RenderManager::configureSoups() {
-    // No soup renderer exists yet; there is nothing to configure.
+    const u32 soupType = TriangleSoupRenderer::s_componentType.id;
+    if (soupType == ComponentType::noId)
+        return;
+    // In the order of the pool's list; configure adds no soups.
+    for (Component* soup : ComponentManager::getAllComponents(soupType))
+        static_cast<TriangleSoupRenderer*>(soup)->configure();
 }
 
 } // namespace TUL

@@ -177,6 +177,8 @@ void GameStateManager::performLevelChange() {
     events.sendKey(Symbol("levelStarts"), nullptr);
     if (!SavegameManager::instance().currentUser().empty())
         events.sendKey(Symbol("levelStartsSynced"), nullptr);
+    // The static fills baked while the level loaded: uploaded once now.
+    RenderManager::instance().configureSoups();
 
     StatisticsManager::instance().onLevelChange();
     InputManager::instance().hookUpEditor();
