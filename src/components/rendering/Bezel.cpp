@@ -103,11 +103,13 @@ V2f Bezel::accumulatedScale() const {
 bool Bezel::rebuild() {
     if (!m_node || !m_texture)
         return false;
-    // Corners and content are measured in this node's units; a mirrored
-    // node keeps its corners outside in.
+    // Corners and content are measured in this node's units. The scale's
+    // size only: under a mirroring ancestor the corners still sit at the
+    // panel's edges rather than outside them.
     const V2f accumulated = accumulatedScale();
     const V2f perUnit(std::fabs(accumulated.x), std::fabs(accumulated.y));
-    if (!(perUnit.x > 0.0f && perUnit.y > 0.0f && std::isfinite(perUnit.x) && std::isfinite(perUnit.y)))
+    const f32 cx = textureMargin.x / perUnit.x, cy = textureMargin.y / perUnit.y;
+    if (!(perUnit.x > 0.0f && perUnit.y > 0.0f && std::isfinite(cx) && std::isfinite(cy)))
         return false;
 
     if (autosize) {
@@ -124,7 +126,6 @@ bool Bezel::rebuild() {
     const f32 W = m_size.x, H = m_size.y;
     const f32 mx = textureMargin.x, my = textureMargin.y;
     const f32 tw = static_cast<f32>(m_texture->width()), th = static_cast<f32>(m_texture->height());
-    const f32 cx = mx / perUnit.x, cy = my / perUnit.y;
     const struct {
         V4f pixels;
         f32 x, y, w, h;

@@ -46,8 +46,8 @@ public:
     bool dirty() const { return m_dirty; }
     // Grows to the content when asked, then writes the nine slices. False,
     // leaving everything as it was and the bezel dirty, while the node's
-    // accumulated scale is 0 on an axis: corners of margin size would need
-    // an infinite size in node units.
+    // accumulated scale is 0 (or too small to divide by) on an axis: corners
+    // of margin size would need an infinite size in node units.
     bool rebuild();
 
     // The product of the node's scale and its ancestors' scales.

@@ -238,27 +238,36 @@ TEST_F(BezelTest, WithoutATextureNothingIsRebuiltOrDrawn) {
 
 // A node scaled in from 0: corners of margin size would be infinitely
 // large in node units. The bezel waits, dirty and undrawn, until the scale
-// is back, and nothing non-finite reaches its vertices.
+// is back, and nothing non-finite reaches its vertices. A scale too small
+// to divide by counts the same.
 TEST_F(BezelTest, ZeroAccumulatedScaleWaitsForTheScale) {
-    Node* parent = make("popup");
-    parent->setScale(V2f(0.0f, 1.0f));
-    Node* node = make("panel", parent);
-    Bezel::Def def = panel(V2f(100.0f, 60.0f));
-    def.autosize = true;
-    def.needsCamera = false;
-    Bezel* bezel = load<Bezel>(node, def);
-    frame();
-    EXPECT_TRUE(bezel->dirty());
-    EXPECT_EQ(0u, queued(*camera));
-    for (u32 i = 0; i < Bezel::vertexCount * 5; ++i)
-        ASSERT_TRUE(std::isfinite(bezel->vertices()[i])) << i;
-    EXPECT_EQ(V2f(100.0f, 60.0f), bezel->size());
+    const V2f scales[][2] = {{V2f(0.0f, 1.0f), V2f(1.0f, 1.0f)}, {V2f(1e-20f, 1.0f), V2f(1e-20f, 1.0f)}};
+    int n = 0;
+    for (const auto& scale : scales) {
+        SCOPED_TRACE(n);
+        Node* parent = make(("popup" + std::to_string(n++)).c_str());
+        parent->setScale(scale[0]);
+        Node* node = make("panel", parent);
+        node->setScale(scale[1]);
+        Bezel::Def def = panel(V2f(100.0f, 60.0f));
+        def.autosize = true;
+        def.needsCamera = false;
+        Bezel* bezel = load<Bezel>(node, def);
+        frame();
+        EXPECT_TRUE(bezel->dirty());
+        EXPECT_EQ(0u, queued(*camera));
+        for (u32 i = 0; i < Bezel::vertexCount * 5; ++i)
+            ASSERT_TRUE(std::isfinite(bezel->vertices()[i])) << i;
+        EXPECT_EQ(V2f(100.0f, 60.0f), bezel->size());
 
-    parent->setScale(V2f(0.5f, 1.0f));
-    frame();
-    EXPECT_FALSE(bezel->dirty());
-    EXPECT_EQ(1u, queued(*camera));
-    EXPECT_FLOAT_EQ(-10.0f, slice(*bezel, 4).x0) << "corners of 40 node units";
+        parent->setScale(V2f(0.5f, 1.0f));
+        node->setScale(V2f(1.0f, 1.0f));
+        frame();
+        EXPECT_FALSE(bezel->dirty());
+        EXPECT_EQ(1u, queued(*camera));
+        EXPECT_FLOAT_EQ(-10.0f, slice(*bezel, 4).x0) << "corners of 40 node units";
+        Node::destroyAll();
+    }
 }
 
 // A material set after set-up whose format is not x, y, z, u, v: the 54
