@@ -3,30 +3,29 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <set>
-#include <unordered_set>
+#include "core/PointerTable.h"
 
 namespace TUL {
 namespace {
 
-struct TextLess {
-    bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
-};
-// Each table owns heap copies of its texts, ordered by their characters.
-// The pointer index answers "is this our pointer?" without reading the
-// text, so an outside or already freed pointer is never dereferenced.
+// Each table owns heap copies of its texts, found by their characters
+// through a hash of them: a level interns a path or two per node, and a
+// lookup must not cost a string comparison per level of a tree. The
+// pointer index answers "is this our pointer?" without reading the text,
+// so an outside or already freed pointer is never dereferenced. Both are
+// flat tables: an entry costs no allocation of its own.
 struct Table {
-    std::set<const char*, TextLess> byText;
-    std::unordered_set<const char*> pointers;
+    PointerTable<const char*, bool, TextContent> byText;
+    PointerTable<const void*, bool, PointerIdentity> pointers;
 
     const char* lookup(const char* text) const {
-        auto found = byText.find(text);
-        return found == byText.end() ? nullptr : *found;
+        const auto* found = byText.find(text);
+        return found ? found->first : nullptr;
     }
-    bool holds(const char* pointer) const { return pointer && pointers.count(pointer) != 0; }
+    bool holds(const char* pointer) const { return pointer && pointers.find(pointer) != nullptr; }
     void insert(const char* text) {
-        byText.insert(text);
-        pointers.insert(text);
+        byText.insert(text, true);
+        pointers.insert(text, true);
     }
     // Takes the text out of the table without freeing it.
     void release(const char* text) {
@@ -34,7 +33,7 @@ struct Table {
         pointers.erase(text);
     }
     void freeAll() {
-        for (const char* text : byText) delete[] text;
+        byText.forEach([](const std::pair<const char*, bool>& entry) { delete[] entry.first; });
         byText.clear();
         pointers.clear();
     }
