@@ -1,8 +1,8 @@
 // Loading a level of 10 000 nodes from its objects file through the scene
 // manager (the file's parse, the node pool sized from the statistics, every
 // node with its definition, layer, transform and one component built and
-// taken through its stages), beside the XML parse of the same file alone.
-// Both read the file from the page cache.
+// taken through its stages), beside the XML parse of the same file alone
+// (the document built and freed). Both read the file from the page cache.
 //
 // SceneLoad reports the time of each, their ratio (load / parse) and the
 // heap allocations per node of each. The scene is unloaded between loads,
@@ -99,10 +99,14 @@ void SceneLoad(benchmark::State& state) {
     for (auto _ : state) {
         for (int round = 0; round < 7; ++round) {
             {
+                // The parse with the freeing of its document: a load frees
+                // the document it built the nodes from too.
                 const unsigned long long before = allocationCount();
                 const double start = threadSeconds();
-                TiXmlDocument document;
-                document.LoadFile(path.c_str());
+                {
+                    TiXmlDocument document;
+                    document.LoadFile(path.c_str());
+                }
                 parses.push_back(threadSeconds() - start);
                 parseAllocations = allocationCount() - before;
             }
