@@ -228,6 +228,17 @@ void refreshRenderTransforms(const std::vector<Node*>& changed) {
     const Tables& t = tables();
     if (t.renderTypes.empty())
         return;
+    // Whichever is shorter: the renderers, each asking its node, or the
+    // changed nodes, each asking its components. Both refresh the same
+    // renderers, and a refresh depends on nothing but its own node.
+    std::size_t renderers = 0;
+    for (const TypeEntry& entry : t.renderTypes)
+        if (entry.pool)
+            renderers += entry.pool->idPool().usedCount();
+    if (renderers <= changed.size()) {
+        refreshRenderTransforms();
+        return;
+    }
     for (const Node* node : changed) {
         if (!node->changedThisFrame())
             continue;
