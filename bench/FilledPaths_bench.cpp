@@ -14,7 +14,7 @@
 #include <ctime>
 #include <memory>
 #include <benchmark/benchmark.h>
-#include "AllocationCount.h"
+#include "BenchSupport.h"
 #include "componentsystem/ComponentManager.h"
 #include "componentsystem/StartupCallbacks.h"
 #include "componentsystem/UpdatePhase.h"
@@ -166,18 +166,18 @@ FrameCost measure(bool soups) {
     }
     FrameCost cost;
     unsigned long long submitAllocations = 0;
-    const unsigned long long before = benchAllocationCount();
+    const unsigned long long before = KestraneBench::allocationCount();
     for (int i = 0; i < measuredFrames; ++i) {
-        const unsigned long long atStart = benchAllocationCount();
+        const unsigned long long atStart = KestraneBench::allocationCount();
         const double start = processSeconds();
         level.submit();
         const double submitted = processSeconds();
-        submitAllocations += benchAllocationCount() - atStart;
+        submitAllocations += KestraneBench::allocationCount() - atStart;
         level.draw();
         cost.submitSeconds += submitted - start;
         cost.drawSeconds += processSeconds() - submitted;
     }
-    cost.frameAllocations = static_cast<double>(benchAllocationCount() - before) / measuredFrames;
+    cost.frameAllocations = static_cast<double>(KestraneBench::allocationCount() - before) / measuredFrames;
     cost.submitAllocations = static_cast<double>(submitAllocations) / measuredFrames;
     cost.submitSeconds /= measuredFrames;
     cost.drawSeconds /= measuredFrames;

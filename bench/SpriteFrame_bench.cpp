@@ -18,7 +18,7 @@
 #include <vector>
 #include <unistd.h>
 #include <benchmark/benchmark.h>
-#include "AllocationCount.h"
+#include "BenchSupport.h"
 #include <glm/gtc/matrix_transform.hpp>
 #include "componentsystem/ComponentManager.h"
 #include "componentsystem/StartupCallbacks.h"
@@ -38,31 +38,6 @@
 #include "resources/ShaderManager.h"
 #include "resources/TextureManager.h"
 #include "utils/MathUtils.h"
-
-// Every allocation of the process, counted so a frame's can be read. The
-// compiler can't see that these replace the library's pair and warns about
-// every inlined delete of this file.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-std::atomic<unsigned long long> allocations{0};
-}
-void* operator new(std::size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    ++allocations;
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-unsigned long long benchAllocationCount() { return allocations.load(); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -284,13 +259,13 @@ template <class S> double secondsPerFrame(unsigned long long* steadyAllocations)
     // The first frames grow the batches and queues.
     for (int i = 0; i < 3; ++i)
         sprites.frame();
-    const unsigned long long before = allocations.load();
+    const unsigned long long before = KestraneBench::allocationCount();
     const double start = processSeconds();
     for (int i = 0; i < measuredFrames; ++i)
         sprites.frame();
     const double seconds = (processSeconds() - start) / measuredFrames;
     if (steadyAllocations)
-        *steadyAllocations = (allocations.load() - before) / measuredFrames;
+        *steadyAllocations = (KestraneBench::allocationCount() - before) / measuredFrames;
     return seconds;
 }
 

@@ -10,6 +10,7 @@
 #include "components/rendering/RenderBase2D.h"
 #include "core/Node.h"
 #include "core/PropertyPath.h"
+#include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
 #include "platform/Logger.h"
 
@@ -21,6 +22,8 @@ struct Tables {
     std::map<Symbol, ComponentType*> typesByName;
     std::multimap<i32, PhaseEntry> phaseTable;
     std::vector<TypeEntry> renderTypes;
+    // Per type id: whether the type is one of renderTypes.
+    std::vector<bool> isRenderType;
     // Per type id: the owner name of the type's Def properties ("Random::Def").
     std::vector<FixedSymbol> defOwners;
     u32 nextTypeId = 0;
@@ -124,12 +127,16 @@ void init() {
                           type->parentName.c_str());
     }
     t.renderTypes.clear();
+    t.isRenderType.assign(t.typeTable.size(), false);
     const u32 renderBase = typeIdOrNone(Symbol(FixedSymbol("RenderBase2D")));
     if (renderBase == ComponentType::noId)
         return;
-    for (const TypeEntry& entry : t.typeTable)
-        if (entry.pool && isSubtypeOf(entry.type->id, renderBase, false))
+    for (const TypeEntry& entry : t.typeTable) {
+        if (entry.pool && isSubtypeOf(entry.type->id, renderBase, false)) {
             t.renderTypes.push_back(entry);
+            t.isRenderType[entry.type->id] = true;
+        }
+    }
 }
 
 void initPools() {
@@ -159,6 +166,7 @@ void shutdown() {
     t.typesByName.clear();
     t.phaseTable.clear();
     t.renderTypes.clear();
+    t.isRenderType.clear();
 }
 
 void update(i32 phase) {
@@ -212,6 +220,32 @@ void refreshRenderTransforms() {
             const Node* node = renderer ? renderer->getNode() : nullptr;
             if (node && node->changedThisFrame())
                 renderer->refreshRenderTransform();
+        }
+    }
+}
+
+void refreshRenderTransforms(const std::vector<Node*>& changed) {
+    const Tables& t = tables();
+    if (t.renderTypes.empty())
+        return;
+    // Whichever is shorter: the renderers, each asking its node, or the
+    // changed nodes, each asking its components. Both refresh the same
+    // renderers, and a refresh depends on nothing but its own node.
+    std::size_t renderers = 0;
+    for (const TypeEntry& entry : t.renderTypes)
+        if (entry.pool)
+            renderers += entry.pool->idPool().usedCount();
+    if (renderers <= changed.size()) {
+        refreshRenderTransforms();
+        return;
+    }
+    for (const Node* node : changed) {
+        if (!node->changedThisFrame())
+            continue;
+        for (Component* component : node->components()) {
+            const u32 typeId = component->getType()->id;
+            if (typeId < t.isRenderType.size() && t.isRenderType[typeId] && component->getNode() == node)
+                static_cast<RenderBase2D*>(component)->refreshRenderTransform();
         }
     }
 }
@@ -499,20 +533,43 @@ Component* findComponentByPath(Node* from, const char* path, bool pathHasNode) {
 
 // ---- Properties of component types ------------------------------------------
 
+namespace {
+
+// The property registered under owner, separator and name joined (what
+// PropertyManager::findProperty and findDefPropertyOf look up), the path
+// formed on the stack: every attribute of every component of a level is
+// looked up this way.
+PropertyBase* findJoined(const char* owner, const char* separator, const char* name) {
+    const PropertyManager& pm = PropertyManager::instance();
+    const std::size_t ownerLength = std::strlen(owner);
+    const std::size_t separatorLength = std::strlen(separator);
+    const std::size_t nameLength = std::strlen(name);
+    char path[512];
+    if (ownerLength + separatorLength + nameLength >= sizeof path) {
+        const std::string joined = std::string(owner) + separator + name;
+        return pm.findPropertyByPath(FixedSymbol::find(joined.c_str()));
+    }
+    std::memcpy(path, owner, ownerLength);
+    std::memcpy(path + ownerLength, separator, separatorLength);
+    std::memcpy(path + ownerLength + separatorLength, name, nameLength + 1);
+    return pm.findPropertyByPath(FixedSymbol::find(path));
+}
+
+} // namespace
+
 PropertyBase* findProperty(Symbol typeName, const char* propertyName) {
     const ComponentType* type = findType(typeName);
     if (!type || !propertyName)
         return nullptr;
-    const PropertyManager& pm = PropertyManager::instance();
     for (const ComponentType* owner = type; owner; owner = parentOf(owner))
-        if (PropertyBase* property = pm.findProperty(owner->name.c_str(), propertyName))
+        if (PropertyBase* property = findJoined(owner->name.c_str(), ".", propertyName))
             return property;
-    return pm.findProperty("Component", propertyName);
+    return findJoined("Component", ".", propertyName);
 }
 
 PropertyBase* findDefProperty(Symbol typeName, const char* propertyName) {
     const PropertyBase* live = findProperty(typeName, propertyName);
-    return live ? PropertyManager::instance().findDefPropertyOf(live) : nullptr;
+    return live ? findJoined(live->ownerClass.c_str(), "::Def.", live->name.c_str()) : nullptr;
 }
 
 void getDefProperties(std::vector<PropertyBase*>& out, Symbol typeName) {

@@ -61,8 +61,12 @@ void setExpectedCount(u32 typeId, u32 count);
 void shutdown();
 // Runs the phase's update for every type registered for it.
 void update(i32 phase);
-// Copies layer and world transform of changed nodes into their renderers.
+// Copies layer and world transform of changed nodes into their renderers:
+// every renderer of every pool is looked at.
 void refreshRenderTransforms();
+// The same for the renderers of the listed nodes only (the frame's list of
+// changed nodes): the frame's node pass costs what changed.
+void refreshRenderTransforms(const std::vector<Node*>& changed);
 
 // ---- Types ------------------------------------------------------------------
 ComponentType* findType(Symbol name);

@@ -26,6 +26,23 @@ Node* findByFullName(const std::string& fullName) {
     return symbol ? Node::find(symbol) : nullptr;
 }
 
+// The handle value a node event's key begins with ("<handle>.<name>"), or 0
+// for a key of another form. Serial 0 never belongs to a live node, so 0
+// names none.
+u64 nodeOfKey(Symbol key) {
+    const char* text = key.c_str();
+    if (!text || *text < '0' || *text > '9')
+        return 0;
+    u64 value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        const u64 digit = static_cast<u64>(*text - '0');
+        if (value > (UINT64_MAX - digit) / 10)
+            return 0;
+        value = value * 10 + digit;
+    }
+    return *text == '.' ? value : 0;
+}
+
 } // namespace
 
 // ---- Event ---------------------------------------------------------------
@@ -108,7 +125,7 @@ EventManager& EventManager::instance() {
     return *manager;
 }
 
-Symbol EventManager::eventKey(Node* context, const char* pathText) {
+bool EventManager::keyText(Node* context, const char* pathText, std::string& key) {
     const std::string_view path(pathText ? pathText : "");
     Node* node = context;
     std::string_view name;
@@ -162,15 +179,20 @@ Symbol EventManager::eventKey(Node* context, const char* pathText) {
         splitRelative(path);
     }
 
-    std::string key;
+    key.clear();
     if (node) {
         char number[24];
-        std::snprintf(number, sizeof number, "%" PRIu64, node->handle().value());
-        key = number;
+        const int length = std::snprintf(number, sizeof number, "%" PRIu64, node->handle().value());
+        key.append(number, static_cast<std::size_t>(length));
         key += '.';
     }
     key.append(name);
-    if (key.size() > maxKeyLength)
+    return key.size() <= maxKeyLength;
+}
+
+Symbol EventManager::eventKey(Node* context, const char* path) {
+    std::string key;
+    if (!keyText(context, path, key))
         return Symbol();
     return Symbol(key);
 }
@@ -183,6 +205,9 @@ Event* EventManager::getEvent(Symbol key) {
         return it->second;
     Event* event = new Event(key);
     m_events.emplace(key, event);
+    const u64 owner = nodeOfKey(key);
+    if (owner != 0)
+        ++m_nodeRecords[owner];
     return event;
 }
 
@@ -192,7 +217,21 @@ Event* EventManager::findEvent(Symbol key) const {
 }
 
 void EventManager::send(Node* context, const char* path, void* payload) {
-    if (Event* event = getNodeEvent(context, path))
+    const char* text = path ? path : "";
+    // A plain event name of a node that has no event record at all: nobody
+    // listens, and the key need not even be formed. Most sends while a
+    // level loads are of this kind.
+    if (context && !std::strchr(text, '.') && m_nodeRecords.find(context->handle().value()) == m_nodeRecords.end())
+        return;
+    // A send needs a record with listeners: when the key's text was never
+    // interned, no record can have it.
+    std::string& key = m_keyBuffer;
+    if (!keyText(context, text, key))
+        return;
+    const Symbol symbol = Symbol::find(key.c_str());
+    if (symbol.empty())
+        return;
+    if (Event* event = findEvent(symbol))
         event->send(payload);
 }
 
@@ -270,6 +309,10 @@ void EventManager::removeEvent(Symbol key) {
         return;
     Event* event = it->second;
     m_events.erase(it);
+    const u64 owner = nodeOfKey(key);
+    auto counted = m_nodeRecords.find(owner);
+    if (counted != m_nodeRecords.end() && --counted->second == 0)
+        m_nodeRecords.erase(counted);
     forgetEvent(event);
     retire(event);
 }
@@ -290,6 +333,7 @@ void EventManager::clear() {
     std::map<Symbol, Event*> events;
     events.swap(m_events);
     m_listenerEvents.clear();
+    m_nodeRecords.clear();
     for (auto& entry : events)
         retire(entry.second);
 }

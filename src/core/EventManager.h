@@ -25,6 +25,8 @@
 //
 // Main thread only.
 #include <map>
+#include <string>
+#include <unordered_map>
 #include <vector>
 #include "core/Symbol.h"
 #include "core/Types.h"
@@ -99,6 +101,8 @@ public:
     // The record of the key, or null; creates nothing.
     Event* findEvent(Symbol key) const;
     Event* getNodeEvent(Node* context, const char* path) { return getEvent(eventKey(context, path)); }
+    // Sends the event the path names when it has a record. A send creates
+    // no record and interns no key: a key nobody subscribed to has neither.
     void send(Node* context, const char* path, void* payload);
     // Sends the event of the key when it has a record.
     void sendKey(Symbol key, void* payload);
@@ -136,9 +140,17 @@ private:
     EventManager() = default;
     void retire(Event* event);
     void forgetEvent(Event* event);
+    // The text of the key the path names, seen from the context node; false
+    // when it is too long to be a symbol.
+    static bool keyText(Node* context, const char* path, std::string& key);
 
     std::map<Symbol, Event*> m_events;
     std::multimap<const void*, Event*> m_listenerEvents;
+    // Per node handle value, the number of records whose key is one of that
+    // node's events: a node without any can't be listened to.
+    std::unordered_map<u64, u32> m_nodeRecords;
+    // Reused by send, so a send allocates nothing once it has grown.
+    std::string m_keyBuffer;
 };
 
 } // namespace TUL

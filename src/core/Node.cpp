@@ -67,9 +67,8 @@ Node* Node::fromHandle(PoolHandle handle) { return get(handle); }
 Node* Node::find(Symbol path) {
     if (path.empty())
         return nullptr;
-    const auto& registry = NodeRegistry::state().pathRegistry;
-    auto it = registry.find(path);
-    return it == registry.end() ? nullptr : it->second;
+    const auto* entry = NodeRegistry::state().pathRegistry.find(path.c_str());
+    return entry ? entry->second : nullptr;
 }
 
 Node* Node::findRelative(Node* from, Symbol path) {
@@ -102,6 +101,8 @@ void Node::addChild(PoolHandle childHandle) {
     Node* child = get(childHandle);
     if (!child)
         return;
+    // The new child is not among what this node's mark covers.
+    NodeAccess::clearBoundsMarks(*this);
     m_children.push_back(child);
     child->setParent(m_handle);
     // A child moved over from another parent (or from the roots) now lies
@@ -204,7 +205,11 @@ std::string Node::makeUniquePath(const std::string& path) {
 }
 
 void Node::refreshFullName(bool makeUnique) {
+    // The path is built in a buffer kept between calls (a level forms one
+    // per node). A call made meanwhile from within finds none and makes its own.
     std::string path;
+    path.swap(NodeRegistry::state().pathScratch);
+    path.clear();
     bool formed = true;
     if (m_parent) {
         if (m_parent->m_fullName.empty())
@@ -216,14 +221,21 @@ void Node::refreshFullName(bool makeUnique) {
         path = m_name.c_str();
     }
     unregisterPath();
-    if (formed && makeUnique) {
-        const std::string unique = makeUniquePath(path);
-        if (unique != path) {
-            const std::size_t dot = unique.rfind('.');
-            m_name = Symbol(dot == std::string::npos ? unique : unique.substr(dot + 1));
+    // The path's symbol, once interned for the uniqueness test, serves as
+    // the full name when the path was free.
+    Symbol interned;
+    if (formed && makeUnique && path.size() <= maxPathLength) {
+        const Symbol asked(path);
+        const Symbol unique = NodeUtils::makeUniqueName(asked);
+        if (std::strcmp(unique.c_str(), path.c_str()) != 0) {
+            const std::string text = unique.c_str();
+            const std::size_t dot = text.rfind('.');
+            m_name = Symbol(dot == std::string::npos ? text : text.substr(dot + 1));
             if (m_def)
                 m_def->name = m_name;
-            path = unique;
+            path = text;
+        } else {
+            interned = unique;
         }
     }
     if (path.size() > maxPathLength)
@@ -233,7 +245,7 @@ void Node::refreshFullName(bool makeUnique) {
         (!formed || path != m_fullName.c_str()))
         Finder::removeNode(this);
     if (formed) {
-        m_fullName = Symbol(path);
+        m_fullName = interned.empty() ? Symbol(path) : interned;
         registerPath(m_fullName);
     } else {
         // A path that can't be a symbol names no node: the node keeps its
@@ -242,6 +254,7 @@ void Node::refreshFullName(bool makeUnique) {
                       path.c_str());
         m_fullName = Symbol();
     }
+    path.swap(NodeRegistry::state().pathScratch);
     for (Node* child : m_children)
         child->refreshFullName(false);
 }
@@ -253,14 +266,16 @@ void Node::registerPath(Symbol path) {
     }
     if (path.empty())
         return;
-    NodeRegistry::state().pathRegistry.emplace(path, this);
+    NodeRegistry::state().pathRegistry.insert(path.c_str(), this);
 }
 
 void Node::unregisterPath() {
+    if (m_fullName.empty())
+        return;
     auto& registry = NodeRegistry::state().pathRegistry;
-    auto it = registry.find(m_fullName);
-    if (it != registry.end() && it->second == this)
-        registry.erase(it);
+    const auto* entry = registry.find(m_fullName.c_str());
+    if (entry && entry->second == this)
+        registry.erase(m_fullName.c_str());
 }
 
 // ---- Tags -----------------------------------------------------------------
@@ -290,7 +305,7 @@ void Node::setLayer(Layer::Value layer) {
 
 void Node::updateLayer(Layer::Value layer) {
     m_effectiveLayer = layer;
-    m_changedThisFrame = true;
+    markChanged();
     if (layer == Layer::none)
         return;
     EventManager::instance().send(this, "depthChanged", nullptr);

@@ -409,6 +409,9 @@ private:
     void destroyNow(bool rootOnly);
     void release();
     void decomposeWorldTransform();
+    // Flags the node as changed this frame and, the first time in a frame,
+    // puts it on the list that the frame's node pass walks.
+    void markChanged();
     Node* findChildRecursive(Symbol name) const;
     void applyTagsChange(u64 mask, bool add, bool recursive);
     // The component and its property for the component-property access;
@@ -438,7 +441,9 @@ private:
     V2f m_worldScale{1.0f, 1.0f};
     f32 m_worldShear = 0.0f;
     bool m_worldDirty = true;
-    bool m_changedThisFrame = true;
+    // Set while the node is in this frame's list of changed nodes; a
+    // record that holds no node yet is in no list.
+    bool m_changedThisFrame = false;
     bool m_localBoundsDirty = true;
     bool m_worldBoundsDirty = true;
     bool m_decompositionDirty = true;

@@ -322,7 +322,7 @@ void setRenderDepths(Node& node, f32 from, f32 share) {
         renderers[i]->setLayerZ(static_cast<f32>(i) * step + from);
 }
 
-void refreshRenderTransforms() { ComponentManager::refreshRenderTransforms(); }
+void refreshRenderTransforms(const std::vector<Node*>& changed) { ComponentManager::refreshRenderTransforms(changed); }
 
 void forgetTemplateInstance(const Node& node) { TemplateManager::instance().removeInstance(&node); }
 

@@ -17,12 +17,25 @@ using NodeRegistry::state;
 
 void Node::initPool(u32 capacity) {
     NodeRegistry::State& s = state();
-    s.pool.init(capacity);
+    // Records of a pool of the same capacity with no live node are kept.
+    if (capacity > 0 && capacity == s.pool.capacity() && s.pool.usedCount() == 0) {
+        // The next level wants a pool of the same size and every record is
+        // free: keep the records (create sets a record up whole, as it does
+        // for a record freed within a level) and hand the slots out again
+        // in the order of a new pool.
+        for (Node* node : s.changedNodes)
+            node->m_changedThisFrame = false;
+        s.pool.reset();
+    } else {
+        s.pool.init(capacity);
+    }
+    s.boundsMarkedBelow.assign(capacity, 0);
     // The old records are gone: nothing may keep pointing at them.
     s.rootNodes.clear();
     s.spawnedRootNodes.clear();
     s.pathRegistry.clear();
     s.pendingDeletions.clear();
+    s.changedNodes.clear();
     if (Event* event = EventManager::instance().getEvent(Symbol("onBox2dEditModeToggled")))
         event->connect(nullptr, &Node::onEditModeToggled);
 }
@@ -84,9 +97,10 @@ void Node::init(const char* name, Symbol scope, PoolHandle handle) {
     m_scope = scope;
     m_tags = 0;
     m_worldDirty = true;
-    m_changedThisFrame = true;
+    markChanged();
     m_localBoundsDirty = true;
     m_worldBoundsDirty = true;
+    NodeAccess::setBoundsMarkedBelow(*this, false);
     m_decompositionDirty = true;
     m_inverseDirty = true;
 }
@@ -216,10 +230,20 @@ void Node::processPendingChanges() {
         if (entry.second.serial != 0 && node->m_handle.serial() == entry.second.serial)
             destroy(node, entry.second.rootOnly);
     }
-    NodeRegistry::Components::refreshRenderTransforms();
-    Pool& pool = state().pool;
-    for (u32 position = 0; position < pool.usedCount(); ++position)
-        pool.at(pool.idAt(position)).m_changedThisFrame = false;
+    // Only the nodes that changed this frame are visited: a frame in which
+    // little moves costs little, however many nodes the scene holds.
+    std::vector<Node*>& changed = state().changedNodes;
+    NodeRegistry::Components::refreshRenderTransforms(changed);
+    for (Node* node : changed)
+        node->m_changedThisFrame = false;
+    changed.clear();
+}
+
+void Node::markChanged() {
+    if (m_changedThisFrame)
+        return;
+    m_changedThisFrame = true;
+    state().changedNodes.push_back(this);
 }
 
 void Node::destroyAll() {

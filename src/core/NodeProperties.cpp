@@ -1,5 +1,6 @@
 // The reflected properties of live nodes ("Node") and of node definitions
 // ("Node::Def"), and the copying between a definition and a live node.
+#include <cstring>
 #include <tinyxml.h>
 
 #include "componentsystem/StartupCallbacks.h"
@@ -172,9 +173,19 @@ void Node::readDefAttributes(Def& def, const TiXmlElement* element) {
     if (!element)
         return;
     PropertyManager& pm = PropertyManager::instance();
+    // The property's path is formed in place: a level reads a few
+    // attributes per node, and none of them needs the heap.
+    static constexpr char prefix[] = "Node::Def.";
+    char path[512];
+    std::memcpy(path, prefix, sizeof prefix);
     for (const TiXmlAttribute* attribute = element->FirstAttribute(); attribute; attribute = attribute->Next()) {
+        const char* name = attribute->Name();
+        const std::size_t length = std::strlen(name);
+        if (length + sizeof prefix > sizeof path)
+            continue; // longer than any property name
+        std::memcpy(path + sizeof prefix - 1, name, length + 1);
         // "ref", "templateName" and unknown names are no definition values.
-        const PropertyBase* property = pm.findProperty("Node::Def", attribute->Name());
+        const PropertyBase* property = pm.findPropertyByPath(FixedSymbol::find(path));
         if (!property || property->typeCode == ValueType::None)
             continue;
         property->fromText(&def, attribute->Value());

@@ -3,8 +3,10 @@
 // by nothing else: the pool, the serial counter, the root lists, the path
 // registry and the marks of deferred deletion.
 #include <map>
+#include <string>
 #include <vector>
 #include "core/Node.h"
+#include "core/PointerTable.h"
 
 namespace TUL::NodeRegistry {
 
@@ -21,11 +23,67 @@ struct State {
     u32 serialCounter = 0;
     std::vector<Node*> rootNodes;
     std::vector<Node*> spawnedRootNodes;
-    std::map<Symbol, Node*> pathRegistry;
+    // Full name (by its symbol's identity) to node: a flat table, so a
+    // level's load costs no allocation per registered path.
+    PointerTable<const char*, Node*, PointerIdentity> pathRegistry;
     std::map<Node*, PendingMark> pendingDeletions;
+    // The records flagged changed this frame, each once, in the order they
+    // changed; a record destroyed meanwhile stays listed (its flag is
+    // cleared with the others). Emptied by the frame's node pass.
+    std::vector<Node*> changedNodes;
+    // The buffer in which refreshFullName builds paths.
+    std::string pathScratch;
+    // Per record (by slot index): set when the node's world bounds and those
+    // of every descendant that follows its parent's transform are marked
+    // stale, so a later marking of the subtree can stop there. A following
+    // child's mark is set whenever its parent's is.
+    std::vector<u8> boundsMarkedBelow;
 };
 
 State& state();
+
+} // namespace TUL::NodeRegistry
+
+namespace TUL {
+
+struct TransformWalk;
+
+// The node module's walks that need the node's private parts and live in
+// its own files: the one walk of a transform change and the marks that let
+// a walk over bounds stop early.
+class NodeAccess {
+public:
+    // What a local transform setter does to the node, its subtree and its
+    // ancestors' bounds: invalidateTransform and markTransformChanged(true,
+    // true) in one walk.
+    static void localTransformChanged(Node& node);
+    // Marks the world bounds of every parent-following descendant, unless
+    // the subtree is marked whole already.
+    static void markBoundsBelow(Node& node);
+    // The node's bounds are no longer all marked below it: drops its mark
+    // and those of the ancestors that counted on it.
+    static void clearBoundsMarks(Node& node);
+    static bool boundsMarkedBelow(const Node& node) {
+        const std::vector<u8>& marks = NodeRegistry::state().boundsMarkedBelow;
+        const u32 index = node.handle().index();
+        return index < marks.size() && marks[index] != 0;
+    }
+    static void setBoundsMarkedBelow(const Node& node, bool marked) {
+        std::vector<u8>& marks = NodeRegistry::state().boundsMarkedBelow;
+        const u32 index = node.handle().index();
+        if (index < marks.size())
+            marks[index] = marked ? 1 : 0;
+    }
+
+private:
+    static void markBoundsBelow(Node& node, const TransformWalk& walk);
+    static void propagateTransformChange(Node& node, bool invalidating, const TransformWalk& walk);
+    static void invalidate(Node& node, const TransformWalk& walk);
+};
+
+} // namespace TUL
+
+namespace TUL::NodeRegistry {
 
 // The live nodes in the pool's dense order, copied so that the caller may
 // create or destroy nodes while walking them.
@@ -44,7 +102,8 @@ void freeAll(Node& node);
 bool spatialBounds(const Node& node, Rect2f& bounds);
 // Gives the node's own renderers their depths: from + i * (share / k).
 void setRenderDepths(Node& node, f32 from, f32 share);
-void refreshRenderTransforms();
+// Refreshes the renderers of the listed nodes.
+void refreshRenderTransforms(const std::vector<Node*>& changed);
 // Forgets the template instance record of the node.
 void forgetTemplateInstance(const Node& node);
 } // namespace Components

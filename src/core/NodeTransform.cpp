@@ -34,38 +34,36 @@ void setNodePhysicsLink(NodePhysicsLink* link) { g_physicsLink = link; }
 
 void Node::setPosition(const V2f& position) {
     m_position = position;
-    invalidateTransform();
-    markTransformChanged(true, true);
+    NodeAccess::localTransformChanged(*this);
 }
 
 void Node::setPivot(const V2f& pivot) {
     m_pivot = pivot;
-    invalidateTransform();
-    markTransformChanged(true, true);
+    NodeAccess::localTransformChanged(*this);
 }
 
 void Node::setScale(const V2f& scale) {
     m_scale = scale;
-    invalidateTransform();
-    markTransformChanged(true, true);
+    NodeAccess::localTransformChanged(*this);
 }
 
 void Node::setRotation(f32 radians) {
     m_rotation = radians;
-    invalidateTransform();
-    markTransformChanged(true, true);
+    NodeAccess::localTransformChanged(*this);
 }
 
 void Node::setShear(const V2f& shear) {
     m_shear = shear;
-    invalidateTransform();
-    markTransformChanged(true, true);
+    NodeAccess::localTransformChanged(*this);
 }
 
 void Node::setUseParentTransform(bool use) {
+    // The parent's mark of a fully marked subtree may not cover this node
+    // once it follows the parent.
+    if (m_parent)
+        NodeAccess::clearBoundsMarks(*m_parent);
     m_useParentTransform = use;
-    invalidateTransform();
-    markTransformChanged(true, true);
+    NodeAccess::localTransformChanged(*this);
 }
 
 void Node::setLocalTransform(const M23f& m) {
@@ -105,7 +103,7 @@ void Node::setLocalTransformM33f(const M33f& m) { setLocalTransform(m23FromM33(m
 
 void Node::invalidateTransform() {
     m_worldDirty = true;
-    m_changedThisFrame = true;
+    markChanged();
     m_inverseDirty = true;
     m_decompositionDirty = true;
     for (Node* child : m_children)
@@ -116,15 +114,106 @@ void Node::invalidateTransform() {
 void Node::markTransformChanged(bool toChildren, bool toParents) {
     m_worldBoundsDirty = true;
     if (toChildren)
-        for (Node* child : m_children)
-            if (child->m_useParentTransform)
-                child->markTransformChanged(true, false);
+        NodeAccess::markBoundsBelow(*this);
     if (toParents) {
         Node* node = this;
         while (node->m_useParentTransform && node->m_parent) {
             node->m_parent->m_worldBoundsDirty = true;
             node = node->m_parent;
         }
+    }
+}
+
+// What a walk over a subtree writes besides the nodes: the marks of fully
+// marked subtrees and the frame's list of changed nodes, fetched once per
+// walk rather than once per node.
+struct TransformWalk {
+    u8* marks;
+    std::size_t markCount;
+    std::vector<Node*>& changed;
+
+    TransformWalk()
+        : marks(NodeRegistry::state().boundsMarkedBelow.data()),
+          markCount(NodeRegistry::state().boundsMarkedBelow.size()), changed(NodeRegistry::state().changedNodes) {}
+    bool marked(const Node& node) const {
+        const u32 index = node.handle().index();
+        return index < markCount && marks[index] != 0;
+    }
+    void setMarked(const Node& node) const {
+        const u32 index = node.handle().index();
+        if (index < markCount)
+            marks[index] = 1;
+    }
+};
+
+void NodeAccess::markBoundsBelow(Node& node) {
+    const TransformWalk walk;
+    markBoundsBelow(node, walk);
+}
+
+void NodeAccess::markBoundsBelow(Node& node, const TransformWalk& walk) {
+    // A subtree marked whole before and not cleaned since needs nothing.
+    if (walk.marked(node))
+        return;
+    for (Node* child : node.m_children) {
+        if (child->m_useParentTransform) {
+            child->m_worldBoundsDirty = true;
+            markBoundsBelow(*child, walk);
+        }
+    }
+    walk.setMarked(node);
+}
+
+void NodeAccess::clearBoundsMarks(Node& from) {
+    // A clear mark on a following node means a clear one on its parent, so
+    // the walk ends at the first clear mark or at a node that doesn't follow.
+    for (Node* node = &from; node && boundsMarkedBelow(*node); node = node->m_parent) {
+        setBoundsMarkedBelow(*node, false);
+        if (!node->m_useParentTransform)
+            break;
+    }
+}
+
+void NodeAccess::invalidate(Node& node, const TransformWalk& walk) {
+    node.m_worldDirty = true;
+    if (!node.m_changedThisFrame) {
+        node.m_changedThisFrame = true;
+        walk.changed.push_back(&node);
+    }
+    node.m_inverseDirty = true;
+    node.m_decompositionDirty = true;
+}
+
+void NodeAccess::propagateTransformChange(Node& node, bool invalidating, const TransformWalk& walk) {
+    // Invalidation stops at a node whose world matrix is stale already (so
+    // is every matrix below it); marking bounds stops at a subtree marked
+    // whole. The walk ends where both have stopped.
+    invalidating = invalidating && !node.m_worldDirty;
+    if (invalidating)
+        invalidate(node, walk);
+    node.m_worldBoundsDirty = true;
+    if (!invalidating && walk.marked(node))
+        return;
+    for (Node* child : node.m_children)
+        if (child->m_useParentTransform)
+            propagateTransformChange(*child, invalidating, walk);
+    walk.setMarked(node);
+}
+
+void NodeAccess::localTransformChanged(Node& node) {
+    // invalidateTransform and markTransformChanged(true, true) in one walk
+    // of the subtree.
+    const TransformWalk walk;
+    invalidate(node, walk);
+    node.m_worldBoundsDirty = true;
+    for (Node* child : node.m_children)
+        if (child->m_useParentTransform)
+            propagateTransformChange(*child, true, walk);
+    walk.setMarked(node);
+    Node* walker = &node;
+    while (walker->m_useParentTransform && walker->m_parent) {
+        walker->m_parent->m_worldBoundsDirty = true;
+        walker = walker->m_parent;
     }
 }
 
@@ -299,6 +388,7 @@ const Rect2f& Node::getWorldBounds() {
     }
     m_worldBounds = bounds;
     m_worldBoundsDirty = false;
+    NodeAccess::clearBoundsMarks(*this);
     return m_worldBounds;
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <vector>
 #include <tinyxml.h>
 
 #include "components/box2d/Box2dManager.h"
@@ -62,14 +64,39 @@ u32 countNodeElements(const TiXmlElement* element) {
     return count;
 }
 
-u32 countFileNodes(const std::string& path) {
-    TiXmlDocument document;
-    const TiXmlElement* first = firstEntry(document, path);
+// The nodes of an objects file's entries (from the first one on).
+u32 countEntryNodes(const TiXmlElement* first) {
     // An objects file's entries are nodes whatever their element name.
     u32 count = 0;
     for (const TiXmlElement* element = first; element; element = element->NextSiblingElement())
         count += (std::strcmp(element->Value(), "node") == 0 ? 0 : 1);
     return count + countNodeElements(first);
+}
+
+u32 countFileNodes(const std::string& path) {
+    TiXmlDocument document;
+    return countEntryNodes(firstEntry(document, path));
+}
+
+// The template files of the level's scopes, in reading order.
+std::vector<std::string> templateFiles(const SceneManager::LevelFiles& files) {
+    std::vector<std::string> templates = {files.dataFolder + "levels/templates.xml",
+                                          files.projectFolder + "project.templates.xml"};
+    for (const std::string& environment : files.environments)
+        templates.push_back(files.projectFolder + "environments/" + environment + ".templates.xml");
+    templates.push_back(files.projectFolder + "levels/" + files.levelName + ".templates.xml");
+    return templates;
+}
+
+// Template instances add the template's nodes: count each template's tree
+// once, which covers every level that uses a template once.
+u32 countTemplateNodes(const SceneManager::LevelFiles& files) {
+    u32 count = 0;
+    for (const std::string& path : templateFiles(files)) {
+        TiXmlDocument document;
+        count += countNodeElements(firstEntry(document, path));
+    }
+    return count;
 }
 
 // The scopes of a level's files, in reading order, with the folder and the
@@ -376,18 +403,7 @@ u32 SceneManager::countNodes(const LevelFiles& files) {
     u32 count = 0;
     for (const ObjectsFile& file : files.objectsFiles)
         count += countFileNodes(file.path);
-    // Template instances add the template's nodes: count each template's
-    // tree once, which covers every level that uses a template once.
-    std::vector<std::string> templates = {files.dataFolder + "levels/templates.xml",
-                                          files.projectFolder + "project.templates.xml"};
-    for (const std::string& environment : files.environments)
-        templates.push_back(files.projectFolder + "environments/" + environment + ".templates.xml");
-    templates.push_back(files.projectFolder + "levels/" + files.levelName + ".templates.xml");
-    for (const std::string& path : templates) {
-        TiXmlDocument document;
-        count += countNodeElements(firstEntry(document, path));
-    }
-    return count;
+    return count + countTemplateNodes(files);
 }
 
 void SceneManager::loadLevel(const LevelFiles& files) {
@@ -437,9 +453,20 @@ void SceneManager::loadLevel(const LevelFiles& files) {
 
     u32 expected = 0;
     u32 capacity = nodePoolSize(files.statisticsFile, &expected);
+    // The objects files are read once: counted here, built below.
+    std::vector<std::unique_ptr<TiXmlDocument>> objectDocuments;
+    std::vector<const TiXmlElement*> firstEntries;
+    objectDocuments.reserve(files.objectsFiles.size());
+    firstEntries.reserve(files.objectsFiles.size());
+    u32 counted = 0;
+    for (const ObjectsFile& file : files.objectsFiles) {
+        objectDocuments.push_back(std::make_unique<TiXmlDocument>());
+        firstEntries.push_back(firstEntry(*objectDocuments.back(), file.path));
+        counted += countEntryNodes(firstEntries.back());
+    }
     // The statistics may count fewer nodes than the files hold (objects
     // added since they were written): every node of the files must fit.
-    const u32 counted = countNodes(files);
+    counted += countTemplateNodes(files);
     const u64 needed = static_cast<u64>(counted) + counted / 2;
     if (needed > capacity) {
         TUL_LOG("the level's files hold %u nodes, more than its statistics count; the node pool gets room for them",
@@ -459,11 +486,11 @@ void SceneManager::loadLevel(const LevelFiles& files) {
     languages.setCurrentLanguage(languages.find(FixedSymbol("English")));
 
     loadingNodes = true;
-    for (const ObjectsFile& file : files.objectsFiles) {
-        TiXmlDocument document;
-        for (const TiXmlElement* element = firstEntry(document, file.path); element;
-             element = element->NextSiblingElement())
-            Node::createFromXml(element, file.scope);
+    for (std::size_t i = 0; i < files.objectsFiles.size(); ++i) {
+        for (const TiXmlElement* element = firstEntries[i]; element; element = element->NextSiblingElement())
+            Node::createFromXml(element, files.objectsFiles[i].scope);
+        // What was built no longer needs the file's elements.
+        objectDocuments[i].reset();
     }
     loadLevelSync(files);
 

@@ -3,30 +3,99 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <set>
-#include <unordered_set>
+#include <functional>
+#include <vector>
+#include "core/PointerTable.h"
 
 namespace TUL {
 namespace {
 
-struct TextLess {
-    bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
+// The level table's texts are carved from chunks that go all together when
+// the table is emptied: a level interns a name and a path per node, and a
+// heap block each would cost an allocation per text. A text promoted to the
+// fixed table must outlive the level, so its chunk is kept for good.
+class TextArena {
+public:
+    const char* copy(const char* text, std::size_t length) {
+        const std::size_t bytes = length + 1;
+        if (m_chunks.empty() || m_chunks.back().size - m_chunks.back().used < bytes) {
+            const std::size_t size = bytes > chunkSize ? bytes : chunkSize;
+            m_chunks.push_back(Chunk{new char[size], size, 0, false});
+        }
+        Chunk& chunk = m_chunks.back();
+        char* copy = chunk.data + chunk.used;
+        chunk.used += bytes;
+        std::memcpy(copy, text, length);
+        copy[length] = '\0';
+        return copy;
+    }
+    bool owns(const char* text) const { return find(text) != nullptr; }
+    void keep(const char* text) {
+        if (Chunk* chunk = const_cast<Chunk*>(find(text)))
+            chunk->kept = true;
+    }
+    // Frees the chunks of the level, except those holding promoted texts.
+    void releaseLevel() {
+        for (Chunk& chunk : m_chunks) {
+            if (chunk.kept)
+                m_keptChunks.push_back(chunk);
+            else
+                delete[] chunk.data;
+        }
+        m_chunks.clear();
+    }
+
+private:
+    static constexpr std::size_t chunkSize = 64 * 1024;
+    struct Chunk {
+        char* data;
+        std::size_t size;
+        std::size_t used;
+        bool kept;
+    };
+    const Chunk* find(const char* text) const {
+        const std::less<const char*> before;
+        for (const std::vector<Chunk>* list : {&m_chunks, &m_keptChunks})
+            for (const Chunk& chunk : *list)
+                if (!before(text, chunk.data) && before(text, chunk.data + chunk.size))
+                    return &chunk;
+        return nullptr;
+    }
+    std::vector<Chunk> m_chunks;
+    std::vector<Chunk> m_keptChunks;
 };
-// Each table owns heap copies of its texts, ordered by their characters.
-// The pointer index answers "is this our pointer?" without reading the
-// text, so an outside or already freed pointer is never dereferenced.
+
+// Never destroyed, like the tables whose texts it holds.
+TextArena& levelTexts() {
+    static TextArena* arena = new TextArena;
+    return *arena;
+}
+
+// Frees a text of either table: arena texts go with their chunk.
+void freeText(const char* text) {
+    if (!levelTexts().owns(text))
+        delete[] text;
+}
+
+// Each table owns copies of its texts (the level table's in the arena),
+// found by their characters
+// through a hash of them: a level interns a path or two per node, and a
+// lookup must not cost a string comparison per level of a tree. The
+// pointer index answers "is this our pointer?" without reading the text,
+// so an outside or already freed pointer is never dereferenced. Both are
+// flat tables: an entry costs no allocation of its own.
 struct Table {
-    std::set<const char*, TextLess> byText;
-    std::unordered_set<const char*> pointers;
+    PointerTable<const char*, bool, TextContent> byText;
+    PointerTable<const void*, bool, PointerIdentity> pointers;
 
     const char* lookup(const char* text) const {
-        auto found = byText.find(text);
-        return found == byText.end() ? nullptr : *found;
+        const auto* found = byText.find(text);
+        return found ? found->first : nullptr;
     }
-    bool holds(const char* pointer) const { return pointer && pointers.count(pointer) != 0; }
+    bool holds(const char* pointer) const { return pointer && pointers.find(pointer) != nullptr; }
     void insert(const char* text) {
-        byText.insert(text);
-        pointers.insert(text);
+        byText.insert(text, true);
+        pointers.insert(text, true);
     }
     // Takes the text out of the table without freeing it.
     void release(const char* text) {
@@ -34,7 +103,7 @@ struct Table {
         pointers.erase(text);
     }
     void freeAll() {
-        for (const char* text : byText) delete[] text;
+        byText.forEach([](const std::pair<const char*, bool>& entry) { freeText(entry.first); });
         byText.clear();
         pointers.clear();
     }
@@ -57,6 +126,7 @@ const char* copyText(const char* text, std::size_t length) {
     copy[length] = '\0';
     return copy;
 }
+
 
 // Longest text a level symbol keeps.
 constexpr std::size_t maxLevelSymbolLength = 1023;
@@ -99,7 +169,7 @@ const char* internLevel(const char* text) {
     const char* trimmed = buffer + begin;
     if (const char* existing = levelTable().lookup(trimmed)) return existing;
     if (const char* existing = fixedTable().lookup(trimmed)) return existing;
-    const char* copy = copyText(trimmed, length - begin);
+    const char* copy = levelTexts().copy(trimmed, length - begin);
     levelTable().insert(copy);
     return copy;
 }
@@ -112,6 +182,7 @@ const char* internFixed(const char* text) {
         // and survive the next level-table clear.
         levelTable().release(promoted);
         fixedTable().insert(promoted);
+        levelTexts().keep(promoted);
         return promoted;
     }
     const char* copy = copyText(text, std::strlen(text));
@@ -122,7 +193,7 @@ const char* internFixed(const char* text) {
 void removeFrom(Table& table, const char* pointer) {
     if (!table.holds(pointer)) return;
     table.release(pointer);
-    delete[] pointer;
+    freeText(pointer);
 }
 
 } // namespace
@@ -145,7 +216,10 @@ bool Symbol::isInterned(const char* pointer) {
 
 void Symbol::remove(Symbol symbol) { removeFrom(levelTable(), symbol.m_text); }
 
-void Symbol::clearLevelTable() { levelTable().freeAll(); }
+void Symbol::clearLevelTable() {
+    levelTable().freeAll();
+    levelTexts().releaseLevel();
+}
 
 bool Symbol::isInList(Symbol symbol, const std::vector<Symbol>& list) {
     return std::find(list.begin(), list.end(), symbol) != list.end();

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <unordered_set>
 #include "core/Symbol.h"
 
@@ -116,6 +117,32 @@ TEST_F(SymbolTest, PromotionToFixedSurvivesTheLevelTableClear) {
     EXPECT_TRUE(Symbol::isInterned(pointer));
     EXPECT_STREQ("glide", level.c_str());
     EXPECT_EQ(level, Symbol("glide"));
+}
+
+TEST_F(SymbolTest, PromotedTextsOfABusyLevelSurviveItsClearAndRemovalFreesNothingTwice) {
+    // Enough level texts to fill several blocks of the level's text store,
+    // with promotions and removals among them.
+    std::vector<Symbol> symbols;
+    std::vector<FixedSymbol> promoted;
+    for (int i = 0; i < 6000; ++i) {
+        symbols.emplace_back("level.object_" + std::to_string(i) + ".with.a.longer.path");
+        if (i % 1500 == 7)
+            promoted.emplace_back(symbols.back());
+        if (i % 1000 == 3)
+            Symbol::remove(symbols.back());
+    }
+    for (int round = 0; round < 2; ++round) {
+        Symbol::clearLevelTable();
+        for (std::size_t k = 0; k < promoted.size(); ++k) {
+            const int i = 7 + 1500 * static_cast<int>(k);
+            EXPECT_STREQ(promoted[k].c_str(), ("level.object_" + std::to_string(i) + ".with.a.longer.path").c_str());
+            EXPECT_EQ(Symbol("level.object_" + std::to_string(i) + ".with.a.longer.path").get(), promoted[k].get());
+        }
+        // The next level interns the other texts anew.
+        EXPECT_STREQ(Symbol("level.object_8.with.a.longer.path").c_str(), "level.object_8.with.a.longer.path");
+    }
+    for (const FixedSymbol& symbol : promoted)
+        FixedSymbol::remove(symbol);
 }
 
 TEST_F(SymbolTest, AfterTheClearAFormerLevelTextIsInternedAnew) {
