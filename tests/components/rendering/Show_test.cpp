@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include <tinyxml.h>
+#include "components/rendering/Blink.h"
 #include "components/rendering/DistanceAlpha.h"
+#include "components/rendering/FadeInOut.h"
+#include "components/rendering/Flash.h"
+#include "components/rendering/Pulser.h"
 #include "components/rendering/FadeTo.h"
 #include "components/rendering/ShowTestSupport.h"
 #include "core/properties/Property.h"
@@ -250,4 +255,56 @@ TEST_F(ShowTest, EffectTypesCarryTheShowsPropertiesButDistanceAlphaDoesNot) {
     EXPECT_TRUE(ComponentManager::getType(Show::s_componentType.id)->parentName.empty());
     EXPECT_TRUE(ComponentManager::getType(DistanceAlpha::s_componentType.id)->parentName.empty());
     EXPECT_EQ(Symbol("Show"), ComponentManager::getType(FadeTo::s_componentType.id)->parentName);
+}
+
+TEST_F(ShowTest, LevelElementsSetTheEffectsByTheirAttributeNames) {
+    TiXmlDocument document;
+    document.Parse(
+        "<node name=\"shXml\">"
+        "<node name=\"left\"><SpriteRenderer/></node>"
+        "<node name=\"right\"><SpriteRenderer/></node>"
+        "<Show excludePaths=\"left,right.deep\"/>"
+        "<Pulser kind=\"position y\" amplitude=\"2\" frequency=\"0.5\" autoStart=\"false\" duration=\"3\"/>"
+        "<FadeTo color=\"0 0.5 1 0.25\" duration=\"0.5\" ignoreColor=\"true\" fadeOnActivate=\"false\"/>"
+        "<Flash scale=\"2 3\" keepAlpha=\"true\" flashOnActivate=\"true\"/>"
+        "<Blink interval=\"0.2 0.1\" realtime=\"true\"/>"
+        "<DistanceAlpha radius=\"8\" deadZoneFactor=\"0.5\" target=\"shXml.left\"/>"
+        "<FadeInOut duration=\"2.5\"/>"
+        "</node>");
+    ASSERT_FALSE(document.Error());
+    Node* node = Node::createFromXml(document.RootElement(), Symbol("level"));
+    ASSERT_NE(nullptr, node);
+
+    const Show* show = node->getComponent<Show>();
+    ASSERT_NE(nullptr, show);
+    EXPECT_EQ((std::vector<Symbol>{Symbol("left"), Symbol("right.deep")}), show->excludePaths);
+    const Pulser* pulser = node->getComponent<Pulser>();
+    ASSERT_NE(nullptr, pulser);
+    EXPECT_EQ(Pulser::PositionY, pulser->kind);
+    EXPECT_FLOAT_EQ(2.0f, pulser->amplitude);
+    EXPECT_FLOAT_EQ(0.5f, pulser->frequency);
+    EXPECT_FLOAT_EQ(3.0f, pulser->duration);
+    EXPECT_FALSE(pulser->autoStart);
+    const FadeTo* fade = node->getComponent<FadeTo>();
+    ASSERT_NE(nullptr, fade);
+    EXPECT_EQ(color4f(0.0f, 0.5f, 1.0f, 0.25f), fade->color);
+    EXPECT_TRUE(fade->ignoreColor);
+    EXPECT_FALSE(fade->fadeOnActivate);
+    const Flash* flash = node->getComponent<Flash>();
+    ASSERT_NE(nullptr, flash);
+    EXPECT_EQ(V2f(2.0f, 3.0f), flash->scale);
+    EXPECT_TRUE(flash->keepAlpha);
+    EXPECT_TRUE(flash->flashOnActivate);
+    const Blink* blink = node->getComponent<Blink>();
+    ASSERT_NE(nullptr, blink);
+    EXPECT_EQ(V2f(0.2f, 0.1f), blink->interval);
+    EXPECT_TRUE(blink->realtime);
+    const DistanceAlpha* distance = node->getComponent<DistanceAlpha>();
+    ASSERT_NE(nullptr, distance);
+    EXPECT_FLOAT_EQ(8.0f, distance->radius);
+    EXPECT_FLOAT_EQ(0.5f, distance->deadZoneFactor);
+    EXPECT_EQ(Symbol("shXml.left"), distance->target());
+    const FadeInOut* fadeInOut = node->getComponent<FadeInOut>();
+    ASSERT_NE(nullptr, fadeInOut);
+    EXPECT_FLOAT_EQ(2.5f, fadeInOut->duration);
 }
