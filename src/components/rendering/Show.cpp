@@ -41,6 +41,9 @@ void Show::onInitStage(const Component::Def* def, u32 stage) {
             m_node->makeDynamic(true);
     } else if (stage == 2) {
         collectRenderers();
+        // Without a node the path would name the global event.
+        if (!m_node)
+            return;
         EventManager& events = EventManager::instance();
         if (Event* soup = events.getNodeEvent(m_node, "soupConfigured")) {
             if (!soup->isConnected(this))
