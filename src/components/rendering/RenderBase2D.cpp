@@ -63,6 +63,7 @@ void RenderBase2D::onInitStage(const Component::Def* def, u32 stage) {
         m_visible = true;
         m_useNodeTransform = true;
         needsCamera = true;
+        m_formatWarnedMaterial = 0;
     } else if (stage == 2) {
         if (drawEntry.colour.a < 1.0f && m_node)
             m_node->setBlendable(true);

@@ -236,6 +236,17 @@ TEST_F(SpriteRendererTest, MaterialsWithoutTextureCoordinatesAreReplacedAtSetUp)
     EXPECT_NE(std::string::npos, log.find("material 'rtColoured' takes 9 floats per vertex, the renderer builds 5"))
         << log;
     EXPECT_EQ(log.find("nothing is drawn"), log.rfind("nothing is drawn")) << log;
+
+    // The pool hands the slot to a new sprite, which says it again.
+    Node* node = sprite->getNode();
+    const u16 slot = sprite->handle().index();
+    node->removeComponent(sprite, true);
+    SpriteRenderer* reused = load<SpriteRenderer>(make("reused"), SpriteRenderer::Def());
+    ASSERT_EQ(slot, reused->handle().index());
+    reused->setMaterial(Symbol("rtColoured"));
+    ::testing::internal::CaptureStdout();
+    reused->update(UpdatePhase::FrameRender);
+    EXPECT_NE(std::string::npos, ::testing::internal::GetCapturedStdout().find("'reused': material 'rtColoured'"));
 }
 
 TEST_F(SpriteRendererTest, AutoSizeNeedsTheEditorCamera) {
