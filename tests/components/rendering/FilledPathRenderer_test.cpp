@@ -5,6 +5,7 @@
 #include <string>
 #include "components/rendering/FilledPathRenderer.h"
 #include "components/rendering/PathRenderTestSupport.h"
+#include "components/rendering/Show.h"
 #include "components/rendering/TriangleSoupRenderer.h"
 #include "core/SceneState.h"
 
@@ -290,4 +291,31 @@ TEST_F(FilledPathRendererTest, StartingTwiceBakesOnce) {
     FilledPathRenderer* renderer = fill(node, quad);
     renderer->setInitStage(4);
     EXPECT_EQ(6u, soupOn(globalSoup(21))->vertexCount());
+}
+
+// A Show's node anchors the soup its group's static fills bake into; the
+// soup announces itself once configured, and from then on the Show's hide
+// and show switch the baked fills with the rest of the group.
+TEST_F(FilledPathRendererTest, FillsBakedUnderAShowAreHiddenWithItsGroup) {
+    RenderManager::instance().setRenderToSoup(true);
+    Node* sign = make("sign");
+    Show* show = load<Show>(sign, Show::Def());
+    ASSERT_NE(nullptr, show);
+    FilledPathRenderer* board = fill(child("board", sign), quad);
+    start(show);
+    ASSERT_TRUE(board->baked());
+    EXPECT_EQ(sign, board->soupNode()) << "the Show's node is the nearest moving anchor";
+    TriangleSoupRenderer* soup = soupOn(sign);
+    ASSERT_NE(nullptr, soup);
+
+    RenderManager::instance().configureSoups();
+    ASSERT_NE(TriangleSoupRenderer::notUploaded, soup->faceId);
+    show->hide();
+    EXPECT_FALSE(soup->visible());
+    frame();
+    EXPECT_EQ(0u, queued(*camera));
+    show->show();
+    EXPECT_TRUE(soup->visible());
+    frame();
+    EXPECT_EQ(1u, queued(*camera)) << "the whole group as the soup's one draw";
 }
