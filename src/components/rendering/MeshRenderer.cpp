@@ -214,10 +214,10 @@ void TriangleStripMeshRenderer::update(u32 /*phase*/) {
         return;
     if (source->points.size() < n)
         return;
-    // Past 65535 vertices the render manager refuses the indexed draw.
+    // The mesh holds at most 2^24 points, so both counts fit 32 bits; an
+    // indexed draw past vertex 65535 of its batch is refused (and logged)
+    // by the render manager.
     const u64 indexCount = (rows - 1) * 2 * columns;
-    if (n > 0x10000 || indexCount > 0xFFFFFFFFu)
-        return;
     const f32 sx = m_size.x / static_cast<f32>(columns - 1);
     const f32 sy = m_size.y / static_cast<f32>(rows - 1);
     const f32 z = Layer::depthOf(this);

@@ -217,3 +217,17 @@ TEST_F(MeshRendererTest, NothingWithoutMeshCameraOrFittingMaterial) {
     EXPECT_EQ(8.0f, v[5].x);
     EXPECT_EQ(6.0f, v[5].y);
 }
+
+// 16-bit indices reach vertex 65535 of the batch: a larger strip is refused
+// by the render manager, and the renderer writes nothing into the rooms it
+// did not get.
+TEST_F(MeshRendererTest, StripPastTheIndexRangeDrawsNothing) {
+    meshed<TriangleStripMeshRenderer>("huge", V2u(300, 300));
+    ::testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStdout();
+    frame();
+    ::testing::internal::GetCapturedStdout();
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(0u, queued(*camera));
+    EXPECT_NE(std::string::npos, log.find("65535")) << log;
+}
