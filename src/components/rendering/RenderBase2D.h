@@ -138,6 +138,20 @@ protected:
     bool m_useNodeTransform = true;
     // The material id of the last format mismatch logged (+1; 0 for none).
     u32 m_formatWarnedMaterial = 0;
+
+public:
+    // The draw index the render manager gave the renderer's last
+    // submission, so a render clone can queue exactly those vertices again
+    // in the same frame. Renderers note it as they submit; a clone forgets
+    // it early in each frame, so an index left from an earlier frame (whose
+    // batch now holds other renderers' vertices) is never taken.
+    static constexpr u32 noDraw = 0xFFFFFFFFu;
+    void noteDraw(u32 drawIndex) { m_lastDrawIndex = drawIndex; }
+    void forgetLastDraw() { m_lastDrawIndex = noDraw; }
+    u32 lastDrawIndex() const { return m_lastDrawIndex; }
+
+private:
+    u32 m_lastDrawIndex = noDraw;
 };
 
 } // namespace TUL

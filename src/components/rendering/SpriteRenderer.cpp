@@ -252,7 +252,7 @@ void SpriteRenderer::update(u32 /*phase*/) {
     const u32 mask = cameraMask();
     if (mask == 0)
         return;
-    RenderManager::instance().addVertices(mask, drawEntry, m_vertices, 4);
+    noteDraw(RenderManager::instance().addVertices(mask, drawEntry, m_vertices, 4));
 }
 
 } // namespace TUL

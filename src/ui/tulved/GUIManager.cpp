@@ -4,6 +4,7 @@
 #include "componentsystem/Component.h"
 #include "platform/Logger.h"
 
+#include "core/EventManager.h"
 #include "core/Tulvar.h"
 #include "core/UndoManager.h"
 
@@ -12,6 +13,9 @@ namespace TUL {
 void GUIManager::setEditorEnabled(bool on) {
     editorEnabled = on;
     UndoManager::instance().clear();
+    // Components that exist only for the editor (link-point markers)
+    // switch themselves with it.
+    EventManager::instance().sendKey(FixedSymbol("onEditorToggled"), &editorEnabled);
 }
 
 bool GUIManager::isPausedForEditing() const {

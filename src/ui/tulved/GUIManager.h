@@ -20,7 +20,8 @@ public:
     void update() {}
     void shutdown() { setEditorEnabled(false); }
 
-    // Switching the editor on or off empties the undo history.
+    // Switching the editor on or off empties the undo history, then sends
+    // the global event "onEditorToggled" with a pointer to the on flag.
     void setEditorEnabled(bool on);
     // The editor is on and the engine paused.
     bool isPausedForEditing() const;
