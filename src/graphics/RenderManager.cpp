@@ -13,6 +13,7 @@
 #include "core/Tulvar.h"
 #include "graphics/Camera2D.h"
 #include "graphics/DebugDraw.h"
+#include "graphics/UserBrightnessConfig.h"
 #include "platform/Logger.h"
 #include "platform/System.h"
 #include "utils/StringConversions.h"
@@ -76,6 +77,7 @@ void RenderManager::init() {
     m_postProcessingMaterials.clear();
     m_postProcessingMaterials.reserve(16);
     m_postProcessingPath = 0;
+    chain = std::make_unique<PostProcessingChain>();
     // Read where the context was made; a version of 3.1 or more already
     // counts as offering both extensions there.
     const System::GraphicsInfo info = GL::readGraphicsInfo();
@@ -95,7 +97,19 @@ void RenderManager::shutdown() {
     for (auto& [key, batch] : batchMap)
         batch->buffer.release();
     batchMap.clear();
+    if (chain) {
+        chain->clear();
+        chain.reset();
+    }
+    // The materials go after the rendering.
+    UserBrightnessConfig::instance().clearMaterial();
     clearCameras();
+}
+
+PostProcessingChain& RenderManager::postProcessingChain() {
+    if (!chain)
+        chain = std::make_unique<PostProcessingChain>();
+    return *chain;
 }
 
 void RenderManager::reset() {
@@ -137,8 +151,10 @@ void RenderManager::render() {
     for (Camera2D* cam : list) {
         if (m_visualizeCulling)
             cam->setSize(cam->size * 2.0f);
-        // Until the post-processing chain lands every camera draws directly.
-        cam->renderer->draw(cam);
+        // A camera without a picture of its own (no material list, no
+        // frame-buffer layer left, no "sprite" template) is still drawn.
+        if (!m_postProcessing || !postProcessingChain().render(cam, m_postProcessingPath))
+            cam->renderer->draw(cam);
         if (m_visualizeCulling)
             cam->setSize(cam->size * 0.5f);
     }
@@ -159,6 +175,9 @@ void RenderManager::render() {
 // ---- Cameras ----------------------------------------------------------------------
 
 void RenderManager::setupCameras() {
+    // Every camera is made anew: no target may stay filed under a camera
+    // that is about to go (a new one may even get its address).
+    postProcessingChain().dropTargets();
     std::vector<ConfigurationSection*> sections;
     for (const auto& [name, section] : ConfigurationManager::instance().getSections())
         if (name.get() && std::strncmp(name.get(), "camera", 6) == 0)
@@ -207,6 +226,9 @@ void RenderManager::setupCameras() {
     editor->hideLayers({FixedSymbol("camera1.fb0"), FixedSymbol("camera2.fb0")});
     registerCamera(editor);
     editor->index = static_cast<u8>(list.size());
+    // The new cameras get their pictures at the next frame, whether or not
+    // the level applies a post-processing setting again.
+    framebuffersDirty = true;
 }
 
 void RenderManager::registerCamera(Camera2D* cam) {
@@ -214,12 +236,16 @@ void RenderManager::registerCamera(Camera2D* cam) {
         return;
     auto& slot = camerasByName[cam->name];
     if (slot.get() != cam) {
+        if (chain)
+            chain->dropTarget(slot.get());
         std::erase(list, slot.get());
         slot.reset(cam);
     }
 }
 
 void RenderManager::clearCameras() {
+    if (chain)
+        chain->dropTargets();
     list.clear();
     camerasByName.clear();
 }
@@ -412,8 +438,14 @@ void RenderManager::resetBatches() {
 
 void RenderManager::createFramebuffers() {
     TUL_LOG("***********************************\n Creating Framebuffers.... ");
-    // The post-processing chain comes later; until then there is nothing
-    // to rebuild and every camera draws directly.
+    if (m_postProcessingPath < m_postProcessingMaterials.size()) {
+        PostProcessingChain& pictures = postProcessingChain();
+        pictures.clear();
+        pictures.rebuild();
+    }
+    // The player's brightness reaches the picture through the material
+    // the chain draws with; the level's materials are new at each load.
+    UserBrightnessConfig::instance().bindMaterial();
     TUL_LOG("success");
 }
 

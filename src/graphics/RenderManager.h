@@ -10,6 +10,7 @@
 #include "core/Symbol.h"
 #include "core/Types.h"
 #include "graphics/Camera2D.h"
+#include "graphics/PostProcessingChain.h"
 #include "graphics/Renderer2D.h"
 #include "platform/OpenGL/GL.h"
 #include "platform/OpenGL/StagingArray.h"
@@ -126,6 +127,14 @@ public:
     // Frees everything and returns to the state after construction (tests).
     void reset();
 
+    // The cameras by name (the editor camera too), in byte order of the
+    // names: the order the post-processing chain numbers them in.
+    using CameraMap = std::map<Symbol, std::unique_ptr<Camera2D>, bool (*)(const Symbol&, const Symbol&)>;
+    const CameraMap& camerasByNameMap() const { return camerasByName; }
+    // The chain that draws the cameras while post-processing is on; made by
+    // init, or here when asked before.
+    PostProcessingChain& postProcessingChain();
+
 private:
     RenderManager() = default;
 
@@ -142,6 +151,7 @@ private:
     std::vector<FixedSymbol> m_postProcessingMaterials;
     bool m_savedRenderToSoup = false;
     static bool nameLess(const Symbol& a, const Symbol& b);
+    std::unique_ptr<PostProcessingChain> chain;
 };
 
 } // namespace TUL

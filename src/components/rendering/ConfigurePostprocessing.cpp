@@ -1,0 +1,56 @@
+#include "components/rendering/ConfigurePostprocessing.h"
+
+#include "componentsystem/ComponentManager.h"
+#include "core/properties/PropertyRegistrar.h"
+#include "core/properties/ValueType.h"
+#include "graphics/RenderManager.h"
+
+namespace TUL {
+
+TUL_REGISTER_COMPONENT(ConfigurePostprocessing, 0)
+
+namespace {
+using P = ConfigurePostprocessing;
+const PropertyRegistrar<P::Def> defs{"ConfigurePostprocessing::Def"};
+const PropertyRegistrar<P> props{"ConfigurePostprocessing"};
+} // namespace
+
+void ConfigurePostprocessing::registerProperties() {
+    defs.field<u32>(ValueType::U32, "postProcessingPath", "", &Def::postProcessingPath, 0u);
+    props.rw<u32, &P::postProcessingPath, &P::setPostProcessingPath>(ValueType::U32, "postProcessingPath", "", 0u);
+}
+
+u32 ConfigurePostprocessing::postProcessingPath() const { return RenderManager::instance().postProcessingPath(); }
+
+void ConfigurePostprocessing::setPostProcessingPath(u32 path) {
+    RenderManager::instance().setPostProcessingPath(path);
+}
+
+void ConfigurePostprocessing::readDef(const Component::Def* def, bool reinit) {
+    if (!def)
+        return;
+    Component::readDef(def, false);
+    setPostProcessingPath(static_cast<const Def*>(def)->postProcessingPath);
+    if (reinit)
+        onInitStage(nullptr, 1);
+}
+
+void ConfigurePostprocessing::writeDef(Component::Def* def) const {
+    if (!def)
+        return;
+    Component::writeDef(def);
+    static_cast<Def*>(def)->postProcessingPath = postProcessingPath();
+}
+
+Component::Def* ConfigurePostprocessing::createDef() const {
+    auto* def = new Def();
+    writeDef(def);
+    return def;
+}
+
+const Component::Def* ConfigurePostprocessing::defaultDef() const {
+    static const Def* defaults = new Def();
+    return defaults;
+}
+
+} // namespace TUL
