@@ -190,7 +190,7 @@ void Bezel::update(u32 /*phase*/) {
         return;
     if (m_dirty && !rebuild())
         return;
-    RenderManager::instance().addVertices(mask, drawEntry, m_vertices, vertexCount);
+    noteDraw(RenderManager::instance().addVertices(mask, drawEntry, m_vertices, vertexCount));
 }
 
 } // namespace TUL

@@ -204,8 +204,8 @@ void BitmapFontLabel::update(u32 /*phase*/) {
     const u32 mask = cameraMask();
     if (mask == 0)
         return;
-    RenderManager::instance().addIndexedVertices(mask, drawEntry, m_vertices.data(), m_vertexCount, m_indices.data(),
-                                                 m_indexCount);
+    noteDraw(RenderManager::instance().addIndexedVertices(mask, drawEntry, m_vertices.data(), m_vertexCount, m_indices.data(),
+                                                 m_indexCount));
 }
 
 } // namespace TUL

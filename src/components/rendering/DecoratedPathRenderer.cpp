@@ -215,7 +215,7 @@ void DecoratedPathRenderer::update(u32 /*phase*/) {
     const u32 mask = cameraMask();
     if (mask == 0)
         return;
-    RenderManager::instance().addVertices(mask, drawEntry, m_vertices.data(), m_vertexCount);
+    noteDraw(RenderManager::instance().addVertices(mask, drawEntry, m_vertices.data(), m_vertexCount));
 }
 
 } // namespace TUL

@@ -109,7 +109,7 @@ void OutlinePathRenderer::update(u32 /*phase*/) {
     const VertexWriter writer(drawEntry.sortKey);
     const f32 z = Layer::depthOf(this);
     f32* room = nullptr;
-    RenderManager::instance().reserveVertices(RenderManager::allCameras, drawEntry, room, n);
+    noteDraw(RenderManager::instance().reserveVertices(RenderManager::allCameras, drawEntry, room, n));
     for (u32 i = 0; i < n; ++i)
         room = writer.put(room, bound->points[i], z, drawEntry.colour);
 }
@@ -139,7 +139,7 @@ void LinesPathRenderer::update(u32 /*phase*/) {
     const f32 z = Layer::depthOf(this);
     const color4f colour = drawEntry.colour;
     f32* room = nullptr;
-    RenderManager::instance().reserveVertices(RenderManager::allCameras, drawEntry, room, count);
+    noteDraw(RenderManager::instance().reserveVertices(RenderManager::allCameras, drawEntry, room, count));
     for (u32 j = 0; j + 1 < n; ++j) {
         const V2f a = points[j];
         const V2f b = points[j + 1];
@@ -178,7 +178,7 @@ void TrianglePathRenderer::update(u32 /*phase*/) {
     const VertexWriter writer(drawEntry.sortKey);
     const f32 z = Layer::depthOf(this);
     f32* room = nullptr;
-    RenderManager::instance().reserveVertices(mask, drawEntry, room, count);
+    noteDraw(RenderManager::instance().reserveVertices(mask, drawEntry, room, count));
     for (u32 i = 0; i < count; ++i)
         room = writer.put(room, bound->points[i], z, drawEntry.colour);
 }
@@ -239,7 +239,7 @@ void TriangleFanPathRenderer::update(u32 /*phase*/) {
     const VertexWriter writer(drawEntry.sortKey);
     const f32 z = Layer::depthOf(this);
     f32* room = nullptr;
-    RenderManager::instance().reserveVertices(mask, drawEntry, room, n);
+    noteDraw(RenderManager::instance().reserveVertices(mask, drawEntry, room, n));
     for (u32 i = 0; i < n; ++i)
         room = writer.put(room, bound->points[i], z, drawEntry.colour);
 }
@@ -267,7 +267,7 @@ void TrishapePathRenderer::update(u32 /*phase*/) {
     const color4f c = drawEntry.colour;
     const V2f origin(0.0f, 0.0f);
     f32* room = nullptr;
-    RenderManager::instance().reserveVertices(mask, drawEntry, room, 3 * n);
+    noteDraw(RenderManager::instance().reserveVertices(mask, drawEntry, room, 3 * n));
     for (u32 k = 0; k < n; ++k) {
         // Full, half and third brightness in turn, so neighbouring
         // triangles stand apart.

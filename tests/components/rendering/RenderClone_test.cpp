@@ -5,7 +5,9 @@
 #include <vector>
 #include "components/motion/Mesh.h"
 #include "components/rendering/DrawTestSupport.h"
+#include "components/motion/Path.h"
 #include "components/rendering/MeshRenderer.h"
+#include "components/rendering/PathRenderer.h"
 #include "components/rendering/PrimitiveRenderer.h"
 #include "components/rendering/RenderClone.h"
 
@@ -199,4 +201,22 @@ TEST_F(RenderCloneTest, LaterMaterialChangeRewritesOnlyTheMaterialFields) {
     const std::string log = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(0u, drawsAt(10.0f).size());
     EXPECT_NE(std::string::npos, log.find("RenderClone")) << log;
+}
+
+// Path outlines record their draws too, so a clone shows them.
+TEST_F(RenderCloneTest, ClonesShowPathOutlines) {
+    Node* cable = named("cable");
+    Path::Def pathDef;
+    pathDef.points = {V2f(0.0f, 0.0f), V2f(4.0f, 0.0f), V2f(4.0f, 4.0f)};
+    pathDef.closed = false;
+    ASSERT_NE(nullptr, load<Path>(cable, pathDef));
+    start(load<OutlinePathRenderer>(cable, OutlinePathRenderer::Def()));
+    clone("cableCopy", "cable", V2f(30.0f, 0.0f));
+    frame();
+    const std::vector<QueuedDraw> own = drawsAt(0.0f);
+    const std::vector<QueuedDraw> copy = drawsAt(30.0f);
+    ASSERT_EQ(1u, own.size());
+    ASSERT_EQ(1u, copy.size());
+    EXPECT_EQ(own[0].drawIndex, copy[0].drawIndex);
+    EXPECT_EQ(vertices(own[0]), vertices(copy[0]));
 }
