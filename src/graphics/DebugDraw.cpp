@@ -110,6 +110,11 @@ void drawPolyline(const std::vector<V2f>& points, const color4f& colour, bool cl
     drawPolyline(points.data(), static_cast<i32>(points.size()), colour, closed, filled, offset);
 }
 
+void drawPolyline(const std::list<V2f>& points, const color4f& colour, bool closed, bool filled) {
+    const std::vector<V2f> copied(points.begin(), points.end());
+    drawPolyline(copied, colour, closed, filled, noOffset);
+}
+
 void drawPolygonOutline(const V2f* points, i32 count, const color4f& colour) {
     drawPolyline(points, count, colour, true, false, noOffset);
 }

@@ -14,6 +14,7 @@
 // transform when drawn. A missing material, texture or font skips the draw
 // without a word: these calls run every frame. Main thread, during the
 // frame's update, before the render manager draws.
+#include <list>
 #include <string>
 #include <vector>
 #include "core/MathTypes.h"
@@ -32,6 +33,8 @@ void drawLines(const V2f* points, i32 count, const M23f& transform, const color4
 void drawPolyline(const V2f* points, i32 count, const color4f& colour, bool closed, bool filled, const V2f& offset);
 void drawPolyline(const std::vector<V2f>& points, const color4f& colour, bool closed, bool filled,
                   const V2f& offset);
+// Points kept in a list: copied into one array first, drawn without offset.
+void drawPolyline(const std::list<V2f>& points, const color4f& colour, bool closed, bool filled);
 void drawPolygonOutline(const V2f* points, i32 count, const color4f& colour);
 // Soft: a fill in half the colour (all four components) at depth 0.1, then
 // the outline in the full colour at depth 0.2.

@@ -133,6 +133,10 @@ Material* MaterialManager::createInstance(FixedSymbol sourceName, FixedSymbol in
     material->attachShader(source->shaderName());
     material->setRenderStateFrom(*source);
     material->setDefinition(*source->definition());
+    // An instance lives only while its drawing component does: with no
+    // scope it belongs to no resource file, so saving the source's scope
+    // never writes it back as a material of its own.
+    material->definition()->scope = FixedSymbol();
     return add(instanceName, std::move(material));
 }
 

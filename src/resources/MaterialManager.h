@@ -32,8 +32,9 @@ public:
     ResourceMap::iterator unload(FixedSymbol name) override;
 
     // A private copy of a loaded material under another name: the source's
-    // render state and definition, the shader's own parameter values, a new
-    // id. Null when the source isn't loaded or no id is left.
+    // render state and definition (without its scope: the instance belongs
+    // to no resource file), the shader's own parameter values, a new id.
+    // Null when the source isn't loaded or no id is left.
     Material* createInstance(FixedSymbol sourceName, FixedSymbol instanceName);
     // Whether the handle names a live material. An index past the table is
     // reported as a fatal check and answered false.

@@ -18,6 +18,39 @@ enum class OnParseError { Report, Quiet };
 // up to three bytes past the end.
 constexpr std::size_t parserOverread = 8;
 
+// The parser steps over a whole UTF-8 sequence as soon as it meets a lead
+// byte, by its own table of lengths, without looking at the bytes it steps
+// over: a lead byte before a quote or an '&' swallows it, so the text read
+// is not the text that was saved, and each save escapes it once more (a
+// name grows with every save). Such a lead byte is read as U+FFFD; whole
+// sequences and every other byte stay as they are. Whether anything was
+// replaced is returned.
+bool replaceBrokenLeadBytes(std::string& text) {
+    std::string out;
+    bool replaced = false;
+    for (std::size_t i = 0; i < text.size();) {
+        const int length = TiXmlBase::utf8ByteTable[static_cast<unsigned char>(text[i])];
+        bool whole = length <= 1 || i + static_cast<std::size_t>(length) <= text.size();
+        for (int k = 1; whole && k < length; ++k)
+            whole = (static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]) & 0xC0u) == 0x80u;
+        if (whole) {
+            const std::size_t n = length <= 1 ? 1 : static_cast<std::size_t>(length);
+            if (replaced) out.append(text, i, n);
+            i += n;
+            continue;
+        }
+        if (!replaced) {
+            out.reserve(text.size() + 16);
+            out.assign(text, 0, i);
+            replaced = true;
+        }
+        out += "\xEF\xBF\xBD";
+        ++i;
+    }
+    if (replaced) text.swap(out);
+    return replaced;
+}
+
 bool load(TiXmlDocument* document, const char* path, bool reportMissing, OnParseError onError) {
     if (!document || !path) return false;
     char* data = nullptr;
@@ -36,6 +69,8 @@ bool load(TiXmlDocument* document, const char* path, bool reportMissing, OnParse
                       static_cast<unsigned>(maxNestingDepth));
         return false;
     }
+    if (replaceBrokenLeadBytes(text))
+        TUL_LOG("file '%s' holds bytes that start no whole UTF-8 character: each is read as U+FFFD", path);
     text.append(parserOverread, '\0');
     document->Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
     if (!document->Error()) return true;

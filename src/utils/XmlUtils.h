@@ -23,7 +23,8 @@ constexpr std::size_t maxNestingDepth = 256;
 // attribute values may hold '>'). Used before parsing, on hostile text.
 std::size_t nestingDepth(const char* text, std::size_t size);
 
-// Reads and parses the file (UTF-8). True when it was read and parsed
+// Reads and parses the file (UTF-8; a byte that starts no whole character
+// is read as U+FFFD, with a log line). True when it was read and parsed
 // without error. A file nested deeper than maxNestingDepth is refused with
 // a log line (for both forms) and leaves the document empty. A missing or unreadable file returns false, logging
 // "skipping missing file '<path>'" only when reportMissing is set. A parse

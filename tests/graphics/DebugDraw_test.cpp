@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,33 @@ TEST_F(DebugDrawTest, DrawLinesPicksThePrimitiveAndKeepsTheTransformForTheGpu) {
         EXPECT_EQ((std::vector<V2f>{{10, 20}, {14, 20}, {10, 23}}), pointsOf(draws[i]));
         EXPECT_EQ(Layer::depth(21, 3.0f), draws[i].position(2).z);
     }
+}
+
+// Points kept in a list are drawn as their array would be: depth 7 on
+// layer 52, identity, in list order and never offset.
+TEST_F(DebugDrawTest, AListOfPointsIsDrawnLikeItsArrayWithoutOffset) {
+    const std::list<V2f> listed = {V2f(1, 2), V2f(5, 2), V2f(3, 7), V2f(-1, 4)};
+    const std::vector<V2f> array(listed.begin(), listed.end());
+    drawPolyline(listed, red, false, false);
+    drawPolyline(listed, red, true, false);
+    drawPolyline(listed, red, true, true);
+    drawPolyline(array.data(), 4, red, true, false, V2f(0.0f, 0.0f));
+    drawPolyline(std::list<V2f>(), red, true, false);
+    const std::vector<QueuedDebugDraw> draws = scene.queued();
+    ASSERT_EQ(5u, draws.size());
+    const u32 modes[3] = {GL_LINE_STRIP, GL_LINE_LOOP, GL_TRIANGLE_FAN};
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(modes[i], draws[i].mode);
+        EXPECT_EQ(52u, draws[i].layer);
+        EXPECT_EQ(MathUtils::m23Identity(), draws[i].transform);
+        EXPECT_EQ(array, pointsOf(draws[i]));
+        EXPECT_EQ(overlayZ(7.0f), draws[i].position(3).z);
+        EXPECT_EQ(red, draws[i].vertexColour(3));
+    }
+    EXPECT_EQ(draws[3].vertices, draws[1].vertices);
+    EXPECT_EQ(draws[3].sortKey, draws[1].sortKey);
+    EXPECT_EQ(0u, draws[4].vertexCount());
 }
 
 // A circle is 32 rim points from angle 0, a fan without a centre vertex

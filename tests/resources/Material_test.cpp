@@ -180,6 +180,32 @@ TEST_F(MaterialTest, InstancesAndRedefinitions) {
     EXPECT_EQ(770u, rebuilt->state.srcBlendFactor);
 }
 
+// An instance belongs to no resource file: saving the source's scope
+// writes the source alone, while the instance keeps the rest of the
+// source's definition.
+TEST_F(MaterialTest, AnInstanceIsNeverSavedWithItsSourcesScope) {
+    MaterialManager& manager = MaterialManager::instance();
+    Material* source = load("<material name=\"mtSaved\" glow=\"0.5\" srcBlendFactor=\"one\"/>");
+    ASSERT_NE(nullptr, source);
+    Material* instance = manager.createInstance(FixedSymbol("mtSaved"), FixedSymbol("mtSaved.root.tree.7"));
+    ASSERT_NE(nullptr, instance);
+    EXPECT_TRUE(instance->definition()->scope.empty());
+    EXPECT_EQ(FixedSymbol("level"), source->definition()->scope);
+    EXPECT_EQ(1u, instance->definition()->srcBlendFactor);
+    EXPECT_EQ("0.5", instance->definition()->parameters.at(FixedSymbol("glow")));
+
+    TiXmlElement level("root");
+    manager.saveDefinitions(level, FixedSymbol("level"));
+    EXPECT_EQ("<root>\n\t<material name=\"mtSaved\" srcBlendFactor=\"one\" glow=\"0.5\" />\n</root>\n",
+              KestraneTest::xmlText(level, true));
+    // Unloading the instance leaves the source and its file as they were.
+    manager.unload(FixedSymbol("mtSaved.root.tree.7"));
+    EXPECT_EQ(source, manager.find(FixedSymbol("mtSaved")));
+    TiXmlElement again("root");
+    manager.saveDefinitions(again, FixedSymbol("level"));
+    EXPECT_EQ(KestraneTest::xmlText(level, true), KestraneTest::xmlText(again, true));
+}
+
 // No shader at all: the material is made without parameters and nothing
 // touches a shader.
 TEST_F(MaterialTest, MaterialWithoutAnyShaderHasNoParameters) {

@@ -226,6 +226,31 @@ TEST_F(StatisticsTest, NothingToWriteLeavesAnExistingFileAlone) {
     EXPECT_EQ(kept, syncFile("user.scores.xml"));
 }
 
+// A name holding a byte that starts no whole character, here right before
+// an escaped quote, which the parser would swallow: the byte is read as
+// U+FFFD, so the name reads the same after every save instead of growing
+// by one more escape each time.
+TEST_F(StatisticsTest, ABrokenCharacterInANameReadsTheSameAfterEverySave) {
+    putScores(fixture("progress/broken-character-scores.xml"));
+    testing::internal::CaptureStdout();
+    stats.loadScores();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, out.find("start no whole UTF-8 character")) << out;
+    const std::vector<std::string> expected{"c\xEF\xBF\xBD\"x:10", "a:9"};
+    EXPECT_EQ(expected, board("a.0"));
+    ASSERT_TRUE(stats.save());
+    const std::string first = syncFile("user.scores.xml");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        stats.scoreboards.clear();
+        stats.loadScores();
+        EXPECT_EQ(expected, board("a.0"));
+        ASSERT_TRUE(stats.save());
+        EXPECT_EQ(first, syncFile("user.scores.xml"));
+    }
+    EXPECT_FALSE(syncHas("user.scores.xml.damaged"));
+}
+
 TEST_F(StatisticsTest, AMissingFileIsCreatedEmptyAndADamagedOneIsKeptAside) {
     stats.loadScores();
     EXPECT_EQ("<root />\n", syncFile("user.scores.xml"));

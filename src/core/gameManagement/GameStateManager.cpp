@@ -445,6 +445,37 @@ void GameStateManager::shutdown() {
     startState = FixedSymbol();
 }
 
+FixedSymbol GameStateManager::levelBoard(const char* name, i32 number) const {
+    if (!name) {
+        if (!machine.current) {
+            TUL_LOG_ERROR("No level score board of number %d: there is no current state to name it", number);
+            return FixedSymbol();
+        }
+        name = machine.current->name.c_str();
+    }
+    // Built whole, however long the name: a cut name would put two levels
+    // on one board, and boards are saved with the player's progress.
+    std::string board = name;
+    board += '.';
+    board += std::to_string(number);
+    return FixedSymbol(board);
+}
+
+i32 GameStateManager::bestLevelScore(const char* name, i32 number) {
+    const FixedSymbol board = levelBoard(name, number);
+    return board.empty() ? -1 : StatisticsManager::instance().bestScore(board, nullptr);
+}
+
+i32 GameStateManager::levelRank(const char* name, i32 number) {
+    const FixedSymbol board = levelBoard(name, number);
+    return board.empty() ? -1 : StatisticsManager::instance().rankOf(FixedSymbol("user"), board);
+}
+
+i32 GameStateManager::addLevelScore(i32 score, const char* name, i32 number) {
+    const FixedSymbol board = levelBoard(name, number);
+    return board.empty() ? -1 : StatisticsManager::instance().addScore(FixedSymbol("user"), score, board);
+}
+
 void GameStateManager::reset() {
     InputSignals::onPadButtonClicked.disconnect(this);
     InputSignals::onKeyPressed.disconnect(this);

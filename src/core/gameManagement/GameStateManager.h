@@ -102,6 +102,18 @@ public:
     void removeFromRandom(FixedSymbol levelName, FixedSymbol kind) { collection.removeFromRandom(levelName, kind); }
     std::vector<FixedSymbol> getSetNames() const { return collection.getSetNames(); }
 
+    // Per-level score boards of the statistics, named "<name>.<number>" and
+    // played by "user"; a null name stands for the current state's. The
+    // board name is built whole, however long the name: a cut would put two
+    // levels on one board, and boards are saved. A null name without a
+    // current state is refused with a log line: -1, no board made or changed.
+    // The best score of the board; -1 for an empty board.
+    i32 bestLevelScore(const char* name, i32 number);
+    // The 1-based place of the user's best entry; -1 when there is none.
+    i32 levelRank(const char* name, i32 number);
+    // Adds the user's score; its 0-based place on the board.
+    i32 addLevelScore(i32 score, const char* name, i32 number);
+
     // Queries.
     FixedSymbol getLevelName(u32 index) const { return levels[index]; }
     Symbol getPreviousLevelKind() const;
@@ -149,6 +161,9 @@ public:
 private:
     GameStateManager() = default;
     void performLevelChange();
+
+    // The board of a level and number; empty (logged) when refused.
+    FixedSymbol levelBoard(const char* name, i32 number) const;
 
     TulvarGame* gameObject = nullptr;
     StateMachine machine;
