@@ -16,6 +16,7 @@ u32 IdPool::clear() {
     // Nothing can be in use without the arrays; a stale count would send
     // walks over the used part into freed memory.
     m_usedCount = 0;
+    ++m_generation;
     return oldCapacity;
 }
 
@@ -24,6 +25,7 @@ IdPool::~IdPool() = default;
 void IdPool::init(u32 capacity) {
     clear();
     m_usedCount = 0;
+    ++m_generation;
     if (capacity == 0) return;
     m_capacity = capacity;
     m_ids.reset(new u32[capacity]);
