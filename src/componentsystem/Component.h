@@ -169,13 +169,18 @@ public:
 protected:
     template <class C> friend class ComponentPool;
 
+    // The pointers first and the small fields last: the two u32 share eight
+    // bytes, and a derived class's first fields start in the tail right
+    // behind m_state, so that a pool's update, which reads the state and
+    // the class's own fields, touches one line per record (a class with a
+    // float or two keeps a 64-byte record on x86-64).
     const ComponentType* m_type;
     Node* m_node = nullptr;
-    u32 m_state = 0;
     Symbol m_name;
-    u32 m_initStage = 0;
-    bool m_noSave = false;
     Def* m_ownDef = nullptr;
+    u32 m_initStage = 0;
+    u32 m_state = 0;
+    bool m_noSave = false;
 };
 
 } // namespace TUL

@@ -104,9 +104,21 @@ public:
 
     void update(u32 phase, u32 first, u32 end) override {
         // Read the used count at every step: an update may free components
-        // of this pool, which swap-removes them from the dense list.
+        // of this pool, which swap-removes them from the dense list. The
+        // arrays are held in locals, which keeps the walk to a few
+        // instructions per object; they move only if an update sizes the
+        // pools again (a level loaded from inside it), and then the walk
+        // goes on over the new ones as it would by reading them each step.
+        const u32* ids = m_objects.idData();
+        C* objects = m_objects.data();
+        u32 generation = m_objects.generation();
         for (u32 position = first; position < end && position < m_objects.usedCount(); ++position) {
-            C& object = m_objects.at(m_objects.idAt(position));
+            if (m_objects.generation() != generation) [[unlikely]] {
+                ids = m_objects.idData();
+                objects = m_objects.data();
+                generation = m_objects.generation();
+            }
+            C& object = objects[ids[position]];
             if (object.m_state == 1)
                 object.update(phase);
         }

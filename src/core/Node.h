@@ -34,7 +34,9 @@ class TiXmlElement;
 class TiXmlNode;
 namespace TUL {
 
-class Node {
+// Records start on a cache line, so that the fields kept together at the
+// front of one (see the private part) take two lines and never three.
+class alignas(64) Node {
 public:
     // The editable, savable definition of a node. Two forms: the flat
     // definition a live node owns (only the scalar fields; its children and
@@ -420,45 +422,50 @@ private:
     bool findComponentProperty(const char* className, const char* componentName, const char* property,
                                Component*& component, const PropertyBase*& found) const;
 
+    // What moving a node, its world matrix and the frame's node pass read
+    // stands together at the front of the record, in two cache lines of its
+    // five: a move that walks a subtree misses far less per node. The rest
+    // follows.
     PoolHandle m_handle;
-    Symbol m_name;
-    Symbol m_fullName;
     Node* m_parent = nullptr;
     std::vector<Node*> m_children;
-    bool m_active = true;
-    bool m_deleted = false;
-    bool m_persistent = false;
-    bool m_transcending = false;
-    i32 m_initStage = 0;
-    u64 m_tags = 0;
-    V2f m_position{0.0f, 0.0f};
-    V2f m_pivot{0.0f, 0.0f};
-    V2f m_scale{1.0f, 1.0f};
-    f32 m_rotation = 0.0f;
-    V2f m_shear{0.0f, 0.0f};
     M23f m_worldTransform;
-    f32 m_worldRotation = 0.0f;
-    V2f m_worldScale{1.0f, 1.0f};
-    f32 m_worldShear = 0.0f;
+    V2f m_position{0.0f, 0.0f};
+    f32 m_rotation = 0.0f;
+    V2f m_scale{1.0f, 1.0f};
+    V2f m_shear{0.0f, 0.0f};
     bool m_worldDirty = true;
     // Set while the node is in this frame's list of changed nodes; a
     // record that holds no node yet is in no list.
     bool m_changedThisFrame = false;
-    bool m_localBoundsDirty = true;
-    bool m_worldBoundsDirty = true;
-    bool m_decompositionDirty = true;
-    Rect2f m_localBounds;
-    Rect2f m_worldBounds;
-    bool m_useParentTransform = true;
-    Layer::Value m_layer = Layer::none;
-    Layer::Value m_effectiveLayer = Layer::none;
-    bool m_dynamic = false;
-    bool m_blendable = false;
-    std::vector<Component*> m_components;
-    M33f m_inverseWorldTransform;
     bool m_inverseDirty = true;
+    bool m_decompositionDirty = true;
+    bool m_worldBoundsDirty = true;
+    bool m_useParentTransform = true;
+    bool m_localBoundsDirty = true;
+    bool m_active = true;
+    std::vector<Component*> m_components;
+
+    Symbol m_name;
+    Symbol m_fullName;
     Symbol m_scope;
     Def* m_def = nullptr;
+    u64 m_tags = 0;
+    i32 m_initStage = 0;
+    V2f m_pivot{0.0f, 0.0f};
+    f32 m_worldRotation = 0.0f;
+    V2f m_worldScale{1.0f, 1.0f};
+    f32 m_worldShear = 0.0f;
+    Rect2f m_localBounds;
+    Rect2f m_worldBounds;
+    M33f m_inverseWorldTransform;
+    Layer::Value m_layer = Layer::none;
+    Layer::Value m_effectiveLayer = Layer::none;
+    bool m_deleted = false;
+    bool m_persistent = false;
+    bool m_transcending = false;
+    bool m_dynamic = false;
+    bool m_blendable = false;
 };
 
 } // namespace TUL

@@ -499,7 +499,10 @@ void SceneManager::loadLevel(const LevelFiles& files) {
     Node::setStageForAllNodes(3);
     loadingNodes = false;
     levelLoaded = true;
-    if (Node::highWaterCount() >= capacity && capacity > 0) {
+    // The pool's peak since it was sized for this level: its high water
+    // counts every level before, and a larger one loaded earlier would make
+    // this one look cut short and never saved.
+    if (Node::nodePool().peak() >= capacity && capacity > 0) {
         levelWhole = false;
         TUL_LOG_ERROR("level '%s' did not fit into its node pool of %u: it did not load whole and will not be saved",
                       files.levelName.c_str(), capacity);

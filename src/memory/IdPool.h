@@ -48,6 +48,15 @@ public:
     u32 positionOf(u32 id) const { return m_positions[id]; }
     // The largest usedCount ever reached; never reset, not even by init.
     u32 highWater() const { return m_highWater; }
+    // The largest usedCount since the pool was last emptied (init, reset or
+    // clear): whether what was put in since then ever filled it.
+    u32 peak() const { return m_peak; }
+    // Changes whenever the arrays (and a derived pool's objects) may have
+    // been replaced, that is at every init and clear: a walk that keeps
+    // pointers into them checks it.
+    u32 generation() const { return m_generation; }
+    // The dense list itself (null without capacity); see idAt.
+    const u32* idData() const { return m_ids.get(); }
     // How many objects the project's statistics recorded for this pool.
     u32 expectedCount() const { return m_expectedCount; }
     void setExpectedCount(u32 count) { m_expectedCount = count; }
@@ -58,6 +67,8 @@ private:
     std::unique_ptr<u32[]> m_ids;
     std::unique_ptr<u32[]> m_positions;
     u32 m_highWater = 0;
+    u32 m_peak = 0;
+    u32 m_generation = 0;
     u32 m_expectedCount = 0;
 };
 

@@ -16,6 +16,8 @@ u32 IdPool::clear() {
     // Nothing can be in use without the arrays; a stale count would send
     // walks over the used part into freed memory.
     m_usedCount = 0;
+    m_peak = 0;
+    ++m_generation;
     return oldCapacity;
 }
 
@@ -24,6 +26,8 @@ IdPool::~IdPool() = default;
 void IdPool::init(u32 capacity) {
     clear();
     m_usedCount = 0;
+    m_peak = 0;
+    ++m_generation;
     if (capacity == 0) return;
     m_capacity = capacity;
     m_ids.reset(new u32[capacity]);
@@ -37,6 +41,7 @@ void IdPool::reset() {
         m_positions[i] = i;
     }
     m_usedCount = 0;
+    m_peak = 0;
 }
 
 u32 IdPool::fetchId() {
@@ -47,6 +52,7 @@ u32 IdPool::fetchId() {
     const u32 id = m_ids[m_usedCount];
     ++m_usedCount;
     m_highWater = std::max(m_highWater, m_usedCount);
+    m_peak = std::max(m_peak, m_usedCount);
     return id;
 }
 

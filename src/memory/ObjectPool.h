@@ -44,6 +44,9 @@ public:
 
     // The element at an index, unchecked.
     E& at(u32 index) { return m_objects[index]; }
+    // The elements (null without capacity); they stay where they are until
+    // the next init or clear (see generation).
+    E* data() { return m_objects.get(); }
     const E& at(u32 index) const { return m_objects[index]; }
     // The element of the next free id, or null when the pool is full (after
     // the fatal report) or has no capacity.

@@ -141,6 +141,35 @@ TEST(ComponentPool, FreeSwapsTheLastIntoTheGap) {
     EXPECT_EQ(updateTrace().size(), 2u);
 }
 
+// An update that sizes its own pool again (a level loaded from inside it)
+// leaves the walk on the new objects, never on the freed ones.
+TEST(ComponentPool, AnUpdateThatResizesThePoolWalksOnOverTheNewOne) {
+    registerTestTypes();
+    ComponentPool<TestAlpha> pool;
+    pool.init(3);
+    for (int i = 0; i < 3; ++i)
+        pool.allocate(nullptr, nullptr);
+    updateTrace().clear();
+    updateHook() = [&pool] {
+        updateHook() = nullptr;
+        pool.init(40);
+        // The new pool hands out its slots from the end first here, so a
+        // walk over the old arrays would show the old indices.
+        for (int i = 0; i < 40; ++i)
+            pool.allocate(nullptr, nullptr);
+        for (u32 index = 0; index < 37; ++index)
+            pool.free(pool.at(static_cast<u16>(index))->handle());
+    };
+    pool.update(8, 0, 10);
+    updateHook() = nullptr;
+    ASSERT_EQ(updateTrace().size(), 3u);
+    EXPECT_EQ(updateTrace()[0].second, 0u);
+    EXPECT_EQ(updateTrace()[1].second, pool.idPool().idAt(1));
+    EXPECT_EQ(updateTrace()[2].second, pool.idPool().idAt(2));
+    EXPECT_GE(updateTrace()[1].second, 37u);
+    EXPECT_GE(updateTrace()[2].second, 37u);
+}
+
 TEST(ComponentPool, DoubleAndStaleFreesAreHarmless) {
     registerTestTypes();
     ComponentPool<TestAlpha> pool;

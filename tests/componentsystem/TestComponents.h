@@ -2,6 +2,7 @@
 // Component classes that exist only in the test program. They register
 // through the same macros as the engine's classes; their update records
 // what the pools visit.
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,8 @@ using namespace TUL;
 
 // One entry per update call: (phase, slot index of the component).
 std::vector<std::pair<u32, u16>>& updateTrace();
+// Run by TestAlpha's update after its trace entry when set (tests clear it).
+std::function<void()>& updateHook();
 
 // Registers every type (once per process) and resolves parents.
 void registerTestTypes();

@@ -14,6 +14,11 @@ std::vector<std::pair<u32, u16>>& updateTrace() {
     return trace;
 }
 
+std::function<void()>& updateHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
 namespace {
 std::string g_registrationOutput;
 u32 g_typesBefore = 0;
@@ -97,7 +102,12 @@ void TestAlpha::onInitStage(const Component::Def* def, u32 stage) {
         ++reinitCount;
 }
 
-void TestAlpha::update(u32 phase) { updateTrace().emplace_back(phase, handle().index()); }
+void TestAlpha::update(u32 phase) {
+    updateTrace().emplace_back(phase, handle().index());
+    // A copy: the hook may reset itself while it runs.
+    if (const std::function<void()> hook = updateHook())
+        hook();
+}
 
 void TestBeta::registerProperties() {
     PropertyManager& pm = PropertyManager::instance();

@@ -254,6 +254,31 @@ TEST_F(SceneFilesTest, SavingIsRefusedInSyncModeAndForALevelThatDidNotLoadWhole)
     EXPECT_EQ(readAll(dir.file("project/levels/cave.objects.xml")), crowded);
 }
 
+// Whether a level filled its node pool is judged by that level alone: a
+// larger scene before it, whose nodes are gone, leaves it whole and savable.
+TEST_F(SceneFilesTest, ALevelAfterALargerSceneLoadsWholeAndSaves) {
+    TempHome home;
+    // 40 nodes, more than the next level's pool of 15 holds.
+    Node::initPool(60);
+    for (int i = 0; i < 40; ++i)
+        ASSERT_NE(Node::create(nullptr, Symbol("level")), nullptr);
+    Node::destroyAll();
+    ASSERT_GE(Node::highWaterCount(), 40u);
+
+    writeAll(dir.file("project/project.stats.xml"), "<stats>\n\t<nodeCount count=\"10\" />\n</stats>\n");
+    writeAll(dir.file("project/levels/cave.objects.xml"), "<root>\n\t<node name=\"bat\" />\n</root>\n");
+    SceneManager::LevelFiles level = files();
+    level.statisticsFile = dir.file("project/project.stats.xml");
+    load(level);
+    EXPECT_TRUE(SceneManager::instance().wholeLevelLoaded()) << output;
+    // The save writes the level's file again: its node comes back.
+    writeAll(dir.file("project/levels/cave.objects.xml"), "<root />\n");
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(SceneManager::instance().saveLevel(level));
+    output = testing::internal::GetCapturedStdout();
+    EXPECT_NE(readAll(dir.file("project/levels/cave.objects.xml")).find("bat"), std::string::npos) << output;
+}
+
 // After an unload, a value named by both the project's and the level's
 // config files has the project's text again.
 TEST_F(SceneFilesTest, TheFirstScopeOwnsAConfigurationValueAgainAfterAnUnload) {
