@@ -1,9 +1,11 @@
 // The demo level as a new player sees it: the program started from the
 // source tree with a fresh home folder, the level loaded, and the window
-// showing the sky, the ground and the title. A screenshot of the Xvfb
+// showing the gradient sky, the ground and the title. A screenshot of the Xvfb
 // screen is kept in the build folder ("demo-level.ppm") for a person to
 // look at; the test probes it for the sky's and the ground's colours and
-// for the title's glyphs inside the box the font's layout gives the label.
+// for the title's glyphs inside the box the font's layout gives the label;
+// two heights of the sky show its gradient running from the top colour to
+// the bottom one.
 // The window is then closed the way a window manager does; the program
 // exits 0, its log holds no complaint about the data, and data/ is left
 // byte for byte as it was.
@@ -44,13 +46,14 @@ const char* const windowTitle = "WINGS OF KESTRANE";
 const std::string dataFolder = std::string(KESTRANE_SOURCE_DIR) + "/data";
 
 // What the demo level puts where (data/Kestrane/levels/demo.objects.xml,
-// the "camera1" section of data/global/levels/config.xml, and the colours
-// the data generator paints).
+// the sky of data/Kestrane/environments/common.objects.xml, the "camera1"
+// section of data/global/levels/config.xml, and the colours the data
+// generator paints).
 constexpr double cameraWidth = 1280.0;   // world units across the window
 constexpr double titleY = 200.0;         // the title node's position
 constexpr int titleTracking = 2;
 const char* const titleText = "Wings of Kestrane";
-constexpr double skyHalfHeight = 600.0;  // the sky sprite spans -600 to 600
+constexpr double skyHalfHeight = 600.0;  // the sky's gradient runs from 600 down to -600
 struct Colour {
     double r, g, b;
 };
@@ -229,13 +232,20 @@ TEST(DemoLevel, ShowsTheSkyTheGroundAndTheTitleAndLeavesTheDataAlone) {
     ASSERT_LE(left + W, shot.width);
     ASSERT_LE(top + H, shot.height);
 
-    // The sky, above the title: the gradient's colour at that height.
-    const double skyY = 300.0;
-    const double skyV = (skyHalfHeight - skyY) / (2 * skyHalfHeight);
-    const Colour skyExpected{skyTop.r + (skyBottom.r - skyTop.r) * skyV, skyTop.g + (skyBottom.g - skyTop.g) * skyV,
-                             skyTop.b + (skyBottom.b - skyTop.b) * skyV};
-    const Colour sky = shot.around(screenX(0.0), screenY(skyY));
-    EXPECT_TRUE(near(sky, skyExpected, 20.0)) << "sky " << describe(sky) << ", expected " << describe(skyExpected);
+    // The sky above and below the title: the gradient's colour at each
+    // height (its nearly white texture takes at most a few levels off), the
+    // lower one the paler.
+    Colour skies[2];
+    const double skyHeights[2] = {340.0, 160.0};
+    for (int i = 0; i < 2; ++i) {
+        const double skyV = (skyHalfHeight - skyHeights[i]) / (2 * skyHalfHeight);
+        const Colour expected{skyTop.r + (skyBottom.r - skyTop.r) * skyV, skyTop.g + (skyBottom.g - skyTop.g) * skyV,
+                              skyTop.b + (skyBottom.b - skyTop.b) * skyV};
+        skies[i] = shot.around(screenX(0.0), screenY(skyHeights[i]));
+        EXPECT_TRUE(near(skies[i], expected, 8.0))
+            << "sky at " << skyHeights[i] << ": " << describe(skies[i]) << ", expected " << describe(expected);
+    }
+    EXPECT_GT(skies[1].r - skies[0].r, 8.0) << "no gradient: " << describe(skies[0]) << " over " << describe(skies[1]);
 
     // The ground, below its grass edge.
     const Colour ground = shot.around(screenX(0.0), screenY(-330.0));
@@ -273,8 +283,11 @@ TEST(DemoLevel, ShowsTheSkyTheGroundAndTheTitleAndLeavesTheDataAlone) {
 
     // Nothing in the log or on standard error complains about the data.
     const std::string log = readAll(logPath) + readAll(home.path() + "stderr.txt");
+    // A renderer whose material can't draw its vertices, or a moving texture
+    // without its own copy of its material, says so once.
     for (const char* complaint : {" does not exist!", "missing template ", "Link log: ", "Cannot load kind file '",
-                                  "No hints file to load: '", "Didn't find '"})
+                                  "No hints file to load: '", "Didn't find '", " floats per vertex, the renderer builds ",
+                                  "no private copy of material"})
         EXPECT_EQ(std::string::npos, log.find(complaint)) << "'" << complaint << "' in the log";
     std::size_t start = 0;
     while (start < log.size()) {
