@@ -1,9 +1,10 @@
 #version 120
-// A texture that drifts: "speed" texture widths per second of game time,
-// "scale" repeats of the texture across the quad. A zero scale component
-// counts as one, so a renderer made with the defaults shows its texture as
-// it is. Only the fraction of the drift matters to a repeating texture;
-// keeping just that keeps the coordinates exact however long the game runs.
+// A texture that drifts: the picture moves by "speed" texture sizes per
+// second of game time along the texture's own axes, and "scale" repeats it
+// across the quad. A zero scale component counts as one, so a renderer
+// made with the defaults shows its texture as it is. Only the fraction of
+// the drift matters to a repeating texture; keeping just that keeps the
+// coordinates exact however long the game runs.
 attribute vec3 a_position;
 attribute vec2 a_texcoord;
 uniform mat4 u_mvpMtx;
