@@ -411,7 +411,7 @@ TEST(DemoData, EveryImageIsAnRgbOrRgbaPng) {
         EXPECT_TRUE(header.colourType == 2 || header.colourType == 6) << "colour type " << header.colourType;
         EXPECT_EQ(static_cast<int>(header.width), decode(dataFolder + file).width) << "the texture loader can't read it";
     }
-    EXPECT_GE(images, 7);
+    EXPECT_GE(images, 9);
 }
 
 // The editor cuts its controls from these rectangles (x, y, width, height).
@@ -490,6 +490,93 @@ TEST(DemoData, TheMasterPackagesLevelsAreDescribed) {
         EXPECT_TRUE(exists(gameFolder + "environments/" + envs + ".objects.xml")) << envs;
         EXPECT_TRUE(exists(gameFolder + "levels/" + level + ".objects.xml"));
     }
+}
+
+// The materials that renderers and the colour-grade components take by
+// name, whatever the level says, must be among the game's own resources:
+// otherwise they silently draw with the default material and show nothing
+// of what they are for. Where the engine writes values into the material's
+// parameters, the shader declares them under the type it writes.
+TEST(DemoData, EveryComponentInTheLevelsFindsTheMaterialItDrawsWith) {
+    const DemoResources defs;
+    const std::vector<std::pair<std::string, std::string>> grade = [] {
+        std::vector<std::pair<std::string, std::string>> names = {{"shiftColor", "V3f"}, {"time", "f32"}};
+        for (const char* name : {"exposure", "offset", "gamma", "applyHSL", "saturation", "ligthness", "noiseFactor",
+                                 "noiseStrength", "tonemap", "filmicTMShoulderStrength", "filmicTMLinearStrength",
+                                 "filmicTMLinearAngle", "filmicTMToeStrength", "filmicTMToeNumerator",
+                                 "filmicTMToeDenominator", "filmicTMLinearWhitePoint", "userExposure", "userOffset",
+                                 "userGamma"})
+            names.emplace_back(name, "f32");
+        return names;
+    }();
+    struct Needs {
+        std::vector<std::string> materials;
+        std::vector<std::pair<std::string, std::string>> parameters;  // of the first material's shader
+    };
+    const std::map<std::string, Needs> needs = {
+        {"SpriteRenderer", {{"textured"}, {}}},
+        {"BitmapFontLabel", {{"font"}, {}}},
+        // Baked into a triangle soup of its layer while the level loads.
+        {"FilledPathRenderer", {{"flat", "flatVColored"}, {}}},
+        {"GradientRenderer", {{"gradient"}, {}}},
+        {"MovingTextureRenderer", {{"movingTextureAlpha"}, {{"scale", "V2f"}, {"speed", "V2f"}, {"time", "f32"}}}},
+        {"ColorTemperature", {{"pp_colorandlight"}, grade}},
+        {"Exposure", {{"pp_colorandlight"}, grade}},
+        {"HueShiftLigthness", {{"pp_colorandlight"}, grade}},
+        {"Noise", {{"pp_colorandlight"}, grade}},
+        {"TonemapFilmic", {{"pp_colorandlight"}, grade}},
+    };
+
+    std::vector<std::string> files;
+    listFiles(dataFolder, "", files);
+    std::set<std::string> used;
+    for (const std::string& file : files) {
+        if (!endsWith(file, "objects.xml") && !endsWith(file, "templates.xml")) continue;
+        TiXmlDocument document;
+        if (!load(document, dataFolder + file)) continue;
+        std::vector<const TiXmlElement*> open{document.RootElement()};
+        while (!open.empty()) {
+            const TiXmlElement* element = open.back();
+            open.pop_back();
+            for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
+                open.push_back(child);
+                if (needs.count(child->ValueStr())) used.insert(child->ValueStr());
+            }
+        }
+    }
+    // The demo shows what the engine can draw.
+    for (const char* kind : {"GradientRenderer", "MovingTextureRenderer", "FilledPathRenderer", "SpriteRenderer",
+                             "BitmapFontLabel"})
+        EXPECT_TRUE(used.count(kind)) << "the demo has no " << kind;
+
+    for (const std::string& kind : used) {
+        SCOPED_TRACE(kind);
+        const Needs& need = needs.at(kind);
+        for (const std::string& name : need.materials) {
+            const Resource* material = defs.find("material", name);
+            ASSERT_TRUE(material) << "no material " << name;
+            EXPECT_EQ("levels/resources.xml", material->scopeFile) << name << " is not global: another level lacks it";
+        }
+        if (need.parameters.empty()) continue;
+        const Resource* material = defs.find("material", need.materials.front());
+        const Resource* shader = defs.find("shader", attribute(material->element, "shader"));
+        ASSERT_TRUE(shader) << "material " << need.materials.front() << " has no shader of the game";
+        for (const auto& [name, type] : need.parameters)
+            EXPECT_EQ(type, attribute(shader->element, name.c_str())) << "parameter " << name;
+    }
+}
+
+// The picture goes through the colour grade only when the player switches
+// post-processing on; for that the chain needs the node template it makes
+// its full-screen sprites from.
+TEST(DemoData, TheTemplatesHoldTheSpriteThePostProcessingChainIsMadeOf) {
+    TiXmlDocument templates;
+    ASSERT_TRUE(load(templates, globalFolder + "levels/templates.xml"));
+    const TiXmlElement* sprite = nullptr;
+    for (const TiXmlElement* t = templates.RootElement()->FirstChildElement("node"); t; t = t->NextSiblingElement("node"))
+        if (attribute(t, "templateName") == "sprite") sprite = t;
+    ASSERT_TRUE(sprite);
+    EXPECT_TRUE(sprite->FirstChildElement("SpriteRenderer"));
 }
 
 TEST(DemoData, ConfigurationSetsTheDesignResolutionAndTheGameCamera) {

@@ -1,9 +1,11 @@
 // The demo level as a new player sees it: the program started from the
 // source tree with a fresh home folder, the level loaded, and the window
-// showing the sky, the ground and the title. A screenshot of the Xvfb
+// showing the gradient sky, the ground and the title. A screenshot of the Xvfb
 // screen is kept in the build folder ("demo-level.ppm") for a person to
 // look at; the test probes it for the sky's and the ground's colours and
-// for the title's glyphs inside the box the font's layout gives the label.
+// for the title's glyphs inside the box the font's layout gives the label;
+// two heights of the sky show its gradient running from the top colour to
+// the bottom one.
 // The window is then closed the way a window manager does; the program
 // exits 0, its log holds no complaint about the data, and data/ is left
 // byte for byte as it was.
@@ -17,6 +19,7 @@
 #include <sys/wait.h>
 #include <tinyxml.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -44,13 +47,14 @@ const char* const windowTitle = "WINGS OF KESTRANE";
 const std::string dataFolder = std::string(KESTRANE_SOURCE_DIR) + "/data";
 
 // What the demo level puts where (data/Kestrane/levels/demo.objects.xml,
-// the "camera1" section of data/global/levels/config.xml, and the colours
-// the data generator paints).
+// the sky of data/Kestrane/environments/common.objects.xml, the "camera1"
+// section of data/global/levels/config.xml, and the colours the data
+// generator paints).
 constexpr double cameraWidth = 1280.0;   // world units across the window
 constexpr double titleY = 200.0;         // the title node's position
 constexpr int titleTracking = 2;
 const char* const titleText = "Wings of Kestrane";
-constexpr double skyHalfHeight = 600.0;  // the sky sprite spans -600 to 600
+constexpr double skyHalfHeight = 600.0;  // the sky's gradient runs from 600 down to -600
 struct Colour {
     double r, g, b;
 };
@@ -164,88 +168,148 @@ bool near(const Colour& c, const Colour& expected, double tolerance) {
            std::fabs(c.b - expected.b) <= tolerance;
 }
 
-TEST(DemoLevel, ShowsTheSkyTheGroundAndTheTitleAndLeavesTheDataAlone) {
-    const char* displayName = std::getenv("DISPLAY");
-    if (!displayName || !*displayName) GTEST_SKIP() << "no display (run under Xvfb)";
-    Display* display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr) << "can't open the display " << displayName;
-    double blockWidth = 0, blockHeight = 0;
-    ASSERT_TRUE(titleBlock(blockWidth, blockHeight));
-
-    KestraneTest::TempHome home;
-    std::map<std::string, std::string> dataBefore;
-    snapshot(dataFolder, dataBefore);
-    ASSERT_FALSE(dataBefore.empty());
-    const std::string logPath = home.path() + ".wings-of-kestrane/Tulvar.log";
-    const std::vector<Window> windowsBefore = KestraneTest::windowsTitled(display, windowTitle);
-    const pid_t pid = startProgram(home.path());
-    ASSERT_GT(pid, 0);
-    auto stop = [&] {
-        kill(pid, SIGKILL);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        XCloseDisplay(display);
-    };
-
-    // The window appears and the level loads (the emulated 32-bit program
-    // needs a while).
-    Window window = 0;
-    bool loaded = false;
-    const auto deadline = Clock::now() + std::chrono::seconds(180);
-    while ((!window || !loaded) && Clock::now() < deadline && isAlive(pid)) {
-        if (!window) window = KestraneTest::findNewWindow(display, windowTitle, windowsBefore);
-        const std::string log = readAll(logPath);
-        loaded = log.find("\n0: Loading level Level.demo of kind Level\n") != std::string::npos &&
-                 log.find("\n------------- Loading took ") != std::string::npos;
-        if (!window || !loaded) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+// One run of the program on the demo level: started with a fresh home
+// folder (and the settings file given, if any), the window found, the level
+// loaded and drawn for a few frames, the screen captured; then the window
+// closed the way a window manager does.
+class DemoRun {
+public:
+    ~DemoRun() {
+        if (pid > 0 && isAlive(pid)) {
+            kill(pid, SIGKILL);
+            int status = 0;
+            waitpid(pid, &status, 0);
+        }
+        if (display) XCloseDisplay(display);
     }
-    if (!window || !loaded) {
-        stop();
-        FAIL() << (window ? "the demo level did not load" : "the program's window did not appear") << "\n"
-               << readAll(logPath);
-    }
-    // A few frames to draw the level.
-    std::this_thread::sleep_for(std::chrono::seconds(sizeof(void*) == 4 ? 8 : 2));
-    ASSERT_TRUE(isAlive(pid)) << "the program stopped on its own\n" << readAll(home.path() + "stderr.txt");
 
-    XWindowAttributes attributes{};
-    XGetWindowAttributes(display, window, &attributes);
-    int left = 0, top = 0;
-    Window child = 0;
-    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &left, &top, &child);
-    const Screenshot shot = capture(display);
-    const std::string shotPath = std::string(KESTRANE_BUILD_DIR) + "/demo-level.ppm";
-    EXPECT_TRUE(shot.write(shotPath)) << shotPath;
-    std::printf("screenshot: %s (window %dx%d at %d,%d)\n", shotPath.c_str(), attributes.width, attributes.height,
-                left, top);
+    // "" when the screen was captured with the level on it, else why not.
+    std::string start(const std::string& options, const std::string& shotName) {
+        const char* displayName = std::getenv("DISPLAY");
+        if (!displayName || !*displayName) return "no display (run under Xvfb)";
+        display = XOpenDisplay(nullptr);
+        if (!display) return std::string("can't open the display ") + displayName;
+        if (!options.empty()) {
+            const std::string folder = home.path() + ".wings-of-kestrane/";
+            mkdir(folder.c_str(), 0755);
+            KestraneTest::writeAll(folder + "Options.xml", options);
+        }
+        const std::vector<Window> windowsBefore = KestraneTest::windowsTitled(display, windowTitle);
+        pid = startProgram(home.path());
+        if (pid <= 0) return "the program did not start";
+
+        // The window appears and the level loads (the emulated 32-bit
+        // program needs a while).
+        bool loaded = false;
+        const auto deadline = Clock::now() + std::chrono::seconds(180);
+        while ((!window || !loaded) && Clock::now() < deadline && isAlive(pid)) {
+            if (!window) window = KestraneTest::findNewWindow(display, windowTitle, windowsBefore);
+            const std::string text = readAll(logPath());
+            loaded = text.find("\n0: Loading level Level.demo of kind Level\n") != std::string::npos &&
+                     text.find("\n------------- Loading took ") != std::string::npos;
+            if (!window || !loaded) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (!window || !loaded)
+            return std::string(window ? "the demo level did not load" : "the program's window did not appear") +
+                   "\n" + readAll(logPath());
+        // A few frames to draw the level.
+        std::this_thread::sleep_for(std::chrono::seconds(sizeof(void*) == 4 ? 8 : 2));
+        if (!isAlive(pid)) return "the program stopped on its own\n" + readAll(home.path() + "stderr.txt");
+
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display, window, &attributes);
+        Window child = 0;
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &left, &top, &child);
+        W = attributes.width;
+        H = attributes.height;
+        shot = capture(display);
+        const std::string shotPath = std::string(KESTRANE_BUILD_DIR) + "/" + shotName;
+        std::printf("screenshot: %s (window %dx%d at %d,%d)\n", shotPath.c_str(), attributes.width,
+                    attributes.height, left, top);
+        if (!shot.write(shotPath)) return "can't write " + shotPath;
+        if (W <= 100 || left + W > shot.width || top + H > shot.height) return "the window is not on the screen";
+        return "";
+    }
 
     // World to screen: camera1 sits at the origin and spans cameraWidth
     // units across the window; its height follows the window's aspect.
-    const double W = attributes.width, H = attributes.height;
-    const double unitsPerPixel = cameraWidth / W;
-    auto screenX = [&](double x) { return static_cast<int>(std::lround(left + W / 2 + x / unitsPerPixel)); };
-    auto screenY = [&](double y) { return static_cast<int>(std::lround(top + H / 2 - y / unitsPerPixel)); };
-    ASSERT_GT(W, 100);
-    ASSERT_LE(left + W, shot.width);
-    ASSERT_LE(top + H, shot.height);
+    int screenX(double x) const { return static_cast<int>(std::lround(left + W / 2 + x * W / cameraWidth)); }
+    int screenY(double y) const { return static_cast<int>(std::lround(top + H / 2 - y * W / cameraWidth)); }
+    Colour around(double x, double y) const { return shot.around(screenX(x), screenY(y)); }
 
-    // The sky, above the title: the gradient's colour at that height.
-    const double skyY = 300.0;
-    const double skyV = (skyHalfHeight - skyY) / (2 * skyHalfHeight);
-    const Colour skyExpected{skyTop.r + (skyBottom.r - skyTop.r) * skyV, skyTop.g + (skyBottom.g - skyTop.g) * skyV,
-                             skyTop.b + (skyBottom.b - skyTop.b) * skyV};
-    const Colour sky = shot.around(screenX(0.0), screenY(skyY));
-    EXPECT_TRUE(near(sky, skyExpected, 20.0)) << "sky " << describe(sky) << ", expected " << describe(skyExpected);
+    // "" when the program ended by itself with 0 after the close request.
+    std::string close() {
+        KestraneTest::sendCloseRequest(display, window);
+        int status = 0;
+        if (KestraneTest::waitForExit(pid, std::chrono::seconds(90), status) != 0)
+            return "the program did not stop after its window was closed";
+        pid = 0;
+        if (!WIFEXITED(status))
+            return "ended by signal " + std::to_string(WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        if (WEXITSTATUS(status) != 0)
+            return "exit status " + std::to_string(WEXITSTATUS(status)) + "\n" + readAll(home.path() + "stderr.txt");
+        return "";
+    }
+
+    // The log and standard error.
+    std::string log() const { return readAll(logPath()) + readAll(home.path() + "stderr.txt"); }
+
+    Screenshot shot;
+
+private:
+    std::string logPath() const { return home.path() + ".wings-of-kestrane/Tulvar.log"; }
+
+    KestraneTest::TempHome home;
+    Display* display = nullptr;
+    Window window = 0;
+    pid_t pid = 0;
+    int left = 0, top = 0;
+    double W = 0, H = 0;
+};
+
+// The sky's gradient colour at a height (its nearly white texture takes at
+// most a few levels off).
+Colour skyAt(double y) {
+    const double v = (skyHalfHeight - y) / (2 * skyHalfHeight);
+    return Colour{skyTop.r + (skyBottom.r - skyTop.r) * v, skyTop.g + (skyBottom.g - skyTop.g) * v,
+                  skyTop.b + (skyBottom.b - skyTop.b) * v};
+}
+
+// Two heights of the sky, above and below the title and clear of the sun
+// and the clouds.
+const double skyHeights[2] = {340.0, 160.0};
+
+TEST(DemoLevel, ShowsTheSkyTheGroundAndTheTitleAndLeavesTheDataAlone) {
+    double blockWidth = 0, blockHeight = 0;
+    ASSERT_TRUE(titleBlock(blockWidth, blockHeight));
+    std::map<std::string, std::string> dataBefore;
+    snapshot(dataFolder, dataBefore);
+    ASSERT_FALSE(dataBefore.empty());
+
+    DemoRun run;
+    const std::string started = run.start("", "demo-level.ppm");
+    if (started == "no display (run under Xvfb)") GTEST_SKIP() << started;
+    ASSERT_EQ("", started);
+    const Screenshot& shot = run.shot;
+
+    // The sky above and below the title, the lower one the paler.
+    Colour skies[2];
+    for (int i = 0; i < 2; ++i) {
+        skies[i] = run.around(0.0, skyHeights[i]);
+        EXPECT_TRUE(near(skies[i], skyAt(skyHeights[i]), 8.0))
+            << "sky at " << skyHeights[i] << ": " << describe(skies[i]) << ", expected " << describe(skyAt(skyHeights[i]));
+    }
+    EXPECT_GT(skies[1].r - skies[0].r, 8.0) << "no gradient: " << describe(skies[0]) << " over " << describe(skies[1]);
 
     // The ground, below its grass edge.
-    const Colour ground = shot.around(screenX(0.0), screenY(-330.0));
+    const Colour ground = run.around(0.0, -330.0);
     EXPECT_TRUE(near(ground, soil, 30.0)) << "ground " << describe(ground) << ", expected " << describe(soil);
 
     // The title: white glyph pixels inside the text block centred on its
     // node, none in a band around it.
     const double halfW = std::floor(blockWidth / 2), halfH = std::floor(blockHeight / 2);
-    const int x0 = screenX(-halfW), x1 = screenX(blockWidth - halfW);
-    const int y0 = screenY(titleY + halfH), y1 = screenY(titleY + halfH - blockHeight);
+    const int x0 = run.screenX(-halfW), x1 = run.screenX(blockWidth - halfW);
+    const int y0 = run.screenY(titleY + halfH), y1 = run.screenY(titleY + halfH - blockHeight);
     int inside = 0, around = 0;
     const int margin = 4, band = 24;
     for (int y = y0 - margin - band; y < y1 + margin + band; ++y)
@@ -260,21 +324,15 @@ TEST(DemoLevel, ShowsTheSkyTheGroundAndTheTitleAndLeavesTheDataAlone) {
     EXPECT_GT(inside, area / 20) << "glyph pixels in the title's box " << x0 << "," << y0 << " to " << x1 << "," << y1;
     EXPECT_EQ(0, around) << "glyph pixels outside the title's box";
 
-    // Close it the way a window manager does.
-    KestraneTest::sendCloseRequest(display, window);
-    int status = 0;
-    if (KestraneTest::waitForExit(pid, std::chrono::seconds(90), status) != 0) {
-        stop();
-        FAIL() << "the program did not stop after its window was closed";
-    }
-    XCloseDisplay(display);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-    EXPECT_EQ(0, WEXITSTATUS(status)) << readAll(home.path() + "stderr.txt");
+    ASSERT_EQ("", run.close());
 
     // Nothing in the log or on standard error complains about the data.
-    const std::string log = readAll(logPath) + readAll(home.path() + "stderr.txt");
+    const std::string log = run.log();
+    // A renderer whose material can't draw its vertices, or a moving texture
+    // without its own copy of its material, says so once.
     for (const char* complaint : {" does not exist!", "missing template ", "Link log: ", "Cannot load kind file '",
-                                  "No hints file to load: '", "Didn't find '"})
+                                  "No hints file to load: '", "Didn't find '", " floats per vertex, the renderer builds ",
+                                  "no private copy of material"})
         EXPECT_EQ(std::string::npos, log.find(complaint)) << "'" << complaint << "' in the log";
     std::size_t start = 0;
     while (start < log.size()) {
@@ -293,6 +351,55 @@ TEST(DemoLevel, ShowsTheSkyTheGroundAndTheTitleAndLeavesTheDataAlone) {
     std::map<std::string, std::string> dataAfter;
     snapshot(dataFolder, dataAfter);
     EXPECT_TRUE(dataBefore == dataAfter) << "the program changed its data folder";
+}
+
+// A player who switches post-processing on sees the picture through the
+// game's colour grade: the level's own grade (its "grade" node: a
+// saturation of 1.2) and then the player's brightness from the settings
+// file. Nothing else of the picture goes
+// missing: the sky, the ground and the title are where they were.
+TEST(DemoLevel, WithPostProcessingOnThePictureGoesThroughTheColourGrade) {
+    DemoRun run;
+    const std::string started = run.start("<root>\n"
+                                          "\t<rendering>\n"
+                                          "\t\t<postProcessing value=\"true\" />\n"
+                                          "\t\t<postProcessingMaterials value=\"pp_colorandlight\" />\n"
+                                          "\t</rendering>\n"
+                                          "\t<brightness>\n"
+                                          "\t\t<exposure value=\"0.8\" />\n"
+                                          "\t</brightness>\n"
+                                          "</root>\n",
+                                          "demo-level-graded.ppm");
+    if (started == "no display (run under Xvfb)") GTEST_SKIP() << started;
+    ASSERT_EQ("", started);
+
+    // The grade as the game's shader computes it, from 0-255 colours.
+    auto graded = [](const Colour& c) {
+        double v[3] = {c.r / 255.0, c.g / 255.0, c.b / 255.0};
+        const double luma = 0.2126 * v[0] + 0.7152 * v[1] + 0.0722 * v[2];
+        for (double& x : v) x = std::clamp((luma + (x - luma) * 1.2) * 0.8, 0.0, 1.0) * 255.0;
+        return Colour{v[0], v[1], v[2]};
+    };
+    for (double y : skyHeights) {
+        const Colour sky = run.around(0.0, y);
+        EXPECT_TRUE(near(sky, graded(skyAt(y)), 8.0))
+            << "sky at " << y << ": " << describe(sky) << ", expected " << describe(graded(skyAt(y)));
+    }
+    const Colour ground = run.around(0.0, -330.0);
+    EXPECT_TRUE(near(ground, graded(soil), 30.0)) << "ground " << describe(ground) << ", expected "
+                                                  << describe(graded(soil));
+    int glyphs = 0;
+    for (int x = run.screenX(-100.0); x < run.screenX(100.0); ++x)
+        for (int y = run.screenY(215.0); y < run.screenY(185.0); ++y) {
+            const Colour c = run.shot.at(x, y);
+            glyphs += c.r > 170 && c.g > 170 && c.b > 170;
+        }
+    EXPECT_GT(glyphs, 50) << "no title";
+
+    ASSERT_EQ("", run.close());
+    const std::string log = run.log();
+    for (const char* complaint : {"Link log: ", "there is no node template \"sprite\"", "no frame-buffer layer left"})
+        EXPECT_EQ(std::string::npos, log.find(complaint)) << "'" << complaint << "' in the log";
 }
 
 } // namespace

@@ -85,11 +85,17 @@ double smooth(double t) { return t * t * (3.0 - 2.0 * t); }
 } // namespace
 
 double valueNoise(double x, double y, double cell, std::uint32_t seed) {
+    return tiledValueNoise(x, y, cell, seed, 0);
+}
+
+double tiledValueNoise(double x, double y, double cell, std::uint32_t seed, int columns) {
     const double fx = x / cell, fy = y / cell;
     const int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
     const double tx = smooth(fx - x0), ty = smooth(fy - y0);
-    const double a = lattice(x0, y0, seed), b = lattice(x0 + 1, y0, seed);
-    const double c = lattice(x0, y0 + 1, seed), d = lattice(x0 + 1, y0 + 1, seed);
+    auto column = [columns](int i) { return columns > 0 ? ((i % columns) + columns) % columns : i; };
+    const int xa = column(x0), xb = column(x0 + 1);
+    const double a = lattice(xa, y0, seed), b = lattice(xb, y0, seed);
+    const double c = lattice(xa, y0 + 1, seed), d = lattice(xb, y0 + 1, seed);
     const double top = a + (b - a) * tx, bottom = c + (d - c) * tx;
     return top + (bottom - top) * ty;
 }

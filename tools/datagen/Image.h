@@ -54,5 +54,8 @@ private:
 // Smooth value noise in [0, 1] over a lattice of the given cell size; the
 // lattice values come from the seed.
 double valueNoise(double x, double y, double cell, std::uint32_t seed);
+// The same noise repeating every `columns` cells along x (none when 0), so
+// that a picture as wide as a whole number of cells tiles side by side.
+double tiledValueNoise(double x, double y, double cell, std::uint32_t seed, int columns);
 
 } // namespace DataGen

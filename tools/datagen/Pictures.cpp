@@ -15,21 +15,57 @@ Image defaultTexture() {
     return image;
 }
 
-// A plain vertical gradient with a soft sun; a little noise keeps it from
-// banding. No clouds: the level's title is drawn over it in white.
+// The sky's texture under its gradient: almost white, so the gradient's
+// colours come through as they are, with a faint grain that keeps a wide
+// gradient from banding.
 Image sky() {
-    const int w = 256, h = 256;
+    const int w = 128, h = 128;
     Image image(w, h, 3);
     Random random(0x5EEDu);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            Rgba c = mix(Palette::skyTop, Palette::skyBottom, y / double(h - 1));
-            const double dx = x - 0.18 * w, dy = y - 0.22 * h;
-            const double glow = std::exp(-(dx * dx + dy * dy) / (2.0 * 18.0 * 18.0));
-            c = mix(c, Rgba{236, 232, 200, 255}, 0.8 * glow);
-            const int jitter = static_cast<int>(random.next() % 3) - 1;
-            auto add = [jitter](std::uint8_t v) { return static_cast<std::uint8_t>(std::clamp(v + jitter, 0, 255)); };
-            image.set(x, y, Rgba{add(c.r), add(c.g), add(c.b), 255});
+            const auto v = static_cast<std::uint8_t>(250 + random.next() % 6);
+            image.set(x, y, Rgba{v, v, v, 255});
+        }
+    return image;
+}
+
+// A warm disc with a glow that fades out well inside the picture, so no
+// edge shows however the texture is sampled.
+Image sun() {
+    const int size = 128;
+    Image image(size, size, 4, Rgba{0, 0, 0, 0});
+    const double centre = (size - 1) / 2.0, core = 13.0;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const double r = std::hypot(x - centre, y - centre);
+            const double disc = std::clamp(core + 0.5 - r, 0.0, 1.0);
+            const double glow = r > 60.0 ? 0.0 : 0.5 * std::exp(-(r - core) * (r - core) / (2.0 * 16.0 * 16.0));
+            const double alpha = std::max(disc, r < core ? 1.0 : glow);
+            const Rgba colour = mix(Palette::sunGlow, Palette::sunCore, disc);
+            image.set(x, y, Rgba{colour.r, colour.g, colour.b, static_cast<std::uint8_t>(std::lround(255.0 * alpha))});
+        }
+    return image;
+}
+
+// A band of fair-weather clouds that tiles side by side: billows from
+// noise that repeats across the width, faded out towards the top and
+// bottom rows, white on top and a little grey underneath.
+Image clouds() {
+    const int w = 256, h = 64;
+    Image image(w, h, 4, Rgba{0, 0, 0, 0});
+    const double pi = 3.14159265358979323846;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double n = 0.50 * tiledValueNoise(x, y, 64.0, 41u, w / 64) +
+                             0.30 * tiledValueNoise(x, y, 32.0, 43u, w / 32) +
+                             0.20 * tiledValueNoise(x, y, 16.0, 47u, w / 16);
+            const double envelope = std::pow(std::sin(pi * (y + 0.5) / h), 0.6);
+            const double cover = std::clamp((n * envelope - 0.42) * 7.0, 0.0, 1.0);
+            if (cover <= 0.0) continue;
+            Rgba c = mix(Palette::cloudTop, Palette::cloudShade, y / double(h - 1));
+            c.a = static_cast<std::uint8_t>(std::lround(230.0 * cover));
+            image.set(x, y, c);
         }
     return image;
 }

@@ -1,21 +1,29 @@
 #pragma once
 // The procedural pictures of the demo: the default texture, the demo
-// level's sky, far hills and ground, and the editor's skin.
+// level's sky, sun, clouds, far hills and ground, and the editor's skin.
 #include "Image.h"
 
 namespace DataGen {
 
 // The colours the demo's pictures are painted in; the end-to-end test
-// looks for them on screen.
+// looks for the soil on screen. The sky's colours are those of its
+// gradient in the level's files.
 namespace Palette {
-inline constexpr Rgba skyTop{64, 118, 196, 255};
-inline constexpr Rgba skyBottom{150, 192, 232, 255};
 inline constexpr Rgba soil{122, 86, 54, 255};
 inline constexpr Rgba grass{74, 140, 58, 255};
+inline constexpr Rgba sunCore{255, 248, 226, 255};
+inline constexpr Rgba sunGlow{255, 236, 190, 255};
+inline constexpr Rgba cloudTop{252, 252, 255, 255};
+inline constexpr Rgba cloudShade{214, 220, 232, 255};
 } // namespace Palette
 
 Image defaultTexture();
+// The sky's colours come from its gradient material; this is the nearly
+// white texture under it.
 Image sky();
+Image sun();
+// Tiles side by side: the drifting clouds repeat it.
+Image clouds();
 Image farHills();
 Image ground();
 // 512 x 256 RGBA with every region the editor cuts from it.

@@ -67,6 +67,8 @@ int main(int argc, char** argv) {
     ok = ok && DataGen::writePng(globalTextures + "default.png", DataGen::defaultTexture());
     ok = ok && DataGen::writePng(editorTextures + "DarkSkin2.png", DataGen::editorSkin());
     ok = ok && DataGen::writePng(gameTextures + "sky.png", DataGen::sky());
+    ok = ok && DataGen::writePng(gameTextures + "sun.png", DataGen::sun());
+    ok = ok && DataGen::writePng(gameTextures + "clouds.png", DataGen::clouds());
     ok = ok && DataGen::writePng(gameTextures + "hills.png", DataGen::farHills());
     ok = ok && DataGen::writePng(gameTextures + "ground.png", DataGen::ground());
     return ok ? 0 : 1;
