@@ -2,7 +2,9 @@
 // each must still restore only its own node value, connect its stop event
 // at its own init stage, and carry its own fields through its Def.
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 #include <memory>
+#include <string>
 #include "MotionEngineSupport.h"
 #include "components/motion/Move.h"
 #include "components/motion/MoveBy.h"
@@ -25,6 +27,11 @@ struct StopCase {
     Value own;
     // The init stage whose pass connects the stored stop event.
     u32 connectStage;
+};
+
+struct SaveCase {
+    const char* text;
+    void (*saveTwice)(const TiXmlElement* element, TiXmlElement& read, TiXmlElement& written, TiXmlElement& defaults);
 };
 
 } // namespace
@@ -60,10 +67,32 @@ protected:
         startScene(node);
         return component;
     }
-    // The Def that a component loaded from `def` writes back.
-    template <class C> static std::unique_ptr<typename C::Def> written(const typename C::Def& def) {
-        C* component = load<C>(definedNode(), def);
-        return std::unique_ptr<typename C::Def>(static_cast<typename C::Def*>(component->createDef()));
+    // The Def read from the level-file element, as a save writes it (into
+    // `read`), the Def that the component loaded from it writes back (into
+    // `written`), and the class's default Def (into `defaults`).
+    template <class C>
+    static void saveTwice(const TiXmlElement* element, TiXmlElement& read, TiXmlElement& written,
+                          TiXmlElement& defaults) {
+        C* component = addTo<C>(definedNode());
+        typename C::Def def;
+        component->readDefXml(element, &def);
+        component->readDef(&def, true);
+        std::unique_ptr<Component::Def> back(component->createDef());
+        component->writeDefXml(&def, &read);
+        component->writeDefXml(back.get(), &written);
+        component->writeDefXml(component->defaultDef(), &defaults);
+    }
+    static std::string printed(const TiXmlElement& element) {
+        TiXmlPrinter printer;
+        element.Accept(&printer);
+        return printer.CStr();
+    }
+    // The case's component on a new defined node, in a scene of its own.
+    static Component* fresh(const StopCase& c, Node*& node) {
+        Node::destroyAll();
+        EventManager::instance().clear();
+        node = definedNode();
+        return c.add(node);
     }
     static void send(Node* node, const char* name) { EventManager::instance().send(node, name, nullptr); }
 
@@ -73,15 +102,20 @@ protected:
         {"MoveBy", &stoppedByHalt<MoveBy>, Value::Position, 4},
         {"ScaleBy", &stoppedByHalt<ScaleBy>, Value::Scale, 4},
     };
+    // Every field of each class away from its default.
+    static constexpr SaveCase saveCases[] = {
+        {"<Move event='go' deactivateable='true' moveBy='3 -4' speed='2.5' stopEvent='halt'/>", &saveTwice<Move>},
+        {"<Rotate event='spin' speed='-3' acceleration='1.5' maxSpeed='45' stopEvent='halt'/>", &saveTwice<Rotate>},
+        {"<MoveBy event='go' moveBy='-1 6' duration='0.25' stopEvent='halt'/>", &saveTwice<MoveBy>},
+        {"<ScaleBy event='grow' scaleBy='0.5 -0.5' duration='3' stopEvent='halt' lockY='true'/>", &saveTwice<ScaleBy>},
+    };
 };
 
 TEST_F(EventMotionTest, EachStopEventRestoresOnlyItsOwnValue) {
     for (const StopCase& c : stopCases) {
         SCOPED_TRACE(c.name);
-        Node::destroyAll();
-        EventManager::instance().clear();
-        Node* node = definedNode();
-        c.add(node);
+        Node* node = nullptr;
+        fresh(c, node);
         displace(node);
         send(node, "halt");
         for (Value value : {Value::Position, Value::Rotation, Value::Scale})
@@ -92,10 +126,8 @@ TEST_F(EventMotionTest, EachStopEventRestoresOnlyItsOwnValue) {
 TEST_F(EventMotionTest, ARenamedStopEventIsConnectedAtTheClassesOwnStage) {
     for (const StopCase& c : stopCases) {
         SCOPED_TRACE(c.name);
-        Node::destroyAll();
-        EventManager::instance().clear();
-        Node* node = definedNode();
-        Component* component = c.add(node);
+        Node* node = nullptr;
+        Component* component = fresh(c, node);
         const Symbol other("other");
         component->findProperty("stopEvent")->set(component, &other);
 
@@ -112,58 +144,24 @@ TEST_F(EventMotionTest, ARenamedStopEventIsConnectedAtTheClassesOwnStage) {
     }
 }
 
-TEST_F(EventMotionTest, EachDefCarriesItsOwnFields) {
-    {
-        Move::Def def;
-        def.event = Symbol("go");
-        def.deactivateable = true;
-        def.moveBy = V2f(3.0f, -4.0f);
-        def.speed = 2.5f;
-        def.stopEvent = Symbol("halt");
-        const auto back = written<Move>(def);
-        EXPECT_EQ(Symbol("go"), back->event);
-        EXPECT_TRUE(back->deactivateable);
-        EXPECT_EQ(def.moveBy, back->moveBy);
-        EXPECT_EQ(def.speed, back->speed);
-        EXPECT_EQ(def.stopEvent, back->stopEvent);
-    }
-    {
-        Rotate::Def def;
-        def.event = Symbol("spin");
-        def.speed = -3.0f;
-        def.acceleration = 1.5f;
-        def.maxSpeed = 45.0f;
-        def.stopEvent = Symbol("halt");
-        const auto back = written<Rotate>(def);
-        EXPECT_EQ(Symbol("spin"), back->event);
-        EXPECT_FALSE(back->deactivateable);
-        EXPECT_EQ(def.speed, back->speed);
-        EXPECT_EQ(def.acceleration, back->acceleration);
-        EXPECT_EQ(def.maxSpeed, back->maxSpeed);
-        EXPECT_EQ(def.stopEvent, back->stopEvent);
-    }
-    {
-        MoveBy::Def def;
-        def.moveBy = V2f(-1.0f, 6.0f);
-        def.duration = 0.25f;
-        def.stopEvent = Symbol("halt");
-        const auto back = written<MoveBy>(def);
-        EXPECT_EQ(def.moveBy, back->moveBy);
-        EXPECT_EQ(def.duration, back->duration);
-        EXPECT_EQ(def.stopEvent, back->stopEvent);
-    }
-    {
-        ScaleBy::Def def;
-        def.scaleBy = V2f(0.5f, -0.5f);
-        def.duration = 3.0f;
-        def.stopEvent = Symbol("halt");
-        def.lockY = true;
-        const auto back = written<ScaleBy>(def);
-        EXPECT_EQ(def.scaleBy, back->scaleBy);
-        EXPECT_EQ(def.duration, back->duration);
-        EXPECT_EQ(def.stopEvent, back->stopEvent);
-        EXPECT_FALSE(back->lockX);
-        EXPECT_TRUE(back->lockY);
+TEST_F(EventMotionTest, EachDefCarriesItsOwnFieldsFromTheLevelFileBackToTheSave) {
+    for (const SaveCase& c : saveCases) {
+        SCOPED_TRACE(c.text);
+        TiXmlDocument document;
+        document.Parse(c.text);
+        ASSERT_NE(nullptr, document.RootElement());
+        TiXmlElement read("Def");
+        TiXmlElement written("Def");
+        TiXmlElement defaults("Def");
+        c.saveTwice(document.RootElement(), read, written, defaults);
+        // Every attribute given names a field of the class and moves it away
+        // from its default, so that nothing below passes by default.
+        for (const TiXmlAttribute* a = document.RootElement()->FirstAttribute(); a; a = a->Next()) {
+            ASSERT_NE(nullptr, read.Attribute(a->Name())) << a->Name();
+            ASSERT_NE(nullptr, defaults.Attribute(a->Name())) << a->Name();
+            EXPECT_STRNE(defaults.Attribute(a->Name()), read.Attribute(a->Name())) << a->Name();
+        }
+        EXPECT_EQ(printed(read), printed(written));
     }
 }
 
