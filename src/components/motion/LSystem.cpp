@@ -6,7 +6,6 @@
 #include <vector>
 #include "componentsystem/ComponentManager.h"
 #include "components/motion/Path.h"
-#include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
@@ -46,8 +45,7 @@ void LSystem::onInitStage(const Component::Def* def, u32 stage) {
     if (stage == 0) {
         m_path = PoolHandle();
     } else if (stage == 2) {
-        Path* found = Path::findOn(m_node);
-        m_path = found ? found->handle() : PoolHandle();
+        m_path = Path::handleOn(m_node);
         apply();
     }
 }
@@ -193,10 +191,7 @@ void LSystem::apply() {
         outline.push_back(position);
     }
 
-    target->points.clear();
-    target->updateBounds();
-    target->appendPoints(outline);
-    EventManager::instance().send(m_node, "pathChanged", this);
+    target->replaceOutline(outline, this);
 }
 
 } // namespace TUL

@@ -17,6 +17,11 @@ f64 MotionClock::deltaTime() { return engine().scaledDelta(); }
 f64 MotionClock::realTime() { return engine().timeSinceStart(); }
 void MotionClock::setEngine(const Tulvar* engine) { s_engine = engine; }
 
+f32 MotionClock::runProgress(f32 startTime, f32 duration) {
+    const f32 now = static_cast<f32>(realTime());
+    return duration > 0.0f ? (now - startTime) / duration : 1.0f;
+}
+
 Box2dBody* bodyOf(const Node* node) {
     if (!node)
         return nullptr;

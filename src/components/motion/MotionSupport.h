@@ -26,6 +26,10 @@ f64 deltaTime();
 f64 realTime();
 // The engine object read by the two above; null: the program's own.
 void setEngine(const Tulvar* engine);
+// How far a run of `duration` seconds of real time, started at `startTime`
+// (realTime as f32), has come: from 0, and 1 or more once it is over. A
+// run of no duration is over at its first look.
+f32 runProgress(f32 startTime, f32 duration);
 } // namespace MotionClock
 
 // The node's first component of exactly the body type, or null.

@@ -44,46 +44,9 @@ void Move::onInitStage(const Component::Def* def, u32 stage) {
     }
 }
 
-void Move::release() { OnEvent::release(); }
-
 u32 Move::applyActive(bool active) {
     reset();
     return OnEvent::applyActive(active);
-}
-
-void Move::readDef(const Component::Def* def, bool reinit) {
-    if (!def)
-        return;
-    Component::readDef(def, false);
-    const auto* own = static_cast<const Def*>(def);
-    readEventDef(*own);
-    moveBy = own->moveBy;
-    speed = own->speed;
-    stopEvent = own->stopEvent;
-    if (reinit)
-        onInitStage(nullptr, 1);
-}
-
-void Move::writeDef(Component::Def* def) const {
-    if (!def)
-        return;
-    Component::writeDef(def);
-    auto* own = static_cast<Def*>(def);
-    writeEventDef(*own);
-    own->moveBy = moveBy;
-    own->speed = speed;
-    own->stopEvent = stopEvent;
-}
-
-Component::Def* Move::createDef() const {
-    auto* def = new Def();
-    writeDef(def);
-    return def;
-}
-
-const Component::Def* Move::defaultDef() const {
-    static const Def* defaults = new Def();
-    return defaults;
 }
 
 void Move::onEvent(void* /*sender*/) {
@@ -117,14 +80,6 @@ void Move::reset() {
     m_moving = false;
     if (m_node && m_node->def())
         m_node->setPosition(m_node->def()->position);
-}
-
-void Move::setStopEvent(Symbol name) {
-    disconnectHandler(stopEvent);
-    stopEvent = name;
-    if (name.empty() || initStage() < 3)
-        return;
-    connectHandler(name, [](void* listener, void*) { static_cast<Move*>(listener)->reset(); });
 }
 
 // ---- Rotate ------------------------------------------------------------------
@@ -162,48 +117,9 @@ void Rotate::onInitStage(const Component::Def* def, u32 stage) {
     }
 }
 
-void Rotate::release() { OnEvent::release(); }
-
 u32 Rotate::applyActive(bool active) {
     reset();
     return OnEvent::applyActive(active);
-}
-
-void Rotate::readDef(const Component::Def* def, bool reinit) {
-    if (!def)
-        return;
-    Component::readDef(def, false);
-    const auto* own = static_cast<const Def*>(def);
-    readEventDef(*own);
-    speed = own->speed;
-    acceleration = own->acceleration;
-    maxSpeed = own->maxSpeed;
-    stopEvent = own->stopEvent;
-    if (reinit)
-        onInitStage(nullptr, 1);
-}
-
-void Rotate::writeDef(Component::Def* def) const {
-    if (!def)
-        return;
-    Component::writeDef(def);
-    auto* own = static_cast<Def*>(def);
-    writeEventDef(*own);
-    own->speed = speed;
-    own->acceleration = acceleration;
-    own->maxSpeed = maxSpeed;
-    own->stopEvent = stopEvent;
-}
-
-Component::Def* Rotate::createDef() const {
-    auto* def = new Def();
-    writeDef(def);
-    return def;
-}
-
-const Component::Def* Rotate::defaultDef() const {
-    static const Def* defaults = new Def();
-    return defaults;
 }
 
 void Rotate::onEvent(void* /*sender*/) {
@@ -233,14 +149,6 @@ void Rotate::reset() {
     m_rotating = false;
     if (m_node && m_node->def())
         m_node->setRotation(m_node->def()->rotation);
-}
-
-void Rotate::setStopEvent(Symbol name) {
-    disconnectHandler(stopEvent);
-    stopEvent = name;
-    if (name.empty() || initStage() < 3)
-        return;
-    connectHandler(name, [](void* listener, void*) { static_cast<Rotate*>(listener)->reset(); });
 }
 
 } // namespace TUL

@@ -7,13 +7,15 @@
 // advance by the engine's scaled frame time, and both put the node back to
 // its defined position or rotation on their stop event and on every change
 // of activation.
-#include "components/logic/OnEvent.h"
+#include "components/motion/EventMotion.h"
 #include "core/MathTypes.h"
 
 namespace TUL {
 
-class Move : public OnEvent {
+class Move : public EventMotion<Move> {
     TUL_COMPONENT(Move, OnEvent)
+    friend class EventMotion<Move>;
+
 public:
     struct Def : OnEvent::Def {
         V2f moveBy{0.0f, 0.0f};
@@ -21,15 +23,10 @@ public:
         Symbol stopEvent;
     };
 
-    Move() : OnEvent(&s_componentType) {}
+    Move() : EventMotion(&s_componentType) {}
 
     void onInitStage(const Component::Def* def, u32 stage) override;
-    void release() override;
     u32 applyActive(bool active) override;
-    void readDef(const Component::Def* def, bool reinit) override;
-    void writeDef(Component::Def* def) const override;
-    Component::Def* createDef() const override;
-    const Component::Def* defaultDef() const override;
     // Starts a move when active and idle.
     void onEvent(void* sender) override;
 
@@ -38,7 +35,6 @@ public:
     void debugMove() { onEvent(nullptr); }
     // Stops and restores the defined position.
     void reset();
-    void setStopEvent(Symbol name);
 
     bool isMoving() const { return m_moving; }
 
@@ -47,12 +43,21 @@ public:
     Symbol stopEvent;
 
 private:
+    // The own fields, in save order, between the component and its Def.
+    template <class To, class From> static void copyFields(To& to, const From& from) {
+        to.moveBy = from.moveBy;
+        to.speed = from.speed;
+        to.stopEvent = from.stopEvent;
+    }
+
     V2f m_start{0.0f, 0.0f};
     bool m_moving = false;
 };
 
-class Rotate : public OnEvent {
+class Rotate : public EventMotion<Rotate> {
     TUL_COMPONENT(Rotate, OnEvent)
+    friend class EventMotion<Rotate>;
+
 public:
     struct Def : OnEvent::Def {
         f32 speed = 10.0f;
@@ -61,15 +66,10 @@ public:
         Symbol stopEvent;
     };
 
-    Rotate() : OnEvent(&s_componentType) {}
+    Rotate() : EventMotion(&s_componentType) {}
 
     void onInitStage(const Component::Def* def, u32 stage) override;
-    void release() override;
     u32 applyActive(bool active) override;
-    void readDef(const Component::Def* def, bool reinit) override;
-    void writeDef(Component::Def* def) const override;
-    Component::Def* createDef() const override;
-    const Component::Def* defaultDef() const override;
     // Starts turning when active.
     void onEvent(void* sender) override;
 
@@ -80,7 +80,6 @@ public:
     void stop() { m_rotating = false; }
     // Stops and restores the defined rotation.
     void reset();
-    void setStopEvent(Symbol name);
 
     bool isRotating() const { return m_rotating; }
 
@@ -91,6 +90,14 @@ public:
     Symbol stopEvent;
 
 private:
+    // The own fields, in save order, between the component and its Def.
+    template <class To, class From> static void copyFields(To& to, const From& from) {
+        to.speed = from.speed;
+        to.acceleration = from.acceleration;
+        to.maxSpeed = from.maxSpeed;
+        to.stopEvent = from.stopEvent;
+    }
+
     bool m_rotating = false;
 };
 

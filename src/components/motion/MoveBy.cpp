@@ -47,47 +47,10 @@ void MoveBy::onInitStage(const Component::Def* def, u32 stage) {
     }
 }
 
-void MoveBy::release() { OnEvent::release(); }
-
 u32 MoveBy::applyActive(bool active) {
     if (!active)
         reset();
     return OnEvent::applyActive(active);
-}
-
-void MoveBy::readDef(const Component::Def* def, bool reinit) {
-    if (!def)
-        return;
-    Component::readDef(def, false);
-    const auto* own = static_cast<const Def*>(def);
-    readEventDef(*own);
-    moveBy = own->moveBy;
-    duration = own->duration;
-    stopEvent = own->stopEvent;
-    if (reinit)
-        onInitStage(nullptr, 1);
-}
-
-void MoveBy::writeDef(Component::Def* def) const {
-    if (!def)
-        return;
-    Component::writeDef(def);
-    auto* own = static_cast<Def*>(def);
-    writeEventDef(*own);
-    own->moveBy = moveBy;
-    own->duration = duration;
-    own->stopEvent = stopEvent;
-}
-
-Component::Def* MoveBy::createDef() const {
-    auto* def = new Def();
-    writeDef(def);
-    return def;
-}
-
-const Component::Def* MoveBy::defaultDef() const {
-    static const Def* defaults = new Def();
-    return defaults;
 }
 
 void MoveBy::onEvent(void* /*sender*/) {
@@ -118,8 +81,7 @@ void MoveBy::startMove(bool backwards) {
 void MoveBy::update(u32 /*phase*/) {
     if (!m_moving || !m_node)
         return;
-    const f32 now = static_cast<f32>(MotionClock::realTime());
-    const f32 p = duration > 0.0f ? (now - m_startTime) / duration : 1.0f;
+    const f32 p = MotionClock::runProgress(m_startTime, duration);
     if (p >= 1.0f) {
         finish(m_backwards ? m_origin : m_origin + moveBy);
         return;
@@ -150,14 +112,6 @@ void MoveBy::reset() {
     m_moving = false;
     if (m_node && m_node->def())
         m_node->setPosition(m_node->def()->position);
-}
-
-void MoveBy::setStopEvent(Symbol name) {
-    disconnectHandler(stopEvent);
-    stopEvent = name;
-    if (name.empty() || initStage() < 3)
-        return;
-    connectHandler(name, [](void* listener, void*) { static_cast<MoveBy*>(listener)->reset(); });
 }
 
 } // namespace TUL

@@ -6,13 +6,15 @@
 // Each run and each snap ends with the node event "moveDone" (payload: the
 // component). The stop event and deactivation put the node back to its
 // defined position.
-#include "components/logic/OnEvent.h"
+#include "components/motion/EventMotion.h"
 #include "core/MathTypes.h"
 
 namespace TUL {
 
-class MoveBy : public OnEvent {
+class MoveBy : public EventMotion<MoveBy> {
     TUL_COMPONENT(MoveBy, OnEvent)
+    friend class EventMotion<MoveBy>;
+
 public:
     struct Def : OnEvent::Def {
         V2f moveBy{0.0f, 0.0f};
@@ -20,15 +22,10 @@ public:
         Symbol stopEvent;
     };
 
-    MoveBy() : OnEvent(&s_componentType) {}
+    MoveBy() : EventMotion(&s_componentType) {}
 
     void onInitStage(const Component::Def* def, u32 stage) override;
-    void release() override;
     u32 applyActive(bool active) override;
-    void readDef(const Component::Def* def, bool reinit) override;
-    void writeDef(Component::Def* def) const override;
-    Component::Def* createDef() const override;
-    const Component::Def* defaultDef() const override;
     // Starts a run forth when active.
     void onEvent(void* sender) override;
 
@@ -45,7 +42,6 @@ public:
     void startMove(bool backwards);
     // Stops and puts the node back to its defined position.
     void reset();
-    void setStopEvent(Symbol name);
 
     bool isMoving() const { return m_moving; }
     V2f origin() const { return m_origin; }
@@ -55,6 +51,12 @@ public:
     Symbol stopEvent;
 
 private:
+    // The own fields, in save order, between the component and its Def.
+    template <class To, class From> static void copyFields(To& to, const From& from) {
+        to.moveBy = from.moveBy;
+        to.duration = from.duration;
+        to.stopEvent = from.stopEvent;
+    }
     void captureOrigin();
     void finish(const V2f& end);
 

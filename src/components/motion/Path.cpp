@@ -149,6 +149,18 @@ Path* Path::findOn(const Node* node) {
     return static_cast<Path*>(node->findComponent(static_cast<u16>(type), true, Symbol(), false, false));
 }
 
+PoolHandle Path::handleOn(const Node* node) {
+    Path* found = findOn(node);
+    return found ? found->handle() : PoolHandle();
+}
+
+void Path::replaceOutline(const V2fArray& outline, Component* generator) {
+    points.clear();
+    updateBounds();
+    appendPoints(outline);
+    EventManager::instance().send(generator->getNode(), "pathChanged", generator);
+}
+
 Path* Path::fromHandle(PoolHandle handle) {
     if (handle.isNull())
         return nullptr;

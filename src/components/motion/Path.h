@@ -9,8 +9,9 @@
 // paths clockwise (autoreverse) and moves its node so that the node's
 // origin is the middle of the points (autoCenter).
 //
-// Generators that replace all points empty `points`, run updateBounds and
-// then appendPoints, and send the node event "pathChanged" afterwards.
+// Generators that replace all points go through replaceOutline: it
+// empties `points`, runs updateBounds, then appendPoints, and sends the
+// node event "pathChanged" afterwards.
 #include <vector>
 #include "components/motion/Spatial2d.h"
 #include "core/MathTypes.h"
@@ -102,6 +103,14 @@ public:
     static Path* findOn(const Node* node);
     // The live path of a handle, or null once it was freed.
     static Path* fromHandle(PoolHandle handle);
+    // The handle of findOn's path, or a null handle: what a generator keeps,
+    // since the editor may remove the path first.
+    static PoolHandle handleOn(const Node* node);
+
+    // A generator's new outline: the points are replaced by it (with the
+    // bounds updates of an emptied, then appended path), then the
+    // generator's node hears "pathChanged" with the generator as payload.
+    void replaceOutline(const V2fArray& outline, Component* generator);
 
     // The handler of "userDataSaved" and "transcendingNodeSaved".
     void onUserDataSaved(void* payload);

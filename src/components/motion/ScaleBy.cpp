@@ -47,51 +47,10 @@ void ScaleBy::onInitStage(const Component::Def* def, u32 stage) {
     }
 }
 
-void ScaleBy::release() { OnEvent::release(); }
-
 u32 ScaleBy::applyActive(bool active) {
     if (!active)
         reset();
     return OnEvent::applyActive(active);
-}
-
-void ScaleBy::readDef(const Component::Def* def, bool reinit) {
-    if (!def)
-        return;
-    Component::readDef(def, false);
-    const auto* own = static_cast<const Def*>(def);
-    readEventDef(*own);
-    scaleBy = own->scaleBy;
-    duration = own->duration;
-    stopEvent = own->stopEvent;
-    lockX = own->lockX;
-    lockY = own->lockY;
-    if (reinit)
-        onInitStage(nullptr, 1);
-}
-
-void ScaleBy::writeDef(Component::Def* def) const {
-    if (!def)
-        return;
-    Component::writeDef(def);
-    auto* own = static_cast<Def*>(def);
-    writeEventDef(*own);
-    own->scaleBy = scaleBy;
-    own->duration = duration;
-    own->stopEvent = stopEvent;
-    own->lockX = lockX;
-    own->lockY = lockY;
-}
-
-Component::Def* ScaleBy::createDef() const {
-    auto* def = new Def();
-    writeDef(def);
-    return def;
-}
-
-const Component::Def* ScaleBy::defaultDef() const {
-    static const Def* defaults = new Def();
-    return defaults;
 }
 
 void ScaleBy::onEvent(void* /*sender*/) {
@@ -125,8 +84,7 @@ void ScaleBy::write(const V2f& value) {
 void ScaleBy::update(u32 /*phase*/) {
     if (!m_scaling || !m_node)
         return;
-    const f32 now = static_cast<f32>(MotionClock::realTime());
-    const f32 p = duration > 0.0f ? (now - m_startTime) / duration : 1.0f;
+    const f32 p = MotionClock::runProgress(m_startTime, duration);
     if (p < 1.0f) {
         const f32 f = m_backwards ? 1.0f - p : p;
         write(V2f(scaleBy.x * f + m_origin.x, scaleBy.y * f + m_origin.y));
@@ -141,14 +99,6 @@ void ScaleBy::reset() {
     m_scaling = false;
     if (m_node && m_node->def())
         m_node->setScale(m_node->def()->scale);
-}
-
-void ScaleBy::setStopEvent(Symbol name) {
-    disconnectHandler(stopEvent);
-    stopEvent = name;
-    if (name.empty() || initStage() < 3)
-        return;
-    connectHandler(name, [](void* listener, void*) { static_cast<ScaleBy*>(listener)->reset(); });
 }
 
 } // namespace TUL

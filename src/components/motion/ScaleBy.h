@@ -5,13 +5,15 @@
 // axis is never written. Each run ends with the node event "scaleDone"
 // (payload: the component); the stop event and deactivation restore the
 // defined scale.
-#include "components/logic/OnEvent.h"
+#include "components/motion/EventMotion.h"
 #include "core/MathTypes.h"
 
 namespace TUL {
 
-class ScaleBy : public OnEvent {
+class ScaleBy : public EventMotion<ScaleBy> {
     TUL_COMPONENT(ScaleBy, OnEvent)
+    friend class EventMotion<ScaleBy>;
+
 public:
     struct Def : OnEvent::Def {
         V2f scaleBy{0.0f, 0.0f};
@@ -21,15 +23,10 @@ public:
         bool lockY = false;
     };
 
-    ScaleBy() : OnEvent(&s_componentType) {}
+    ScaleBy() : EventMotion(&s_componentType) {}
 
     void onInitStage(const Component::Def* def, u32 stage) override;
-    void release() override;
     u32 applyActive(bool active) override;
-    void readDef(const Component::Def* def, bool reinit) override;
-    void writeDef(Component::Def* def) const override;
-    Component::Def* createDef() const override;
-    const Component::Def* defaultDef() const override;
     // Starts a run forth when active.
     void onEvent(void* sender) override;
 
@@ -42,7 +39,6 @@ public:
     void startScale(bool backwards);
     // Stops and restores the node's defined scale.
     void reset();
-    void setStopEvent(Symbol name);
 
     bool isScaling() const { return m_scaling; }
 
@@ -53,6 +49,14 @@ public:
     bool lockY = false;
 
 private:
+    // The own fields, in save order, between the component and its Def.
+    template <class To, class From> static void copyFields(To& to, const From& from) {
+        to.scaleBy = from.scaleBy;
+        to.duration = from.duration;
+        to.stopEvent = from.stopEvent;
+        to.lockX = from.lockX;
+        to.lockY = from.lockY;
+    }
     void write(const V2f& value);
 
     V2f m_origin{0.0f, 0.0f};

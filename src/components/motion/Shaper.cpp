@@ -4,7 +4,6 @@
 #include <cmath>
 #include "componentsystem/ComponentManager.h"
 #include "components/motion/Path.h"
-#include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
@@ -35,8 +34,7 @@ void Shaper::onInitStage(const Component::Def* def, u32 stage) {
     if (stage == 0) {
         m_path = PoolHandle();
     } else if (stage == 2) {
-        Path* found = Path::findOn(m_node);
-        m_path = found ? found->handle() : PoolHandle();
+        m_path = Path::handleOn(m_node);
         generate();
     }
 }
@@ -118,10 +116,7 @@ void Shaper::generate() {
         break;
     }
     }
-    target->points.clear();
-    target->updateBounds();
-    target->appendPoints(outline);
-    EventManager::instance().send(m_node, "pathChanged", this);
+    target->replaceOutline(outline, this);
 }
 
 } // namespace TUL

@@ -22,6 +22,22 @@ std::vector<PoolHandle> collectRenderers(Node* node) {
     return handles;
 }
 
+// Runs `apply` on each renderer that still lives.
+template <class Apply> void forEachLiveRenderer(const std::vector<PoolHandle>& renderers, Apply apply) {
+    for (PoolHandle handle : renderers)
+        if (RenderBase2D* renderer = liveComponent<RenderBase2D>(handle)) apply(*renderer);
+}
+
+// The instant sets write straight onto the node, outside the editor's
+// bookkeeping, and let its transform follow.
+template <class Write> void writeOntoNode(PoolHandle handle, Write write) {
+    Node* n = liveNode(handle);
+    if (!n) return;
+    write(*n);
+    n->invalidateTransform();
+    n->markTransformChanged(true, true);
+}
+
 } // namespace
 
 // ---- NodeAction ----------------------------------------------------------------
@@ -85,7 +101,9 @@ void MoveNodeTo::write(Node* n, const V2f& value) {
 }
 
 MoveNodeBy::MoveNodeBy(Node* node, bool updateDef, const V2f& offset, f32 duration)
-    : MoveNodeTo(node, updateDef, node ? node->position() + offset : offset, duration) {}
+    : MoveNodeTo(node, updateDef, V2f(0.0f, 0.0f), duration) {
+    aimBy(offset);
+}
 
 MoveNodeBy::MoveNodeBy(Node* node, const V2f& offset, f32 duration) : MoveNodeBy(node, false, offset, duration) {}
 
@@ -105,7 +123,9 @@ void RotateNodeTo::write(Node* n, const f32& value) {
 }
 
 RotateNodeBy::RotateNodeBy(Node* node, bool updateDef, f32 duration, f32 offset)
-    : RotateNodeTo(node, updateDef, duration, node ? node->rotation() + offset : offset) {}
+    : RotateNodeTo(node, updateDef, duration, 0.0f) {
+    aimBy(offset);
+}
 
 RotateNodeBy::RotateNodeBy(Node* node, f32 duration, f32 offset) : RotateNodeBy(node, false, duration, offset) {}
 
@@ -125,7 +145,9 @@ void ScaleNodeTo::write(Node* n, const V2f& value) {
 }
 
 ScaleNodeBy::ScaleNodeBy(Node* node, bool updateDef, const V2f& offset, f32 duration)
-    : ScaleNodeTo(node, updateDef, node ? node->scale() + offset : offset, duration) {}
+    : ScaleNodeTo(node, updateDef, V2f(0.0f, 0.0f), duration) {
+    aimBy(offset);
+}
 
 ScaleNodeBy::ScaleNodeBy(Node* node, const V2f& offset, f32 duration) : ScaleNodeBy(node, false, offset, duration) {}
 
@@ -153,8 +175,7 @@ SetNodeAlpha::SetNodeAlpha(Node* node, f32 duration, f32 alpha)
 
 void SetNodeAlpha::start() {
     FiniteTimeAction::start();
-    for (PoolHandle handle : renderers)
-        if (RenderBase2D* renderer = liveComponent<RenderBase2D>(handle)) renderer->setAlpha(alpha);
+    forEachLiveRenderer(renderers, [this](RenderBase2D& renderer) { renderer.setAlpha(alpha); });
 }
 
 SetNodeColor::SetNodeColor(Node* node, const color4f& color, f32 duration)
@@ -162,8 +183,7 @@ SetNodeColor::SetNodeColor(Node* node, const color4f& color, f32 duration)
 
 void SetNodeColor::start() {
     FiniteTimeAction::start();
-    for (PoolHandle handle : renderers)
-        if (RenderBase2D* renderer = liveComponent<RenderBase2D>(handle)) renderer->setBlendColor(color);
+    forEachLiveRenderer(renderers, [this](RenderBase2D& renderer) { renderer.setBlendColor(color); });
 }
 
 // ---- Sprite node actions ---------------------------------------------------------
@@ -203,8 +223,12 @@ void SpriteNodeAction::stop() {
     for (FiniteTimeAction* child : children) child->stop();
 }
 
-FadeNodeTo::FadeNodeTo(Node* node, f32 duration, f32 alpha) : SpriteNodeAction(node, duration) {
+void SpriteNodeAction::fadeEachAlphaTo(f32 alpha) {
     for (PoolHandle handle : renderers) children.push_back(new FadeAlpha(handle, duration, alpha, true));
+}
+
+FadeNodeTo::FadeNodeTo(Node* node, f32 duration, f32 alpha) : SpriteNodeAction(node, duration) {
+    fadeEachAlphaTo(alpha);
 }
 
 FadeNodeTo::FadeNodeTo(Node* node, const color4f& color, f32 duration) : SpriteNodeAction(node, duration) {
@@ -212,11 +236,11 @@ FadeNodeTo::FadeNodeTo(Node* node, const color4f& color, f32 duration) : SpriteN
 }
 
 FadeInNode::FadeInNode(Node* node, f32 duration) : SpriteNodeAction(node, duration) {
-    for (PoolHandle handle : renderers) children.push_back(new FadeAlpha(handle, duration, 1.0f, true));
+    fadeEachAlphaTo(1.0f);
 }
 
 FadeOutNode::FadeOutNode(Node* node, f32 duration) : SpriteNodeAction(node, duration) {
-    for (PoolHandle handle : renderers) children.push_back(new FadeAlpha(handle, duration, 0.0f, true));
+    fadeEachAlphaTo(0.0f);
 }
 
 BlinkNode::BlinkNode(Node* node, u32 count, f32 duration) : SpriteNodeAction(node, duration) {
@@ -232,21 +256,13 @@ BlinkNode::BlinkNode(Node* node, u32 count, f32 duration) : SpriteNodeAction(nod
 SetNodePosition::SetNodePosition(Node* node, const V2f& position) : node(handleOf(node)), position(position) {}
 
 void SetNodePosition::execute() {
-    Node* n = liveNode(node);
-    if (!n) return;
-    n->setPosition(position);
-    n->invalidateTransform();
-    n->markTransformChanged(true, true);
+    writeOntoNode(node, [this](Node& n) { n.setPosition(position); });
 }
 
 SetNodeScale::SetNodeScale(Node* node, const V2f& scale) : node(handleOf(node)), scale(scale) {}
 
 void SetNodeScale::execute() {
-    Node* n = liveNode(node);
-    if (!n) return;
-    n->setScale(scale);
-    n->invalidateTransform();
-    n->markTransformChanged(true, true);
+    writeOntoNode(node, [this](Node& n) { n.setScale(scale); });
 }
 
 SetNodeActive::SetNodeActive(Node* node, bool active) : node(handleOf(node)), active(active) {}

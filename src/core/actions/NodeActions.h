@@ -61,6 +61,9 @@ protected:
     NodeValueTween(Node* node, bool updateDef, f32 duration) : NodeAction(node, updateDef, duration) {}
     // Called by the constructors of the leaves, which know the value.
     void aimAt(const T& target);
+    // The By forms: the target is the node's value now plus the offset (the
+    // offset itself once the node has gone).
+    void aimBy(const T& offset) { aimAt(from + offset); }
     virtual T read(Node* node) const = 0;
     virtual void write(Node* node, const T& value) = 0;
 };
@@ -162,6 +165,10 @@ public:
 
     std::vector<PoolHandle> renderers;
     std::vector<FiniteTimeAction*> children;
+
+protected:
+    // One alpha fade to the target per renderer (inactive ones left alone).
+    void fadeEachAlphaTo(f32 alpha);
 };
 
 // Fades every renderer's alpha (or its whole blend colour) to the target;

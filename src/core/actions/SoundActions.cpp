@@ -17,40 +17,40 @@ SoundChannelGroup* master() {
 
 } // namespace
 
-// ---- FadeSoundVolume ---------------------------------------------------------------
+// ---- The shared fade -----------------------------------------------------------------
 
-void FadeSoundVolume::start() {
+void SoundFade::start() {
     FiniteTimeAction::start();
+    takeStartValue();
+    delta = to - from;
+}
+
+void SoundFade::update(f32 t) {
+    FiniteTimeAction::update(t);
+    apply(from + delta * t);
+}
+
+void SoundFade::reverse() {
+    reversed = !reversed;
+    std::swap(from, to);
+}
+
+// ---- Channel and group volume ------------------------------------------------------
+
+void FadeSoundVolume::takeStartValue() {
     if (channel) from = channel->getVolume();
-    delta = to - from;
 }
 
-void FadeSoundVolume::update(f32 t) {
-    FiniteTimeAction::update(t);
-    if (channel) channel->setVolume(from + delta * t);
+void FadeSoundVolume::apply(f32 value) {
+    if (channel) channel->setVolume(value);
 }
 
-void FadeSoundVolume::reverse() {
-    reversed = !reversed;
-    std::swap(from, to);
-}
-
-// ---- Group volume ------------------------------------------------------------------
-
-void FadeGroupVolume::start() {
-    FiniteTimeAction::start();
+void FadeGroupVolume::takeStartValue() {
     from = sound().getGroupVolume(group);
-    delta = to - from;
 }
 
-void FadeGroupVolume::update(f32 t) {
-    FiniteTimeAction::update(t);
-    sound().setGroupVolume(group, from + delta * t);
-}
-
-void FadeGroupVolume::reverse() {
-    reversed = !reversed;
-    std::swap(from, to);
+void FadeGroupVolume::apply(f32 value) {
+    sound().setGroupVolume(group, value);
 }
 
 void SetGroupVolume::execute() {
@@ -59,23 +59,15 @@ void SetGroupVolume::execute() {
 
 // ---- Lowpass -----------------------------------------------------------------------
 
-void FadeLowpassCutoff::start() {
-    FiniteTimeAction::start();
+void FadeLowpassCutoff::takeStartValue() {
     if (from < 0.0f)
         from = sound().getDspParameter(sound().getChannelGroup(group), SoundManager::lowpassEffect,
                                        SoundManager::lowpassCutoffParameter);
-    delta = to - from;
 }
 
-void FadeLowpassCutoff::update(f32 t) {
-    FiniteTimeAction::update(t);
+void FadeLowpassCutoff::apply(f32 value) {
     sound().setDspParameter(sound().getChannelGroup(group), SoundManager::lowpassEffect,
-                            SoundManager::lowpassCutoffParameter, from + delta * t);
-}
-
-void FadeLowpassCutoff::reverse() {
-    reversed = !reversed;
-    std::swap(from, to);
+                            SoundManager::lowpassCutoffParameter, value);
 }
 
 void BypassLowpass::execute() {
@@ -84,19 +76,8 @@ void BypassLowpass::execute() {
 
 // ---- Pitch shift -------------------------------------------------------------------
 
-void FadePitchShift::start() {
-    FiniteTimeAction::start();
-    delta = to - from;
-}
-
-void FadePitchShift::update(f32 t) {
-    FiniteTimeAction::update(t);
-    sound().setDspParameter(master(), SoundManager::pitchShiftEffect, SoundManager::pitchParameter, from + delta * t);
-}
-
-void FadePitchShift::reverse() {
-    reversed = !reversed;
-    std::swap(from, to);
+void FadePitchShift::apply(f32 value) {
+    sound().setDspParameter(master(), SoundManager::pitchShiftEffect, SoundManager::pitchParameter, value);
 }
 
 void BypassPitchShift::execute() {

@@ -17,35 +17,53 @@ class SoundChannel;
 
 namespace TUL::Actions {
 
-// Fades one playing sound. The channel is a plain pointer: whoever runs the
-// fade removes it before the channel goes.
-class FadeSoundVolume : public FiniteTimeAction {
+// What the four timed sound actions share: a fade of one value from `from`
+// to `to`. At start the class may take `from` from the sound system
+// (takeStartValue), then delta = to - from; each update applies
+// from + delta * t after the base update. Reversing swaps from and to
+// only; delta follows at the next start.
+class SoundFade : public FiniteTimeAction {
 public:
-    FadeSoundVolume(SoundChannel* channel, f32 duration, f32 to)
-        : FiniteTimeAction(duration), to(to), channel(channel) {}
     void start() override;
     void update(f32 t) override;
     void reverse() override;
 
     f32 to;
     f32 delta = 0.0f;
-    f32 from = 0.0f;
+    f32 from;
+
+protected:
+    SoundFade(f32 duration, f32 to, f32 from) : FiniteTimeAction(duration), to(to), from(from) {}
+    // Where the class starts from the value in effect, reads it into `from`;
+    // by default the fade keeps the start value it was given.
+    virtual void takeStartValue() {}
+    virtual void apply(f32 value) = 0;
+};
+
+// Fades one playing sound. The channel is a plain pointer: whoever runs the
+// fade removes it before the channel goes.
+class FadeSoundVolume : public SoundFade {
+public:
+    FadeSoundVolume(SoundChannel* channel, f32 duration, f32 to) : SoundFade(duration, to, 0.0f), channel(channel) {}
+
     SoundChannel* channel;
+
+protected:
+    void takeStartValue() override;
+    void apply(f32 value) override;
 };
 
 // Fades a group; for "master", "sfx" and "music" the stored volume setting
 // follows.
-class FadeGroupVolume : public FiniteTimeAction {
+class FadeGroupVolume : public SoundFade {
 public:
-    FadeGroupVolume(Symbol group, f32 duration, f32 to) : FiniteTimeAction(duration), group(group), to(to) {}
-    void start() override;
-    void update(f32 t) override;
-    void reverse() override;
+    FadeGroupVolume(Symbol group, f32 duration, f32 to) : SoundFade(duration, to, 0.0f), group(group) {}
 
     Symbol group;
-    f32 to;
-    f32 delta = 0.0f;
-    f32 from = 0.0f;
+
+protected:
+    void takeStartValue() override;
+    void apply(f32 value) override;
 };
 
 class SetGroupVolume : public Oneshot {
@@ -59,18 +77,15 @@ public:
 
 // Fades the group's lowpass cutoff (Hz); a negative `from` starts from the
 // cutoff in effect when the fade first starts.
-class FadeLowpassCutoff : public FiniteTimeAction {
+class FadeLowpassCutoff : public SoundFade {
 public:
-    FadeLowpassCutoff(Symbol group, f32 duration, f32 to, f32 from)
-        : FiniteTimeAction(duration), group(group), to(to), from(from) {}
-    void start() override;
-    void update(f32 t) override;
-    void reverse() override;
+    FadeLowpassCutoff(Symbol group, f32 duration, f32 to, f32 from) : SoundFade(duration, to, from), group(group) {}
 
     Symbol group;
-    f32 to;
-    f32 delta = 0.0f;
-    f32 from;
+
+protected:
+    void takeStartValue() override;
+    void apply(f32 value) override;
 };
 
 class BypassLowpass : public Oneshot {
@@ -82,17 +97,14 @@ public:
     bool bypass;
 };
 
-// Fades the pitch shift of the group "master".
-class FadePitchShift : public FiniteTimeAction {
+// Fades the pitch shift of the group "master" from the start value it was
+// given.
+class FadePitchShift : public SoundFade {
 public:
-    FadePitchShift(f32 duration, f32 from, f32 to) : FiniteTimeAction(duration), to(to), from(from) {}
-    void start() override;
-    void update(f32 t) override;
-    void reverse() override;
+    FadePitchShift(f32 duration, f32 from, f32 to) : SoundFade(duration, to, from) {}
 
-    f32 to;
-    f32 delta = 0.0f;
-    f32 from;
+protected:
+    void apply(f32 value) override;
 };
 
 // Bypasses (or not) the pitch shift of the group "master".

@@ -35,7 +35,7 @@ void SetSize::execute() {
     if (Spatial2d* spatial = liveComponent<Spatial2d>(component)) spatial->setSize(size);
 }
 
-// ---- FadeAlpha -----------------------------------------------------------------
+// ---- FadeAlpha and Fade -----------------------------------------------------------
 
 namespace {
 // The renderer a fade may write: live, and active unless the fade does not
@@ -45,59 +45,49 @@ RenderBase2D* writableRenderer(PoolHandle component, bool onlyIfActive) {
     if (renderer && onlyIfActive && !renderer->isActive()) return nullptr;
     return renderer;
 }
+
+// The value each fade drives: FadeAlpha the alpha, Fade the blend colour.
+f32 fadedValue(const RenderBase2D& renderer, f32) {
+    return renderer.alpha();
+}
+color4f fadedValue(const RenderBase2D& renderer, const color4f&) {
+    return renderer.blendColor();
+}
+void setFadedValue(RenderBase2D& renderer, f32 alpha) {
+    renderer.setAlpha(alpha);
+}
+void setFadedValue(RenderBase2D& renderer, const color4f& color) {
+    renderer.setBlendColor(color);
+}
 } // namespace
 
-void FadeAlpha::start() {
+template <class T> void RendererFade<T>::start() {
     FiniteTimeAction::start();
     if (RenderBase2D* renderer = liveComponent<RenderBase2D>(component)) {
-        from = renderer->alpha();
+        from = fadedValue(*renderer, from);
         delta = to - from;
     }
 }
 
-void FadeAlpha::update(f32 t) {
-    if (RenderBase2D* renderer = writableRenderer(component, onlyIfActive)) renderer->setAlpha(from + delta * t);
+template <class T> void RendererFade<T>::update(f32 t) {
+    if (RenderBase2D* renderer = writableRenderer(component, onlyIfActive)) setFadedValue(*renderer, from + delta * t);
     FiniteTimeAction::update(t);
 }
 
-void FadeAlpha::stop() {
+template <class T> void RendererFade<T>::stop() {
     done = true;
-    if (RenderBase2D* renderer = writableRenderer(component, onlyIfActive)) renderer->setAlpha(to);
+    if (RenderBase2D* renderer = writableRenderer(component, onlyIfActive)) setFadedValue(*renderer, to);
 }
 
-void FadeAlpha::reverse() {
+template <class T> void RendererFade<T>::reverse() {
     reversed = !reversed;
     if (!liveComponent<RenderBase2D>(component)) return;
     std::swap(from, to);
     delta = to - from;
 }
 
-// ---- Fade ----------------------------------------------------------------------
-
-void Fade::start() {
-    FiniteTimeAction::start();
-    if (RenderBase2D* renderer = liveComponent<RenderBase2D>(component)) {
-        from = renderer->blendColor();
-        delta = to - from;
-    }
-}
-
-void Fade::update(f32 t) {
-    if (RenderBase2D* renderer = writableRenderer(component, onlyIfActive)) renderer->setBlendColor(from + delta * t);
-    FiniteTimeAction::update(t);
-}
-
-void Fade::stop() {
-    done = true;
-    if (RenderBase2D* renderer = writableRenderer(component, onlyIfActive)) renderer->setBlendColor(to);
-}
-
-void Fade::reverse() {
-    reversed = !reversed;
-    if (!liveComponent<RenderBase2D>(component)) return;
-    std::swap(from, to);
-    delta = to - from;
-}
+template class RendererFade<f32>;
+template class RendererFade<color4f>;
 
 // ---- Blink ---------------------------------------------------------------------
 

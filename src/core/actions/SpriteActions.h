@@ -77,40 +77,39 @@ public:
 
 // ---- Tweens --------------------------------------------------------------------
 
-// Fades the alpha from its value at start to `to`. With onlyIfActive an
-// inactive renderer is left alone, also when the fade is stopped early.
-class FadeAlpha : public FiniteTimeAction {
+// What FadeAlpha and Fade share over their value (the alpha, or the four
+// components of the blend colour): from its value at start to `to`. With
+// onlyIfActive an inactive renderer is left alone, also when the fade is
+// stopped early, which snaps to the target. Reversing swaps from and to
+// while the renderer lives.
+template <class T> class RendererFade : public FiniteTimeAction {
 public:
-    FadeAlpha(PoolHandle component, f32 duration, f32 to, bool onlyIfActive)
-        : FiniteTimeAction(duration), component(component), to(to), onlyIfActive(onlyIfActive) {}
     void start() override;
     void update(f32 t) override;
-    // Snaps to the target.
     void stop() override;
     void reverse() override;
 
     PoolHandle component;
-    f32 from = 0.0f;
-    f32 to;
-    f32 delta = 0.0f;
+    T from = T(0.0f);
+    T to;
+    T delta = T(0.0f);
     bool onlyIfActive;
+
+protected:
+    RendererFade(PoolHandle component, f32 duration, const T& to, bool onlyIfActive)
+        : FiniteTimeAction(duration), component(component), to(to), onlyIfActive(onlyIfActive) {}
 };
 
-// The same over the four components of the blend colour.
-class Fade : public FiniteTimeAction {
+class FadeAlpha : public RendererFade<f32> {
+public:
+    FadeAlpha(PoolHandle component, f32 duration, f32 to, bool onlyIfActive)
+        : RendererFade(component, duration, to, onlyIfActive) {}
+};
+
+class Fade : public RendererFade<color4f> {
 public:
     Fade(PoolHandle component, f32 duration, const color4f& to, bool onlyIfActive)
-        : FiniteTimeAction(duration), component(component), to(to), onlyIfActive(onlyIfActive) {}
-    void start() override;
-    void update(f32 t) override;
-    void stop() override;
-    void reverse() override;
-
-    PoolHandle component;
-    color4f from{0.0f, 0.0f, 0.0f, 0.0f};
-    color4f to;
-    color4f delta{0.0f, 0.0f, 0.0f, 0.0f};
-    bool onlyIfActive;
+        : RendererFade(component, duration, to, onlyIfActive) {}
 };
 
 // Splits the duration into `count` equal periods; in the first half of each

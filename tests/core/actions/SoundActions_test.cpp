@@ -82,3 +82,21 @@ TEST_F(SoundActionTest, ChannelAndPitchFades) {
     BypassPitchShift(true).step(0.0f);
     EXPECT_TRUE(group("master")->pitchShiftBypass);
 }
+
+TEST_F(SoundActionTest, FadesGivenAStartValueKeepItWhateverIsInEffect) {
+    group("master")->pitch = 0.2f;
+    FadePitchShift pitch(1.0f, 1.0f, 0.5f);
+    pitch.step(0.5f);
+    EXPECT_FLOAT_EQ(0.75f, group("master")->pitch);
+    pitch.step(0.5f);
+    pitch.reverse();
+    pitch.reset();
+    group("master")->pitch = 0.2f;
+    pitch.step(0.25f);
+    EXPECT_FLOAT_EQ(0.625f, group("master")->pitch) << "reversed: from 0.5 back to 1";
+
+    group("master")->lowpassCutoff = 22000.0f;
+    FadeLowpassCutoff muffle(Symbol("master"), 1.0f, 500.0f, 1000.0f);
+    muffle.step(0.5f);
+    EXPECT_FLOAT_EQ(750.0f, group("master")->lowpassCutoff);
+}

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cmath>
 #include <string>
 #include <vector>
 #include "core/actions/ActionNodeSupport.h"
@@ -12,6 +13,13 @@ using namespace TUL::Actions;
 
 namespace {
 using SpriteActionTest = ActionNodeFixture;
+
+::testing::AssertionResult nearColor(const color4f& expected, const color4f& actual) {
+    for (int i = 0; i < 4; ++i)
+        if (std::fabs(expected[i] - actual[i]) > 1e-6f)
+            return ::testing::AssertionFailure() << "component " << i << " is " << actual[i] << ", not " << expected[i];
+    return ::testing::AssertionSuccess();
+}
 }
 
 TEST_F(SpriteActionTest, InstantSetsReachTheirComponent) {
@@ -142,4 +150,22 @@ TEST_F(SpriteActionTest, ScaleTweensTheSizeAndReverseAimsBack) {
     stale.step(0.5f);
     stale.step(0.5f);
     EXPECT_TRUE(stale.isDone()) << "a stale handle keeps the timing";
+}
+
+TEST_F(SpriteActionTest, FadeAlphaDrivesTheAlphaOnlyAndFadeTheWholeColour) {
+    SpriteRenderer* renderer = sprite(make("lamp"));
+    renderer->setBlendColor(color4f(0.2f, 0.4f, 0.6f, 1.0f));
+    FadeAlpha dim(renderer->handle(), 1.0f, 0.0f, false);
+    dim.step(0.5f);
+    EXPECT_TRUE(nearColor(color4f(0.2f, 0.4f, 0.6f, 0.5f), renderer->blendColor()));
+
+    Fade tint(renderer->handle(), 1.0f, color4f(1.0f, 1.0f, 1.0f, 0.0f), false);
+    tint.step(0.5f);
+    EXPECT_TRUE(nearColor(color4f(0.6f, 0.7f, 0.8f, 0.25f), renderer->blendColor()));
+    tint.stop();
+    EXPECT_TRUE(nearColor(color4f(1.0f, 1.0f, 1.0f, 0.0f), renderer->blendColor()));
+    tint.reverse();
+    tint.reset();
+    tint.step(0.5f);
+    EXPECT_TRUE(nearColor(color4f(0.6f, 0.7f, 0.8f, 0.25f), renderer->blendColor())) << "reversed: back towards the start";
 }
