@@ -46,12 +46,12 @@ void Box2dDistanceJoint::registerProperties() {
 }
 
 void Box2dDistanceJoint::onInitStage(const Component::Def* def, u32 stage) {
-    Box2dJointKind::onInitStage(def, stage);
+    Box2dAnchoredJointKind::onInitStage(def, stage);
     if (stage == 0) m_bodyBFromOwnNode = false;
 }
 
 void Box2dDistanceJoint::release() {
-    Box2dJointKind::release();
+    Box2dAnchoredJointKind::release();
     m_frequency = 10.0f;
     m_dampingRatio = 0.0f;
 }

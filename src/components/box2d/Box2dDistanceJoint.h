@@ -8,7 +8,7 @@
 
 namespace TUL {
 
-class Box2dDistanceJoint : public Box2dJointKind<b2DistanceJoint, b2DistanceJointDef> {
+class Box2dDistanceJoint : public Box2dAnchoredJointKind<b2DistanceJoint, b2DistanceJointDef> {
     TUL_COMPONENT(Box2dDistanceJoint, Box2dJoint)
 public:
     struct Def : Box2dJoint::Def {
@@ -17,7 +17,7 @@ public:
         f32 dampingRatio = 0.0f;
     };
 
-    Box2dDistanceJoint() : Box2dJointKind(&s_componentType) {}
+    Box2dDistanceJoint() : Box2dAnchoredJointKind(&s_componentType) {}
 
     void onInitStage(const Component::Def* def, u32 stage) override;
     void release() override;

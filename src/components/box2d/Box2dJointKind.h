@@ -2,8 +2,8 @@
 // What every joint kind holds alike: its live Box2D joint, of the kind's
 // Box2D class, and the definition it is made from, which also keeps the
 // kind's saved values. A kind derives from Box2dJointKind with its Box2D
-// classes and adds only what is its own; a definition with local anchors
-// gives the kind the anchor accessors of the base as well.
+// classes and adds only what is its own; Box2dAnchoredJointKind adds the
+// anchor accessors of the base for a definition with local anchors.
 //
 // Box2dMotorJointKind adds what the hinge and the slider share: a limit and
 // a motor switched in the definition and on a live joint at once, a limit
@@ -33,49 +33,47 @@ public:
     b2JointDef* jointDef() override { return &m_def; }
     const b2JointDef* jointDef() const override { return &m_def; }
 
-    V2f anchorA() const override {
-        if constexpr (hasAnchors)
-            return anchorOut(m_def.localAnchorA);
-        else
-            return Box2dJoint::anchorA();
-    }
-    void setAnchorA(const V2f& anchor) override {
-        if constexpr (hasAnchors) storeAnchor(m_def.localAnchorA, anchor, m_anchorAInWorld, bodyAComponent());
-    }
-    V2f anchorB() const override {
-        if constexpr (hasAnchors)
-            return anchorOut(m_def.localAnchorB);
-        else
-            return Box2dJoint::anchorB();
-    }
-    void setAnchorB(const V2f& anchor) override {
-        if constexpr (hasAnchors) storeAnchor(m_def.localAnchorB, anchor, m_anchorBInWorld, bodyBComponent());
-    }
-
 protected:
-    static constexpr bool hasAnchors = requires(JointDef def) {
-        def.localAnchorA;
-        def.localAnchorB;
-    };
-
     explicit Box2dJointKind(const ComponentType* type) : Box2dJoint(type) {}
-
-    // Mirrors the local anchors asked for, across the body's vertical axis
-    // (horizontal) or its horizontal one.
-    void mirrorAnchors(bool horizontal, bool anchorA, bool anchorB) {
-        if (anchorA) mirrorVector(m_def.localAnchorA, horizontal);
-        if (anchorB) mirrorVector(m_def.localAnchorB, horizontal);
-    }
 
     LiveJoint* m_joint = nullptr;
     JointDef m_def;
 };
 
+// A kind whose definition holds local anchors A and B (every kind but the
+// gear).
+template <class LiveJoint, class JointDef>
+class Box2dAnchoredJointKind : public Box2dJointKind<LiveJoint, JointDef> {
+    using Kind = Box2dJointKind<LiveJoint, JointDef>;
+
+public:
+    V2f anchorA() const override { return this->anchorOut(m_def.localAnchorA); }
+    void setAnchorA(const V2f& anchor) override {
+        this->storeAnchor(m_def.localAnchorA, anchor, this->m_anchorAInWorld, this->bodyAComponent());
+    }
+    V2f anchorB() const override { return this->anchorOut(m_def.localAnchorB); }
+    void setAnchorB(const V2f& anchor) override {
+        this->storeAnchor(m_def.localAnchorB, anchor, this->m_anchorBInWorld, this->bodyBComponent());
+    }
+
+protected:
+    explicit Box2dAnchoredJointKind(const ComponentType* type) : Kind(type) {}
+
+    // Mirrors the local anchors asked for, across the body's vertical axis
+    // (horizontal) or its horizontal one.
+    void mirrorAnchors(bool horizontal, bool anchorA, bool anchorB) {
+        if (anchorA) Box2dJoint::mirrorVector(m_def.localAnchorA, horizontal);
+        if (anchorB) Box2dJoint::mirrorVector(m_def.localAnchorB, horizontal);
+    }
+
+    using Kind::m_def;
+};
+
 // `Lower` and `Upper` are the definition's limit fields (angles of a hinge,
 // translations of a slider).
 template <class LiveJoint, class JointDef, f32 JointDef::*Lower, f32 JointDef::*Upper>
-class Box2dMotorJointKind : public Box2dJointKind<LiveJoint, JointDef> {
-    using Kind = Box2dJointKind<LiveJoint, JointDef>;
+class Box2dMotorJointKind : public Box2dAnchoredJointKind<LiveJoint, JointDef> {
+    using Kind = Box2dAnchoredJointKind<LiveJoint, JointDef>;
 
 public:
     f32 jointSpeed() const override { return m_joint ? m_joint->GetJointSpeed() : 0.0f; }

@@ -42,7 +42,7 @@ void Box2dRopeJoint::registerProperties() {
 }
 
 void Box2dRopeJoint::onInitStage(const Component::Def* def, u32 stage) {
-    Box2dJointKind::onInitStage(def, stage);
+    Box2dAnchoredJointKind::onInitStage(def, stage);
     if (stage == 0) {
         m_bodyBFromOwnNode = false;
     } else if (stage == 1) {
@@ -53,7 +53,7 @@ void Box2dRopeJoint::onInitStage(const Component::Def* def, u32 stage) {
 }
 
 void Box2dRopeJoint::release() {
-    Box2dJointKind::release();
+    Box2dAnchoredJointKind::release();
     m_maxLength = 0.0f;
     stretchFactor = 1.0f;
     ripStretchFactor = 0.0f;

@@ -22,7 +22,7 @@ struct Box2dRopeJointDef : b2JointDef {
     f32 maxLength = 0.0f;  // physics units, stretch factor included
 };
 
-class Box2dRopeJoint : public Box2dJointKind<b2DistanceJoint, Box2dRopeJointDef> {
+class Box2dRopeJoint : public Box2dAnchoredJointKind<b2DistanceJoint, Box2dRopeJointDef> {
     TUL_COMPONENT(Box2dRopeJoint, Box2dJoint)
 public:
     struct Def : Box2dJoint::Def {
@@ -35,7 +35,7 @@ public:
 
     using RopeDef = Box2dRopeJointDef;
 
-    Box2dRopeJoint() : Box2dJointKind(&s_componentType) {}
+    Box2dRopeJoint() : Box2dAnchoredJointKind(&s_componentType) {}
 
     void onInitStage(const Component::Def* def, u32 stage) override;
     void release() override;
