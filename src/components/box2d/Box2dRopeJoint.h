@@ -33,8 +33,6 @@ public:
         bool autoConfigure = true;
     };
 
-    using RopeDef = Box2dRopeJointDef;
-
     Box2dRopeJoint() : Box2dAnchoredJointKind(&s_componentType) {}
 
     void onInitStage(const Component::Def* def, u32 stage) override;
