@@ -1,6 +1,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include "components/box2d/JointTestSupport.h"
 
 using namespace TUL;
@@ -268,6 +269,29 @@ TEST_F(Box2dJointTest, ABodyThatIsGoneIsNeverUsedAgain) {
 
 template <class J> Box2dJoint* addBare(Node* node) { return JointFixture::add<J>(node); }
 
+// A joint of the kind whose definition has the base's part from `base`
+// (a rope that does not configure itself).
+template <class J> Box2dJoint* addWithBase(Node* node, const Box2dJoint::Def& base) {
+    typename J::Def def;
+    static_cast<Box2dJoint::Def&>(def) = base;
+    if constexpr (std::is_same_v<J, Box2dRopeJoint>) def.autoConfigure = false;
+    return JointFixture::addJoint<J>(node, def);
+}
+
+// What a live hinge or slider holds of its limit and motor.
+struct LiveMotorJoint {
+    bool limit;
+    bool motor;
+    f32 lower;
+    f32 upper;
+    f32 speed;
+};
+template <class B2Joint> LiveMotorJoint liveMotorJoint(Box2dJoint* joint) {
+    auto* live = static_cast<B2Joint*>(joint->joint());
+    return LiveMotorJoint{live->IsLimitEnabled(), live->IsMotorEnabled(), live->GetLowerLimit(),
+                          live->GetUpperLimit(), live->GetJointSpeed()};
+}
+
 TEST_F(Box2dJointTest, EveryKindComesBackFromItsPoolWithItsOwnDefaults) {
     struct Case {
         const char* kind;
@@ -319,35 +343,10 @@ TEST_F(Box2dJointTest, EachKindsAnchorsAreTheOnesItsBox2dJointHolds) {
         bool anchorsFromDefinition;
     };
     const Case cases[] = {
-        {"hinge",
-         [](Node* n, const Box2dJoint::Def& d) -> Box2dJoint* {
-             Box2dRevoluteJoint::Def def;
-             static_cast<Box2dJoint::Def&>(def) = d;
-             return addJoint<Box2dRevoluteJoint>(n, def);
-         },
-         false},
-        {"slider",
-         [](Node* n, const Box2dJoint::Def& d) -> Box2dJoint* {
-             Box2dPrismaticJoint::Def def;
-             static_cast<Box2dJoint::Def&>(def) = d;
-             return addJoint<Box2dPrismaticJoint>(n, def);
-         },
-         false},
-        {"distance",
-         [](Node* n, const Box2dJoint::Def& d) -> Box2dJoint* {
-             Box2dDistanceJoint::Def def;
-             static_cast<Box2dJoint::Def&>(def) = d;
-             return addJoint<Box2dDistanceJoint>(n, def);
-         },
-         true},
-        {"rope",
-         [](Node* n, const Box2dJoint::Def& d) -> Box2dJoint* {
-             Box2dRopeJoint::Def def;
-             static_cast<Box2dJoint::Def&>(def) = d;
-             def.autoConfigure = false;
-             return addJoint<Box2dRopeJoint>(n, def);
-         },
-         true},
+        {"hinge", addWithBase<Box2dRevoluteJoint>, false},
+        {"slider", addWithBase<Box2dPrismaticJoint>, false},
+        {"distance", addWithBase<Box2dDistanceJoint>, true},
+        {"rope", addWithBase<Box2dRopeJoint>, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -375,37 +374,21 @@ TEST_F(Box2dJointTest, EachKindsAnchorsAreTheOnesItsBox2dJointHolds) {
 }
 
 TEST_F(Box2dJointTest, TheHingeAndTheSliderSwitchTheirLimitAndMotorInTheDefinitionAndTheLiveJoint) {
-    struct Live {
-        bool limit;
-        bool motor;
-        f32 lower;
-        f32 upper;
-        f32 speed;
-    };
+    using Live = LiveMotorJoint;
     struct Case {
         const char* kind;
-        Box2dJoint* (*add)(Node*);
+        Box2dJoint* (*add)(Node*, const Box2dJoint::Def&);
         Live (*live)(Box2dJoint*);
     };
     const Case cases[] = {
-        {"hinge", [](Node* n) -> Box2dJoint* { return addJoint<Box2dRevoluteJoint>(n); },
-         [](Box2dJoint* j) {
-             auto* live = static_cast<Box2dRevoluteJoint*>(j)->revoluteJoint();
-             return Live{live->IsLimitEnabled(), live->IsMotorEnabled(), live->GetLowerLimit(),
-                         live->GetUpperLimit(), live->GetJointSpeed()};
-         }},
-        {"slider", [](Node* n) -> Box2dJoint* { return addJoint<Box2dPrismaticJoint>(n); },
-         [](Box2dJoint* j) {
-             auto* live = static_cast<Box2dPrismaticJoint*>(j)->prismaticJoint();
-             return Live{live->IsLimitEnabled(), live->IsMotorEnabled(), live->GetLowerLimit(),
-                         live->GetUpperLimit(), live->GetJointSpeed()};
-         }},
+        {"hinge", addWithBase<Box2dRevoluteJoint>, liveMotorJoint<b2RevoluteJoint>},
+        {"slider", addWithBase<Box2dPrismaticJoint>, liveMotorJoint<b2PrismaticJoint>},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         Box2dBody* parent = bodyAt("parent", V2f(0.0f, 0.0f), nullptr, b2_staticBody);
         Box2dBody* child = bodyAt("child", V2f(1.0f, 0.0f), parent->getNode());
-        Box2dJoint* joint = c.add(child->getNode());
+        Box2dJoint* joint = c.add(child->getNode(), Box2dJoint::Def());
         completeScene();
         ASSERT_NE(joint->joint(), nullptr);
         ASSERT_TRUE(c.live(joint).motor);
