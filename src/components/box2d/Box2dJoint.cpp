@@ -194,7 +194,7 @@ void Box2dJoint::takeBody(PoolHandle& handle, Symbol& name, Box2dBody* body) {
     name = body->getNode() ? body->getNode()->name() : Symbol();
 }
 
-void Box2dJoint::resolveBody(PoolHandle& handle, Symbol& name, Symbol wanted) const {
+void Box2dJoint::resolveBody(PoolHandle& handle, Symbol& name, Symbol wanted) {
     name = wanted;
     if (!wanted.empty()) takeBody(handle, name, bodyOf(Node::findRelative(m_node, wanted)));
 }

@@ -12,6 +12,7 @@
 //
 // Every accessor a kind may need is virtual here with a neutral answer, so
 // grabbing, mirroring and the editor reach any joint through this class.
+// The kinds hold their live joint and definition through Box2dJointKind.h.
 // The bodies are kept as pool handles and their b2Body is taken at each
 // use: a body that is gone means no joint, never a stale pointer. A gear
 // that couples a joint is destroyed before that joint goes.
@@ -199,7 +200,7 @@ protected:
 private:
     // What the operations of body A and body B do alike, on one side's
     // handle and name.
-    void resolveBody(PoolHandle& handle, Symbol& name, Symbol wanted) const;
+    void resolveBody(PoolHandle& handle, Symbol& name, Symbol wanted);
     static void takeBody(PoolHandle& handle, Symbol& name, Box2dBody* body);
     static Box2dBody* liveBody(PoolHandle handle);
     static V2f anchorInWorld(const Box2dBody* body, const V2f& anchor);
