@@ -19,12 +19,6 @@ namespace TUL::Store {
 
 namespace {
 
-std::string decimal(u64 value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%" PRIu64, value);
-    return text;
-}
-
 u64 readU64(const char* text) { return text && *text ? static_cast<u64>(std::strtoull(text, nullptr, 10)) : 0; }
 
 std::string attribute(const TiXmlElement* element, const char* name) {
@@ -253,25 +247,19 @@ std::string LocalStore::remotePath(const std::string& remoteName) const { return
 StreamHandle LocalStore::fileWriteStreamOpen(const char* file) {
     if (!file || !isPlainFileName(file))
         return invalidStream;
-    const StreamHandle stream = ++lastStream;
-    streams[stream] = {file, std::string()};
-    return stream;
+    return streams.open(file);
 }
 
 bool LocalStore::fileWriteStreamWriteChunk(StreamHandle stream, const void* data, i32 size) {
-    auto it = streams.find(stream);
-    if (it == streams.end() || !data || size <= 0 || size > 100 * 1024 * 1024)
+    if (!data || size <= 0 || size > 100 * 1024 * 1024)
         return false;
-    it->second.second.append(static_cast<const char*>(data), static_cast<std::size_t>(size));
-    return true;
+    return streams.append(stream, data, size);
 }
 
 bool LocalStore::fileWriteStreamClose(StreamHandle stream) {
-    auto it = streams.find(stream);
-    if (it == streams.end())
+    std::string file, bytes;
+    if (!streams.close(stream, file, bytes))
         return false;
-    const auto [file, bytes] = it->second;
-    streams.erase(it);
     return System::writeFile(remotePath(file).c_str(), bytes.data(), static_cast<i32>(bytes.size()));
 }
 

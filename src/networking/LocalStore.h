@@ -99,8 +99,7 @@ private:
     std::map<std::string, bool> achievements;
     // Achievements set since the last store: their notification is due.
     std::set<std::string> newlyAchieved;
-    std::map<StreamHandle, std::pair<std::string, std::string>> streams;  // name, bytes
-    StreamHandle lastStream = 0;
+    WriteStreams streams;
     std::map<UpdateHandle, std::pair<u64, std::string>> updates;  // item, new file
     UpdateHandle lastUpdate = 0;
     std::map<ContentHandle, std::string> downloaded;

@@ -1,18 +1,12 @@
 #include "networking/ScriptedStore.h"
 
 #include <algorithm>
-#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 
 namespace TUL::Store {
 
 namespace {
-std::string decimal(u64 value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%" PRIu64, value);
-    return text;
-}
 std::string text(const char* value) { return value ? value : ""; }
 } // namespace
 
@@ -112,26 +106,19 @@ bool ScriptedStore::resetAllStats(bool achievementsToo) {
 StreamHandle ScriptedStore::fileWriteStreamOpen(const char* file) {
     if (!log("FileWriteStreamOpen", text(file)))
         return invalidStream;
-    streams[++lastStream] = {text(file), std::string()};
-    return lastStream;
+    return streams.open(text(file));
 }
 
 bool ScriptedStore::fileWriteStreamWriteChunk(StreamHandle stream, const void* data, i32 size) {
-    auto it = streams.find(stream);
-    if (!log("FileWriteStreamWriteChunk", std::to_string(size)) || it == streams.end() || size < 0)
-        return false;
-    it->second.second.append(static_cast<const char*>(data), static_cast<std::size_t>(size));
-    return true;
+    return log("FileWriteStreamWriteChunk", std::to_string(size)) && streams.append(stream, data, size);
 }
 
 bool ScriptedStore::fileWriteStreamClose(StreamHandle stream) {
-    auto it = streams.find(stream);
-    if (it == streams.end()) {
+    std::string file, bytes;
+    if (!streams.close(stream, file, bytes)) {
         log("FileWriteStreamClose");
         return false;
     }
-    const auto [file, bytes] = it->second;
-    streams.erase(it);
     if (!log("FileWriteStreamClose", file))
         return false;
     remoteFiles[file] = bytes;

@@ -100,8 +100,7 @@ public:
 private:
     // Logs the call; false when the test refuses it.
     bool log(const std::string& call, const std::string& arguments = std::string());
-    std::map<StreamHandle, std::pair<std::string, std::string>> streams;
-    StreamHandle lastStream = 0;
+    WriteStreams streams;
     std::map<UpdateHandle, u64> updates;
     std::map<ContentHandle, std::string> downloaded;
 };

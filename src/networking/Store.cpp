@@ -1,6 +1,8 @@
 #include "networking/Store.h"
 
 #include <algorithm>
+#include <cinttypes>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -201,6 +203,35 @@ void warn(i32 severity, const std::string& text) {
         if (WarningHook hook = state().warningHook)
             hook(severity, text.c_str());
     });
+}
+
+std::string decimal(u64 value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%" PRIu64, value);
+    return text;
+}
+
+StreamHandle WriteStreams::open(const std::string& file) {
+    streams[++last] = {file, std::string()};
+    return last;
+}
+
+bool WriteStreams::append(StreamHandle stream, const void* data, i32 size) {
+    auto it = streams.find(stream);
+    if (it == streams.end() || size < 0)
+        return false;
+    it->second.second.append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+    return true;
+}
+
+bool WriteStreams::close(StreamHandle stream, std::string& file, std::string& bytes) {
+    auto it = streams.find(stream);
+    if (it == streams.end())
+        return false;
+    file = std::move(it->second.first);
+    bytes = std::move(it->second.second);
+    streams.erase(it);
+    return true;
 }
 
 i32 readDownloaded(const std::map<ContentHandle, std::string>& downloaded, ContentHandle file, void* buffer, i32 size,

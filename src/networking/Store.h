@@ -285,6 +285,26 @@ void notify(T notification) {
 }
 // A warning of the store, delivered to the warning hook at the next pump.
 void warn(i32 severity, const std::string& text);
+// The number in decimal digits (names of items, logged arguments).
+std::string decimal(u64 value);
+
+// The remote files a backend is writing, each collected by its stream until
+// the stream is closed. Handles are never given twice.
+class WriteStreams {
+public:
+    StreamHandle open(const std::string& file);
+    // False for a stream that is not open or a negative size.
+    bool append(StreamHandle stream, const void* data, i32 size);
+    // The file's name and bytes, the stream closed; false for a stream that
+    // is not open.
+    bool close(StreamHandle stream, std::string& file, std::string& bytes);
+    void clear() { streams.clear(); }
+
+private:
+    std::map<StreamHandle, std::pair<std::string, std::string>> streams;  // name, bytes
+    StreamHandle last = 0;
+};
+
 // ugcRead over the contents a backend has downloaded, by handle.
 i32 readDownloaded(const std::map<ContentHandle, std::string>& downloaded, ContentHandle file, void* buffer, i32 size,
                    u32 offset);

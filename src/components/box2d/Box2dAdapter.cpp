@@ -102,6 +102,21 @@ void destroyBodyNow(b2Body* body) {
     world->DestroyBody(body);
 }
 
+// A whole operation of the component: now, or queued as one piece when the
+// world steps.
+void runWhole(const Component* owner, std::function<void()> run) {
+    if (!owner || !run) return;
+    if (!isDeferring()) {
+        run();
+        return;
+    }
+    Request request;
+    request.owner = owner->handle();
+    request.whole = true;
+    request.run = std::move(run);
+    s_queue.push_back(std::move(request));
+}
+
 template <class T> T* componentOf(uintptr_t pointer) { return reinterpret_cast<T*>(pointer); }
 
 // What a component releasing during a step does at once: nothing reaches
@@ -262,18 +277,7 @@ void destroyFixture(b2Fixture* fixture) {
     perform(std::move(request));
 }
 
-void runUnlocked(Box2dFixture* owner, std::function<void()> run) {
-    if (!owner || !run) return;
-    if (!isDeferring()) {
-        run();
-        return;
-    }
-    Request request;
-    request.owner = owner->handle();
-    request.whole = true;
-    request.run = std::move(run);
-    s_queue.push_back(std::move(request));
-}
+void runUnlocked(Box2dFixture* owner, std::function<void()> run) { runWhole(owner, std::move(run)); }
 
 void createJoint(Box2dJoint* owner, Box2dBody* a, Box2dBody* b, JointMaker make) {
     if (!owner || !a || !b || !make || !Box2dManager::world()) return;
@@ -320,18 +324,7 @@ void changeBody(Box2dBody* owner, std::function<void(b2Body*)> change) {
     perform(std::move(request));
 }
 
-void runUnlocked(Box2dBody* owner, std::function<void()> run) {
-    if (!owner || !run) return;
-    if (!isDeferring()) {
-        run();
-        return;
-    }
-    Request request;
-    request.owner = owner->handle();
-    request.whole = true;
-    request.run = std::move(run);
-    s_queue.push_back(std::move(request));
-}
+void runUnlocked(Box2dBody* owner, std::function<void()> run) { runWhole(owner, std::move(run)); }
 
 void resetMassData(Box2dBody* owner) {
     changeBody(owner, [](b2Body* body) {

@@ -46,19 +46,14 @@ void Box2dDistanceJoint::registerProperties() {
 }
 
 void Box2dDistanceJoint::onInitStage(const Component::Def* def, u32 stage) {
-    Box2dJoint::onInitStage(def, stage);
-    if (stage == 0) {
-        m_joint = nullptr;
-        m_bodyBFromOwnNode = false;
-    }
+    Box2dAnchoredJointKind::onInitStage(def, stage);
+    if (stage == 0) m_bodyBFromOwnNode = false;
 }
 
 void Box2dDistanceJoint::release() {
-    destroyJoint(false);
-    m_def = b2DistanceJointDef();
+    Box2dAnchoredJointKind::release();
     m_frequency = 10.0f;
     m_dampingRatio = 0.0f;
-    Box2dJoint::release();
 }
 
 void Box2dDistanceJoint::readDef(const Component::Def* def, bool reinit) {
@@ -88,14 +83,6 @@ Component::Def* Box2dDistanceJoint::createDef() const {
 const Component::Def* Box2dDistanceJoint::defaultDef() const {
     static const Def defaults;
     return &defaults;
-}
-
-void Box2dDistanceJoint::setAnchorA(const V2f& anchor) {
-    storeAnchor(m_def.localAnchorA, anchor, m_anchorAInWorld, bodyAComponent());
-}
-
-void Box2dDistanceJoint::setAnchorB(const V2f& anchor) {
-    storeAnchor(m_def.localAnchorB, anchor, m_anchorBInWorld, bodyBComponent());
 }
 
 void Box2dDistanceJoint::createJoint(bool /*configure*/) { Box2dJoint::createJoint(false); }

@@ -4,11 +4,11 @@
 // a damping ratio, turned into Box2D's stiffness and damping from both
 // bodies' masses). The anchors come only from the definition; the length
 // is passed to Box2D as it is, without the physics scale.
-#include "components/box2d/Box2dJoint.h"
+#include "components/box2d/Box2dJointKind.h"
 
 namespace TUL {
 
-class Box2dDistanceJoint : public Box2dJoint {
+class Box2dDistanceJoint : public Box2dAnchoredJointKind<b2DistanceJoint, b2DistanceJointDef> {
     TUL_COMPONENT(Box2dDistanceJoint, Box2dJoint)
 public:
     struct Def : Box2dJoint::Def {
@@ -17,7 +17,7 @@ public:
         f32 dampingRatio = 0.0f;
     };
 
-    Box2dDistanceJoint() : Box2dJoint(&s_componentType) {}
+    Box2dDistanceJoint() : Box2dAnchoredJointKind(&s_componentType) {}
 
     void onInitStage(const Component::Def* def, u32 stage) override;
     void release() override;
@@ -26,15 +26,6 @@ public:
     Component::Def* createDef() const override;
     const Component::Def* defaultDef() const override;
 
-    void setJoint(b2Joint* joint) override { m_joint = static_cast<b2DistanceJoint*>(joint); }
-    b2Joint* joint() override { return m_joint; }
-    const b2Joint* joint() const override { return m_joint; }
-    b2JointDef* jointDef() override { return &m_def; }
-    const b2JointDef* jointDef() const override { return &m_def; }
-    V2f anchorA() const override { return anchorOut(m_def.localAnchorA); }
-    void setAnchorA(const V2f& anchor) override;
-    V2f anchorB() const override { return anchorOut(m_def.localAnchorB); }
-    void setAnchorB(const V2f& anchor) override;
     // Never configures the anchors from the node.
     void createJoint(bool configure) override;
 
@@ -54,8 +45,6 @@ private:
     // The live joint's lengths, stiffness and damping from the settings.
     void applyToLive();
 
-    b2DistanceJoint* m_joint = nullptr;
-    b2DistanceJointDef m_def;
     f32 m_frequency = 10.0f;
     f32 m_dampingRatio = 0.0f;
 };

@@ -22,11 +22,6 @@ Box2dJoint* coupledJointOf(const Box2dBody* body) {
     return node->getComponent<Box2dPrismaticJoint>();
 }
 
-Box2dJoint* liveJoint(PoolHandle handle) {
-    Component* component = ComponentManager::getComponent(handle);
-    return component && component->state() != 0 ? static_cast<Box2dJoint*>(component) : nullptr;
-}
-
 } // namespace
 
 void Box2dGearJoint::registerProperties() {
@@ -38,9 +33,8 @@ void Box2dGearJoint::registerProperties() {
 }
 
 void Box2dGearJoint::onInitStage(const Component::Def* def, u32 stage) {
-    Box2dJoint::onInitStage(def, stage);
+    Box2dJointKind::onInitStage(def, stage);
     if (stage == 0) {
-        m_joint = nullptr;
         m_bodyBFromOwnNode = false;
         m_first = PoolHandle();
         m_second = PoolHandle();
@@ -53,11 +47,9 @@ void Box2dGearJoint::onInitStage(const Component::Def* def, u32 stage) {
 }
 
 void Box2dGearJoint::release() {
-    destroyJoint(false);
-    m_def = b2GearJointDef();
+    Box2dJointKind::release();
     m_first = PoolHandle();
     m_second = PoolHandle();
-    Box2dJoint::release();
 }
 
 void Box2dGearJoint::readDef(const Component::Def* def, bool reinit) {
@@ -87,8 +79,8 @@ void Box2dGearJoint::setRatio(f32 ratio) {
     if (m_joint) m_joint->SetRatio(ratio);
 }
 
-Box2dJoint* Box2dGearJoint::firstJoint() const { return liveJoint(m_first); }
-Box2dJoint* Box2dGearJoint::secondJoint() const { return liveJoint(m_second); }
+Box2dJoint* Box2dGearJoint::firstJoint() const { return liveJointOf(m_first); }
+Box2dJoint* Box2dGearJoint::secondJoint() const { return liveJointOf(m_second); }
 
 void Box2dGearJoint::createJoint(bool /*configure*/) {
     // The coupled joints are made at stage 3.

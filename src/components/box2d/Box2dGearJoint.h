@@ -4,18 +4,18 @@
 // stage 4, once those joints exist, and only while both live. A coupled
 // joint that goes takes the gear with it first ("jointDestroyed"); a joint
 // that is rebuilt (an edit, a mirror) makes its gears again afterwards.
-#include "components/box2d/Box2dJoint.h"
+#include "components/box2d/Box2dJointKind.h"
 
 namespace TUL {
 
-class Box2dGearJoint : public Box2dJoint {
+class Box2dGearJoint : public Box2dJointKind<b2GearJoint, b2GearJointDef> {
     TUL_COMPONENT(Box2dGearJoint, Box2dJoint)
 public:
     struct Def : Box2dJoint::Def {
         f32 ratio = 1.0f;
     };
 
-    Box2dGearJoint() : Box2dJoint(&s_componentType) {}
+    Box2dGearJoint() : Box2dJointKind(&s_componentType) {}
 
     void onInitStage(const Component::Def* def, u32 stage) override;
     void release() override;
@@ -24,11 +24,6 @@ public:
     Component::Def* createDef() const override;
     const Component::Def* defaultDef() const override;
 
-    void setJoint(b2Joint* joint) override { m_joint = static_cast<b2GearJoint*>(joint); }
-    b2Joint* joint() override { return m_joint; }
-    const b2Joint* joint() const override { return m_joint; }
-    b2JointDef* jointDef() override { return &m_def; }
-    const b2JointDef* jointDef() const override { return &m_def; }
     void createJoint(bool configure) override;
 
     f32 ratio() const { return m_def.ratio; }
@@ -42,8 +37,6 @@ protected:
     const b2JointDef* prepareDef(b2JointDef& def) override;
 
 private:
-    b2GearJoint* m_joint = nullptr;
-    b2GearJointDef m_def;
     b2GearJointDef m_made;
     PoolHandle m_first;
     PoolHandle m_second;

@@ -188,61 +188,30 @@ void Box2dJoint::writeDef(Component::Def* def) const {
 
 // ---- Bodies ------------------------------------------------------------------------
 
-void Box2dJoint::setBodyA(Symbol name) {
-    m_bodyAName = name;
-    if (name.empty()) return;
-    Node* node = Node::findRelative(m_node, name);
-    if (Box2dBody* body = bodyOf(node)) {
-        m_bodyAHandle = body->handle();
-        m_bodyAName = node->name();
-    }
-}
-
-void Box2dJoint::setBodyB(Symbol name) {
-    m_bodyBName = name;
-    if (name.empty()) return;
-    Node* node = Node::findRelative(m_node, name);
-    if (Box2dBody* body = bodyOf(node)) {
-        m_bodyBHandle = body->handle();
-        m_bodyBName = node->name();
-    }
-}
-
-void Box2dJoint::setBodyANode(Node* node) {
-    if (Box2dBody* body = bodyOf(node)) {
-        m_bodyAHandle = body->handle();
-        m_bodyAName = node->name();
-    }
-}
-
-void Box2dJoint::setBodyBNode(Node* node) {
-    if (Box2dBody* body = bodyOf(node)) {
-        m_bodyBHandle = body->handle();
-        m_bodyBName = node->name();
-    }
-}
-
-void Box2dJoint::setBodyAFromBody(Box2dBody* body) {
+void Box2dJoint::takeBody(PoolHandle& handle, Symbol& name, Box2dBody* body) {
     if (!body) return;
-    m_bodyAHandle = body->handle();
-    m_bodyAName = body->getNode() ? body->getNode()->name() : Symbol();
+    handle = body->handle();
+    name = body->getNode() ? body->getNode()->name() : Symbol();
 }
 
-void Box2dJoint::setBodyBFromBody(Box2dBody* body) {
-    if (!body) return;
-    m_bodyBHandle = body->handle();
-    m_bodyBName = body->getNode() ? body->getNode()->name() : Symbol();
+void Box2dJoint::resolveBody(PoolHandle& handle, Symbol& name, Symbol wanted) {
+    name = wanted;
+    if (!wanted.empty()) takeBody(handle, name, bodyOf(Node::findRelative(m_node, wanted)));
 }
 
-Box2dBody* Box2dJoint::bodyAComponent() const {
-    Box2dBody* body = Box2dBody::fromHandle(m_bodyAHandle);
+Box2dBody* Box2dJoint::liveBody(PoolHandle handle) {
+    Box2dBody* body = Box2dBody::fromHandle(handle);
     return body && body->b2body() ? body : nullptr;
 }
 
-Box2dBody* Box2dJoint::bodyBComponent() const {
-    Box2dBody* body = Box2dBody::fromHandle(m_bodyBHandle);
-    return body && body->b2body() ? body : nullptr;
-}
+void Box2dJoint::setBodyA(Symbol name) { resolveBody(m_bodyAHandle, m_bodyAName, name); }
+void Box2dJoint::setBodyB(Symbol name) { resolveBody(m_bodyBHandle, m_bodyBName, name); }
+void Box2dJoint::setBodyANode(Node* node) { takeBody(m_bodyAHandle, m_bodyAName, bodyOf(node)); }
+void Box2dJoint::setBodyBNode(Node* node) { takeBody(m_bodyBHandle, m_bodyBName, bodyOf(node)); }
+void Box2dJoint::setBodyAFromBody(Box2dBody* body) { takeBody(m_bodyAHandle, m_bodyAName, body); }
+void Box2dJoint::setBodyBFromBody(Box2dBody* body) { takeBody(m_bodyBHandle, m_bodyBName, body); }
+Box2dBody* Box2dJoint::bodyAComponent() const { return liveBody(m_bodyAHandle); }
+Box2dBody* Box2dJoint::bodyBComponent() const { return liveBody(m_bodyBHandle); }
 
 Box2dBody* Box2dJoint::otherBody(const Box2dBody* body) const {
     Box2dBody* a = bodyAComponent();
@@ -254,17 +223,13 @@ const char* Box2dJoint::otherBodyName(const char* name) const {
     return isA ? m_bodyBName.c_str() : m_bodyAName.c_str();
 }
 
-V2f Box2dJoint::anchorAWorld() const {
-    const Box2dBody* body = bodyAComponent();
+V2f Box2dJoint::anchorInWorld(const Box2dBody* body, const V2f& anchor) {
     if (!body) return V2f(0.0f, 0.0f);
-    return Box2dManager::fromPhysics(b2Mul(body->b2body()->GetTransform(), Box2dManager::toPhysics(anchorA())));
+    return Box2dManager::fromPhysics(b2Mul(body->b2body()->GetTransform(), Box2dManager::toPhysics(anchor)));
 }
 
-V2f Box2dJoint::anchorBWorld() const {
-    const Box2dBody* body = bodyBComponent();
-    if (!body) return V2f(0.0f, 0.0f);
-    return Box2dManager::fromPhysics(b2Mul(body->b2body()->GetTransform(), Box2dManager::toPhysics(anchorB())));
-}
+V2f Box2dJoint::anchorAWorld() const { return anchorInWorld(bodyAComponent(), anchorA()); }
+V2f Box2dJoint::anchorBWorld() const { return anchorInWorld(bodyBComponent(), anchorB()); }
 
 // ---- Anchors -----------------------------------------------------------------------
 
@@ -294,6 +259,13 @@ void Box2dJoint::storeAnchor(b2Vec2& local, const V2f& anchor, bool inWorld, con
 
 V2f Box2dJoint::anchorOut(const b2Vec2& local) { return Box2dManager::fromPhysics(local); }
 
+void Box2dJoint::mirrorVector(b2Vec2& v, bool horizontal) {
+    if (horizontal)
+        v.x = -v.x;
+    else
+        v.y = -v.y;
+}
+
 // ---- Reactions ---------------------------------------------------------------------
 
 V2f Box2dJoint::reactionForce() const {
@@ -321,8 +293,7 @@ bool Box2dJoint::resolveBodiesForCreation(bool useWorld) {
         Box2dManager::worldBody();
         Box2dBody* world = Box2dManager::worldBodyComponent();
         if (!world || !world->b2body()) return false;
-        m_bodyAHandle = world->handle();
-        m_bodyAName = world->getNode() ? world->getNode()->name() : Symbol();
+        takeBody(m_bodyAHandle, m_bodyAName, world);
     }
     return bodyBComponent() != nullptr;
 }
@@ -386,30 +357,33 @@ void Box2dJoint::dropGears(std::vector<PoolHandle>* lost) {
     }
 }
 
+Box2dJoint* Box2dJoint::liveJointOf(PoolHandle handle) {
+    Component* component = ComponentManager::getComponent(handle);
+    return component && component->state() != 0 ? static_cast<Box2dJoint*>(component) : nullptr;
+}
+
 void Box2dJoint::restoreGears(const std::vector<PoolHandle>& gears) {
-    for (PoolHandle handle : gears) {
-        Component* component = ComponentManager::getComponent(handle);
-        if (component && component->state() != 0)
-            static_cast<Box2dJoint*>(component)->createJoint(false);
-    }
+    for (PoolHandle handle : gears)
+        if (Box2dJoint* gear = liveJointOf(handle)) gear->createJoint(false);
+}
+
+b2Joint* Box2dJoint::detachJoint() {
+    b2Joint* live = joint();
+    if (!live) return nullptr;
+    dropGears(nullptr);
+    setJoint(nullptr);
+    return live;
 }
 
 void Box2dJoint::loseJoint() {
-    b2Joint* live = joint();
-    if (!live) return;
-    dropGears(nullptr);
-    setJoint(nullptr);
-    Box2dAdapter::destroyJoint(live);
-    sendJointDestroyed();
-}
-
-void Box2dJoint::destroyJoint(bool removeComponent) {
-    if (b2Joint* live = joint()) {
-        dropGears(nullptr);
-        setJoint(nullptr);
+    if (b2Joint* live = detachJoint()) {
         Box2dAdapter::destroyJoint(live);
         sendJointDestroyed();
     }
+}
+
+void Box2dJoint::destroyJoint(bool removeComponent) {
+    loseJoint();
     isDestroyed = true;
     if (removeComponent && m_node) m_node->removeComponent(this, true);
 }
@@ -425,12 +399,8 @@ void Box2dJoint::rebuild(bool configure) {
 void Box2dJoint::recreate(bool configure) { rebuild(configure); }
 
 void Box2dJoint::jointGoodbye() {
-    b2Joint* live = joint();
-    if (!live) return;
     // Box2D destroys this joint right after the call: gears on it go first.
-    dropGears(nullptr);
-    setJoint(nullptr);
-    sendJointDestroyed();
+    if (detachJoint()) sendJointDestroyed();
 }
 
 void Box2dJoint::beforeSave() { restoreMaxMotorForce(); }

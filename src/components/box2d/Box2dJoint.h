@@ -12,6 +12,7 @@
 //
 // Every accessor a kind may need is virtual here with a neutral answer, so
 // grabbing, mirroring and the editor reach any joint through this class.
+// The kinds hold their live joint and definition through Box2dJointKind.h.
 // The bodies are kept as pool handles and their b2Body is taken at each
 // use: a body that is gone means no joint, never a stale pointer. A gear
 // that couples a joint is destroyed before that joint goes.
@@ -171,12 +172,19 @@ protected:
     // unconverted without it.
     void storeAnchor(b2Vec2& local, const V2f& anchor, bool inWorld, const Box2dBody* body) const;
     static V2f anchorOut(const b2Vec2& local);
+    // Negates x (horizontal) or y of a local point or direction.
+    static void mirrorVector(b2Vec2& v, bool horizontal);
+    // The joint component of the handle while it lives; null otherwise.
+    static Box2dJoint* liveJointOf(PoolHandle handle);
     // Loses the live joint the way Box2D takes it: gears first, then the
     // joint through the adapter, then the event. isDestroyed stays.
     void loseJoint();
     // Destroys every gear joint that couples this component's live joint;
     // the gear components are appended to `lost` (may be null).
     void dropGears(std::vector<PoolHandle>* lost);
+    // Lets go of the live joint (gears on it first) without destroying it:
+    // the joint it was, or null without one.
+    b2Joint* detachJoint();
     static void restoreGears(const std::vector<PoolHandle>& gears);
     void sendJointDestroyed();
 
@@ -190,6 +198,13 @@ protected:
     bool m_bodyBFromOwnNode = true;
 
 private:
+    // What the operations of body A and body B do alike, on one side's
+    // handle and name.
+    void resolveBody(PoolHandle& handle, Symbol& name, Symbol wanted);
+    static void takeBody(PoolHandle& handle, Symbol& name, Box2dBody* body);
+    static Box2dBody* liveBody(PoolHandle handle);
+    static V2f anchorInWorld(const Box2dBody* body, const V2f& anchor);
+
     void onSaveEvent(void* payload);
     void onSpawned(void* payload);
     void onTransformEvent(void* payload);

@@ -53,17 +53,10 @@ void Box2dPrismaticJoint::registerProperties() {
     props.ro<f32, &P::motorForce>(ValueType::F32, "motorForce");
 }
 
-void Box2dPrismaticJoint::onInitStage(const Component::Def* def, u32 stage) {
-    Box2dJoint::onInitStage(def, stage);
-    if (stage == 0) m_joint = nullptr;
-}
-
 void Box2dPrismaticJoint::release() {
-    destroyJoint(false);
-    m_def = b2PrismaticJointDef();
+    Box2dMotorJointKind::release();
     m_axisAngle = 0.0f;
     m_axisLength = 0.0f;
-    Box2dJoint::release();
 }
 
 void Box2dPrismaticJoint::readDef(const Component::Def* def, bool reinit) {
@@ -112,14 +105,6 @@ void Box2dPrismaticJoint::beforeSave() {
         m_axisLength = (b2MulT(b->b2body()->GetTransform(), worldA) - m_def.localAnchorB).Length();
     }
     restoreMaxMotorForce();
-}
-
-void Box2dPrismaticJoint::setAnchorA(const V2f& anchor) {
-    storeAnchor(m_def.localAnchorA, anchor, m_anchorAInWorld, bodyAComponent());
-}
-
-void Box2dPrismaticJoint::setAnchorB(const V2f& anchor) {
-    storeAnchor(m_def.localAnchorB, anchor, m_anchorBInWorld, bodyBComponent());
 }
 
 void Box2dPrismaticJoint::setSavedMaxMotorForce(f32 force) {
@@ -227,21 +212,9 @@ void Box2dPrismaticJoint::placeAnchorA(const b2Transform& a, const b2Transform& 
 }
 
 void Box2dPrismaticJoint::mirror(bool horizontal, bool mirrorAnchorA, bool /*mirrorAnchorB*/, bool /*mirrorAngles*/) {
-    auto flip = [horizontal](b2Vec2& v) {
-        if (horizontal)
-            v.x = -v.x;
-        else
-            v.y = -v.y;
-    };
-    if (mirrorAnchorA) flip(m_def.localAnchorA);
-    flip(m_def.localAnchorB);
-    flip(m_def.localAxisA);
+    mirrorAnchors(horizontal, mirrorAnchorA, true);
+    mirrorVector(m_def.localAxisA, horizontal);
     if (m_joint) rebuild(false);
-}
-
-void Box2dPrismaticJoint::setLimitEnabled(bool on) {
-    m_def.enableLimit = on;
-    if (m_joint) m_joint->EnableLimit(on);
 }
 
 void Box2dPrismaticJoint::setLowerLimit(f32 value) {
@@ -253,18 +226,6 @@ void Box2dPrismaticJoint::setLowerLimit(f32 value) {
 void Box2dPrismaticJoint::setUpperLimit(f32 value) {
     m_def.upperTranslation = value;
     if (m_joint) setLimits(m_joint->GetLowerLimit(), value);
-}
-
-void Box2dPrismaticJoint::setLimits(f32 lower, f32 upper) {
-    if (lower > upper) return;
-    m_def.lowerTranslation = lower;
-    m_def.upperTranslation = upper;
-    if (m_joint) m_joint->SetLimits(lower, upper);
-}
-
-void Box2dPrismaticJoint::setMotorEnabled(bool on) {
-    m_def.enableMotor = on;
-    if (m_joint) m_joint->EnableMotor(on);
 }
 
 void Box2dPrismaticJoint::setMotorSpeed(f32 speed) {

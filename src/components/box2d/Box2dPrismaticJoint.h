@@ -8,11 +8,13 @@
 // units); anchor A and Box2D's sliding axis come from them at creation.
 // Without a stored axis the axis is measured from the anchors and written
 // back into the kept definition and the template records.
-#include "components/box2d/Box2dJoint.h"
+#include "components/box2d/Box2dJointKind.h"
 
 namespace TUL {
 
-class Box2dPrismaticJoint : public Box2dJoint {
+class Box2dPrismaticJoint
+    : public Box2dMotorJointKind<b2PrismaticJoint, b2PrismaticJointDef, &b2PrismaticJointDef::lowerTranslation,
+                                 &b2PrismaticJointDef::upperTranslation> {
     TUL_COMPONENT(Box2dPrismaticJoint, Box2dJoint)
 public:
     struct Def : Box2dJoint::Def {
@@ -32,9 +34,8 @@ public:
     // this counts as a change of the instance.
     static constexpr f32 templateTolerance = 0.001f;
 
-    Box2dPrismaticJoint() : Box2dJoint(&s_componentType) {}
+    Box2dPrismaticJoint() : Box2dMotorJointKind(&s_componentType) {}
 
-    void onInitStage(const Component::Def* def, u32 stage) override;
     void release() override;
     void readDef(const Component::Def* def, bool reinit) override;
     void writeDef(Component::Def* def) const override;
@@ -43,35 +44,18 @@ public:
 
     // Stores the current slide position as the axis length.
     void beforeSave() override;
-    void setJoint(b2Joint* joint) override { m_joint = static_cast<b2PrismaticJoint*>(joint); }
-    b2Joint* joint() override { return m_joint; }
-    const b2Joint* joint() const override { return m_joint; }
-    b2JointDef* jointDef() override { return &m_def; }
-    const b2JointDef* jointDef() const override { return &m_def; }
-    V2f anchorA() const override { return anchorOut(m_def.localAnchorA); }
-    void setAnchorA(const V2f& anchor) override;
-    V2f anchorB() const override { return anchorOut(m_def.localAnchorB); }
-    void setAnchorB(const V2f& anchor) override;
     f32 savedMaxMotorForce() const override { return m_def.maxMotorForce; }
     void setSavedMaxMotorForce(f32 force) override;
     void setMaxMotorForce(f32 force) override;
     f32 maxMotorForce() const override;
     void restoreMaxMotorForce() override { setMaxMotorForce(m_def.maxMotorForce); }
     f32 jointPosition() const override { return jointTranslation(); }
-    f32 jointSpeed() const override { return m_joint ? m_joint->GetJointSpeed() : 0.0f; }
     void createJoint(bool configure) override;
     void mirror(bool horizontal, bool mirrorAnchorA, bool mirrorAnchorB, bool mirrorAngles) override;
-    bool limitEnabled() const override { return m_def.enableLimit; }
-    void setLimitEnabled(bool on) override;
-    f32 lowerLimit() const override { return m_def.lowerTranslation; }
     // Stored even when it inverts the pair; the live joint then keeps its
     // limits.
     void setLowerLimit(f32 value) override;
-    f32 upperLimit() const override { return m_def.upperTranslation; }
     void setUpperLimit(f32 value) override;
-    void setLimits(f32 lower, f32 upper) override;
-    bool motorEnabled() const override { return m_def.enableMotor; }
-    void setMotorEnabled(bool on) override;
     f32 motorSpeed() const override { return m_def.motorSpeed; }
     void setMotorSpeed(f32 speed) override;
 
@@ -97,8 +81,6 @@ private:
     void measureAxis(const b2Transform& a, const b2Transform& b, bool fromTemplate);
     void placeAnchorA(const b2Transform& a, const b2Transform& b);
 
-    b2PrismaticJoint* m_joint = nullptr;
-    b2PrismaticJointDef m_def;
     f32 m_axisAngle = 0.0f;   // radians
     f32 m_axisLength = 0.0f;  // physics units; 0: no axis stored yet
 };

@@ -41,20 +41,16 @@ void Box2dRevoluteJoint::registerProperties() {
 }
 
 void Box2dRevoluteJoint::onInitStage(const Component::Def* def, u32 stage) {
-    Box2dJoint::onInitStage(def, stage);
+    Box2dMotorJointKind::onInitStage(def, stage);
     if (stage == 0) {
-        m_joint = nullptr;
         m_sharedAnchor = true;
         m_savedReferenceAngle = FLT_MAX;
     }
 }
 
 void Box2dRevoluteJoint::release() {
-    // Destroy the joint before the definition forgets the component's state.
-    destroyJoint(false);
-    m_def = b2RevoluteJointDef();
+    Box2dMotorJointKind::release();
     visualiseAngleOffset = 0.0f;
-    Box2dJoint::release();
 }
 
 void Box2dRevoluteJoint::readDef(const Component::Def* def, bool reinit) {
@@ -99,14 +95,6 @@ void Box2dRevoluteJoint::beforeSave() {
     restoreMaxMotorForce();
 }
 
-void Box2dRevoluteJoint::setAnchorA(const V2f& anchor) {
-    storeAnchor(m_def.localAnchorA, anchor, m_anchorAInWorld, bodyAComponent());
-}
-
-void Box2dRevoluteJoint::setAnchorB(const V2f& anchor) {
-    storeAnchor(m_def.localAnchorB, anchor, m_anchorBInWorld, bodyBComponent());
-}
-
 void Box2dRevoluteJoint::setSavedMaxMotorForce(f32 torque) {
     m_def.maxMotorTorque = torque;
     if (m_joint) m_joint->SetMaxMotorTorque(torque);
@@ -142,14 +130,7 @@ void Box2dRevoluteJoint::createJoint(bool configure) {
 }
 
 void Box2dRevoluteJoint::mirror(bool horizontal, bool mirrorAnchorA, bool mirrorAnchorB, bool mirrorAngles) {
-    auto flip = [horizontal](b2Vec2& v) {
-        if (horizontal)
-            v.x = -v.x;
-        else
-            v.y = -v.y;
-    };
-    if (mirrorAnchorA) flip(m_def.localAnchorA);
-    if (mirrorAnchorB) flip(m_def.localAnchorB);
+    mirrorAnchors(horizontal, mirrorAnchorA, mirrorAnchorB);
     if (mirrorAngles) {
         const f32 lower = m_def.lowerAngle;
         m_def.lowerAngle = -m_def.upperAngle;
@@ -157,11 +138,6 @@ void Box2dRevoluteJoint::mirror(bool horizontal, bool mirrorAnchorA, bool mirror
         m_def.referenceAngle = -m_def.referenceAngle;
     }
     if (m_joint) rebuild(false);
-}
-
-void Box2dRevoluteJoint::setLimitEnabled(bool on) {
-    m_def.enableLimit = on;
-    if (m_joint) m_joint->EnableLimit(on);
 }
 
 void Box2dRevoluteJoint::setLowerLimit(f32 value) {
@@ -175,18 +151,6 @@ void Box2dRevoluteJoint::setUpperLimit(f32 value) {
     if (m_def.lowerAngle > value && initStage() > 1) return;
     m_def.upperAngle = value;
     if (m_joint && m_def.lowerAngle <= value) m_joint->SetLimits(m_def.lowerAngle, value);
-}
-
-void Box2dRevoluteJoint::setLimits(f32 lower, f32 upper) {
-    if (lower > upper) return;
-    m_def.lowerAngle = lower;
-    m_def.upperAngle = upper;
-    if (m_joint) m_joint->SetLimits(lower, upper);
-}
-
-void Box2dRevoluteJoint::setMotorEnabled(bool on) {
-    m_def.enableMotor = on;
-    if (m_joint) m_joint->EnableMotor(on);
 }
 
 f32 Box2dRevoluteJoint::motorSpeed() const { return m_joint ? m_joint->GetMotorSpeed() : m_def.motorSpeed; }

@@ -8,11 +8,13 @@
 // motor speed and torque limit that gameplay sets are live only, and go
 // back to the saved values before every save. Angles are radians.
 #include <cfloat>
-#include "components/box2d/Box2dJoint.h"
+#include "components/box2d/Box2dJointKind.h"
 
 namespace TUL {
 
-class Box2dRevoluteJoint : public Box2dJoint {
+class Box2dRevoluteJoint
+    : public Box2dMotorJointKind<b2RevoluteJoint, b2RevoluteJointDef, &b2RevoluteJointDef::lowerAngle,
+                                 &b2RevoluteJointDef::upperAngle> {
     TUL_COMPONENT(Box2dRevoluteJoint, Box2dJoint)
 public:
     struct Def : Box2dJoint::Def {
@@ -29,7 +31,7 @@ public:
     static constexpr f32 fullTurn = 6.2831855f;
     static constexpr f32 halfTurn = 3.1415927f;
 
-    Box2dRevoluteJoint() : Box2dJoint(&s_componentType) {}
+    Box2dRevoluteJoint() : Box2dMotorJointKind(&s_componentType) {}
 
     void onInitStage(const Component::Def* def, u32 stage) override;
     void release() override;
@@ -39,35 +41,18 @@ public:
     const Component::Def* defaultDef() const override;
 
     void beforeSave() override;
-    void setJoint(b2Joint* joint) override { m_joint = static_cast<b2RevoluteJoint*>(joint); }
-    b2Joint* joint() override { return m_joint; }
-    const b2Joint* joint() const override { return m_joint; }
-    b2JointDef* jointDef() override { return &m_def; }
-    const b2JointDef* jointDef() const override { return &m_def; }
-    V2f anchorA() const override { return anchorOut(m_def.localAnchorA); }
-    void setAnchorA(const V2f& anchor) override;
-    V2f anchorB() const override { return anchorOut(m_def.localAnchorB); }
-    void setAnchorB(const V2f& anchor) override;
     f32 savedMaxMotorForce() const override { return m_def.maxMotorTorque; }
     void setSavedMaxMotorForce(f32 torque) override;
     void setMaxMotorForce(f32 torque) override;
     f32 maxMotorForce() const override;
     void restoreMaxMotorForce() override;
     f32 jointPosition() const override { return jointAngle(); }
-    f32 jointSpeed() const override { return m_joint ? m_joint->GetJointSpeed() : 0.0f; }
     void createJoint(bool configure) override;
     void mirror(bool horizontal, bool mirrorAnchorA, bool mirrorAnchorB, bool mirrorAngles) override;
     // Turning a hinge's node keeps its joint.
     void onRotationEdited() override {}
-    bool limitEnabled() const override { return m_def.enableLimit; }
-    void setLimitEnabled(bool on) override;
-    f32 lowerLimit() const override { return m_def.lowerAngle; }
     void setLowerLimit(f32 value) override;
-    f32 upperLimit() const override { return m_def.upperAngle; }
     void setUpperLimit(f32 value) override;
-    void setLimits(f32 lower, f32 upper) override;
-    bool motorEnabled() const override { return m_def.enableMotor; }
-    void setMotorEnabled(bool on) override;
     // The running speed while a joint exists, else the saved one.
     f32 motorSpeed() const override;
     // The running motor only; the saved speed stays.
@@ -86,8 +71,6 @@ public:
     f32 visualiseAngleOffset = 0.0f;
 
 private:
-    b2RevoluteJoint* m_joint = nullptr;
-    b2RevoluteJointDef m_def;
     // The reference angle before the one-turn correction made at level
     // load; FLT_MAX: none made yet.
     f32 m_savedReferenceAngle = FLT_MAX;

@@ -42,9 +42,8 @@ void Box2dRopeJoint::registerProperties() {
 }
 
 void Box2dRopeJoint::onInitStage(const Component::Def* def, u32 stage) {
-    Box2dJoint::onInitStage(def, stage);
+    Box2dAnchoredJointKind::onInitStage(def, stage);
     if (stage == 0) {
-        m_joint = nullptr;
         m_bodyBFromOwnNode = false;
     } else if (stage == 1) {
         if (autoConfigure) attachToParent = false;
@@ -54,14 +53,12 @@ void Box2dRopeJoint::onInitStage(const Component::Def* def, u32 stage) {
 }
 
 void Box2dRopeJoint::release() {
-    destroyJoint(false);
-    m_def = RopeDef();
+    Box2dAnchoredJointKind::release();
     m_maxLength = 0.0f;
     stretchFactor = 1.0f;
     ripStretchFactor = 0.0f;
     ripReactionForce = 0.0f;
     autoConfigure = true;
-    Box2dJoint::release();
 }
 
 void Box2dRopeJoint::readDef(const Component::Def* def, bool reinit) {
@@ -96,14 +93,6 @@ Component::Def* Box2dRopeJoint::createDef() const {
 const Component::Def* Box2dRopeJoint::defaultDef() const {
     static const Def defaults;
     return &defaults;
-}
-
-void Box2dRopeJoint::setAnchorA(const V2f& anchor) {
-    storeAnchor(m_def.localAnchorA, anchor, m_anchorAInWorld, bodyAComponent());
-}
-
-void Box2dRopeJoint::setAnchorB(const V2f& anchor) {
-    storeAnchor(m_def.localAnchorB, anchor, m_anchorBInWorld, bodyBComponent());
 }
 
 void Box2dRopeJoint::setMaxLength(f32 length) {
@@ -142,14 +131,7 @@ const b2JointDef* Box2dRopeJoint::prepareDef(b2JointDef& def) {
 }
 
 void Box2dRopeJoint::mirror(bool horizontal, bool mirrorAnchorA, bool /*mirrorAnchorB*/, bool /*mirrorAngles*/) {
-    auto flip = [horizontal](b2Vec2& v) {
-        if (horizontal)
-            v.x = -v.x;
-        else
-            v.y = -v.y;
-    };
-    if (mirrorAnchorA) flip(m_def.localAnchorA);
-    flip(m_def.localAnchorB);
+    mirrorAnchors(horizontal, mirrorAnchorA, true);
     if (m_joint) rebuild(false);
 }
 

@@ -10,11 +10,19 @@
 //
 // The maximum length is given and read back in game units without the
 // stretch factor; Box2D gets length x stretch factor x physics scale.
-#include "components/box2d/Box2dJoint.h"
+#include "components/box2d/Box2dJointKind.h"
 
 namespace TUL {
 
-class Box2dRopeJoint : public Box2dJoint {
+// The rope's own definition record, with the defaults ropes always had.
+struct Box2dRopeJointDef : b2JointDef {
+    Box2dRopeJointDef() { type = e_ropeJoint; }
+    b2Vec2 localAnchorA{-1.0f, 0.0f};
+    b2Vec2 localAnchorB{1.0f, 0.0f};
+    f32 maxLength = 0.0f;  // physics units, stretch factor included
+};
+
+class Box2dRopeJoint : public Box2dAnchoredJointKind<b2DistanceJoint, Box2dRopeJointDef> {
     TUL_COMPONENT(Box2dRopeJoint, Box2dJoint)
 public:
     struct Def : Box2dJoint::Def {
@@ -25,15 +33,7 @@ public:
         bool autoConfigure = true;
     };
 
-    // The rope's own definition record, with the defaults ropes always had.
-    struct RopeDef : b2JointDef {
-        RopeDef() { type = e_ropeJoint; }
-        b2Vec2 localAnchorA{-1.0f, 0.0f};
-        b2Vec2 localAnchorB{1.0f, 0.0f};
-        f32 maxLength = 0.0f;  // physics units, stretch factor included
-    };
-
-    Box2dRopeJoint() : Box2dJoint(&s_componentType) {}
+    Box2dRopeJoint() : Box2dAnchoredJointKind(&s_componentType) {}
 
     void onInitStage(const Component::Def* def, u32 stage) override;
     void release() override;
@@ -42,15 +42,6 @@ public:
     Component::Def* createDef() const override;
     const Component::Def* defaultDef() const override;
 
-    void setJoint(b2Joint* joint) override { m_joint = static_cast<b2DistanceJoint*>(joint); }
-    b2Joint* joint() override { return m_joint; }
-    const b2Joint* joint() const override { return m_joint; }
-    b2JointDef* jointDef() override { return &m_def; }
-    const b2JointDef* jointDef() const override { return &m_def; }
-    V2f anchorA() const override { return anchorOut(m_def.localAnchorA); }
-    void setAnchorA(const V2f& anchor) override;
-    V2f anchorB() const override { return anchorOut(m_def.localAnchorB); }
-    void setAnchorB(const V2f& anchor) override;
     // A self-configuring rope waits for stage 4; the anchors are never
     // taken from the node's pivot here.
     void createJoint(bool configure) override;
@@ -80,8 +71,6 @@ private:
     void configureFromChain();
     void rip();
 
-    b2DistanceJoint* m_joint = nullptr;
-    RopeDef m_def;
     b2DistanceJointDef m_made;
     f32 m_maxLength = 0.0f;
 };

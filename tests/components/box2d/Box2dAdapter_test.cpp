@@ -137,6 +137,79 @@ TEST_F(Box2dAdapterTest, RequestsOfComponentsGoneBeforeTheStepEndsAreDropped) {
     }
 }
 
+// A whole operation of a body or a fixture: at once between steps; during a
+// step it waits for the step to end and then runs as one piece, its own
+// changes acting at once, unless its component has gone meanwhile.
+TEST_F(Box2dAdapterTest, WholeOperationsRunNowOrAsOnePieceRightAfterTheStep) {
+    Box2dManager::setGravity(V2f(0.0f, 0.0f));
+    struct Case {
+        const char* owner;
+        bool releasedDuringTheStep;
+        Box2dBody* body = nullptr;
+        b2Vec2 target{0.0f, 0.0f};
+        int runs = 0;
+        bool lockedInside = true;
+        bool movedAtOnce = false;
+    };
+    Case cases[] = {{"body", false}, {"body", true}, {"fixture", false}, {"fixture", true}};
+    Box2dBody* a = makeBody("a", V2f(0.0f, 0.0f));
+    makeBody("b", V2f(0.9f, 0.0f));
+    f32 x = -10.0f;
+    for (Case& c : cases) {
+        c.body = makeBody(c.owner, V2f(x, 0.0f));
+        c.target = b2Vec2(x, 20.0f);
+        x -= 3.0f;
+    }
+    auto runFor = [](Case& c) {
+        auto operation = [&c] {
+            c.lockedInside = Box2dManager::world()->IsLocked();
+            Box2dAdapter::setTransform(c.body, c.target, 0.0f);
+            c.movedAtOnce = c.body->b2body() && c.body->b2body()->GetPosition() == c.target;
+            ++c.runs;
+        };
+        if (std::string(c.owner) == "body")
+            Box2dAdapter::runUnlocked(c.body, operation);
+        else
+            Box2dAdapter::runUnlocked(fixtureOf(c.body), operation);
+    };
+
+    for (Case& c : cases) {
+        SCOPED_TRACE(std::string(c.owner) + " between steps");
+        runFor(c);
+        EXPECT_EQ(c.runs, 1);
+        EXPECT_FALSE(c.lockedInside);
+        EXPECT_TRUE(c.movedAtOnce);
+        c = Case{c.owner, c.releasedDuringTheStep, c.body, c.target + b2Vec2(0.0f, 10.0f)};
+    }
+
+    bool asked = false;
+    auto handler = [&](const ContactInfo& info) {
+        if (info.ownFixture != fixtureOf(a) || asked) return;
+        asked = true;
+        for (Case& c : cases) {
+            runFor(c);
+            EXPECT_EQ(c.runs, 0) << c.owner << " ran inside the step";
+            if (!c.releasedDuringTheStep) continue;
+            Component* owner = std::string(c.owner) == "body" ? static_cast<Component*>(c.body) : fixtureOf(c.body);
+            c.body->getNode()->removeComponent(owner, true);
+        }
+    };
+    onBeginContact(fixtureOf(a), &handler);
+    Box2dManager::step(dt);
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(Box2dAdapter::pendingCount(), 0u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.owner) + (c.releasedDuringTheStep ? " released" : " kept"));
+        if (c.releasedDuringTheStep) {
+            EXPECT_EQ(c.runs, 0);
+            continue;
+        }
+        EXPECT_EQ(c.runs, 1);
+        EXPECT_FALSE(c.lockedInside);
+        EXPECT_TRUE(c.movedAtOnce);
+    }
+}
+
 TEST_F(Box2dAdapterTest, PolygonPartsBox2dWouldAbortOnAreRefused) {
     const f32 nan = std::numeric_limits<f32>::quiet_NaN();
     std::vector<b2Vec2> nine;

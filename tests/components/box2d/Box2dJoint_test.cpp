@@ -1,6 +1,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include "components/box2d/JointTestSupport.h"
 
 using namespace TUL;
@@ -261,6 +262,161 @@ TEST_F(Box2dJointTest, ABodyThatIsGoneIsNeverUsedAgain) {
         SceneState::setLoadState(SceneState::Loading);
         Node::destroyAll();
         Box2dManager::reset();
+    }
+}
+
+// ---- What the kinds hold alike -------------------------------------------------------------
+
+template <class J> Box2dJoint* addBare(Node* node) { return JointFixture::add<J>(node); }
+
+// A joint of the kind whose definition has the base's part from `base`
+// (a rope that does not configure itself).
+template <class J> Box2dJoint* addWithBase(Node* node, const Box2dJoint::Def& base) {
+    typename J::Def def;
+    static_cast<Box2dJoint::Def&>(def) = base;
+    if constexpr (std::is_same_v<J, Box2dRopeJoint>) def.autoConfigure = false;
+    return JointFixture::addJoint<J>(node, def);
+}
+
+// What a live hinge or slider holds of its limit and motor.
+struct LiveMotorJoint {
+    bool limit;
+    bool motor;
+    f32 lower;
+    f32 upper;
+    f32 speed;
+};
+template <class B2Joint> LiveMotorJoint liveMotorJoint(Box2dJoint* joint) {
+    auto* live = static_cast<B2Joint*>(joint->joint());
+    return LiveMotorJoint{live->IsLimitEnabled(), live->IsMotorEnabled(), live->GetLowerLimit(),
+                          live->GetUpperLimit(), live->GetJointSpeed()};
+}
+
+TEST_F(Box2dJointTest, EveryKindComesBackFromItsPoolWithItsOwnDefaults) {
+    struct Case {
+        const char* kind;
+        Box2dJoint* (*add)(Node*);
+        b2JointType type;
+        // Box2D's defaults of the kind's definition (physics units).
+        b2Vec2 anchorA;
+        b2Vec2 anchorB;
+    };
+    const Case cases[] = {
+        {"hinge", addBare<Box2dRevoluteJoint>, e_revoluteJoint, b2Vec2(0.0f, 0.0f), b2Vec2(0.0f, 0.0f)},
+        {"slider", addBare<Box2dPrismaticJoint>, e_prismaticJoint, b2Vec2(0.0f, 0.0f), b2Vec2(0.0f, 0.0f)},
+        {"distance", addBare<Box2dDistanceJoint>, e_distanceJoint, b2Vec2(0.0f, 0.0f), b2Vec2(0.0f, 0.0f)},
+        {"rope", addBare<Box2dRopeJoint>, e_ropeJoint, b2Vec2(-1.0f, 0.0f), b2Vec2(1.0f, 0.0f)},
+        {"gear", addBare<Box2dGearJoint>, e_gearJoint, b2Vec2(0.0f, 0.0f), b2Vec2(0.0f, 0.0f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Node* node = Node::create("holder", Symbol());
+        Box2dJoint* used = c.add(node);
+        used->setCollideConnected(true);
+        used->setAnchorA(V2f(3.0f, 4.0f));
+        used->setAnchorB(V2f(5.0f, 6.0f));
+        used->setLimitEnabled(true);
+        used->setLimits(-2.0f, 2.0f);
+        used->setMotorEnabled(true);
+        node->removeComponent(used, true);
+        Box2dJoint* again = c.add(node);
+        // The pool hands the freed slot out first: the same record again.
+        ASSERT_EQ(again, used);
+        EXPECT_EQ(again->jointDef()->type, c.type);
+        EXPECT_FALSE(again->collideConnected());
+        expectNear(again->anchorA(), Box2dManager::fromPhysics(c.anchorA));
+        expectNear(again->anchorB(), Box2dManager::fromPhysics(c.anchorB));
+        EXPECT_FALSE(again->limitEnabled());
+        EXPECT_EQ(again->lowerLimit(), 0.0f);
+        EXPECT_EQ(again->upperLimit(), 0.0f);
+        EXPECT_FALSE(again->motorEnabled());
+        Node::destroyAll();
+    }
+}
+
+TEST_F(Box2dJointTest, EachKindsAnchorsAreTheOnesItsBox2dJointHolds) {
+    struct Case {
+        const char* kind;
+        Box2dJoint* (*add)(Node*, const Box2dJoint::Def&);
+        // The anchors stay as the definition gives them (the other kinds
+        // take anchor B from the pivot).
+        bool anchorsFromDefinition;
+    };
+    const Case cases[] = {
+        {"hinge", addWithBase<Box2dRevoluteJoint>, false},
+        {"slider", addWithBase<Box2dPrismaticJoint>, false},
+        {"distance", addWithBase<Box2dDistanceJoint>, true},
+        {"rope", addWithBase<Box2dRopeJoint>, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        bodyAt("a", V2f(0.0f, 0.0f), nullptr, b2_staticBody);
+        Box2dBody* b = bodyAt("b", V2f(2.0f, 1.0f));
+        Box2dJoint::Def def;
+        def.attachToParent = false;
+        def.bodyA = Symbol("a");
+        def.anchorA = V2f(0.5f, 0.25f);
+        def.anchorB = V2f(-0.25f, 0.5f);
+        Box2dJoint* joint = c.add(b->getNode(), def);
+        completeScene();
+        ASSERT_NE(joint->joint(), nullptr);
+        expectNear(Box2dManager::fromPhysics(joint->joint()->GetAnchorA()), joint->anchorAWorld());
+        expectNear(Box2dManager::fromPhysics(joint->joint()->GetAnchorB()), joint->anchorBWorld());
+        if (c.anchorsFromDefinition) {
+            expectNear(joint->anchorA(), def.anchorA);
+            expectNear(joint->anchorB(), def.anchorB);
+            expectNear(joint->anchorBWorld(), V2f(1.75f, 1.5f));
+        } else {
+            expectNear(joint->anchorBWorld(), V2f(2.0f, 1.0f));
+        }
+        Node::destroyAll();
+    }
+}
+
+TEST_F(Box2dJointTest, TheHingeAndTheSliderSwitchTheirLimitAndMotorInTheDefinitionAndTheLiveJoint) {
+    using Live = LiveMotorJoint;
+    struct Case {
+        const char* kind;
+        Box2dJoint* (*add)(Node*, const Box2dJoint::Def&);
+        Live (*live)(Box2dJoint*);
+    };
+    const Case cases[] = {
+        {"hinge", addWithBase<Box2dRevoluteJoint>, liveMotorJoint<b2RevoluteJoint>},
+        {"slider", addWithBase<Box2dPrismaticJoint>, liveMotorJoint<b2PrismaticJoint>},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Box2dBody* parent = bodyAt("parent", V2f(0.0f, 0.0f), nullptr, b2_staticBody);
+        Box2dBody* child = bodyAt("child", V2f(1.0f, 0.0f), parent->getNode());
+        Box2dJoint* joint = c.add(child->getNode(), Box2dJoint::Def());
+        completeScene();
+        ASSERT_NE(joint->joint(), nullptr);
+        ASSERT_TRUE(c.live(joint).motor);
+        joint->setLimitEnabled(true);
+        joint->setMotorEnabled(false);
+        joint->setLimits(-0.5f, 0.5f);
+        // An inverted pair changes nothing.
+        joint->setLimits(0.7f, -0.7f);
+        for (bool rebuilt : {false, true}) {
+            SCOPED_TRACE(rebuilt ? "rebuilt from the definition" : "live");
+            if (rebuilt) joint->recreate(true);
+            ASSERT_NE(joint->joint(), nullptr);
+            EXPECT_TRUE(joint->limitEnabled());
+            EXPECT_FALSE(joint->motorEnabled());
+            EXPECT_FLOAT_EQ(joint->lowerLimit(), -0.5f);
+            EXPECT_FLOAT_EQ(joint->upperLimit(), 0.5f);
+            const Live live = c.live(joint);
+            EXPECT_TRUE(live.limit);
+            EXPECT_FALSE(live.motor);
+            EXPECT_FLOAT_EQ(live.lower, -0.5f);
+            EXPECT_FLOAT_EQ(live.upper, 0.5f);
+        }
+        child->setVelocity(V2f(1.0f, 1.0f));
+        child->setAngularVelocity(2.0f);
+        step();
+        EXPECT_NE(c.live(joint).speed, 0.0f);
+        EXPECT_EQ(joint->jointSpeed(), c.live(joint).speed);
+        Node::destroyAll();
     }
 }
 

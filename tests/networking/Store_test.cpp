@@ -1,0 +1,79 @@
+// The remote files the store backends write: each stream collects its own
+// file until it is closed, and a closed or unknown stream takes nothing.
+#include <gtest/gtest.h>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/gameManagement/GameDataFixture.h"
+#include "networking/LocalStore.h"
+#include "networking/ScriptedStore.h"
+#include "platform/System.h"
+
+namespace KestraneTest {
+namespace {
+
+using namespace TUL;
+
+class StoreTest : public GameDataFixture {};
+
+TEST_F(StoreTest, EachWriteStreamKeepsItsOwnFileUntilItIsClosed) {
+    using Make = std::unique_ptr<Store::Backend> (*)();
+    // What the backend holds under the name once its stream is closed.
+    using Remote = std::string (*)(Store::Backend&, const std::string&);
+    struct Case {
+        const char* backend;
+        Make make;
+        Remote remote;
+    };
+    const Case cases[] = {
+        {"local", []() -> std::unique_ptr<Store::Backend> { return std::make_unique<Store::LocalStore>(); },
+         [](Store::Backend& store, const std::string& name) {
+             const std::string path = static_cast<Store::LocalStore&>(store).storeFolder() + "remote/" + name;
+             return System::fileExists(path.c_str()) ? readAll(path) : std::string("(none)");
+         }},
+        {"scripted", []() -> std::unique_ptr<Store::Backend> { return std::make_unique<Store::ScriptedStore>(); },
+         [](Store::Backend& store, const std::string& name) {
+             const auto& files = static_cast<Store::ScriptedStore&>(store).remoteFiles;
+             const auto it = files.find(name);
+             return it == files.end() ? std::string("(none)") : it->second;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.backend);
+        std::unique_ptr<Store::Backend> store = c.make();
+        ASSERT_TRUE(store->start());
+        const Store::StreamHandle first = store->fileWriteStreamOpen("first.bin");
+        const Store::StreamHandle second = store->fileWriteStreamOpen("second.bin");
+        ASSERT_NE(first, Store::invalidStream);
+        ASSERT_NE(second, Store::invalidStream);
+        EXPECT_NE(first, second);
+        EXPECT_TRUE(store->fileWriteStreamWriteChunk(first, "ab", 2));
+        EXPECT_TRUE(store->fileWriteStreamWriteChunk(second, "xyz", 3));
+        EXPECT_TRUE(store->fileWriteStreamWriteChunk(first, "cd", 2));
+        EXPECT_FALSE(store->fileWriteStreamWriteChunk(second, "x", -1));
+        EXPECT_TRUE(store->fileWriteStreamClose(first));
+        EXPECT_EQ(c.remote(*store, "first.bin"), "abcd");
+        EXPECT_EQ(c.remote(*store, "second.bin"), "(none)");
+
+        // A closed stream takes nothing more, and its handle is never given
+        // to a new stream.
+        EXPECT_FALSE(store->fileWriteStreamWriteChunk(first, "ef", 2));
+        EXPECT_FALSE(store->fileWriteStreamClose(first));
+        const Store::StreamHandle third = store->fileWriteStreamOpen("third.bin");
+        EXPECT_NE(third, first);
+        EXPECT_NE(third, second);
+        EXPECT_FALSE(store->fileWriteStreamWriteChunk(third + 100, "gh", 2));
+        EXPECT_TRUE(store->fileWriteStreamWriteChunk(third, "gh", 2));
+
+        EXPECT_TRUE(store->fileWriteStreamClose(second));
+        EXPECT_TRUE(store->fileWriteStreamClose(third));
+        EXPECT_EQ(c.remote(*store, "first.bin"), "abcd");
+        EXPECT_EQ(c.remote(*store, "second.bin"), "xyz");
+        EXPECT_EQ(c.remote(*store, "third.bin"), "gh");
+        store->stop();
+    }
+}
+
+} // namespace
+} // namespace KestraneTest
