@@ -566,6 +566,20 @@ TEST(DemoData, EveryComponentInTheLevelsFindsTheMaterialItDrawsWith) {
     }
 }
 
+// A material left at the default wrap mode ("clamp") filters the texture's
+// black, transparent border into its outer half texel: every sprite edge
+// that falls between pixels shows a dark seam (the top of the demo's ground
+// did). The materials that draw whole pictures clamp to their edge texels.
+TEST(DemoData, PictureMaterialsClampToTheirEdgeTexels) {
+    const DemoResources defs;
+    for (const char* name : {"textured", "font", "gradient", "pp_colorandlight"}) {
+        SCOPED_TRACE(name);
+        const Resource* material = defs.find("material", name);
+        ASSERT_TRUE(material);
+        EXPECT_EQ("clampToEdge", attribute(material->element, "wrapMode"));
+    }
+}
+
 // The picture goes through the colour grade only when the player switches
 // post-processing on; for that the chain needs the node template it makes
 // its full-screen sprites from.
