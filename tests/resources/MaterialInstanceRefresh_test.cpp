@@ -52,15 +52,48 @@ protected:
     }
 
     // A node with a moving texture scrolling at (0.5, 0), started: its
-    // private copy of "movingTextureAlpha" holds the speed.
-    static MovingTextureRenderer* water() {
+    // private copy of "movingTextureAlpha" holds the speed. False when the
+    // renderer or its copy could not be made.
+    bool startWater() {
         MovingTextureRenderer::Def def;
         def.texture = Symbol("rtStrip4");
         def.speed = V2f(0.5f, 0.0f);
-        MovingTextureRenderer* renderer = load<MovingTextureRenderer>(make("water"), def);
-        if (renderer)
-            start(renderer);
-        return renderer;
+        renderer = load<MovingTextureRenderer>(make("water"), def);
+        if (!renderer)
+            return false;
+        start(renderer);
+        instance = renderer->materialInstance();
+        if (!instance)
+            return false;
+        instanceName = instance->name();
+        instanceId = instance->id();
+        return true;
+    }
+    // Whether the instance is still the live material of its name and id.
+    ::testing::AssertionResult instanceLives() const {
+        const MaterialManager& materials = MaterialManager::instance();
+        if (materials.find(instanceName) != instance)
+            return ::testing::AssertionFailure() << instanceName.c_str() << " is not the instance any more";
+        if (!materials.isValid(instanceId) || materials.byIndex(instanceId.index()) != instance)
+            return ::testing::AssertionFailure() << "the instance's id is no longer its own";
+        return ::testing::AssertionSuccess();
+    }
+    // Whether the instance and its id are gone.
+    ::testing::AssertionResult instanceGone() const {
+        const MaterialManager& materials = MaterialManager::instance();
+        if (materials.find(instanceName) != nullptr)
+            return ::testing::AssertionFailure() << instanceName.c_str() << " is still loaded";
+        if (materials.isValid(instanceId))
+            return ::testing::AssertionFailure() << "the instance's id is still valid";
+        return ::testing::AssertionSuccess();
+    }
+    // Success when the refresh's output tells of no loading or unloading of
+    // the instance.
+    ::testing::AssertionResult logNamesNoInstanceLoad(const std::string& log) const {
+        for (const char* verb : {"Loading ", "Unloading "})
+            if (log.find(verb + std::string(instanceName.c_str())) != std::string::npos)
+                return ::testing::AssertionFailure() << log;
+        return ::testing::AssertionSuccess();
     }
 
     // The shaders, then the materials refreshed, as a level load does, with
@@ -91,6 +124,11 @@ protected:
     static u32 keyMaterial(const RenderBase2D& renderer) {
         return Renderer2D::keyField(renderer.drawEntry.sortKey, Renderer2D::MaterialField);
     }
+
+    MovingTextureRenderer* renderer = nullptr;
+    Material* instance = nullptr;
+    FixedSymbol instanceName;
+    PoolHandle instanceId;
 };
 
 struct RefreshCase {
@@ -113,24 +151,15 @@ class InstanceThroughRefresh : public MaterialInstanceRefreshTest,
 TEST_P(InstanceThroughRefresh, InstanceLivesUntilItsOwnerReleasesIt) {
     const RefreshCase& c = GetParam();
     MaterialManager& materials = MaterialManager::instance();
-    MovingTextureRenderer* renderer = water();
-    ASSERT_NE(nullptr, renderer);
-    Material* instance = renderer->materialInstance();
-    ASSERT_NE(nullptr, instance);
-    const FixedSymbol name = instance->name();
-    const PoolHandle id = instance->id();
-    const Material* source = materials.find(FixedSymbol("movingTextureAlpha"));
-    const PoolHandle sourceId = source->id();
+    ASSERT_TRUE(startWater());
+    const PoolHandle sourceId = materials.find(FixedSymbol("movingTextureAlpha"))->id();
 
     const std::string log = refresh(c.shaders, c.materials);
 
     EXPECT_FALSE(materials.isValid(sourceId)) << "the source was not replaced or unloaded";
-    EXPECT_EQ(instance, materials.find(name));
+    EXPECT_TRUE(instanceLives());
     EXPECT_EQ(instance, renderer->materialInstance());
-    EXPECT_TRUE(materials.isValid(id));
-    EXPECT_EQ(instance, materials.byIndex(id.index()));
-    EXPECT_EQ(std::string::npos, log.find("Unloading " + std::string(name.c_str()))) << log;
-    EXPECT_EQ(std::string::npos, log.find("Loading " + std::string(name.c_str()))) << log;
+    EXPECT_TRUE(logNamesNoInstanceLoad(log));
     EXPECT_TRUE(instance->definition()->scope.empty());
     ASSERT_NE(nullptr, instance->shader());
     EXPECT_EQ(ShaderManager::instance().find(FixedSymbol(c.shaderAfter)), instance->shader());
@@ -141,11 +170,10 @@ TEST_P(InstanceThroughRefresh, InstanceLivesUntilItsOwnerReleasesIt) {
     frame();
     const std::vector<QueuedDraw> queued = draws();
     ASSERT_EQ(1u, queued.size());
-    EXPECT_EQ(id.index(), Renderer2D::keyField(queued[0].sortKey, Renderer2D::MaterialField));
+    EXPECT_EQ(instanceId.index(), Renderer2D::keyField(queued[0].sortKey, Renderer2D::MaterialField));
 
     renderer->releaseMaterialInstance();
-    EXPECT_EQ(nullptr, materials.find(name));
-    EXPECT_FALSE(materials.isValid(id));
+    EXPECT_TRUE(instanceGone());
     EXPECT_EQ(nullptr, renderer->materialInstance());
     EXPECT_EQ(materials.get(FixedSymbol("movingTextureAlpha")), renderer->baseMaterial());
     EXPECT_EQ(Symbol("movingTextureAlpha"), renderer->material());
@@ -164,32 +192,25 @@ INSTANTIATE_TEST_SUITE_P(
 // releases the instance.
 TEST_F(MaterialInstanceRefreshTest, DefinitionOfALiveInstancesNameIsNotApplied) {
     MaterialManager& materials = MaterialManager::instance();
-    MovingTextureRenderer* renderer = water();
-    ASSERT_NE(nullptr, renderer);
-    Material* instance = renderer->materialInstance();
-    ASSERT_NE(nullptr, instance);
-    const FixedSymbol name = instance->name();
-    const PoolHandle id = instance->id();
+    ASSERT_TRUE(startWater());
 
     auto definition = std::make_unique<Material::Def>();
     definition->srcBlendFactor = 1;
     definition->scope = FixedSymbol("level");
-    materials.addDefinition(name, std::move(definition));
+    materials.addDefinition(instanceName, std::move(definition));
     const std::string log = refresh({"miScrolling"}, {"movingTextureAlpha"});
 
-    EXPECT_EQ(instance, materials.find(name));
-    EXPECT_TRUE(materials.isValid(id));
+    EXPECT_TRUE(instanceLives());
     EXPECT_EQ(770u, instance->state.srcBlendFactor);
     EXPECT_TRUE(instance->definition()->scope.empty());
-    EXPECT_NE(std::string::npos, log.find(std::string(name.c_str()) + " is a private copy in use")) << log;
-    EXPECT_EQ(std::string::npos, log.find("Loading " + std::string(name.c_str()))) << log;
+    EXPECT_NE(std::string::npos, log.find(std::string(instanceName.c_str()) + " is a private copy in use")) << log;
+    EXPECT_TRUE(logNamesNoInstanceLoad(log));
     TiXmlElement level("root");
     materials.saveDefinitions(level, FixedSymbol("level"));
     EXPECT_EQ("<root><material name=\"movingTextureAlpha\" shader=\"miScrolling\" /></root>", xmlText(level, false));
 
     Node::destroy(renderer->getNode(), false);
-    EXPECT_EQ(nullptr, materials.find(name));
-    EXPECT_FALSE(materials.isValid(id));
+    EXPECT_TRUE(instanceGone());
 }
 
 // The scene manager reloading the level's materials while the level runs:
@@ -204,12 +225,7 @@ TEST_F(MaterialInstanceRefreshTest, MaterialsReloadedWhileTheLevelRunsKeepTheIns
     files.resourcesFiles = {{dir.file("level.resources.xml"), Symbol("level")}};
 
     MaterialManager& materials = MaterialManager::instance();
-    MovingTextureRenderer* renderer = water();
-    ASSERT_NE(nullptr, renderer);
-    Material* instance = renderer->materialInstance();
-    ASSERT_NE(nullptr, instance);
-    const FixedSymbol name = instance->name();
-    const PoolHandle id = instance->id();
+    ASSERT_TRUE(startWater());
     const PoolHandle sourceId = materials.find(FixedSymbol("movingTextureAlpha"))->id();
 
     testing::internal::CaptureStdout();
@@ -220,17 +236,15 @@ TEST_F(MaterialInstanceRefreshTest, MaterialsReloadedWhileTheLevelRunsKeepTheIns
     ASSERT_NE(nullptr, source);
     EXPECT_NE(sourceId, source->id());
     EXPECT_EQ(FixedSymbol("level"), source->definition()->scope);
-    EXPECT_EQ(instance, materials.find(name));
-    EXPECT_TRUE(materials.isValid(id));
-    EXPECT_EQ(std::string::npos, log.find(name.c_str())) << log;
+    EXPECT_TRUE(instanceLives());
+    EXPECT_TRUE(logNamesNoInstanceLoad(log));
     EXPECT_EQ(V2f(0.5f, 0.0f), parameter(instance, "speed"));
     frame();
-    EXPECT_EQ(id.index(), keyMaterial(*renderer));
+    EXPECT_EQ(instanceId.index(), keyMaterial(*renderer));
     EXPECT_EQ(1u, draws().size());
 
     Node::destroy(renderer->getNode(), false);
-    EXPECT_EQ(nullptr, materials.find(name));
-    EXPECT_FALSE(materials.isValid(id));
+    EXPECT_TRUE(instanceGone());
     EXPECT_EQ(source, materials.find(FixedSymbol("movingTextureAlpha")));
 }
 
