@@ -1,5 +1,7 @@
 #include "resources/Material.h"
 
+#include <typeinfo>
+
 #include "graphics/RenderManager.h"
 #include "core/Tulvar.h"
 #include "resources/ShaderManager.h"
@@ -11,28 +13,50 @@ const Material::Def& Material::defaultDef() {
     return defaults;
 }
 
-FixedSymbol Material::shaderName() const {
-    return shaderResource ? shaderResource->name() : FixedSymbol();
-}
-
 void Material::attachShader(FixedSymbol name) {
     shaderResource = ShaderManager::instance().get(name);
+    attachedShaderName = shaderResource ? shaderResource->name() : FixedSymbol();
     if (!shaderResource) {
         return;
     }
-    static const FixedSymbol timeName("time"), dtName("dt"), screenSizeName("u_screensize"),
-        blendColorName("u_blendcolor");
     for (const auto& [uniform, parameter] : shaderResource->parameters()) {
         if (params.count(uniform) != 0) {
             continue;
         }
         Shader::ParameterBase* copy = parameter->clone();
         params.emplace(uniform, std::unique_ptr<Shader::ParameterBase>(copy));
-        if (uniform == timeName) time = copy;
-        else if (uniform == dtName) dt = copy;
-        else if (uniform == screenSizeName) screenSize = copy;
-        else if (uniform == blendColorName) blendColor = copy;
+        remember(uniform, copy);
     }
+}
+
+void Material::remember(FixedSymbol uniform, Shader::ParameterBase* parameter) {
+    static const FixedSymbol timeName("time"), dtName("dt"), screenSizeName("u_screensize"),
+        blendColorName("u_blendcolor");
+    if (uniform == timeName) time = parameter;
+    else if (uniform == dtName) dt = parameter;
+    else if (uniform == screenSizeName) screenSize = parameter;
+    else if (uniform == blendColorName) blendColor = parameter;
+}
+
+bool Material::renewShader() {
+    if (!shaderResource || ShaderManager::instance().find(attachedShaderName) == shaderResource) {
+        return false;
+    }
+    std::map<FixedSymbol, std::unique_ptr<Shader::ParameterBase>> old;
+    old.swap(params);
+    time = dt = screenSize = blendColor = nullptr;
+    attachShader(own.shader);
+    for (auto& [uniform, parameter] : params) {
+        auto kept = old.find(uniform);
+        if (kept == old.end() || typeid(*kept->second) != typeid(*parameter)) {
+            continue;
+        }
+        // The value stays; the place is the new program's.
+        kept->second->location = parameter->location;
+        parameter = std::move(kept->second);
+        remember(uniform, parameter.get());
+    }
+    return true;
 }
 
 void Material::setRenderState(const Def& d) {

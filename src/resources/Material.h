@@ -44,7 +44,8 @@ public:
 
     Def* definition() override { return &own; }
 
-    FixedSymbol shaderName() const;
+    // The name of the shader attached (empty without one).
+    FixedSymbol shaderName() const { return attachedShaderName; }
     void setShaderName(FixedSymbol name) { attachShader(name); }
     // Takes the shader (the default one when the name is empty or not
     // loaded) and clones each of its parameters that the material lacks.
@@ -55,6 +56,24 @@ public:
     void setRenderState(const Def& definition);
     void setRenderStateFrom(const Material& source);
     void setDefinition(const Def& definition) { own = definition; }
+
+    // An instance is a private copy of another material for one drawing
+    // component (MaterialManager::createInstance) and lives until that
+    // component unloads it. sourceName is the material it was copied from,
+    // kept by name: a refresh may replace or unload that material while the
+    // instance lives on. Empty for a material of a resource file.
+    bool isInstance() const { return !source.empty(); }
+    FixedSymbol sourceName() const { return source; }
+    void setSourceName(FixedSymbol name) { source = name; }
+
+    // For a material that outlived a refresh of the shaders (an instance, a
+    // persistent material): when the shader it holds is no longer the one
+    // loaded under its name, it takes its definition's shader anew as
+    // attachShader does (the default shader when that one is gone too);
+    // the parameters the new shader has under the same name and of the same
+    // kind keep their values. The old shader is never read, as it may be
+    // deleted. Returns whether the shader changed.
+    bool renewShader();
 
     // The blend, line and wrap state for drawing with this material.
     void bindState() const;
@@ -74,9 +93,14 @@ public:
     f32 pointSize = 1.0f;
 
 private:
+    // Remembers the parameters the engine fills by name.
+    void remember(FixedSymbol uniform, Shader::ParameterBase* parameter);
+
     Def own;
     PoolHandle materialId;
+    FixedSymbol source;
     Shader* shaderResource = nullptr;
+    FixedSymbol attachedShaderName;
     std::map<FixedSymbol, std::unique_ptr<Shader::ParameterBase>> params;
     Shader::ParameterBase* time = nullptr;
     Shader::ParameterBase* dt = nullptr;

@@ -95,6 +95,17 @@ Material* MaterialManager::create(FixedSymbol name, const Material::Def& definit
     return add(name, std::move(material));
 }
 
+void MaterialManager::refresh() {
+    ResourceManager<Material>::refresh();
+    for (const auto& [name, material] : m_resources) {
+        const FixedSymbol before = material->shaderName();
+        if (material->renewShader()) {
+            TUL_LOG("material %s: its shader %s was unloaded; it now draws with %s", name.c_str(), before.c_str(),
+                    material->shaderName().empty() ? "no shader" : material->shaderName().c_str());
+        }
+    }
+}
+
 void MaterialManager::clear() {
     unloadAll();
     idPool.init(idCapacity);
@@ -137,6 +148,7 @@ Material* MaterialManager::createInstance(FixedSymbol sourceName, FixedSymbol in
     // scope it belongs to no resource file, so saving the source's scope
     // never writes it back as a material of its own.
     material->definition()->scope = FixedSymbol();
+    material->setSourceName(sourceName);
     return add(instanceName, std::move(material));
 }
 

@@ -21,6 +21,12 @@ public:
     static MaterialManager& instance();
     ~MaterialManager() override;
 
+    // The refresh of every manager, which leaves instances to their owners;
+    // then every material left whose shader the shader manager's refresh
+    // (which runs first) unloaded takes its shader anew (Material::renewShader).
+    void refresh() override;
+    // Instances belong to the drawing components that made them.
+    bool isOwnedCopy(const Material& material) const override { return material.isInstance(); }
     // Builds, numbers and registers the material; null when no id is left.
     Material* create(FixedSymbol name, const Material::Def& definition) override;
     // A material defined again is built anew, with a new id.
@@ -34,7 +40,9 @@ public:
     // A private copy of a loaded material under another name: the source's
     // render state and definition (without its scope: the instance belongs
     // to no resource file), the shader's own parameter values, a new id.
-    // Null when the source isn't loaded or no id is left.
+    // It lives until its owner unloads it: a refresh leaves it alone, and
+    // unloading or replacing its source leaves it as it is. Null when the
+    // source isn't loaded or no id is left.
     Material* createInstance(FixedSymbol sourceName, FixedSymbol instanceName);
     // Whether the handle names a live material. An index past the table is
     // reported as a fatal check and answered false.

@@ -4,7 +4,9 @@
 // (addDefinition) and then one refresh brings the loaded set in line with
 // them. New names are created, names defined again stay loaded (their scope
 // follows the new definition and reload runs), names no longer defined are
-// unloaded unless persistent. Lookups fall back to the kind's default name.
+// unloaded unless persistent. A private copy that a kind makes at run time
+// for one owner (isOwnedCopy) is left to that owner. Lookups fall back to
+// the kind's default name.
 //
 // A concrete manager derives from ResourceManager<T> (T derives from
 // Resource and names its definition record T::Definition), implements
@@ -105,6 +107,12 @@ public:
         return next;
     }
 
+    // Whether the resource is a private copy made at run time for one owner
+    // (a drawing component's material instance). No resource file defines
+    // it and its owner holds a plain pointer to it until it unloads it, so
+    // refresh neither unloads it nor applies a definition of its name to it.
+    virtual bool isOwnedCopy(const T& /*resource*/) const { return false; }
+
     FixedSymbol defaultName() const { return m_defaultName; }
     void setDefaultName(FixedSymbol name) { m_defaultName = name; }
     const ResourceMap& resources() const { return m_resources; }
@@ -153,7 +161,7 @@ private:
 template <class T, class D>
 void ResourceManager<T, D>::refresh() {
     for (auto it = m_resources.begin(); it != m_resources.end();) {
-        if (it->second->isPersistent() || m_definitions.count(it->first) != 0) {
+        if (it->second->isPersistent() || isOwnedCopy(*it->second) || m_definitions.count(it->first) != 0) {
             ++it;
             continue;
         }
@@ -168,6 +176,11 @@ void ResourceManager<T, D>::refresh() {
             TUL_LOG_PART("Loading %s", name.c_str());
             create(name, *definition);
             TUL_LOG(" - done");
+            continue;
+        }
+        if (isOwnedCopy(*loaded)) {
+            // Replacing it would leave its owner with a deleted object.
+            TUL_LOG("%s is a private copy in use: its definition is not applied", name.c_str());
             continue;
         }
         loaded->definition()->scope = definition->scope;

@@ -1,44 +1,35 @@
 // Post-processing drawn for real: a window with a GL context (run under
 // Xvfb), cameras drawing into render targets, the pictures shown through
-// the fixture materials, and probe pixels read back.
-//
-// Each test draws in a child process that reports what it found, as the
-// render-component drawing tests do: Mesa's software driver keeps blocks
-// of the code it generates until after the leak report.
+// the fixture materials, and probe pixels read back. Each test draws in a
+// child process under the sanitizers (support/DrawnTest.h).
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
-#include "components/rendering/RenderTestSupport.h"
+#include "componentsystem/ComponentManager.h"
 #include "componentsystem/UpdatePhase.h"
 #include "core/ConfigurationManager.h"
+#include "core/EventManager.h"
+#include "core/Layer.h"
+#include "core/Node.h"
+#include "core/SceneState.h"
+#include "core/TemplateManager.h"
 #include "core/tasks/TaskManager.h"
 #include "graphics/PostProcessingTestSupport.h"
+#include "graphics/RenderManager.h"
 #include "graphics/UserBrightnessConfig.h"
-#include "platform/OpenGL/GL.h"
-#include "platform/OpenGL/RenderTarget.h"
-#include "platform/SFML/RenderContext.h"
-#include "support/GlWindow.h"
+#include "resources/MaterialManager.h"
+#include "resources/ShaderManager.h"
+#include "support/DrawnTest.h"
 
 namespace {
 
 using namespace TUL;
-
-constexpr i32 width = 256;
-constexpr i32 height = 144;
-
-struct Problems {
-    std::string text;
-    void check(bool ok, const std::string& what) {
-        if (!ok)
-            text += what + "\n";
-    }
-};
+using KestraneTest::Problems;
 
 std::string describe(const color4f& c) {
     char text[64];
@@ -59,47 +50,12 @@ const color4f cyan(0.0f, 1.0f, 1.0f, 1.0f);
 const color4f blue(0.0f, 0.0f, 1.0f, 1.0f);
 const color4f yellow(1.0f, 1.0f, 0.0f, 1.0f);
 
-class PostProcessingGL : public ::testing::Test {
+class PostProcessingGL : public KestraneTest::DrawnTest {
 protected:
-    void SetUp() override {
-        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs a display (run under xvfb-run)";
-        savedStyle = ::testing::GTEST_FLAG(death_test_style);
-        ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
-    }
-    void TearDown() override { ::testing::GTEST_FLAG(death_test_style) = savedStyle; }
-
-    void run(const std::function<void(Problems&)>& body) {
-#if defined(__SANITIZE_ADDRESS__)
-        EXPECT_EXIT(inChild(body), ::testing::ExitedWithCode(0), "");
-#else
-        Problems problems;
-        if (open(problems))
-            body(problems);
-        close();
-        EXPECT_EQ("", problems.text);
-#endif
-    }
-
-    [[noreturn]] void inChild(const std::function<void(Problems&)>& body) {
-        Problems problems;
-        if (open(problems))
-            body(problems);
-        close();
-        std::fputs(problems.text.c_str(), stderr);
-        std::fflush(stderr);
-        std::_Exit(problems.text.empty() ? 0 : 1);
-    }
-
-    bool open(Problems& problems) {
-        if (!KestraneTest::openTestWindow(context, V2u(width, height))) {
-            problems.check(false, "no window");
-            return false;
-        }
-        KestraneTest::startRenderEngine();
+    bool openScene(Problems& problems) override {
         ConfigurationManager::instance().shutdown();
         TaskManager::instance().clear();
         UserBrightnessConfig::instance().init();
-        Camera2D::setWindowSizeSource([] { return V2u(width, height); });
 
         // The quads' flat colours, the sprites' textured fallback, then
         // the post-processing fixtures.
@@ -114,11 +70,8 @@ protected:
             problems.check(false, "no post-processing fixtures");
             return false;
         }
-        Material::Def def;
-        def.shader = FixedSymbol("glFlatShader");
-        quad = MaterialManager::instance().create(FixedSymbol("defaultMaterial"), def);
-        def.shader = FixedSymbol("ppPassShader");
-        MaterialManager::instance().create(FixedSymbol("textured"), def);
+        quad = material("defaultMaterial", "glFlatShader");
+        material("textured", "ppPassShader");
         if (!quad || !quad->shader()) {
             problems.check(false, "no quad material");
             return false;
@@ -130,20 +83,12 @@ protected:
         return true;
     }
 
-    void close() {
+    // As a level's unload takes them down, before its nodes go.
+    void closeScene() override {
         UserBrightnessConfig::instance().clearMaterial();
-        Node::destroyAll();
-        EventManager::instance().clear();
-        quietly([] { RenderManager::instance().reset(); });
         TemplateManager::instance().clear();
-        MaterialManager::instance().clear();
-        ShaderManager::instance().clear();
-        TextureManager::instance().clear();
-        Renderer2D::resetSlots();
         ConfigurationManager::instance().shutdown();
         TaskManager::instance().clear();
-        Camera2D::setWindowSizeSource(nullptr);
-        context.closeWindow();
     }
 
     // What a level load does to the scene and the cameras: the old nodes
@@ -157,12 +102,6 @@ protected:
         camera = RenderManager::instance().gameCamera();
     }
 
-    template <class F> static void quietly(F&& f) {
-        ::testing::internal::CaptureStdout();
-        f();
-        ::testing::internal::GetCapturedStdout();
-    }
-
     static void postProcess(bool on, std::initializer_list<const char*> materials, u32 path) {
         std::vector<FixedSymbol> names;
         for (const char* name : materials)
@@ -171,17 +110,6 @@ protected:
         rm.setPostProcessingMaterials(names);
         rm.setPostProcessingPath(path);
         rm.setPostProcessing(on);
-    }
-
-    void addQuad(u32 layer, const V4f& rect, const color4f& colour) const {
-        RenderQueueEntry entry;
-        entry.colour = colour;
-        Renderer2D::setKeyMaterial(entry.sortKey, quad);
-        Renderer2D::setKeyField(entry.sortKey, Renderer2D::LayerField, layer);
-        Renderer2D::setKeyField(entry.sortKey, Renderer2D::PrimitiveField, GL_TRIANGLE_STRIP);
-        const f32 z = Layer::depth(layer, 0.0f);
-        const f32 vertices[] = {rect.x, rect.y, z, rect.x, rect.w, z, rect.z, rect.y, z, rect.z, rect.w, z};
-        RenderManager::instance().addVertices(RenderManager::allCameras, entry, vertices, 4);
     }
 
     // One frame as the engine runs it, with a world quad in the lower left
@@ -194,31 +122,21 @@ protected:
         quietly([&] { rm.update(); });
         Node::processPendingChanges();
         ComponentManager::update(static_cast<i32>(UpdatePhase::FrameRender));
-        addQuad(Layer::main, V4f(-10.0f, -6.0f, -4.0f, -2.0f), worldColour);
+        KestraneTest::queueQuad(quad, Layer::main, V4f(-10.0f, -6.0f, -4.0f, -2.0f), worldColour);
         // UI pixels from the viewport's centre.
-        addQuad(51, V4f(40.0f, 20.0f, 100.0f, 60.0f), uiColour);
-        RenderTarget::bindScreen(RenderTarget::Rect{0, 0, width, height});
-        RenderTarget::clear(color4f(0.0f, 0.0f, 0.0f, 1.0f));
-        rm.render();
+        KestraneTest::queueQuad(quad, 51, V4f(40.0f, 20.0f, 100.0f, 60.0f), uiColour);
+        KestraneTest::drawScreen(width, height);
         RenderTarget::bindScreen(RenderTarget::Rect{0, 0, width, height});
         const V2f world = camera->worldToScreen(V2f(-7.0f, -4.0f));
-        return {pixelAt(static_cast<i32>(world.x), static_cast<i32>(world.y)),
-                pixelAt(width / 2 + 70, height / 2 + 40)};
-    }
-    static color4f pixelAt(i32 x, i32 y) {
-        u8 rgba[4] = {0, 0, 0, 0};
-        GL::readPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-        return color4f(rgba[0] / 255.0f, rgba[1] / 255.0f, rgba[2] / 255.0f, rgba[3] / 255.0f);
+        return {KestraneTest::pixelAt(static_cast<i32>(world.x), static_cast<i32>(world.y)),
+                KestraneTest::pixelAt(width / 2 + 70, height / 2 + 40)};
     }
     static void expect(Problems& problems, const char* what, const color4f& expected, const color4f& seen) {
         problems.check(near(expected, seen), std::string(what) + ": " + describe(seen) + " is not " +
                                                  describe(expected));
     }
 
-    RenderContext context;
     Material* quad = nullptr;
-    Camera2D* camera = nullptr;
-    std::string savedStyle;
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 // The render manager drawing quads through a camera on a real context
 // (Xvfb with Mesa), read back at probe pixels.
 #include <gtest/gtest.h>
+#include "support/DrawnTest.h"
 #include "support/GlWindow.h"
 
 #include <cmath>
@@ -88,31 +89,16 @@ protected:
 
     // A quad (left, bottom, right, top) on the layer for every camera.
     void quad(u32 layer, const V4f& rect, const color4f& colour) const {
-        RenderQueueEntry entry;
-        entry.colour = colour;
-        Renderer2D::setKeyMaterial(entry.sortKey, material);
-        Renderer2D::setKeyField(entry.sortKey, Renderer2D::LayerField, layer);
-        Renderer2D::setKeyField(entry.sortKey, Renderer2D::PrimitiveField, GL_TRIANGLE_STRIP);
-        const f32 z = Layer::depth(layer, 0.0f);
-        const f32 vertices[] = {rect.x, rect.y, z, rect.x, rect.w, z, rect.z, rect.y, z, rect.z, rect.w, z};
-        RenderManager::instance().addVertices(RenderManager::allCameras, entry, vertices, 4);
+        KestraneTest::queueQuad(material, layer, rect, colour);
     }
     // One picture: the screen cleared, then the render manager's drawing.
     static void drawFrame() {
-        RenderTarget::bindScreen(RenderTarget::Rect{0, 0, static_cast<i32>(windowWidth),
-                                                    static_cast<i32>(windowHeight)});
-        RenderTarget::clear(black);
-        RenderManager::instance().render();
-    }
-    static color4f pixelAt(i32 x, i32 y) {
-        u8 rgba[4] = {0, 0, 0, 0};
-        GL::readPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-        return color4f(rgba[0] / 255.0f, rgba[1] / 255.0f, rgba[2] / 255.0f, rgba[3] / 255.0f);
+        KestraneTest::drawScreen(static_cast<i32>(windowWidth), static_cast<i32>(windowHeight));
     }
     // The colour where a world point of a layer without parallax is seen.
     color4f seenAt(const V2f& world) const {
         const V2f pixel = camera->worldToScreen(world);
-        return pixelAt(static_cast<i32>(std::floor(pixel.x)), static_cast<i32>(std::floor(pixel.y)));
+        return KestraneTest::pixelAt(static_cast<i32>(std::floor(pixel.x)), static_cast<i32>(std::floor(pixel.y)));
     }
     static ::testing::AssertionResult near(const color4f& expected, const color4f& actual) {
         for (int i = 0; i < 3; ++i)

@@ -138,7 +138,13 @@ void RenderBase2D::setLayerZ(f32 z) {
         EventManager::instance().send(m_node, "depthChanged", nullptr);
 }
 
-Symbol RenderBase2D::material() const { return m_material ? Symbol(m_material->name()) : m_materialName; }
+Symbol RenderBase2D::material() const {
+    // The instance names its source itself: a refresh may have replaced or
+    // unloaded the material the base pointer was taken from.
+    if (m_materialInstance)
+        return m_materialInstance->sourceName();
+    return m_material ? Symbol(m_material->name()) : m_materialName;
+}
 
 void RenderBase2D::applyMaterialToKey(const Material* material) {
     u64& key = drawEntry.sortKey;
@@ -193,10 +199,12 @@ Material* RenderBase2D::createMaterialInstance() {
 void RenderBase2D::releaseMaterialInstance() {
     if (!m_materialInstance)
         return;
+    // Back to the source, looked up again by name: the instance outlives a
+    // refresh that replaced or unloaded it.
+    const FixedSymbol source = m_materialInstance->sourceName();
     MaterialManager::instance().unload(m_materialInstance->name());
     m_materialInstance = nullptr;
-    if (m_material)
-        setMaterial(m_material->name());
+    setMaterial(source);
 }
 
 void RenderBase2D::setUseNodeTransform(bool use) {

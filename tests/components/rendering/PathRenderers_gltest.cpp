@@ -1,44 +1,27 @@
 // Filled paths drawn for real: a small level of fills in the main layer,
 // one of them on a moving node, looks the same whether its fills draw
-// themselves or are baked into triangle soups.
-//
-// The drawing runs in a child process under the sanitizers, as the other
-// drawing tests do: Mesa's software driver keeps blocks past the leak
-// report from code no suppression can name.
+// themselves or are baked into triangle soups. Each test draws in a child
+// process under the sanitizers (support/DrawnTest.h).
 #include <gtest/gtest.h>
 #include <tinyxml.h>
-#include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <string>
-#include <vector>
 #include "components/rendering/FilledPathRenderer.h"
-#include "components/rendering/RenderTestSupport.h"
 #include "components/rendering/TriangleSoupRenderer.h"
-#include "componentsystem/UpdatePhase.h"
+#include "core/EventManager.h"
+#include "core/Node.h"
 #include "core/SceneState.h"
-#include "platform/OpenGL/GL.h"
-#include "platform/OpenGL/RenderTarget.h"
-#include "platform/SFML/RenderContext.h"
-#include "support/GlWindow.h"
-#include "support/TempDir.h"
+#include "graphics/RenderManager.h"
+#include "resources/MaterialManager.h"
+#include "support/DrawnTest.h"
 
 namespace {
 
 using namespace TUL;
-using KestraneTest::TempDir;
-using KestraneTest::writeAll;
+using KestraneTest::Pixels;
+using KestraneTest::Problems;
 
-// 256 x 144 pixels showing 25.6 x 14.4 world units around the origin.
-constexpr i32 width = 256;
-constexpr i32 height = 144;
-
-const char* flatVertex = "#version 120\n"
-                         "attribute vec3 a_position;\n"
-                         "uniform mat4 u_mvpMtx;\n"
-                         "void main() { gl_Position = u_mvpMtx * vec4(a_position, 1.0); }\n";
-const char* flatFragment = "uniform vec4 u_blendcolor;\n"
-                           "void main() { gl_FragColor = u_blendcolor; }\n";
+// Vertex colours times the draw colour, for the baked soups.
 const char* colourVertex = "#version 120\n"
                            "attribute vec3 a_position;\n"
                            "attribute vec4 a_color;\n"
@@ -67,106 +50,25 @@ const char* level = R"(<root>
   </node>
 </root>)";
 
-struct Pixels {
-    std::vector<u8> rgba;
-    const u8* at(i32 x, i32 y) const { return rgba.data() + 4 * (static_cast<std::size_t>(y) * width + x); }
-};
-
 // The window pixel of a world point.
 i32 px(f32 world) { return static_cast<i32>((world + 12.8f) * 10.0f); }
 i32 py(f32 world) { return static_cast<i32>((world + 7.2f) * 10.0f); }
 
-class PathRenderersGL : public ::testing::Test {
+class PathRenderersGL : public KestraneTest::DrawnTest {
 protected:
-    void SetUp() override {
-        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs a display (run under xvfb-run)";
-        savedStyle = ::testing::GTEST_FLAG(death_test_style);
-        ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
-    }
-    void TearDown() override { ::testing::GTEST_FLAG(death_test_style) = savedStyle; }
-
-    void run(const std::function<void(std::string&)>& body) {
-#if defined(__SANITIZE_ADDRESS__)
-        EXPECT_EXIT(inChild(body), ::testing::ExitedWithCode(0), "");
-#else
-        std::string problems;
-        if (open(problems))
-            body(problems);
-        close();
-        EXPECT_EQ("", problems);
-#endif
-    }
-
-    [[noreturn]] void inChild(const std::function<void(std::string&)>& body) {
-        std::string problems;
-        if (open(problems))
-            body(problems);
-        close();
-        std::fputs(problems.c_str(), stderr);
-        std::fflush(stderr);
-        std::_Exit(problems.empty() ? 0 : 1);
-    }
-
-    bool open(std::string& problems) {
-        if (!KestraneTest::openTestWindow(context, V2u(width, height))) {
-            problems += "no window\n";
-            return false;
-        }
-        KestraneTest::startRenderEngine();
-        Camera2D::setWindowSizeSource([] { return V2u(width, height); });
-        shader("prFlatShader", flatVertex, flatFragment);
+    bool openScene(Problems& problems) override {
+        shader("prFlatShader", KestraneTest::flatVertex, KestraneTest::flatFragment);
         shader("prColourShader", colourVertex, colourFragment);
         for (const char* name : {"defaultMaterial", "flat"})
             material(name, "prFlatShader");
         material("flatVColored", "prColourShader");
         const Material* soupMaterial = MaterialManager::instance().find(FixedSymbol("flatVColored"));
         if (!soupMaterial || !soupMaterial->shader()) {
-            problems += "no shaders\n";
+            problems.check(false, "no shaders");
             return false;
         }
-        quietly([this] {
-            camera = new Camera2D("camera1");
-            camera->setResolution(V2u(width, height));
-            camera->setSize(V2f(25.6f, 14.4f));
-            camera->setPosition(V2f(0.0f, 0.0f));
-            RenderManager::instance().registerCamera(camera);
-        });
-        camera->index = 0;
-        RenderManager::instance().cameraList().push_back(camera);
+        addCamera();
         return true;
-    }
-
-    void close() {
-        Node::destroyAll();
-        EventManager::instance().clear();
-        quietly([] { RenderManager::instance().reset(); });
-        MaterialManager::instance().clear();
-        ShaderManager::instance().clear();
-        TextureManager::instance().clear();
-        Renderer2D::resetSlots();
-        Camera2D::setWindowSizeSource(nullptr);
-        SceneState::setLoadState(SceneState::Loading);
-        context.closeWindow();
-    }
-
-    void shader(const char* name, const char* vertex, const char* fragment) {
-        const std::string stem = dir.file(name);
-        writeAll(stem + ".vsh", vertex);
-        writeAll(stem + ".fsh", fragment);
-        Shader::Definition definition;
-        definition.vertexProgram = FixedSymbol(stem + ".vsh");
-        definition.fragmentProgram = FixedSymbol(stem + ".fsh");
-        quietly([&] { ShaderManager::instance().create(FixedSymbol(name), definition); });
-    }
-    static void material(const char* name, const char* shaderName) {
-        Material::Def definition;
-        definition.shader = FixedSymbol(shaderName);
-        MaterialManager::instance().create(FixedSymbol(name), definition);
-    }
-    template <class F> static void quietly(F&& f) {
-        ::testing::internal::CaptureStdout();
-        f();
-        ::testing::internal::GetCapturedStdout();
     }
 
     // The level loaded as the scene and game state managers load one.
@@ -190,33 +92,14 @@ protected:
         EventManager::instance().clear();
         RenderManager::instance().resetBatches();
     }
-
-    Pixels frame() {
-        Node::processPendingChanges();
-        ComponentManager::update(static_cast<i32>(UpdatePhase::FrameRender));
-        RenderTarget::bindScreen(RenderTarget::Rect{0, 0, width, height});
-        RenderTarget::clear(color4f(0.0f, 0.0f, 0.0f, 1.0f));
-        RenderManager::instance().render();
-        Pixels pixels;
-        pixels.rgba.assign(static_cast<std::size_t>(width * height * 4), 0);
-        RenderTarget::bindScreen(RenderTarget::Rect{0, 0, width, height});
-        GL::readPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.rgba.data());
-        return pixels;
-    }
-
-    RenderContext context;
-    TempDir dir;
-    Camera2D* camera = nullptr;
-    std::string savedStyle;
 };
 
 } // namespace
 
 TEST_F(PathRenderersGL, BakedFillsLookLikeFillsThatDrawThemselves) {
-    run([this](std::string& problems) {
+    run([this](Problems& problems) {
         loadLevel(false);
-        if (Node::find(Symbol("soupNode_21")))
-            problems += "a soup was made with render-to-soup off\n";
+        problems.check(!Node::find(Symbol("soupNode_21")), "a soup was made with render-to-soup off");
         const Pixels plain = frame();
         // The lift moves after the load: its soup moves with it.
         Node::find(Symbol("lift"))->setPosition(V2f(5.0f, 3.5f));
@@ -227,11 +110,10 @@ TEST_F(PathRenderersGL, BakedFillsLookLikeFillsThatDrawThemselves) {
         Node* soupNode = Node::find(Symbol("soupNode_21"));
         Node* lift = Node::find(Symbol("lift"));
         if (!soupNode || !soupNode->getComponent<TriangleSoupRenderer>())
-            return void(problems += "no soup for the main layer\n");
+            return problems.check(false, "no soup for the main layer");
         if (!lift || !lift->getComponent<TriangleSoupRenderer>())
-            return void(problems += "no soup on the lift\n");
-        if (Node::find(Symbol("ground.slab"))->active())
-            problems += "the baked slab's node is still on\n";
+            return problems.check(false, "no soup on the lift");
+        problems.check(!Node::find(Symbol("ground.slab"))->active(), "the baked slab's node is still on");
         const Pixels baked = frame();
         lift->setPosition(V2f(5.0f, 3.5f));
         const Pixels bakedMoved = frame();
@@ -249,20 +131,18 @@ TEST_F(PathRenderersGL, BakedFillsLookLikeFillsThatDrawThemselves) {
         for (const Probe& probe : probes) {
             const u8* p = plain.at(px(probe.x), py(probe.y));
             const int off = std::abs(p[0] - probe.r) + std::abs(p[1] - probe.g) + std::abs(p[2] - probe.b);
-            if (off > 6)
-                problems += std::string("the ") + probe.what + " is not its colour without soups\n";
+            problems.check(off <= 6, std::string("the ") + probe.what + " is not its colour without soups");
         }
         int differing = 0, differingMoved = 0;
         for (std::size_t i = 0; i < plain.rgba.size(); ++i) {
             differing += std::abs(plain.rgba[i] - baked.rgba[i]) > 2;
             differingMoved += std::abs(plainMoved.rgba[i] - bakedMoved.rgba[i]) > 2;
         }
-        if (differing != 0)
-            problems += std::to_string(differing) + " colour values differ between plain and baked fills\n";
-        if (differingMoved != 0)
-            problems += std::to_string(differingMoved) + " colour values differ once the lift moved\n";
+        problems.check(differing == 0,
+                       std::to_string(differing) + " colour values differ between plain and baked fills");
+        problems.check(differingMoved == 0,
+                       std::to_string(differingMoved) + " colour values differ once the lift moved");
         const u8* moved = bakedMoved.at(px(6.5f), py(4.7f));
-        if (!(moved[0] > 250 && moved[1] > 250 && moved[2] < 4))
-            problems += "the baked plank did not move with its lift\n";
+        problems.check(moved[0] > 250 && moved[1] > 250 && moved[2] < 4, "the baked plank did not move with its lift");
     });
 }

@@ -1,68 +1,25 @@
 // Sprites and labels drawn for real: a window with a GL context (run under
-// Xvfb), the engine's render manager, and the pixels read back.
-//
-// Each test draws in a child process that reports what it found and ends
-// without the leak report: Mesa's software driver keeps a few blocks from
-// the code it generates for a draw until after that report, allocated from
-// nameless code that no library suppression can name. The drawing's own
-// bookkeeping is checked for leaks by the headless tests.
+// Xvfb), the engine's render manager, and the pixels read back. Each test
+// draws in a child process under the sanitizers (support/DrawnTest.h).
 #include <gtest/gtest.h>
-#include "support/GlWindow.h"
-#include <cstdio>
-#include <cstdlib>
-#include <functional>
 #include <string>
 #include <vector>
-#include "componentsystem/ComponentManager.h"
-#include "componentsystem/StartupCallbacks.h"
-#include "componentsystem/UpdatePhase.h"
 #include "components/rendering/BitmapFontLabel.h"
 #include "components/rendering/SpriteRenderer.h"
-#include "core/EventManager.h"
 #include "core/Layer.h"
 #include "core/Node.h"
-#include "core/SceneState.h"
-#include "graphics/Camera2D.h"
-#include "graphics/RenderManager.h"
-#include "platform/OpenGL/GL.h"
-#include "platform/OpenGL/RenderTarget.h"
-#include "platform/SFML/RenderContext.h"
 #include "resources/FontManager.h"
 #include "resources/MaterialManager.h"
-#include "resources/ShaderManager.h"
 #include "resources/TextureManager.h"
-#include "components/rendering/RenderTestSupport.h"
+#include "support/DrawnTest.h"
 #include "support/TempDir.h"
 
 namespace {
 
 using namespace TUL;
-using KestraneTest::TempDir;
+using KestraneTest::Pixels;
+using KestraneTest::Problems;
 using KestraneTest::writeAll;
-
-// The window: 256 x 144 pixels showing 25.6 x 14.4 world units around the
-// origin, ten pixels to a unit.
-constexpr i32 width = 256;
-constexpr i32 height = 144;
-
-const char* vertexSource = "#version 120\n"
-                           "attribute vec3 a_position;\n"
-                           "attribute vec2 a_texcoord;\n"
-                           "uniform mat4 u_mvpMtx;\n"
-                           "varying vec2 v_texcoord;\n"
-                           "void main() {\n"
-                           "    v_texcoord = a_texcoord;\n"
-                           "    gl_Position = u_mvpMtx * vec4(a_position, 1.0);\n"
-                           "}\n";
-const char* fragmentSource = "uniform sampler2D u_texture;\n"
-                             "uniform vec4 u_blendcolor;\n"
-                             "varying vec2 v_texcoord;\n"
-                             "void main() { gl_FragColor = texture2D(u_texture, v_texcoord) * u_blendcolor; }\n";
-
-struct Pixels {
-    std::vector<u8> rgba;
-    const u8* at(i32 x, i32 y) const { return rgba.data() + 4 * (static_cast<std::size_t>(y) * width + x); }
-};
 
 // A rectangle of window pixels, x0 <= x < x1, y0 <= y < y1 (y upwards).
 struct Box {
@@ -77,151 +34,24 @@ Box pixelsOf(f32 left, f32 bottom, f32 right, f32 top) {
     return {px(left), py(bottom), px(right), py(top)};
 }
 
-// What a child found wrong, one line each.
-struct Problems {
-    std::string text;
-    void check(bool ok, const std::string& what) {
-        if (!ok)
-            text += what + "\n";
-    }
-};
-
-class RenderComponentsGL : public ::testing::Test {
+// The window: 256 x 144 pixels showing 25.6 x 14.4 world units around the
+// origin, ten pixels to a unit; sprites, labels and their fallbacks drawn
+// through one textured shader.
+class RenderComponentsGL : public KestraneTest::DrawnTest {
 protected:
-    void SetUp() override {
-        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs a display (run under xvfb-run)";
-        // The child starts the program afresh: a forked copy of a process
-        // whose earlier tests left the driver's threads running could wait
-        // for ever on a lock one of them held.
-        savedStyle = ::testing::GTEST_FLAG(death_test_style);
-        ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
-    }
-    void TearDown() override { ::testing::GTEST_FLAG(death_test_style) = savedStyle; }
-
-    // Runs the body in a child process where the leak report runs (the
-    // report is what the child spares), else here.
-    void run(const std::function<void(Problems&)>& body) {
-#if defined(__SANITIZE_ADDRESS__)
-        EXPECT_EXIT(inChild(body), ::testing::ExitedWithCode(0), "");
-#else
-        Problems problems;
-        if (open(problems))
-            body(problems);
-        close();
-        EXPECT_EQ("", problems.text);
-#endif
-    }
-
-    // Runs the body with the window and the engine set up, in this (child)
-    // process, and ends it: exit code 0 when nothing was found wrong, else 1
-    // with the problems on standard error.
-    [[noreturn]] void inChild(const std::function<void(Problems&)>& body) {
-        Problems problems;
-        if (open(problems))
-            body(problems);
-        close();
-        std::fputs(problems.text.c_str(), stderr);
-        std::fflush(stderr);
-        std::_Exit(problems.text.empty() ? 0 : 1);
-    }
-
-    bool open(Problems& problems) {
-        if (!KestraneTest::openTestWindow(context, V2u(width, height))) {
-            problems.check(false, "no window");
-            return false;
-        }
-
-        KestraneTest::startRenderEngine();
-        Camera2D::setWindowSizeSource([] { return V2u(width, height); });
-
-        writeAll(dir.file("sprite.vsh"), vertexSource);
-        writeAll(dir.file("sprite.fsh"), fragmentSource);
-        Shader::Definition shader;
-        shader.vertexProgram = FixedSymbol(dir.file("sprite.vsh"));
-        shader.fragmentProgram = FixedSymbol(dir.file("sprite.fsh"));
-        quietly([&] { ShaderManager::instance().create(FixedSymbol("glSpriteShader"), shader); });
-        for (const char* name : {"defaultMaterial", "textured", "font"}) {
-            Material::Def material;
-            material.shader = FixedSymbol("glSpriteShader");
-            problems.check(MaterialManager::instance().create(FixedSymbol(name), material) != nullptr, name);
-        }
+    bool openScene(Problems& problems) override {
+        shader("glSpriteShader", KestraneTest::texturedVertex, KestraneTest::texturedFragment);
+        for (const char* name : {"defaultMaterial", "textured", "font"})
+            problems.check(material(name, "glSpriteShader") != nullptr, name);
         const Material* textured = MaterialManager::instance().find(FixedSymbol("textured"));
         if (!textured || !textured->shader()) {
             problems.check(false, "no shader");
             return false;
         }
         TextureManager::instance().setDefaultName(FixedSymbol("defaultTexture"));
-
-        quietly([this] {
-            camera = new Camera2D("camera1");
-            camera->setResolution(V2u(width, height));
-            camera->setSize(V2f(25.6f, 14.4f));
-            camera->setPosition(V2f(0.0f, 0.0f));
-            RenderManager::instance().registerCamera(camera);
-        });
-        camera->index = 0;
-        RenderManager::instance().cameraList().push_back(camera);
+        addCamera();
         return true;
     }
-
-    void close() {
-        Node::destroyAll();
-        EventManager::instance().clear();
-        quietly([] { RenderManager::instance().reset(); });
-        FontManager::instance().clear();
-        MaterialManager::instance().clear();
-        ShaderManager::instance().clear();
-        TextureManager::instance().clear();
-        Renderer2D::resetSlots();
-        Camera2D::setWindowSizeSource(nullptr);
-        context.closeWindow();
-    }
-
-    template <class F> static void quietly(F&& f) {
-        ::testing::internal::CaptureStdout();
-        f();
-        ::testing::internal::GetCapturedStdout();
-    }
-
-    // A texture of the given RGBA pixels, made without a file.
-    static Texture* texture(const char* name, u16 w, u16 h, u16 frames, const std::vector<u8>& rgba) {
-        Texture::Definition definition;
-        definition.width = w;
-        definition.height = h;
-        definition.cols = frames;
-        Texture* made = TextureManager::instance().create(FixedSymbol(name), definition);
-        if (made)
-            made->updateRegion(0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        return made;
-    }
-
-    template <class C> static C* load(Node* node, const typename C::Def& def) {
-        auto* component = static_cast<C*>(node->addComponent(static_cast<u16>(C::s_componentType.id), nullptr));
-        component->readDef(&def, true);
-        for (u32 stage = 2; stage <= 4; ++stage)
-            component->setInitStage(stage);
-        return component;
-    }
-
-    // One frame as the engine runs it: the node pass, phase 2048, drawing;
-    // then the window's pixels.
-    Pixels frame() {
-        Node::processPendingChanges();
-        ComponentManager::update(static_cast<i32>(UpdatePhase::FrameRender));
-        RenderTarget::bindScreen(RenderTarget::Rect{0, 0, width, height});
-        RenderTarget::clear(color4f(0.0f, 0.0f, 0.0f, 1.0f));
-        RenderManager::instance().render();
-        Pixels pixels;
-        pixels.rgba.assign(static_cast<std::size_t>(width * height * 4), 0);
-        RenderTarget::bindScreen(RenderTarget::Rect{0, 0, width, height});
-        GL::readPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.rgba.data());
-        return pixels;
-    }
-
-    RenderContext context;
-    TempDir dir;
-    Camera2D* camera = nullptr;
-    std::string savedStyle;
 };
 
 } // namespace

@@ -1,67 +1,32 @@
 // Textured paths, bezels, gradient and moving-texture sprites drawn for
 // real: a window with a GL context (run under Xvfb), the engine's render
 // manager, fixture shaders for "gradient" and "movingTextureAlpha", and
-// the colours read back at probe points.
-//
-// As in the other drawn render-component tests, each test draws in a child
-// process under AddressSanitizer: Mesa's software driver keeps a few
-// blocks from its generated code past the leak report, allocated from
-// nameless code no library suppression can name.
+// the colours read back at probe points. Each test draws in a child
+// process under the sanitizers (support/DrawnTest.h).
 #include <gtest/gtest.h>
-#include "support/GlWindow.h"
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
-#include "componentsystem/ComponentManager.h"
-#include "componentsystem/UpdatePhase.h"
 #include "components/motion/Path.h"
 #include "components/rendering/Bezel.h"
 #include "components/rendering/GradientRenderer.h"
 #include "components/rendering/MovingTextureRenderer.h"
-#include "components/rendering/RenderTestSupport.h"
 #include "components/rendering/TexturedPathRenderer.h"
-#include "core/EventManager.h"
 #include "core/Layer.h"
 #include "core/Node.h"
 #include "core/Tulvar.h"
-#include "graphics/Camera2D.h"
-#include "graphics/RenderManager.h"
-#include "platform/OpenGL/GL.h"
-#include "platform/OpenGL/RenderTarget.h"
-#include "platform/SFML/RenderContext.h"
-#include "resources/FontManager.h"
 #include "resources/MaterialManager.h"
-#include "resources/ShaderManager.h"
 #include "resources/TextureManager.h"
-#include "support/TempDir.h"
+#include "support/DrawnTest.h"
 
 namespace {
 
 using namespace TUL;
-using KestraneTest::TempDir;
-using KestraneTest::writeAll;
+using KestraneTest::Pixels;
+using KestraneTest::Problems;
 
-// The window: 256 x 144 pixels showing 25.6 x 14.4 world units around the
-// origin, ten pixels to a unit.
-constexpr i32 width = 256;
-constexpr i32 height = 144;
-
-const char* vertexSource = "#version 120\n"
-                           "attribute vec3 a_position;\n"
-                           "attribute vec2 a_texcoord;\n"
-                           "uniform mat4 u_mvpMtx;\n"
-                           "varying vec2 v_texcoord;\n"
-                           "void main() {\n"
-                           "    v_texcoord = a_texcoord;\n"
-                           "    gl_Position = u_mvpMtx * vec4(a_position, 1.0);\n"
-                           "}\n";
-const char* texturedSource = "uniform sampler2D u_texture;\n"
-                             "uniform vec4 u_blendcolor;\n"
-                             "varying vec2 v_texcoord;\n"
-                             "void main() { gl_FragColor = texture2D(u_texture, v_texcoord) * u_blendcolor; }\n";
 // Top colour where v is 0 (the quad's top edge), bottom colour where it is 1.
 const char* gradientSource = "uniform float scale;\n"
                              "uniform vec4 blendcolorTop;\n"
@@ -96,34 +61,22 @@ bool near(const Rgb& a, const Rgb& b, i32 tolerance) {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
 
-struct Pixels {
-    std::vector<u8> rgba;
-    // The pixel under a world point.
-    Rgb at(f32 x, f32 y) const {
-        const i32 px = static_cast<i32>(std::floor((x + 12.8f) * 10.0f));
-        const i32 py = static_cast<i32>(std::floor((y + 7.2f) * 10.0f));
-        if (px < 0 || py < 0 || px >= width || py >= height)
-            return {-1, -1, -1};
-        const u8* p = rgba.data() + 4 * (static_cast<std::size_t>(py) * width + px);
-        return {p[0], p[1], p[2]};
-    }
-};
+// The colour under a world point; (-1, -1, -1) outside the window.
+Rgb colourAt(const Pixels& pixels, f32 x, f32 y) {
+    const u8* p = pixels.atWorld(x, y);
+    if (!p)
+        return {-1, -1, -1};
+    return {p[0], p[1], p[2]};
+}
 
-// What a child found wrong, one line each.
-struct Problems {
-    std::string text;
-    void check(bool ok, const std::string& what) {
-        if (!ok)
-            text += what + "\n";
-    }
-    // The colour at the world point is within the tolerance of the one
-    // expected.
-    void probe(const Pixels& pixels, f32 x, f32 y, const Rgb& expected, const std::string& what, i32 tolerance = 24) {
-        const Rgb seen = pixels.at(x, y);
-        check(near(seen, expected, tolerance), what + " at (" + std::to_string(x) + ", " + std::to_string(y) +
-                                                   "): " + ::text(seen) + ", expected " + ::text(expected));
-    }
-};
+// The colour at the world point is within the tolerance of the one
+// expected.
+void probe(Problems& problems, const Pixels& pixels, f32 x, f32 y, const Rgb& expected, const std::string& what,
+           i32 tolerance = 24) {
+    const Rgb seen = colourAt(pixels, x, y);
+    problems.check(near(seen, expected, tolerance), what + " at (" + std::to_string(x) + ", " + std::to_string(y) +
+                                                        "): " + ::text(seen) + ", expected " + ::text(expected));
+}
 
 // An image of w x h pixels whose colour comes from the function of (x, y),
 // y counting the image's rows from the first.
@@ -137,66 +90,20 @@ std::vector<u8> image(i32 w, i32 h, const std::function<Rgb(i32, i32)>& colour) 
     return rgba;
 }
 
-class ShaderSpritesGL : public ::testing::Test {
+class ShaderSpritesGL : public KestraneTest::DrawnTest {
 protected:
-    void SetUp() override {
-        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs a display (run under xvfb-run)";
-        // The child starts the program afresh (see the other drawn tests).
-        savedStyle = ::testing::GTEST_FLAG(death_test_style);
-        ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
-    }
-    void TearDown() override { ::testing::GTEST_FLAG(death_test_style) = savedStyle; }
-
-    void run(const std::function<void(Problems&)>& body) {
-#if defined(__SANITIZE_ADDRESS__)
-        EXPECT_EXIT(inChild(body), ::testing::ExitedWithCode(0), "");
-#else
-        Problems problems;
-        if (open(problems))
-            body(problems);
-        close();
-        EXPECT_EQ("", problems.text);
-#endif
-    }
-
-    [[noreturn]] void inChild(const std::function<void(Problems&)>& body) {
-        Problems problems;
-        if (open(problems))
-            body(problems);
-        close();
-        std::fputs(problems.text.c_str(), stderr);
-        std::fflush(stderr);
-        std::_Exit(problems.text.empty() ? 0 : 1);
-    }
-
-    bool open(Problems& problems) {
-        if (!KestraneTest::openTestWindow(context, V2u(width, height))) {
-            problems.check(false, "no window");
-            return false;
-        }
-        KestraneTest::startRenderEngine();
-        Camera2D::setWindowSizeSource([] { return V2u(width, height); });
-
-        writeAll(dir.file("tx.vsh"), vertexSource);
+    bool openScene(Problems& problems) override {
         const struct {
             const char* name;
             const char* source;
             std::vector<std::pair<const char*, const char*>> parameters;
         } shaders[] = {
-            {"txTextured", texturedSource, {}},
+            {"txTextured", KestraneTest::texturedFragment, {}},
             {"txGradient", gradientSource, {}},
             {"txMoving", movingSource, {{"time", "f32"}, {"scale", "V2f"}, {"speed", "V2f"}}},
         };
-        for (const auto& s : shaders) {
-            const std::string fragment = std::string(s.name) + ".fsh";
-            writeAll(dir.file(fragment.c_str()), s.source);
-            Shader::Definition shader;
-            shader.vertexProgram = FixedSymbol(dir.file("tx.vsh"));
-            shader.fragmentProgram = FixedSymbol(dir.file(fragment.c_str()));
-            for (const auto& [name, type] : s.parameters)
-                shader.declarations[FixedSymbol(name)] = FixedSymbol(type);
-            quietly([&] { ShaderManager::instance().create(FixedSymbol(s.name), shader); });
-        }
+        for (const auto& s : shaders)
+            shader(s.name, KestraneTest::texturedVertex, s.source, s.parameters);
         const struct {
             const char* name;
             const char* shader;
@@ -207,66 +114,17 @@ protected:
             {"movingTextureAlpha", "txMoving", wrapRepeat},
         };
         for (const auto& m : materials) {
-            Material::Def material;
-            material.shader = FixedSymbol(m.shader);
-            material.wrapMode = m.wrap;
-            const Material* made = MaterialManager::instance().create(FixedSymbol(m.name), material);
+            const Material* made = material(m.name, m.shader, m.wrap);
             if (!made || !made->shader() || made->shader()->program() == 0) {
                 problems.check(false, std::string("no material ") + m.name);
                 return false;
             }
         }
         TextureManager::instance().setDefaultName(FixedSymbol("defaultTexture"));
-
-        quietly([this] {
-            camera = new Camera2D("camera1");
-            camera->setResolution(V2u(width, height));
-            camera->setSize(V2f(25.6f, 14.4f));
-            camera->setPosition(V2f(0.0f, 0.0f));
-            RenderManager::instance().registerCamera(camera);
-        });
-        camera->index = 0;
-        RenderManager::instance().cameraList().push_back(camera);
+        addCamera();
         return true;
     }
 
-    void close() {
-        Node::destroyAll();
-        EventManager::instance().clear();
-        quietly([] { RenderManager::instance().reset(); });
-        FontManager::instance().clear();
-        MaterialManager::instance().clear();
-        ShaderManager::instance().clear();
-        TextureManager::instance().clear();
-        Renderer2D::resetSlots();
-        Camera2D::setWindowSizeSource(nullptr);
-        context.closeWindow();
-    }
-
-    template <class F> static void quietly(F&& f) {
-        ::testing::internal::CaptureStdout();
-        f();
-        ::testing::internal::GetCapturedStdout();
-    }
-
-    static Texture* texture(const char* name, u16 w, u16 h, const std::vector<u8>& rgba) {
-        Texture::Definition definition;
-        definition.width = w;
-        definition.height = h;
-        definition.cols = 1;
-        Texture* made = TextureManager::instance().create(FixedSymbol(name), definition);
-        if (made)
-            made->updateRegion(0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        return made;
-    }
-
-    template <class C> static C* load(Node* node, const typename C::Def& def) {
-        auto* component = static_cast<C*>(node->addComponent(static_cast<u16>(C::s_componentType.id), nullptr));
-        component->readDef(&def, true);
-        for (u32 stage = 2; stage <= 4; ++stage)
-            component->setInitStage(stage);
-        return component;
-    }
     static Node* node(const char* name, V2f position, Node* parent = nullptr) {
         Node* made = Node::create(name, Symbol());
         if (parent) {
@@ -280,26 +138,6 @@ protected:
         made->setPosition(position);
         return made;
     }
-
-    // One frame as the engine runs it: the node pass, phase 2048, drawing;
-    // then the window's pixels.
-    Pixels frame() {
-        Node::processPendingChanges();
-        ComponentManager::update(static_cast<i32>(UpdatePhase::FrameRender));
-        RenderTarget::bindScreen(RenderTarget::Rect{0, 0, width, height});
-        RenderTarget::clear(color4f(0.0f, 0.0f, 0.0f, 1.0f));
-        RenderManager::instance().render();
-        Pixels pixels;
-        pixels.rgba.assign(static_cast<std::size_t>(width * height * 4), 0);
-        RenderTarget::bindScreen(RenderTarget::Rect{0, 0, width, height});
-        GL::readPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.rgba.data());
-        return pixels;
-    }
-
-    RenderContext context;
-    TempDir dir;
-    Camera2D* camera = nullptr;
-    std::string savedStyle;
 };
 
 } // namespace
@@ -331,12 +169,12 @@ TEST_F(ShaderSpritesGL, TexturedPathRepeatsEveryScaleUnitsAroundTheNode) {
             for (f32 cellY : {-4.0f, 0.0f}) {
                 const std::string cell = "cell " + std::to_string(cellX) + ", " + std::to_string(cellY);
                 const V2f c = origin + V2f(cellX, cellY);
-                problems.probe(pixels, c.x + 1.0f, c.y + 1.0f, green, cell + " upper right");
-                problems.probe(pixels, c.x - 1.0f, c.y + 1.0f, red, cell + " upper left");
-                problems.probe(pixels, c.x - 1.0f, c.y - 1.0f, blue, cell + " lower left");
-                problems.probe(pixels, c.x + 1.0f, c.y - 1.0f, yellow, cell + " lower right");
+                probe(problems, pixels, c.x + 1.0f, c.y + 1.0f, green, cell + " upper right");
+                probe(problems, pixels, c.x - 1.0f, c.y + 1.0f, red, cell + " upper left");
+                probe(problems, pixels, c.x - 1.0f, c.y - 1.0f, blue, cell + " lower left");
+                probe(problems, pixels, c.x + 1.0f, c.y - 1.0f, yellow, cell + " lower right");
             }
-        problems.probe(pixels, origin.x + 8.0f, origin.y, {0, 0, 0}, "outside the outline", 4);
+        probe(problems, pixels, origin.x + 8.0f, origin.y, {0, 0, 0}, "outside the outline", 4);
     });
 }
 
@@ -384,15 +222,15 @@ TEST_F(ShaderSpritesGL, BezelCornersKeepTheMarginSize) {
             // Well inside each corner, and just inside and just outside its
             // inner edges.
             for (f32 in : {1.0f, 3.5f}) {
-                problems.probe(pixels, left + in, bottom + in, red, what + ": lower left corner");
-                problems.probe(pixels, right - in, bottom + in, green, what + ": lower right corner");
-                problems.probe(pixels, left + in, top - in, blue, what + ": upper left corner");
-                problems.probe(pixels, right - in, top - in, yellow, what + ": upper right corner");
+                probe(problems, pixels, left + in, bottom + in, red, what + ": lower left corner");
+                probe(problems, pixels, right - in, bottom + in, green, what + ": lower right corner");
+                probe(problems, pixels, left + in, top - in, blue, what + ": upper left corner");
+                probe(problems, pixels, right - in, top - in, yellow, what + ": upper right corner");
             }
-            problems.probe(pixels, left + 4.6f, bottom + 1.0f, grey, what + ": lower edge past the corner", 40);
-            problems.probe(pixels, left + 1.0f, bottom + 4.6f, grey, what + ": left edge past the corner", 40);
-            problems.probe(pixels, 0.0f, 0.0f, grey, what + ": centre", 4);
-            problems.probe(pixels, right + 0.5f, 0.0f, {0, 0, 0}, what + ": outside", 4);
+            probe(problems, pixels, left + 4.6f, bottom + 1.0f, grey, what + ": lower edge past the corner", 40);
+            probe(problems, pixels, left + 1.0f, bottom + 4.6f, grey, what + ": left edge past the corner", 40);
+            probe(problems, pixels, 0.0f, 0.0f, grey, what + ": centre", 4);
+            probe(problems, pixels, right + 0.5f, 0.0f, {0, 0, 0}, what + ": outside", 4);
             Node::destroyAll();
         }
     });
@@ -412,10 +250,10 @@ TEST_F(ShaderSpritesGL, GradientShowsTopAndBottomColours) {
         def.blendcolorBottom = color4f(0.0f, 0.0f, 1.0f, 1.0f);
         load<GradientRenderer>(sky, def);
         const Pixels pixels = frame();
-        problems.probe(pixels, 0.0f, 4.8f, red, "near the top", 16);
-        problems.probe(pixels, 0.0f, -4.8f, blue, "near the bottom", 16);
-        problems.probe(pixels, 0.0f, 0.05f, {128, 0, 128}, "half way", 16);
-        problems.probe(pixels, 0.0f, 6.0f, {0, 0, 0}, "above the quad", 4);
+        probe(problems, pixels, 0.0f, 4.8f, red, "near the top", 16);
+        probe(problems, pixels, 0.0f, -4.8f, blue, "near the bottom", 16);
+        probe(problems, pixels, 0.0f, 0.05f, {128, 0, 128}, "half way", 16);
+        probe(problems, pixels, 0.0f, 6.0f, {0, 0, 0}, "above the quad", 4);
     });
 }
 
@@ -466,7 +304,7 @@ TEST_F(ShaderSpritesGL, MovingTextureScrollsWithEngineTime) {
         engine.setClock(nullptr);
 
         problems.check(!near(first, second, 0), "the engine's time did not move the texture a stripe");
-        problems.probe(before, -3.0f, 0.0f, first, "first frame");
-        problems.probe(after, -3.0f, 0.0f, second, "half a second later");
+        probe(problems, before, -3.0f, 0.0f, first, "first frame");
+        probe(problems, after, -3.0f, 0.0f, second, "half a second later");
     });
 }
