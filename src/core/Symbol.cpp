@@ -88,13 +88,14 @@ struct Table {
     PointerTable<const char*, bool, TextContent> byText;
     PointerTable<const void*, bool, PointerIdentity> pointers;
 
-    const char* lookup(const char* text) const {
-        const auto* found = byText.find(text);
+    // The hash is the text's (TextContent): one serves both tables.
+    const char* lookup(const char* text, std::size_t hash) {
+        const auto* found = byText.findHashed(text, hash);
         return found ? found->first : nullptr;
     }
     bool holds(const char* pointer) const { return pointer && pointers.find(pointer) != nullptr; }
-    void insert(const char* text) {
-        byText.insert(text, true);
+    void insert(const char* text, std::size_t hash) {
+        byText.insertHashed(text, true, hash);
         pointers.insert(text, true);
     }
     // Takes the text out of the table without freeing it.
@@ -167,26 +168,28 @@ const char* internLevel(const char* text) {
     if (begin == length) return nullptr;
     buffer[length] = '\0';
     const char* trimmed = buffer + begin;
-    if (const char* existing = levelTable().lookup(trimmed)) return existing;
-    if (const char* existing = fixedTable().lookup(trimmed)) return existing;
+    const std::size_t hash = TextContent::hash(trimmed);
+    if (const char* existing = levelTable().lookup(trimmed, hash)) return existing;
+    if (const char* existing = fixedTable().lookup(trimmed, hash)) return existing;
     const char* copy = levelTexts().copy(trimmed, length - begin);
-    levelTable().insert(copy);
+    levelTable().insert(copy, hash);
     return copy;
 }
 
 const char* internFixed(const char* text) {
     if (!text || !*text) return nullptr;
-    if (const char* existing = fixedTable().lookup(text)) return existing;
-    if (const char* promoted = levelTable().lookup(text)) {
+    const std::size_t hash = TextContent::hash(text);
+    if (const char* existing = fixedTable().lookup(text, hash)) return existing;
+    if (const char* promoted = levelTable().lookup(text, hash)) {
         // Promote the very copy, so symbols already holding it stay valid
         // and survive the next level-table clear.
         levelTable().release(promoted);
-        fixedTable().insert(promoted);
+        fixedTable().insert(promoted, hash);
         levelTexts().keep(promoted);
         return promoted;
     }
     const char* copy = copyText(text, std::strlen(text));
-    fixedTable().insert(copy);
+    fixedTable().insert(copy, hash);
     return copy;
 }
 
@@ -203,8 +206,9 @@ Symbol::Symbol(const std::string& text) : m_text(internLevel(text.c_str())) {}
 
 Symbol Symbol::find(const char* text) {
     if (!text || !*text) return Symbol();
-    if (const char* existing = levelTable().lookup(text)) return Symbol(existing, 0);
-    if (const char* existing = fixedTable().lookup(text)) return Symbol(existing, 0);
+    const std::size_t hash = TextContent::hash(text);
+    if (const char* existing = levelTable().lookup(text, hash)) return Symbol(existing, 0);
+    if (const char* existing = fixedTable().lookup(text, hash)) return Symbol(existing, 0);
     return Symbol();
 }
 
@@ -233,7 +237,7 @@ FixedSymbol::FixedSymbol(Symbol symbol) : Symbol(internFixed(symbol.get()), 0) {
 
 FixedSymbol FixedSymbol::find(const char* text) {
     if (!text || !*text) return FixedSymbol();
-    return FixedSymbol(fixedTable().lookup(text), 0);
+    return FixedSymbol(fixedTable().lookup(text, TextContent::hash(text)), 0);
 }
 
 bool FixedSymbol::isFixed(const char* pointer) { return fixedTable().holds(pointer); }

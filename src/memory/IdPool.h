@@ -24,7 +24,10 @@ public:
     virtual ~IdPool();
     // Clears (through the virtual clear, so derived pools drop their
     // objects first), then for a capacity above 0 allocates the arrays with
-    // every id free. highWater stays.
+    // every id free. A capacity equal to the current one (above 0) keeps the
+    // arrays and frees every id in them instead, without clear: the pool is
+    // then as a new one of that size, its generation changed. highWater
+    // stays.
     virtual void init(u32 capacity);
 
     // Frees every id without reallocating.

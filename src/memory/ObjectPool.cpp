@@ -24,6 +24,15 @@ u32 IdPool::clear() {
 IdPool::~IdPool() = default;
 
 void IdPool::init(u32 capacity) {
+    if (capacity > 0 && capacity == m_capacity) {
+        // A pool sized as before keeps its arrays (a level loaded after one
+        // of the same size would otherwise fault every page in again); it
+        // starts exactly as new ones would, and walks that hold pointers
+        // into it still see the generation change.
+        ++m_generation;
+        reset();
+        return;
+    }
     clear();
     m_usedCount = 0;
     m_peak = 0;

@@ -5,6 +5,7 @@
 // pool, the task pool (E = task pointer) and some resource pools
 // (E = resource pointer).
 #include <memory>
+#include <new>
 #include <type_traits>
 #include "memory/IdPool.h"
 #include "memory/PoolHandle.h"
@@ -23,10 +24,20 @@ public:
     }
     ~ObjectPool() override = default;
     // Drops the old elements and builds `capacity` fresh ones with E's
-    // default constructor (null for pointer elements).
+    // default constructor (null for pointer elements). At the same capacity
+    // the storage stays and the elements are built again in place: the old
+    // ones destroyed last to first, the new ones made first to last, as a
+    // new array would do it.
     void init(u32 capacity) override {
+        const bool sameSize = capacity > 0 && capacity == this->capacity() && m_objects;
         IdPool::init(capacity);
-        if (capacity > 0) m_objects.reset(new E[capacity]());
+        if (sameSize) {
+            E* objects = m_objects.get();
+            for (u32 i = capacity; i > 0; --i) std::destroy_at(objects + (i - 1));
+            for (u32 i = 0; i < capacity; ++i) ::new (static_cast<void*>(objects + i)) E();
+        } else if (capacity > 0) {
+            m_objects.reset(new E[capacity]());
+        }
     }
     // The element at an index seen as its PooledObject part; for pointer
     // elements the pointed-to object. Null when E carries no handle.

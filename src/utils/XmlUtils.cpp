@@ -1,6 +1,7 @@
 #include "utils/XmlUtils.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <tinyxml.h>
@@ -18,6 +19,22 @@ enum class OnParseError { Report, Quiet };
 // up to three bytes past the end.
 constexpr std::size_t parserOverread = 8;
 
+// Where the next byte at or after `from` that is not ASCII stands (the
+// size when there is none). Level files are mostly ASCII: eight bytes are
+// looked at together.
+std::size_t nextNonAscii(const std::string& text, std::size_t from) {
+    const char* data = text.data();
+    const std::size_t size = text.size();
+    std::size_t i = from;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data + i, 8);
+        if (word & 0x8080808080808080ull) break;
+    }
+    while (i < size && (static_cast<unsigned char>(data[i]) & 0x80u) == 0) ++i;
+    return i;
+}
+
 // The parser steps over a whole UTF-8 sequence as soon as it meets a lead
 // byte, by its own table of lengths, without looking at the bytes it steps
 // over: a lead byte before a quote or an '&' swallows it, so the text read
@@ -28,27 +45,30 @@ constexpr std::size_t parserOverread = 8;
 bool replaceBrokenLeadBytes(std::string& text) {
     std::string out;
     bool replaced = false;
-    for (std::size_t i = 0; i < text.size();) {
+    // Text before `kept` is in `out` already once something was replaced.
+    std::size_t kept = 0;
+    for (std::size_t i = nextNonAscii(text, 0); i < text.size(); i = nextNonAscii(text, i)) {
         const int length = TiXmlBase::utf8ByteTable[static_cast<unsigned char>(text[i])];
         bool whole = length <= 1 || i + static_cast<std::size_t>(length) <= text.size();
         for (int k = 1; whole && k < length; ++k)
             whole = (static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]) & 0xC0u) == 0x80u;
         if (whole) {
-            const std::size_t n = length <= 1 ? 1 : static_cast<std::size_t>(length);
-            if (replaced) out.append(text, i, n);
-            i += n;
+            i += length <= 1 ? 1 : static_cast<std::size_t>(length);
             continue;
         }
         if (!replaced) {
             out.reserve(text.size() + 16);
-            out.assign(text, 0, i);
             replaced = true;
         }
+        out.append(text, kept, i - kept);
         out += "\xEF\xBF\xBD";
         ++i;
+        kept = i;
     }
-    if (replaced) text.swap(out);
-    return replaced;
+    if (!replaced) return false;
+    out.append(text, kept, std::string::npos);
+    text.swap(out);
+    return true;
 }
 
 bool load(TiXmlDocument* document, const char* path, bool reportMissing, OnParseError onError) {
@@ -59,7 +79,11 @@ bool load(TiXmlDocument* document, const char* path, bool reportMissing, OnParse
         if (reportMissing) TUL_LOG("skipping missing file '%s'", path);
         return false;
     }
-    std::string text(data, static_cast<std::size_t>(size));
+    // Room for the zeros behind the text from the start: appending them
+    // would copy the whole file once more.
+    std::string text;
+    text.reserve(static_cast<std::size_t>(size) + parserOverread);
+    text.assign(data, static_cast<std::size_t>(size));
     delete[] data;
     // The parser recurses once per element level: a hostile file nested
     // deep enough overflows the stack, so it is refused before parsing.

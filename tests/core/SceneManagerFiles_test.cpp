@@ -5,6 +5,7 @@
 #include <tinyxml.h>
 
 #include "componentsystem/ComponentManager.h"
+#include "componentsystem/ComponentPool.h"
 #include "core/ConfigurationManager.h"
 #include "core/EditorNotifications.h"
 #include "core/NodeTestSupport.h"
@@ -277,6 +278,99 @@ TEST_F(SceneFilesTest, ALevelAfterALargerSceneLoadsWholeAndSaves) {
     EXPECT_TRUE(SceneManager::instance().saveLevel(level));
     output = testing::internal::GetCapturedStdout();
     EXPECT_NE(readAll(dir.file("project/levels/cave.objects.xml")).find("bat"), std::string::npos) << output;
+}
+
+// Pools sized alike for every level keep their storage from one level to
+// the next: a level loaded again after another one comes back exactly as
+// the first time (the same saved bytes, stages, slots and free lists),
+// while handles of the earlier loads stay stale.
+TEST_F(SceneFilesTest, ALevelLoadedAgainAfterAnotherIsTheSame) {
+    TempHome home;
+    writeAll(dir.file("project/project.stats.xml"),
+             "<stats>\n\t<nodeCount count=\"10\" />\n\t<componentCounts>\n\t\t<NodeProbe count=\"60\" />\n"
+             "\t\t<NodeBox count=\"60\" />\n\t</componentCounts>\n</stats>\n");
+    writeAll(dir.file("project/levels/cave.objects.xml"),
+             "<root>\n\t<node name=\"bat\" position=\"1.0 2.0\">\n\t\t<NodeProbe />\n"
+             "\t\t<node name=\"wing\" rotation=\"30.0\">\n\t\t\t<NodeBox />\n\t\t\t<NodeProbe />\n\t\t</node>\n"
+             "\t</node>\n\t<node name=\"rock\">\n\t\t<NodeProbe />\n\t</node>\n</root>\n");
+    writeAll(dir.file("project/levels/pit.objects.xml"),
+             "<root>\n\t<node name=\"mole\">\n\t\t<NodeBox />\n\t\t<NodeProbe />\n\t\t<NodeProbe />\n"
+             "\t\t<node name=\"claw\">\n\t\t\t<NodeProbe />\n\t\t</node>\n\t</node>\n"
+             "\t<node name=\"bat\" />\n\t<node name=\"root\" />\n</root>\n");
+    SceneManager::LevelFiles cave = files();
+    cave.statisticsFile = dir.file("project/project.stats.xml");
+    SceneManager::LevelFiles pit = cave;
+    pit.levelName = "pit";
+    pit.objectsFiles.back().path = dir.file("project/levels/pit.objects.xml");
+
+    ComponentPoolBase* probes = ComponentManager::getPool(Symbol("NodeProbe"));
+    ComponentPoolBase* boxes = ComponentManager::getPool(Symbol("NodeBox"));
+    struct Snapshot {
+        std::string saved;
+        std::vector<std::string> trace;
+        std::vector<u32> nodeIds, probeIds, boxIds;
+        PoolHandle bat, batProbe;
+    };
+    auto ids = [](const IdPool& pool) {
+        std::vector<u32> used;
+        for (u32 i = 0; i < pool.usedCount(); ++i)
+            used.push_back(pool.idAt(i));
+        return used;
+    };
+    auto loadCave = [&] {
+        testing::internal::CaptureStdout();
+        if (SceneManager::instance().isLevelLoaded())
+            SceneManager::instance().unload();
+        testing::internal::GetCapturedStdout();
+        nodeTrace().clear();
+        load(cave);
+        Snapshot shot;
+        shot.trace = nodeTrace();
+        shot.nodeIds = ids(Node::nodePool());
+        shot.probeIds = ids(probes->idPool());
+        shot.boxIds = ids(boxes->idPool());
+        Node* bat = Node::find(Symbol("bat"));
+        EXPECT_NE(bat, nullptr);
+        if (bat) {
+            shot.bat = bat->handle();
+            shot.batProbe = bat->getComponent<NodeProbe>()->handle();
+        }
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(SceneManager::instance().saveLevel(cave));
+        testing::internal::GetCapturedStdout();
+        shot.saved = readAll(dir.file("project/levels/cave.objects.xml"));
+        return shot;
+    };
+
+    const Snapshot first = loadCave();
+    ASSERT_EQ(probes->idPool().capacity(), 120u);
+    ASSERT_EQ(boxes->idPool().capacity(), 120u);
+    EXPECT_EQ(first.probeIds.size(), 3u);
+    EXPECT_EQ(first.boxIds.size(), 1u);
+
+    load(pit);
+    ASSERT_EQ(probes->idPool().capacity(), 120u);
+    EXPECT_EQ(probes->idPool().usedCount(), 3u);
+    EXPECT_EQ(Node::get(first.bat), nullptr);
+    EXPECT_EQ(probes->get(first.batProbe), nullptr);
+    // The slot the old probe had holds one of this level's now.
+    EXPECT_NE(probes->at(first.batProbe.index())->getNode(), nullptr);
+
+    const Snapshot again = loadCave();
+    EXPECT_EQ(again.saved, first.saved);
+    EXPECT_EQ(again.trace, first.trace);
+    EXPECT_EQ(again.nodeIds, first.nodeIds);
+    EXPECT_EQ(again.probeIds, first.probeIds);
+    EXPECT_EQ(again.boxIds, first.boxIds);
+    // The same slots, other serials: what the first load handed out is stale.
+    EXPECT_EQ(again.bat.index(), first.bat.index());
+    EXPECT_NE(again.bat, first.bat);
+    EXPECT_EQ(Node::get(first.bat), nullptr);
+    EXPECT_NE(Node::get(again.bat), nullptr);
+    EXPECT_EQ(again.batProbe.index(), first.batProbe.index());
+    EXPECT_EQ(probes->get(first.batProbe), nullptr);
+    ASSERT_NE(probes->get(again.batProbe), nullptr);
+    EXPECT_EQ(probes->get(again.batProbe)->getNode(), Node::get(again.bat));
 }
 
 // After an unload, a value named by both the project's and the level's

@@ -226,6 +226,55 @@ TEST(ObjectPool, InitBuildsFreshElementsAndClearDestroysThem) {
     EXPECT_EQ(0, Widget::alive); // the destructor drops them too
 }
 
+// Sized again at the same capacity (a level after one of the same size),
+// a pool keeps its storage but is in every other way a new pool: fresh
+// elements, every id free in the first order, its peak gone and its
+// generation changed; handles of the old occupants no longer match.
+TEST(ObjectPool, InitAtTheSameCapacityKeepsTheStorageAndStartsAfresh) {
+    Widget::alive = 0;
+    {
+        WidgetPool widgets(4);
+        Widget* first = widgets.allocate();
+        Widget* second = widgets.allocate();
+        Widget* third = widgets.allocate();
+        const PoolHandle kept = second->handle();
+        second->payload = 5;
+        widgets.free(first->handle());
+        ASSERT_EQ((std::vector<u32>{2, 1}), usedIds(widgets.pool));
+        Widget* storage = widgets.pool.data();
+        const u32 generation = widgets.pool.generation();
+        (void)third;
+
+        widgets.pool.init(4);
+        EXPECT_EQ(storage, widgets.pool.data());
+        EXPECT_NE(generation, widgets.pool.generation());
+        EXPECT_EQ(4, Widget::alive);
+        EXPECT_EQ(0u, widgets.pool.usedCount());
+        EXPECT_EQ(0u, widgets.pool.peak());
+        EXPECT_EQ(3u, widgets.pool.highWater());
+        for (u32 i = 0; i < 4; ++i) {
+            EXPECT_EQ(i, widgets.pool.idAt(i));
+            EXPECT_FALSE(widgets.pool.isUsed(i));
+            EXPECT_EQ(0, widgets.pool.at(i).payload) << i;
+            EXPECT_EQ(0u, widgets.pool.at(i).handle().serial()) << i;
+        }
+        expectConsistent(widgets.pool);
+        EXPECT_EQ(nullptr, widgets.get(kept));
+
+        // Handed out as from a new pool, and the serials go on.
+        Widget* again = widgets.allocate();
+        EXPECT_EQ(0u, again->handle().index());
+        EXPECT_EQ(4u, again->handle().serial());
+        EXPECT_EQ(nullptr, widgets.get(kept));
+
+        // Another capacity still gets new storage.
+        widgets.pool.init(6);
+        EXPECT_EQ(6, Widget::alive);
+        EXPECT_EQ(6u, widgets.pool.capacity());
+    }
+    EXPECT_EQ(0, Widget::alive);
+}
+
 TEST(ObjectPool, FetchGivesNullWhenFullAndReleaseIgnoresFreeSlots) {
     KestraneTest::TempHome home;
     ObjectPool<int> pool;

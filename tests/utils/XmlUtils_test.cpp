@@ -170,3 +170,42 @@ TEST(XmlUtils, AFileEndingInsideACharacterFailsCleanly) {
         EXPECT_FALSE(XmlUtils::tryLoadDocument(&document, (fixtures + name).c_str(), true)) << name;
     }
 }
+
+// Bytes that start no whole UTF-8 character are read as U+FFFD wherever
+// they stand, among long runs of plain text or whole characters of every
+// length, which stay as they are; a file with none is read unchanged and
+// logs nothing.
+TEST(XmlUtils, BrokenLeadBytesAreReadAsReplacementCharacters) {
+    const std::string run = "abcdefghijklmnopq"; // longer than a word of bytes
+    const std::string fffd = "\xEF\xBF\xBD";
+    const struct {
+        std::string value;
+        std::string read;
+    } cases[] = {
+        {run, run},
+        {run + "\xC3\xA9" + run + "\xE2\x82\xAC" + "\xF0\x9F\x90\xA6" + run,
+         run + "\xC3\xA9" + run + "\xE2\x82\xAC" + "\xF0\x9F\x90\xA6" + run},
+        {"\xC3", fffd},
+        {"a\xC3", "a" + fffd},
+        {run + "\xC3", run + fffd},
+        {"1234567\xE2", "1234567" + fffd},
+        {"12345678\xE2 x", "12345678" + fffd + " x"},
+        {"\xC3 \xC3 " + run + "\xF0x", fffd + " " + fffd + " " + run + fffd + "x"},
+        {"\xC3\xA9\xC3" + run + "\xC3\xA9", "\xC3\xA9" + fffd + run + "\xC3\xA9"},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        const std::string path = dir.file("value.xml");
+        writeAll(path, "<root name=\"" + c.value + "\" />\n");
+        TiXmlDocument document;
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(XmlUtils::loadDocument(&document, path.c_str(), true)) << c.value;
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(c.read, document.RootElement()->Attribute("name")) << c.value;
+        const std::string expectedLog =
+            c.read == c.value
+                ? ""
+                : "file '" + path + "' holds bytes that start no whole UTF-8 character: each is read as U+FFFD\n";
+        EXPECT_EQ(expectedLog, log) << c.value;
+    }
+}
