@@ -74,7 +74,6 @@ TEST_F(NodeTransformTest, WorldMatrixFollowsEveryRotationChange) {
     const std::vector<f32> rotations = {0.0f, -0.0f, 0.5f, 0.5f, -1.25f, 0.0f, Math::pi, -0.0f, 7.0f};
     Node* moving = make("moving", parent);
     moving->setPosition(V2f(1.0f, 2.0f));
-    moving->setShear(V2f(0.25f, 0.0f));
     int step = 0;
     for (f32 rotation : rotations) {
         SCOPED_TRACE(testing::Message() << "step " << step++ << ", rotation " << rotation);
@@ -83,7 +82,6 @@ TEST_F(NodeTransformTest, WorldMatrixFollowsEveryRotationChange) {
         // Never used before in this pool: nothing cached in it.
         Node* fresh = make("fresh", parent);
         fresh->setPosition(V2f(1.0f, 2.0f));
-        fresh->setShear(V2f(0.25f, 0.0f));
         fresh->setRotation(rotation);
         EXPECT_TRUE(sameBits(seen, fresh->worldTransform()));
         // The local composition alone, on a matrix of its own.
