@@ -99,28 +99,60 @@ public:
         // that forget to call the base.
         object->m_state = 0;
         object->setNode(nullptr);
+        // Freeing the last of the dense list leaves the rest where it was;
+        // any other slot has the last one swapped into its place.
+        if (handle.index() + 1u != m_objects.usedCount())
+            m_inSlotOrder = false;
         m_objects.releaseId(handle.index());
     }
 
     void update(u32 phase, u32 first, u32 end) override {
-        // Read the used count at every step: an update may free components
-        // of this pool, which swap-removes them from the dense list. The
-        // arrays are held in locals, which keeps the walk to a few
-        // instructions per object; they move only if an update sizes the
-        // pools again (a level loaded from inside it), and then the walk
-        // goes on over the new ones as it would by reading them each step.
+        // Only an update can change what the walk depends on: it may free
+        // components of this pool (which swap-removes them from the dense
+        // list and lowers the used count), add some, or size the pools again
+        // (a level loaded from inside it), which moves the arrays. So the
+        // bound, the arrays and the order are read again after each update
+        // call and nowhere else; for a class whose update the compiler sees
+        // whole and can tell leaves the pool alone, those reads fold away.
         const u32* ids = m_objects.idData();
         C* objects = m_objects.data();
         u32 generation = m_objects.generation();
-        for (u32 position = first; position < end && position < m_objects.usedCount(); ++position) {
+        u32 limit = end < m_objects.usedCount() ? end : m_objects.usedCount();
+        u32 position = first;
+        // While the dense list is in slot order, position p holds slot p:
+        // the records are walked in place, without the list between them.
+        if (m_inSlotOrder) {
+#pragma GCC unroll 4
+            for (; position < limit; ++position) {
+                C& object = objects[position];
+                if (object.m_state != 1)
+                    continue;
+                object.update(phase);
+                if (m_objects.generation() != generation) [[unlikely]] {
+                    ids = m_objects.idData();
+                    objects = m_objects.data();
+                    generation = m_objects.generation();
+                }
+                limit = end < m_objects.usedCount() ? end : m_objects.usedCount();
+                // The update freed something out of order: the list walks on.
+                if (!m_inSlotOrder) [[unlikely]] {
+                    ++position;
+                    break;
+                }
+            }
+        }
+#pragma GCC unroll 4
+        for (; position < limit; ++position) {
+            C& object = objects[ids[position]];
+            if (object.m_state != 1)
+                continue;
+            object.update(phase);
             if (m_objects.generation() != generation) [[unlikely]] {
                 ids = m_objects.idData();
                 objects = m_objects.data();
                 generation = m_objects.generation();
             }
-            C& object = objects[ids[position]];
-            if (object.m_state == 1)
-                object.update(phase);
+            limit = end < m_objects.usedCount() ? end : m_objects.usedCount();
         }
     }
 
@@ -131,6 +163,7 @@ public:
             capacity = maxCapacity;
         }
         m_objects.init(capacity);
+        m_inSlotOrder = true;
         if (capacity > 0 && m_objects.at(0).getType() != &C::s_componentType)
             TUL_LOG_ERROR("component class %s does not pass its own type record to its base",
                           C::s_componentType.className);
@@ -173,6 +206,10 @@ public:
 private:
     ObjectPool<C> m_objects;
     u32 m_serial = 0;
+    // Whether the dense list is still in slot order (position p holds slot
+    // p), as a fresh pool hands its slots out until something but the last
+    // is freed. The list changes only through allocate, free and init.
+    bool m_inSlotOrder = true;
 };
 
 } // namespace TUL

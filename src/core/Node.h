@@ -411,6 +411,8 @@ private:
     void destroyNow(bool rootOnly);
     void release();
     void decomposeWorldTransform();
+    // The cosine and sine of the rotation, from the cache when it holds them.
+    void rotationTrig(f32& cosine, f32& sine) const;
     // Flags the node as changed this frame and, the first time in a frame,
     // puts it on the list that the frame's node pass walks.
     void markChanged();
@@ -444,6 +446,14 @@ private:
     bool m_useParentTransform = true;
     bool m_localBoundsDirty = true;
     bool m_active = true;
+    // The cosine and sine of the rotation they were taken of: a node whose
+    // parent moves has its world matrix made again each frame while its own
+    // rotation mostly stays, and the two would cost more than the rest of
+    // the matrix. Valid for m_trigRotation alone (compared bit for bit), so
+    // whoever sets the rotation needs to know nothing of them.
+    mutable f32 m_trigRotation = 0.0f;
+    mutable f32 m_cosRotation = 1.0f;
+    mutable f32 m_sinRotation = 0.0f;
     std::vector<Component*> m_components;
 
     Symbol m_name;

@@ -2,6 +2,7 @@
 // decomposition and inverse, bounds, visibility against cameras, the
 // editor's spatial searches and the switch of physical nodes between
 // simulation and Box2D edit mode.
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include "core/Node.h"
@@ -224,32 +225,61 @@ void Node::markLocalBoundsChanged() {
 
 // ---- World matrix and its parts --------------------------------------------
 
-void Node::applyLocalTransform(M23f& m) const {
-    V2f c0 = m23Column0(m);
-    V2f c1 = m23Column1(m);
-    V2f t = m23Translation(m);
-    t += m_position.x * c0 + m_position.y * c1;
-    const f32 k = std::cos(m_rotation);
-    const f32 s = std::sin(m_rotation);
-    V2f r0 = c0 * k + c1 * s;
-    V2f r1 = c1 * k - c0 * s;
-    if (m_shear.x != 0.0f || m_shear.y != 0.0f) {
-        const V2f h0 = r0 + r1 * m_shear.y;
-        const V2f h1 = r1 + r0 * m_shear.x;
-        r0 = h0;
-        r1 = h1;
+void Node::rotationTrig(f32& cosine, f32& sine) const {
+    if (std::bit_cast<u32>(m_rotation) != std::bit_cast<u32>(m_trigRotation)) {
+        m_cosRotation = std::cos(m_rotation);
+        m_sinRotation = std::sin(m_rotation);
+        m_trigRotation = m_rotation;
     }
-    r0 *= m_scale.x;
-    r1 *= m_scale.y;
-    m = m23(r0, r1, t);
+    cosine = m_cosRotation;
+    sine = m_sinRotation;
+}
+
+namespace {
+
+const f32 identityElements[6] = {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f};
+
+// out = m T(position) R(rotation) H(shear) S(scale), with the rotation given
+// by its cosine and sine. Written out per component (the operations and
+// their order those of the vector form); m and out may be the same.
+inline void composeLocal(const f32* m, const V2f& position, f32 k, f32 s, const V2f& shear, const V2f& scale,
+                         f32* out) {
+    const f32 a = m[0], b = m[1], c = m[2], d = m[3];
+    const f32 tx = m[4] + (position.x * a + position.y * c);
+    const f32 ty = m[5] + (position.x * b + position.y * d);
+    f32 r0x = a * k + c * s, r0y = b * k + d * s;
+    f32 r1x = c * k - a * s, r1y = d * k - b * s;
+    if (shear.x != 0.0f || shear.y != 0.0f) {
+        const f32 h0x = r0x + r1x * shear.y, h0y = r0y + r1y * shear.y;
+        const f32 h1x = r1x + r0x * shear.x, h1y = r1y + r0y * shear.x;
+        r0x = h0x, r0y = h0y, r1x = h1x, r1y = h1y;
+    }
+    out[0] = r0x * scale.x;
+    out[1] = r0y * scale.x;
+    out[2] = r1x * scale.y;
+    out[3] = r1y * scale.y;
+    out[4] = tx;
+    out[5] = ty;
+}
+
+} // namespace
+
+void Node::applyLocalTransform(M23f& m) const {
+    f32 k, s;
+    rotationTrig(k, s);
+    composeLocal(m23Data(m), m_position, k, s, m_shear, m_scale, m23Data(m));
 }
 
 const M23f& Node::worldTransform() {
     if (!m_worldDirty)
         return m_worldTransform;
-    M23f m = (m_parent && m_useParentTransform) ? m_parent->worldTransform() : m23Identity();
-    applyLocalTransform(m);
-    m_worldTransform = m;
+    // The parent's matrix first (it may have to be made too), then the
+    // rotation's cosine and sine, so that little is held across the calls.
+    const f32* parent =
+        (m_parent && m_useParentTransform) ? m23Data(m_parent->worldTransform()) : identityElements;
+    f32 k, s;
+    rotationTrig(k, s);
+    composeLocal(parent, m_position, k, s, m_shear, m_scale, m23Data(m_worldTransform));
     m_worldDirty = false;
     return m_worldTransform;
 }

@@ -170,6 +170,62 @@ TEST(ComponentPool, AnUpdateThatResizesThePoolWalksOnOverTheNewOne) {
     EXPECT_GE(updateTrace()[2].second, 37u);
 }
 
+// The update walks the dense list in its order, whether the list still
+// stands in slot order or frees have reordered it, before the walk or
+// during it (a free swaps the last of the list into the gap).
+TEST(ComponentPool, UpdatesFollowTheDenseListInEveryOrder) {
+    registerTestTypes();
+    struct Case {
+        const char* name;
+        // Slots freed, and slots made inactive, before the walk.
+        std::vector<u16> freedBefore;
+        std::vector<u16> inactive;
+        // The slot freed by the update of the n-th visited component (from
+        // 1; 0: none).
+        u32 freeingVisit;
+        u16 freedDuring;
+        u32 first, end;
+        std::vector<u16> visited;
+    };
+    const std::vector<Case> cases = {
+        {"in slot order", {}, {}, 0, 0, 0, 6, {0, 1, 2, 3, 4, 5}},
+        {"part of it", {}, {}, 0, 0, 2, 4, {2, 3}},
+        {"the last freed", {5}, {}, 0, 0, 0, 6, {0, 1, 2, 3, 4}},
+        {"one in the middle freed", {1}, {}, 0, 0, 0, 6, {0, 5, 2, 3, 4}},
+        {"reordered, part of it", {0}, {}, 0, 0, 0, 2, {5, 1}},
+        {"inactive ones skipped", {}, {2, 4}, 0, 0, 0, 6, {0, 1, 3, 5}},
+        {"an update frees a later one", {}, {}, 2, 3, 0, 6, {0, 1, 2, 5, 4}},
+        {"an update frees itself", {}, {}, 2, 1, 0, 6, {0, 1, 2, 3, 4}},
+        {"an update frees an earlier one", {}, {}, 3, 0, 0, 6, {0, 1, 2, 3, 4}},
+        {"an update frees the last", {}, {}, 1, 5, 0, 6, {0, 1, 2, 3, 4}},
+        {"reordered, then an update frees a later one", {1}, {}, 1, 3, 0, 6, {0, 5, 2, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ComponentPool<TestAlpha> pool;
+        pool.init(6);
+        std::vector<PoolHandle> handles;
+        for (int i = 0; i < 6; ++i)
+            handles.push_back(pool.allocate(nullptr, nullptr)->handle());
+        for (u16 slot : c.freedBefore)
+            pool.free(handles[slot]);
+        for (u16 slot : c.inactive)
+            pool.get(handles[slot])->setActive(false);
+        u32 visits = 0;
+        updateHook() = [&] {
+            if (++visits == c.freeingVisit)
+                pool.free(handles[c.freedDuring]);
+        };
+        updateTrace().clear();
+        pool.update(8, c.first, c.end);
+        updateHook() = nullptr;
+        std::vector<u16> visited;
+        for (const auto& entry : updateTrace())
+            visited.push_back(entry.second);
+        EXPECT_EQ(visited, c.visited);
+    }
+}
+
 TEST(ComponentPool, DoubleAndStaleFreesAreHarmless) {
     registerTestTypes();
     ComponentPool<TestAlpha> pool;

@@ -2,6 +2,8 @@
 // the switch of physical nodes between simulation and Box2D edit mode.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 #include "graphics/RenderManager.h"
 #include "core/NodePhysicsLink.h"
 #include "core/NodeTestSupport.h"
@@ -54,6 +56,48 @@ TEST_F(NodeTransformTest, ChildrenFollowTheirParentOnlyWhenTheyUseItsTransform) 
     parent->setRotation(7.0f);
     EXPECT_EQ(parent->worldRotation(), 7.0f);
     EXPECT_EQ(parent->worldScale(), V2f(1.0f, 1.0f));
+}
+
+// The same six floats, bit for bit (the sign of a zero included).
+bool sameBits(const M23f& a, const M23f& b) {
+    return std::memcmp(m23Data(a), m23Data(b), 6 * sizeof(f32)) == 0;
+}
+
+// A node whose rotation changes again and again, its world matrix asked for
+// each time, has the matrix of a node that was given the last rotation
+// straight away. The parent's mirrored y axis makes the sign of a zero sine
+// reach the child's matrix, so +0 and -0 must be told apart.
+TEST_F(NodeTransformTest, WorldMatrixFollowsEveryRotationChange) {
+    Node* parent = make("parent");
+    parent->setPosition(V2f(3.0f, -2.0f));
+    parent->setScale(V2f(1.0f, -1.0f));
+    const std::vector<f32> rotations = {0.0f, -0.0f, 0.5f, 0.5f, -1.25f, 0.0f, Math::pi, -0.0f, 7.0f};
+    Node* moving = make("moving", parent);
+    moving->setPosition(V2f(1.0f, 2.0f));
+    int step = 0;
+    for (f32 rotation : rotations) {
+        SCOPED_TRACE(testing::Message() << "step " << step++ << ", rotation " << rotation);
+        moving->setRotation(rotation);
+        const M23f seen = moving->worldTransform();
+        // Never used before in this pool: nothing cached in it.
+        Node* fresh = make("fresh", parent);
+        fresh->setPosition(V2f(1.0f, 2.0f));
+        fresh->setRotation(rotation);
+        EXPECT_TRUE(sameBits(seen, fresh->worldTransform()));
+        // The local composition alone, on a matrix of its own.
+        M23f a = m23(0.5f, -0.0f, -0.0f, 2.0f, 1.0f, 1.0f), b = a;
+        moving->applyLocalTransform(a);
+        fresh->applyLocalTransform(b);
+        EXPECT_TRUE(sameBits(a, b));
+    }
+    // A record that held a turned node starts its next node unturned.
+    Node* turned = make("turned");
+    turned->setRotation(0.75f);
+    turned->worldTransform();
+    Node::destroy(turned, false);
+    Node* next = make("next");
+    ASSERT_EQ(next, turned);
+    EXPECT_TRUE(sameBits(next->worldTransform(), m23Identity()));
 }
 
 TEST_F(NodeTransformTest, DecompositionOfTheWorldMatrix) {
