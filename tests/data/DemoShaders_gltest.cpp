@@ -437,6 +437,15 @@ TEST_F(DemoPictures, GradientRunsFromTheTopColourToTheBottomColour) {
 // The clouds' material: with the renderer's default scale (0, 0) the
 // texture shows once across the quad; a scale of 2 across repeats it twice.
 TEST_F(DemoPictures, MovingTextureShowsItsTextureOnceOrRepeatedByScale) {
+#if defined(__i386__)
+    // The 32-bit build's tests run the 32-bit software driver under an
+    // emulator, whose sampling of a repeating texture blends the wrong
+    // neighbour into every texel of its right half (a two-texel texture
+    // probed at its texel centres reads half red where it is green), so no
+    // probe of a repeating texture can be trusted there. The 64-bit run
+    // checks it on the same data.
+    GTEST_SKIP() << "repeating textures are sampled wrongly by the emulated 32-bit software driver";
+#endif
     run([this](Problems& problems) {
         if (!texture("dsHalves", 32, 32, image(32, 32, [](i32 x, i32) { return x < 16 ? red : green; })))
             return problems.check(false, "no texture");

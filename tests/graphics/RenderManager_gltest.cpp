@@ -5,6 +5,7 @@
 #include "support/GlWindow.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -41,6 +42,38 @@ class RenderManagerGL : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs a display (run under xvfb-run)";
+        savedStyle = ::testing::GTEST_FLAG(death_test_style);
+        ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
+    }
+    void TearDown() override { ::testing::GTEST_FLAG(death_test_style) = savedStyle; }
+
+    // Runs the body with the window and the engine open. Under
+    // AddressSanitizer it runs in a child process that ends without the
+    // leak report, as the other drawing tests do: a process whose software
+    // driver threads are still running at exit can crash the leak
+    // checker's stop-the-world tracer. The child's failures are printed by
+    // the test framework and fail its exit code.
+    template <class Body> void run(Body body) {
+#if defined(__SANITIZE_ADDRESS__)
+        EXPECT_EXIT(
+            {
+                open();
+                if (!::testing::Test::HasFatalFailure())
+                    body();
+                close();
+                std::fflush(stdout);
+                std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+            },
+            ::testing::ExitedWithCode(0), "");
+#else
+        open();
+        if (!::testing::Test::HasFatalFailure())
+            body();
+        close();
+#endif
+    }
+
+    void open() {
         Layer::registerModule();
         ConfigurationManager::instance().shutdown();
         SoundManager::instance().clear();
@@ -70,7 +103,7 @@ protected:
         RenderManager::instance().registerCamera(camera);
         RenderManager::instance().cameraList().push_back(camera);
     }
-    void TearDown() override {
+    void close() {
         ::testing::internal::CaptureStdout();
         RenderManager::instance().reset();
         ::testing::internal::GetCapturedStdout();
@@ -136,85 +169,94 @@ protected:
     Material* material = nullptr;
     // Owned by the render manager.
     Camera2D* camera = nullptr;
+    std::string savedStyle;
 };
 
 // Opaque quads: the one on layer 21 covers the one on layer 20 whichever
 // was submitted first; the lower one shows where it is alone.
 TEST_F(RenderManagerGL, AnOpaqueQuadOnAHigherLayerCoversOneBelowWhateverTheOrder) {
-    for (bool higherFirst : {false, true}) {
-        SCOPED_TRACE(higherFirst);
-        if (higherFirst)
-            quad(21, V4f(-20, -20, 20, 20), green);
-        quad(20, V4f(-40, -20, 20, 20), red);
-        if (!higherFirst)
-            quad(21, V4f(-20, -20, 20, 20), green);
-        drawFrame();
-        EXPECT_TRUE(near(green, seenAt(V2f(0, 0))));
-        EXPECT_TRUE(near(red, seenAt(V2f(-30, 0))));
-        EXPECT_TRUE(near(black, seenAt(V2f(50, 0))));
-    }
+    run([&] {
+        for (bool higherFirst : {false, true}) {
+            SCOPED_TRACE(higherFirst);
+            if (higherFirst)
+                quad(21, V4f(-20, -20, 20, 20), green);
+            quad(20, V4f(-40, -20, 20, 20), red);
+            if (!higherFirst)
+                quad(21, V4f(-20, -20, 20, 20), green);
+            drawFrame();
+            EXPECT_TRUE(near(green, seenAt(V2f(0, 0))));
+            EXPECT_TRUE(near(red, seenAt(V2f(-30, 0))));
+            EXPECT_TRUE(near(black, seenAt(V2f(50, 0))));
+        }
+    });
 }
 
 // A quad of alpha 0.5 blends over what lies under it and over the
 // background.
 TEST_F(RenderManagerGL, AHalfTransparentQuadBlends) {
-    quad(21, V4f(-20, -20, 20, 20), green);
-    quad(22, V4f(-40, -10, 10, 10), color4f(1.0f, 0.0f, 0.0f, 0.5f));
-    drawFrame();
-    EXPECT_TRUE(near(color4f(0.5f, 0.5f, 0.0f, 1.0f), seenAt(V2f(0, 0))));
-    EXPECT_TRUE(near(color4f(0.5f, 0.0f, 0.0f, 1.0f), seenAt(V2f(-30, 0))));
-    EXPECT_TRUE(near(green, seenAt(V2f(15, 15))));
+    run([&] {
+        quad(21, V4f(-20, -20, 20, 20), green);
+        quad(22, V4f(-40, -10, 10, 10), color4f(1.0f, 0.0f, 0.0f, 0.5f));
+        drawFrame();
+        EXPECT_TRUE(near(color4f(0.5f, 0.5f, 0.0f, 1.0f), seenAt(V2f(0, 0))));
+        EXPECT_TRUE(near(color4f(0.5f, 0.0f, 0.0f, 1.0f), seenAt(V2f(-30, 0))));
+        EXPECT_TRUE(near(green, seenAt(V2f(15, 15))));
+    });
 }
 
 // A hidden layer is drawn by no pass; the editor's layer draws on top of
 // everything.
 TEST_F(RenderManagerGL, AHiddenLayerIsAbsentAndTheEditorLayerIsOnTop) {
-    Layer::visible[22] = false;
-    quad(52, V4f(-40, -10, -20, 10), blue);
-    quad(22, V4f(-20, -20, 20, 20), red);
-    quad(22, V4f(-20, -20, 20, 20), color4f(1.0f, 0.0f, 0.0f, 0.5f));
-    quad(21, V4f(-50, -20, -30, 20), green);
-    quad(38, V4f(-50, -20, -30, 20), red);
-    drawFrame();
-    EXPECT_TRUE(near(black, seenAt(V2f(0, 0))));
-    EXPECT_TRUE(near(blue, seenAt(V2f(-35, 0))));
-    EXPECT_TRUE(near(red, seenAt(V2f(-45, 0))));
+    run([&] {
+        Layer::visible[22] = false;
+        quad(52, V4f(-40, -10, -20, 10), blue);
+        quad(22, V4f(-20, -20, 20, 20), red);
+        quad(22, V4f(-20, -20, 20, 20), color4f(1.0f, 0.0f, 0.0f, 0.5f));
+        quad(21, V4f(-50, -20, -30, 20), green);
+        quad(38, V4f(-50, -20, -30, 20), red);
+        drawFrame();
+        EXPECT_TRUE(near(black, seenAt(V2f(0, 0))));
+        EXPECT_TRUE(near(blue, seenAt(V2f(-35, 0))));
+        EXPECT_TRUE(near(red, seenAt(V2f(-45, 0))));
+    });
 }
 
 // Moving the camera moves a quad on a parallax layer of factor f across
 // the screen (1 - f) times as far as one on "main".
 TEST_F(RenderManagerGL, AParallaxLayerMovesByOneMinusItsFactor) {
-    const u32 layer = 5;
-    const f32 f = Layer::parallaxOf(layer);
-    ASSERT_GT(f, 0.0f);
-    ASSERT_LT(f, 1.0f);
-    // Both left edges seen at x 10 with the camera at the origin: the
-    // parallax layer's points are seen at q (1 - f) + camera f.
-    const f32 scale = 1.0f - f;
-    auto draw = [&] {
-        quad(Layer::main, V4f(10, 20, 40, 40), red);
-        quad(layer, V4f(10 / scale, -40 / scale, 40 / scale, -20 / scale), blue);
-        drawFrame();
-    };
-    const i32 mainRow = static_cast<i32>(camera->worldToScreen(V2f(0, 30)).y);
-    const i32 parallaxRow = static_cast<i32>(camera->worldToScreen(V2f(0, -30)).y);
-    draw();
-    const i32 mainBefore = firstColumnWith(mainRow, 0);
-    const i32 parallaxBefore = firstColumnWith(parallaxRow, 2);
-    ASSERT_GE(mainBefore, 0);
-    ASSERT_GE(parallaxBefore, 0);
-    EXPECT_NEAR(mainBefore, parallaxBefore, 1);
+    run([&] {
+        const u32 layer = 5;
+        const f32 f = Layer::parallaxOf(layer);
+        ASSERT_GT(f, 0.0f);
+        ASSERT_LT(f, 1.0f);
+        // Both left edges seen at x 10 with the camera at the origin: the
+        // parallax layer's points are seen at q (1 - f) + camera f.
+        const f32 scale = 1.0f - f;
+        auto draw = [&] {
+            quad(Layer::main, V4f(10, 20, 40, 40), red);
+            quad(layer, V4f(10 / scale, -40 / scale, 40 / scale, -20 / scale), blue);
+            drawFrame();
+        };
+        const i32 mainRow = static_cast<i32>(camera->worldToScreen(V2f(0, 30)).y);
+        const i32 parallaxRow = static_cast<i32>(camera->worldToScreen(V2f(0, -30)).y);
+        draw();
+        const i32 mainBefore = firstColumnWith(mainRow, 0);
+        const i32 parallaxBefore = firstColumnWith(parallaxRow, 2);
+        ASSERT_GE(mainBefore, 0);
+        ASSERT_GE(parallaxBefore, 0);
+        EXPECT_NEAR(mainBefore, parallaxBefore, 1);
 
-    camera->setPosition(V2f(-40.0f, 0.0f));
-    draw();
-    const i32 mainAfter = firstColumnWith(mainRow, 0);
-    const i32 parallaxAfter = firstColumnWith(parallaxRow, 2);
-    ASSERT_GE(mainAfter, 0);
-    ASSERT_GE(parallaxAfter, 0);
-    const f32 mainMove = static_cast<f32>(mainAfter - mainBefore);
-    const f32 parallaxMove = static_cast<f32>(parallaxAfter - parallaxBefore);
-    EXPECT_GT(mainMove, 20.0f);
-    EXPECT_NEAR(scale * mainMove, parallaxMove, 1.5f) << "factor " << f;
+        camera->setPosition(V2f(-40.0f, 0.0f));
+        draw();
+        const i32 mainAfter = firstColumnWith(mainRow, 0);
+        const i32 parallaxAfter = firstColumnWith(parallaxRow, 2);
+        ASSERT_GE(mainAfter, 0);
+        ASSERT_GE(parallaxAfter, 0);
+        const f32 mainMove = static_cast<f32>(mainAfter - mainBefore);
+        const f32 parallaxMove = static_cast<f32>(parallaxAfter - parallaxBefore);
+        EXPECT_GT(mainMove, 20.0f);
+        EXPECT_NEAR(scale * mainMove, parallaxMove, 1.5f) << "factor " << f;
+    });
 }
 
 } // namespace
