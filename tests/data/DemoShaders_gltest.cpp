@@ -47,6 +47,7 @@
 #include "resources/MaterialManager.h"
 #include "resources/ShaderManager.h"
 #include "resources/TextureManager.h"
+#include "support/DrawnTest.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -217,11 +218,6 @@ TEST_F(DemoShaders, EveryUniformTheEngineWritesByNameIsLive) {
 
 // ---- Pictures -------------------------------------------------------------
 
-// The window: 256 x 144 pixels showing 25.6 x 14.4 world units around the
-// origin, ten pixels to a unit.
-constexpr i32 width = 256;
-constexpr i32 height = 144;
-
 struct Rgb {
     i32 r, g, b;
 };
@@ -234,32 +230,23 @@ bool near(const Rgb& a, const Rgb& b, i32 tolerance) {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
 
-struct Pixels {
-    std::vector<u8> rgba;
-    // The pixel under a world point.
-    Rgb at(f32 x, f32 y) const {
-        const i32 px = static_cast<i32>(std::floor((x + 12.8f) * 10.0f));
-        const i32 py = static_cast<i32>(std::floor((y + 7.2f) * 10.0f));
-        if (px < 0 || py < 0 || px >= width || py >= height)
-            return {-1, -1, -1};
-        const u8* p = rgba.data() + 4 * (static_cast<std::size_t>(py) * width + px);
-        return {p[0], p[1], p[2]};
-    }
-};
+using KestraneTest::Pixels;
+using KestraneTest::Problems;
 
-// What a child found wrong, one line each.
-struct Problems {
-    std::string text;
-    void check(bool ok, const std::string& what) {
-        if (!ok)
-            text += what + "\n";
-    }
-    void probe(const Pixels& pixels, f32 x, f32 y, const Rgb& expected, const std::string& what, i32 tolerance) {
-        const Rgb seen = pixels.at(x, y);
-        check(near(seen, expected, tolerance), what + " at (" + std::to_string(x) + ", " + std::to_string(y) +
-                                                   "): " + ::text(seen) + ", expected " + ::text(expected));
-    }
-};
+// The pixel under a world point; (-1, -1, -1) outside the window.
+Rgb rgbAt(const Pixels& pixels, f32 x, f32 y) {
+    const u8* p = pixels.atWorld(x, y);
+    if (!p)
+        return {-1, -1, -1};
+    return {p[0], p[1], p[2]};
+}
+
+void probe(Problems& problems, const Pixels& pixels, f32 x, f32 y, const Rgb& expected, const std::string& what,
+           i32 tolerance) {
+    const Rgb seen = rgbAt(pixels, x, y);
+    problems.check(near(seen, expected, tolerance), what + " at (" + std::to_string(x) + ", " + std::to_string(y) +
+                                                        "): " + ::text(seen) + ", expected " + ::text(expected));
+}
 
 // An image of w x h pixels whose colour comes from the function of (x, y).
 std::vector<u8> image(i32 w, i32 h, const std::function<Rgb(i32, i32)>& colour) {
@@ -272,44 +259,11 @@ std::vector<u8> image(i32 w, i32 h, const std::function<Rgb(i32, i32)>& colour) 
     return rgba;
 }
 
-class DemoPictures : public ::testing::Test {
+// The game's global resources in a window of 256 x 144 pixels showing
+// 25.6 x 14.4 world units around the origin, ten pixels to a unit.
+class DemoPictures : public KestraneTest::DrawnTest {
 protected:
-    void SetUp() override {
-        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs a display (run under xvfb-run)";
-        savedStyle = ::testing::GTEST_FLAG(death_test_style);
-        ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
-    }
-    void TearDown() override { ::testing::GTEST_FLAG(death_test_style) = savedStyle; }
-
-    void run(const std::function<void(Problems&)>& body) {
-#if defined(__SANITIZE_ADDRESS__)
-        EXPECT_EXIT(inChild(body), ::testing::ExitedWithCode(0), "");
-#else
-        Problems problems;
-        if (open(problems))
-            body(problems);
-        close();
-        EXPECT_EQ("", problems.text);
-#endif
-    }
-
-    [[noreturn]] void inChild(const std::function<void(Problems&)>& body) {
-        Problems problems;
-        if (open(problems))
-            body(problems);
-        close();
-        std::fputs(problems.text.c_str(), stderr);
-        std::fflush(stderr);
-        std::_Exit(problems.text.empty() ? 0 : 1);
-    }
-
-    bool open(Problems& problems) {
-        if (!KestraneTest::openTestWindow(context, V2u(width, height))) {
-            problems.check(false, "no window");
-            return false;
-        }
-        KestraneTest::startRenderEngine();
-        Camera2D::setWindowSizeSource([] { return V2u(width, height); });
+    bool openScene(Problems& problems) override {
         std::string made;
         quietly([&made] { made = loadGlobalResources(); });
         if (!made.empty()) {
@@ -317,79 +271,15 @@ protected:
             return false;
         }
         TextureManager::instance().setDefaultName(FixedSymbol("defaultTexture"));
-        quietly([this] {
-            camera = new Camera2D("camera1");
-            camera->setResolution(V2u(width, height));
-            camera->setSize(V2f(25.6f, 14.4f));
-            camera->setPosition(V2f(0.0f, 0.0f));
-            RenderManager::instance().registerCamera(camera);
-        });
-        camera->index = 0;
-        RenderManager::instance().cameraList().push_back(camera);
+        addCamera();
         return true;
     }
 
-    void close() {
-        Node::destroyAll();
-        EventManager::instance().clear();
-        quietly([] { RenderManager::instance().reset(); });
-        FontManager::instance().clear();
-        MaterialManager::instance().clear();
-        ShaderManager::instance().clear();
-        TextureManager::instance().clear();
-        Renderer2D::resetSlots();
-        Camera2D::setWindowSizeSource(nullptr);
-        context.closeWindow();
-    }
-
-    template <class F> static void quietly(F&& f) {
-        ::testing::internal::CaptureStdout();
-        f();
-        ::testing::internal::GetCapturedStdout();
-    }
-
-    static Texture* texture(const char* name, u16 w, u16 h, const std::vector<u8>& rgba) {
-        Texture::Definition definition;
-        definition.width = w;
-        definition.height = h;
-        definition.cols = 1;
-        Texture* made = TextureManager::instance().create(FixedSymbol(name), definition);
-        if (made)
-            made->updateRegion(0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        return made;
-    }
-
-    template <class C> static C* load(Node* node, const typename C::Def& def) {
-        auto* component = static_cast<C*>(node->addComponent(static_cast<u16>(C::s_componentType.id), nullptr));
-        component->readDef(&def, true);
-        for (u32 stage = 2; stage <= 4; ++stage)
-            component->setInitStage(stage);
-        return component;
-    }
     static Node* node(const char* name) {
         Node* made = Node::create(name, Symbol());
         made->setLayer(Layer::main);
         return made;
     }
-
-    // One frame as the engine runs it: the node pass, phase 2048, drawing;
-    // then the window's pixels.
-    Pixels frame() {
-        Node::processPendingChanges();
-        ComponentManager::update(static_cast<i32>(UpdatePhase::FrameRender));
-        RenderTarget::bindScreen(RenderTarget::Rect{0, 0, width, height});
-        RenderTarget::clear(color4f(0.0f, 0.0f, 0.0f, 1.0f));
-        RenderManager::instance().render();
-        Pixels pixels;
-        pixels.rgba.assign(static_cast<std::size_t>(width * height * 4), 0);
-        RenderTarget::bindScreen(RenderTarget::Rect{0, 0, width, height});
-        GL::readPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.rgba.data());
-        return pixels;
-    }
-
-    RenderContext context;
-    Camera2D* camera = nullptr;
-    std::string savedStyle;
 };
 
 // The sky's material: the top colour along the quad's upper edge, the
@@ -428,7 +318,7 @@ TEST_F(DemoPictures, GradientRunsFromTheTopColourToTheBottomColour) {
                                                                            gradient->material().c_str());
             const Pixels pixels = frame();
             for (const Probe& p : c.probes)
-                problems.probe(pixels, 0.0f, p.y, p.expected, c.what, 16);
+                probe(problems, pixels, 0.0f, p.y, p.expected, c.what, 16);
             Node::destroyAll();
         }
     });
@@ -466,7 +356,7 @@ TEST_F(DemoPictures, MovingTextureShowsItsTextureOnceOrRepeatedByScale) {
             load<MovingTextureRenderer>(clouds, def);
             const Pixels pixels = frame();
             for (const auto& [x, colour] : c.probes)
-                problems.probe(pixels, x, 0.0f, colour, c.what, 16);
+                probe(problems, pixels, x, 0.0f, colour, c.what, 16);
             Node::destroyAll();
         }
     });
@@ -586,7 +476,7 @@ TEST_F(DemoPictures, ColourGradeLeavesThePictureAloneUntilAValueChangesIt) {
             shift->value = c.shift;
             const Pixels pixels = frame();
             for (int i = 0; i < 4; ++i)
-                problems.probe(pixels, patchX[i], 0.0f, bytes(c.expected(unit(patches[i]))),
+                probe(problems, pixels, patchX[i], 0.0f, bytes(c.expected(unit(patches[i]))),
                                std::string(c.what) + ", patch " + std::to_string(i), 3);
         }
 
@@ -597,7 +487,7 @@ TEST_F(DemoPictures, ColourGradeLeavesThePictureAloneUntilAValueChangesIt) {
         const Pixels grainy = frame();
         i32 low = 255, high = 0, sum = 0, count = 0;
         for (f32 x = 0.6f; x < 5.8f; x += 0.1f) {
-            const i32 v = grainy.at(x, 0.0f).g;
+            const i32 v = rgbAt(grainy, x, 0.0f).g;
             low = std::min(low, v);
             high = std::max(high, v);
             sum += v;
@@ -618,7 +508,7 @@ TEST_F(DemoPictures, AnExposureOnANodeGradesThePictureWhileActive) {
         patchSprite("pp_colorandlight");
         auto expectScaled = [&](const Pixels& pixels, double factor, const std::string& what) {
             for (int i = 0; i < 4; ++i)
-                problems.probe(pixels, patchX[i], 0.0f,
+                probe(problems, pixels, patchX[i], 0.0f,
                                bytes(each(unit(patches[i]), [factor](double v) { return factor * v; })),
                                what + ", patch " + std::to_string(i), 3);
         };
