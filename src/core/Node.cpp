@@ -266,13 +266,22 @@ void Node::registerPath(Symbol path) {
     }
     if (path.empty())
         return;
-    NodeRegistry::state().pathRegistry.insert(path.c_str(), this);
+    NodeRegistry::State& s = NodeRegistry::state();
+    if (s.pathRegistry.insert(path.c_str(), this).second) {
+        const u32 index = m_handle.index();
+        if (index < s.mayOwnPath.size())
+            s.mayOwnPath[index] = 1;
+    }
 }
 
 void Node::unregisterPath() {
     if (m_fullName.empty())
         return;
-    auto& registry = NodeRegistry::state().pathRegistry;
+    NodeRegistry::State& s = NodeRegistry::state();
+    const u32 index = m_handle.index();
+    if (index < s.mayOwnPath.size() && s.mayOwnPath[index] == 0)
+        return;
+    auto& registry = s.pathRegistry;
     const auto* entry = registry.find(m_fullName.c_str());
     if (entry && entry->second == this)
         registry.erase(m_fullName.c_str());

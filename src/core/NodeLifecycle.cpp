@@ -30,6 +30,7 @@ void Node::initPool(u32 capacity) {
         s.pool.init(capacity);
     }
     s.boundsMarkedBelow.assign(capacity, 0);
+    s.mayOwnPath.assign(capacity, 0);
     // The old records are gone: nothing may keep pointing at them.
     s.rootNodes.clear();
     s.spawnedRootNodes.clear();
@@ -253,6 +254,7 @@ void Node::destroyAll() {
             destroy(node, false);
     }
     state().pathRegistry.clear();
+    std::fill(state().mayOwnPath.begin(), state().mayOwnPath.end(), u8(0));
     state().pendingDeletions.clear();
     // Destruction during an unload leaves the root lists alone; with every
     // node gone they are empty.

@@ -33,6 +33,12 @@ struct State {
     std::vector<Node*> changedNodes;
     // The buffer in which refreshFullName builds paths.
     std::string pathScratch;
+    // Per record (by slot index): set when the record has put an entry in
+    // pathRegistry since the registry was last emptied. A clear mark means
+    // the record owns no entry, so forming a path for a node that was never
+    // registered (every node of a level being loaded) needs no lookup to
+    // take its old one out. A set mark only means "look".
+    std::vector<u8> mayOwnPath;
     // Per record (by slot index): set when the node's world bounds and those
     // of every descendant that follows its parent's transform are marked
     // stale, so a later marking of the subtree can stop there. A following

@@ -1,6 +1,7 @@
 // Nodes: handles, hierarchy, names and unique paths, tags, layers, flags and
 // the component lookups.
 #include <algorithm>
+#include <functional>
 #include "core/NodeTestSupport.h"
 #include "core/TemplateManager.h"
 #include "utils/Finder.h"
@@ -111,6 +112,71 @@ TEST_F(NodeTest, RenamingMovesTheDescendantsPathsButNotTheirNames) {
     EXPECT_EQ(Node::find(Symbol::find("level.cave")), nullptr);
     EXPECT_EQ(level->findDescendant("grotto.door"), door);
     EXPECT_EQ(level->findDescendant("cave.door"), nullptr);
+}
+
+TEST_F(NodeTest, APathGivenUpNamesTheNodeNoLonger) {
+    // Each case registers a node's path, then gives it up for a new one in
+    // the way given; afterwards only the new path finds it.
+    struct Case {
+        const char* what;
+        const char* oldPath;
+        const char* newPath;
+        std::function<Node*()> run;
+    };
+    const Case cases[] = {
+        {"a root renamed", "crate", "barrel",
+         [] {
+             Node* crate = make("crate");
+             crate->initialize(nullptr);
+             crate->setName("barrel");
+             return crate;
+         }},
+        {"a root moved under another node", "crate", "level.crate",
+         [] {
+             Node* crate = make("crate");
+             crate->initialize(nullptr);
+             Node* level = make("level");
+             level->initialize(nullptr);
+             level->addChild(crate->handle());
+             return crate;
+         }},
+        {"a node in the record of one destroyed in the same level", "second", "third",
+         [] {
+             Node* first = make("first");
+             first->initialize(nullptr);
+             const u32 index = first->handle().index();
+             Node::destroy(first, false);
+             Node* second = make("second");
+             EXPECT_EQ(second->handle().index(), index);
+             second->initialize(nullptr);
+             second->setName("third");
+             return second;
+         }},
+        {"a child in a level loaded after another into a pool of the same size", "level.cave.door",
+         "level.grotto.door",
+         [] {
+             Node* before = make("level");
+             make("door", make("cave", before));
+             before->initialize(nullptr);
+             Node::destroyAll();
+             Node::initPool(64);
+             Node* level = make("level");
+             Node* cave = make("cave", level);
+             Node* door = make("door", cave);
+             level->initialize(nullptr);
+             cave->setName("grotto");
+             return door;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Node::destroyAll();
+        Node::initPool(64);
+        Node* node = c.run();
+        EXPECT_STREQ(node->fullName().c_str(), c.newPath);
+        EXPECT_EQ(Node::find(path(c.newPath)), node);
+        EXPECT_EQ(Node::find(path(c.oldPath)), nullptr);
+    }
 }
 
 TEST_F(NodeTest, APathThatCantBeASymbolNamesNoNode) {
