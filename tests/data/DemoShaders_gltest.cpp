@@ -218,46 +218,15 @@ TEST_F(DemoShaders, EveryUniformTheEngineWritesByNameIsLive) {
 
 // ---- Pictures -------------------------------------------------------------
 
-struct Rgb {
-    i32 r, g, b;
-};
-const Rgb red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255}, white{255, 255, 255}, black{0, 0, 0};
-
-std::string text(const Rgb& c) {
-    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
-}
-bool near(const Rgb& a, const Rgb& b, i32 tolerance) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
-}
-
 using KestraneTest::Pixels;
 using KestraneTest::Problems;
+using KestraneTest::colourAt;
+using KestraneTest::image;
+using KestraneTest::near;
+using KestraneTest::probe;
+using KestraneTest::Rgb;
 
-// The pixel under a world point; (-1, -1, -1) outside the window.
-Rgb rgbAt(const Pixels& pixels, f32 x, f32 y) {
-    const u8* p = pixels.atWorld(x, y);
-    if (!p)
-        return {-1, -1, -1};
-    return {p[0], p[1], p[2]};
-}
-
-void probe(Problems& problems, const Pixels& pixels, f32 x, f32 y, const Rgb& expected, const std::string& what,
-           i32 tolerance) {
-    const Rgb seen = rgbAt(pixels, x, y);
-    problems.check(near(seen, expected, tolerance), what + " at (" + std::to_string(x) + ", " + std::to_string(y) +
-                                                        "): " + ::text(seen) + ", expected " + ::text(expected));
-}
-
-// An image of w x h pixels whose colour comes from the function of (x, y).
-std::vector<u8> image(i32 w, i32 h, const std::function<Rgb(i32, i32)>& colour) {
-    std::vector<u8> rgba;
-    for (i32 y = 0; y < h; ++y)
-        for (i32 x = 0; x < w; ++x) {
-            const Rgb c = colour(x, y);
-            rgba.insert(rgba.end(), {static_cast<u8>(c.r), static_cast<u8>(c.g), static_cast<u8>(c.b), 255});
-        }
-    return rgba;
-}
+const Rgb red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255}, white{255, 255, 255}, black{0, 0, 0};
 
 // The game's global resources in a window of 256 x 144 pixels showing
 // 25.6 x 14.4 world units around the origin, ten pixels to a unit.
@@ -487,7 +456,7 @@ TEST_F(DemoPictures, ColourGradeLeavesThePictureAloneUntilAValueChangesIt) {
         const Pixels grainy = frame();
         i32 low = 255, high = 0, sum = 0, count = 0;
         for (f32 x = 0.6f; x < 5.8f; x += 0.1f) {
-            const i32 v = rgbAt(grainy, x, 0.0f).g;
+            const i32 v = colourAt(grainy, x, 0.0f).g;
             low = std::min(low, v);
             high = std::max(high, v);
             sum += v;

@@ -111,6 +111,44 @@ struct Pixels {
     }
 };
 
+// A colour as whole channel values, for probes with a tolerance.
+struct Rgb {
+    TUL::i32 r, g, b;
+};
+
+inline std::string rgbText(const Rgb& c) {
+    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+}
+inline bool near(const Rgb& a, const Rgb& b, TUL::i32 tolerance) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+// The colour under a world point; (-1, -1, -1) outside the window.
+inline Rgb colourAt(const Pixels& pixels, TUL::f32 x, TUL::f32 y) {
+    const TUL::u8* p = pixels.atWorld(x, y);
+    if (!p)
+        return {-1, -1, -1};
+    return {p[0], p[1], p[2]};
+}
+// The colour at the world point is within the tolerance of the one
+// expected.
+inline void probe(Problems& problems, const Pixels& pixels, TUL::f32 x, TUL::f32 y, const Rgb& expected,
+                  const std::string& what, TUL::i32 tolerance = 24) {
+    const Rgb seen = colourAt(pixels, x, y);
+    problems.check(near(seen, expected, tolerance), what + " at (" + std::to_string(x) + ", " + std::to_string(y) +
+                                                        "): " + rgbText(seen) + ", expected " + rgbText(expected));
+}
+// An image of w x h RGBA pixels whose colour comes from the function of
+// (x, y), y counting the image's rows from the first.
+inline std::vector<TUL::u8> image(TUL::i32 w, TUL::i32 h, const std::function<Rgb(TUL::i32, TUL::i32)>& colour) {
+    std::vector<TUL::u8> rgba;
+    for (TUL::i32 y = 0; y < h; ++y)
+        for (TUL::i32 x = 0; x < w; ++x) {
+            const Rgb c = colour(x, y);
+            rgba.insert(rgba.end(), {static_cast<TUL::u8>(c.r), static_cast<TUL::u8>(c.g), static_cast<TUL::u8>(c.b), 255});
+        }
+    return rgba;
+}
+
 // The screen bound and cleared to black, then the render manager's drawing.
 inline void drawScreen(TUL::i32 width, TUL::i32 height) {
     TUL::RenderTarget::bindScreen(TUL::RenderTarget::Rect{0, 0, width, height});

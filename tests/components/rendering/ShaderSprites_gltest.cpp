@@ -49,46 +49,13 @@ const char* movingSource = "uniform sampler2D u_texture;\n"
 constexpr u32 wrapRepeat = 10497;
 constexpr u32 wrapClampToEdge = 33071;
 
-struct Rgb {
-    i32 r, g, b;
-};
+using KestraneTest::colourAt;
+using KestraneTest::image;
+using KestraneTest::near;
+using KestraneTest::probe;
+using KestraneTest::Rgb;
+
 const Rgb red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255}, yellow{255, 255, 0}, grey{128, 128, 128};
-
-std::string text(const Rgb& c) {
-    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
-}
-bool near(const Rgb& a, const Rgb& b, i32 tolerance) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
-}
-
-// The colour under a world point; (-1, -1, -1) outside the window.
-Rgb colourAt(const Pixels& pixels, f32 x, f32 y) {
-    const u8* p = pixels.atWorld(x, y);
-    if (!p)
-        return {-1, -1, -1};
-    return {p[0], p[1], p[2]};
-}
-
-// The colour at the world point is within the tolerance of the one
-// expected.
-void probe(Problems& problems, const Pixels& pixels, f32 x, f32 y, const Rgb& expected, const std::string& what,
-           i32 tolerance = 24) {
-    const Rgb seen = colourAt(pixels, x, y);
-    problems.check(near(seen, expected, tolerance), what + " at (" + std::to_string(x) + ", " + std::to_string(y) +
-                                                        "): " + ::text(seen) + ", expected " + ::text(expected));
-}
-
-// An image of w x h pixels whose colour comes from the function of (x, y),
-// y counting the image's rows from the first.
-std::vector<u8> image(i32 w, i32 h, const std::function<Rgb(i32, i32)>& colour) {
-    std::vector<u8> rgba;
-    for (i32 y = 0; y < h; ++y)
-        for (i32 x = 0; x < w; ++x) {
-            const Rgb c = colour(x, y);
-            rgba.insert(rgba.end(), {static_cast<u8>(c.r), static_cast<u8>(c.g), static_cast<u8>(c.b), 255});
-        }
-    return rgba;
-}
 
 class ShaderSpritesGL : public KestraneTest::DrawnTest {
 protected:
