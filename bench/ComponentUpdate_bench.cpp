@@ -1,9 +1,10 @@
 // The component update of one phase: N components of a class whose update
 // adds the fixed step to a float, driven by the component manager's update
 // of their phase (the phase table, the pool's walk over its dense list,
-// the state test and the call), beside plain loops doing the same adds:
-// over a packed array of floats, and over records as wide as the class's
-// pool objects (what the record width alone costs).
+// the state test and the call), beside plain loops doing the same adds
+// (References.cpp, compiled apart with a fixed code layout): over a packed
+// array of floats, and over records as wide as the class's pool objects
+// (what the record width alone costs).
 //
 // ComponentUpdate/<N> reports per component the engine's time, the packed
 // loop's and the record loop's, and the ratios engine / packed and
@@ -11,6 +12,7 @@
 #include <vector>
 #include <benchmark/benchmark.h>
 #include "BenchSupport.h"
+#include "References.h"
 #include "componentsystem/ComponentManager.h"
 #include "componentsystem/ComponentPool.h"
 #include "componentsystem/UpdatePhase.h"
@@ -21,23 +23,9 @@ using namespace TUL;
 
 namespace {
 
-// One add per element, as one update per component: a plain loop, kept
-// scalar so that it does what a per-object update does.
-__attribute__((noinline, optimize("no-tree-vectorize"))) void addToPacked(f32* values, u32 count) {
-    for (u32 i = 0; i < count; ++i)
-        values[i] += fixedStep;
-}
-
-// A record as wide as a pool object of the clock class.
-struct WideRecord {
-    unsigned char rest[sizeof(BenchClock) - sizeof(f32)];
-    f32 value;
-};
-
-__attribute__((noinline, optimize("no-tree-vectorize"))) void addToRecords(WideRecord* records, u32 count) {
-    for (u32 i = 0; i < count; ++i)
-        records[i].value += fixedStep;
-}
+using Reference::addToPacked;
+using Reference::addToRecords;
+using Reference::WideRecord;
 
 // A pool of `count` live clocks (nothing else alive in their pool).
 void fillClocks(u32 count) {

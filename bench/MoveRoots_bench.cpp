@@ -4,15 +4,16 @@
 // transform in creation order and runs the per-frame node pass; the
 // reference does the same math (the same local transform composition, the
 // parent's world matrix times translation, rotation, shear and scale) over
-// plain arrays.
+// plain arrays, keeping each node's cosine and sine of its rotation as the
+// engine does (References.cpp, compiled apart with a fixed code layout).
 //
 // MoveRoots reports the engine's and the reference's time per node, their
 // ratio, the time of one root's move alone (marking its subtree) and the
 // heap allocations per frame.
-#include <cmath>
 #include <vector>
 #include <benchmark/benchmark.h>
 #include "BenchSupport.h"
+#include "References.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 
@@ -29,66 +30,36 @@ constexpr u32 nodesPerTree = 1 + childrenPerRoot * (1 + grandchildrenPerChild);
 constexpr u32 nodeCount = roots * nodesPerTree;
 const V2f step(0.01f, 0.0f);
 
-struct Affine {
-    f32 a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+// Node i's position and rotation (scale 1, no shear).
+struct LocalValues {
+    f32 x, y, rotation;
 };
-
-struct Local {
-    f32 x, y, rotation, scaleX, scaleY, shearX, shearY;
-};
-
-// The engine's local composition (Node::applyLocalTransform) on plain data.
-inline Affine compose(const Affine& m, const Local& l) {
-    Affine r;
-    const f32 tx = m.tx + l.x * m.a + l.y * m.c;
-    const f32 ty = m.ty + l.x * m.b + l.y * m.d;
-    const f32 k = std::cos(l.rotation), s = std::sin(l.rotation);
-    f32 r0x = m.a * k + m.c * s, r0y = m.b * k + m.d * s;
-    f32 r1x = m.c * k - m.a * s, r1y = m.d * k - m.b * s;
-    if (l.shearX != 0.0f || l.shearY != 0.0f) {
-        const f32 h0x = r0x + r1x * l.shearY, h0y = r0y + r1y * l.shearY;
-        const f32 h1x = r1x + r0x * l.shearX, h1y = r1y + r0y * l.shearX;
-        r0x = h0x, r0y = h0y, r1x = h1x, r1y = h1y;
-    }
-    r.a = r0x * l.scaleX, r.b = r0y * l.scaleX;
-    r.c = r1x * l.scaleY, r.d = r1y * l.scaleY;
-    r.tx = tx, r.ty = ty;
-    return r;
+LocalValues localOf(u32 i) {
+    return LocalValues{static_cast<f32>(i % 97), static_cast<f32>(i % 13), 0.001f * static_cast<f32>(i % 31)};
 }
 
-Local localOf(u32 i) {
-    return Local{static_cast<f32>(i % 97), static_cast<f32>(i % 13), 0.001f * static_cast<f32>(i % 31), 1.0f, 1.0f,
-                 0.0f, 0.0f};
-}
-
-struct PlainScene {
-    std::vector<i32> parent;
-    std::vector<Local> local;
-    std::vector<Affine> world;
-    std::vector<u32> rootIndex;
-    PlainScene() {
-        u32 i = 0;
-        for (u32 r = 0; r < roots; ++r) {
-            const i32 root = static_cast<i32>(i);
-            rootIndex.push_back(i);
-            parent.push_back(-1), local.push_back(localOf(i++));
-            for (u32 c = 0; c < childrenPerRoot; ++c) {
-                const i32 child = static_cast<i32>(i);
-                parent.push_back(root), local.push_back(localOf(i++));
-                for (u32 g = 0; g < grandchildrenPerChild; ++g)
-                    parent.push_back(child), local.push_back(localOf(i++));
-            }
+// The same forest over plain arrays, parents before children.
+Reference::PlainForest plainForest() {
+    Reference::PlainForest forest;
+    u32 i = 0;
+    auto add = [&](i32 parent) {
+        const LocalValues l = localOf(i);
+        forest.parent.push_back(parent);
+        forest.local.push_back(Reference::makeLocal(l.x, l.y, l.rotation));
+        return static_cast<i32>(i++);
+    };
+    for (u32 r = 0; r < roots; ++r) {
+        forest.rootIndex.push_back(i);
+        const i32 root = add(-1);
+        for (u32 c = 0; c < childrenPerRoot; ++c) {
+            const i32 child = add(root);
+            for (u32 g = 0; g < grandchildrenPerChild; ++g)
+                add(child);
         }
-        world.resize(local.size());
     }
-    __attribute__((noinline)) void frame() {
-        for (u32 r : rootIndex)
-            local[r].x += step.x, local[r].y += step.y;
-        const Affine identity;
-        for (std::size_t i = 0; i < local.size(); ++i)
-            world[i] = compose(parent[i] < 0 ? identity : world[static_cast<std::size_t>(parent[i])], local[i]);
-    }
-};
+    forest.world.resize(forest.local.size());
+    return forest;
+}
 
 struct EngineScene {
     std::vector<Node*> rootNodes;
@@ -101,7 +72,7 @@ struct EngineScene {
         u32 i = 0;
         auto make = [&](Node* parent) {
             Node* node = Node::create(nullptr, Symbol());
-            const Local l = localOf(i++);
+            const LocalValues l = localOf(i++);
             node->setPosition(V2f(l.x, l.y));
             node->setRotation(l.rotation);
             if (parent)
@@ -142,11 +113,11 @@ struct EngineScene {
 
 void MoveRoots(benchmark::State& state) {
     EngineScene engine;
-    PlainScene plain;
+    Reference::PlainForest plain = plainForest();
     PairedTimes times;
     double moveSeconds = 0.0, allocationsPerFrame = 0.0;
     for (auto _ : state) {
-        times = pairedMedians([&] { engine.frame(); }, [&] { plain.frame(); }, 15, 20);
+        times = pairedMedians([&] { engine.frame(); }, [&] { plain.frame(step.x, step.y); }, 15, 20);
         // The moves alone, each from a clean scene.
         std::vector<double> moves;
         for (int i = 0; i < 15; ++i) {

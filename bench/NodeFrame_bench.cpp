@@ -2,7 +2,7 @@
 // clock component (BenchClock), through the component update of its phase
 // and the per-frame node pass (deferred deletions, the renderers' copies of
 // changed nodes, the changed flags), beside the plain packed loop of the
-// same N adds.
+// same N adds (References.cpp, compiled apart with a fixed code layout).
 //
 // NodeFrame/<N> reports per node the node pass alone, the component update
 // plus the node pass, the packed loop, their ratio (engine / packed) and
@@ -10,6 +10,7 @@
 #include <vector>
 #include <benchmark/benchmark.h>
 #include "BenchSupport.h"
+#include "References.h"
 #include "componentsystem/UpdatePhase.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
@@ -20,10 +21,7 @@ using namespace TUL;
 
 namespace {
 
-__attribute__((noinline, optimize("no-tree-vectorize"))) void addToPacked(f32* values, u32 count) {
-    for (u32 i = 0; i < count; ++i)
-        values[i] += fixedStep;
-}
+using Reference::addToPacked;
 
 // N root nodes, each with a clock; one node pass run so the nodes made in
 // setting up are no longer "changed".

@@ -1,24 +1,33 @@
-// 20 000 sprites submitted and drawn every frame, in a real window (run
-// under xvfb-run when there is no display): once through the engine (the
-// node pass, the sprites' update phase with its camera test, the render
-// manager's batches and the sorted camera queue) and once as a bare
-// reference that writes the same quads into one vertex buffer and draws
-// them with the same GL calls per sprite (matrix, colour, four vertices).
+// 20 000 sprites of one texture (a strip of four frames) submitted and
+// drawn every frame, in a real window (run under xvfb-run when there is no
+// display): once through the engine (the node pass, the sprites' update
+// phase with its camera test, the render manager's batches and the sorted
+// camera queue) and once as a minimal batch: the same vertices (each
+// sprite's quad moved by its node's transform, as the two triangles of
+// the quad) written into one array, uploaded once and drawn with one draw
+// call per texture (here one), with the same shader, material and texture.
 //
-// SpriteFrame/engine and SpriteFrame/raw time single frames; SpriteFrameRatio
-// reports the processor time per frame of each, their ratio (engine / raw)
-// and the heap allocations of a steady engine frame (after the first
-// frames have grown the batches and queues).
-#include <atomic>
+// SpriteFrame/engine and SpriteFrame/batch time single frames.
+// SpriteFrameRatio alternates blocks of frames of the two in one process
+// and reports the medians of the processor time per frame of each (the
+// driver's threads included) and their ratio (`ratio`, engine / batch),
+// the engine's submission (node pass and update phase) and the batch's
+// fill per sprite and their ratio (`submit_ratio`), the draw calls of one
+// frame of each, the heap allocations of a steady engine frame, and two
+// checks that the two do the same work: `same_vertices` (the engine's
+// batch holds the reference's floats) and `same_picture` (the two frames
+// are equal pixel for pixel).
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 #include <unistd.h>
 #include <benchmark/benchmark.h>
 #include "BenchSupport.h"
+#include "CountingBackend.h"
+#include "References.h"
 #include <glm/gtc/matrix_transform.hpp>
 #include "componentsystem/ComponentManager.h"
 #include "componentsystem/StartupCallbacks.h"
@@ -44,9 +53,11 @@ namespace {
 using namespace TUL;
 
 constexpr u32 spriteCount = 20000;
+constexpr u32 frameCount = 4;
 constexpr i32 width = 640;
 constexpr i32 height = 360;
-constexpr int measuredFrames = 30;
+constexpr int singleFrameRuns = 30;
+constexpr f32 halfSize = 0.05f;
 
 const char* vertexSource = "#version 120\nattribute vec3 a_position;\nattribute vec2 a_texcoord;\n"
                            "uniform mat4 u_mvpMtx;\nvarying vec2 v_texcoord;\n"
@@ -67,12 +78,30 @@ void waitForGpu() {
     GL::readPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
 }
 
+std::vector<u8> readPicture() {
+    std::vector<u8> rgba(std::size_t(width) * height * 4, 0);
+    RenderTarget::bindScreen(RenderTarget::Rect{0, 0, width, height});
+    GL::readPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    return rgba;
+}
+
+void clearPicture() {
+    RenderTarget::bindScreen(RenderTarget::Rect{0, 0, width, height});
+    RenderTarget::clear(color4f(0.0f, 0.0f, 0.0f, 1.0f));
+}
+
 // Where sprite i stands: a grid over the camera's view.
 V2f placeOf(u32 i) {
     return V2f(-12.0f + static_cast<f32>(i % 200) * 0.12f, -6.5f + static_cast<f32>(i / 200) * 0.13f);
 }
 
-// The window, shader, material and texture both runs draw with.
+double processSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The window, shader, material and texture both sides draw with.
 struct Stage {
     RenderContext context;
     bool ok = false;
@@ -108,7 +137,7 @@ struct Stage {
         Texture::Definition texture;
         texture.width = 64;
         texture.height = 16;
-        texture.cols = 4;
+        texture.cols = frameCount;
         TextureManager::instance().setDefaultName(FixedSymbol("defaultTexture"));
         TextureManager::instance().create(FixedSymbol("defaultTexture"), texture);
         TextureManager::instance().create(FixedSymbol("benchStrip"), texture);
@@ -137,6 +166,7 @@ Stage& stage() {
 
 struct EngineSprites {
     Camera2D* camera = nullptr;
+    double submitSeconds = 0.0;
 
     EngineSprites() {
         camera = new Camera2D("camera1");
@@ -146,12 +176,12 @@ struct EngineSprites {
         RenderManager::instance().cameraList().push_back(camera);
         SpriteRenderer::Def def;
         def.texture = Symbol("benchStrip");
-        def.size = V2f(0.1f, 0.1f);
+        def.size = V2f(2.0f * halfSize, 2.0f * halfSize);
         for (u32 i = 0; i < spriteCount; ++i) {
             Node* node = Node::create(nullptr, Symbol());
             node->setLayer(Layer::main);
             node->setPosition(placeOf(i));
-            def.frame = i % 4;
+            def.frame = i % frameCount;
             auto* sprite = static_cast<SpriteRenderer*>(
                 node->addComponent(static_cast<u16>(SpriteRenderer::s_componentType.id), nullptr));
             sprite->readDef(&def, true);
@@ -163,52 +193,73 @@ struct EngineSprites {
         Node::destroyAll();
         RenderManager::instance().reset();
     }
-    void frame() {
+    void submit() {
+        const double start = KestraneBench::threadSeconds();
         Node::processPendingChanges();
         ComponentManager::update(static_cast<i32>(UpdatePhase::FrameRender));
+        submitSeconds = KestraneBench::threadSeconds() - start;
+    }
+    void frame() {
+        submit();
         RenderManager::instance().render();
         waitForGpu();
     }
+    // The vertices of the only batch this frame fills, read before drawing
+    // empties it; the frame is then drawn.
+    std::vector<f32> frameVertices() {
+        submit();
+        std::vector<f32> vertices;
+        for (const auto& [key, batch] : RenderManager::instance().batches())
+            if (!batch->vertices.empty())
+                vertices.assign(batch->vertices.data(), batch->vertices.data() + batch->vertices.size());
+        RenderManager::instance().render();
+        waitForGpu();
+        return vertices;
+    }
 };
 
-struct RawSprites {
+// One array of the same vertices, one upload, one draw call per texture.
+struct MinimalBatch {
     GL::VertexBuffer buffer;
     std::vector<f32> vertices;
     std::vector<M23f> transforms;
+    f32 corners[8] = {-halfSize, -halfSize, -halfSize, halfSize, halfSize, -halfSize, halfSize, halfSize};
+    f32 frames[8 * frameCount] = {};
     M44f projection{1.0f};
+    double submitSeconds = 0.0;
 
-    RawSprites() {
+    MinimalBatch() {
         buffer.init(GL_STREAM_DRAW);
         transforms.reserve(spriteCount);
         for (u32 i = 0; i < spriteCount; ++i) {
             const V2f p = placeOf(i);
             transforms.push_back(MathUtils::m23(1.0f, 0.0f, 0.0f, 1.0f, p.x, p.y));
         }
-        vertices.resize(std::size_t(spriteCount) * 20);
+        vertices.resize(std::size_t(spriteCount) * 6 * 5);
+        const Texture* texture = stage().texture();
+        for (u32 f = 0; f < frameCount; ++f)
+            for (int j = 0; j < 4; ++j) {
+                frames[8 * f + 2 * static_cast<u32>(j)] = texture->frameRect(f).u(j);
+                frames[8 * f + 2 * static_cast<u32>(j) + 1] = texture->frameRect(f).v(j);
+            }
         projection = glm::ortho(-12.8f, 12.8f, -7.2f, 7.2f, -1.0f, 1.0f);
     }
-    ~RawSprites() { buffer.release(); }
+    ~MinimalBatch() { buffer.release(); }
+    void fill() {
+        const double start = KestraneBench::threadSeconds();
+        KestraneBench::Reference::fillSpriteBatch(vertices.data(), transforms.data(), spriteCount, corners,
+                                                  Layer::depth(Layer::main, 8.0f), frames, frameCount);
+        submitSeconds = KestraneBench::threadSeconds() - start;
+    }
     void frame() {
+        fill();
         const Stage& s = stage();
-        const Shader* shader = s.material()->shader();
-        const TextureImage::FrameRect* frames[4];
-        for (u32 f = 0; f < 4; ++f)
-            frames[f] = &s.texture()->frameRect(f);
-        f32* out = vertices.data();
-        const f32 z = Layer::depth(Layer::main, 8.0f);
-        const f32 corners[4][2] = {{-0.05f, -0.05f}, {-0.05f, 0.05f}, {0.05f, -0.05f}, {0.05f, 0.05f}};
-        for (u32 i = 0; i < spriteCount; ++i)
-            for (u32 j = 0; j < 4; ++j) {
-                *out++ = corners[j][0];
-                *out++ = corners[j][1];
-                *out++ = z;
-                *out++ = frames[i % 4]->u(static_cast<int>(j));
-                *out++ = frames[i % 4]->v(static_cast<int>(j));
-            }
+        const Material* material = s.material();
+        const Shader* shader = material->shader();
         RenderTarget::bindScreen(RenderTarget::Rect{0, 0, width, height});
         buffer.upload(static_cast<u32>(vertices.size()), 5, vertices.data());
         GL::useProgram(shader->program());
-        GL::applyMaterialState(s.material()->state);
+        GL::applyMaterialState(material->state);
         buffer.bind();
         GL::enableVertexAttribArray(GL::positionAttribute);
         GL::enableVertexAttribArray(GL::texcoordAttribute);
@@ -216,31 +267,17 @@ struct RawSprites {
         buffer.setAttribute(2, 5, 3, GL::texcoordAttribute);
         GL::enableTexturing();
         GL::bindTexture2D(s.texture()->glName());
-        for (u32 i = 0; i < spriteCount; ++i) {
-            const f32* t = MathUtils::m23Data(transforms[i]);
-            M44f model(1.0f);
-            model[0][0] = t[0];
-            model[0][1] = t[1];
-            model[1][0] = t[2];
-            model[1][1] = t[3];
-            model[3][0] = t[4];
-            model[3][1] = t[5];
-            GL::setUniformMatrix4(shader->mvpMatrixLocation(), projection * model);
-            GL::setUniform(shader->blendColorLocation(), 1.0f, 1.0f, 1.0f, 1.0f);
-            buffer.drawArrays(5, static_cast<i32>(4 * i), 4);
-        }
+        GL::applyMaterialSampling(material->state);
+        GL::setUniformMatrix4(shader->mvpMatrixLocation(), projection);
+        GL::setUniform(shader->blendColorLocation(), 1.0f, 1.0f, 1.0f, 1.0f);
+        buffer.drawArrays(GL_TRIANGLES, 0, static_cast<i32>(std::size_t(spriteCount) * 6));
         GL::disableVertexAttribArray(GL::texcoordAttribute);
         GL::disableVertexAttribArray(GL::positionAttribute);
         GL::resetState();
+        GL::unbindArrayBuffer();
         waitForGpu();
     }
 };
-
-double processSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 template <class S> void singleFrames(benchmark::State& state) {
     if (!stage().ok) {
@@ -254,19 +291,17 @@ template <class S> void singleFrames(benchmark::State& state) {
     state.counters["sprites"] = spriteCount;
 }
 
-template <class S> double secondsPerFrame(unsigned long long* steadyAllocations) {
-    S sprites;
-    // The first frames grow the batches and queues.
-    for (int i = 0; i < 3; ++i)
-        sprites.frame();
-    const unsigned long long before = KestraneBench::allocationCount();
+// Per-frame processor time and submission time of a block of frames.
+template <class S> void timeBlock(S& sprites, int frames, std::vector<double>& frameTimes,
+                                  std::vector<double>& submitTimes) {
+    double submit = 0.0;
     const double start = processSeconds();
-    for (int i = 0; i < measuredFrames; ++i)
+    for (int i = 0; i < frames; ++i) {
         sprites.frame();
-    const double seconds = (processSeconds() - start) / measuredFrames;
-    if (steadyAllocations)
-        *steadyAllocations = (KestraneBench::allocationCount() - before) / measuredFrames;
-    return seconds;
+        submit += sprites.submitSeconds;
+    }
+    frameTimes.push_back((processSeconds() - start) / frames);
+    submitTimes.push_back(submit / frames);
 }
 
 void SpriteFrameRatio(benchmark::State& state) {
@@ -274,22 +309,66 @@ void SpriteFrameRatio(benchmark::State& state) {
         state.SkipWithError("needs a display (run under xvfb-run)");
         return;
     }
-    double engine = 0.0, raw = 0.0;
-    unsigned long long engineAllocations = 0, rawAllocations = 0;
-    for (auto _ : state) {
-        raw += secondsPerFrame<RawSprites>(&rawAllocations);
-        engine += secondsPerFrame<EngineSprites>(&engineAllocations);
+    using KestraneBench::median;
+    EngineSprites engine;
+    MinimalBatch batch;
+    // The first frames grow the batches and queues.
+    for (int i = 0; i < 3; ++i) {
+        engine.frame();
+        batch.frame();
     }
-    const double runs = static_cast<double>(state.iterations());
-    state.counters["engine_ms_per_frame"] = engine / runs * 1e3;
-    state.counters["raw_ms_per_frame"] = raw / runs * 1e3;
-    state.counters["ratio"] = raw > 0.0 ? engine / raw : 0.0;
+    std::vector<double> engineFrames, engineSubmits, batchFrames, batchFills;
+    unsigned long long engineAllocations = 0;
+    for (auto _ : state) {
+        for (int round = 0; round < 10; ++round) {
+            timeBlock(batch, 3, batchFrames, batchFills);
+            timeBlock(engine, 3, engineFrames, engineSubmits);
+        }
+        const unsigned long long before = KestraneBench::allocationCount();
+        for (int i = 0; i < 10; ++i)
+            engine.frame();
+        engineAllocations = (KestraneBench::allocationCount() - before) / 10;
+    }
+    // One frame of each with the draw calls counted, then the two checks.
+    double engineDrawCalls = 0.0, batchDrawCalls = 0.0;
+    {
+        KestraneBench::CountingBackend counting;
+        engine.frame();
+        engineDrawCalls = static_cast<double>(counting.drawCalls);
+        counting.drawCalls = 0;
+        batch.frame();
+        batchDrawCalls = static_cast<double>(counting.drawCalls);
+    }
+    clearPicture();
+    const std::vector<f32> engineVertices = engine.frameVertices();
+    const std::vector<u8> enginePicture = readPicture();
+    clearPicture();
+    batch.frame();
+    const std::vector<u8> batchPicture = readPicture();
+
+    const double engineFrame = median(engineFrames), batchFrame = median(batchFrames);
+    const double submit = median(engineSubmits), fill = median(batchFills);
+    state.counters["engine_ms_per_frame"] = engineFrame * 1e3;
+    state.counters["batch_ms_per_frame"] = batchFrame * 1e3;
+    state.counters["ratio"] = batchFrame > 0.0 ? engineFrame / batchFrame : 0.0;
+    state.counters["submit_ns_per_sprite"] = submit / spriteCount * 1e9;
+    state.counters["fill_ns_per_sprite"] = fill / spriteCount * 1e9;
+    state.counters["submit_ratio"] = fill > 0.0 ? submit / fill : 0.0;
+    state.counters["engine_draw_calls"] = engineDrawCalls;
+    state.counters["batch_draw_calls"] = batchDrawCalls;
     state.counters["engine_allocs_per_frame"] = static_cast<double>(engineAllocations);
-    state.counters["raw_allocs_per_frame"] = static_cast<double>(rawAllocations);
+    state.counters["same_vertices"] = engineVertices == batch.vertices ? 1.0 : 0.0;
+    state.counters["same_picture"] = enginePicture == batchPicture ? 1.0 : 0.0;
 }
 
 } // namespace
 
-BENCHMARK(singleFrames<EngineSprites>)->Name("SpriteFrame/engine")->Iterations(measuredFrames)->Unit(benchmark::kMillisecond);
-BENCHMARK(singleFrames<RawSprites>)->Name("SpriteFrame/raw")->Iterations(measuredFrames)->Unit(benchmark::kMillisecond);
-BENCHMARK(SpriteFrameRatio)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(singleFrames<EngineSprites>)
+    ->Name("SpriteFrame/engine")
+    ->Iterations(singleFrameRuns)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(singleFrames<MinimalBatch>)
+    ->Name("SpriteFrame/batch")
+    ->Iterations(singleFrameRuns)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(SpriteFrameRatio)->Iterations(1)->Unit(benchmark::kMillisecond);
