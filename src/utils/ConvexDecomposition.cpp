@@ -793,20 +793,28 @@ Polygon traceEdge(const Polygon* polygon) {
 
 namespace {
 
-bool addPiece(const Polygon& piece, b2Body* body, const b2FixtureDef* prototype) {
+// The piece's vertices as addTo keeps them (a vertex equal to its successor
+// left out), made a fixture of the component through the physics adapter,
+// which checks them against Box2D's limits; its radius is Box2D's polygon
+// radius, which is shapeRadius.
+bool addPiece(const Polygon& piece, Box2dFixture* owner, Box2dBody* body, const b2FixtureDef* prototype) {
+    if (piece.count < 3) return false;
+    std::vector<b2Vec2> kept;
+    for (i32 i = 0; i < piece.count; ++i) {
+        const i32 next = i + 1 == piece.count ? 0 : i + 1;
+        if (piece.x[i] == piece.x[next] && piece.y[i] == piece.y[next]) continue;
+        kept.emplace_back(piece.x[i], piece.y[i]);
+    }
     b2FixtureDef definition = *prototype;
-    if (!piece.addTo(definition)) return false;
-    body->CreateFixture(&definition);
-    delete definition.shape;
-    return true;
+    definition.shape = nullptr;
+    return Box2dAdapter::createPolygonFixture(owner, body, kept.data(), static_cast<i32>(kept.size()), definition);
 }
 
 } // namespace
 
-i32 decomposeConvexAndAddTo(const Polygon* polygon, b2Body* body, const b2FixtureDef* prototype) {
-    if (!polygon || !body || !prototype || polygon->count < 3) return 0;
-    // Box2D asserts on fixtures made inside a step or a contact callback.
-    if (body->GetWorld()->IsLocked()) return 0;
+i32 decomposeConvexAndAddTo(const Polygon* polygon, Box2dFixture* owner, Box2dBody* body,
+                            const b2FixtureDef* prototype) {
+    if (!polygon || !owner || !body || !prototype || polygon->count < 3) return 0;
 
     const i32 room = polygon->count - 2;
     std::vector<Polygon> pieces(static_cast<std::size_t>(room));
@@ -816,7 +824,7 @@ i32 decomposeConvexAndAddTo(const Polygon* polygon, b2Body* body, const b2Fixtur
     for (i32 p = 0; p < stored; ++p) {
         Polygon& piece = pieces[static_cast<std::size_t>(p)];
         if (piece.count != 3) {
-            if (piece.isUsable() && addPiece(piece, body, prototype)) ++created;
+            if (piece.isUsable() && addPiece(piece, owner, body, prototype)) ++created;
             continue;
         }
         bool skip = false;
@@ -849,10 +857,10 @@ i32 decomposeConvexAndAddTo(const Polygon* polygon, b2Body* body, const b2Fixtur
             const V2f q = middle + V2f(e.y, -e.x) * height;
             Polygon first(Triangle(q.x, q.y, lowerPoint.x, lowerPoint.y, middle.x, middle.y));
             Polygon second(Triangle(q.x, q.y, middle.x, middle.y, upperPoint.x, upperPoint.y));
-            if (first.isUsable() && addPiece(first, body, prototype)) ++created;
-            if (second.isUsable() && addPiece(second, body, prototype)) ++created;
+            if (first.isUsable() && addPiece(first, owner, body, prototype)) ++created;
+            if (second.isUsable() && addPiece(second, owner, body, prototype)) ++created;
         }
-        if (!skip && !split && piece.isUsable() && addPiece(piece, body, prototype)) ++created;
+        if (!skip && !split && piece.isUsable() && addPiece(piece, owner, body, prototype)) ++created;
     }
     return created;
 }

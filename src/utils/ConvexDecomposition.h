@@ -23,7 +23,11 @@
 #include "core/Types.h"
 
 struct b2FixtureDef;
-class b2Body;
+
+namespace TUL {
+class Box2dBody;
+class Box2dFixture;
+} // namespace TUL
 
 namespace TUL::ConvexDecomposition {
 
@@ -177,9 +181,12 @@ Polygon traceEdge(const Polygon* polygon);
 
 // Decomposes the polygon and adds one fixture per usable piece to the
 // body, each a copy of the prototype with the piece's shape; thin
-// triangles are split into two. Nothing is added while the body's world
-// is locked (inside a step) or for fewer than 3 vertices. Returns the
-// number of fixtures created.
-i32 decomposeConvexAndAddTo(const Polygon* polygon, b2Body* body, const b2FixtureDef* prototype);
+// triangles are split into two. The fixtures are the component's, made
+// through the physics adapter like its own: its user data, its collision
+// words in the game's contact filter, and, asked for inside a step, made
+// right after it. Nothing for fewer than 3 vertices. Returns the number of
+// pieces given to the adapter.
+i32 decomposeConvexAndAddTo(const Polygon* polygon, Box2dFixture* owner, Box2dBody* body,
+                            const b2FixtureDef* prototype);
 
 } // namespace TUL::ConvexDecomposition

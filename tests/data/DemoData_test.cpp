@@ -440,6 +440,11 @@ TEST(DemoData, EditorSkinHoldsEveryRegionTheEditorCuts) {
     };
     for (int i = 0; i < 32; ++i)
         regions.push_back({"menuIcons[" + std::to_string(32 + i) + "]", 32 * (i % 16) + 16 * (i / 16), 232, 16, 16});
+    // The small menu icons: eight-pixel cells in pairs at y = 200.
+    for (int i = 0; i < 16; ++i)
+        for (int half = 0; half < 2; ++half)
+            regions.push_back({"menuIcons[" + std::to_string(2 * i + half) + "] at x " + std::to_string(80 + 16 * i + 8 * half),
+                               80 + 16 * i + 8 * half, 200, 8, 8});
     for (int j = 0; j < 16; ++j)
         regions.push_back({"buttonIcons[" + std::to_string(j) + "]", j < 6 ? 72 : 85, 13 * (j < 6 ? j : j - 6), 13, 13});
 

@@ -1,4 +1,5 @@
 #include "utils/ConvexDecomposition.h"
+#include "components/box2d/PhysicsTestSupport.h"
 
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
@@ -351,34 +352,73 @@ TEST(ConvexDecomposition, AddToRefusesShapesBox2dWouldAbortOn) {
     delete shape;
 }
 
-TEST(ConvexDecomposition, DecomposeIntoBodyFixtures) {
-    b2World world(b2Vec2(0.0f, -10.0f));
-    b2BodyDef bodyDefinition;
-    b2Body* body = world.CreateBody(&bodyDefinition);
+// The pieces become fixtures of a fixture component, made through the
+// physics adapter: the component is their user data, so the game's contact
+// filter lets them collide, and inside a step they are made right after it.
+class DecomposeIntoFixtures : public KestraneTest::PhysicsFixture {};
+
+TEST_F(DecomposeIntoFixtures, ThePiecesAreTheComponentsFixturesAndCollide) {
+    Box2dBody* ground = makeBody("ground", V2f(0.0f, 0.0f), V2f(0.0f, 0.0f));
+    ground->setBodyType(b2_staticBody);
+    auto* owner = add<Box2dFixture>(ground->getNode());
+    // Its definition excludes nothing, as a level's fixture does.
+    const Box2dFixture::Def def;
+    owner->readDef(&def, false);
+    ASSERT_EQ(owner->notExcludedBits(), 0xFFFF);
     b2FixtureDef prototype;
     prototype.friction = 0.7f;
-    prototype.isSensor = true;
 
-    Polygon u = makePolygon(kU);
-    EXPECT_EQ(decomposeConvexAndAddTo(&u, body, &prototype), 3);
+    std::vector<V2f> bigU;
+    for (const V2f& p : kU) bigU.push_back(p * 2.0f);
+    Polygon u = makePolygon(bigU);
+    EXPECT_EQ(decomposeConvexAndAddTo(&u, owner, ground, &prototype), 3);
+    ASSERT_EQ(owner->fixtures().size(), 3u);
     f32 area = 0.0f;
-    i32 fixtures = 0;
-    for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
-        ++fixtures;
+    for (b2Fixture* f = ground->b2body()->GetFixtureList(); f; f = f->GetNext()) {
+        EXPECT_EQ(reinterpret_cast<Box2dFixture*>(f->GetUserData().pointer), owner);
         EXPECT_FLOAT_EQ(f->GetFriction(), 0.7f);
-        EXPECT_TRUE(f->IsSensor());
+        EXPECT_FLOAT_EQ(f->GetShape()->m_radius, shapeRadius);
         b2MassData mass;
         f->GetShape()->ComputeMass(&mass, 1.0f);
         area += mass.mass;
     }
-    EXPECT_EQ(fixtures, 3);
-    EXPECT_NEAR(area, 7.0f, 0.2f);  // the skin radius adds a little
+    EXPECT_NEAR(area, 28.0f, 0.5f);  // the skin radius adds a little
+
+    // A box dropped on the left pillar (top at y = 6) rests on it.
+    Box2dBody* box = makeBody("box", V2f(1.0f, 9.0f));
+    for (int i = 0; i < 360; ++i) Box2dManager::step(1.0f / 180.0f);
+    EXPECT_NEAR(box->position().y, 6.5f, 0.1f);
 
     // A sliver triangle is split in two, but both halves keep a corner
     // sharper than Box2D takes: nothing is added, and nothing aborts.
-    b2Body* second = world.CreateBody(&bodyDefinition);
     Polygon sliver = makePolygon({{0, 0}, {4, 0}, {8, 0.05f}});
-    EXPECT_EQ(decomposeConvexAndAddTo(&sliver, second, &prototype), 0);
-    EXPECT_EQ(second->GetFixtureList(), nullptr);
-    EXPECT_EQ(decomposeConvexAndAddTo(&sliver, nullptr, &prototype), 0);
+    EXPECT_EQ(decomposeConvexAndAddTo(&sliver, owner, ground, &prototype), 0);
+    EXPECT_EQ(owner->fixtures().size(), 3u);
+    EXPECT_EQ(decomposeConvexAndAddTo(&sliver, nullptr, ground, &prototype), 0);
+    EXPECT_EQ(decomposeConvexAndAddTo(&u, owner, nullptr, &prototype), 0);
+}
+
+TEST_F(DecomposeIntoFixtures, AskedForInsideAStepThePiecesComeRightAfterIt) {
+    Box2dBody* a = makeBody("a", V2f(0.0f, 0.0f));
+    makeBody("b", V2f(0.9f, 0.0f));
+    Box2dBody* target = makeBody("target", V2f(20.0f, 0.0f), V2f(0.0f, 0.0f));
+    auto* owner = add<Box2dFixture>(target->getNode());
+    const b2FixtureDef prototype;
+    Polygon u = makePolygon(kU);
+    i32 made = -1;
+    bool noneYet = false;
+    auto handler = [&](void*) {
+        if (made >= 0) return;
+        made = decomposeConvexAndAddTo(&u, owner, target, &prototype);
+        noneYet = target->b2body()->GetFixtureList() == nullptr;
+    };
+    fixtureOf(a)->setUseBeginContactEvent(true);
+    EventManager::instance().getEvent(fixtureOf(a)->beginContactEventKey())->connect(&handler, [](void* l, void* p) {
+        (*static_cast<decltype(handler)*>(l))(p);
+    });
+    Box2dManager::step(1.0f / 180.0f);
+    EXPECT_EQ(made, 3);
+    EXPECT_TRUE(noneYet);
+    EXPECT_EQ(owner->fixtures().size(), 3u);
+    EXPECT_EQ(Box2dAdapter::pendingCount(), 0u);
 }

@@ -176,6 +176,16 @@ Image editorSkin() {
     // The scroll bar's handle.
     panel(skin, 203, 187, 10, 10, Rgba{120, 120, 120, 255}, Rgba{90, 90, 90, 255});
 
+    // Menu icons 0 to 31: eight-pixel cells in pairs along y = 200. No
+    // control draws them; the eight cells that fall inside the colour lerp
+    // box's overlay keep the overlay, which that box does draw.
+    for (int i = 0; i < 16; ++i)
+        for (int half = 0; half < 2; ++half) {
+            const int x = 80 + 16 * i + 8 * half;
+            if (x + 8 > 128 && x < 128 + 64) continue;
+            icon(skin, x, 200, 8, 2 * i + half);
+        }
+
     // Menu icons 32 to 63: one row of sixteen-pixel cells.
     for (int i = 0; i < 32; ++i) icon(skin, 32 * (i % 16) + 16 * (i / 16), 232, 16, i);
     return skin;

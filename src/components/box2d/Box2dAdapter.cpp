@@ -310,6 +310,8 @@ void destroyJoint(b2Joint* joint) {
     perform(std::move(request));
 }
 
+void runUnlocked(Box2dJoint* owner, std::function<void()> run) { runWhole(owner, std::move(run)); }
+
 void jointGone(b2Joint* joint) {
     if (joint) cancelPendingDestruction(joint);
 }

@@ -62,6 +62,10 @@ void runUnlocked(Box2dFixture* owner, std::function<void()> run);
 // Makes the component's joint between the bodies of a and b.
 void createJoint(Box2dJoint* owner, Box2dBody* a, Box2dBody* b, JointMaker make);
 void destroyJoint(b2Joint* joint);
+// A whole operation of a joint component (its creation, which reads the
+// bodies' poses): now, or right after the step; dropped when the component
+// is gone by then.
+void runUnlocked(Box2dJoint* owner, std::function<void()> run);
 // Box2D is destroying the joint itself (with one of its bodies): a queued
 // destruction of it must not run afterwards.
 void jointGone(b2Joint* joint);

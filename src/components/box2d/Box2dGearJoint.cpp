@@ -82,9 +82,9 @@ void Box2dGearJoint::setRatio(f32 ratio) {
 Box2dJoint* Box2dGearJoint::firstJoint() const { return liveJointOf(m_first); }
 Box2dJoint* Box2dGearJoint::secondJoint() const { return liveJointOf(m_second); }
 
-void Box2dGearJoint::createJoint(bool /*configure*/) {
+void Box2dGearJoint::createJoint(bool configure) {
     // The coupled joints are made at stage 3.
-    if (initStage() != 4 || m_joint) return;
+    if (initStage() != 4 || m_joint || deferCreation(configure)) return;
     Box2dBody* a = bodyAComponent();
     Box2dBody* b = bodyBComponent();
     if (!a || !b) return;

@@ -287,8 +287,24 @@ f32 Box2dJoint::reactionTorque() const {
 
 // ---- Creation and destruction ------------------------------------------------------
 
+bool Box2dJoint::deferCreation(bool configure) {
+    if (!Box2dAdapter::isDeferring() || !Box2dManager::world()) return false;
+    const u32 serial = m_destroySerial;
+    const bool setUp = initStage() < 4;
+    Box2dAdapter::runUnlocked(this, [this, configure, serial, setUp] {
+        if (serial != m_destroySerial) return;
+        m_creatingForSetUp = setUp;
+        createJoint(configure);
+        m_creatingForSetUp = false;
+    });
+    return true;
+}
+
 bool Box2dJoint::resolveBodiesForCreation(bool useWorld) {
     if (!bodyAComponent()) {
+        // A body that is there but still waits for its b2Body (made in a
+        // step) stays body A; the world body stands in only for none.
+        if (Box2dBody::fromHandle(m_bodyAHandle)) return false;
         if (!useWorld) return false;
         Box2dManager::worldBody();
         Box2dBody* world = Box2dManager::worldBodyComponent();
@@ -299,7 +315,7 @@ bool Box2dJoint::resolveBodiesForCreation(bool useWorld) {
 }
 
 void Box2dJoint::createJoint(bool configure) {
-    if (joint()) return;
+    if (joint() || deferCreation(configure)) return;
     if (!resolveBodiesForCreation(attachToWorld)) return;
     if (configure) configureAnchors();
     makeJoint();
@@ -383,6 +399,7 @@ void Box2dJoint::loseJoint() {
 }
 
 void Box2dJoint::destroyJoint(bool removeComponent) {
+    ++m_destroySerial;
     loseJoint();
     isDestroyed = true;
     if (removeComponent && m_node) m_node->removeComponent(this, true);

@@ -83,7 +83,9 @@ public:
     virtual f32 jointPosition() const { return 0.0f; }
     virtual f32 jointSpeed() const { return 0.0f; }
     // Makes the Box2D joint when both bodies are there. A live joint is kept
-    // and nothing is made (recreate rebuilds).
+    // and nothing is made (recreate rebuilds). Asked for while the world
+    // steps, the whole creation waits in the adapter's queue and finds its
+    // bodies right after the step, when bodies made in that step exist.
     virtual void createJoint(bool configure);
     virtual void mirror(bool /*horizontal*/, bool /*mirrorAnchorA*/, bool /*mirrorAnchorB*/, bool /*mirrorAngles*/) {}
     virtual void onTransformEdited();
@@ -155,8 +157,16 @@ public:
     Symbol anchorNode;
 
 protected:
-    // Body A from the world's static body when it is missing and useWorld is
-    // set; false when a body is still missing.
+    // While the world steps: queues createJoint(configure) to run right
+    // after the step and answers true; a destruction asked for meanwhile
+    // cancels it. Every kind's createJoint starts with it.
+    bool deferCreation(bool configure);
+    // Whether the creation running now belongs to the set-up stages (also
+    // when it waited for a step to end meanwhile).
+    bool creatingForSetUp() const { return m_creatingForSetUp || initStage() < 4; }
+    // Body A from the world's static body when it has no body component and
+    // useWorld is set (a body component whose b2Body is not made yet is
+    // never replaced); false when a body is still missing.
     bool resolveBodiesForCreation(bool useWorld);
     // Creates the joint from the definition (bodies taken from the handles
     // at the moment of creation); isDestroyed false once it exists.
@@ -196,6 +206,9 @@ protected:
     bool m_anchorBInWorld = false;
     bool m_sharedAnchor = false;
     bool m_bodyBFromOwnNode = true;
+    // Counts destructions: a creation queued before one is dropped.
+    u32 m_destroySerial = 0;
+    bool m_creatingForSetUp = false;
 
 private:
     // What the operations of body A and body B do alike, on one side's

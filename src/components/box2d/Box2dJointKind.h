@@ -8,7 +8,10 @@
 // Box2dMotorJointKind adds what the hinge and the slider share: a limit and
 // a motor switched in the definition and on a live joint at once, a limit
 // pair that Box2D takes only in order, and the live joint's speed.
+#include <utility>
 #include "components/box2d/Box2dJoint.h"
+#include "core/Node.h"
+#include "platform/Logger.h"
 
 namespace TUL {
 
@@ -100,8 +103,29 @@ public:
 protected:
     explicit Box2dMotorJointKind(const ComponentType* type) : Kind(type) {}
 
+    // A definition whose limits came inverted (a level's lower limit above
+    // its upper one; the single setters take either while a definition is
+    // read) gives the live joint the pair in order, which is the range the
+    // two values bound; Box2D's solver fights itself over an inverted pair.
+    // The definition keeps the values as they came, so a save writes back
+    // what was loaded.
+    const b2JointDef* prepareDef(b2JointDef& def) override {
+        const auto& own = static_cast<const JointDef&>(def);
+        if (!(own.*Lower > own.*Upper)) return &def;
+        TUL_LOG_ERROR("%s on \"%s\": lower limit %g above upper limit %g; the joint takes them swapped",
+                      this->getType() ? this->getType()->className : "joint",
+                      this->getNode() ? this->getNode()->name().c_str() : "", static_cast<double>(own.*Lower),
+                      static_cast<double>(own.*Upper));
+        m_ordered = own;
+        std::swap(m_ordered.*Lower, m_ordered.*Upper);
+        return &m_ordered;
+    }
+
     using Kind::m_def;
     using Kind::m_joint;
+
+private:
+    JointDef m_ordered;
 };
 
 } // namespace TUL

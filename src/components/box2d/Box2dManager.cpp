@@ -34,6 +34,10 @@ u32 s_debugDrawFlags = 0;
 IdPool s_collisionGroups;
 // The world body's component, checked at each use: its node may be gone.
 PoolHandle s_worldBody;
+// A static b2Body without owner, made between steps at each reset: the
+// world body asked for inside a step (where Box2D makes no bodies) takes
+// it, so that it has its b2Body at once.
+b2Body* s_spareWorldBody = nullptr;
 
 const EnumDescriptor* categories() { return EnumDescriptor::find(ValueType::CollisionCategory); }
 
@@ -108,6 +112,7 @@ void shutdown() {
     }
     delete s_world;
     s_world = nullptr;
+    s_spareWorldBody = nullptr;
     delete s_debugRenderer;
     s_debugRenderer = nullptr;
     delete s_listener;
@@ -215,6 +220,12 @@ b2Body* worldBody() {
     auto* body = static_cast<Box2dBody*>(NodeUtils::addComponent(node, Box2dBody::s_componentType.id));
     if (!body) return nullptr;
     s_worldBody = body->handle();
+    if (!body->b2body() && s_spareWorldBody) {
+        // Asked for inside a step: the spare body is the world body now;
+        // the creation queued for the component finds it there.
+        body->setBody(s_spareWorldBody);
+        s_spareWorldBody = nullptr;
+    }
     Box2dAdapter::setType(body, b2_staticBody);
     node->initialize(nullptr);
     return body->b2body();
@@ -223,6 +234,11 @@ b2Body* worldBody() {
 void reset() {
     s_worldBody = PoolHandle();
     s_collisionGroups.reset();
+    if (s_world && !s_spareWorldBody && !s_world->IsLocked()) {
+        b2BodyDef def;
+        def.awake = false;
+        s_spareWorldBody = s_world->CreateBody(&def);
+    }
 }
 
 u16 fetchCollisionGroup() {

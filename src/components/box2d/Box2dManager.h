@@ -98,11 +98,13 @@ inline V2f fromPhysics(const b2Vec2& v) {
 }
 
 // The static body of the root node "worldBody", made on first use after a
-// reset (and again when its node was destroyed).
+// reset (and again when its node was destroyed). Inside a step, right after
+// a reset, it still yields a body: the one the reset set aside for it.
 b2Body* worldBody();
 // The world body's component, or null when none is made.
 Box2dBody* worldBodyComponent();
-// Forgets the world body and restarts the collision-group numbers.
+// Forgets the world body and restarts the collision-group numbers; sets a
+// static b2Body aside for the next world body (kept until one takes it).
 void reset();
 // A number from 1 to 10000 not handed out since the last reset; 0 (after
 // the pool's fatal report) when all are taken.

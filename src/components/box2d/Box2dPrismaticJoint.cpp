@@ -142,7 +142,7 @@ void Box2dPrismaticJoint::axisFromAnchorA(const b2Vec2& worldAnchorA) {
 }
 
 void Box2dPrismaticJoint::createJoint(bool configure) {
-    if (m_joint) return;
+    if (m_joint || deferCreation(configure)) return;
     // A slider always has a counterpart: the world's static body.
     if (!resolveBodiesForCreation(true)) return;
     if (configure) {

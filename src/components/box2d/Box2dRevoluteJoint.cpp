@@ -111,8 +111,8 @@ void Box2dRevoluteJoint::restoreMaxMotorForce() {
 }
 
 void Box2dRevoluteJoint::createJoint(bool configure) {
-    if (m_joint) return;
-    if (initStage() < 4) {
+    if (m_joint || deferCreation(configure)) return;
+    if (creatingForSetUp()) {
         // Bodies loaded a turn apart would spin the hinge a full turn back:
         // the reference angle takes the turn instead.
         m_savedReferenceAngle = m_def.referenceAngle;

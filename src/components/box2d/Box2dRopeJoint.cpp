@@ -107,9 +107,10 @@ void Box2dRopeJoint::setMaxLength(f32 length) {
     }
 }
 
-void Box2dRopeJoint::createJoint(bool /*configure*/) {
+void Box2dRopeJoint::createJoint(bool configure) {
     if (joint()) return;
     if (autoConfigure && initStage() != 4) return;
+    if (deferCreation(configure)) return;
     if (!resolveBodiesForCreation(attachToWorld)) return;
     makeJoint();
 }

@@ -23,7 +23,7 @@ void ActionsTest::registerProperties() {
     pm.registerProperty(
         new Property<Def, f32>(ValueType::F32, d, "moveDuration", "step=0.5 min=0 max=100", true, &Def::moveDuration, 2.0f));
     pm.registerProperty(new Property<Def, f32>(ValueType::F32, d, "fadeDuration", rate, true, &Def::fadeDuration, 1.0f));
-    pm.registerProperty(new Property<Def, V4f>(ValueType::Color4f, d, "fadeToColor", "", true, &Def::fadeToColor,
+    pm.registerProperty(new Property<Def, V4f>(ValueType::Vec4f, d, "fadeToColor", "", true, &Def::fadeToColor,
                                                V4f(1.0f, 1.0f, 1.0f, 0.0f)));
     const char* a = "ActionsTest";
     pm.registerProperty(
@@ -36,7 +36,7 @@ void ActionsTest::registerProperties() {
                                                        &ActionsTest::moveDuration, 2.0f));
     pm.registerProperty(
         new Property<ActionsTest, f32>(ValueType::F32, a, "fadeDuration", rate, true, &ActionsTest::fadeDuration, 1.0f));
-    pm.registerProperty(new Property<ActionsTest, V4f>(ValueType::Color4f, a, "fadeToColor", "", true,
+    pm.registerProperty(new Property<ActionsTest, V4f>(ValueType::Vec4f, a, "fadeToColor", "", true,
                                                        &ActionsTest::fadeToColor, V4f(1.0f, 1.0f, 1.0f, 0.0f)));
     pm.registerProperty(new CallbackProperty<ActionsTest, &ActionsTest::triggerAction>(a, "trigger", ""));
     pm.registerProperty(new CallbackProperty<ActionsTest, &ActionsTest::stopAction>(a, "stop", ""));

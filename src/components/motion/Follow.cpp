@@ -3,13 +3,14 @@
 #include <string>
 
 #include "componentsystem/ComponentManager.h"
-#include "core/EditorNotifications.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "components/motion/MotionSupport.h"
 #include "graphics/Camera2D.h"
+#include "graphics/RenderManager.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
+#include "ui/tulved/GUIManager.h"
 
 namespace TUL {
 
@@ -23,7 +24,7 @@ constexpr Layer::Value layerUi2 = 51;
 void Follow::registerProperties() {
     PropertyManager& pm = PropertyManager::instance();
     const char* d = "Follow::Def";
-    pm.registerProperty(new Property<Def, Symbol>(ValueType::SymbolName, d, "target", "", true, &Def::target, Symbol()));
+    pm.registerProperty(new Property<Def, Symbol>(ValueType::ObjectName, d, "target", "", true, &Def::target, Symbol()));
     pm.registerProperty(new Property<Def, bool>(ValueType::Bool, d, "fixedDistance", "", true, &Def::fixedDistance, false));
     pm.registerProperty(new Property<Def, bool>(ValueType::Bool, d, "trackParent", "", true, &Def::trackParent, false));
     pm.registerProperty(new Property<Def, bool>(ValueType::Bool, d, "trackRoot", "", true, &Def::trackRoot, false));
@@ -41,7 +42,7 @@ void Follow::registerProperties() {
 
     const char* f = "Follow";
     pm.registerProperty(
-        new RwProperty<Follow, Symbol, &Follow::target, &Follow::setTarget>(ValueType::SymbolName, f, "target", "", true, Symbol()));
+        new RwProperty<Follow, Symbol, &Follow::target, &Follow::setTarget>(ValueType::ObjectName, f, "target", "", true, Symbol()));
     pm.registerProperty(
         new Property<Follow, bool>(ValueType::Bool, f, "fixedDistance", "", true, &Follow::fixedDistance, false));
     pm.registerProperty(new Property<Follow, bool>(ValueType::Bool, f, "trackParent", "", true, &Follow::trackParent, false));
@@ -104,8 +105,8 @@ void Follow::setTarget(Symbol path) {
         found = Node::find(path);
         if (!found) {
             m_targetNode = PoolHandle();
-            const std::string text = std::string("Follow: Follow can't find it's set target: ") + path.c_str();
-            EditorNotifications::notifyNode(1, text.c_str(), m_node);
+            const std::string text = std::string("Follow can't find it's set target: ") + path.c_str();
+            GUIManager::instance().notifyComponent(1, text.c_str(), this);
             return;
         }
     } else if (trackRoot || trackParent) {
@@ -161,7 +162,7 @@ void Follow::update(u32 phase) {
     V2f p = target->localToWorld(V2f(0.0f, 0.0f));
     const Layer::Value layer = m_node->layer();
     if (layer == layerUi1 || layer == layerUi2) {
-        const Camera2D* camera = cameraForLayer(layer);
+        const Camera2D* camera = RenderManager::instance().cameraForLayer(layer);
         if (!camera)
             return;
         p = camera->worldToUi(p);

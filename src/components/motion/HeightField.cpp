@@ -102,7 +102,10 @@ void HeightField::setColumnWidth(f32 columnWidth) {
         setColumnCount(0);
         return;
     }
-    const f64 columns = std::trunc(std::trunc(static_cast<f64>(width)) / static_cast<f64>(columnWidth));
+    // In the f32 of the fields, as the editor shows them: 22 / 2.2 makes 10
+    // columns (in f64, where 2.2f is a little above 2.2, it would be 9).
+    const f32 whole = std::trunc(width);
+    const f64 columns = static_cast<f64>(std::trunc(whole / columnWidth));
     if (!(columns >= 0.0)) {
         setColumnCount(0);
         return;

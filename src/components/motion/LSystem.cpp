@@ -9,6 +9,7 @@
 #include "core/Node.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
+#include "platform/Logger.h"
 #include "utils/MathConstants.h"
 
 namespace TUL {
@@ -120,6 +121,9 @@ u32 LSystem::replaceSymbol(const char* replacement, u32 index) {
 
 bool LSystem::rewrite(u32 passes) {
     for (u32 pass = 0; pass < passes; ++pass) {
+        ++m_passesRun;
+        const u64 lengthBefore = m_length;
+        std::memcpy(m_before, m_text, static_cast<std::size_t>(m_length));
         u32 index = 0;
         while (index < m_length) {
             const char symbol = m_text[index];
@@ -134,6 +138,9 @@ bool LSystem::rewrite(u32 passes) {
                 return false;
             index = replaceSymbol(rule->c_str() + 2, index);
         }
+        // A fixed point: every further pass would leave it as it is.
+        if (m_length == lengthBefore && std::memcmp(m_before, m_text, static_cast<std::size_t>(m_length)) == 0)
+            return true;
     }
     return true;
 }
@@ -142,7 +149,14 @@ void LSystem::expand() {
     m_length = axiom.empty() ? 0 : 1;
     m_text[0] = axiom.empty() ? '\0' : axiom[0];
     m_text[m_length] = '\0';
-    rewrite(std::max(iterations, 1u));
+    m_passesRun = 0;
+    u32 passes = std::max(iterations, 1u);
+    if (passes > maxPasses) {
+        TUL_LOG_ERROR("LSystem on \"%s\": %u iterations are more than %u; it runs %u",
+                      m_node ? m_node->name().c_str() : "", passes, maxPasses, maxPasses);
+        passes = maxPasses;
+    }
+    rewrite(passes);
 }
 
 // ---- Turtle ---------------------------------------------------------------------------

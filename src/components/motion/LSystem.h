@@ -7,7 +7,10 @@
 // appends a point, so branches are traced out and back.
 //
 // The expanded string keeps at most 1023 characters in a fixed buffer:
-// the rewrite that would pass that stops the expansion.
+// the rewrite that would pass that stops the expansion. Levels come from
+// other players too, so the passes are bounded: the expansion also ends at
+// a pass that leaves the string as it was (every later one would as well),
+// and runs at most maxPasses passes whatever "iterations" asks.
 #include <string>
 #include "componentsystem/Component.h"
 #include "core/MathTypes.h"
@@ -30,6 +33,10 @@ public:
     };
 
     static constexpr u32 capacity = 1024;
+    // Enough for the longest growth there is: every growing pass adds a
+    // character, and the string holds at most capacity - 1. Only rule sets
+    // that go round without growing (F=G with G=F) are cut short by it.
+    static constexpr u32 maxPasses = capacity;
 
     LSystem() : Component(&s_componentType) {}
 
@@ -49,7 +56,8 @@ public:
     void clear() {}
     void expand();
     // Runs `passes` rewriting passes over the working string; false when a
-    // rewrite would not fit and the expansion stopped.
+    // rewrite would not fit and the expansion stopped. A pass that changes
+    // nothing ends it early (true).
     bool rewrite(u32 passes);
     // Replaces the character at index by the text; returns the index just
     // after the inserted text.
@@ -58,6 +66,8 @@ public:
     // The expanded string.
     const char* text() const { return m_text; }
     u64 length() const { return m_length; }
+    // The rewriting passes the last expansion ran.
+    u32 passesRun() const { return m_passesRun; }
     Path* path() const;
 
     V2f size{10.0f, 10.0f};
@@ -75,7 +85,10 @@ private:
     PoolHandle m_path;
     char m_text[capacity] = {};
     char m_scratch[capacity] = {};
+    // The string before the running pass, to see whether it changed.
+    char m_before[capacity] = {};
     u64 m_length = 0;
+    u32 m_passesRun = 0;
 };
 
 } // namespace TUL

@@ -29,25 +29,17 @@ Box2dBody* bodyOf(const Node* node) {
         ComponentManager::findComponent(Box2dBody::s_componentType.id, node->components()));
 }
 
-Camera2D* cameraForLayer(i32 layer) {
-    if (layer < 0)
-        return nullptr;
-    for (Camera2D* camera : RenderManager::instance().cameraList())
-        if (camera && camera->drawsLayer(static_cast<u32>(layer)))
-            return camera;
-    return nullptr;
-}
-
 void placeNode(Node* node, const V2f& position) {
     if (!node)
         return;
-    // The node moves first and the bodies follow it, then the body's pose
-    // is what the node keeps: both end on the position.
-    node->setPosition(position);
+    // A physical node goes the one way bodies are moved: the teleport,
+    // which also resets the node's tick interpolator, so that the node is
+    // drawn at the new place from the next frame on.
     if (Box2dBody* body = bodyOf(node)) {
-        body->syncBodyFromNode(true, false);
-        body->setPosition(position);
+        body->teleport(position);
+        return;
     }
+    node->setPosition(position);
 }
 
 } // namespace TUL

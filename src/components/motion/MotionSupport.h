@@ -13,7 +13,6 @@
 namespace TUL {
 
 class Box2dBody;
-class Camera2D;
 class Node;
 class Tulvar;
 
@@ -34,10 +33,6 @@ f32 runProgress(f32 startTime, f32 duration);
 
 // The node's first component of exactly the body type, or null.
 Box2dBody* bodyOf(const Node* node);
-
-// The first camera that draws the layer, or null. (The render manager's
-// camera list, as the scene keeps it.)
-Camera2D* cameraForLayer(i32 layer);
 
 // Puts the node's local position there; a physical node is teleported with
 // its bodies, so that node and body end on the position.

@@ -69,8 +69,10 @@ void Move::update(u32 /*phase*/) {
 
     const V2f d = m_node->position() - m_start;
     if (d.x * d.x + d.y * d.y > lengthSquared) {
-        // Written onto the node only, as the move's own arrival.
-        m_node->setPosition(m_start + moveBy);
+        // The arrival is exact; a physical node arrives with its bodies
+        // (set on the node alone, the awake body would pull it back to
+        // where the last step left it).
+        placeNode(m_node, m_start + moveBy);
         m_moving = false;
         EventManager::instance().send(m_node, "moveDone", this);
     }

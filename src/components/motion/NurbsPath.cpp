@@ -6,6 +6,7 @@
 #include "core/Node.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
+#include "platform/Logger.h"
 #include "utils/MathUtils.h"
 
 namespace TUL {
@@ -31,6 +32,7 @@ void NurbsPath::onInitStage(const Component::Def* def, u32 stage) {
     Path::onInitStage(def, stage);
     if (stage == 1) {
         m_dirty = true;
+        m_reportedCut = false;
         m_hasControlPath = false;
         m_controlPath = PoolHandle();
         points.clear();
@@ -135,8 +137,24 @@ void NurbsPath::generate(const V2fArray& control) {
     const i32 n = static_cast<i32>(control.size());
     const i32 p = degree;
     m_controlCount = n;
+    m_work = 0;
     points.clear();
-    const u32 count = static_cast<u32>(lod) * static_cast<u32>(n);
+    u32 count = static_cast<u32>(lod) * static_cast<u32>(n);
+    // What one sample costs at most: a table over the control points in
+    // reach of t and the order's levels.
+    const u64 order = m_order;
+    const u64 perSample = (std::min(static_cast<u64>(n), order) + order) * order;
+    const u64 affordable = perSample > 0 ? maxWork / perSample : maxSamples;
+    const u32 bound = static_cast<u32>(std::max<u64>(2, std::min<u64>(maxSamples, affordable)));
+    if (count > bound) {
+        if (!m_reportedCut) {
+            m_reportedCut = true;
+            TUL_LOG_ERROR("NurbsPath on \"%s\": %u samples of degree %d over %d control points are too much work; "
+                          "it makes %u",
+                          m_node ? m_node->name().c_str() : "", count, p, n, bound);
+        }
+        count = bound;
+    }
     points.assign(count, V2f(0.0f, 0.0f));
     if (count == 0)
         return;
@@ -184,11 +202,58 @@ f32 NurbsPath::basis(i32 index, i32 order, f32 t) const {
 }
 
 void NurbsPath::evaluate(const V2fArray& control, V2f& out, f32 t) {
-    m_controlCount = static_cast<i32>(control.size());
-    for (std::size_t j = 0; j < control.size(); ++j) {
-        const f32 b = basis(static_cast<i32>(j), m_order, t);
+    const i32 n = static_cast<i32>(control.size());
+    const i32 order = m_order;
+    m_controlCount = n;
+    if (n == 0 || order < 1)
+        return;
+    // The first-order bases of control point j read the spans j to
+    // j + order - 1; t lies in at most one span, as the knots never fall.
+    // Binary search for the first knot above t: the span before it.
+    const i32 lastSpan = n + order - 2;
+    i32 low = 0, high = lastSpan + 1;
+    while (low < high) {
+        const i32 middle = low + (high - low) / 2;
+        if (knot(middle) > t)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    const i32 span = low - 1;
+    if (span < 0 || span > lastSpan || !(knot(span) <= t && t < knot(span + 1)))
+        return;
+    // Only the control points from span - order + 1 to span reach t.
+    const i32 first = std::max(0, span - order + 1);
+    const i32 last = std::min(n - 1, span);
+    if (first > last)
+        return;
+    // One table for all of them: entry x of level k is the basis of control
+    // point first + x and order k, each formed as the recursion forms it.
+    const i32 width = last - first + order;
+    m_row.assign(static_cast<std::size_t>(width), 0.0f);
+    for (i32 x = 0; x < width; ++x) {
+        const i32 i = first + x;
+        m_row[static_cast<std::size_t>(x)] = (knot(i) <= t && t < knot(i + 1)) ? 1.0f : 0.0f;
+    }
+    m_work += static_cast<u64>(width);
+    for (i32 k = 2; k <= order; ++k) {
+        for (i32 x = 0; x + k <= width; ++x) {
+            const i32 i = first + x;
+            f32 value = 0.0f;
+            const f32 left = knot(i + k - 1) - knot(i);
+            if (left > 0.0f)
+                value += (t - knot(i)) / left * m_row[static_cast<std::size_t>(x)];
+            const f32 right = knot(i + k) - knot(i + 1);
+            if (right > 0.0f)
+                value += (knot(i + k) - t) / right * m_row[static_cast<std::size_t>(x + 1)];
+            m_row[static_cast<std::size_t>(x)] = value;
+        }
+        m_work += static_cast<u64>(width - k + 1);
+    }
+    for (i32 j = first; j <= last; ++j) {
+        const f32 b = m_row[static_cast<std::size_t>(j - first)];
         if (b >= 0.0f && b > 0.001f)
-            out += b * control[j];
+            out += b * control[static_cast<std::size_t>(j)];
     }
 }
 

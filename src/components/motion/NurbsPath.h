@@ -9,6 +9,11 @@
 //   and after each "pathChanged" on the node.
 // lod is the number of samples per control point; with lod 0 or 1 the
 // path holds the control points themselves.
+//
+// Levels come from other players too, so a generation is bounded: at most
+// maxSamples samples, and at most maxWork entries of the basis tables (a
+// sample costs about (control points in reach + order) x order of them);
+// a curve that asks for more gets fewer samples, with one log line.
 #include <vector>
 #include "components/motion/Path.h"
 #include "memory/PoolHandle.h"
@@ -23,6 +28,9 @@ public:
         u8 degree = 3;
         bool useLinkpoints = true;
     };
+
+    static constexpr u32 maxSamples = 16384;
+    static constexpr u64 maxWork = u64(1) << 22;
 
     NurbsPath() : Path(&s_componentType) {}
 
@@ -42,8 +50,12 @@ public:
     // (u(i) = min(max(i - degree, 0), n - degree)).
     f32 basis(i32 index, i32 order, f32 t) const;
     // The curve point at t: the control points weighted by their basis
-    // values above 0.001, added to out.
+    // values above 0.001, added to out. Only the control points whose basis
+    // reaches t are weighed (the others' is exactly 0), their bases taken
+    // from one shared table built as the recursion builds each of them.
     void evaluate(const V2fArray& control, V2f& out, f32 t);
+    // The basis-table entries the last generation computed.
+    u64 lastWork() const { return m_work; }
 
     u8 order() const { return m_order; }
     bool dirty() const { return m_dirty; }
@@ -68,6 +80,9 @@ private:
     i32 m_controlCount = 0;
     // Scratch rows of the basis computation.
     mutable std::vector<f32> m_row;
+    u64 m_work = 0;
+    // The log line about a curve cut down is written once.
+    bool m_reportedCut = false;
 };
 
 } // namespace TUL

@@ -365,9 +365,11 @@ V2f Path::bakeTransform(Node* reference) {
 }
 
 u32 Path::decomposeConvex(std::vector<ConvexDecomposition::Polygon>& out, u32 maxPolygons) {
-    if (points.size() < 3 || maxPolygons == 0)
+    if (points.size() < 3)
         return 0;
     out.clear();
+    if (maxPolygons == 0)
+        return 0;
     out.resize(maxPolygons);
     const ConvexDecomposition::Polygon outline(points.data(), static_cast<i32>(points.size()));
     const i32 found = ConvexDecomposition::decomposeConvex(&outline, out.data(), static_cast<i32>(maxPolygons));

@@ -14,6 +14,7 @@
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
 #include "graphics/Camera2D.h"
+#include "graphics/RenderManager.h"
 #include "utils/StringConversions.h"
 
 namespace TUL {
@@ -99,7 +100,7 @@ void Snap::doStretch() {
     Layer::Value layer = node->layer();
     if (layer == Layer::none && node->root())
         layer = node->root()->layer();
-    const Camera2D* camera = cameraForLayer(layer);
+    const Camera2D* camera = RenderManager::instance().cameraForLayer(layer);
 
     Node* parent = node->parent();
     if (parent && node->useParentTransform())

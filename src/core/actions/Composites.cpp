@@ -70,7 +70,14 @@ void Sequence::step(f32 dt) {
     FiniteTimeAction::step(dt);
     if (!current) return;
     current->step(dt);
-    while (current->isDone()) {
+    for (;;) {
+        if (!current->isDone()) {
+            // The sequence has reached its duration, yet rounding left the
+            // child short of its end (3.05f - 3.0f is just below 0.05f):
+            // the children still to come are finished now.
+            if (dt > 0.0f && elapsed >= duration) finishRemaining();
+            return;
+        }
         consumed += current->getDuration();
         ++cursor;
         if (cursor >= children.size()) {
@@ -83,6 +90,20 @@ void Sequence::step(f32 dt) {
         current = children[cursor];
         current->step(elapsed - consumed);
     }
+}
+
+void Sequence::finishRemaining() {
+    // One step of at least its whole duration brings a timed child to its
+    // end state and runs an instant one; a child that never ends (a
+    // repeat-forever) gets that one step and is left.
+    for (; cursor < children.size(); ++cursor) {
+        current = children[cursor];
+        current->step(std::max(current->getDuration(), std::numeric_limits<f32>::min()));
+        consumed += current->getDuration();
+    }
+    cursor = children.size() - 1;
+    done = true;
+    needsStart = true;
 }
 
 void Sequence::reverse() {

@@ -25,7 +25,8 @@ public:
     ~Sequence() override;
 
     // The children one after another; a child that ends with time to spare
-    // hands the rest to the next child in the same step.
+    // hands the rest to the next child in the same step. The step that
+    // brings the sequence to its duration finishes every child left.
     void step(f32 dt) override;
     void reverse() override;
     void start() override;
@@ -43,6 +44,8 @@ public:
 
 private:
     void addList(ActionBase* first, va_list rest);
+    // Runs every child from the current one on to its end, in order.
+    void finishRemaining();
 
     std::vector<ActionBase*> children;
     ActionBase* current = nullptr;

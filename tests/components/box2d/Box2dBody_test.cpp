@@ -1,3 +1,5 @@
+#include <functional>
+#include <cstdio>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -172,6 +174,71 @@ TEST_F(Box2dBodyTest, ImpulsesPassOnlyWhenFiniteAndWithinTheLimitAfterConversion
             EXPECT_NEAR(body->velocity().x, c.velocity, c.velocity * 1e-5f) << c.impulse.x << " at " << c.scale;
         }
         Node::destroy(owner, false);
+    }
+}
+
+// Every force operation holds the limit: a linear component or an angular
+// impulse beyond 57005 in magnitude, or not finite, is refused with the
+// operation's report and nothing reaches the body; a torque only needs to
+// be finite.
+TEST_F(Box2dBodyTest, EveryForceOperationRefusesWhatBreaksTheSolver) {
+    Box2dManager::setGravity(V2f(0.0f, 0.0f));
+    struct Operation {
+        const char* signature;
+        const char* message;  // the format, with the converted value(s)
+        bool linear;
+        bool torque;
+        std::function<void(Box2dBody*, f32)> apply;
+    };
+    const Operation operations[] = {
+        {"void TUL::Box2dBody::applyImpulseAtCenter(V2f, bool)", "instable impulse (%s | 0.000000)", true, false,
+         [](Box2dBody* b, f32 v) { b->applyImpulseAtCenter(V2f(v, 0.0f), false); }},
+        {"void TUL::Box2dBody::applyImpulseAtLocalPosition(V2f, V2f, bool)", "instable impulse (%s | 0.000000)", true,
+         false, [](Box2dBody* b, f32 v) { b->applyImpulseAtLocalPosition(V2f(v, 0.0f), V2f(0.0f, 0.0f), false); }},
+        {"void TUL::Box2dBody::applyForce(V2f, V2f, bool)", "instable force (%s | 0.000000)", true, false,
+         [](Box2dBody* b, f32 v) { b->applyForce(V2f(v, 0.0f), b->position(), false); }},
+        {"void TUL::Box2dBody::applyForceAtCenter(V2f, bool)", "instable force (%s | 0.000000)", true, false,
+         [](Box2dBody* b, f32 v) { b->applyForceAtCenter(V2f(v, 0.0f), false); }},
+        {"void TUL::Box2dBody::applyForceAtLocalPosition(V2f, V2f, bool)", "instable force (%s | 0.000000)", true,
+         false, [](Box2dBody* b, f32 v) { b->applyForceAtLocalPosition(V2f(v, 0.0f), V2f(0.0f, 0.0f), false); }},
+        {"void TUL::Box2dBody::applyTorque(f32, bool)", "instable torque (%s)", false, true,
+         [](Box2dBody* b, f32 v) { b->applyTorque(v, false); }},
+        {"void TUL::Box2dBody::applyAngularImpulse(f32, bool)", "instable impulse (%s)", false, false,
+         [](Box2dBody* b, f32 v) { b->applyAngularImpulse(v, false); }},
+    };
+    struct Value {
+        f32 value;
+        const char* text;
+        bool passesTheLimit;  // finite and at most 57005 in magnitude
+    };
+    const Value values[] = {
+        {57005.0f, "57005.000000", true},     {57005.5f, "57005.500000", false},
+        {-1000000.0f, "-1000000.000000", false}, {-inf, "-inf", false},
+        {nan, "nan", false},
+    };
+    for (const Operation& op : operations) {
+        for (const Value& v : values) {
+            SCOPED_TRACE(std::string(op.signature) + " with " + v.text);
+            Box2dBody* body = makeBody("body", V2f(0.0f, 0.0f));
+            const bool applied = v.passesTheLimit || (op.torque && std::isfinite(v.value));
+            const std::string err = captureStderr([&] { op.apply(body, v.value); });
+            Box2dManager::step(1.0f / 180.0f);
+            if (applied) {
+                EXPECT_EQ(err, "");
+                if (op.linear) {
+                    EXPECT_NE(body->velocity().x, 0.0f);
+                } else {
+                    EXPECT_NE(body->angularVelocity(), 0.0f);
+                }
+            } else {
+                char message[96];
+                std::snprintf(message, sizeof message, op.message, v.text);
+                EXPECT_EQ(err, report(op.signature, message));
+                EXPECT_EQ(body->velocity(), V2f(0.0f, 0.0f));
+                EXPECT_EQ(body->angularVelocity(), 0.0f);
+            }
+            Node::destroy(body->getNode(), false);
+        }
     }
 }
 

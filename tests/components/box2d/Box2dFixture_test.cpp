@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 #include "PhysicsTestSupport.h"
+#include "components/motion/Path.h"
+#include "utils/ConvexDecomposition.h"
 #include "components/box2d/ContactInfo.h"
 #include "components/logic/NodeFilter.h"
 #include "ui/tulved/GUIManager.h"
@@ -315,6 +317,27 @@ TEST_F(Box2dFixtureTest, ADegeneratePartAfterWeldingIsSkipped) {
     Box2dFixture* fixture = fixtureFrom(node, Box2dFixture::Def());
     EXPECT_TRUE(fixture->fixtures().empty());
     EXPECT_EQ(*updated, 1u);
+}
+
+// A slab whose outline ends in a hair-thin spike: the decomposition gives
+// the slab first and two slivers that Box2D would weld into nothing. The
+// slab is made; the slivers are skipped, and nothing aborts.
+TEST_F(Box2dFixtureTest, ADegeneratePartNextToAGoodOneLeavesTheGoodOneMade) {
+    const std::vector<V2f> spiked{V2f(0.0f, 0.0f),     V2f(4.0f, 0.0f), V2f(4.0f, 1.0f),
+                                  V2f(0.001f, 1.0f),   V2f(0.0f, 1.001f), V2f(0.0f, 4.0f),
+                                  V2f(-0.001f, 1.0005f)};
+    Node* node = bodyNode("n", V2f(0.0f, 0.0f), spiked);
+    Path* path = Path::findOn(node);
+    ASSERT_NE(path, nullptr);
+    std::vector<ConvexDecomposition::Polygon> parts;
+    ASSERT_EQ(path->decomposeConvex(parts, 64), 3u);
+    ASSERT_TRUE(parts.front().isUsable());
+    Box2dFixture* fixture = fixtureFrom(node, Box2dFixture::Def());
+    ASSERT_EQ(fixture->fixtures().size(), 1u);
+    const std::vector<b2Vec2> slab = vertices(fixture->fixtures().front());
+    EXPECT_EQ(slab.size(), 4u);
+    EXPECT_TRUE(contains(slab, 4.0f, 0.0f));
+    EXPECT_TRUE(contains(slab, 4.0f, 1.0f));
 }
 
 // ---- Filter ---------------------------------------------------------------------

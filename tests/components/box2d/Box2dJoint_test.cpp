@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include "components/box2d/ContactInfo.h"
 #include "components/box2d/JointTestSupport.h"
 
 using namespace TUL;
@@ -569,6 +570,133 @@ TEST_F(Box2dJointTest, EditsRebuildTheJointExceptAHingesRotation) {
         EXPECT_EQ(world().GetJointCount(), 1);
         Node::destroyAll();
     }
+}
+
+// ---- Joints asked for while the world steps ------------------------------------
+
+// What a contact handler does when it builds a model: a parent and a child,
+// each with a body, and a hinge between them, raised through its stages at
+// once as a spawn does. Box2D makes no bodies or joints inside the step.
+struct HingedModelInStep {
+    Box2dBody* parent = nullptr;
+    Box2dBody* child = nullptr;
+    Box2dRevoluteJoint* hinge = nullptr;
+    bool parentHadNoBodyYet = false;
+    bool hingeWaited = false;
+
+    void build() {
+        Node* top = Node::create("model", Symbol());
+        top->setPosition(V2f(10.0f, 4.0f));
+        parent = static_cast<Box2dBody*>(NodeUtils::addComponent(top, Box2dBody::s_componentType.id));
+        Node* arm = Node::create("arm", Symbol());
+        top->addChild(arm->handle());
+        arm->setPosition(V2f(1.0f, 0.0f));
+        child = static_cast<Box2dBody*>(NodeUtils::addComponent(arm, Box2dBody::s_componentType.id));
+        hinge = KestraneTest::PhysicsFixture::add<Box2dRevoluteJoint>(arm);
+        const Box2dRevoluteJoint::Def def;
+        hinge->readDef(&def, true);
+        parentHadNoBodyYet = parent->b2body() == nullptr;
+        SceneState::setLoadState(SceneState::Running);
+        top->initialize(nullptr);
+        hingeWaited = hinge->joint() == nullptr;
+    }
+};
+
+TEST_F(Box2dJointTest, AHingeMadeInsideAStepForBodiesOfThatStepExistsAfterIt) {
+    for (const bool worldBodyBefore : {false, true}) {
+        SCOPED_TRACE(worldBodyBefore ? "with a world body made before" : "without a world body");
+        Box2dManager::reset();
+        if (worldBodyBefore) {
+            ASSERT_NE(Box2dManager::worldBody(), nullptr);
+        }
+        Box2dBody* a = makeBody("a", V2f(0.0f, 0.0f));
+        makeBody("b", V2f(0.9f, 0.0f));
+        HingedModelInStep model;
+        bool built = false;
+        auto handler = [&](const ContactInfo&) {
+            if (built) return;
+            built = true;
+            model.build();
+        };
+        fixtureOf(a)->setUseBeginContactEvent(true);
+        Event* begin = EventManager::instance().getEvent(fixtureOf(a)->beginContactEventKey());
+        begin->connect(&handler, [](void* l, void* p) {
+            (*static_cast<decltype(handler)*>(l))(*static_cast<const ContactInfo*>(p));
+        });
+        step();
+        ASSERT_TRUE(built);
+        EXPECT_TRUE(model.parentHadNoBodyYet);
+        EXPECT_TRUE(model.hingeWaited);
+        EXPECT_EQ(Box2dAdapter::pendingCount(), 0u);
+        ASSERT_NE(model.parent->b2body(), nullptr);
+        ASSERT_NE(model.child->b2body(), nullptr);
+        ASSERT_NE(model.hinge->joint(), nullptr) << "the hinge was dropped";
+        EXPECT_EQ(model.hinge->joint()->GetBodyA(), model.parent->b2body());
+        EXPECT_EQ(model.hinge->joint()->GetBodyB(), model.child->b2body());
+        EXPECT_EQ(model.hinge->bodyAComponent(), model.parent);
+        EXPECT_EQ(model.hinge->bodyA(), Symbol("model"));
+        // The anchors were configured from the bodies' poses after the step:
+        // one world point, the arm's pivot.
+        expectNear(model.hinge->anchorAWorld(), V2f(11.0f, 4.0f), 1e-4f);
+        expectNear(model.hinge->anchorBWorld(), V2f(11.0f, 4.0f), 1e-4f);
+        // A rebuild keeps the parent: it never became the world body.
+        model.hinge->recreate(true);
+        ASSERT_NE(model.hinge->joint(), nullptr);
+        EXPECT_EQ(model.hinge->joint()->GetBodyA(), model.parent->b2body());
+        begin->disconnect(&handler);
+        Node::destroyAll();
+        SceneState::setLoadState(SceneState::Loading);
+    }
+}
+
+TEST_F(Box2dJointTest, AJointDestroyedInTheStepThatAskedForItIsNotMadeAfterIt) {
+    Box2dBody* a = makeBody("a", V2f(0.0f, 0.0f));
+    Box2dBody* b = makeBody("b", V2f(0.9f, 0.0f));
+    auto* joint = add<Box2dDistanceJoint>(b->getNode());
+    bool done = false;
+    auto handler = [&](const ContactInfo&) {
+        if (done) return;
+        done = true;
+        joint->setBodyAFromBody(a);
+        joint->setBodyBFromBody(b);
+        joint->createJoint(false);
+        joint->destroy();
+    };
+    fixtureOf(a)->setUseBeginContactEvent(true);
+    EventManager::instance().getEvent(fixtureOf(a)->beginContactEventKey())->connect(&handler, [](void* l, void* p) {
+        (*static_cast<decltype(handler)*>(l))(*static_cast<const ContactInfo*>(p));
+    });
+    step();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(joint->joint(), nullptr);
+    EXPECT_EQ(world().GetJointCount(), 0);
+    EXPECT_TRUE(joint->isDestroyed);
+}
+
+TEST_F(Box2dJointTest, TheWorldBodyAskedForInsideAStepRightAfterAResetIsThere) {
+    Box2dManager::reset();
+    Box2dBody* a = makeBody("a", V2f(0.0f, 0.0f));
+    makeBody("b", V2f(0.9f, 0.0f));
+    b2Body* inStep = nullptr;
+    Box2dBody* component = nullptr;
+    auto handler = [&](const ContactInfo&) {
+        if (inStep) return;
+        inStep = Box2dManager::worldBody();
+        component = Box2dManager::worldBodyComponent();
+    };
+    fixtureOf(a)->setUseBeginContactEvent(true);
+    EventManager::instance().getEvent(fixtureOf(a)->beginContactEventKey())->connect(&handler, [](void* l, void* p) {
+        (*static_cast<decltype(handler)*>(l))(*static_cast<const ContactInfo*>(p));
+    });
+    step();
+    ASSERT_NE(inStep, nullptr);
+    ASSERT_NE(component, nullptr);
+    EXPECT_EQ(component->b2body(), inStep);
+    EXPECT_EQ(reinterpret_cast<Box2dBody*>(inStep->GetUserData().pointer), component);
+    // After the step it is the same static body, and stays the world body.
+    EXPECT_EQ(Box2dManager::worldBody(), inStep);
+    EXPECT_EQ(inStep->GetType(), b2_staticBody);
+    EXPECT_EQ(component->getNode()->name(), Symbol("worldBody"));
 }
 
 } // namespace

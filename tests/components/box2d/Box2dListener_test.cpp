@@ -289,4 +289,50 @@ TEST_F(Box2dListenerTest, FixturesForgetWhatBox2dDestroysWithTheirBody) {
     EXPECT_EQ(world().GetBodyCount(), 0);
 }
 
+// The contact point in a body's own frame: from the body's origin, turned
+// back by the body's angle, in game units, whatever the physics scale.
+TEST_F(Box2dListenerTest, TheLocalContactPointIsInTheTurnedBodysFrameInGameUnits) {
+    Box2dManager::setPhysicsScale(2.0f);
+    Box2dManager::setGravity(V2f(0.0f, 0.0f));
+    Box2dBody* turned = makeBody("turned", V2f(3.0f, 1.0f));
+    turned->setAngle(0.5f);
+    Box2dBody* other = makeBody("other", V2f(3.8f, 1.3f));
+    // Read in the contact callback, where the body stands as the contact
+    // was found.
+    struct Probe {
+        Box2dBody* body;
+        V2f world{0.0f, 0.0f};
+        V2f local{0.0f, 0.0f};
+        V2f origin{0.0f, 0.0f};
+        f32 angle = 0.0f;
+        i32 calls = 0;
+    } probe{turned};
+    fixtureOf(turned)->setUseBeginContactEvent(true);
+    EventManager::instance().getEvent(fixtureOf(turned)->beginContactEventKey())->connect(&probe, [](void* l, void* p) {
+        auto* pr = static_cast<Probe*>(l);
+        const auto* info = static_cast<const ContactInfo*>(p);
+        if (pr->calls++ > 0 || info->contact->GetManifold()->pointCount == 0) return;
+        pr->world = Box2dManager::contactPoint(*info, 0);
+        pr->local = Box2dManager::localContactPoint(*info, pr->body);
+        pr->origin = pr->body->position();
+        pr->angle = pr->body->angle();
+    });
+    Box2dManager::step(1.0f / 180.0f);
+    ASSERT_GE(probe.calls, 1);
+    (void)other;
+    ASSERT_NEAR(probe.angle, 0.5f, 1e-3f);
+    // Worked out apart from the physics: the world point less the body's
+    // origin, turned back by the body's angle.
+    const V2f d = probe.world - probe.origin;
+    const f32 c = std::cos(probe.angle), s = std::sin(probe.angle);
+    const V2f expected(c * d.x + s * d.y, -s * d.x + c * d.y);
+    const V2f local = probe.local;
+    EXPECT_NEAR(local.x, expected.x, 1e-4f);
+    EXPECT_NEAR(local.y, expected.y, 1e-4f);
+    // The point lies on or in the box: within its half size (0.5) and the
+    // skin.
+    EXPECT_LE(std::fabs(local.x), 0.52f);
+    EXPECT_LE(std::fabs(local.y), 0.52f);
+}
+
 } // namespace

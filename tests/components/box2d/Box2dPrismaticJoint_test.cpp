@@ -229,4 +229,79 @@ TEST_F(Box2dPrismaticJointTest, ASaveKeepsTheSlidePositionAsTheAxisLength) {
     EXPECT_NEAR(joint->axisLength(), 2.0f - x, 1e-3f);
 }
 
+// Gameplay may raise a slider's motor force for a while (setMaxMotorForce
+// changes the live joint only); a save writes the defined force, as a
+// hinge's does, so the saved level holds base values.
+TEST_F(Box2dPrismaticJointTest, ASaveWritesTheDefinedMaxMotorForceNotTheRunningOne) {
+    Box2dPrismaticJoint::Def def;
+    def.anchorA = V2f(2.0f, 0.0f);
+    def.maxMotorForce = 9.0f;
+    auto* joint = slider(def);
+    completeScene();
+    ASSERT_NE(joint->joint(), nullptr);
+    joint->setMaxMotorForce(50.0f);
+    EXPECT_FLOAT_EQ(joint->maxMotorForce(), 50.0f);
+    EXPECT_FLOAT_EQ(joint->savedMaxMotorForce(), 9.0f);
+    EventManager::instance().getEvent(Symbol("userDataSaved"))->send(nullptr);
+    std::unique_ptr<Component::Def> saved(joint->createDef());
+    EXPECT_FLOAT_EQ(static_cast<Box2dPrismaticJoint::Def*>(saved.get())->maxMotorForce, 9.0f);
+    EXPECT_FLOAT_EQ(joint->prismaticJoint()->GetMaxMotorForce(), 9.0f) << "the running force is set back";
+}
+
+// A level whose lower limit lies above its upper one (the definition's
+// single setters take either order): the live hinge or slider gets the pair
+// in order, the range the two values bound, with a log line; the component
+// keeps the values as loaded, so a save writes back what was read.
+TEST_F(Box2dPrismaticJointTest, InvertedLimitsOfADefinitionReachTheLiveJointInOrder) {
+    for (const bool hinge : {true, false}) {
+        SCOPED_TRACE(hinge ? "hinge" : "slider");
+        bodyAt("base", V2f(0.0f, 0.0f), nullptr, b2_staticBody);
+        Box2dBody* moving = bodyAt("moving", V2f(0.0f, 0.0f));
+        Box2dJoint* joint = nullptr;
+        if (hinge) {
+            Box2dRevoluteJoint::Def def;
+            def.attachToParent = false;
+            def.bodyA = Symbol("base");
+            def.limitEnabled = true;
+            def.lowerLimit = 0.5f;
+            def.upperLimit = -0.25f;
+            joint = addJoint<Box2dRevoluteJoint>(moving->getNode(), def);
+        } else {
+            Box2dPrismaticJoint::Def def;
+            def.attachToParent = false;
+            def.bodyA = Symbol("base");
+            def.anchorA = V2f(1.0f, 0.0f);
+            def.limitEnabled = true;
+            def.lowerLimit = 0.5f;
+            def.upperLimit = -0.25f;
+            joint = addJoint<Box2dPrismaticJoint>(moving->getNode(), def);
+        }
+        testing::internal::CaptureStderr();
+        completeScene();
+        const std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_NE(joint->joint(), nullptr);
+        EXPECT_NE(err.find("lower limit 0.5 above upper limit -0.25"), std::string::npos) << err;
+        f32 lower = 0.0f, upper = 0.0f;
+        if (hinge) {
+            lower = static_cast<b2RevoluteJoint*>(joint->joint())->GetLowerLimit();
+            upper = static_cast<b2RevoluteJoint*>(joint->joint())->GetUpperLimit();
+        } else {
+            lower = static_cast<b2PrismaticJoint*>(joint->joint())->GetLowerLimit();
+            upper = static_cast<b2PrismaticJoint*>(joint->joint())->GetUpperLimit();
+        }
+        EXPECT_FLOAT_EQ(lower, -0.25f);
+        EXPECT_FLOAT_EQ(upper, 0.5f);
+        EXPECT_FLOAT_EQ(joint->lowerLimit(), 0.5f);
+        EXPECT_FLOAT_EQ(joint->upperLimit(), -0.25f);
+        // The solver holds the range: a push far past it ends inside it.
+        moving->setAngularVelocity(hinge ? 40.0f : 0.0f);
+        moving->setVelocity(hinge ? V2f(0.0f, 0.0f) : V2f(-40.0f, 0.0f));
+        step(120);
+        const f32 position = joint->jointPosition();
+        EXPECT_GE(position, -0.25f - 0.05f);
+        EXPECT_LE(position, 0.5f + 0.05f);
+        Node::destroyAll();
+    }
+}
+
 } // namespace

@@ -5,6 +5,8 @@
 #include "components/motion/Follow.h"
 #include "graphics/RenderManager.h"
 #include "graphics/Camera2D.h"
+#include "core/properties/PropertyManager.h"
+#include "ui/tulved/GUIManager.h"
 
 namespace KestraneTest {
 
@@ -13,6 +15,8 @@ protected:
     void TearDown() override {
         RenderManager::instance().cameraList().clear();
         camera.reset();
+        secondCamera.reset();
+        Camera2D::setWindowSizeSource(nullptr);
         MotionFixture::TearDown();
     }
     // A follower node at (0, 0) following `target` with the Def's settings.
@@ -29,6 +33,7 @@ protected:
     static void frameUpdate(Follow* follow) { follow->update(UpdatePhase::FrameAnimation); }
     Node* own = nullptr;
     std::unique_ptr<Camera2D> camera;
+    std::unique_ptr<Camera2D> secondCamera;
 };
 
 TEST_F(FollowTest, InertiaBlendsWithThePreviousPosition) {
@@ -135,15 +140,31 @@ TEST_F(FollowTest, EmptyPathTracksParentOrRootAndRootWins) {
     }
 }
 
-TEST_F(FollowTest, UiLayersProjectTheWorldPosition) {
+TEST_F(FollowTest, UiLayersProjectTheWorldPositionThroughTheLayersCamera) {
     Node* target = make("target");
     target->setPosition(V2f(30.0f, -12.0f));
     startScene(target);
+    // Two cameras draw the UI layers; the secondary one comes first in the
+    // list, and the layer's camera is the other one.
+    Camera2D::setWindowSizeSource([] { return V2u(1280, 720); });
+    secondCamera = std::make_unique<Camera2D>("camera2");
+    secondCamera->secondary = true;
+    secondCamera->setResolution(V2u(1280, 720));
+    secondCamera->setViewport(V4f(0.0f, 0.0f, 0.5f, 0.5f));
+    secondCamera->setPosition(V2f(-50.0f, 20.0f));
     camera = std::make_unique<Camera2D>("camera1");
+    camera->setResolution(V2u(1280, 720));
+    camera->setViewport(V4f(0.0f, 0.0f, 1.0f, 1.0f));
     camera->setPosition(V2f(10.0f, 0.0f));
+    RenderManager::instance().cameraList().push_back(secondCamera.get());
     RenderManager::instance().cameraList().push_back(camera.get());
+    ASSERT_EQ(RenderManager::instance().cameraForLayer(50), camera.get());
     const V2f ui = camera->worldToUi(V2f(30.0f, -12.0f));
-    ASSERT_FALSE(near2(ui, V2f(30.0f, -12.0f))) << "the test camera must project somewhere else";
+    const V2f uiOfSecond = secondCamera->worldToUi(V2f(30.0f, -12.0f));
+    // The cameras have viewports, so the projections tell them apart.
+    ASSERT_FALSE(near2(ui, V2f(0.0f, 0.0f), 1.0f));
+    ASSERT_FALSE(near2(ui, V2f(30.0f, -12.0f), 1.0f));
+    ASSERT_FALSE(near2(ui, uiOfSecond, 1.0f));
 
     struct Case {
         Layer::Value layer;
@@ -158,14 +179,37 @@ TEST_F(FollowTest, UiLayersProjectTheWorldPosition) {
         EXPECT_TRUE(near2(own->position(), c.expected, 1e-3f));
     }
 
-    // No camera draws "UI 1": the follower stays where it is.
+    // Only the secondary camera draws "UI 1": it is the layer's camera then.
     camera->hiddenLayers = u64(1) << 50;
-    own->setPosition(V2f(0.0f, 0.0f));
     Node::destroy(own, false);
     Follow* follow = follower(following("target"), nullptr, 50);
     startScene(own);
     frameUpdate(follow);
+    EXPECT_TRUE(near2(own->position(), uiOfSecond, 1e-3f));
+
+    // No camera draws "UI 1": the follower stays where it is.
+    secondCamera->hiddenLayers = u64(1) << 50;
+    Node::destroy(own, false);
+    follow = follower(following("target"), nullptr, 50);
+    startScene(own);
+    frameUpdate(follow);
     EXPECT_EQ(own->position(), V2f(0.0f, 0.0f));
+}
+
+TEST_F(FollowTest, TheTargetIsAnObjectNameAndAMissingOneIsReportedToTheEditor) {
+    for (const char* owner : {"Follow", "Follow::Def"}) {
+        const PropertyBase* target = PropertyManager::instance().findProperty(owner, "target");
+        ASSERT_NE(target, nullptr) << owner;
+        EXPECT_EQ(target->typeCode, static_cast<u32>(ValueType::ObjectName)) << owner;
+    }
+    GUIManager& gui = GUIManager::instance();
+    const u32 before = gui.notificationCount;
+    Follow* follow = follower(following("nowhere.to.be.found"));
+    startScene(own);
+    ASSERT_EQ(gui.notificationCount, before + 1);
+    EXPECT_EQ(gui.lastNotificationLevel, 1u);
+    EXPECT_EQ(gui.lastNotification, "Follow: Follow can't find it's set target: nowhere.to.be.found");
+    EXPECT_EQ(follow->targetNode(), nullptr);
 }
 
 TEST_F(FollowTest, StartAndStopEventsSwitchTheFollower) {
@@ -216,15 +260,6 @@ TEST_F(FollowTest, DestroyedTargetStopsTheFollowingEvenWhenItsSlotIsReused) {
     frameUpdate(follow);
     EXPECT_EQ(own->position(), V2f(5.0f, 5.0f));
     EXPECT_EQ(follow->targetNode(), nullptr);
-}
-
-TEST_F(FollowTest, MissingTargetWarnsTheEditor) {
-    Follow* follow = follower(following("nowhere.at.all"));
-    startScene(own);
-    frameUpdate(follow);
-    ASSERT_EQ(EditorNotifications::entries().size(), 1u);
-    EXPECT_EQ(EditorNotifications::entries()[0].text, "Follow: Follow can't find it's set target: nowhere.at.all");
-    EXPECT_EQ(EditorNotifications::entries()[0].level, 1u);
 }
 
 } // namespace KestraneTest

@@ -92,8 +92,11 @@ TEST_F(HeightFieldTest, TheColumnCountFollowsTheWholeWidth) {
         u32 columns;
     };
     // A column width of 0 or below has no columns (no division by zero).
-    const Case cases[] = {{30.0f, 5.0f, 6}, {33.9f, 5.0f, 6}, {30.0f, 0.0f, 0}, {30.0f, -2.0f, 0},
-                          {4.0f, 5.0f, 0},  {30.0f, 7.0f, 4}};
+    // The division is in the f32 of the fields: where f64 would round the
+    // other way (2.2f is a little above 2.2), the f32 count holds.
+    const Case cases[] = {{30.0f, 5.0f, 6}, {33.9f, 5.0f, 6}, {30.0f, 0.0f, 0},   {30.0f, -2.0f, 0},
+                          {4.0f, 5.0f, 0},  {30.0f, 7.0f, 4}, {22.0f, 2.2f, 10},  {3.0f, 0.3f, 10},
+                          {30.0f, 0.1f, 300}};
     for (const Case& c : cases) {
         HeightField* water = field(sized(c.width, c.columnWidth));
         EXPECT_EQ(water->columnCount(), c.columns) << c.width << " / " << c.columnWidth;

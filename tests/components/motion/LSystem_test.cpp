@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include "components/motion/LSystem.h"
 #include "components/motion/MotionTestSupport.h"
@@ -109,4 +110,47 @@ TEST_F(LSystemTest, PropertiesTakeEffectAtTheNextApply) {
     system->angle = 90.0f;
     apply->invoke(system);
     EXPECT_EQ(system->path()->points.size(), 3u);
+}
+
+// Levels come from other players: "iterations" is a u32, and its maximum
+// must not hold the level start up for days. The passes are counted.
+TEST_F(LSystemTest, TheExpansionIsBoundedWhateverTheIterationsAsk) {
+    struct Case {
+        const char* what;
+        const char* rule0;
+        const char* rule1;
+        u32 iterations;
+        u32 passes;        // passes run
+        const char* text;  // the end of the string (its first 8 characters)
+        bool reported;
+    };
+    const Case cases[] = {
+        // A pass that changes nothing ends the expansion.
+        {"a rule that rewrites F as F", "F=F", "F", 4294967295u, 1, "F", true},
+        {"the same within the editor's range", "F=F", "F", 32, 1, "F", false},
+        // Rules that go round without growing run the capped passes.
+        {"F and G swap forever", "F=G", "G=F", 4294967295u, LSystem::maxPasses, "F", true},
+        {"F and G swap, an odd count", "F=G", "G=F", 1023, 1023, "G", false},
+        // Growth by one character a pass fills the string before the cap.
+        {"growth fills the string first", "F=FG", "F", 4294967295u, 1023, "FGGGGGGG", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Node::destroyAll();
+        LSystem::Def def = rule(c.rule0, c.iterations);
+        def.rule1 = c.rule1;
+        testing::internal::CaptureStderr();
+        LSystem* system = grown(def);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(system->passesRun(), c.passes);
+        EXPECT_LE(system->passesRun(), LSystem::maxPasses);
+        EXPECT_EQ(std::string(system->text()).substr(0, 8), c.text);
+        const std::size_t lines = std::count(err.begin(), err.end(), '\n');
+        if (c.reported) {
+            EXPECT_NE(err.find("iterations are more than 1024"), std::string::npos) << err;
+            EXPECT_EQ(lines, 1u) << err;
+        } else {
+            EXPECT_EQ(err, "");
+        }
+    }
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "components/motion/MotionTestSupport.h"
 #include "components/motion/NurbsPath.h"
 #include "components/rendering/LinkPointRenderer.h"
@@ -142,4 +143,72 @@ TEST_F(NurbsPathTest, TheDefaultTrianglesBoundsStayThroughGeneration) {
     startScene(node);
     EXPECT_TRUE(nurbs->points.empty()) << "no link points";
     EXPECT_TRUE(near2(nurbs->size(), V2f(4.0f, 4.8f)));
+}
+
+// Only the control points whose basis reaches t are weighed, from one
+// shared table: the samples are the recursion's to the last bit.
+TEST_F(NurbsPathTest, SamplesAreTheRecursionsExactly) {
+    V2fArray control;
+    for (int i = 0; i < 17; ++i)
+        control.push_back(V2f(static_cast<f32>(i) * 1.37f, static_cast<f32>((i * 7) % 5) - 2.3f));
+    for (u8 degree : {u8(1), u8(2), u8(3), u8(5), u8(9), u8(16)}) {
+        SCOPED_TRACE(int(degree));
+        Node::destroyAll();
+        NurbsPath* nurbs = curve(control, degree, 5);
+        const i32 n = static_cast<i32>(control.size());
+        const u32 count = static_cast<u32>(nurbs->points.size());
+        ASSERT_EQ(count, 5u * control.size());
+        const f32 tMax = static_cast<f32>(n - degree);
+        for (u32 i = 0; i < count; ++i) {
+            f32 t = static_cast<f32>(i) * tMax / static_cast<f32>(count - 1);
+            if (i == count - 1) t -= 0.001f;
+            V2f expected(0.0f, 0.0f);
+            for (i32 j = 0; j < n; ++j) {
+                const f32 b = nurbs->basis(j, nurbs->order(), t);
+                if (b >= 0.0f && b > 0.001f) expected += b * control[static_cast<std::size_t>(j)];
+            }
+            EXPECT_EQ(nurbs->points[i], expected) << "sample " << i;
+        }
+    }
+}
+
+// Levels come from other players: a curve that asks for too much work gets
+// fewer samples, with one log line; the work is counted, not timed.
+TEST_F(NurbsPathTest, TheWorkOfAGenerationIsBounded) {
+    struct Case {
+        const char* what;
+        i32 points;
+        u8 degree;
+        u16 lod;
+    };
+    const Case cases[] = {
+        {"128 points of degree 127", 128, 127, 3},
+        {"lod 65535 over 256 points", 256, 3, 65535},
+        {"everything at its largest", 256, 254, 65535},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Node::destroyAll();
+        V2fArray control;
+        for (i32 i = 0; i < c.points; ++i) control.push_back(V2f(static_cast<f32>(i), static_cast<f32>(i % 4)));
+        testing::internal::CaptureStderr();
+        NurbsPath* nurbs = curve(control, c.degree, c.lod);
+        // A second generation says nothing more.
+        EventManager::instance().send(nurbs->getNode(), "pathChanged", nullptr);
+        nurbs->update(512);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_LE(nurbs->lastWork(), NurbsPath::maxWork);
+        EXPECT_GT(nurbs->lastWork(), 0u);
+        EXPECT_LE(nurbs->points.size(), static_cast<std::size_t>(NurbsPath::maxSamples));
+        EXPECT_GE(nurbs->points.size(), 2u);
+        EXPECT_EQ(nurbs->points.front(), control.front());
+        EXPECT_NE(err.find("too much work"), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+    // An ordinary curve is left whole.
+    Node::destroyAll();
+    testing::internal::CaptureStderr();
+    NurbsPath* ordinary = curve(square, 3, 20);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(ordinary->points.size(), 80u);
 }

@@ -266,6 +266,30 @@ TEST_F(PathTest, DecomposeConvexGivesStrictlyConvexCounterClockwiseParts) {
     EXPECT_EQ(all.size(), found + 1);
 }
 
+// An outline that folds back along its own edge: the decomposition gives a
+// part of three points on one line next to the good one, and only the
+// strictly convex part is kept. With room for no part at all, the list is
+// emptied.
+TEST_F(PathTest, DecomposeConvexDropsAPartOnOneLineAndEmptiesTheListWithoutRoom) {
+    const V2fArray folded = {V2f(0.0f, 0.0f), V2f(2.0f, 0.0f), V2f(1.0f, 0.0f),
+                             V2f(2.0f, 0.5f), V2f(2.0f, 2.0f), V2f(0.0f, 2.0f)};
+    Path* path = pathOf(folded);
+    std::vector<ConvexDecomposition::Polygon> all;
+    ASSERT_EQ(path->decomposeConvexPoints(all, 64), 2);
+    std::vector<ConvexDecomposition::Polygon> parts;
+    ASSERT_EQ(path->decomposeConvex(parts, 64), 1u);
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_TRUE(strictlyConvexCcw(parts[0]));
+    EXPECT_NEAR(parts[0].area(), 3.75f, 1e-4f);
+    // The dropped part is the one on a line.
+    bool lineDropped = false;
+    for (auto& part : all) lineDropped = lineDropped || (part.count == 3 && std::fabs(part.area()) < 1e-6f);
+    EXPECT_TRUE(lineDropped);
+
+    EXPECT_EQ(path->decomposeConvex(parts, 0), 0u);
+    EXPECT_TRUE(parts.empty());
+}
+
 TEST_F(PathTest, BakeTransformCentresThePointsAndMarksThemOverridden) {
     Node* node = defNode("ridge");
     trackOverrides(node);

@@ -57,6 +57,34 @@ TEST_F(SnapTest, ScreenSpaceLayerPlacesAgainstTheViewport) {
     EXPECT_TRUE(near2(node->position(), V2f(-960.0f - 50.0f + 10.0f, 540.0f + 25.0f - 10.0f)));
 }
 
+// Each of the nine alignments shifts a 100 x 50 box by half its width and
+// height its own way from the placed point (0, 0).
+TEST_F(SnapTest, EveryAlignmentShiftsByHalfTheBoxItsOwnWay) {
+    struct Case {
+        Geometry::Alignment alignment;
+        V2f expected;
+    };
+    const Case cases[] = {
+        {Geometry::Center, V2f(0.0f, 0.0f)},        {Geometry::Left, V2f(-50.0f, 0.0f)},
+        {Geometry::Top, V2f(0.0f, 25.0f)},          {Geometry::Right, V2f(50.0f, 0.0f)},
+        {Geometry::Bottom, V2f(0.0f, -25.0f)},      {Geometry::TopLeft, V2f(-50.0f, 25.0f)},
+        {Geometry::TopRight, V2f(50.0f, 25.0f)},    {Geometry::BottomLeft, V2f(-50.0f, -25.0f)},
+        {Geometry::BottomRight, V2f(50.0f, -25.0f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.alignment));
+        Node::destroyAll();
+        Node* node = make("node");
+        node->setPosition(V2f(5.0f, 7.0f));
+        box(node, V2f(100.0f, 50.0f));
+        Snap::Def def;
+        def.alignment = c.alignment;
+        load<Snap>(node, def);
+        startScene(node);
+        EXPECT_TRUE(near2(node->position(), c.expected));
+    }
+}
+
 TEST_F(SnapTest, StretchToTheParentKeepsTheAspect) {
     Node* parent = make("parent");
     box(parent, V2f(400.0f, 300.0f));

@@ -76,6 +76,33 @@ TEST_F(Spatial2dTest, TheSizeFollowsEverySetSizeIntoTheBounds) {
     EXPECT_EQ(sizer->center(), V2f(0.0f, 0.0f));
 }
 
+// A parent's bounds hold its children's: once read, they are rebuilt when a
+// child's box grows or a grandchild with a box joins below it.
+TEST_F(Spatial2dTest, AParentsBoundsFollowAChildResizedOrAGrandchildAddedAfterARead) {
+    for (const bool grandchild : {false, true}) {
+        SCOPED_TRACE(grandchild ? "a grandchild added" : "the child resized");
+        Node* parent = make("parent");
+        Node* child = make("child", parent);
+        Sizer* box = load<Sizer>(child, Sizer::Def());
+        box->setSize(V2f(1.0f, 1.0f));
+        const Rect2f before = parent->getWorldBounds();
+        EXPECT_TRUE(near2(V2f(before.minX, before.minY), V2f(-0.5f, -0.5f)));
+        EXPECT_TRUE(near2(V2f(before.maxX, before.maxY), V2f(0.5f, 0.5f)));
+        if (grandchild) {
+            // Sized before it joins the tree: the joining itself counts.
+            Node* below = make("below");
+            load<Sizer>(below, Sizer::Def())->setSize(V2f(4.0f, 2.0f));
+            child->addChild(below->handle());
+        } else {
+            box->setSize(V2f(4.0f, 2.0f));
+        }
+        const Rect2f after = parent->getWorldBounds();
+        EXPECT_TRUE(near2(V2f(after.minX, after.minY), V2f(-2.0f, -1.0f)));
+        EXPECT_TRUE(near2(V2f(after.maxX, after.maxY), V2f(2.0f, 1.0f)));
+        Node::destroy(parent, false);
+    }
+}
+
 TEST_F(Spatial2dTest, TheSizePropertyRunsTheSubclassesSetSize) {
     Node* node = make("node");
     auto* probe = addTo<KestraneTest::SizeProbe>(node);
