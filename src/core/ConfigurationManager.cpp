@@ -69,12 +69,16 @@ bool ConfigurationManager::load() {
     const std::string path = optionsPath();
     bool read = false;
     TiXmlDocument document;
-    if (XmlUtils::tryLoadDocument(&document, path.c_str(), false)) {
+    const XmlUtils::LoadResult result = XmlUtils::loadPlayerFile(&document, path.c_str());
+    if (result == XmlUtils::LoadResult::Loaded) {
         // The document element is taken whatever its name.
         const TiXmlElement* root = document.FirstChildElement();
         if (root) loadSection(root->FirstChildElement(), userOwner(), getSection(nullptr));
         read = true;
-    } else if (System::fileExists(path.c_str())) {
+    } else if (result == XmlUtils::LoadResult::Unreadable) {
+        // Logged by the reader: the defaults apply, and no save of the
+        // settings replaces the file this run.
+    } else if (result == XmlUtils::LoadResult::Damaged) {
         // The next save replaces the damaged file; keep its bytes beside it
         // so the player's settings can still be recovered by hand.
         const std::string kept = path + ".damaged";

@@ -39,17 +39,20 @@ i32 thousandths(const char* text) {
 
 // Reads a sync file and creates a root node of the level scope from each
 // child element of its "root". False when the file was not read. A file of
-// the player's own that exists but can't be parsed is moved aside, so the
-// next save doesn't replace it unseen.
+// the player's own that read whole but can't be parsed is moved aside, so
+// the next save doesn't replace it unseen; one that could not be read at
+// all stays where it is, and no save replaces it (XmlUtils::mayReplace).
 bool createNodesFrom(const std::string& path, bool playersOwn) {
     TiXmlDocument document;
-    if (!XmlUtils::tryLoadDocument(&document, path.c_str(), false)) {
-        if (System::fileExists(path.c_str())) {
-            if (playersOwn)
-                SavegameManager::keepDamagedFile(path, "saved level state");
-            else
-                TUL_LOG_ERROR("the sync file '%s' could not be read", path.c_str());
-        }
+    if (playersOwn) {
+        const XmlUtils::LoadResult result = XmlUtils::loadPlayerFile(&document, path.c_str());
+        if (result == XmlUtils::LoadResult::Damaged)
+            SavegameManager::keepDamagedFile(path, "saved level state");
+        if (result != XmlUtils::LoadResult::Loaded)
+            return false;
+    } else if (!XmlUtils::tryLoadDocument(&document, path.c_str(), false)) {
+        if (System::fileExists(path.c_str()))
+            TUL_LOG_ERROR("the sync file '%s' could not be read", path.c_str());
         return false;
     }
     const TiXmlElement* root = document.RootElement();
@@ -90,7 +93,25 @@ Event& SavegameManager::resetEvent() {
     return event;
 }
 
+void SavegameManager::removeStaleTemporaries() {
+    // The settings and the store live in the user folder; the progress in
+    // each package's sync folder, copied into its "backup" at every save.
+    const std::string user = System::getUserFolder().c_str();
+    std::vector<std::string> folders{user, user + "store/"};
+    for (const auto& [id, package] : PackageManager::getPackages()) {
+        if (!package || package->syncFolder.empty())
+            continue;
+        folders.push_back(package->syncFolder.c_str());
+        folders.push_back(std::string(package->syncFolder.c_str()) + "backup/");
+    }
+    for (const std::string& folder : folders)
+        if (const u32 removed = System::removeStaleTemporaryFiles(folder.c_str()))
+            TUL_LOG("removed %u temporary file%s that unfinished saves left in '%s'", removed,
+                    removed == 1 ? "" : "s", folder.c_str());
+}
+
 void SavegameManager::init() {
+    removeStaleTemporaries();
     ConfigurationManager& configuration = ConfigurationManager::instance();
     bool resetOnStart = false;
     if (const ConfigurationValue* value = configuration.findValue("resetOnStart", "progress"))
@@ -179,22 +200,27 @@ bool SavegameManager::save(Node* transcendingNode) {
     EventManager::instance().sendKey(Symbol("gameSaves"), nullptr);
 
     // A quit before any level has no level to write.
-    if (const LevelState* level = GameStateManager::instance().currentLevelState()) {
-        const std::string path = getUserFilePrefix() + level->levelName.c_str() + ".sync.xml";
-        TiXmlDocument document(path.c_str());
-        auto* root = new TiXmlElement("root");
-        document.LinkEndChild(root);
-        saveUserData(root, Symbol("level"));
-        if (!XmlUtils::saveDocument(&document)) {
-            TUL_LOG_ERROR("the progress of level '%s' was not saved", level->levelName.c_str());
-            return false;
-        }
-    }
+    const LevelState* level = GameStateManager::instance().currentLevelState();
+    if (level && !saveLevelSync(Symbol(level->levelName)))
+        return false;
     if (!UniqueObjectManager::instance().save())
         return false;
     if (!StatisticsManager::instance().save())
         return false;
     return written;
+}
+
+bool SavegameManager::saveLevelSync(Symbol levelName) {
+    const std::string path = getUserFilePrefix() + levelName.c_str() + ".sync.xml";
+    TiXmlDocument document(path.c_str());
+    auto* root = new TiXmlElement("root");
+    document.LinkEndChild(root);
+    saveUserData(root, Symbol("level"));
+    if (!XmlUtils::saveDocument(&document)) {
+        TUL_LOG_ERROR("the progress of level '%s' was not saved", levelName.c_str());
+        return false;
+    }
+    return true;
 }
 
 void SavegameManager::backUp(const std::string& syncFolder) {
@@ -206,6 +232,9 @@ void SavegameManager::backUp(const std::string& syncFolder) {
         return;
     }
     for (const std::string& file : files) {
+        // A write in progress is no part of the save it belongs to.
+        if (System::isTemporaryFileName(file.c_str()))
+            continue;
         const std::string target = backupFolder + "/" + file;
         if (!System::copyFile(target.c_str(), (syncFolder + file).c_str()))
             TUL_LOG_ERROR("could not back up '%s' into '%s'", file.c_str(), backupFolder.c_str());
@@ -216,7 +245,12 @@ bool SavegameManager::saveTranscendingNode(Node* node) {
     const std::string path = getUserFilePrefix() + "transcending.xml";
     if (!node) {
         // Nothing is carried out of this level: the last carried node must
-        // not come back at the next load.
+        // not come back at the next load. A file that could not be read
+        // holds a node the player never got back: it stays.
+        if (!XmlUtils::mayReplace(path.c_str())) {
+            TUL_LOG_ERROR("the carried object's file '%s' is kept", path.c_str());
+            return false;
+        }
         if (System::fileExists(path.c_str()) && !System::deleteFile(path.c_str())) {
             TUL_LOG_ERROR("the carried object's file '%s' could not be removed", path.c_str());
             return false;

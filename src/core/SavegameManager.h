@@ -36,7 +36,9 @@ public:
     static SavegameManager& instance();
 
     // Start-up, once the packages are loaded and the master package is
-    // active: reads "resetOnStart" (section "progress"), sets the player as
+    // active: removes the temporary files that killed saves left (in the
+    // user folder, its store, and each package's sync and backup folders),
+    // reads "resetOnStart" (section "progress"), sets the player as
     // the user, erases every built-in package's progress when the stored
     // version is not compatible or resetOnStart is set, then loads the
     // user's progress.
@@ -65,6 +67,10 @@ public:
     // is read. True when the last sync file tried was read.
     bool loadLevelSync(LevelState* level);
     bool loadLevelSync(Symbol levelName, const std::string& packageSyncFile);
+    // Writes the user's sync file of the level: its persistent root nodes
+    // of the level scope that are not deleted, as the player left them (the
+    // step of save that writes the level). False (logged) when not written.
+    bool saveLevelSync(Symbol levelName);
 
     // Erases a package's progress (none: the active package). For the
     // active package the reset listeners run and the consumed records go.
@@ -95,9 +101,13 @@ public:
     static Event& saveEvent();
     static Event& resetEvent();
 
-    // A save file that can't be parsed is moved aside as "<path>.damaged"
-    // (logged), so that nothing written later replaces what the player had.
+    // A save file that read whole but can't be parsed is moved aside as
+    // "<path>.damaged" (logged), so that nothing written later replaces what
+    // the player had. A file that could not be read is never moved: it is
+    // left as it is and no save replaces it (XmlUtils::loadPlayerFile).
     static void keepDamagedFile(const std::string& path, const char* what);
+    // The start-up clean-up of init, on its own.
+    static void removeStaleTemporaries();
 
     // Back to a new manager's state (tests): no user, saving enabled.
     void reset();

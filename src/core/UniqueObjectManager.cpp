@@ -271,12 +271,19 @@ void UniqueObjectManager::load() {
     if (path.empty())
         return;
     TiXmlDocument document;
-    if (!XmlUtils::tryLoadDocument(&document, path.c_str(), true)) {
-        if (System::fileExists(path.c_str())) {
-            SavegameManager::keepDamagedFile(path, "unique-object records");
-        } else if (!XmlUtils::createEmptyDocument(path.c_str())) {
+    switch (XmlUtils::loadPlayerFile(&document, path.c_str())) {
+    case XmlUtils::LoadResult::Loaded:
+        break;
+    case XmlUtils::LoadResult::Missing:
+        TUL_LOG("skipping missing file '%s'", path.c_str());
+        if (!XmlUtils::createEmptyDocument(path.c_str()))
             TUL_LOG_ERROR("the unique-object records '%s' could not be created", path.c_str());
-        }
+        return;
+    case XmlUtils::LoadResult::Damaged:
+        SavegameManager::keepDamagedFile(path, "unique-object records");
+        return;
+    case XmlUtils::LoadResult::Unreadable:
+        // Logged; the file stays, and no save replaces it.
         return;
     }
     const TiXmlElement* first = document.FirstChildElement();

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <tinyxml.h>
 #include "core/ConfigurationManager.h"
+#include "core/SavegameManager.h"
 #include "platform/Logger.h"
 #include "platform/System.h"
 #include "utils/XmlUtils.h"
@@ -407,7 +408,14 @@ std::vector<u64> LocalStore::readSubscriptions() const {
     std::vector<u64> ids;
     TiXmlDocument document;
     const std::string path = folder + "subscriptions.xml";
-    if (!XmlUtils::tryLoadDocument(&document, path.c_str(), false) || !document.FirstChildElement())
+    const XmlUtils::LoadResult result = XmlUtils::loadPlayerFile(&document, path.c_str());
+    // What read whole but holds no list is set aside before a subscription
+    // writes a new list; what could not be read stays, and no subscription
+    // replaces it (the write is refused).
+    if (result == XmlUtils::LoadResult::Damaged ||
+        (result == XmlUtils::LoadResult::Loaded && !document.FirstChildElement()))
+        SavegameManager::keepDamagedFile(path, "workshop subscriptions");
+    if (result != XmlUtils::LoadResult::Loaded || !document.FirstChildElement())
         return ids;
     for (const TiXmlElement* e = document.FirstChildElement()->FirstChildElement("item"); e;
          e = e->NextSiblingElement("item")) {

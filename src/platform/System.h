@@ -21,6 +21,9 @@ bool fileExists(const char* path);
 // True when the path opens as a folder; false for null, empty or paths
 // longer than 4095 bytes.
 bool folderExists(const char* path);
+// True when something exists at the path that can't be opened for reading
+// (errno tells why); false for a missing path and one that opens.
+bool existsUnreadable(const char* path);
 
 // Empties out, then appends the names (not paths) of the folder's entries in
 // the order the directory yields them. An entry is a folder when its joined
@@ -52,13 +55,22 @@ bool copySubfolder(const char* destinationParent, const char* sourceParent, cons
                    bool recursive, const char* filter = nullptr);
 
 // Reads the whole file into a new[] buffer of size + 1 bytes, the last one
-// 0. The caller delete[]s it. On failure data is null, size 0.
+// 0. The caller delete[]s it. On failure data is null, size 0, and errno
+// tells why: ENOENT (or ENOTDIR) for a missing file, anything else for a
+// file that is there but could not be read whole.
 bool readFile(const char* path, char*& data, i32& size);
 // Replaces the file with the bytes, atomically: a temporary file in the same
 // folder is written, flushed to disk and renamed over the old one, so a
 // failure leaves the old content. False for size <= 0 or null data (nothing
-// is created then) and for every failed step.
+// is created then), for an existing file that can't be read (it is never
+// replaced) and for every failed step, the flush of the folder after the
+// rename included.
 bool writeFile(const char* path, const void* data, i32 size);
+// Whether a file name is that of writeFile's temporary files.
+bool isTemporaryFileName(const char* name);
+// Removes from the folder the temporary files of writes that a killed
+// process left (never those of a running process); returns how many.
+u32 removeStaleTemporaryFiles(const char* folder);
 // Appends the bytes to the file, creating it when missing.
 bool appendFile(const char* path, const void* data, i32 size);
 // Last modification in seconds since 1970; 0 when the path can't be examined.
@@ -72,7 +84,11 @@ u32 getModificationTime(const char* path);
 // that name then stays as it was).
 bool zipFolder(const char* archivePath, const char* folderPath);
 // Unpacks the archive into destination/<archive name without extension>/,
-// replacing an older copy only when the whole archive unpacked. Entries with
+// replacing an older copy only when the whole archive unpacked: the new
+// copy is unpacked beside the old one and the two are swapped in one step
+// (where the file system can't, the old copy is renamed aside first, and a
+// process killed between the two renames leaves it for
+// finishInterruptedUnpacks to bring back). Entries with
 // absolute names, "..", backslashes or other unsafe names fail the unpack,
 // as do archives of more than 4096 entries or 64 MiB unpacked; nothing is
 // ever written outside the target, and a failed unpack leaves nothing behind.
@@ -80,6 +96,12 @@ bool zipFolder(const char* archivePath, const char* folderPath);
 // entry, which limit): archives come from other players, and the caller's
 // false alone would not say what was wrong with one.
 bool extractZip(const char* archivePath, const char* destinationFolder);
+// Start-up of a folder that extractZip unpacks into: what unpacks of a
+// killed process left there goes (a half unpacked copy, an old copy that
+// was replaced), and an old copy that was renamed aside without its
+// replacement arriving takes its place again. Each step is logged; returns
+// how many leftovers were handled.
+u32 finishInterruptedUnpacks(const char* destinationFolder);
 
 // ---------------------------------------------------------------------------
 // Folders and names. Folder values end with a slash.

@@ -123,6 +123,63 @@ bool unpackEntry(zip_t* archive, zip_uint64_t index, const std::string& path, zi
     return ok;
 }
 
+// Folders of an unpack in progress, beside the target: the new copy while
+// it unpacks, and the old copy renamed aside where the two can't be
+// swapped in one step (named after the target, so that a start-up after a
+// kill knows which package it was).
+constexpr char unpackPrefix[] = ".kestrane-unpack-";
+constexpr char asidePrefix[] = ".kestrane-old-";
+// Longest name of a folder entry.
+constexpr size_t maxEntryName = 255;
+
+// Puts the complete new copy (fresh) in the target's place. The target is
+// never missing on the way: an old folder is swapped with the new one in
+// one step, and only then deleted. Where the file system can't swap, the
+// old folder goes aside under a name that tells whose it was, the new one
+// comes in, and then the old one goes; a process killed in between leaves
+// the old copy aside for finishInterruptedUnpacks to bring back.
+bool swapIn(const std::string& fresh, const std::string& target, const std::string& destination,
+            const std::string& name, const char* archivePath) {
+    struct stat old;
+    if (::lstat(target.c_str(), &old) != 0) return FileIo::calls().rename(fresh.c_str(), target.c_str()) == 0;
+    if (S_ISLNK(old.st_mode)) {
+        // A link in the target's place goes; what it points to stays as it is.
+        return ::unlink(target.c_str()) == 0 && FileIo::calls().rename(fresh.c_str(), target.c_str()) == 0;
+    }
+    if (!S_ISDIR(old.st_mode)) {
+        TUL_LOG_ERROR("can't unpack '%s': '%s' is not a folder", archivePath, target.c_str());
+        return false;
+    }
+    if (FileIo::calls().exchange(fresh.c_str(), target.c_str()) == 0) {
+        // The old copy is now where the new one was unpacked.
+        if (!removeDirectory(fresh.c_str(), true))
+            TUL_LOG_ERROR("could not remove the old copy of '%s' (now '%s')", target.c_str(), fresh.c_str());
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+
+    if (sizeof asidePrefix - 1 + name.size() > maxEntryName) {
+        TUL_LOG_ERROR("can't unpack '%s': the name '%s' is too long to set the old copy aside", archivePath,
+                      name.c_str());
+        return false;
+    }
+    const std::string aside = destination + "/" + asidePrefix + name;
+    // An old copy left aside by an earlier unpack of this name is older
+    // than the target that took its place.
+    struct stat earlier;
+    if (::lstat(aside.c_str(), &earlier) == 0 && !removeDirectory(aside.c_str(), true)) return false;
+    if (FileIo::calls().rename(target.c_str(), aside.c_str()) != 0) return false;
+    if (FileIo::calls().rename(fresh.c_str(), target.c_str()) != 0) {
+        const int saved = errno;
+        FileIo::calls().rename(aside.c_str(), target.c_str());
+        errno = saved;
+        return false;
+    }
+    if (!removeDirectory(aside.c_str(), true))
+        TUL_LOG_ERROR("could not remove the old copy of '%s' (now '%s')", target.c_str(), aside.c_str());
+    return true;
+}
+
 std::string parentOf(const std::string& path) {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
@@ -258,7 +315,7 @@ bool extractZip(const char* archivePath, const char* destinationFolder) {
     const std::string target = destination + "/" + name;
 
     // Unpack into a fresh sibling folder and swap it in only when complete.
-    std::string fresh = destination + "/.kestrane-unpack-XXXXXX";
+    std::string fresh = destination + "/" + unpackPrefix + "XXXXXX";
     if (!::mkdtemp(fresh.data())) {
         zip_discard(archive);
         return false;
@@ -270,42 +327,48 @@ bool extractZip(const char* archivePath, const char* destinationFolder) {
         return false;
     }
 
-    struct stat old;
-    if (::lstat(target.c_str(), &old) != 0) {
-        if (::rename(fresh.c_str(), target.c_str()) == 0) return true;
-        removeDirectory(fresh.c_str(), true);
-        return false;
+    if (swapIn(fresh, target, destination, name, archivePath)) return true;
+    removeDirectory(fresh.c_str(), true);
+    return false;
+}
+
+u32 finishInterruptedUnpacks(const char* destinationFolder) {
+    if (!destinationFolder || !*destinationFolder) return 0;
+    std::string destination = destinationFolder;
+    while (destination.size() > 1 && destination.back() == '/') destination.pop_back();
+    std::vector<std::string> names;
+    listFolders(names, destination.c_str(), ".kestrane-");
+    u32 handled = 0;
+    for (const std::string& entry : names) {
+        const std::string path = destination + "/" + entry;
+        if (entry.compare(0, sizeof unpackPrefix - 1, unpackPrefix) == 0) {
+            // Half unpacked, or the old copy that a swap brought out.
+            if (removeDirectory(path.c_str(), true))
+                TUL_LOG("removed '%s', left by an unpack that did not finish", path.c_str());
+            else
+                TUL_LOG_ERROR("could not remove '%s', left by an unpack that did not finish", path.c_str());
+            ++handled;
+            continue;
+        }
+        if (entry.compare(0, sizeof asidePrefix - 1, asidePrefix) != 0) continue;
+        const std::string name = entry.substr(sizeof asidePrefix - 1);
+        const std::string original = destination + "/" + name;
+        struct stat st;
+        if (!name.empty() && !isDotOrDotDot(name) && ::lstat(original.c_str(), &st) != 0 && errno == ENOENT) {
+            // The process died between moving the old copy aside and
+            // bringing the new one in: the old copy is still the package.
+            if (FileIo::calls().rename(path.c_str(), original.c_str()) == 0)
+                TUL_LOG("brought '%s' back: the copy that was to replace it never arrived", original.c_str());
+            else
+                TUL_LOG_ERROR("could not bring '%s' back from '%s'", original.c_str(), path.c_str());
+        } else if (removeDirectory(path.c_str(), true)) {
+            TUL_LOG("removed '%s', an old copy that was replaced", path.c_str());
+        } else {
+            TUL_LOG_ERROR("could not remove '%s', an old copy that was replaced", path.c_str());
+        }
+        ++handled;
     }
-    if (S_ISLNK(old.st_mode)) {
-        // A link in the target's place goes; what it points to stays as it is.
-        if (::unlink(target.c_str()) == 0 && ::rename(fresh.c_str(), target.c_str()) == 0) return true;
-        removeDirectory(fresh.c_str(), true);
-        return false;
-    }
-    if (!S_ISDIR(old.st_mode)) {
-        TUL_LOG_ERROR("can't unpack '%s': '%s' is not a folder", archivePath, target.c_str());
-        removeDirectory(fresh.c_str(), true);
-        return false;
-    }
-    // Move the old copy aside (over an empty placeholder folder), bring the
-    // new one in, and only then delete the old one.
-    std::string aside = destination + "/.kestrane-old-XXXXXX";
-    if (!::mkdtemp(aside.data())) {
-        removeDirectory(fresh.c_str(), true);
-        return false;
-    }
-    if (::rename(target.c_str(), aside.c_str()) != 0) {
-        ::rmdir(aside.c_str());
-        removeDirectory(fresh.c_str(), true);
-        return false;
-    }
-    if (::rename(fresh.c_str(), target.c_str()) != 0) {
-        ::rename(aside.c_str(), target.c_str());
-        removeDirectory(fresh.c_str(), true);
-        return false;
-    }
-    removeDirectory(aside.c_str(), true);
-    return true;
+    return handled;
 }
 
 } // namespace TUL::System

@@ -108,12 +108,18 @@ void StatisticsManager::loadScores() {
     if (path.empty())
         return;
     TiXmlDocument document;
-    if (!XmlUtils::tryLoadDocument(&document, path.c_str(), false)) {
-        if (System::fileExists(path.c_str())) {
-            SavegameManager::keepDamagedFile(path, "statistics and scores");
-        } else if (!XmlUtils::createEmptyDocument(path.c_str())) {
+    switch (XmlUtils::loadPlayerFile(&document, path.c_str())) {
+    case XmlUtils::LoadResult::Loaded:
+        break;
+    case XmlUtils::LoadResult::Missing:
+        if (!XmlUtils::createEmptyDocument(path.c_str()))
             TUL_LOG_ERROR("the statistics file '%s' could not be created", path.c_str());
-        }
+        return;
+    case XmlUtils::LoadResult::Damaged:
+        SavegameManager::keepDamagedFile(path, "statistics and scores");
+        return;
+    case XmlUtils::LoadResult::Unreadable:
+        // Logged; the file stays, and no save replaces it.
         return;
     }
     const TiXmlElement* root = document.FirstChildElement();

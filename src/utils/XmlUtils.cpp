@@ -1,9 +1,12 @@
 #include "utils/XmlUtils.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <set>
 #include <string>
+#include <sys/stat.h>
 #include <tinyxml.h>
 #include "core/Types.h"
 #include "platform/Logger.h"
@@ -71,13 +74,23 @@ bool replaceBrokenLeadBytes(std::string& text) {
     return true;
 }
 
-bool load(TiXmlDocument* document, const char* path, bool reportMissing, OnParseError onError) {
-    if (!document || !path) return false;
+// Files of the player that were there but could not be read this run.
+std::set<std::string>& unreadableFiles() {
+    static std::set<std::string> files;
+    return files;
+}
+
+LoadResult load(TiXmlDocument* document, const char* path, bool reportMissing, OnParseError onError) {
+    if (!document || !path) return LoadResult::Missing;
     char* data = nullptr;
     i32 size = 0;
     if (!System::readFile(path, data, size)) {
-        if (reportMissing) TUL_LOG("skipping missing file '%s'", path);
-        return false;
+        const int reason = errno;
+        const bool missing = reason == ENOENT || reason == ENOTDIR;
+        if (reportMissing && missing) TUL_LOG("skipping missing file '%s'", path);
+        if (reportMissing && !missing) TUL_LOG("skipping file '%s' that can't be read (%s)", path, std::strerror(reason));
+        errno = reason;
+        return missing ? LoadResult::Missing : LoadResult::Unreadable;
     }
     // Room for the zeros behind the text from the start: appending them
     // would copy the whole file once more.
@@ -91,23 +104,24 @@ bool load(TiXmlDocument* document, const char* path, bool reportMissing, OnParse
     if (depth > maxNestingDepth) {
         TUL_LOG_ERROR("file '%s' nests its elements deeper than %u levels: not loaded", path,
                       static_cast<unsigned>(maxNestingDepth));
-        return false;
+        return LoadResult::Damaged;
     }
     if (replaceBrokenLeadBytes(text))
         TUL_LOG("file '%s' holds bytes that start no whole UTF-8 character: each is read as U+FFFD", path);
     text.append(parserOverread, '\0');
     document->Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    if (!document->Error()) return true;
+    if (!document->Error()) return LoadResult::Loaded;
     if (onError == OnParseError::Report) {
         // The report names the public function the caller used.
         ::TUL::LogDetail::fatal(__FILE__, __LINE__, "bool TUL::XmlUtils::loadDocument(TiXmlDocument*, const char*, bool)",
                                 "Error parsing file '%s':\nTinyXML error '%s' at row %i, col %i!", path,
                                 document->ErrorDesc(), document->ErrorRow(), document->ErrorCol());
     }
-    return false;
+    return LoadResult::Damaged;
 }
 
 bool write(TiXmlDocument* document, const char* path) {
+    if (!mayReplace(path)) return false;
     TiXmlPrinter printer;
     printer.SetIndent("\t");
     printer.SetLineBreak("\n");
@@ -178,11 +192,46 @@ std::size_t nestingDepth(const char* text, std::size_t size) {
 }
 
 bool loadDocument(TiXmlDocument* document, const char* path, bool reportMissing) {
-    return load(document, path, reportMissing, OnParseError::Report);
+    return load(document, path, reportMissing, OnParseError::Report) == LoadResult::Loaded;
 }
 
 bool tryLoadDocument(TiXmlDocument* document, const char* path, bool reportMissing) {
-    return load(document, path, reportMissing, OnParseError::Quiet);
+    return load(document, path, reportMissing, OnParseError::Quiet) == LoadResult::Loaded;
+}
+
+LoadResult loadPlayerFile(TiXmlDocument* document, const char* path) {
+    const LoadResult result = load(document, path, false, OnParseError::Quiet);
+    if (!path) return result;
+    if (result != LoadResult::Unreadable) {
+        unreadableFiles().erase(path);
+        return result;
+    }
+    const int reason = errno;
+    unreadableFiles().insert(path);
+    TUL_LOG_ERROR("The file '%s' is there but can't be read (%s): it is left as it is, and nothing is saved over it",
+                  path, std::strerror(reason));
+    return result;
+}
+
+bool mayReplace(const char* path) {
+    if (!path) return false;
+    std::set<std::string>& unreadable = unreadableFiles();
+    const auto found = unreadable.find(path);
+    if (found != unreadable.end()) {
+        struct stat st;
+        if (::lstat(path, &st) != 0 && errno == ENOENT) {
+            // Gone (a reset of the progress took it): nothing is lost now.
+            unreadable.erase(found);
+        } else {
+            TUL_LOG_ERROR("'%s' could not be read when it was loaded: it is not replaced", path);
+            return false;
+        }
+    }
+    if (System::existsUnreadable(path)) {
+        TUL_LOG_ERROR("'%s' is there but can't be read (%s): it is not replaced", path, std::strerror(errno));
+        return false;
+    }
+    return true;
 }
 
 bool saveDocument(TiXmlDocument* document) {

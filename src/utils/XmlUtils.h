@@ -34,8 +34,24 @@ bool loadDocument(TiXmlDocument* document, const char* path, bool reportMissing)
 // As loadDocument, but a parse error only returns false: for files that may
 // be damaged or absent (options, unique objects, version, scores).
 bool tryLoadDocument(TiXmlDocument* document, const char* path, bool reportMissing);
+// How reading a file the player keeps (settings, progress, subscriptions)
+// went. Only a file that read whole and did not parse (or nests too deep)
+// is Damaged and may be moved aside; one that could not be read (no
+// permission, an I/O error) is Unreadable, is left exactly as it is, and no
+// save replaces it (see mayReplace).
+enum class LoadResult { Loaded, Missing, Unreadable, Damaged };
+// Reads and parses such a file as tryLoadDocument does. An Unreadable file
+// is logged (with the system's reason) and remembered; a later result for
+// the path that is not Unreadable forgets it.
+LoadResult loadPlayerFile(TiXmlDocument* document, const char* path);
+// False, logged, while the path names a file that exists and either can't
+// be read now or could not be read when loadPlayerFile last tried: what it
+// holds was never seen, so neither a save nor a deletion may take its
+// place. True for a missing file.
+bool mayReplace(const char* path);
 // Writes the document to the file it is named after (its value). False,
-// logged, when printing gave nothing or the write failed.
+// logged, when printing gave nothing, when the file may not be replaced
+// (mayReplace) or the write failed.
 bool saveDocument(TiXmlDocument* document);
 // Writes a new document holding one empty "root" element to the path.
 bool createEmptyDocument(const char* path);

@@ -4,7 +4,12 @@
 // failed writes and the resets.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cerrno>
+#include <functional>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "components/box2d/Box2dBody.h"
@@ -19,6 +24,7 @@
 #include "core/properties/SubsystemEnums.h"
 #include "resources/AnimationManager.h"
 #include "resources/ForceGridResourceManager.h"
+#include "support/FileFaults.h"
 
 namespace KestraneTest {
 namespace {
@@ -402,6 +408,165 @@ TEST_F(SavegameTest, ASaveThatCannotWriteReportsItAndKeepsThePreviousFiles) {
     EXPECT_NE(uo, syncFile("user.uo.xml"));
     EXPECT_NE(scores, syncFile("user.scores.xml"));
     EXPECT_NE(level, syncFile("user.a.sync.xml"));
+}
+
+// A player's file and how the game reads it again.
+struct PlayerFileRow {
+    const char* name;  // in the sync folder; "Options.xml": the settings
+    std::function<void()> reload;
+};
+
+class PlayerFileTest : public SavegameTest {
+protected:
+    std::string pathOf(const char* name) const {
+        return std::string(name) == "Options.xml" ? TUL::ConfigurationManager::optionsPath() : sync() + name;
+    }
+    std::vector<PlayerFileRow> rows() {
+        // Each reads quietly (restart captures the output itself).
+        auto quietly = [](void (*step)()) {
+            return [step] {
+                testing::internal::CaptureStdout();
+                step();
+                testing::internal::GetCapturedStdout();
+            };
+        };
+        return {
+            {"Options.xml", quietly([] { TUL::ConfigurationManager::instance().load(); })},
+            {"user.a.sync.xml", [this] { restart(); }},
+            {"user.transcending.xml", [this] { restart(); }},
+            {"user.uo.xml", quietly([] { UniqueObjectManager::instance().load(); })},
+            {"user.scores.xml", quietly([] { StatisticsManager::instance().loadScores(); })},
+        };
+    }
+    // A save of every file, the carried node's included.
+    void saveEverything() {
+        StatisticsManager::instance().addScore(FixedSymbol("user"), 7, FixedSymbol("a.0"));
+        ASSERT_TRUE(save());
+        putAt(sync() + "user.transcending.xml", "<root>\n\t<node transcending=\"true\" />\n</root>\n");
+    }
+    static std::vector<std::string> damagedFiles(const std::string& folder) {
+        std::vector<std::string> names;
+        TUL::System::listFiles(names, folder.c_str(), ".damaged");
+        return names;
+    }
+};
+
+TEST_F(PlayerFileTest, AFileThatCantBeReadIsNeverReplacedAndTheSaveReportsIt) {
+    saves.setUser(Symbol("player"));
+    start();
+    enum class Way { Fault, Mode };
+    for (const Way way : {Way::Fault, Way::Mode}) {
+        // Root reads a file of mode 000: there the fault shows it alone.
+        if (way == Way::Mode && KestraneTest::runningAsRoot())
+            continue;
+        for (const PlayerFileRow& row : rows()) {
+            SCOPED_TRACE(std::string(row.name) + (way == Way::Fault ? " (open fails)" : " (mode 000)"));
+            saveEverything();
+            const std::string path = pathOf(row.name);
+            const std::string bytes = readAll(path);
+            ASSERT_FALSE(bytes.empty());
+            {
+                KestraneTest::FileFaults faults;
+                if (way == Way::Fault)
+                    faults.failOpen(path, EACCES);
+                else
+                    ASSERT_EQ(0, ::chmod(path.c_str(), 0));
+                testing::internal::CaptureStderr();
+                row.reload();
+                EXPECT_FALSE(save());
+                const std::string err = testing::internal::GetCapturedStderr();
+                EXPECT_NE(std::string::npos, err.find("'" + path + "'")) << err;
+                if (way == Way::Mode) {
+                    ASSERT_EQ(0, ::chmod(path.c_str(), 0600));
+                }
+            }
+            EXPECT_EQ(bytes, readAll(path));
+            EXPECT_TRUE(damagedFiles(sync()).empty());
+            EXPECT_TRUE(damagedFiles(userFolder()).empty());
+            // Readable again, it is read, and saves go on.
+            row.reload();
+            EXPECT_TRUE(save());
+        }
+    }
+}
+
+TEST_F(PlayerFileTest, AReadThatFailsNeverMovesAnIntactSaveAside) {
+    saves.setUser(Symbol("player"));
+    start();
+    for (const PlayerFileRow& row : rows()) {
+        SCOPED_TRACE(row.name);
+        saveEverything();
+        const std::string path = pathOf(row.name);
+        const std::string bytes = readAll(path);
+        {
+            KestraneTest::FileFaults faults;
+            faults.failRead(path, EIO, 1);
+            testing::internal::CaptureStderr();
+            row.reload();
+            const std::string err = testing::internal::GetCapturedStderr();
+            ASSERT_GE(faults.reads(path), 1) << "the read error never came";
+            EXPECT_NE(std::string::npos, err.find("Input/output error")) << err;
+            EXPECT_TRUE(damagedFiles(sync()).empty());
+            EXPECT_TRUE(damagedFiles(userFolder()).empty());
+            EXPECT_EQ(bytes, readAll(path));
+            // What the game could not read stays what the player had.
+            testing::internal::CaptureStderr();
+            EXPECT_FALSE(save());
+            testing::internal::GetCapturedStderr();
+            EXPECT_EQ(bytes, readAll(path));
+        }
+        row.reload();
+        EXPECT_TRUE(save());
+    }
+}
+
+TEST_F(SavegameTest, TheTemporaryFilesOfKilledSavesGoAtStartAndNeverIntoTheBackup) {
+    saves.setUser(Symbol("player"));
+    start();
+    UniqueObjectManager::instance().consume(identity("K.a", "slivers.s1", "sliver"));
+    ASSERT_TRUE(save());
+    auto temporaries = [](const std::string& folder) {
+        std::vector<std::string> names, found;
+        TUL::System::listFiles(names, folder.c_str());
+        for (const std::string& name : names)
+            if (TUL::System::isTemporaryFileName(name.c_str()))
+                found.push_back(name);
+        return found;
+    };
+    // Saves killed before each of their renames, each in a process of its own.
+    for (int killedAt = 1;; ++killedAt) {
+        const pid_t child = ::fork();
+        ASSERT_NE(-1, child);
+        if (child == 0) {
+            KestraneTest::FileFaults faults;
+            faults.dieBeforeRenameOrSwap(killedAt, 3);
+            testing::internal::CaptureStderr();
+            const bool written = save();
+            ::_exit(written ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(child, ::waitpid(child, &status, 0));
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) != 3) {
+            EXPECT_EQ(0, WEXITSTATUS(status));
+            break;
+        }
+        ASSERT_LT(killedAt, 40) << "the save never finished";
+    }
+    EXPECT_FALSE(temporaries(sync()).empty());
+    // And a write of a running process (the first process is always there).
+    const std::string running = ".~kestrane-1-5.tmp";
+    putAt(sync() + running, "in progress elsewhere");
+
+    testing::internal::CaptureStdout();
+    saves.init();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, out.find("temporary file")) << out;
+    EXPECT_EQ(std::vector<std::string>{running}, temporaries(sync()));
+    EXPECT_TRUE(temporaries(sync() + "backup/").empty());
+    ASSERT_TRUE(save());
+    EXPECT_TRUE(temporaries(sync() + "backup/").empty());
+    EXPECT_TRUE(UniqueObjectManager::instance().isConsumed(identity("K.a", "slivers.s1", "sliver")));
 }
 
 TEST_F(SavegameTest, ResetsEraseOnlyThePackagesTheyName) {

@@ -1,6 +1,8 @@
 // The remote files the store backends write: each stream collects its own
 // file until it is closed, and a closed or unknown stream takes nothing.
+// The local store's list of subscriptions, damaged or unreadable.
 #include <gtest/gtest.h>
+#include <cerrno>
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,6 +11,7 @@
 #include "networking/LocalStore.h"
 #include "networking/ScriptedStore.h"
 #include "platform/System.h"
+#include "support/FileFaults.h"
 
 namespace KestraneTest {
 namespace {
@@ -73,6 +76,37 @@ TEST_F(StoreTest, EachWriteStreamKeepsItsOwnFileUntilItIsClosed) {
         EXPECT_EQ(c.remote(*store, "third.bin"), "gh");
         store->stop();
     }
+}
+
+TEST_F(StoreTest, ADamagedSubscriptionListIsKeptAsideAndOneThatCantBeReadStays) {
+    Store::LocalStore store;
+    ASSERT_TRUE(store.start());
+    const std::string path = store.storeFolder() + "subscriptions.xml";
+    ASSERT_TRUE(store.subscribe(7));
+    const std::string listed = readAll(path);
+
+    // Cut short: the items it held are not lost to the next subscription.
+    const std::string damaged = "<subscriptions>\n\t<item id=\"7\" />\n\t<item id=\"8\"";
+    writeAll(path, damaged);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(store.subscribe(9));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, err.find(path + ".damaged")) << err;
+    EXPECT_EQ(damaged, readAll(path + ".damaged"));
+    EXPECT_EQ("<subscriptions>\n\t<item id=\"9\" />\n</subscriptions>\n", readAll(path));
+
+    // Unreadable: it stays as it is and the subscription is refused.
+    writeAll(path, listed);
+    {
+        FileFaults faults;
+        faults.failOpen(path, EACCES);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(store.subscribe(11));
+        testing::internal::GetCapturedStderr();
+    }
+    EXPECT_EQ(listed, readAll(path));
+    EXPECT_EQ(damaged, readAll(path + ".damaged"));
+    store.stop();
 }
 
 } // namespace

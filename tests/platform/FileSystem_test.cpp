@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
 #include <vector>
 
 #include "platform/System.h"
+#include "support/FileFaults.h"
 #include "support/TempDir.h"
 
 namespace System = TUL::System;
+using KestraneTest::FileFaults;
 using KestraneTest::readAll;
 using KestraneTest::TempDir;
 using KestraneTest::writeAll;
@@ -74,6 +78,114 @@ TEST(FileSystem, WriteKeepsTheModeOfTheFileItReplaces) {
     struct stat st;
     ASSERT_EQ(0, ::stat(path.c_str(), &st));
     EXPECT_EQ(0750u, st.st_mode & 07777);
+}
+
+TEST(FileSystem, AFileThatCantBeReadIsNeverReplaced) {
+    TempDir dir;
+    const std::string path = dir.file("user.uo.xml");
+    writeAll(path, "the player's records");
+    writeAll(dir.file("source"), "new bytes");
+    {
+        // What a file of mode 000 gives a user who isn't root.
+        FileFaults faults;
+        faults.failOpen(path, EACCES);
+        EXPECT_TRUE(System::existsUnreadable(path.c_str()));
+        errno = 0;
+        EXPECT_FALSE(System::writeFile(path.c_str(), "new", 3));
+        EXPECT_EQ(EACCES, errno);
+        EXPECT_FALSE(System::copyFile(path.c_str(), dir.file("source").c_str()));
+        char* data = nullptr;
+        TUL::i32 size = 0;
+        errno = 0;
+        EXPECT_FALSE(System::readFile(path.c_str(), data, size));
+        EXPECT_EQ(EACCES, errno);
+    }
+    EXPECT_EQ("the player's records", readAll(path));
+    EXPECT_FALSE(System::existsUnreadable(path.c_str()));
+    EXPECT_FALSE(System::existsUnreadable(dir.file("missing").c_str()));
+    EXPECT_EQ((std::vector<std::string>{".", "..", "source", "user.uo.xml"}), entriesOf(dir.path()));
+
+    // The same with the file's own mode, where the system shows it.
+    if (KestraneTest::runningAsRoot())
+        return;  // root reads any file: the faults above stand in for it
+    ASSERT_EQ(0, ::chmod(path.c_str(), 0));
+    EXPECT_FALSE(System::writeFile(path.c_str(), "new", 3));
+    EXPECT_FALSE(System::copyFile(path.c_str(), dir.file("source").c_str()));
+    ASSERT_EQ(0, ::chmod(path.c_str(), 0600));
+    EXPECT_EQ("the player's records", readAll(path));
+}
+
+TEST(FileSystem, AFailedFlushOfTheFolderAfterTheRenameIsReported) {
+    TempDir dir;
+    const std::string path = dir.file("Options.xml");
+    FileFaults faults;
+    faults.failFolderSync(EIO);
+    errno = 0;
+    EXPECT_FALSE(System::writeFile(path.c_str(), "data", 4));
+    EXPECT_EQ(EIO, errno);
+    EXPECT_FALSE(System::copyFile(dir.file("copy").c_str(), path.c_str()));
+    // A file system that can't flush folders at all has nothing to report.
+    faults.failFolderSync(EINVAL);
+    EXPECT_TRUE(System::writeFile(path.c_str(), "more", 4));
+    EXPECT_EQ("more", readAll(path));
+}
+
+TEST(FileSystem, AReadTellsAMissingFileFromOneThatFailedToRead) {
+    TempDir dir;
+    const std::string path = dir.file("user.a.sync.xml");
+    char* data = nullptr;
+    TUL::i32 size = 0;
+    errno = 0;
+    EXPECT_FALSE(System::readFile(path.c_str(), data, size));
+    EXPECT_EQ(ENOENT, errno);
+    writeAll(path, "<root />");
+    FileFaults faults;
+    faults.failRead(path, EIO);
+    errno = 0;
+    EXPECT_FALSE(System::readFile(path.c_str(), data, size));
+    EXPECT_EQ(EIO, errno);
+    EXPECT_EQ(nullptr, data);
+    // The fault was once: the next read gets the bytes.
+    ASSERT_TRUE(System::readFile(path.c_str(), data, size));
+    EXPECT_EQ("<root />", std::string(data, static_cast<size_t>(size)));
+    delete[] data;
+}
+
+TEST(FileSystem, TheTemporaryFilesOfKilledWritesAreRemovedAndNoOthers) {
+    TempDir dir;
+    const std::string path = dir.file("user.uo.xml");
+    writeAll(path, "saved before");
+    // A write killed just before its rename, in a process of its own.
+    const pid_t child = ::fork();
+    ASSERT_NE(-1, child);
+    if (child == 0) {
+        FileFaults faults;
+        faults.dieBeforeRenameOrSwap(1, 0);
+        System::writeFile(path.c_str(), "never complete", 14);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(0, WEXITSTATUS(status)) << "the write went past its rename";
+    EXPECT_EQ("saved before", readAll(path));
+    std::vector<std::string> names = entriesOf(dir.path());
+    ASSERT_EQ(4u, names.size());
+    const std::string left = names[2];
+    EXPECT_TRUE(System::isTemporaryFileName(left.c_str())) << left;
+
+    // A write of a running process (the first process is always there),
+    // and names that only look alike.
+    for (const char* name : {".~kestrane-1-7.tmp", ".~kestrane-x-1.tmp", ".~kestrane-12-3.tmp.bak", "a.tmp"})
+        writeAll(dir.file(name), "other");
+    EXPECT_FALSE(System::isTemporaryFileName(".~kestrane-x-1.tmp"));
+    EXPECT_FALSE(System::isTemporaryFileName("user.uo.xml"));
+
+    EXPECT_EQ(1u, System::removeStaleTemporaryFiles(dir.path().c_str()));
+    EXPECT_EQ((std::vector<std::string>{".", "..", ".~kestrane-1-7.tmp", ".~kestrane-12-3.tmp.bak",
+                                        ".~kestrane-x-1.tmp", "a.tmp", "user.uo.xml"}),
+              entriesOf(dir.path()));
+    EXPECT_EQ("saved before", readAll(path));
 }
 
 TEST(FileSystem, ReadGivesTheBytesWithATrailingZero) {

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
 #include <zip.h>
 
 #include "platform/System.h"
+#include "support/FileFaults.h"
 #include "support/TempDir.h"
 
 namespace System = TUL::System;
@@ -193,6 +196,80 @@ TEST(Zip, UnpackingReplacesTheOldCopyCompletely) {
     EXPECT_EQ((std::vector<std::string>{".", "..", "info.xml"}), entriesOf(dir.file("d/p")));
     EXPECT_EQ("new info", readAll(dir.file("d/p/info.xml")));
     EXPECT_EQ((std::vector<std::string>{".", "..", "p"}), entriesOf(dir.file("d")));
+}
+
+TEST(Zip, AnInstallKilledAtAnyRenameLeavesTheOldOrTheNewCopyWhole) {
+    // With the one-step swap, and where the file system has none.
+    for (const bool swapInOneStep : {true, false}) {
+        for (int killedAt = 1;; ++killedAt) {
+            SCOPED_TRACE(testing::Message() << (swapInOneStep ? "swapped" : "renamed") << ", killed before rename "
+                                            << killedAt);
+            TempDir dir;
+            ASSERT_TRUE(System::createDirectory(dir.file("d/p/levels").c_str()));
+            writeAll(dir.file("d/p/info.xml"), "old info");
+            writeAll(dir.file("d/p/levels/a.xml"), "old level");
+            makeArchive(dir.file("p.zip"), {{"info.xml", "new info"}, {"levels/", ""}, {"levels/b.xml", "new level"}});
+
+            const pid_t child = ::fork();
+            ASSERT_NE(-1, child);
+            if (child == 0) {
+                KestraneTest::FileFaults faults;
+                if (!swapInOneStep)
+                    faults.failExchange(EINVAL);
+                faults.dieBeforeRenameOrSwap(killedAt, 3);
+                testing::internal::CaptureStderr();
+                const bool unpacked = System::extractZip(dir.file("p.zip").c_str(), dir.file("d").c_str());
+                ::_exit(unpacked ? 0 : 1);
+            }
+            int status = 0;
+            ASSERT_EQ(child, ::waitpid(child, &status, 0));
+            ASSERT_TRUE(WIFEXITED(status));
+            const int code = WEXITSTATUS(status);
+            ASSERT_NE(1, code) << "the unpack failed";
+
+            // The next start finishes what the kill cut short.
+            testing::internal::CaptureStdout();
+            System::finishInterruptedUnpacks(dir.file("d/").c_str());
+            testing::internal::GetCapturedStdout();
+            EXPECT_EQ((std::vector<std::string>{".", "..", "p"}), entriesOf(dir.file("d")));
+            const std::string info = readAll(dir.file("d/p/info.xml"));
+            if (info == "old info") {
+                EXPECT_EQ("old level", readAll(dir.file("d/p/levels/a.xml")));
+                EXPECT_EQ((std::vector<std::string>{".", "..", "a.xml"}), entriesOf(dir.file("d/p/levels")));
+            } else {
+                EXPECT_EQ("new info", info);
+                EXPECT_EQ((std::vector<std::string>{".", "..", "b.xml"}), entriesOf(dir.file("d/p/levels")));
+            }
+            if (code == 0) {
+                EXPECT_EQ("new info", info) << "a finished unpack brings the new copy";
+                break;
+            }
+            ASSERT_LT(killedAt, 10) << "the unpack never finished";
+        }
+    }
+}
+
+TEST(Zip, TheStartAfterAKilledInstallBringsBackTheOldCopyAndRemovesLeftovers) {
+    TempDir dir;
+    // q's old copy was set aside and its new one never came; p's new copy
+    // is in place and its old one was still to go; an unpack never ended.
+    const std::pair<const char*, const char*> files[] = {{".kestrane-old-q", "q"},
+                                                         {".kestrane-old-p", "old p"},
+                                                         {"p", "new p"},
+                                                         {".kestrane-unpack-x1Y2z3", "half"},
+                                                         {".hidden", "not ours"}};
+    for (const auto& [folder, info] : files) {
+        ASSERT_TRUE(System::createDirectory(dir.file(std::string("d/") + folder).c_str()));
+        writeAll(dir.file(std::string("d/") + folder + "/info.xml"), info);
+    }
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(3u, System::finishInterruptedUnpacks(dir.file("d").c_str()));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, out.find("brought '" + dir.file("d/q") + "' back")) << out;
+    EXPECT_EQ((std::vector<std::string>{".", "..", ".hidden", "p", "q"}), entriesOf(dir.file("d")));
+    EXPECT_EQ("q", readAll(dir.file("d/q/info.xml")));
+    EXPECT_EQ("new p", readAll(dir.file("d/p/info.xml")));
+    EXPECT_EQ(0u, System::finishInterruptedUnpacks(dir.file("d").c_str()));
 }
 
 TEST(Zip, HostileArchivesWriteNothingAndKeepTheOldCopy) {

@@ -234,6 +234,9 @@ void PackageManager::loadAll() {
                   System::getGameDataFolder().c_str());
         return;
     }
+    // An install that a kill cut short is finished before the folders are
+    // read: an old copy renamed aside comes back, leftovers go.
+    System::finishInterruptedUnpacks(System::getPackagesFolder().c_str());
     SteamClient::refreshWorkshopItems();
     loadUserPackages();
     readPackageList();

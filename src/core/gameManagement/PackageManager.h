@@ -55,9 +55,11 @@ public:
     // The engine calls the static operations through this.
     static PackageManager& instance();
 
-    // Reads the built-in packages, asks the workshop for its items, reads
-    // the user packages and the package list. Without a master package the
-    // rest is skipped and the game runs on without levels.
+    // Reads the built-in packages, finishes the installs of user packages
+    // that a killed process left (System::finishInterruptedUnpacks), asks
+    // the workshop for its items, reads the user packages and the package
+    // list. Without a master package the rest is skipped and the game runs
+    // on without levels.
     static void loadAll();
     static void loadUserPackages();
     // The package of the folder of that name; the known record when the id

@@ -2,7 +2,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -12,6 +16,26 @@ namespace TUL::FileIo {
 
 namespace {
 
+constexpr char temporaryPrefix[] = ".~kestrane-";
+constexpr char temporarySuffix[] = ".tmp";
+
+int systemOpen(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+ssize_t systemRead(int fd, void* buffer, size_t size) { return ::read(fd, buffer, size); }
+int systemFsync(int fd) { return ::fsync(fd); }
+int systemRename(const char* from, const char* to) { return ::rename(from, to); }
+int systemExchange(const char* first, const char* second) {
+#if defined(RENAME_EXCHANGE)
+    return ::renameat2(AT_FDCWD, first, AT_FDCWD, second, RENAME_EXCHANGE);
+#else
+    (void)first;
+    (void)second;
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+constexpr Calls systemCallTable{systemOpen, systemRead, systemFsync, systemRename, systemExchange};
+
 std::string folderOf(const std::string& path) {
     size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -20,29 +44,56 @@ std::string folderOf(const std::string& path) {
 }
 
 // Opens a new temporary file next to path. The name is short and fixed in
-// form, so it fits whatever the final name's length.
+// form, so it fits whatever the final name's length, and it names the
+// writing process, so that what a killed process left can be told apart.
 int openTemporary(const std::string& path, std::string& tempPath) {
     static std::atomic<unsigned> counter{0};
     const std::string folder = folderOf(path);
     for (int attempt = 0; attempt < 100; ++attempt) {
         char name[64];
-        std::snprintf(name, sizeof name, "/.~kestrane-%ld-%u.tmp", static_cast<long>(::getpid()),
-                      counter.fetch_add(1));
+        std::snprintf(name, sizeof name, "/%s%ld-%u%s", temporaryPrefix, static_cast<long>(::getpid()),
+                      counter.fetch_add(1), temporarySuffix);
         tempPath = folder + name;
-        int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        int fd = calls().open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
 }
 
-void syncFolder(const std::string& path) {
-    int fd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
+// Flushes the folder's entries (the rename) to disk. A file system that
+// can't flush a folder at all says EINVAL: there is nothing more to do.
+bool syncFolder(const std::string& path) {
+    int fd = calls().open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (fd < 0) return false;
+    bool ok = calls().fsync(fd) == 0 || errno == EINVAL;
+    const int saved = errno;
     ::close(fd);
+    errno = saved;
+    return ok;
+}
+
+// The process id in a temporary file's name; 0 when the name is not one.
+long temporaryOwner(const char* name) {
+    if (!name || std::strncmp(name, temporaryPrefix, sizeof temporaryPrefix - 1) != 0) return 0;
+    const char* p = name + sizeof temporaryPrefix - 1;
+    if (*p < '0' || *p > '9') return 0;
+    char* end = nullptr;
+    const long pid = std::strtol(p, &end, 10);
+    if (!end || *end != '-' || pid <= 0) return 0;
+    p = end + 1;
+    if (*p < '0' || *p > '9') return 0;
+    while (*p >= '0' && *p <= '9') ++p;
+    return std::strcmp(p, temporarySuffix) == 0 ? pid : 0;
 }
 
 } // namespace
+
+Calls& calls() {
+    static Calls current = systemCallTable;
+    return current;
+}
+
+const Calls& systemCalls() { return systemCallTable; }
 
 bool writeAll(int fd, const void* data, size_t size) {
     const char* bytes = static_cast<const char*>(data);
@@ -62,11 +113,24 @@ bool writeAll(int fd, const void* data, size_t size) {
     return true;
 }
 
+bool existsUnreadable(const char* path) {
+    if (!path) return false;
+    // Non-blocking: a pipe in the file's place must not stall the test.
+    const int fd = calls().open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
+    if (fd >= 0) {
+        ::close(fd);
+        return false;
+    }
+    return errno != ENOENT && errno != ENOTDIR;
+}
+
 bool writeAtomically(const char* path, const std::function<bool(int fd)>& fill) {
     if (!path || !*path) {
         errno = EINVAL;
         return false;
     }
+    // What can't be read can't be had back once replaced: it stays.
+    if (existsUnreadable(path)) return false;
     const std::string target = path;
     std::string tempPath;
     int fd = openTemporary(target, tempPath);
@@ -75,13 +139,13 @@ bool writeAtomically(const char* path, const std::function<bool(int fd)>& fill) 
     struct stat old;
     bool ok = true;
     if (::stat(path, &old) == 0 && S_ISREG(old.st_mode)) ok = ::fchmod(fd, old.st_mode & 07777) == 0;
-    ok = ok && fill(fd) && ::fsync(fd) == 0;
+    ok = ok && fill(fd) && calls().fsync(fd) == 0;
     int saved = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
         saved = errno;
     }
-    if (ok && ::rename(tempPath.c_str(), path) != 0) {
+    if (ok && calls().rename(tempPath.c_str(), path) != 0) {
         ok = false;
         saved = errno;
     }
@@ -90,8 +154,33 @@ bool writeAtomically(const char* path, const std::function<bool(int fd)>& fill) 
         errno = saved;
         return false;
     }
-    syncFolder(target);
-    return true;
+    // Until the folder is on disk, a power cut can still bring the old file
+    // back: that is no success.
+    return syncFolder(target);
+}
+
+bool isTemporaryName(const char* name) { return temporaryOwner(name) != 0; }
+
+size_t removeStaleTemporaries(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return 0;
+    const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    const long self = static_cast<long>(::getpid());
+    size_t removed = 0;
+    while (dirent* entry = ::readdir(dir)) {
+        const long owner = temporaryOwner(entry->d_name);
+        if (owner == 0) continue;
+        // A write of another running process may be under way. This
+        // process has none at the moments it cleans up, so a file in its
+        // own name was left by an earlier process that had the same id.
+        if (owner != self && (::kill(static_cast<pid_t>(owner), 0) == 0 || errno == EPERM)) continue;
+        const std::string path = base + entry->d_name;
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (::unlink(path.c_str()) == 0) ++removed;
+    }
+    ::closedir(dir);
+    return removed;
 }
 
 } // namespace TUL::FileIo

@@ -2,18 +2,54 @@
 // Low-level helpers of the platform layer's file operations.
 #include <cstddef>
 #include <functional>
+#include <string>
+#include <sys/types.h>
 
 namespace TUL::FileIo {
+
+// The file-system calls under the file operations (reading, the atomic
+// write, copying, the swap of an unpacked package). Tests replace them to
+// show what a failing disk does (a read error, a refused flush, a process
+// killed between two calls) and what a process run as root never meets (a
+// file it may not open). Everything else calls the system directly.
+struct Calls {
+    int (*open)(const char* path, int flags, mode_t mode);
+    ssize_t (*read)(int fd, void* buffer, size_t size);
+    int (*fsync)(int fd);
+    int (*rename)(const char* from, const char* to);
+    // Swaps two existing paths in one step; -1 with errno EINVAL, ENOSYS or
+    // ENOTSUP where the file system can't.
+    int (*exchange)(const char* first, const char* second);
+};
+// The calls in use: the system's own unless a test replaced them.
+Calls& calls();
+const Calls& systemCalls();
 
 // Writes every byte, repeating interrupted and partial writes.
 bool writeAll(int fd, const void* data, size_t size);
 
 // Writes a file so that readers see either the old or the whole new
 // content: fill() writes into a fresh temporary file in the same folder,
-// which is flushed to disk and renamed over path. An existing file's
-// permissions carry over; a new file gets 0666 reduced by the umask. On
-// any failure the temporary file is removed, the old file stays, errno
-// holds the first failure and the result is false.
+// which is flushed to disk and renamed over path, and the folder is flushed
+// after the rename. An existing file's permissions carry over; a new file
+// gets 0666 reduced by the umask. An existing file that can't be read is
+// never replaced (its content could not be had back). On any failure the
+// temporary file is removed, errno holds the first failure and the result
+// is false; the old file stays unless the failure was the flush of the
+// folder after the rename (the new content is in place, but not known to
+// be on the disk).
 bool writeAtomically(const char* path, const std::function<bool(int fd)>& fill);
+
+// True when the path names something that exists but can't be opened for
+// reading (errno tells why); false for a missing path and for one that
+// opens.
+bool existsUnreadable(const char* path);
+
+// Whether a folder entry is one of writeAtomically's temporary files.
+bool isTemporaryName(const char* name);
+// Removes the temporary files that writes of killed processes left in the
+// folder (never one of a running process's writes in progress); returns
+// how many went.
+size_t removeStaleTemporaries(const std::string& folder);
 
 } // namespace TUL::FileIo

@@ -82,6 +82,8 @@ bool folderExists(const char* path) {
     return true;
 }
 
+bool existsUnreadable(const char* path) { return FileIo::existsUnreadable(path); }
+
 void listEntries(std::vector<std::string>& out, const char* folder, bool files, bool folders,
                  const char* filter) {
     out.clear();
@@ -170,7 +172,7 @@ bool removeDirectory(const char* path, bool recursive) {
 
 bool copyFile(const char* destination, const char* source) {
     if (!destination || !source) return false;
-    int in = ::open(source, O_RDONLY | O_CLOEXEC);
+    int in = FileIo::calls().open(source, O_RDONLY | O_CLOEXEC, 0);
     if (in < 0) return false;
     struct stat st;
     if (::fstat(in, &st) != 0) {
@@ -182,7 +184,7 @@ bool copyFile(const char* destination, const char* source) {
     bool ok = FileIo::writeAtomically(destination, [in](int out) {
         char buffer[64 * 1024];
         for (;;) {
-            ssize_t got = ::read(in, buffer, sizeof buffer);
+            ssize_t got = FileIo::calls().read(in, buffer, sizeof buffer);
             if (got < 0) {
                 if (errno == EINTR) continue;
                 return false;
@@ -238,27 +240,38 @@ bool copySubfolder(const char* destinationParent, const char* sourceParent, cons
 bool readFile(const char* path, char*& data, i32& size) {
     data = nullptr;
     size = 0;
-    if (!path) return false;
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (!path) {
+        errno = EINVAL;
+        return false;
+    }
+    int fd = FileIo::calls().open(path, O_RDONLY | O_CLOEXEC, 0);
     if (fd < 0) return false;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || st.st_size < 0 ||
+    const bool examined = ::fstat(fd, &st) == 0;
+    if (!examined || st.st_size < 0 ||
         static_cast<u64>(st.st_size) >= static_cast<u64>(std::numeric_limits<i32>::max())) {
+        const int saved = examined ? EFBIG : errno;
         ::close(fd);
+        errno = saved;
         return false;
     }
     const size_t length = static_cast<size_t>(st.st_size);
     char* buffer = new char[length + 1];
     size_t done = 0;
+    int failure = 0;
     while (done < length) {
-        ssize_t got = ::read(fd, buffer + done, length - done);
+        ssize_t got = FileIo::calls().read(fd, buffer + done, length - done);
         if (got < 0 && errno == EINTR) continue;
+        if (got < 0) failure = errno;
         if (got <= 0) break;
         done += static_cast<size_t>(got);
     }
-    bool closed = ::close(fd) == 0;
-    if (done != length || !closed) {
+    // A file that ends before its size did not read whole either.
+    if (done != length && failure == 0) failure = EIO;
+    if (::close(fd) != 0 && failure == 0) failure = errno;
+    if (failure != 0) {
         delete[] buffer;
+        errno = failure;
         return false;
     }
     buffer[length] = 0;
@@ -272,6 +285,12 @@ bool writeFile(const char* path, const void* data, i32 size) {
     return FileIo::writeAtomically(path, [data, size](int fd) {
         return FileIo::writeAll(fd, data, static_cast<size_t>(size));
     });
+}
+
+bool isTemporaryFileName(const char* name) { return FileIo::isTemporaryName(name); }
+
+u32 removeStaleTemporaryFiles(const char* folder) {
+    return folder ? static_cast<u32>(FileIo::removeStaleTemporaries(folder)) : 0u;
 }
 
 bool appendFile(const char* path, const void* data, i32 size) {

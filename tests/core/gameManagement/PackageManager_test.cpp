@@ -139,9 +139,12 @@ TEST_F(PackageManagerTest, DotAndHiddenFoldersAreNeverPackages) {
     putAt(userFolder() + "info.xml", "<root friendlyName=\"dotdot\"/>");
     putAt(userFolder() + "keep.txt", "precious");
     putAt(packages + ".kestrane-unpack-1/info.xml", "<root friendlyName=\"half\"/>");
-    putAt(packages + ".kestrane-old-1/info.xml", "<root friendlyName=\"old\"/>");
+    putAt(packages + ".kestrane-old-real/info.xml", "<root friendlyName=\"old\"/>");
+    putAt(packages + ".hidden/info.xml", "<root friendlyName=\"hidden\"/>");
     userPackage("real", "friendlyName=\"Real\"");
+    testing::internal::CaptureStdout();
     PackageManager::loadAll();
+    testing::internal::GetCapturedStdout();
 
     Names ids;
     for (const auto& entry : PackageManager::getPackages())
@@ -152,6 +155,25 @@ TEST_F(PackageManagerTest, DotAndHiddenFoldersAreNeverPackages) {
     EXPECT_EQ(nullptr, PackageManager::loadUserPackage(FixedSymbol("..")));
     EXPECT_EQ(nullptr, PackageManager::loadUserPackage(FixedSymbol("a/b")));
     EXPECT_EQ("precious", readAll(userFolder() + "keep.txt"));
+}
+
+TEST_F(PackageManagerTest, AnInstallKilledBetweenItsRenamesGetsItsOldCopyBackAtStart) {
+    master();
+    const std::string packages = userFolder() + "packages/";
+    // The old copy was renamed aside; the new one never came in.
+    putAt(packages + ".kestrane-old-mine/info.xml", "<root friendlyName=\"Mine\" username=\"someone\"/>");
+    putAt(packages + ".kestrane-unpack-Ab12Cd/info.xml", "<root friendlyName=\"Mine, new\"/>");
+    testing::internal::CaptureStdout();
+    PackageManager::loadAll();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, out.find("brought '")) << out;
+    PackageInfo* mine = find("mine");
+    ASSERT_NE(nullptr, mine);
+    EXPECT_STREQ("Mine", mine->friendlyName.c_str());
+    std::vector<std::string> entries;
+    TUL::System::listFolders(entries, packages.c_str());
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ((Names{".", "..", "mine"}), entries);
 }
 
 TEST_F(PackageManagerTest, MissingMasterIsReportedAndTheGameRunsOn) {

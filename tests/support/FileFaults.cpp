@@ -1,0 +1,125 @@
+#include "support/FileFaults.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/Linux/FileIo.h"
+
+namespace KestraneTest {
+namespace {
+
+struct Plan {
+    std::map<std::string, int> openErrors;
+    std::map<std::string, std::pair<int, int>> readErrors;  // error, times left
+    std::map<std::string, int> readCounts;
+    std::map<int, std::string> openFiles;                   // fd -> path
+    int folderSyncError = 0;
+    int exchangeError = 0;
+    int dieBefore = 0;
+    int exitCode = 0;
+    int renames = 0;
+};
+
+Plan& plan() {
+    static Plan current;
+    return current;
+}
+
+void countRenameOrSwap() {
+    Plan& p = plan();
+    ++p.renames;
+    if (p.dieBefore != 0 && p.renames == p.dieBefore)
+        ::_exit(p.exitCode);
+}
+
+int faultyOpen(const char* path, int flags, mode_t mode) {
+    Plan& p = plan();
+    const auto found = p.openErrors.find(path);
+    if (found != p.openErrors.end()) {
+        errno = found->second;
+        return -1;
+    }
+    const int fd = TUL::FileIo::systemCalls().open(path, flags, mode);
+    if (fd >= 0)
+        p.openFiles[fd] = path;
+    return fd;
+}
+
+ssize_t faultyRead(int fd, void* buffer, size_t size) {
+    Plan& p = plan();
+    const auto file = p.openFiles.find(fd);
+    if (file != p.openFiles.end()) {
+        ++p.readCounts[file->second];
+        const auto found = p.readErrors.find(file->second);
+        if (found != p.readErrors.end() && found->second.second > 0) {
+            --found->second.second;
+            errno = found->second.first;
+            return -1;
+        }
+    }
+    return TUL::FileIo::systemCalls().read(fd, buffer, size);
+}
+
+int faultyFsync(int fd) {
+    struct stat st;
+    if (plan().folderSyncError != 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        errno = plan().folderSyncError;
+        return -1;
+    }
+    return TUL::FileIo::systemCalls().fsync(fd);
+}
+
+int faultyRename(const char* from, const char* to) {
+    countRenameOrSwap();
+    return TUL::FileIo::systemCalls().rename(from, to);
+}
+
+int faultyExchange(const char* first, const char* second) {
+    countRenameOrSwap();
+    if (plan().exchangeError != 0) {
+        errno = plan().exchangeError;
+        return -1;
+    }
+    return TUL::FileIo::systemCalls().exchange(first, second);
+}
+
+} // namespace
+
+FileFaults::FileFaults() {
+    plan() = Plan();
+    TUL::FileIo::calls() = TUL::FileIo::Calls{faultyOpen, faultyRead, faultyFsync, faultyRename, faultyExchange};
+}
+
+FileFaults::~FileFaults() {
+    TUL::FileIo::calls() = TUL::FileIo::systemCalls();
+    plan() = Plan();
+}
+
+void FileFaults::failOpen(const std::string& path, int error) { plan().openErrors[path] = error; }
+
+void FileFaults::failRead(const std::string& path, int error, int times) {
+    plan().readErrors[path] = {error, times};
+}
+
+void FileFaults::failFolderSync(int error) { plan().folderSyncError = error; }
+
+void FileFaults::failExchange(int error) { plan().exchangeError = error; }
+
+void FileFaults::dieBeforeRenameOrSwap(int n, int exitCode) {
+    plan().dieBefore = n;
+    plan().exitCode = exitCode;
+}
+
+int FileFaults::renamesAndSwaps() const { return plan().renames; }
+
+int FileFaults::reads(const std::string& path) const {
+    const auto found = plan().readCounts.find(path);
+    return found == plan().readCounts.end() ? 0 : found->second;
+}
+
+bool runningAsRoot() { return ::geteuid() == 0; }
+
+} // namespace KestraneTest
