@@ -186,7 +186,7 @@ TEST_F(SavegameTest, ASaveWritesTheProgressAndALoadRestoresIt) {
     EXPECT_TRUE(find("crate")->isStoredInSavegame());
     EXPECT_EQ(nullptr, find("fresh"));
     EXPECT_NE(nullptr, find("ground"));
-    EventCounter loads(SavegameManager::loadEvent());
+    SaveEventCounter loads(SavegameManager::loadEvent());
     saves.setUser(Symbol("player"));
     EXPECT_TRUE(saves.load());
     EXPECT_EQ(1u, loads.count);
@@ -251,8 +251,8 @@ TEST_F(SavegameTest, TheStoredVersionDecidesWhetherProgressIsKept) {
     // progress; other folders stay.
     putAt(sync() + "user.a.sync.xml", "<root />");
     putAt(userFolder() + "sync/elsewhere/user.a.sync.xml", "<root />");
-    EventCounter resets(SavegameManager::resetEvent());
-    EventCounter loads(SavegameManager::loadEvent());
+    SaveEventCounter resets(SavegameManager::resetEvent());
+    SaveEventCounter loads(SavegameManager::loadEvent());
     testing::internal::CaptureStdout();
     saves.init();
     testing::internal::GetCapturedStdout();
@@ -591,7 +591,7 @@ TEST_F(SavegameTest, ResetsEraseOnlyThePackagesTheyName) {
     StatisticsManager& stats = StatisticsManager::instance();
     stats.addAchievement(FixedSymbol("package"), FixedSymbol("Package"), 0, 1);
     stats.findAchievement(FixedSymbol("package"))->currentValue = 3;
-    EventCounter resets(SavegameManager::resetEvent());
+    SaveEventCounter resets(SavegameManager::resetEvent());
     TUL::PackageInfo* master = TUL::PackageManager::getMasterPackage();
 
     // Another package: its folder only; no listener, records stay.

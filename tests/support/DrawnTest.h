@@ -4,11 +4,12 @@
 // start and taken down again, and the window's pixels read back.
 //
 // Under AddressSanitizer each test draws in a child process that reports
-// what it found and ends without the leak report: Mesa's software driver
-// keeps a few blocks from the code it generates for a draw until after that
-// report, allocated from nameless code that no library suppression can
-// name. The drawing's own bookkeeping is checked for leaks by the headless
-// tests. Without the sanitizer the test draws in its own process.
+// what it found and ends without the leak report: once the software
+// driver's drawing threads have run, the leak checker's scan of their
+// thread-local blocks can crash it ("Tracer caught signal 11" in its pointer
+// scan, in some runs). The drawing's own bookkeeping is checked for leaks by
+// the headless tests; the display tests that run in their own process keep
+// the leak check. Without the sanitizer the test draws in its own process.
 //
 //   class SpritesGL : public KestraneTest::DrawnTest {
 //   protected:

@@ -26,13 +26,13 @@
 namespace KestraneTest {
 
 // Counts the calls of one of the save games' events while it lives.
-struct EventCounter {
-    explicit EventCounter(TUL::Event& counted) : event(counted) {
-        event.connect(this, [](void* self, void*) { ++static_cast<EventCounter*>(self)->count; });
+struct SaveEventCounter {
+    explicit SaveEventCounter(TUL::Event& counted) : event(counted) {
+        event.connect(this, [](void* self, void*) { ++static_cast<SaveEventCounter*>(self)->count; });
     }
-    ~EventCounter() { event.disconnect(this); }
-    EventCounter(const EventCounter&) = delete;
-    EventCounter& operator=(const EventCounter&) = delete;
+    ~SaveEventCounter() { event.disconnect(this); }
+    SaveEventCounter(const SaveEventCounter&) = delete;
+    SaveEventCounter& operator=(const SaveEventCounter&) = delete;
     TUL::Event& event;
     unsigned count = 0;
 };

@@ -381,7 +381,7 @@ TEST_F(PackageManagerTest, ActivationRemembersPlayedAndEditedPackages) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         resetManagers();
-        EventCounter loads(SavegameManager::loadEvent());
+        SaveEventCounter loads(SavegameManager::loadEvent());
         PackageManager::loadAll();
         SavegameManager::instance().user = c.playing ? FixedSymbol("player") : FixedSymbol();
         for (bool restart : {false, true}) {
@@ -463,7 +463,7 @@ TEST_F(PackageManagerTest, ProgressResetsEmptyTheSyncFolder) {
     userPackage("u1", "friendlyName=\"U1\"");
     PackageManager::loadAll();
     PackageManager::activateMasterPackage(false);
-    EventCounter resets(SavegameManager::resetEvent());
+    SaveEventCounter resets(SavegameManager::resetEvent());
     const std::string sync = userFolder() + "sync/";
     putAt(sync + "u1/user.player.xml", "progress");
     putAt(sync + "master/user.player.xml", "master progress");
