@@ -33,6 +33,7 @@
 #include "resources/LanguageManager.h"
 #include "resources/MaterialManager.h"
 #include "resources/ShaderManager.h"
+#include "resources/SoundResourceManager.h"
 #include "resources/TextureManager.h"
 #include "stats/StatisticsManager.h"
 #include "ui/tulved/GUIManager.h"
@@ -178,7 +179,11 @@ void DefaultEngineServices::closeLog() { theLogger().close(); }
 void DefaultEngineServices::shutdownEditorGui() { GUIManager::instance().shutdown(); }
 void DefaultEngineServices::shutdownFinder() { Finder::shutdown(); }
 void DefaultEngineServices::shutdownGameStates() { GameStateManager::instance().shutdown(); }
-void DefaultEngineServices::clearSound() { SoundManager::instance().clear(); }
+void DefaultEngineServices::clearSound() {
+    SoundManager::instance().clear();
+    // The level's sound definitions go with the sounds.
+    SoundResourceManager::instance().clear();
+}
 void DefaultEngineServices::shutdownScenes() { SceneManager::instance().shutdown(); }
 void DefaultEngineServices::shutdownStore() { SteamClient::shutdown(); }
 void DefaultEngineServices::shutdownRenderManager() { RenderManager::instance().shutdown(); }

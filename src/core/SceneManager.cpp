@@ -18,6 +18,7 @@
 #include "resources/LanguageManager.h"
 #include "resources/MaterialManager.h"
 #include "resources/ShaderManager.h"
+#include "resources/SoundResourceManager.h"
 #include "resources/TextureAtlas.h"
 #include "resources/TextureManager.h"
 #include "core/ConfigurationManager.h"
@@ -38,6 +39,7 @@
 #include "platform/Logger.h"
 #include "utils/StringConversions.h"
 #include "utils/XmlUtils.h"
+#include "ui/tulved/GUIManager.h"
 
 namespace TUL {
 
@@ -308,8 +310,9 @@ void SceneManager::registerResources(const LevelFiles& files, const TiXmlElement
                         ForceGridResourceManager::parseDefinition(*element, files.forceGridFileSuffix), scope);
         else if (kind == FixedSymbol("animation"))
             addResource(AnimationManager::instance(), name, AnimationManager::parseDefinition(*element), scope);
-        // Sounds have no manager of their own in this build: their
-        // definitions are read past.
+        else if (kind == FixedSymbol("sound"))
+            addResource(SoundResourceManager::instance(), name,
+                        SoundResourceManager::parseDefinition(*element, packageFolder, dataFolder), scope);
     }
 }
 
@@ -340,6 +343,8 @@ void SceneManager::loadResources(const LevelFiles& files, FixedSymbol kind) {
             AnimationManager::instance().refresh();
         else if (current == FixedSymbol("font"))
             FontManager::instance().refresh();
+        else if (current == FixedSymbol("sound"))
+            SoundResourceManager::instance().refresh();
         else if (current == FixedSymbol("forcegrid"))
             ForceGridResourceManager::instance().refresh();
         else if (current == FixedSymbol("language"))
@@ -421,10 +426,14 @@ void SceneManager::loadLevel(const LevelFiles& files) {
         XmlUtils::tryLoadDocument(&statistics, files.statisticsFile.c_str(), true))
         statisticsRoot = statistics.RootElement();
 
+    // The queues and batches are emptied once; the batches themselves stay
+    // for the next level. The old level's cameras go: the new level's
+    // configuration builds its own, numbered from 0, and no camera of the
+    // old one may keep drawing or take a picture's layer.
     RenderManager& render = RenderManager::instance();
-    render.resetQueues();
+    render.resetBatches();
     loadResources(files, FixedSymbol());
-    render.clearVertexBatches();
+    render.clearCameras();
 
     // The old world body went with the old nodes; group numbers start again.
     Box2dManager::reset();
@@ -530,15 +539,19 @@ bool SceneManager::saveLevel(LevelState* level) {
 }
 
 bool SceneManager::saveLevel(const LevelFiles& files) {
+    // Each scope is saved on its own, but a level has one force file: the
+    // first grid with forces in this save writes it, whatever its scope.
+    ForceGridResourceManager::instance().beginLevelSave();
     if (!SavegameManager::instance().currentUser().empty()) {
         EditorNotifications::notifyNode(2, "Cannot save in sync mode! your changes will be lost. sorry.", nullptr);
         return false;
     }
     const PackageInfo* package = PackageManager::getActivePackage();
     if (package && !package->editable) {
-        // The editor offers to copy the package into one of the user's own.
+        // The editor offers to copy the package into one of the user's own,
+        // which the level is then saved into.
         TUL_LOG("package '%s' is not editable: the level is not saved", package->id.c_str());
-        EditorNotifications::notifyNode(2, "This package can't be changed: save a copy of it first.", nullptr);
+        GUIManager::instance().showCopyPackageDialog();
         return false;
     }
     if (levelLoaded && !levelWhole) {
@@ -595,6 +608,7 @@ bool SceneManager::saveFile(PartKind kind, Symbol scope, const std::string& path
         FontManager::instance().saveDefinitions(*root, fixedScope);
         MaterialManager::instance().saveDefinitions(*root, fixedScope);
         ShaderManager::instance().saveDefinitions(*root, fixedScope);
+        SoundResourceManager::instance().saveDefinitions(*root, fixedScope);
         TextureManager::instance().saveDefinitions(*root, fixedScope);
         TextureAtlasManager::instance().saveDefinitions(*root, fixedScope);
         AnimationManager::instance().saveDefinitions(*root, fixedScope);

@@ -101,8 +101,9 @@ public:
 
     // The editor's save of every part of the level's scopes into the active
     // package. Nothing is written while a save-game user is set (a notice
-    // says so), for a package the user may not edit, or for a level that
-    // did not load whole. True when the files were written.
+    // says so), for a package the user may not edit (the editor's dialog
+    // for an own copy opens), or for a level that did not load whole. True
+    // when the files were written.
     bool saveLevel(LevelState* level);
     bool saveLevel(const LevelFiles& files);
     // Rewrites one part file of a scope with what the scene holds now; a

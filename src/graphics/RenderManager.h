@@ -90,9 +90,6 @@ public:
     u32 submitEntry(u32 cameraMask, const RenderQueueEntry& entry);
     void submit(u32 cameraMask, const QueuedDraw& draw);
     void resetBatches();
-    // Names the scene loading calls by.
-    void resetQueues() { resetBatches(); }
-    void clearVertexBatches() { resetBatches(); }
     const std::map<u64, std::unique_ptr<VertexBatch>>& batches() const { return batchMap; }
 
     // Post-processing and soups.

@@ -93,6 +93,7 @@ u32 GamePadHandler::engineButton(const u32* layout, u32 deviceButton) {
 void GamePadHandler::init() {
     releaseMotionHistory();
     m_openSlots = 0;
+    m_waitingDevices.clear();
     for (u32 i = 0; i < slotCount; ++i) m_motionHistory.push_back(new MotionHistory{});
     m_slotOfDevice.clear();
     for (u32 slot = 0; slot < slotCount; ++slot) {
@@ -116,6 +117,7 @@ void GamePadHandler::update() {
         m_scanCountdown = scanInterval;
     }
     padDrainEvents();
+    attachWaitingDevices();
     smoothMotion();
 }
 
@@ -152,13 +154,23 @@ i32 GamePadHandler::slotOfDevice(u32 deviceId) const {
 
 PadDevice* GamePadHandler::slotDevice(u32 slot) const {
     if (slot >= slotCount || m_deviceOfSlot[slot] < 0) return nullptr;
-    const u32 id = static_cast<u32>(m_deviceOfSlot[slot]);
+    return listedDevice(static_cast<u32>(m_deviceOfSlot[slot]));
+}
+
+PadDevice* GamePadHandler::listedDevice(u32 deviceId) {
     const u32 count = padGetDeviceCount();
     for (u32 i = 0; i < count; ++i) {
         PadDevice* device = padGetDevice(i);
-        if (device && device->id == id) return device;
+        if (device && device->id == deviceId) return device;
     }
     return nullptr;
+}
+
+bool GamePadHandler::slotAwaitsRemoval() const {
+    for (u32 slot = 0; slot < m_openSlots && slot < slotCount; ++slot) {
+        if (m_deviceOfSlot[slot] >= 0 && !slotDevice(slot)) return true;
+    }
+    return false;
 }
 
 bool GamePadHandler::slotButtonDown(u32 slot, u32 button) const {
@@ -206,18 +218,31 @@ void GamePadHandler::releaseMotionHistory() {
 }
 
 void GamePadHandler::attachToFreeSlot(PadDevice* device) {
-    // A pad unplugged just before has left the device list, but its removal
-    // may still wait in the queue: its slot is free now, and the pad is
-    // announced unplugged here (once: the later removal finds no slot), so a
-    // pad plugged in again gets the slot it had.
-    for (u32 slot = 0; slot < m_openSlots && slot < slotCount; ++slot) {
-        if (m_deviceOfSlot[slot] >= 0 && !slotDevice(slot)) InputManager::instance().gamepadUnplugged(slot);
+    // A pad unplugged just before has left the device list, but its last
+    // events and its removal may still wait in the queue. Its slot is freed
+    // only when that removal is delivered, after those events (a release
+    // must reach the game while the slot is still the old pad's), so the
+    // new pad waits until then; a pad plugged in again thus still finds
+    // the slot it had.
+    if (slotAwaitsRemoval()) {
+        m_waitingDevices.push_back(device->id);
+        return;
     }
     for (u32 slot = 0; slot < m_openSlots && slot < slotCount; ++slot) {
         if (m_deviceOfSlot[slot] == -1) {
             attach(device, slot);
             return;
         }
+    }
+}
+
+void GamePadHandler::attachWaitingDevices() {
+    if (m_waitingDevices.empty() || slotAwaitsRemoval()) return;
+    std::vector<u32> waiting;
+    waiting.swap(m_waitingDevices);
+    // A pad that left while it waited is no longer listed: it never gets a slot.
+    for (u32 id : waiting) {
+        if (PadDevice* device = listedDevice(id)) attachToFreeSlot(device);
     }
 }
 
@@ -260,8 +285,13 @@ bool GamePadHandler::onDeviceAttached(void*, const char*, void* data, void* cont
 
 bool GamePadHandler::onDeviceRemoved(void*, const char*, void* data, void* context) {
     GamePadHandler* handler = static_cast<GamePadHandler*>(context);
-    const i32 slot = handler->slotOfDevice(static_cast<PadDevice*>(data)->id);
+    const u32 id = static_cast<PadDevice*>(data)->id;
+    std::erase(handler->m_waitingDevices, id);
+    const i32 slot = handler->slotOfDevice(id);
     if (slot >= 0) InputManager::instance().gamepadUnplugged(static_cast<u32>(slot));
+    // A pad waiting for this slot takes it now, before its own queued
+    // events come in this drain.
+    handler->attachWaitingDevices();
     return true;
 }
 

@@ -2,7 +2,8 @@
 // Up to eight numbered controller slots over the game pads of the device
 // module (platform/Linux/GamePadDevices.h), with one engine-wide button and
 // axis numbering (the JoyButton and JoyAxis enumerations). A new device
-// takes the first free open slot; its button and axis layout is chosen by
+// takes the first free open slot (after the queued events and removal of a
+// pad that left, whose slot is freed only then); its layout is chosen by
 // its USB product number. Device button events reach the input manager as
 // slot button events; an unplugged pad is announced there. New devices are
 // looked for every 30 frames. Main thread only; the per-device values it
@@ -73,7 +74,14 @@ private:
 
     GamePadHandler() = default;
     PadDevice* slotDevice(u32 slot) const;
+    // The listed device of that id, or null.
+    static PadDevice* listedDevice(u32 deviceId);
+    // Whether an open slot is still held by a pad that has left the device
+    // list: its removal, behind its last events, is not delivered yet.
+    bool slotAwaitsRemoval() const;
     void attachToFreeSlot(PadDevice* device);
+    // The pads that arrived while a slot awaited its removal, once none does.
+    void attachWaitingDevices();
     void attach(PadDevice* device, u32 slot);
     void forwardButton(u32 deviceId, u32 deviceButton, bool down);
     void smoothMotion();
@@ -92,6 +100,8 @@ private:
     std::map<u32, i32> m_slotOfDevice;
     i32 m_deviceOfSlot[slotCount] = {-1, -1, -1, -1, -1, -1, -1, -1};
     std::vector<MotionHistory*> m_motionHistory;
+    // Ids of pads that arrived while a slot awaited its removal, in order.
+    std::vector<u32> m_waitingDevices;
     i32 m_scanCountdown = scanInterval;
 };
 

@@ -134,11 +134,10 @@ ForceGridResource::Def* ForceGridResourceManager::parseDefinition(const TiXmlEle
     return definition;
 }
 
-void ForceGridResourceManager::saveDefinitions(TiXmlNode& parent, FixedSymbol scope) const {
+void ForceGridResourceManager::saveDefinitions(TiXmlNode& parent, FixedSymbol scope) {
     std::vector<PropertyBase*> properties;
     PropertyManager::instance().getClassProperties(properties, FixedSymbol("ForceGridResource::Def"));
     const ForceGridResource::Def& defaults = ForceGridResource::defaultDef();
-    std::string writer;
     for (ForceGridResource* grid : resourcesOfScope(scope)) {
         ForceGridResource::Def* definition = grid->definition();
         auto* element = new TiXmlElement("forcegrid");
@@ -153,13 +152,17 @@ void ForceGridResourceManager::saveDefinitions(TiXmlNode& parent, FixedSymbol sc
                 element->SetAttribute(property->name.c_str(), text.c_str());
                 continue;
             }
+            // The scopes of a level are saved one call each, and every grid
+            // of the level shares its file: the second writer would
+            // overwrite the first one's forces.
             const std::string path = writePath(definition->fileSuffix);
-            if (!writer.empty()) {
+            auto [entry, first] = forceFileWriters.emplace(path, grid->name().c_str());
+            const std::string& writer = entry->second;
+            if (!first) {
                 report("Force grid '" + std::string(grid->name().c_str()) + "' not saved: '" + writer +
                        "' already wrote the level's force file " + path);
                 continue;
             }
-            writer = grid->name().c_str();
             const std::string bytes = encode(definition->forces);
             if (bytes.size() > 0x7FFFFFFFu ||
                 !System::writeFile(path.c_str(), bytes.data(), static_cast<i32>(bytes.size()))) {

@@ -4,8 +4,10 @@
 // the active package's "forcegrids/" folder, else the game data's.
 //
 // Every grid defined while a level is current reads that level's file, so
-// only one grid per level can keep forces: saving writes the first grid
-// with forces (in name order) and refuses the others.
+// only one grid per level can keep forces: a level's save writes the first
+// grid with forces it meets (scopes in save order, names in byte order
+// within a scope) and refuses the others.
+#include <map>
 #include <string>
 #include "resources/ForceGridResource.h"
 #include "resources/ResourceManager.h"
@@ -32,9 +34,12 @@ public:
     // One "forcegrid" element per loaded grid of the scope, in name order,
     // with "cells" when it isn't 166 x 166; the forces go to the level's
     // ".bfg" file. A file that can't be written, and a second grid with
-    // forces, are reported (log and editor notice); the elements are
-    // written all the same.
-    void saveDefinitions(TiXmlNode& parent, FixedSymbol scope) const;
+    // forces in the same level save (whatever its scope), are reported (log
+    // and editor notice); the elements are written all the same.
+    void saveDefinitions(TiXmlNode& parent, FixedSymbol scope);
+    // A level's save begins: no grid has written a force file yet. The
+    // scene manager calls it before it saves the scopes one by one.
+    void beginLevelSave() { forceFileWriters.clear(); }
 
     // The ".bfg" file name of the current level: the level part of its name
     // (after the kind and its '.'), the suffix, ".bfg".
@@ -59,6 +64,8 @@ private:
     ForceGridResourceManager();
     std::string levelName;
     std::string packageFolder;
+    // The grid that wrote each force file in the current level save.
+    std::map<std::string, std::string> forceFileWriters;
 };
 
 } // namespace TUL

@@ -2,15 +2,82 @@
 
 #include <typeinfo>
 
+#include "componentsystem/StartupCallbacks.h"
+#include "core/properties/Property.h"
+#include "core/properties/PropertyManager.h"
 #include "graphics/RenderManager.h"
 #include "core/Tulvar.h"
 #include "resources/ShaderManager.h"
 
 namespace TUL {
 
+namespace {
+
+struct RegisterAtStartup {
+    RegisterAtStartup() { addInitCallback(&Material::registerProperties); }
+} registerAtStartup;
+
+// A field of the live material's render state as a property.
+template <class T, T GL::MaterialState::*Field> struct StateField {
+    static T get(const Material& material) { return material.state.*Field; }
+    static void set(Material& material, const T& value) { material.state.*Field = value; }
+};
+
+// The definition names its shader by a fixed symbol; the property's value
+// type is a plain symbol.
+Symbol definitionShader(const Material::Def& definition) { return definition.shader; }
+void setDefinitionShader(Material::Def& definition, const Symbol& name) { definition.shader = FixedSymbol(name); }
+
+template <class T, T GL::MaterialState::*Field>
+using StateProperty = RwProperty<Material, T, &StateField<T, Field>::get, &StateField<T, Field>::set>;
+
+} // namespace
+
 const Material::Def& Material::defaultDef() {
     static const Def defaults;
     return defaults;
+}
+
+void Material::registerProperties() {
+    PropertyManager& pm = PropertyManager::instance();
+    const Def& d = defaultDef();
+    using M = Material;
+    using S = GL::MaterialState;
+    pm.registerProperty(new RwProperty<M, Symbol, &M::shaderName, &M::setShaderName>(
+        ValueType::SymbolName, "Material", "shader", "", true, d.shader));
+    pm.registerProperty(new StateProperty<GLenum, &S::srcBlendFactor>(ValueType::BlendFactor, "Material",
+                                                                      "srcBlendFactor", "", true, d.srcBlendFactor));
+    pm.registerProperty(new StateProperty<GLenum, &S::dstBlendFactor>(ValueType::BlendFactor, "Material",
+                                                                      "dstBlendFactor", "", true, d.dstBlendFactor));
+    pm.registerProperty(new StateProperty<bool, &S::enableBlending>(ValueType::Bool, "Material", "enableBlending", "",
+                                                                    true, d.enableBlending));
+    pm.registerProperty(new StateProperty<V2f, &S::textureScale>(ValueType::Vec2f, "Material", "textureScale", "",
+                                                                 true, d.textureScale));
+    pm.registerProperty(new StateProperty<i32, &S::wrapMode>(ValueType::WrapMode, "Material", "wrapMode", "", true,
+                                                             static_cast<i32>(d.wrapMode)));
+    pm.registerProperty(
+        new StateProperty<f32, &S::lineWidth>(ValueType::F32, "Material", "lineWidth", "", true, d.lineWidth));
+    pm.registerProperty(new StateProperty<bool, &S::rtt>(ValueType::Bool, "Material", "rtt", "", true, d.rtt));
+
+    const char* owner = "Material::Def";
+    pm.registerProperty(new RwProperty<Def, Symbol, &definitionShader, &setDefinitionShader>(
+        ValueType::SymbolName, owner, "shader", "", true, d.shader));
+    pm.registerProperty(
+        new Property<Def, u32>(ValueType::BlendFactor, owner, "srcBlendFactor", "", true, &Def::srcBlendFactor,
+                               d.srcBlendFactor));
+    pm.registerProperty(
+        new Property<Def, u32>(ValueType::BlendFactor, owner, "dstBlendFactor", "", true, &Def::dstBlendFactor,
+                               d.dstBlendFactor));
+    pm.registerProperty(
+        new Property<Def, bool>(ValueType::Bool, owner, "enableBlending", "", true, &Def::enableBlending,
+                                d.enableBlending));
+    pm.registerProperty(
+        new Property<Def, V2f>(ValueType::Vec2f, owner, "textureScale", "", true, &Def::textureScale, d.textureScale));
+    pm.registerProperty(
+        new Property<Def, u32>(ValueType::WrapMode, owner, "wrapMode", "", true, &Def::wrapMode, d.wrapMode));
+    pm.registerProperty(
+        new Property<Def, f32>(ValueType::F32, owner, "lineWidth", "", true, &Def::lineWidth, d.lineWidth));
+    pm.registerProperty(new Property<Def, bool>(ValueType::Bool, owner, "rtt", "", true, &Def::rtt, d.rtt));
 }
 
 void Material::attachShader(FixedSymbol name) {

@@ -38,15 +38,21 @@ public:
     using Definition = Def;
     // The record saving compares against.
     static const Def& defaultDef();
+    // The properties of "Material" (the live material) and "Material::Def"
+    // (a definition): "shader", "srcBlendFactor", "dstBlendFactor",
+    // "enableBlending", "textureScale", "wrapMode", "lineWidth", "rtt", in
+    // this order, which is also the order saving writes them in.
+    static void registerProperties();
 
     Material() = default;
     ~Material() override = default;
 
     Def* definition() override { return &own; }
 
-    // The name of the shader attached (empty without one).
+    // The name of the shader attached (empty without one). Setting it
+    // attaches that shader (attachShader).
     FixedSymbol shaderName() const { return attachedShaderName; }
-    void setShaderName(FixedSymbol name) { attachShader(name); }
+    void setShaderName(Symbol name) { attachShader(FixedSymbol(name)); }
     // Takes the shader (the default one when the name is empty or not
     // loaded) and clones each of its parameters that the material lacks.
     // With neither shader loaded the material has no shader and no

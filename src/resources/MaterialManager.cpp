@@ -4,7 +4,8 @@
 #include <cstring>
 #include <string>
 #include <tinyxml.h>
-#include "core/properties/EnumDescriptor.h"
+#include "core/properties/Property.h"
+#include "core/properties/PropertyManager.h"
 #include "core/properties/ValueType.h"
 #include "resources/ShaderManager.h"
 #include "utils/StringConversions.h"
@@ -13,40 +14,12 @@ namespace TUL {
 
 namespace {
 
-// The GL blend factors by name, as material definitions write them.
-struct Named {
-    const char* name;
-    u32 value;
-};
-constexpr Named blendFactors[] = {
-    {"zero", 0},          {"one", 1},           {"src color", 768},    {"1 - src color", 769},
-    {"src alpha", 770},   {"1 - src alpha", 771}, {"dst alpha", 772},  {"1 - dst alpha", 773},
-    {"dst color", 774},   {"1 - dst color", 775}, {"src alpha saturate", 776},
-};
-constexpr Named wrapModes[] = {{"clamp", 0x2900}, {"clampToEdge", 0x812F}, {"repeat", 0x2901}};
-
-template <std::size_t N> u32 valueOf(const Named (&table)[N], const char* name) {
-    for (const Named& entry : table) {
-        if (std::strcmp(entry.name, name) == 0) return entry.value;
-    }
-    return 0;
-}
-template <std::size_t N> const char* nameOf(const Named (&table)[N], u32 value) {
-    for (const Named& entry : table) {
-        if (entry.value == value) return entry.name;
-    }
-    return nullptr;
-}
-
-// An enumeration value's text: the registered descriptor's name when there
-// is one, else the built-in table's, else the number.
-template <std::size_t N> std::string enumText(u32 code, const Named (&table)[N], u32 value) {
-    if (const EnumDescriptor* descriptor = EnumDescriptor::find(code)) {
-        const Symbol name = descriptor->nameOf(value);
-        if (!name.empty()) return name.c_str();
-    }
-    if (const char* name = nameOf(table, value)) return name;
-    return StringUtils::toStringU32(value);
+// An enumeration's value by name, through the registered names of the
+// code; a name the enumeration lacks gives 0.
+u32 enumValue(u32 code, const char* name) {
+    ValueType::EnumStorage value = 0;
+    StringUtils::fromString(&value, code, name);
+    return static_cast<u32>(value);
 }
 
 } // namespace
@@ -178,11 +151,11 @@ Material::Def* MaterialManager::parseDefinition(const TiXmlElement& element) {
         } else if (std::strcmp(key, "rtt") == 0) {
             d->rtt = std::strcmp(value, "true") == 0;
         } else if (std::strcmp(key, "srcBlendFactor") == 0) {
-            d->srcBlendFactor = valueOf(blendFactors, value);
+            d->srcBlendFactor = enumValue(ValueType::BlendFactor, value);
         } else if (std::strcmp(key, "dstBlendFactor") == 0) {
-            d->dstBlendFactor = valueOf(blendFactors, value);
+            d->dstBlendFactor = enumValue(ValueType::BlendFactor, value);
         } else if (std::strcmp(key, "wrapMode") == 0) {
-            d->wrapMode = valueOf(wrapModes, value);
+            d->wrapMode = enumValue(ValueType::WrapMode, value);
         } else if (std::strcmp(key, "pointSize") == 0) {
             StringUtils::fromStringF32(d->pointSize, value);
         } else if (std::strcmp(key, "lineWidth") == 0) {
@@ -195,31 +168,21 @@ Material::Def* MaterialManager::parseDefinition(const TiXmlElement& element) {
 }
 
 void MaterialManager::saveDefinitions(TiXmlNode& parent, FixedSymbol scope) const {
+    // The definition's properties in their registered order, each only when
+    // it differs from the default definition; then the parameter texts.
+    std::vector<PropertyBase*> properties;
+    PropertyManager::instance().getClassProperties(properties, FixedSymbol("Material::Def"));
     const Material::Def& defaults = Material::defaultDef();
     for (Material* material : resourcesOfScope(scope)) {
         const Material::Def& d = *material->definition();
         TiXmlElement element("material");
         element.SetAttribute("name", material->name().c_str());
-        if (d.shader != defaults.shader) element.SetAttribute("shader", d.shader.c_str());
-        if (d.srcBlendFactor != defaults.srcBlendFactor) {
-            element.SetAttribute("srcBlendFactor", enumText(ValueType::BlendFactor, blendFactors, d.srcBlendFactor).c_str());
+        for (const PropertyBase* property : properties) {
+            if (!property->serialisable || property->equals(&d, &defaults)) continue;
+            std::string text;
+            property->toText(&d, text);
+            element.SetAttribute(property->name.c_str(), text.c_str());
         }
-        if (d.dstBlendFactor != defaults.dstBlendFactor) {
-            element.SetAttribute("dstBlendFactor", enumText(ValueType::BlendFactor, blendFactors, d.dstBlendFactor).c_str());
-        }
-        if (d.enableBlending != defaults.enableBlending) {
-            element.SetAttribute("enableBlending", StringUtils::toStringBool(d.enableBlending).c_str());
-        }
-        if (d.textureScale != defaults.textureScale) {
-            element.SetAttribute("textureScale", StringUtils::toStringV2f(d.textureScale).c_str());
-        }
-        if (d.wrapMode != defaults.wrapMode) {
-            element.SetAttribute("wrapMode", enumText(ValueType::WrapMode, wrapModes, d.wrapMode).c_str());
-        }
-        if (d.lineWidth != defaults.lineWidth) {
-            element.SetAttribute("lineWidth", StringUtils::toStringF32(d.lineWidth).c_str());
-        }
-        if (d.rtt != defaults.rtt) element.SetAttribute("rtt", StringUtils::toStringBool(d.rtt).c_str());
         std::vector<std::pair<std::string, std::string>> texts;
         for (const auto& [uniform, text] : d.parameters) texts.emplace_back(uniform.c_str(), text);
         std::sort(texts.begin(), texts.end());

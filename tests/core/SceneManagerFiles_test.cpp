@@ -11,11 +11,17 @@
 #include "core/NodeTestSupport.h"
 #include "core/SceneManager.h"
 #include "core/TemplateManager.h"
+#include "core/Layer.h"
+#include "graphics/Camera2D.h"
 #include "graphics/RenderManager.h"
 #include "graphics/Renderer2D.h"
 #include "platform/OpenGL/RecordingBackend.h"
 #include "resources/AnimationManager.h"
+#include "resources/ForceGridResourceManager.h"
 #include "resources/LanguageManager.h"
+#include "resources/SoundResourceManager.h"
+#include "resources/TextureManager.h"
+#include "core/properties/PropertyManager.h"
 #include "support/TempDir.h"
 
 namespace KestraneTest {
@@ -29,6 +35,10 @@ protected:
         TemplateManager::instance().missingTemplates.clear();
         LanguageManager::instance().clear();
         AnimationManager::instance().clear();
+        SoundResourceManager::instance().clear();
+        ForceGridResourceManager::instance().clear();
+        if (!PropertyManager::instance().findProperty("ForceGridResource::Def", "forces"))
+            ForceGridResource::registerProperties();
         ASSERT_EQ(mkdir(dir.file("global").c_str(), 0755), 0);
         for (const char* folder : {"global/levels", "project", "project/levels", "project/environments"})
             ASSERT_EQ(mkdir(dir.file(folder).c_str(), 0755), 0);
@@ -40,7 +50,12 @@ protected:
         LanguageManager::instance().setCurrentLanguage(nullptr);
         LanguageManager::instance().clear();
         AnimationManager::instance().clear();
+        SoundResourceManager::instance().clear();
+        ForceGridResourceManager::instance().clear();
+        ForceGridResourceManager::instance().setCurrentLevel("", "");
         RenderManager::instance().reset();
+        // The pictures of post-processed cameras leave their textures.
+        TextureManager::instance().clear();
         testing::internal::GetCapturedStdout();
         for (const char* type : {"NodeProbe", "NodeBox"})
             ComponentManager::setExpectedCount(ComponentManager::getTypeId(Symbol(type)), 0);
@@ -108,11 +123,86 @@ TEST_F(SceneFilesTest, ResourcesOfEveryScopeReachTheirManagers) {
 // One kind alone reads the same files and refreshes that kind's manager only.
 TEST_F(SceneFilesTest, LoadingOneKindRefreshesOnlyItsManager) {
     writeAll(dir.file("project/project.resources.xml"),
-             "<root>\n\t<language name=\"English\" />\n\t<animation name=\"wave\" />\n</root>\n");
-    SceneManager::instance().loadResources(files(), FixedSymbol("animation"));
-    EXPECT_NE(AnimationManager::instance().find(FixedSymbol("wave")), nullptr);
-    EXPECT_EQ(LanguageManager::instance().find(FixedSymbol("English")), nullptr);
-    EXPECT_TRUE(LanguageManager::instance().definitions().empty());
+             "<root>\n\t<language name=\"English\" />\n\t<animation name=\"wave\" />\n"
+             "\t<sound name=\"wind\" filename=\"wind.ogg\" />\n</root>\n");
+    struct Row {
+        const char* kind;
+        bool animation, sound;
+    } rows[] = {{"animation", true, false}, {"sound", false, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.kind);
+        AnimationManager::instance().clear();
+        SoundResourceManager::instance().clear();
+        SceneManager::instance().loadResources(files(), FixedSymbol(row.kind));
+        EXPECT_EQ(AnimationManager::instance().find(FixedSymbol("wave")) != nullptr, row.animation);
+        EXPECT_EQ(SoundResourceManager::instance().find(FixedSymbol("wind")) != nullptr, row.sound);
+        EXPECT_TRUE(AnimationManager::instance().definitions().empty());
+        EXPECT_TRUE(SoundResourceManager::instance().definitions().empty());
+        EXPECT_EQ(LanguageManager::instance().find(FixedSymbol("English")), nullptr);
+        EXPECT_TRUE(LanguageManager::instance().definitions().empty());
+    }
+}
+
+// A resources file keeps its sounds through the editor's save, byte for
+// byte; the sound's file is found below the package's "sounds/" folder.
+TEST_F(SceneFilesTest, SoundDefinitionsSaveBackAsTheyWereWritten) {
+    TempHome home;
+    const std::string resources = "<root>\n\t<sound name=\"wind\" filename=\"wind.ogg\" />\n"
+                                  "\t<language name=\"English\" />\n</root>\n";
+    writeAll(dir.file("project/levels/cave.resources.xml"), resources);
+    ASSERT_EQ(mkdir(dir.file("project/sounds").c_str(), 0755), 0);
+    writeAll(dir.file("project/sounds/wind.ogg"), "");
+    load(files());
+    const SoundResource* wind = SoundResourceManager::instance().find(FixedSymbol("wind"));
+    ASSERT_NE(wind, nullptr);
+    EXPECT_EQ(const_cast<SoundResource*>(wind)->definition()->scope, FixedSymbol("level"));
+    EXPECT_STREQ(const_cast<SoundResource*>(wind)->definition()->path.c_str(),
+                 dir.file("project/sounds/wind.ogg").c_str());
+
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(SceneManager::instance().saveLevel(files()));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(readAll(dir.file("project/levels/cave.resources.xml")), resources);
+}
+
+// The project's and the level's grids share the level's one force file: in
+// a level's save the first grid with forces in save order (the project's)
+// writes it, and the level's is refused with a log line and a notice.
+TEST_F(SceneFilesTest, OneGridWritesTheForceFileOfALevelSave) {
+    TempHome home;
+    ASSERT_EQ(mkdir(dir.file("project/forcegrids").c_str(), 0755), 0);
+    ForceGridResourceManager& grids = ForceGridResourceManager::instance();
+    grids.setCurrentLevel("world.cave", dir.file("project/"));
+    writeAll(dir.file("project/project.resources.xml"), "<root>\n\t<forcegrid name=\"wind\" cells=\"1 1\" />\n</root>\n");
+    writeAll(dir.file("project/levels/cave.resources.xml"),
+             "<root>\n\t<forcegrid name=\"breeze\" cells=\"1 1\" />\n</root>\n");
+    load(files());
+    const struct Grid {
+        const char* name;
+        V2f force;
+    } forced[] = {{"wind", V2f(1.0f, 2.0f)}, {"breeze", V2f(3.0f, 4.0f)}};
+    for (const Grid& grid : forced) {
+        ForceGridResource* resource = grids.find(FixedSymbol(grid.name));
+        ASSERT_NE(resource, nullptr) << grid.name;
+        resource->forces = {grid.force};
+        resource->definition()->forces = {grid.force};
+    }
+
+    for (int save = 0; save < 2; ++save) {
+        SCOPED_TRACE(save);
+        EditorNotifications::clear();
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(SceneManager::instance().saveLevel(files()));
+        const std::string errors = testing::internal::GetCapturedStderr();
+        const std::string out = testing::internal::GetCapturedStdout() + errors;
+        EXPECT_EQ(readAll(dir.file("project/forcegrids/cave.bfg")),
+                  ForceGridResourceManager::encode({V2f(1.0f, 2.0f)}));
+        ASSERT_EQ(EditorNotifications::entries().size(), 1u);
+        EXPECT_EQ(EditorNotifications::entries()[0].level, 2u);
+        EXPECT_NE(EditorNotifications::entries()[0].text.find("'breeze' not saved: 'wind'"), std::string::npos);
+        EXPECT_NE(out.find("'breeze' not saved"), std::string::npos) << out;
+    }
 }
 
 TEST_F(SceneFilesTest, ResourceFoldersFollowTheKind) {
@@ -371,6 +461,68 @@ TEST_F(SceneFilesTest, ALevelLoadedAgainAfterAnotherIsTheSame) {
     EXPECT_EQ(probes->get(first.batProbe), nullptr);
     ASSERT_NE(probes->get(again.batProbe), nullptr);
     EXPECT_EQ(probes->get(again.batProbe)->getNode(), Node::get(again.bat));
+}
+
+// Every load builds the cameras of its own level, numbered from 0: a level
+// loaded again numbers them alike, and a level without camera2 has none,
+// so no picture of an earlier level's camera takes a frame-buffer layer.
+TEST_F(SceneFilesTest, EachLoadHasTheCamerasOfItsOwnLevel) {
+    TempHome home;
+    writeAll(dir.file("project/project.templates.xml"), "<root>\n\t<node templateName=\"sprite\" />\n</root>\n");
+    writeAll(dir.file("project/levels/cave.config.xml"),
+             "<root>\n\t<camera1>\n\t\t<used value=\"true\" />\n\t</camera1>\n"
+             "\t<camera2>\n\t\t<used value=\"true\" />\n\t</camera2>\n</root>\n");
+    writeAll(dir.file("project/levels/pit.config.xml"),
+             "<root>\n\t<camera1>\n\t\t<used value=\"true\" />\n\t</camera1>\n</root>\n");
+    const SceneManager::LevelFiles cave = files();
+    SceneManager::LevelFiles pit = cave;
+    pit.levelName = "pit";
+    pit.configFiles.back().path = dir.file("project/levels/pit.config.xml");
+
+    RenderManager& rm = RenderManager::instance();
+    rm.setPostProcessingMaterials({FixedSymbol("pp_pass")});
+    rm.setPostProcessingPath(0);
+    rm.setPostProcessing(true);
+    struct Layered {
+        const char* camera;
+        i32 index;  // -1: no such camera
+        Layer::Value pictureLayer;
+    };
+    struct Row {
+        const char* name;
+        const SceneManager::LevelFiles* level;
+        std::vector<Layered> cameras;
+        std::size_t listed;
+    } rows[] = {
+        {"cave", &cave, {{"camera1", 0, 40}, {"camera2", 1, 41}, {"TulvarDirectorsCam", 2, 39}}, 2},
+        {"cave again", &cave, {{"camera1", 0, 40}, {"camera2", 1, 41}, {"TulvarDirectorsCam", 2, 39}}, 2},
+        {"pit", &pit, {{"camera1", 0, 40}, {"camera2", -1, 0}, {"TulvarDirectorsCam", 1, 39}}, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        load(*row.level);
+        EXPECT_EQ(rm.cameras().size(), row.listed);
+        // The pictures are made at the next frame's update.
+        testing::internal::CaptureStdout();
+        rm.update();
+        testing::internal::GetCapturedStdout();
+        for (const Layered& expected : row.cameras) {
+            SCOPED_TRACE(expected.camera);
+            Camera2D* camera = rm.camera(Symbol(expected.camera));
+            Node* picture = Node::find(Symbol(std::string("pp_") + expected.camera + "_0"));
+            if (expected.index < 0) {
+                EXPECT_EQ(camera, nullptr);
+                EXPECT_EQ(picture, nullptr);
+                continue;
+            }
+            ASSERT_NE(camera, nullptr);
+            EXPECT_EQ(camera->index, expected.index);
+            ASSERT_NE(picture, nullptr);
+            EXPECT_EQ(picture->layer(), expected.pictureLayer);
+        }
+        for (std::size_t i = 0; i < rm.cameras().size(); ++i)
+            EXPECT_EQ(rm.cameras()[i]->index, static_cast<i32>(i));
+    }
 }
 
 // After an unload, a value named by both the project's and the level's

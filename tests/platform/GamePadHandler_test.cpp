@@ -178,28 +178,36 @@ TEST_F(GamePadHandlerTest, UnplugAnnouncesOnceAndReplugReturnsToTheSameSlot) {
     EXPECT_EQ(nodeOfSlot(0, {slot0}), slot0);
 }
 
-// A pad plugged in again before the old one's removal is drained still gets
-// the old slot, and the unplug is announced once.
-TEST_F(GamePadHandlerTest, ReplugBeforeTheRemovalIsDrainedTakesTheSameSlot) {
+// A pad plugged in before the removal of the one that left is drained
+// waits for it: the old pad's queued press and release reach the signals
+// with its slot, then its unplug is announced once, and only then does the
+// new pad take the slot the old one had.
+TEST_F(GamePadHandlerTest, APadsLastReleaseComesBeforeItsUnplugAndTheNextPadTakesItsSlot) {
     pads.plug("event1", FakeGamePads::pad(616, 17, 4, "event1"));
     input.hookUpGamePads();
     ASSERT_TRUE(input.isControllerConnected(0));
-    int unplugged = 0;
-    struct Counter {
-        static void onUnplugged(void* listener, void*) { ++*static_cast<int*>(listener); }
+    struct Recorder {
+        static void onUnplugged(void* listener, void*) {
+            static_cast<std::vector<std::string>*>(listener)->push_back("gamepadUnplugged");
+        }
     };
-    EventManager::instance().getEvent(Symbol("gamepadUnplugged"))->connect(&unplugged, &Counter::onUnplugged);
+    EventManager::instance().getEvent(Symbol("gamepadUnplugged"))->connect(&padSignals, &Recorder::onUnplugged);
 
+    pads.press("event1", 14, true);
+    pads.press("event1", 14, false);
     pads.unplug("event1");
-    // The reader takes the pad off the list; nothing drains its removal yet.
+    // The reader queues both records and then the removal; nothing drains
+    // them before the new pad is found.
     ASSERT_TRUE(FakeGamePads::waitFor([] { return padGetDeviceCount() == 0; }, [] {}));
     pads.plug("event2", FakeGamePads::pad(616, 17, 4, "event2"));
     padScanDevices();
-    EXPECT_TRUE(input.isControllerConnected(0));
-    EXPECT_EQ(unplugged, 1);
+    EXPECT_TRUE(padSignals.empty());
+    EXPECT_FALSE(input.isControllerConnected(0));
+
+    ASSERT_TRUE(updateUntil([&] { return input.isControllerConnected(0); }));
     for (int frame = 0; frame < 5; ++frame) handler.update();
-    EXPECT_EQ(unplugged, 1);
-    EXPECT_TRUE(input.isControllerConnected(0));
+    EXPECT_EQ(padSignals, (Lines{"pressed 0 14", "released 0 14", "gamepadUnplugged"}));
+    EXPECT_EQ(nodeOfSlot(0, {"event2"}), "event2");
     EXPECT_FALSE(input.isControllerConnected(1));
 }
 

@@ -59,7 +59,9 @@ protected:
         manager().addDefinition(FixedSymbol(name), std::move(definition));
     }
 
+    // One save of the level: its own check of who writes the force file.
     static std::string saved() {
+        manager().beginLevelSave();
         TiXmlElement parent("root");
         manager().saveDefinitions(parent, FixedSymbol("level"));
         return xmlText(parent, false);

@@ -3,11 +3,19 @@
 #include <memory>
 #include <string>
 #include <tinyxml.h>
+#include <utility>
+#include <vector>
 
+#include "core/properties/EnumDescriptor.h"
+#include "core/properties/Property.h"
+#include "core/properties/PropertyManager.h"
+#include "core/properties/ValueType.h"
 #include "graphics/RenderManager.h"
+#include "graphics/Renderer2D.h"
 #include "platform/OpenGL/RecordingBackend.h"
 #include "resources/MaterialManager.h"
 #include "resources/ShaderManager.h"
+#include "support/Enumerations.h"
 #include "support/XmlText.h"
 
 using TUL::FixedSymbol;
@@ -24,6 +32,12 @@ namespace {
 class MaterialTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The names of blend factors and wrap modes, and the material's
+        // properties, as the engine's start-up registers them.
+        TUL::EnumDescriptor::registerEngineEnums();
+        TUL::Renderer2D::registerWrapMode();
+        if (!TUL::PropertyManager::instance().findProperty("Material::Def", "shader"))
+            Material::registerProperties();
         // A default shader with a few uniforms, built from no files.
         auto definition = std::make_unique<Shader::Definition>();
         definition->declarations[FixedSymbol("glow")] = FixedSymbol("f32");
@@ -111,6 +125,67 @@ TEST_F(MaterialTest, FullDefinitionSavesByteExact) {
               " enableBlending=\"false\" textureScale=\"2.0 1.0\" wrapMode=\"repeat\" lineWidth=\"2.5\" rtt=\"true\""
               " a=\"y\" b=\"x\" glow=\"0.5\" />\n</root>\n",
               KestraneTest::xmlText(root, true));
+}
+
+// "Material" (the live material) and "Material::Def" carry the same eight
+// properties in one order, with their codes; the live material's shader is
+// read and set through its shader name, and its enumerations by name.
+TEST_F(MaterialTest, BothOwnersRegisterTheEightPropertiesInOrder) {
+    const std::vector<std::pair<std::string, TUL::u32>> expected = {
+        {"shader", 39},   {"srcBlendFactor", 63}, {"dstBlendFactor", 63}, {"enableBlending", 1},
+        {"textureScale", 23}, {"wrapMode", 62},   {"lineWidth", 12},      {"rtt", 1}};
+    for (const char* owner : {"Material", "Material::Def"}) {
+        SCOPED_TRACE(owner);
+        std::vector<TUL::PropertyBase*> properties;
+        TUL::PropertyManager::instance().getClassProperties(properties, FixedSymbol(owner));
+        std::vector<std::pair<std::string, TUL::u32>> found;
+        for (const TUL::PropertyBase* property : properties) {
+            found.emplace_back(property->name.c_str(), property->typeCode);
+            EXPECT_TRUE(property->serialisable) << property->name.c_str();
+            EXPECT_EQ(property->hint, "") << property->name.c_str();
+            EXPECT_FALSE(property->readOnly) << property->name.c_str();
+        }
+        EXPECT_EQ(found, expected);
+    }
+
+    auto definition = std::make_unique<Shader::Definition>();
+    definition->declarations[FixedSymbol("shine")] = FixedSymbol("f32");
+    ShaderManager::instance().create(FixedSymbol("mtShiny"), *definition);
+    Material* material = load("<material name=\"mtLive\"/>");
+    ASSERT_NE(nullptr, material);
+    TUL::PropertyManager& pm = TUL::PropertyManager::instance();
+    const TUL::PropertyBase* shader = pm.findProperty("Material", "shader");
+    std::string text;
+    shader->toText(material, text);
+    EXPECT_EQ("defaultShader", text);
+    shader->fromText(material, "mtShiny");
+    EXPECT_EQ(FixedSymbol("mtShiny"), material->shaderName());
+    EXPECT_NE(nullptr, material->parameter(FixedSymbol("shine")));
+    pm.findProperty("Material", "srcBlendFactor")->fromText(material, "one");
+    EXPECT_EQ(1u, material->state.srcBlendFactor);
+    pm.findProperty("Material", "wrapMode")->toText(material, text);
+    EXPECT_EQ("clamp", text);
+}
+
+// Blend factors and wrap modes are read and written by the names the
+// enumerations hold, and only by those: a name added to an enumeration is
+// understood at once.
+TEST_F(MaterialTest, BlendAndWrapNamesAreTheRegisteredEnumerations) {
+    struct Restore {
+        ~Restore() { TestSupport::restoreStartupEnumerations(); }
+    } restore;
+    TUL::EnumDescriptor::find(TUL::ValueType::WrapMode)->addValue(0x8370, FixedSymbol("mirroredRepeat"));
+    TUL::EnumDescriptor::find(TUL::ValueType::BlendFactor)->addValue(0x8001, FixedSymbol("constant color"));
+    Material* material =
+        load("<material name=\"mtNamed\" wrapMode=\"mirroredRepeat\" dstBlendFactor=\"constant color\"/>");
+    ASSERT_NE(nullptr, material);
+    EXPECT_EQ(0x8370, material->state.wrapMode);
+    EXPECT_EQ(0x8001u, material->state.dstBlendFactor);
+    TiXmlElement root("root");
+    MaterialManager::instance().saveDefinitions(root, FixedSymbol("level"));
+    EXPECT_EQ("<root><material name=\"mtNamed\" dstBlendFactor=\"constant color\" wrapMode=\"mirroredRepeat\" />"
+              "</root>",
+              KestraneTest::xmlText(root, false));
 }
 
 // Ids: (index 0, serial 1) first, (0, 2) after an unload; isValid follows.

@@ -1,5 +1,6 @@
 #include "core/gameManagement/GameStateManager.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -21,6 +22,10 @@
 #include "platform/Logger.h"
 #include "platform/System.h"
 #include "stats/StatisticsManager.h"
+#include "core/tasks/Task.h"
+#include "core/tasks/TaskManager.h"
+#include "utils/Finder.h"
+#include "utils/StringConversions.h"
 
 namespace TUL {
 
@@ -82,7 +87,7 @@ void GameStateManager::registerLevel(FixedSymbol levelName, FixedSymbol kind, Fi
     if (machine.getState(name))
         return;
     TUL_LOG("Registering level %s", name.c_str());
-    LevelState* state = gameObject ? gameObject->createLevelState(levelName, kind, 0) : nullptr;
+    LevelState* state = gameObject ? gameObject->createLevelState(levelName, kind, levelKey(environmentKey)) : nullptr;
     if (!state)
         return;
     // The environments come from the collection, which the game object
@@ -98,6 +103,20 @@ void GameStateManager::addLevelState(FixedSymbol levelName, LevelState* state) {
     levels.push_back(name);
     machine.registerState(name.c_str(), state);
     levelsByKind[state->kind].push_back(levelName);
+}
+
+u64 GameStateManager::levelKey(FixedSymbol environmentKey) {
+    // The symbol's identity: fixed symbols live for the whole run.
+    return static_cast<u64>(reinterpret_cast<std::uintptr_t>(environmentKey.get()));
+}
+
+std::vector<FixedSymbol> GameStateManager::getEnvironmentsOfKey(u64 key) const {
+    // Found by comparing keys: a number that names no environment key is
+    // never taken for a symbol.
+    for (const auto& [environmentKey, environments] : collection.environments)
+        if (levelKey(environmentKey) == key)
+            return environments;
+    return {};
 }
 
 LevelState* GameStateManager::getLevelState(Symbol name) const {
@@ -151,6 +170,9 @@ void GameStateManager::performLevelChange() {
             cameraZoom = directors->zoom;
         }
     }
+    // The name search indexes the old level: it is built anew from the next
+    // level at the first search.
+    Finder::clear();
 
     currentLevelIndex = target->levelIndex;
     machine.changeState(static_cast<State*>(target));
@@ -161,6 +183,7 @@ void GameStateManager::performLevelChange() {
     EventManager& events = EventManager::instance();
     events.sendKey(Symbol("ChangeLevel"), this);
 
+    editor.onLevelChanged();
     if (!firstChange && editorWasOn) {
         editor.setEditorEnabled(true);
         // The load made the cameras anew.
@@ -177,13 +200,12 @@ void GameStateManager::performLevelChange() {
     events.sendKey(Symbol("levelStarts"), nullptr);
     if (!SavegameManager::instance().currentUser().empty())
         events.sendKey(Symbol("levelStartsSynced"), nullptr);
-    // The static fills baked while the level loaded: uploaded once now.
-    RenderManager::instance().configureSoups();
 
-    StatisticsManager::instance().onLevelChange();
-    InputManager::instance().hookUpEditor();
-    // The unload took the save manager's connections with it.
-    SavegameManager::instance().connectBlockEvents();
+    // Copied: a hook may change the hooks.
+    const LevelChangeHooks hooks = levelChangeHooks;
+    for (const std::function<void()>* hook : {&hooks.statistics, &hooks.input, &hooks.render, &hooks.savegames})
+        if (*hook)
+            (*hook)();
 
     pausingPad = -1;
     if (!editor.editorEnabled)
@@ -199,6 +221,43 @@ void GameStateManager::performLevelChange() {
     SceneState::setLoadState(SceneState::Running);
     TUL_LOG("------------- Loading took %f seconds -------------",
             static_cast<f64>(static_cast<f32>(System::getTime() - start)));
+}
+
+GameStateManager::LevelChangeHooks GameStateManager::defaultLevelChangeHooks() {
+    LevelChangeHooks hooks;
+    hooks.statistics = [] { StatisticsManager::instance().onLevelChange(); };
+    hooks.input = [] { InputManager::instance().hookUpEditor(); };
+    // The static fills baked while the level loaded: uploaded once now.
+    hooks.render = [] { RenderManager::instance().configureSoups(); };
+    // The unload took the save manager's connections with it.
+    hooks.savegames = [] { SavegameManager::instance().connectBlockEvents(); };
+    return hooks;
+}
+
+f32 GameStateManager::levelSwitchFadeoutDuration() const {
+    const ConfigurationManager& config = ConfigurationManager::instance();
+    f32 duration = 0.0f;
+    if (const ConfigurationValue* value = config.findValue("fadeoutDuration", "levelSwitch"))
+        StringUtils::fromStringF32(duration, config.getValueText(value).c_str());
+    return duration;
+}
+
+bool GameStateManager::isSwitchOnEvent() const {
+    const ConfigurationManager& config = ConfigurationManager::instance();
+    const ConfigurationValue* value = config.findValue("switchOnEvent", "levelSwitch");
+    return value && StringUtils::fromStringBool(config.getValueText(value).c_str());
+}
+
+void GameStateManager::onSwitchLevel() {
+    if (isSwitchOnEvent()) {
+        EventManager& events = EventManager::instance();
+        if (Event* event = events.getEvent(Symbol("switchLevel"))) {
+            event->disconnect(this);
+            events.forgetListener(this, event);
+        }
+    }
+    auto* task = new Task0<void, GameStateManager>(this, &GameStateManager::performLevelChange);
+    TaskManager::instance().schedule(task->handle(), true, false, 0.0f);
 }
 
 void GameStateManager::changeToLevelIndex(u32 index) {
@@ -496,6 +555,7 @@ void GameStateManager::reset() {
     pausingPad = -1;
     resets = 0;
     startGameRequests = 0;
+    levelChangeHooks = defaultLevelChangeHooks();
 }
 
 } // namespace TUL

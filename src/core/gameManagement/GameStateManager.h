@@ -11,6 +11,7 @@
 //   states.resetStates();        // after the packages are loaded
 //   states.stateMachine().changeState(states.defaultState());  // starts the game
 //   states.requestLevel(Symbol("Level"), Symbol("demo"));
+#include <functional>
 #include <map>
 #include <vector>
 #include "core/Symbol.h"
@@ -72,6 +73,15 @@ public:
     void registerLevel(FixedSymbol levelName, FixedSymbol kind, FixedSymbol environmentKey);
     void addLevelState(FixedSymbol levelName, LevelState* state);
 
+    // The deferred switch (the game's flow does not use it): the settings
+    // "fadeoutDuration" (0 when absent) and "switchOnEvent" (false when
+    // absent) of the section "levelSwitch", and the switch itself, which
+    // performs the requested change at the next task update; with
+    // "switchOnEvent" it first leaves the global event "switchLevel".
+    f32 levelSwitchFadeoutDuration() const;
+    bool isSwitchOnEvent() const;
+    void onSwitchLevel();
+
     // Performs the change to the state of that name at once. Dropped while
     // another change is pending, for the empty name, and for a name that is
     // no registered level (then nothing is held, so later requests work).
@@ -120,6 +130,10 @@ public:
     // A hint of the kind, chosen once per level change.
     Symbol getHint(Symbol kind);
     std::vector<FixedSymbol> getEnvironments(FixedSymbol key) const { return collection.getEnvironments(key); }
+    // The key the game object gets for a level (createLevelState): its
+    // environment key, as a number; and the environments of such a key.
+    static u64 levelKey(FixedSymbol environmentKey);
+    std::vector<FixedSymbol> getEnvironmentsOfKey(u64 levelKey) const;
     FixedSymbol getKindDisplayName(FixedSymbol kind) const { return collection.getKindDisplayName(kind); }
     FixedSymbol getKindDescription(FixedSymbol kind) const { return collection.getKindDescription(kind); }
     FixedSymbol getKindAlternativeDescription(FixedSymbol kind) const {
@@ -152,6 +166,16 @@ public:
     i32 levelSetEntry = 0;
     FixedSymbol levelSetName;
     Symbol currentHint;
+
+    // What a level change calls once the level has started, in this order:
+    // the statistics, the input manager (the editor's cursor), the render
+    // manager (the triangle soups) and the save games. Tests put recorders
+    // around them.
+    struct LevelChangeHooks {
+        std::function<void()> statistics, input, render, savegames;
+    };
+    static LevelChangeHooks defaultLevelChangeHooks();
+    LevelChangeHooks levelChangeHooks = defaultLevelChangeHooks();
 
     u32 resetCount() const { return resets; }
     u32 startGameCount() const { return startGameRequests; }

@@ -3,9 +3,16 @@
 // an object (Condition0) or of an object and one stored argument
 // (Condition1), compared with the result that makes the condition hold.
 // The creator appends them to a property transition, which owns them.
+//
+// A condition on a component (ofMethod with a component class) holds it by
+// its pool handle: once the component is gone the condition never holds.
+#include <type_traits>
 #include "core/Types.h"
+#include "memory/PoolHandle.h"
 
 namespace TUL {
+
+class Component;
 
 class Condition {
 public:
@@ -19,6 +26,19 @@ public:
 
     // The function result that makes the condition hold.
     bool expected;
+    // Set for a condition on a component: the object is read through it.
+    PoolHandle component;
+
+protected:
+    // The object to call: the object itself, or null when it is a
+    // component that is gone.
+    void* target(void* object) const;
+    template <class T> void bindComponent(T* object) {
+        if constexpr (std::is_base_of_v<Component, T>) {
+            if (object)
+                component = object->handle();
+        }
+    }
 };
 
 class Condition0 : public Condition {
@@ -31,11 +51,16 @@ public:
     // A condition on a const accessor of a class, such as whether a pilot
     // is flapping.
     template <class T, bool (T::*Method)() const> static Condition0* ofMethod(T* object, bool expected) {
-        return new Condition0(
+        auto* condition = new Condition0(
             static_cast<void*>(object), [](void* o) { return (static_cast<const T*>(o)->*Method)(); }, expected);
+        condition->bindComponent(object);
+        return condition;
     }
 
-    bool evaluate() override { return function && function(object) == expected; }
+    bool evaluate() override {
+        void* called = target(object);
+        return called && function && function(called) == expected;
+    }
 
     void* object;
     Function function;
@@ -51,12 +76,17 @@ public:
           argument(conditionArgument) {}
 
     template <class C, bool (C::*Method)(T) const> static Condition1* ofMethod(C* object, T argument, bool expected) {
-        return new Condition1(
+        auto* condition = new Condition1(
             static_cast<void*>(object), [](void* o, T a) { return (static_cast<const C*>(o)->*Method)(a); },
             argument, expected);
+        condition->bindComponent(object);
+        return condition;
     }
 
-    bool evaluate() override { return function && function(object, argument) == expected; }
+    bool evaluate() override {
+        void* called = target(object);
+        return called && function && function(called, argument) == expected;
+    }
 
     void* object;
     Function function;

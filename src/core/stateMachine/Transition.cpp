@@ -12,6 +12,27 @@ namespace TUL {
 
 // ---- PropertyTransition -------------------------------------------------------
 
+namespace {
+
+// Whether the component of the handle lives. A freed component keeps its
+// handle's serial until its slot is used again: only one whose state is not
+// 0 counts. While it lives it is the very object the pointer beside the
+// handle was taken from, so that pointer (as its class sees it) is read.
+bool isLive(PoolHandle handle) {
+    const Component* component = ComponentManager::getComponent(handle);
+    return component && component->state() != 0;
+}
+
+} // namespace
+
+void* PropertyBinding::object() const {
+    return component.isNull() || isLive(component) ? owner : nullptr;
+}
+
+void* Condition::target(void* object) const {
+    return component.isNull() || isLive(component) ? object : nullptr;
+}
+
 PropertyTransition::~PropertyTransition() {
     for (auto& test : propertyConditions)
         delete test.first;
@@ -22,10 +43,15 @@ PropertyTransition::~PropertyTransition() {
 bool PropertyTransition::checkTests() {
     for (const auto& test : propertyConditions) {
         // A property that isn't a bool reads as false rather than writing
-        // a wider value into the flag.
-        bool value = false;
-        test.first->property->getValue(test.first->owner, value);
-        if ((value == test.second) != requireAll)
+        // a wider value into the flag. A component that is gone fails its
+        // test, whatever the value expected.
+        bool holds = false;
+        if (void* object = test.first->object()) {
+            bool value = false;
+            test.first->property->getValue(object, value);
+            holds = value == test.second;
+        }
+        if (holds != requireAll)
             return !requireAll;
     }
     if (conditions.empty())
@@ -40,12 +66,21 @@ bool PropertyTransition::checkTests() {
 bool PropertyTransition::check() { return checkTests(); }
 
 void PropertyTransition::addCondition(const PropertyBase* property, bool expected, void* owner) {
+    addBinding(property, expected, owner, PoolHandle());
+}
+
+void PropertyTransition::addCondition(const PropertyBase* property, bool expected, Component* owner) {
+    addBinding(property, expected, owner, owner ? owner->handle() : PoolHandle());
+}
+
+void PropertyTransition::addBinding(const PropertyBase* property, bool expected, void* owner, PoolHandle component) {
     if (!property || !owner) {
         TUL_LOG_ERROR("PropertyTransition: a property test needs a property and an object; test not added");
         return;
     }
     PropertyBinding* binding = new PropertyBinding();
     binding->property = property;
+    binding->component = component;
     binding->owner = owner;
     propertyConditions.emplace_back(binding, expected);
 }
@@ -74,7 +109,7 @@ void PropertyTransition::addComponentTest(const char* className, const char* com
                       shownProperty);
         return;
     }
-    addCondition(property, expected, static_cast<void*>(component));
+    addCondition(property, expected, component);
 }
 
 void PropertyTransition::addPropertyCondition(const char* className, const char* propertyName, bool expected,
@@ -87,14 +122,22 @@ void PropertyTransition::addComponentPropertyCondition(const char* className, co
     addComponentTest(className, componentName ? componentName : "", propertyName, expected, node);
 }
 
-void PropertyTransition::addPathCondition(const char* path, bool expected, void* owner) {
+const PropertyBase* PropertyTransition::pathProperty(const char* path) {
     const FixedSymbol key = path ? FixedSymbol::find(path) : FixedSymbol();
     const PropertyBase* property = key ? PropertyManager::instance().findPropertyByPath(key) : nullptr;
-    if (!property) {
+    if (!property)
         TUL_LOG_ERROR("PropertyTransition: no property %s; test not added", path ? path : "");
-        return;
-    }
-    addCondition(property, expected, owner);
+    return property;
+}
+
+void PropertyTransition::addPathCondition(const char* path, bool expected, void* owner) {
+    if (const PropertyBase* property = pathProperty(path))
+        addCondition(property, expected, owner);
+}
+
+void PropertyTransition::addPathCondition(const char* path, bool expected, Component* owner) {
+    if (const PropertyBase* property = pathProperty(path))
+        addCondition(property, expected, owner);
 }
 
 // ---- EventTransition ----------------------------------------------------------

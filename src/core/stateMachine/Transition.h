@@ -5,13 +5,16 @@
 //
 // A transition may be held by several states (or twice by one); each hold
 // is counted, and the last state that lets go deletes it.
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
 #include "core/Types.h"
+#include "memory/PoolHandle.h"
 
 namespace TUL {
 
+class Component;
 class Condition;
 class Node;
 class PropertyBase;
@@ -38,15 +41,23 @@ public:
     f32 weight = 1.0f;
 };
 
-// One bool property of one object.
+// One bool property of one object. A component is held by its pool
+// handle, since it may be removed (or its node destroyed) while the
+// transition lives on; other objects by plain pointer.
 struct PropertyBinding {
     const PropertyBase* property = nullptr;
     void* owner = nullptr;
+    PoolHandle component;
+
+    // The object to read: the owner, or null when it is a component that
+    // is gone.
+    void* object() const;
 };
 
 // Fires on bool values: reflected properties of objects, and conditions.
 // With requireAll every test must hold (also when there are none);
-// otherwise one holding test is enough (never when there are none).
+// otherwise one holding test is enough (never when there are none). A test
+// of a component that is gone never holds.
 class PropertyTransition : public Transition {
 public:
     explicit PropertyTransition(State* targetState) : Transition(targetState) {}
@@ -56,6 +67,12 @@ public:
 
     // A test of a bool property read from the owner object.
     void addCondition(const PropertyBase* property, bool expected, void* owner);
+    // The same for a component, held by its handle.
+    void addCondition(const PropertyBase* property, bool expected, Component* owner);
+    // No object: refused (logged) like any test without one.
+    void addCondition(const PropertyBase* property, bool expected, std::nullptr_t) {
+        addCondition(property, expected, static_cast<void*>(nullptr));
+    }
     // A test of the bool property "<className>.<propertyName>" of the node's
     // first component of that class (derived classes accepted).
     void addPropertyCondition(const char* className, const char* propertyName, bool expected, Node* node);
@@ -65,6 +82,10 @@ public:
     // A test of the property registered under the path ("Class.property")
     // read from the owner.
     void addPathCondition(const char* path, bool expected, void* owner);
+    void addPathCondition(const char* path, bool expected, Component* owner);
+    void addPathCondition(const char* path, bool expected, std::nullptr_t) {
+        addPathCondition(path, expected, static_cast<void*>(nullptr));
+    }
 
     std::vector<std::pair<PropertyBinding*, bool>> propertyConditions;
     // Owned: deleted with the transition.
@@ -76,6 +97,8 @@ protected:
     bool checkTests();
 
 private:
+    void addBinding(const PropertyBase* property, bool expected, void* owner, PoolHandle component);
+    static const PropertyBase* pathProperty(const char* path);
     void addComponentTest(const char* className, const char* componentName, const char* propertyName, bool expected,
                           Node* node);
 };

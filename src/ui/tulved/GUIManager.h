@@ -28,6 +28,13 @@ public:
     // Refills the editor's package list; there is no list yet, so the
     // requests are counted.
     void refreshPackageList() { ++packageListRefreshes; }
+    // A level change has loaded another level (the panels show the new
+    // one); there are no panels yet, so the calls are counted.
+    void onLevelChanged() { ++levelChangeNotifications; }
+    // Opens the dialog that makes the user's own copy of a package they
+    // can't edit (and saves the level into it); there is no dialog yet, so
+    // the requests are counted.
+    void showCopyPackageDialog() { ++copyPackageDialogRequests; }
 
     // Adds "<component type>: <text>" (at most 127 characters) to the
     // notification list at the level (0 note, 1 warning, 2 error); there is
@@ -38,6 +45,8 @@ public:
     // 1 select, 2 path, 4 force grid, 5 animation, 6 joint, 7 colour.
     u32 currentTool = 1;
     u32 packageListRefreshes = 0;
+    u32 levelChangeNotifications = 0;
+    u32 copyPackageDialogRequests = 0;
     std::string lastNotification;
     u32 lastNotificationLevel = 0;
     u32 notificationCount = 0;

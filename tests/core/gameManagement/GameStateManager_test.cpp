@@ -7,10 +7,14 @@
 #include "resources/ForceGridResourceManager.h"
 #include <cstdio>
 #include <functional>
+#include <iterator>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "core/ConfigurationManager.h"
+#include "core/EditorNotifications.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/SceneManager.h"
@@ -31,6 +35,8 @@
 #include "platform/SFML/RenderContext.h"
 #include "platform/System.h"
 #include "ui/tulved/GUIManager.h"
+#include "utils/Finder.h"
+#include "core/tasks/TaskManager.h"
 
 namespace KestraneTest {
 namespace {
@@ -57,6 +63,24 @@ void record(void* name, void* payload) {
     eventTrace().push_back(std::string(static_cast<const char*>(name)) + ":" + payloadText(payload));
 }
 
+// How the scene stands when "levelStarts" is sent: "state <load state>
+// stage <the init stage of every node, when they agree> editor told <times
+// the editor heard of a level change>".
+std::vector<std::string>& startTrace() {
+    static std::vector<std::string> trace;
+    return trace;
+}
+
+void recordStart(void*, void*) {
+    std::string stage = "none";
+    for (TUL::Node* node : TUL::Node::rootNodes()) {
+        const std::string own = std::to_string(node->initStage());
+        stage = stage == "none" || stage == own ? own : "mixed";
+    }
+    startTrace().push_back("state " + std::to_string(TUL::SceneState::loadState()) + " stage " + stage +
+                           " editor told " + std::to_string(TUL::GUIManager::instance().levelChangeNotifications));
+}
+
 // Events are dropped by every unload: listen again once the old scene is gone.
 void connectRecorders() {
     static const char* const names[] = {"onStartLevelK", "onStartLevelOne", "ChangeLevel", "levelStarts",
@@ -66,6 +90,8 @@ void connectRecorders() {
         TUL::Event* event = events.getEvent(Symbol(name));
         if (!event->isConnected(name)) event->connect(const_cast<char*>(name), &record<0>);
     }
+    TUL::Event* starts = events.getEvent(Symbol("levelStarts"));
+    if (!starts->isConnected(&startTrace())) starts->connect(&startTrace(), &recordStart);
 }
 
 // A plain level state that listens again after its scene is unloaded and,
@@ -91,10 +117,13 @@ public:
     void registerSymbols() override {}
     void registerTypes() override {}
     // No state for the kind "None", like a game without a class for it.
-    TUL::LevelState* createLevelState(FixedSymbol name, FixedSymbol kind, TUL::u64) override {
+    TUL::LevelState* createLevelState(FixedSymbol name, FixedSymbol kind, TUL::u64 levelKey) override {
+        levelKeys[name.c_str()] = levelKey;
         if (kind == FixedSymbol("None")) return nullptr;
         return new RecordingLevel(Symbol(name.c_str()), Symbol(kind.c_str()), {});
     }
+    // The key each level's state was asked for with.
+    std::map<std::string, TUL::u64> levelKeys;
 };
 
 class GameStateManagerTest : public GameDataFixture {
@@ -104,6 +133,7 @@ protected:
         // The node and component properties the level files name.
         registerNodeTestTypes();
         eventTrace().clear();
+        startTrace().clear();
         RecordingLevel::requestOnEntry.clear();
         TUL::LevelState::resetLoadCounter();
         TUL::ForceGridResourceManager::instance().setCurrentLevel("", "");
@@ -390,6 +420,149 @@ TEST_F(GameStateManagerTest, TheEditorIsSwitchedOffAroundALaterChange) {
     ASSERT_NE(camera, nullptr);
     EXPECT_NE(camera->position, TUL::V2f(5.0f, 6.0f));
     editor.setEditorEnabled(false);
+}
+
+// Once the new level is loaded: the name search is empty, the editor has
+// heard of the change, the scene is starting with every node at stage 4
+// when "levelStarts" (then "levelStartsSynced") is sent, the hooks follow in
+// their order (statistics, input, render, save games), and only after them
+// is the first change over, the pad-unplug listener connected and the scene
+// running.
+TEST_F(GameStateManagerTest, ALevelStartsInTheOrderOfItsSteps) {
+    GameStateManager& states = GameStateManager::instance();
+    auto unplugHeard = [&] {
+        return TUL::EventManager::instance().getEvent(Symbol("gamepadUnplugged"))->isConnected(&states);
+    };
+    auto wrap = [&](const char* name, std::function<void()> hook) {
+        return [&, name, hook] {
+            eventTrace().push_back(std::string(name) + ": state " + std::to_string(TUL::SceneState::loadState()) +
+                                   (unplugHeard() ? ", unplug heard" : "") + (states.firstChange ? ", first" : ""));
+            hook();
+        };
+    };
+    const GameStateManager::LevelChangeHooks real = GameStateManager::defaultLevelChangeHooks();
+    states.levelChangeHooks = {wrap("statistics", real.statistics), wrap("input", real.input),
+                               wrap("render", real.render), wrap("savegames", real.savegames)};
+    const TUL::u32 told = TUL::GUIManager::instance().levelChangeNotifications;
+    TUL::Finder::rebuild();
+    ASSERT_FALSE(TUL::Finder::isIndexStale());
+
+    struct Row {
+        const char* name;
+        bool synced;
+        std::function<std::string()> change;
+        std::vector<std::string> events;
+    } rows[] = {
+        {"first change", false, [&] { return start(); },
+         {"onStartLevelK:K.a", "ChangeLevel:manager", "levelStarts:null", "statistics: state 2, first",
+          "input: state 2, first", "render: state 2, first", "savegames: state 2, first"}},
+        {"a later change, synced", true,
+         [&] {
+             testing::internal::CaptureStdout();
+             states.requestLevel(Symbol("K"), Symbol("b"));
+             return testing::internal::GetCapturedStdout();
+         },
+         {"onStartLevelK:K.b", "ChangeLevel:manager", "levelStarts:null", "levelStartsSynced:null",
+          "statistics: state 2", "input: state 2", "render: state 2", "savegames: state 2"}},
+    };
+    TUL::u32 changes = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        eventTrace().clear();
+        startTrace().clear();
+        if (row.synced)
+            TUL::SavegameManager::instance().user = FixedSymbol("player");
+        const std::string out = row.change();
+        TUL::SavegameManager::instance().user = FixedSymbol();
+        ++changes;
+        EXPECT_EQ(eventTrace(), row.events);
+        EXPECT_EQ(startTrace(),
+                  (std::vector<std::string>{"state 2 stage 4 editor told " + std::to_string(told + changes)}));
+        EXPECT_TRUE(unplugHeard());
+        EXPECT_FALSE(states.firstChange);
+        EXPECT_EQ(states.pausingPad, -1);
+        EXPECT_EQ(TUL::SceneState::loadState(), TUL::SceneState::Running);
+        EXPECT_TRUE(TUL::Finder::isIndexStale());
+        EXPECT_NE(out.find("------------- Loading took "), std::string::npos) << out;
+        TUL::Finder::rebuild();
+    }
+}
+
+// The game object is asked for each level's state with the level's key,
+// under which the manager keeps the level's environments.
+TEST_F(GameStateManagerTest, TheGameGetsEachLevelsKey) {
+    start();
+    GameStateManager& states = GameStateManager::instance();
+    const struct Row {
+        const char* level;
+        const char* kind;
+    } rows[] = {{"a", "K"}, {"b", "K"}, {"c", "K"}, {"solo", "One"}, {"skip", "None"}};
+    ASSERT_EQ(game.levelKeys.size(), std::size(rows));
+    std::set<TUL::u64> keys;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.level);
+        ASSERT_EQ(game.levelKeys.count(row.level), 1u);
+        const TUL::u64 key = game.levelKeys[row.level];
+        EXPECT_NE(key, 0u);
+        keys.insert(key);
+        const FixedSymbol listed(std::string("env.") + row.level + "." + row.kind);
+        EXPECT_EQ(states.getEnvironmentsOfKey(key), states.getEnvironments(listed));
+    }
+    EXPECT_EQ(keys.size(), std::size(rows));
+    EXPECT_EQ(states.getEnvironmentsOfKey(game.levelKeys["a"]), std::vector<FixedSymbol>{FixedSymbol("e")});
+    EXPECT_TRUE(states.getEnvironmentsOfKey(1u).empty());
+}
+
+// The deferred switch: its two settings (0 and false when absent), and the
+// switch, which leaves "switchLevel" when switching on that event and
+// changes the level at the next task update.
+TEST_F(GameStateManagerTest, TheDeferredSwitchChangesAtTheNextTaskUpdate) {
+    start();
+    GameStateManager& states = GameStateManager::instance();
+    EXPECT_EQ(states.levelSwitchFadeoutDuration(), 0.0f);
+    EXPECT_FALSE(states.isSwitchOnEvent());
+
+    TUL::ConfigurationManager& config = TUL::ConfigurationManager::instance();
+    config.setValueText(config.addValue("fadeoutDuration", "levelSwitch", Symbol(), true, false), "0.5");
+    config.setValueText(config.addValue("switchOnEvent", "levelSwitch", Symbol(), true, false), "true");
+    EXPECT_EQ(states.levelSwitchFadeoutDuration(), 0.5f);
+    EXPECT_TRUE(states.isSwitchOnEvent());
+
+    TUL::Event* switchLevel = TUL::EventManager::instance().getEvent(Symbol("switchLevel"));
+    switchLevel->connect(&states, [](void*, void*) {});
+    states.requestedLevel = FixedSymbol("K.c");
+    states.onSwitchLevel();
+    EXPECT_FALSE(switchLevel->isConnected(&states));
+    EXPECT_EQ(current(), "K.a");
+    testing::internal::CaptureStdout();
+    TUL::TaskManager::instance().update();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(current(), "K.c") << out;
+    EXPECT_TRUE(states.requestedLevel.empty());
+    EXPECT_EQ(TUL::SceneState::loadState(), TUL::SceneState::Running);
+}
+
+// A package the user can't edit (here the built-in master package) is not
+// saved: the editor's dialog for an own copy opens, and no file is written.
+TEST_F(GameStateManagerTest, SavingAPackageTheUserCantEditOpensTheCopyDialog) {
+    start();
+    ASSERT_TRUE(TUL::PackageManager::isMasterPackageActive());
+    ASSERT_FALSE(TUL::PackageManager::getActivePackage()->editable);
+    const TUL::u32 dialogs = TUL::GUIManager::instance().copyPackageDialogRequests;
+    const std::size_t notices = TUL::EditorNotifications::entries().size();
+    const std::string objects = read("data/Kestrane/levels/b.objects.xml");
+    TUL::Node::create("added", Symbol("level"));
+    TUL::Node::rebuildRootList();
+
+    testing::internal::CaptureStdout();
+    GameStateManager::instance().saveCurrentLevel();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(TUL::GUIManager::instance().copyPackageDialogRequests, dialogs + 1);
+    EXPECT_EQ(TUL::EditorNotifications::entries().size(), notices);
+    EXPECT_EQ(out.find("saving to"), std::string::npos) << out;
+    EXPECT_FALSE(exists("data/Kestrane/levels/a.objects.xml"));
+    EXPECT_FALSE(exists("data/Kestrane/project.objects.xml"));
+    EXPECT_EQ(read("data/Kestrane/levels/b.objects.xml"), objects);
 }
 
 // Playlists: entries by index, past the end the game starts over; the
