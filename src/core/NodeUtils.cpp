@@ -115,9 +115,12 @@ bool isPath(const PropertyBase* property, const char* path) {
     return property && std::strcmp(property->path.c_str(), path) == 0;
 }
 
-// A node that changes its layer keeps its place in the editor's view.
+// A node that changes its layer keeps its place in the editor's view: the
+// conversion goes through the editor's camera, whose position and zoom are
+// the user's own, not through a game camera. Without it there is no view
+// to keep a place in, and the node stays where it is.
 void keepPlaceAcrossLayers(Node* node, PropertyBase* defProperty, const char* text) {
-    const Camera2D* camera = RenderManager::instance().firstCamera();
+    const Camera2D* camera = RenderManager::instance().directorsCamera();
     if (!camera || !defProperty) return;
     Node::Def parsed;
     defProperty->fromText(&parsed, text);

@@ -281,8 +281,14 @@ void drawText(const M23f& transform, const std::string& text, bool uppercase, Fi
     f32* vertexRoom = nullptr;
     u16* indexRoom = nullptr;
     i32 base = 0;
-    if (rm.reserveIndexedVertices(RenderManager::allCameras, entry, vertexRoom, geometry.vertexCount, indexRoom,
-                                  geometry.indexCount, base) == RenderManager::refusedDraw)
+    // Debug texts are drawn again every frame from a fresh entry: their
+    // refusals are logged once a run.
+    static bool refusalReported = false;
+    entry.refusalReported = refusalReported;
+    const u32 drawIndex = rm.reserveIndexedVertices(RenderManager::allCameras, entry, vertexRoom,
+                                                    geometry.vertexCount, indexRoom, geometry.indexCount, base);
+    refusalReported = entry.refusalReported;
+    if (drawIndex == RenderManager::refusedDraw)
         return;
     for (u32 i = 0; i < geometry.vertexCount; ++i) {
         const f32* v = geometry.vertices.data() + std::size_t(i) * 5;

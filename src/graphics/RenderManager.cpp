@@ -371,9 +371,12 @@ u32 RenderManager::reserveIndexedVertices(u32 cameraMask, RenderQueueEntry& entr
     VertexBatch& batch = *findBatch(entry.sortKey);
     const i64 end = i64(batch.drawStarts.back()) + vertexCount;
     if (end > 65536) {
-        TUL_LOG_ERROR("Renderer: an indexed draw of %u vertices would pass vertex 65535 of its batch and is "
-                      "not drawn",
-                      vertexCount);
+        if (!entry.refusalReported) {
+            entry.refusalReported = true;
+            TUL_LOG_ERROR("Renderer: an indexed draw of %u vertices would pass vertex 65535 of its batch and is "
+                          "not drawn",
+                          vertexCount);
+        }
         vertexRoom = nullptr;
         indexRoom = nullptr;
         entry.indexCount = 0;

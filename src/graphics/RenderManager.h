@@ -81,8 +81,9 @@ public:
     u32 reserveVertices(u32 cameraMask, RenderQueueEntry& entry, f32*& room, u32 vertexCount);
     u32 addVertices(u32 cameraMask, RenderQueueEntry& entry, const f32* vertices, u32 vertexCount);
     // Indices are 16-bit: an indexed draw whose vertices would lie past
-    // vertex 65535 of its batch is refused (one log line, null rooms, the
-    // return value refusedDraw) rather than drawn with wrapped indices.
+    // vertex 65535 of its batch is refused (null rooms, the return value
+    // refusedDraw) rather than drawn with wrapped indices. The refusal is
+    // logged once per entry (so once per renderer), not at every frame.
     u32 reserveIndexedVertices(u32 cameraMask, RenderQueueEntry& entry, f32*& vertexRoom, u32 vertexCount,
                                u16*& indexRoom, u32 indexCount, i32& baseVertex);
     u32 addIndexedVertices(u32 cameraMask, RenderQueueEntry& entry, const f32* vertices, u32 vertexCount,

@@ -38,6 +38,9 @@ struct RenderQueueEntry {
     u64 sortKey = 0;
     // Called around the draw; may be null.
     RenderBase2D* owner = nullptr;
+    // An indexed draw of this entry was refused and logged: the renderer
+    // submits the same draw every frame, and it is logged once.
+    bool refusalReported = false;
 };
 
 // The record a camera's queue holds.

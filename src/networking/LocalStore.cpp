@@ -14,11 +14,16 @@
 #include "core/SavegameManager.h"
 #include "platform/Logger.h"
 #include "platform/System.h"
+#include "utils/PathNames.h"
 #include "utils/XmlUtils.h"
 
 namespace TUL::Store {
 
 namespace {
+
+// Names from the store and from other users (remote files, item files) are
+// plain file names before they reach the file system.
+using PathNames::isPlainFileName;
 
 u64 readU64(const char* text) { return text && *text ? static_cast<u64>(std::strtoull(text, nullptr, 10)) : 0; }
 

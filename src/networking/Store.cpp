@@ -118,18 +118,6 @@ CallbackBase::~CallbackBase() {
     listeners.erase(std::remove(listeners.begin(), listeners.end(), this), listeners.end());
 }
 
-bool isPlainFileName(const std::string& name) {
-    if (name.empty() || name[0] == '.' || name.size() > 255)
-        return false;
-    for (char c : name) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                           c == '.' || c == '-';
-        if (!plain)
-            return false;
-    }
-    return true;
-}
-
 std::unique_ptr<Backend> makeFailingBackend() { return std::make_unique<FailingBackend>(); }
 
 std::unique_ptr<Backend> makeConfiguredBackend() {

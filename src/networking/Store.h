@@ -190,12 +190,6 @@ std::size_t pendingCount();
 using WarningHook = void (*)(i32 severity, const char* text);
 void setWarningHook(WarningHook hook);
 
-// A name that stays one plain path component: not empty, only
-// [A-Za-z0-9_.-], and not starting with '.' (so neither "." nor ".." nor a
-// hidden file). Names from the store and from other users pass this before
-// they reach the file system.
-bool isPlainFileName(const std::string& name);
-
 // ---- Delivery machinery -----------------------------------------------------
 
 class CallResultBase {

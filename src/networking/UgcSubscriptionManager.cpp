@@ -7,6 +7,7 @@
 #include "networking/SteamClient.h"
 #include "platform/Logger.h"
 #include "platform/System.h"
+#include "utils/PathNames.h"
 #include "utils/XmlUtils.h"
 
 using namespace TUL;
@@ -24,7 +25,7 @@ bool UgcSubscriptionManager::isPackageArchiveName(const std::string& name) {
     // The stem becomes the package's folder: the plain-name rule keeps it
     // one component that is neither "." nor ".." nor hidden (the package
     // listing skips hidden folders).
-    return Store::isPlainFileName(name) && Store::isPlainFileName(packageIdOf(name));
+    return PathNames::isPlainFileName(name) && PathNames::isPlainFileName(packageIdOf(name));
 }
 
 // ---- Download handler ------------------------------------------------------------

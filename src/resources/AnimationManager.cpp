@@ -13,6 +13,7 @@
 #include "core/properties/PropertyManager.h"
 #include "platform/Logger.h"
 #include "platform/System.h"
+#include "utils/PathNames.h"
 #include "utils/StringConversions.h"
 #include "utils/XmlUtils.h"
 
@@ -21,9 +22,7 @@ namespace {
 
 f32 torqueDamping = 0.1f;
 
-bool isPlainFileName(const char* name) {
-    return name && *name && !std::strchr(name, '/') && std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0;
-}
+bool isPlainFileName(const char* name) { return PathNames::isPlainFileName(name); }
 
 u8 channelByte(f32 channel) { return static_cast<u8>(std::lround(std::clamp(channel, 0.0f, 1.0f) * 255.0f)); }
 

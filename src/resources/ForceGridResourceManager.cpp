@@ -9,6 +9,7 @@
 #include "core/properties/PropertyManager.h"
 #include "platform/Logger.h"
 #include "platform/System.h"
+#include "utils/PathNames.h"
 #include "utils/StringConversions.h"
 
 namespace TUL {
@@ -73,11 +74,21 @@ std::string ForceGridResourceManager::fileName(FixedSymbol fileSuffix) {
     const std::string& level = instance().currentLevelName();
     const std::size_t dot = level.find('.');
     const std::string part = (dot == std::string::npos || dot == 0) ? level : level.substr(dot + 1);
-    return part + fileSuffix.c_str() + ".bfg";
+    const std::string file = part + fileSuffix.c_str() + ".bfg";
+    // Level names and kinds come from data: the file stays one plain name in
+    // the forcegrids folder, or the grid has no file at all.
+    if (!PathNames::isPlainFileName(file)) {
+        TUL_LOG_ERROR("Force-grid file name '%s' refused: it is not a plain file name; nothing is read or written",
+                      file.c_str());
+        return std::string();
+    }
+    return file;
 }
 
 std::string ForceGridResourceManager::readPath(FixedSymbol fileSuffix) {
     const std::string file = fileName(fileSuffix);
+    if (file.empty())
+        return file;
     std::string path = instance().activePackageFolder() + "forcegrids/" + file;
     if (!System::fileExists(path.c_str())) {
         path = std::string(System::getGameDataFolder().c_str()) + "forcegrids/" + file;
@@ -86,7 +97,8 @@ std::string ForceGridResourceManager::readPath(FixedSymbol fileSuffix) {
 }
 
 std::string ForceGridResourceManager::writePath(FixedSymbol fileSuffix) {
-    return instance().activePackageFolder() + "forcegrids/" + fileName(fileSuffix);
+    const std::string file = fileName(fileSuffix);
+    return file.empty() ? file : instance().activePackageFolder() + "forcegrids/" + file;
 }
 
 std::string ForceGridResourceManager::encode(const V2fArray& forces) {

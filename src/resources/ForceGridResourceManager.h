@@ -42,7 +42,9 @@ public:
     void beginLevelSave() { forceFileWriters.clear(); }
 
     // The ".bfg" file name of the current level: the level part of its name
-    // (after the kind and its '.'), the suffix, ".bfg".
+    // (after the kind and its '.'), the suffix, ".bfg". Empty, with a log
+    // line, when that is not a plain file name; the paths are empty then
+    // too, and nothing is read or written.
     static std::string fileName(FixedSymbol fileSuffix);
     static std::string readPath(FixedSymbol fileSuffix);
     static std::string writePath(FixedSymbol fileSuffix);

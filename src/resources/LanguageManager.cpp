@@ -8,6 +8,7 @@
 #include <tinyxml.h>
 #include "platform/Logger.h"
 #include "platform/System.h"
+#include "utils/PathNames.h"
 
 namespace TUL {
 namespace {
@@ -65,9 +66,7 @@ bool formatOne(std::string& out, const std::string& directive, char conversion, 
     return true;
 }
 
-bool isSafeName(const char* name) {
-    return name && *name && !std::strchr(name, '/') && std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0;
-}
+bool isSafeName(const char* name) { return PathNames::isPlainFileName(name); }
 
 } // namespace
 

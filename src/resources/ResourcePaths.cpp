@@ -3,26 +3,11 @@
 #include <cstring>
 #include "platform/Logger.h"
 #include "platform/System.h"
+#include "utils/PathNames.h"
 
 namespace TUL::ResourcePaths {
 
-bool isSafeRelativePath(const char* file) {
-    if (!file || !*file || file[0] == '/') {
-        return false;
-    }
-    const char* component = file;
-    while (true) {
-        const char* end = std::strchr(component, '/');
-        const std::size_t length = end ? static_cast<std::size_t>(end - component) : std::strlen(component);
-        if (length == 2 && component[0] == '.' && component[1] == '.') {
-            return false;
-        }
-        if (!end) {
-            return true;
-        }
-        component = end + 1;
-    }
-}
+bool isSafeRelativePath(const char* file) { return PathNames::isRelativePathBelow(file); }
 
 FixedSymbol resolve(const char* packageFolder, const char* baseFolder, const char* file) {
     if (!file || !*file) {

@@ -11,8 +11,9 @@ namespace TUL::ResourcePaths {
 // cut path would name another file.
 constexpr std::size_t maxPathLength = 2047;
 
-// Whether a file name from data stays inside the folder it is joined to:
-// not empty, not absolute, no ".." component. Sub-folders are fine.
+// Whether a file name from data stays inside the folder it is joined to: a
+// relative path of plain file names (utils/PathNames.h). Sub-folders are
+// fine.
 bool isSafeRelativePath(const char* file);
 
 // The package folder followed by the file name when a file or folder of

@@ -9,6 +9,7 @@
 #include "components/box2d/Box2dBody.h"
 #include "core/NodeUtilsTestSupport.h"
 #include "core/properties/ValueType.h"
+#include "graphics/Camera2D.h"
 #include "utils/MathConstants.h"
 #include "utils/StringConversions.h"
 
@@ -271,6 +272,79 @@ TEST_F(NodeUtilsTest, RotationTypedInDegreesIsOneUndoStep) {
     EXPECT_TRUE(undoNames().empty());
 }
 
+// A node given another layer keeps its place in the editor's view: the
+// conversion goes through the editor's camera, whose position and zoom
+// differ from the first game camera's. Without an editor camera the node
+// stays where it is.
+TEST_F(NodeUtilsTest, ALayerChangeKeepsThePlaceInTheEditorsView) {
+    Layer::registerEnumeration();
+    Camera2D::setWindowSizeSource([] { return V2u(1920, 1080); });
+    auto setUp = [](Camera2D& camera, V2f position, f32 zoom) {
+        camera.designResolution = V2f(1920.0f, 1080.0f);
+        camera.setResolution(V2u(1920, 1080));
+        camera.setSize(V2f(192.0f, 108.0f));
+        camera.setZoom(true, zoom);
+        camera.setPosition(position);
+    };
+    RenderManager& rm = RenderManager::instance();
+    Camera2D game("camera1");
+    setUp(game, V2f(0.0f, 0.0f), 1.0f);
+    rm.cameraList() = {&game};
+
+    // Without an editor camera: the layer changes, the place stays.
+    Node* still = defNode("still");
+    still->setLayer(47);
+    still->def()->layer = 47;
+    still->setPosition(V2f(1440.0f, 270.0f));
+    NodeUtils::setProperty(property("Node", "layer"), still, property("Node::Def", "layer"), still->def(), "main");
+    EXPECT_EQ(21, still->ownLayer());
+    expectNear(still->position(), V2f(1440.0f, 270.0f));
+
+    auto* editor = new Camera2D(Camera2D::editorCameraName);
+    setUp(*editor, V2f(40.0f, -25.0f), 2.0f);
+    ::testing::internal::CaptureStdout();
+    rm.registerCamera(editor);
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_EQ(editor, rm.directorsCamera());
+    ASSERT_EQ(&game, rm.firstCamera());
+
+    // From a design layer ("UI design 1", 47) into the world ("main", 21),
+    // and into a layer of half parallax ("backParallax06", 5).
+    const f32 savedFactor = Layer::parallaxFactor[5];
+    Layer::parallaxFactor[5] = 0.5f;
+    const V2f design(1440.0f, 270.0f);
+    const struct {
+        const char* text;
+        i32 layer;
+    } rows[] = {{"main", 21}, {"backParallax06", 5}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        Node* node = defNode("moved");
+        node->setLayer(47);
+        node->def()->layer = 47;
+        node->setPosition(design);
+        node->def()->position = design;
+        const V2f inEditor = editor->designToLayer(editor->layerToDesign(design, 47), static_cast<u32>(row.layer));
+        const V2f inGame = game.designToLayer(game.layerToDesign(design, 47), static_cast<u32>(row.layer));
+        ASSERT_GT(glm::length(inEditor - inGame), 1.0f) << "the cameras must differ for the test to tell";
+        NodeUtils::setProperty(property("Node", "layer"), node, property("Node::Def", "layer"), node->def(),
+                               row.text);
+        EXPECT_EQ(row.layer, node->ownLayer());
+        expectNear(node->position(), inEditor);
+        expectNear(node->def()->position, inEditor);
+        const V2f back = editor->layerToDesign(node->position(), static_cast<u32>(row.layer));
+        EXPECT_NEAR(design.x, back.x, 1e-3f);
+        EXPECT_NEAR(design.y, back.y, 1e-3f);
+        Node::destroy(node, false);
+    }
+    Layer::parallaxFactor[5] = savedFactor;
+    rm.cameraList().clear();
+    ::testing::internal::CaptureStdout();
+    rm.clearCameras();
+    ::testing::internal::GetCapturedStdout();
+    Camera2D::setWindowSizeSource(nullptr);
+}
+
 TEST_F(NodeUtilsTest, TransformPropertiesGoThroughTheirEdits) {
     struct Case {
         const char* name;
@@ -380,11 +454,20 @@ TEST_F(NodeUtilsTest, CallbackPropertyRunsWithoutEntry) {
 TEST_F(NodeUtilsTest, LayerEditCarriesTheNodeThroughTheCamerasDesignView) {
     Layer::registerEnumeration();
     Camera2D::setWindowSizeSource([] { return V2u(1920, 1080); });
-    Camera2D camera("camera1");
+    // The editor's camera at (10, 0); the game's, which it is not, elsewhere.
+    Camera2D game("camera1");
+    game.designResolution = V2f(1920.0f, 1080.0f);
+    game.setResolution(V2u(1920, 1080));
+    game.setPosition(V2f(-30.0f, 0.0f));
+    RenderManager::instance().cameraList() = {&game};
+    auto* editor = new Camera2D(Camera2D::editorCameraName);
+    Camera2D& camera = *editor;
     camera.designResolution = V2f(1920.0f, 1080.0f);
     camera.setResolution(V2u(1920, 1080));
     camera.setPosition(V2f(10.0f, 0.0f));
-    RenderManager::instance().cameraList() = {&camera};
+    ::testing::internal::CaptureStdout();
+    RenderManager::instance().registerCamera(editor);
+    ::testing::internal::GetCapturedStdout();
     const f32 savedFactor = Layer::parallaxFactor[5];
     Layer::parallaxFactor[5] = 0.5f;
     Node* node = defNode("cloud");
@@ -410,6 +493,9 @@ TEST_F(NodeUtilsTest, LayerEditCarriesTheNodeThroughTheCamerasDesignView) {
     EXPECT_EQ(node->layer(), 5);
     Layer::parallaxFactor[5] = savedFactor;
     RenderManager::instance().cameraList().clear();
+    ::testing::internal::CaptureStdout();
+    RenderManager::instance().clearCameras();
+    ::testing::internal::GetCapturedStdout();
     Camera2D::setWindowSizeSource(nullptr);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <string>
+#include <vector>
 
 #include "core/ConfigurationManager.h"
 #include "core/EventManager.h"
@@ -176,6 +177,125 @@ TEST_F(RenderManagerTest, IndexedDrawBeyond16BitsIsRefused) {
     EXPECT_NE(RenderManager::refusedDraw,
               rm.addIndexedVertices(RenderManager::allCameras, entry, vertices, 6, lastIndices, 3));
     EXPECT_EQ(65535, *rm.findBatch(entry.sortKey)->indices.at(2));
+}
+
+// A refused indexed draw is logged once for its entry (a renderer submits
+// the same draw every frame), and again for another entry.
+TEST_F(RenderManagerTest, ARefusedIndexedDrawIsLoggedOncePerEntry) {
+    RenderManager& rm = RenderManager::instance();
+    setting("camera1", "used", "true");
+    setup();
+    const f32 vertices[30] = {};
+    const u16 indices[3] = {0, 1, 9};
+    RenderQueueEntry entry, other;
+    ::testing::internal::CaptureStderr();
+    for (int frame = 0; frame < 3; ++frame) {
+        rm.resetBatches();
+        f32* room = nullptr;
+        rm.reserveVertices(RenderManager::allCameras, entry, room, 65530);
+        EXPECT_EQ(RenderManager::refusedDraw,
+                  rm.addIndexedVertices(RenderManager::allCameras, entry, vertices, 10, indices, 3));
+        EXPECT_EQ(RenderManager::refusedDraw,
+                  rm.addIndexedVertices(RenderManager::allCameras, other, vertices, 10, indices, 3));
+    }
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    std::size_t lines = 0;
+    for (std::size_t at = log.find("not drawn"); at != std::string::npos; at = log.find("not drawn", at + 1))
+        ++lines;
+    EXPECT_EQ(2u, lines) << log;
+}
+
+// submitEntry queues the indices already in the batch again, adding
+// nothing: the draw index is the batch's current draw count, and the draw
+// carries the entry's first index and count, to the cameras of the mask.
+TEST_F(RenderManagerTest, SubmitEntryQueuesTheEntrysIndicesAgain) {
+    RenderManager& rm = RenderManager::instance();
+    setting("camera1", "used", "true");
+    setting("camera2", "used", "true");
+    setup();
+    Camera2D* camera1 = rm.camera(Symbol("camera1"));
+    Camera2D* camera2 = rm.camera(Symbol("camera2"));
+    RenderQueueEntry entry;
+    const f32 vertices[12] = {};
+    const u16 indices[6] = {0, 1, 2, 0, 2, 3};
+    EXPECT_EQ(0u, rm.addIndexedVertices(1u << camera1->index, entry, vertices, 4, indices, 6));
+    EXPECT_EQ(1u, rm.addIndexedVertices(1u << camera1->index, entry, vertices, 4, indices, 3));
+    const VertexBatch& batch = *rm.findBatch(entry.sortKey);
+    const std::size_t floats = batch.vertices.size();
+    const std::size_t indexCount = batch.indices.size();
+    ASSERT_EQ(6, entry.firstIndex);
+    ASSERT_EQ(3, entry.indexCount);
+
+    RenderQueueEntry again = entry;
+    again.colour = color4f(0.5f, 0.5f, 0.5f, 1.0f);
+    EXPECT_EQ(2u, rm.submitEntry(1u << camera2->index, again));
+    EXPECT_EQ(2u, rm.submitEntry(RenderManager::allCameras, again)) << "nothing was added in between";
+    EXPECT_EQ(floats, batch.vertices.size());
+    EXPECT_EQ(indexCount, batch.indices.size());
+    EXPECT_EQ(3u, queued(camera1));
+    EXPECT_EQ(2u, queued(camera2));
+    const QueuedDraw* found = nullptr;
+    for (const auto& [key, bucket] : camera2->renderer->buckets())
+        for (std::size_t i = 0; i < bucket.fill; ++i)
+            found = &bucket.draws[i];
+    ASSERT_NE(nullptr, found);
+    EXPECT_EQ(2u, found->drawIndex);
+    EXPECT_EQ(6, found->firstIndex);
+    EXPECT_EQ(3, found->indexCount);
+    EXPECT_EQ(0.5f, found->colour.r);
+}
+
+// The editor's camera takes over the list with the first camera's target
+// zoom, size and position, and gives the list back to the used game
+// cameras in name order; every queue is emptied at each switch.
+TEST_F(RenderManagerTest, TheDirectorsCameraTakesOverTheListAndGivesItBack) {
+    RenderManager& rm = RenderManager::instance();
+    setting("camera1", "used", "true");
+    setting("camera2", "used", "false");
+    setting("camera3", "used", "true");
+    setup();
+    Camera2D* camera1 = rm.camera(Symbol("camera1"));
+    Camera2D* camera3 = rm.camera(Symbol("camera3"));
+    Camera2D* editor = rm.directorsCamera();
+    ASSERT_NE(nullptr, editor);
+    ASSERT_EQ((std::vector<Camera2D*>{camera1, camera3}), rm.cameras());
+    camera1->setZoom(true, 2.5f);
+    camera1->setSize(V2f(320.0f, 180.0f));
+    camera1->setTargetPosition(V2f(12.0f, -7.0f), true);
+    editor->setZoom(true, 0.5f);
+    auto fill = [&] {
+        RenderQueueEntry entry;
+        f32* room = nullptr;
+        for (Camera2D* camera : {camera1, camera3, editor})
+            rm.submit(1u << camera->index, QueuedDraw(0, entry));
+        rm.reserveVertices(RenderManager::allCameras, entry, room, 1);
+    };
+    fill();
+    ASSERT_GT(queued(camera1), 0u);
+
+    rm.useDirectorsCamera(true);
+    EXPECT_EQ((std::vector<Camera2D*>{editor}), rm.cameras());
+    for (Camera2D* camera : {camera1, camera3, editor})
+        EXPECT_EQ(0u, queued(camera)) << camera->name.c_str();
+    EXPECT_EQ(2.5f, editor->targetZoom);
+    EXPECT_EQ(0.5f, editor->zoom) << "the zoom follows, it does not jump";
+    EXPECT_EQ(320.0f, editor->size.x);
+    EXPECT_EQ(V2f(12.0f, -7.0f), editor->position);
+    EXPECT_EQ(V2f(12.0f, -7.0f), editor->targetPosition);
+
+    fill();
+    rm.useDirectorsCamera(false);
+    EXPECT_EQ((std::vector<Camera2D*>{camera1, camera3}), rm.cameras());
+    for (Camera2D* camera : {camera1, camera3, editor})
+        EXPECT_EQ(0u, queued(camera)) << camera->name.c_str();
+
+    // With no camera listed the editor's camera keeps its own view.
+    rm.cameraList().clear();
+    editor->setTargetPosition(V2f(1.0f, 2.0f), true);
+    rm.useDirectorsCamera(true);
+    EXPECT_EQ((std::vector<Camera2D*>{editor}), rm.cameras());
+    EXPECT_EQ(V2f(1.0f, 2.0f), editor->position);
+    EXPECT_EQ(2.5f, editor->targetZoom);
 }
 
 // The capabilities come from the version text, or the extension list

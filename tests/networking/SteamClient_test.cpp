@@ -358,18 +358,21 @@ TEST_F(SteamClientTest, ReissuedCancelledOrDestroyedHoldersAreNeverCalled) {
     Store::complete(fourth, Store::PublishFileResult{});
 
     // A holder that deletes itself inside its answer, and an answer of the
-    // wrong kind for a handle, which is dropped.
+    // wrong kind for a handle, which is dropped: the holder gets the answer
+    // of its own kind (id 6), never the other (id 5), whose fields lie at
+    // the same places.
     auto* own = new Store::CallResult<Store::PublishFileResult>();
     const Store::CallHandle fifth = Store::newCall();
-    own->set(fifth, [&, own](const Store::PublishFileResult&) {
+    own->set(fifth, [&, own](const Store::PublishFileResult& r) {
         delete own;
         ++counter.calls;
+        counter.lastId = r.publishedFileId;
     });
-    Store::complete(fifth, Store::UpdatePublishedFileResult{});
-    Store::complete(fifth, Store::PublishFileResult{});
+    Store::complete(fifth, Store::UpdatePublishedFileResult{Store::resultOk, 5});
+    Store::complete(fifth, Store::PublishFileResult{Store::resultOk, 6});
     pump();
     EXPECT_EQ(2, counter.calls);
-    EXPECT_EQ(2u, counter.lastId);
+    EXPECT_EQ(6u, counter.lastId);
 }
 
 TEST_F(SteamClientTest, ShutdownDropsEverythingOutstanding) {

@@ -3,15 +3,20 @@
 // The local store's list of subscriptions, damaged or unreadable.
 #include <gtest/gtest.h>
 #include <cerrno>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/gameManagement/GameDataFixture.h"
 #include "networking/LocalStore.h"
 #include "networking/ScriptedStore.h"
+#include "networking/UgcSubscriptionManager.h"
 #include "platform/System.h"
 #include "support/FileFaults.h"
+#include "support/HostileNames.h"
+#include "utils/PathNames.h"
 
 namespace KestraneTest {
 namespace {
@@ -106,6 +111,35 @@ TEST_F(StoreTest, ADamagedSubscriptionListIsKeptAsideAndOneThatCantBeReadStays) 
     }
     EXPECT_EQ(listed, readAll(path));
     EXPECT_EQ(damaged, readAll(path + ".damaged"));
+}
+
+// Remote file names and workshop archive names come from other users: the
+// local store writes a remote file and the workshop takes an archive only
+// under a plain file name.
+TEST_F(StoreTest, EveryNameOfTheTableAsRemoteFileAndArchive) {
+    Store::LocalStore store;
+    ASSERT_TRUE(store.start());
+    const std::string remote = store.storeFolder() + "remote/";
+    for (const NameCase& c : allNameCases()) {
+        SCOPED_TRACE(shownName(c.name));
+        const Store::StreamHandle stream = store.fileWriteStreamOpen(c.name.c_str());
+        EXPECT_EQ(c.plain, stream != Store::invalidStream);
+        if (stream != Store::invalidStream) {
+            EXPECT_TRUE(store.fileWriteStreamWriteChunk(stream, "x", 1));
+            EXPECT_TRUE(store.fileWriteStreamClose(stream));
+        }
+        EXPECT_EQ(PathNames::isPlainFileName(c.name + ".zip") && c.plain,
+                  UgcSubscriptionManager::isPackageArchiveName(c.name + ".zip"));
+    }
+    // Only the plain ones were written, each in the remote folder.
+    std::vector<std::string> written;
+    System::listFiles(written, remote.c_str());
+    std::sort(written.begin(), written.end());
+    std::vector<std::string> expected;
+    for (const NameCase& c : plainNames())
+        expected.push_back(c.name);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, written);
     store.stop();
 }
 

@@ -351,16 +351,22 @@ TEST_F(ScriptedWorkshopTest, WhichItemsAreDownloaded) {
     offer(2, "current.zip", "Current", 1'000'000);
     userPackage("current", "friendlyName=\"Current\"", {{"levels/a.objects.xml", "<mine/>"}});
     setModificationTime(packages() + "current", 2'000'000);
+    // On disk and exactly as new as the item: not downloaded either.
+    offer(4, "same.zip", "Same", 1'000'000);
+    userPackage("same", "friendlyName=\"Same\"", {{"levels/a.objects.xml", "<mine/>"}});
+    setModificationTime(packages() + "same", 1'000'000);
     // On disk and older: downloaded.
     offer(3, "stale.zip", "Stale", 1'000'000);
     userPackage("stale", "friendlyName=\"Stale\"", {{"levels/a.objects.xml", "<old/>"}});
     setModificationTime(packages() + "stale", 500'000);
     EXPECT_EQ(1, refreshAndCountRescans());
     EXPECT_EQ(1u, script->callsStartingWith("GetPublishedFileDetails 1 ").size());
-    EXPECT_EQ((Names{"GetPublishedFileDetails 1 0", "GetPublishedFileDetails 2 0", "GetPublishedFileDetails 3 0"}),
+    EXPECT_EQ((Names{"GetPublishedFileDetails 1 0", "GetPublishedFileDetails 2 0", "GetPublishedFileDetails 4 0",
+                     "GetPublishedFileDetails 3 0"}),
               script->callsStartingWith("GetPublishedFileDetails"));
     EXPECT_EQ((Names{"UGCDownload 5001 0", "UGCDownload 5003 0"}), script->callsStartingWith("UGCDownload"));
     EXPECT_EQ("<mine/>", readAll(packages() + "current/levels/a.objects.xml"));
+    EXPECT_EQ("<mine/>", readAll(packages() + "same/levels/a.objects.xml"));
     EXPECT_EQ("<3/>", readAll(packages() + "stale/levels/a.objects.xml"));
     EXPECT_NE(std::string::npos, readAll(packages() + "stale/info.xml").find("friendlyName=\"Stale\""));
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <tinyxml.h>
+#include <vector>
 
 #include "platform/OpenGL/RecordingBackend.h"
 #include "platform/System.h"
@@ -126,6 +127,54 @@ TEST_F(ShaderTest, DeclarationsMakeParametersOfTheirKind) {
     // A 4x4 matrix has no text form: the buffer stays as it was.
     std::strcpy(text, "untouched");
     EXPECT_STREQ("untouched", shader->parameter(FixedSymbol("mtx"))->toString(text));
+}
+
+// Every kind of parameter starts at its own value and uploads it with its
+// own call: one row per kind, read through the upload (which every kind
+// has, unlike a text form).
+TEST_F(ShaderTest, EveryParameterKindStartsAtItsValue) {
+    const std::vector<double> identity3{1, 0, 0, 0, 1, 0, 0, 0, 1};
+    const std::vector<double> identity4{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    struct Row {
+        const char* type;
+        TUL::u32 code;
+        const char* call;
+        std::vector<double> args;  // after the location
+    } rows[] = {
+        {"bool", 1, "glUniform1i", {0}},
+        {"i32", 10, "glUniform1i", {0}},
+        {"u32", 11, "glUniform1i", {0}},
+        {"f32", 12, "glUniform1f", {0}},
+        {"color4f", 16, "glUniform4f", {1, 1, 1, 1}},
+        {"V4f", 24, "glUniform4f", {1, 1, 1, 1}},
+        {"V3f", 20, "glUniform3f", {1, 1, 1}},
+        {"V2f", 23, "glUniform2f", {1, 1}},
+        // count, not transposed, the matrix
+        {"M33f", 27, "glUniformMatrix3fv", {}},
+        {"M44f", 28, "glUniformMatrix4fv", {}},
+        // count, the elements
+        {"V2fArray", 46, "glUniform2fv", {1, 0, 0}},
+        {"f32Array", 47, "glUniform1fv", {1, 1}},
+    };
+    rows[8].args = {1, 0};
+    rows[8].args.insert(rows[8].args.end(), identity3.begin(), identity3.end());
+    rows[9].args = {1, 0};
+    rows[9].args.insert(rows[9].args.end(), identity4.begin(), identity4.end());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.type);
+        EXPECT_EQ(row.code, Shader::typeCodeOf(row.type));
+        std::unique_ptr<Shader::ParameterBase> parameter(Shader::createParameter(row.code));
+        ASSERT_NE(nullptr, parameter);
+        EXPECT_EQ(row.code, parameter->typeCode);
+        parameter->location = 9;
+        gl.clear();
+        parameter->upload();
+        ASSERT_EQ(1u, gl.calls.size());
+        EXPECT_EQ(row.call, gl.calls[0].function);
+        std::vector<double> expected{9};
+        expected.insert(expected.end(), row.args.begin(), row.args.end());
+        EXPECT_EQ(expected, gl.calls[0].args);
+    }
 }
 
 // Text forms round-trip; clones are independent; uploads use the kind's call.

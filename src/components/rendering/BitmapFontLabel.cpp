@@ -198,8 +198,9 @@ void BitmapFontLabel::update(u32 /*phase*/) {
     if (!m_font || m_indexCount == 0 || m_vertexCount == 0)
         return;
     // The glyph arrays hold five floats a vertex; a material set later with
-    // another vertex format would have the batch read them wrongly.
-    if (Renderer2D::vertexStride(drawEntry.sortKey) != glyphStride)
+    // another vertex format would have the batch read them wrongly. Such a
+    // label draws nothing and says so once per material.
+    if (!keyHasVertexFormat(glyphStride))
         return;
     const u32 mask = cameraMask();
     if (mask == 0)

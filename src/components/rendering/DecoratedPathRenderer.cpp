@@ -49,6 +49,7 @@ void DecoratedPathRenderer::onInitStage(const Component::Def* def, u32 stage) {
         m_builtStride = 0;
         m_texture = nullptr;
         m_dirty = true;
+        m_limitReported = false;
     } else if (stage == 2 && m_node) {
         EventManager& events = EventManager::instance();
         Event* changed = events.getNodeEvent(m_node, "pathChanged");
@@ -145,14 +146,20 @@ void DecoratedPathRenderer::rebuildDecorations() {
     }
     if (!(decorations >= 1.0))
         return;
-    // A spacing so fine that the vertices can't be counted decorates
-    // nothing rather than converting an out-of-range count.
-    if (decorations * verticesPerDecoration > static_cast<f64>(0xFFFFFFFFu) / format.stride) {
-        TUL_LOG("DecoratedPathRenderer on '%s': density %g gives too many decorations; none are drawn",
-                m_node ? m_node->fullName().c_str() : "", static_cast<f64>(density));
+    // A tiny positive spacing (1e-6 on a path of 100 units) would ask for
+    // gigabytes: such a rebuild builds nothing, and says so once until a
+    // rebuild fits again.
+    const f64 wanted = decorations * verticesPerDecoration;
+    if (wanted > static_cast<f64>(maxVertices)) {
+        if (!m_limitReported)
+            TUL_LOG_ERROR("DecoratedPathRenderer on '%s': density %g asks for %.0f vertices, more than %u; "
+                          "none are drawn",
+                          m_node ? m_node->fullName().c_str() : "", static_cast<f64>(density), wanted, maxVertices);
+        m_limitReported = true;
         return;
     }
-    m_vertexCount = static_cast<u32>(decorations * verticesPerDecoration);
+    m_limitReported = false;
+    m_vertexCount = static_cast<u32>(wanted);
     m_vertices.resize(static_cast<std::size_t>(m_vertexCount) * format.stride);
 
     // The generator is the renderer's own: the same slot gives the same

@@ -49,8 +49,13 @@ public:
     void setTexture(Symbol name);
     void applyTexture(Texture* texture);
 
+    // The most vertices one rebuild generates (174762 decorations, at most
+    // 36 MB): a density that asks for more builds none, with one log line.
+    static constexpr u32 maxVertices = 1u << 20;
+
     // Generates the decorations in the vertex format of the sort key. A
-    // density that is not positive (or NaN) gives none.
+    // density that is not positive (or NaN) gives none, and so does one
+    // whose decorations would pass maxVertices.
     void rebuildDecorations();
     // Phase 2048: regenerates when due, then one triangle-list draw for the
     // cameras that see the node.
@@ -75,6 +80,8 @@ protected:
     u32 m_builtStride = 0;
     Texture* m_texture = nullptr;
     bool m_dirty = true;
+    // The last rebuild passed maxVertices and said so.
+    bool m_limitReported = false;
 };
 
 } // namespace TUL

@@ -7,6 +7,7 @@
 #include "core/gameManagement/PackageManager.h"
 #include "platform/Logger.h"
 #include "platform/System.h"
+#include "utils/PathNames.h"
 #include "utils/XmlUtils.h"
 
 namespace TUL {
@@ -38,10 +39,10 @@ FixedSymbol lookUp(const std::map<FixedSymbol, FixedSymbol>& texts, FixedSymbol 
 
 } // namespace
 
-bool LevelCollection::isSafeName(const char* name) {
-    if (!name)
-        return false;
-    return !std::strchr(name, '/') && !std::strchr(name, '\\') && !std::strstr(name, "..");
+bool LevelCollection::isKindName(const char* kind) {
+    // The state name "<kind>.<level>" is split at its first '.' (force-grid
+    // files, the last edited level), so the kind holds none.
+    return PathNames::isPlainFileName(kind) && !std::strchr(kind, '.');
 }
 
 std::vector<std::string> LevelCollection::splitList(const char* text) {
@@ -97,16 +98,27 @@ void LevelCollection::load(const char* packageFolder, const std::vector<FixedSym
         const char* envsText = envsElement ? envsElement->Attribute("value") : nullptr;
         if (!kindText || !envsText)
             continue;
+        // Level and kind end up in file names (the level's files and its
+        // force-grid file): names that could reach elsewhere are refused.
+        if (!PathNames::isPlainFileName(levelName)) {
+            TUL_LOG_ERROR("Level description '%s' refused: the level name is not a plain file name", file.c_str());
+            continue;
+        }
+        if (!isKindName(kindText)) {
+            TUL_LOG_ERROR("Level %s refused: its kind '%s' is not a plain name without dots", levelName.c_str(),
+                          kindText);
+            continue;
+        }
 
         const FixedSymbol kind(kindText);
         std::vector<FixedSymbol> list;
         for (const std::string& piece : splitList(envsText)) {
-            if (!isSafeName(piece.c_str())) {
+            if (!PathNames::isPlainFileName(piece)) {
                 TUL_LOG_ERROR("Level %s: environment name '%s' is not a plain name, skipped", levelName.c_str(),
                               piece.c_str());
                 continue;
             }
-            list.push_back(piece.empty() ? FixedSymbol() : FixedSymbol(piece));
+            list.push_back(FixedSymbol(piece));
         }
         const FixedSymbol level(levelName);
         const FixedSymbol key("env." + levelName + "." + kind.c_str());
@@ -275,6 +287,12 @@ void LevelCollection::copyLevelFiles(const char* sourceFolder, const char* sourc
                                      const char* targetName) {
     if (!sourceFolder || !sourceName || !targetFolder || !targetName)
         return;
+    // A template's level is "templates/<name>": names are relative paths
+    // below the levels folder.
+    if (!PathNames::isRelativePathBelow(sourceName) || !PathNames::isRelativePathBelow(targetName)) {
+        TUL_LOG_ERROR("Level files of '%s' not copied to '%s': not plain level names", sourceName, targetName);
+        return;
+    }
     static const char* const levelSuffixes[] = {".config.xml", ".desc.xml", ".objects.xml", ".resources.xml",
                                                 ".sync.xml"};
     const std::string from(sourceFolder);
@@ -290,8 +308,7 @@ void LevelCollection::copyLevelFiles(const char* sourceFolder, const char* sourc
 }
 
 bool LevelCollection::createLevelFromTemplate(const char* templateName, const char* newLevelName) {
-    if (!templateName || !newLevelName || !isSafeName(templateName) || !isSafeName(newLevelName) ||
-        !*templateName || !*newLevelName) {
+    if (!PathNames::isPlainFileName(templateName) || !PathNames::isPlainFileName(newLevelName)) {
         TUL_LOG_ERROR("Cannot create level '%s' from template '%s': not plain names", newLevelName ? newLevelName : "",
                       templateName ? templateName : "");
         return false;

@@ -8,9 +8,9 @@
 // any operation creates get the number of sets that existed before as
 // their index, so the indices of getSetNames never collide.
 //
-// Names read from data that become parts of paths (environment names here,
-// level names of package lists) are checked with isSafeName and skipped
-// with a log line when they could reach outside their folder.
+// Names read from data that become parts of paths (level names, kinds and
+// environment names here, level names of package lists) must be plain file
+// names (utils/PathNames.h); others are skipped with a log line.
 #include <map>
 #include <string>
 #include <vector>
@@ -81,15 +81,17 @@ public:
     bool createLevelFromTemplate(const char* templateName, const char* newLevelName);
     // Copies the config, description, objects, resources and sync files and
     // the force grid of one level; missing sources are skipped silently.
+    // Both names must be relative paths below the levels folder (a level
+    // template is "templates/<name>"); otherwise nothing is copied.
     static void copyLevelFiles(const char* sourceFolder, const char* sourceName, const char* targetFolder,
                                const char* targetName);
 
     void printSet(FixedSymbol setName) const;
     void printEnvironment(FixedSymbol key) const;
 
-    // A name from data that becomes one component of a path: no '/' or
-    // '\\' (so no absolute path either) and no "..". The empty name passes.
-    static bool isSafeName(const char* name);
+    // A kind that can stand in a level state's name "<kind>.<level>": a
+    // plain file name without dots.
+    static bool isKindName(const char* kind);
     // Splits a comma list, trimming white space around each piece. Empty
     // pieces stay (as empty names), except after a comma at the very end.
     static std::vector<std::string> splitList(const char* text);

@@ -13,6 +13,7 @@
 #include "platform/Logger.h"
 #include "platform/System.h"
 #include "ui/tulved/GUIManager.h"
+#include "utils/PathNames.h"
 #include "utils/XmlUtils.h"
 
 namespace TUL {
@@ -60,12 +61,9 @@ std::string decimal(u64 value) {
     return text;
 }
 
-// Folder names of the user packages folder that are never packages: "."
-// and "..", and hidden folders such as those the archive unpacker works in.
-bool isPackageFolderName(const char* name) { return name && *name && name[0] != '.'; }
-
-// An id that can name a package folder: one plain path component.
-bool isUsableId(const char* id) { return isPackageFolderName(id) && LevelCollection::isSafeName(id); }
+// An id that can name a package folder: a plain file name, so never "."
+// or "..", nor a hidden folder such as those the archive unpacker works in.
+bool isUsableId(const char* id) { return PathNames::isPlainFileName(id); }
 
 // Whether "p<id>" parses back as an element name.
 bool isElementNameText(const char* text) {
@@ -102,6 +100,12 @@ PackageInfo* addPackage(std::unique_ptr<PackageInfo> package) {
 }
 
 void readBuiltInPackage(const std::string& file) {
+    const std::string id = file.size() >= 12 ? file.substr(0, file.size() - 12) : file;
+    // The id names the package's sync folder.
+    if (!isUsableId(id.c_str())) {
+        TUL_LOG_ERROR("Package file '%s' refused: '%s' can't name a package", file.c_str(), id.c_str());
+        return;
+    }
     const std::string path = std::string(System::getGameDataFolder().c_str()) + "packages/" + file;
     TiXmlDocument document;
     if (!XmlUtils::loadDocument(&document, path.c_str(), true))
@@ -110,7 +114,7 @@ void readBuiltInPackage(const std::string& file) {
     if (!root)
         return;
     auto package = std::make_unique<PackageInfo>();
-    package->id = FixedSymbol(file.size() >= 12 ? file.substr(0, file.size() - 12) : file);
+    package->id = FixedSymbol(id);
     package->friendlyName = attributeText(root, "friendlyName");
     package->gameVersion = System::getVersionNumber();
     package->buildNumber = System::getBuildNumber();
@@ -207,7 +211,9 @@ std::string PackageManager::joinLevels(const std::vector<FixedSymbol>& levels) {
 std::vector<FixedSymbol> PackageManager::readLevels(const char* text, const char* packageId) {
     std::vector<FixedSymbol> levels;
     for (const std::string& piece : LevelCollection::splitList(text)) {
-        if (!LevelCollection::isSafeName(piece.c_str())) {
+        // Two commas in a row give the empty name, which the list keeps so
+        // that it is written back as it was read; it names no level file.
+        if (!piece.empty() && !PathNames::isPlainFileName(piece)) {
             TUL_LOG_ERROR("Package %s: level name '%s' is not a plain name, skipped", packageId ? packageId : "",
                           piece.c_str());
             continue;
@@ -248,7 +254,10 @@ void PackageManager::loadUserPackages() {
     std::vector<std::string> folders;
     System::listFolders(folders, System::getPackagesFolder().c_str());
     for (const std::string& name : folders) {
-        if (!isPackageFolderName(name.c_str()))
+        // "." and "..", and the hidden folders of unpacks in progress, are
+        // passed over quietly; other names that can't be package ids are
+        // refused with a log line.
+        if (name.empty() || name[0] == '.')
             continue;
         loadUserPackage(FixedSymbol(name));
     }
@@ -325,7 +334,10 @@ PackageInfo* PackageManager::copyPackage(Symbol sourceId, Symbol newId, const ch
     System::createDirectory((target + "levels").c_str());
     System::createDirectory((target + "forcegrids").c_str());
     for (const FixedSymbol& level : source->levels) {
-        // The list holds only plain names (checked when it was read).
+        // The list holds only plain names (checked when it was read) and the
+        // empty name of two commas in a row, which names no level.
+        if (level.empty())
+            continue;
         LevelCollection::copyLevelFiles(from.c_str(), level.c_str(), target.c_str(), level.c_str());
     }
     System::copyDirectory((target + "levels/templates").c_str(), (from + "levels/templates").c_str(), true);

@@ -287,3 +287,51 @@ TEST_F(BitmapFontLabelTest, SetUpAndSubmission) {
     l->update(UpdatePhase::FrameRender);
     EXPECT_EQ(0u, queued(*camera));
 }
+
+// A material of another vertex format set after set-up: the label draws
+// nothing and says so, once per label and material, not every frame; the
+// pool's next label in the slot says it again.
+TEST_F(BitmapFontLabelTest, AMaterialOfAnotherFormatIsReportedOncePerLabelAndMaterial) {
+    BitmapFontLabel::Def def;
+    def.text = "Hey";
+    BitmapFontLabel* l = label(def, "sign");
+    start(l);
+    Node::processPendingChanges();
+    l->setMaterial(Symbol("rtColoured"));
+    camera->renderer->clear();
+    ::testing::internal::CaptureStdout();
+    for (int frame = 0; frame < 3; ++frame)
+        l->update(UpdatePhase::FrameRender);
+    std::string log = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(0u, queued(*camera));
+    const std::size_t line = log.find("BitmapFontLabel on '");
+    ASSERT_NE(std::string::npos, line) << log;
+    EXPECT_NE(std::string::npos, log.find("material 'rtColoured' takes 9 floats per vertex, the renderer builds 5"))
+        << log;
+    EXPECT_EQ(line, log.rfind("BitmapFontLabel on '")) << log;
+
+    // Another wrong material is a line of its own; a fitting one draws.
+    ::testing::internal::CaptureStdout();
+    l->setMaterial(Symbol("defaultMaterial"));
+    l->update(UpdatePhase::FrameRender);
+    l->update(UpdatePhase::FrameRender);
+    log = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, log.find("material 'defaultMaterial' takes 3 floats per vertex")) << log;
+    EXPECT_EQ(log.find("BitmapFontLabel on '"), log.rfind("BitmapFontLabel on '")) << log;
+    EXPECT_EQ(0u, queued(*camera));
+    l->setMaterial(Symbol("font"));
+    l->update(UpdatePhase::FrameRender);
+    EXPECT_EQ(1u, queued(*camera));
+
+    Node* node = l->getNode();
+    const u16 slot = l->handle().index();
+    node->removeComponent(l, true);
+    BitmapFontLabel* reused = label(def, "reused");
+    ASSERT_EQ(slot, reused->handle().index());
+    start(reused);
+    Node::processPendingChanges();
+    reused->setMaterial(Symbol("rtColoured"));
+    ::testing::internal::CaptureStdout();
+    reused->update(UpdatePhase::FrameRender);
+    EXPECT_NE(std::string::npos, ::testing::internal::GetCapturedStdout().find("'reused': material 'rtColoured'"));
+}

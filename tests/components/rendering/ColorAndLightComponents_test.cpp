@@ -106,6 +106,32 @@ TEST_F(ColorAndLightComponentsTest, KelvinGivesTheTableColour) {
     EXPECT_EQ(56u, greenPeak);
 }
 
+// All fourteen rows the temperature table is known by, to the four places
+// it keeps, straight from the table and through setKelvin.
+TEST_F(ColorAndLightComponentsTest, TheTablesTellingRows) {
+    const struct Row {
+        u32 kelvin;
+        f32 red, green, blue;
+    } rows[] = {
+        {1000, 1.0000f, 0.0401f, 0.0000f},  {1500, 1.0000f, 0.1515f, 0.0000f},  {1900, 1.0000f, 0.2272f, 0.0000f},
+        {2000, 1.0000f, 0.2484f, 0.0061f},  {3000, 1.0000f, 0.4589f, 0.1483f},  {4000, 1.0000f, 0.6354f, 0.3684f},
+        {5000, 1.0000f, 0.7792f, 0.6180f},  {6000, 1.0000f, 0.8952f, 0.8666f},  {6500, 1.0000f, 0.9445f, 0.9853f},
+        {6600, 0.9917f, 0.9458f, 1.0000f},  {7000, 0.9102f, 0.9000f, 1.0000f},  {10000, 0.6033f, 0.7106f, 1.0000f},
+        {20000, 0.3928f, 0.5565f, 1.0000f}, {40000, 0.3277f, 0.5022f, 1.0000f},
+    };
+    ColorTemperature* temperature = place<ColorTemperature>(ColorTemperature::Def());
+    ASSERT_NE(nullptr, temperature);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.kelvin);
+        const f32* entry = ColorTemperature::kelvinTable[(row.kelvin - 1000) / 100];
+        EXPECT_FLOAT_EQ(row.red, entry[0]);
+        EXPECT_FLOAT_EQ(row.green, entry[1]);
+        EXPECT_FLOAT_EQ(row.blue, entry[2]);
+        temperature->setKelvin(static_cast<f32>(row.kelvin));
+        EXPECT_TRUE(near3(V3f(row.red, row.green, row.blue), temperature->color()));
+    }
+}
+
 // Inactive, a new temperature is kept but neither applied nor written;
 // activation applies it; the first deactivation writes white, a second
 // one nothing.

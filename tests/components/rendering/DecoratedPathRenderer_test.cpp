@@ -1,8 +1,13 @@
 // Decorations along a path: counts, placement and jitter, their own random
 // generator, the material and texture, and rebuilding.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -37,6 +42,46 @@ protected:
         return V2f(v[3], v[4]);
     }
 };
+
+// Runs the work in a child process that may take at most `cap` bytes more
+// memory than it holds at the fork, and tells whether the work finished
+// with exit code 0. An allocation past the cap fails in the child (the
+// sanitizer's allocator reports it and exits, a plain build throws and
+// aborts), so a regression that asks for gigabytes fails the test instead
+// of eating the machine's memory. (Under the user-mode emulator of the
+// 32-bit build the limit is not enforced; there such a request can't be
+// met at all and fails by itself.)
+bool finishesWithinMemory(rlim_t cap, const std::function<int()>& work) {
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        long dataKiB = -1;
+        if (FILE* status = std::fopen("/proc/self/status", "r")) {
+            char line[256];
+            while (std::fgets(line, sizeof line, status))
+                if (std::sscanf(line, "VmData: %ld kB", &dataKiB) == 1)
+                    break;
+            std::fclose(status);
+        }
+        if (dataKiB < 0)
+            ::_exit(3);
+        const unsigned long long wanted = static_cast<unsigned long long>(dataKiB) * 1024u + cap;
+        const rlim_t limit = wanted >= static_cast<unsigned long long>(RLIM_INFINITY) ? RLIM_INFINITY
+                                                                                      : static_cast<rlim_t>(wanted);
+        const rlimit data{limit, limit};
+        if (::setrlimit(RLIMIT_DATA, &data) != 0)
+            ::_exit(4);
+        const int code = work();
+        std::fflush(nullptr);
+        ::_exit(code);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child)
+        return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 } // namespace
 
@@ -162,14 +207,65 @@ TEST_F(DecoratedPathRendererTest, SpacingsThatAreNotPositiveDecorateNothing) {
         DecoratedPathRenderer::Def def;
         def.density = density;
         DecoratedPathRenderer* renderer;
-        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
         renderer = decorate(make("spaced"), {V2f(0, 0), V2f(10, 0), V2f(10, 10)}, true, def);
-        ::testing::internal::GetCapturedStdout();
+        ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(0u, renderer->vertexCount());
         Node::destroy(renderer->getNode(), false);
     }
     frame();
     EXPECT_EQ(0u, queued(*camera));
+}
+
+// A tiny positive spacing asks for more vertices than the limit (1e-6 on a
+// path of 100 units would be 600 million, 12 GB): the rebuild builds
+// nothing and says so once, however often the renderer is drawn or
+// rebuilt, until a rebuild fits again.
+TEST_F(DecoratedPathRendererTest, ARebuildPastTheVertexLimitBuildsNothingAndLogsOnce) {
+    Node* node = make("meadow");
+    DecoratedPathRenderer* renderer = decorate(node, {V2f(0, 0), V2f(100, 0)});
+    ASSERT_NE(nullptr, renderer);
+    ASSERT_EQ(66u, decorations(*renderer));
+    // Under a cap of 256 MB, a rebuild with the fine spacing.
+    EXPECT_TRUE(finishesWithinMemory(256u << 20, [renderer] {
+        renderer->density = 1e-6f;
+        ::testing::internal::CaptureStderr();
+        renderer->rebuildDecorations();
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        if (renderer->vertexCount() != 0)
+            return 10;
+        return log.find("vertices, more than 1048576; none are drawn") == std::string::npos ? 11 : 0;
+    })) << "the rebuild allocated past the cap, built vertices or did not say why";
+
+    // Just past the limit (a few megabytes, safe to try here): nothing is
+    // built, and frames and rebuilds say it once.
+    const u32 perSegment = DecoratedPathRenderer::maxVertices / 6 + 1;
+    const f32 pastTheLimit = 100.0f / static_cast<f32>(perSegment) * 0.9999f;
+    renderer->density = pastTheLimit;
+    ::testing::internal::CaptureStderr();
+    renderer->rebuildDecorations();
+    frame();
+    endFrame();
+    EventManager::instance().send(node, "pathChanged", nullptr);
+    frame();
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(0u, renderer->vertexCount());
+    EXPECT_EQ(0u, queued(*camera));
+    const std::size_t first = log.find("none are drawn");
+    EXPECT_NE(std::string::npos, first) << log;
+    EXPECT_EQ(first, log.rfind("none are drawn")) << log;
+    endFrame();
+
+    // A spacing that fits builds again; going past the limit later says so
+    // again.
+    renderer->density = 1.5f;
+    renderer->rebuildDecorations();
+    EXPECT_EQ(6u * 66u, renderer->vertexCount());
+    renderer->density = pastTheLimit;
+    ::testing::internal::CaptureStderr();
+    renderer->rebuildDecorations();
+    EXPECT_NE(std::string::npos, ::testing::internal::GetCapturedStderr().find("none are drawn"));
+    EXPECT_EQ(0u, renderer->vertexCount());
 }
 
 // Vertices are handed over in the format they were built in: a material

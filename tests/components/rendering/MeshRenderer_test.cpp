@@ -220,14 +220,19 @@ TEST_F(MeshRendererTest, NothingWithoutMeshCameraOrFittingMaterial) {
 
 // 16-bit indices reach vertex 65535 of the batch: a larger strip is refused
 // by the render manager, and the renderer writes nothing into the rooms it
-// did not get.
+// did not get. The refusal is logged once per renderer, not every frame.
 TEST_F(MeshRendererTest, StripPastTheIndexRangeDrawsNothing) {
     meshed<TriangleStripMeshRenderer>("huge", V2u(300, 300));
+    meshed<TriangleStripMeshRenderer>("huge2", V2u(300, 300));
     ::testing::internal::CaptureStderr();
     ::testing::internal::CaptureStdout();
-    frame();
+    for (int i = 0; i < 3; ++i)
+        frame();
     ::testing::internal::GetCapturedStdout();
     const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(0u, queued(*camera));
-    EXPECT_NE(std::string::npos, log.find("65535")) << log;
+    std::size_t lines = 0;
+    for (std::size_t at = log.find("65535"); at != std::string::npos; at = log.find("65535", at + 1))
+        ++lines;
+    EXPECT_EQ(2u, lines) << "one line for each of the two renderers: " << log;
 }

@@ -6,6 +6,8 @@
 
 #include "core/gameManagement/GameDataFixture.h"
 #include "core/gameManagement/LevelCollection.h"
+#include "support/HostileNames.h"
+#include "utils/PathNames.h"
 #include "utils/Random.h"
 
 namespace KestraneTest {
@@ -90,14 +92,64 @@ TEST_F(LevelCollectionTest, EnvironmentNamesThatLeaveTheirFolderAreSkipped) {
     testing::internal::CaptureStderr();
     collection.load((work.path() + "pack/").c_str(), nullptr);
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_EQ((Names{"a", "", "c"}), texts(collection.getEnvironments(FixedSymbol("env.x.K"))));
-    for (const char* bad : {"'../../secret'", "'b\\c'", "'/etc/passwd'", "'..'"})
+    EXPECT_EQ((Names{"a", "c"}), texts(collection.getEnvironments(FixedSymbol("env.x.K"))));
+    for (const char* bad : {"'../../secret'", "'b\\c'", "'/etc/passwd'", "'..'", "name ''"})
         EXPECT_NE(std::string::npos, log.find(bad)) << log;
+}
+
+// Level names, kinds and environment names end up in file names: each name
+// of the table is taken only when it is a plain file name (a kind also
+// holds no '.', which would split its state name "<kind>.<level>"
+// elsewhere).
+TEST_F(LevelCollectionTest, EveryNameOfTheTableAsKindEnvironmentAndLevel) {
+    for (const NameCase& c : allNameCases()) {
+        SCOPED_TRACE(shownName(c.name));
+        const bool kindTaken = c.plain && c.name.find('.') == std::string::npos;
+        put("pack/levels/k.desc.xml", description(c.name.c_str(), "a"));
+        put("pack/levels/e.desc.xml", description("K", (c.name + ",a").c_str()));
+        // As a level name: where the description file can be made at all.
+        const bool levelFile = c.name.find('/') == std::string::npos && c.name.size() + 9 <= 255;
+        if (levelFile)
+            put("pack/levels/" + c.name + ".desc.xml", description("L", "a"));
+        LevelCollection collection;
+        testing::internal::CaptureStderr();
+        collection.load((work.path() + "pack/").c_str(), nullptr);
+        const std::string log = testing::internal::GetCapturedStderr();
+        const Names loaded = levelNames(collection, "default");
+        const std::set<std::string> levels(loaded.begin(), loaded.end());
+        EXPECT_EQ(kindTaken, levels.count(c.name + ":k") == 1) << log;
+        EXPECT_EQ(kindTaken, log.find("Level k refused") == std::string::npos) << log;
+        const Names environments = texts(collection.getEnvironments(FixedSymbol("env.e.K")));
+        EXPECT_EQ(c.plain ? (Names{c.name, "a"}) : (Names{"a"}), environments);
+        if (levelFile) {
+            EXPECT_EQ(c.plain, levels.count("L:" + c.name) == 1) << log;
+        }
+        TUL::System::removeDirectory((work.path() + "pack").c_str(), true);
+    }
+}
+
+// Names of template levels and new levels, and the names the level files
+// are copied under.
+TEST_F(LevelCollectionTest, EveryNameOfTheTableForNewLevelsAndCopies) {
+    put("data/Kestrane/packages/master.package.xml", "<package levels=\"a\"/>");
+    PackageManager::loadAll();
+    PackageManager::activateMasterPackage(false);
+    LevelCollection collection;
+    for (const NameCase& c : allNameCases()) {
+        SCOPED_TRACE(shownName(c.name));
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(c.plain, collection.createLevelFromTemplate(c.name.c_str(), "fresh"));
+        EXPECT_EQ(c.plain, collection.createLevelFromTemplate("cave", c.name.c_str()));
+        LevelCollection::copyLevelFiles((work.path() + "data/Kestrane/").c_str(), "a",
+                                        (work.path() + "copy/").c_str(), c.name.c_str());
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(!c.relative, log.find("not copied") != std::string::npos) << log;
+    }
 }
 
 TEST_F(LevelCollectionTest, LongNamesMakeWholeKeys) {
     const std::string level(240, 'l');
-    const std::string kind(300, 'K');
+    const std::string kind(255, 'K');
     put("pack/levels/" + level + ".desc.xml", description(kind.c_str(), "a"));
     LevelCollection collection;
     collection.load((work.path() + "pack/").c_str(), nullptr);

@@ -8,6 +8,8 @@
 #include "core/gameManagement/LevelCollection.h"
 #include "core/stateMachine/State.h"
 #include "networking/ScriptedClient.h"
+#include "support/HostileNames.h"
+#include "utils/PathNames.h"
 
 namespace KestraneTest {
 namespace {
@@ -296,6 +298,81 @@ TEST_F(PackageManagerTest, LevelNamesThatLeaveTheirFolderAreSkipped) {
     EXPECT_FALSE(System::fileExists((userFolder() + "packages/escape.config.xml").c_str()));
 }
 
+// Package ids name folders and level names name files: each name of the
+// table is a package only when it is a plain file name, and a level of a
+// list only when it is plain (the empty name of two commas is kept in the
+// list, as the list was written, but names no file).
+TEST_F(PackageManagerTest, EveryNameOfTheTableAsPackageIdAndLevelName) {
+    std::string levels = "a";
+    for (const NameCase& c : allNameCases())
+        if (c.name.find(',') == std::string::npos)
+            levels += "," + c.name;
+    master(levels);
+    put("data/Kestrane/levels/a.config.xml", "a");
+    // What "." and ".." would read.
+    putAt(userFolder() + "info.xml", "<root friendlyName=\"outside\"/>");
+    putAt(userFolder() + "packages/info.xml", "<root friendlyName=\"outside\"/>");
+    testing::internal::CaptureStderr();
+    PackageManager::loadAll();
+    std::string log = testing::internal::GetCapturedStderr();
+    Names expected{"a"};
+    for (const NameCase& c : allNameCases())
+        if (c.plain || c.name.empty())
+            expected.push_back(c.name);
+    EXPECT_EQ(expected, texts(find("master")->levels)) << log;
+    PackageManager::activateMasterPackage(false);
+
+    for (const NameCase& c : allNameCases()) {
+        SCOPED_TRACE(shownName(c.name));
+        // A package folder where the name, joined unchecked, leads below the
+        // packages folder.
+        const std::string folder = userFolder() + "packages/" + c.name + "/";
+        const bool below = !c.name.empty() && c.name != "." && c.name != "..";
+        const bool made = below && c.name.size() <= 255 && System::createDirectory(folder.c_str());
+        if (made)
+            putAt(folder + "info.xml", "<root friendlyName=\"named\"/>");
+        testing::internal::CaptureStderr();
+        PackageInfo* read = PackageManager::loadUserPackage(FixedSymbol(c.name));
+        PackageInfo* copied = PackageManager::copyPackage(FixedSymbol("master"), FixedSymbol(c.name + "2"), "Copy");
+        log = testing::internal::GetCapturedStderr();
+        const bool copyPlain = PathNames::isPlainFileName(c.name + "2");
+        EXPECT_EQ(c.plain && made, read != nullptr) << log;
+        if (read) {
+            EXPECT_STREQ("named", read->friendlyName.c_str());
+        }
+        EXPECT_EQ(copyPlain, copied != nullptr) << log;
+        if (!c.plain) {
+            EXPECT_NE(std::string::npos, log.find("can't name a")) << log;
+        }
+    }
+    // The copies hold the plain levels only; nothing was written beside
+    // the user folder.
+    EXPECT_EQ("a", readAll(userFolder() + "packages/cave2/levels/a.config.xml"));
+    EXPECT_EQ("<root friendlyName=\"outside\"/>", readAll(userFolder() + "info.xml"));
+    EXPECT_EQ("<root friendlyName=\"outside\"/>", readAll(userFolder() + "packages/info.xml"));
+    Names home;
+    System::listEntries(home, (userFolder() + "..").c_str(), true, true);
+    std::sort(home.begin(), home.end());
+    EXPECT_EQ((Names{".", "..", ".wings-of-kestrane"}), home);
+}
+
+// A built-in package file whose id can't name a sync folder is no package.
+TEST_F(PackageManagerTest, BuiltInPackageIdsArePlainNames) {
+    master();
+    put("data/Kestrane/packages/.package.xml", "<p friendlyName=\"empty id\"/>");
+    put("data/Kestrane/packages/..package.xml", "<p friendlyName=\"dot\"/>");
+    put("data/Kestrane/packages/a b.package.xml", "<p friendlyName=\"blank\"/>");
+    testing::internal::CaptureStderr();
+    PackageManager::loadAll();
+    const std::string log = testing::internal::GetCapturedStderr();
+    Names ids;
+    for (const auto& entry : PackageManager::getPackages())
+        ids.push_back(entry.first.c_str());
+    EXPECT_EQ((Names{"master"}), ids);
+    EXPECT_NE(std::string::npos, log.find("'a b' can't name a package")) << log;
+    EXPECT_FALSE(System::folderExists((userFolder() + "sync/a b").c_str()));
+}
+
 TEST_F(PackageManagerTest, LongLevelListsAreWrittenWhole) {
     std::string levels;
     std::vector<std::string> names;
@@ -395,6 +472,25 @@ TEST_F(PackageManagerTest, ActivationRemembersPlayedAndEditedPackages) {
         EXPECT_EQ(c.playing ? 1u : 0u, loads.count);
         EXPECT_EQ(std::string(c.package) == "master", PackageManager::isMasterPackageActive());
     }
+}
+
+// The master package never becomes the last played package: activated
+// after another while playing, it leaves that one as the last active.
+TEST_F(PackageManagerTest, TheMasterPackageLeavesTheLastPlayedPackageAlone) {
+    master();
+    userPackage("theirs", "username=\"somebodyElse\"");
+    PackageManager::loadAll();
+    SavegameManager::instance().user = FixedSymbol("player");
+    PackageManager::setActivePackageById(FixedSymbol("theirs"), false);
+    ASSERT_EQ(find("theirs"), PackageManager::getLastActivePackage());
+    for (bool restart : {false, true}) {
+        SCOPED_TRACE(restart ? "with restart" : "without restart");
+        PackageManager::activateMasterPackage(restart);
+        EXPECT_TRUE(PackageManager::isMasterPackageActive());
+        EXPECT_EQ(find("theirs"), PackageManager::getLastActivePackage());
+    }
+    ASSERT_TRUE(PackageManager::savePackagesXml());
+    EXPECT_NE(std::string::npos, packagesXml().find("lastActivePackage=\"theirs\"")) << packagesXml();
 }
 
 TEST_F(PackageManagerTest, LeavingAnEditablePackageSavesItsInfo) {
