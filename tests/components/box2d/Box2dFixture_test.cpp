@@ -332,8 +332,12 @@ TEST_F(Box2dFixtureTest, ADegeneratePartNextToAGoodOneLeavesTheGoodOneMade) {
     std::vector<ConvexDecomposition::Polygon> parts;
     ASSERT_EQ(path->decomposeConvex(parts, 64), 3u);
     ASSERT_TRUE(parts.front().isUsable());
+    u32* updated = count(node, "fixtureUpdated");
     Box2dFixture* fixture = fixtureFrom(node, Box2dFixture::Def());
     ASSERT_EQ(fixture->fixtures().size(), 1u);
+    // The rebuild went on past the slivers to its end.
+    EXPECT_EQ(*updated, 1u);
+    EXPECT_EQ(fixture->shapeSize(), path->size());
     const std::vector<b2Vec2> slab = vertices(fixture->fixtures().front());
     EXPECT_EQ(slab.size(), 4u);
     EXPECT_TRUE(contains(slab, 4.0f, 0.0f));
