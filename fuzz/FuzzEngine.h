@@ -37,15 +37,18 @@ inline void unloadScene() {
 }
 
 // One scene file through a loader: the input written as the file, loaded and
-// saved, and what was saved loaded once more; the scene is emptied between.
+// saved, and what was saved loaded once more and saved again: the same
+// nodes, so the same bytes. The scene is emptied between.
 inline void loadSaveAndLoadAgain(const uint8_t* data, size_t size, const char* fileName,
                                  bool (*loadAndSave)(const std::string& path)) {
     startEngine();
     const std::string path = runFolder() + fileName;
     writeInput(path, data, size);
     if (loadAndSave(path)) {
+        const std::string saved = readFile(path);
         unloadScene();
-        loadAndSave(path);
+        if (!loadAndSave(path)) fail("what was saved did not load", saved, readFile(path));
+        expectSame("loaded from what was saved, saved again", saved, readFile(path));
     }
     unloadScene();
 }
