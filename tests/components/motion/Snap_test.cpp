@@ -85,6 +85,25 @@ TEST_F(SnapTest, EveryAlignmentShiftsByHalfTheBoxItsOwnWay) {
     }
 }
 
+// Two cameras draw the screen-space layer; the secondary one comes first in
+// the list. The reference area is the viewport of the layer's camera.
+TEST_F(SnapTest, TheReferenceIsTheLayersCameraNotASecondaryOne) {
+    auto secondary = std::make_unique<Camera2D>("camera2");
+    secondary->secondary = true;
+    secondary->viewportRect = glm::ivec4(0, 0, 800, 600);
+    RenderManager::instance().cameraList().push_back(secondary.get());
+    addCamera();
+    Node* node = make("node");
+    node->setLayer(49);
+    box(node, V2f(100.0f, 50.0f));
+    Snap::Def def;
+    def.direction = V2f(0.5f, 0.5f);
+    load<Snap>(node, def);
+    startScene(node);
+    EXPECT_TRUE(near2(node->position(), V2f(960.0f, 540.0f)));
+    RenderManager::instance().cameraList().clear();
+}
+
 TEST_F(SnapTest, StretchToTheParentKeepsTheAspect) {
     Node* parent = make("parent");
     box(parent, V2f(400.0f, 300.0f));

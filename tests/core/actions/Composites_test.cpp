@@ -64,6 +64,25 @@ TEST_F(CompositeTest, SequenceHandsLeftoverTimeOnAndRunsInstantChildrenInTheSame
     EXPECT_EQ(b, chain.getCurrent());
 }
 
+// The sequence's own clock reaches 3.05 while the pause, handed
+// 3.05f - 3.0f (just below 0.05f), is left short of its end: the step that
+// ends the sequence still finishes every child left, in order.
+TEST_F(CompositeTest, ASequenceThatReachesItsDurationFinishesItsRemainingChildren) {
+    auto* first = new RecordingAction(3.0f);
+    auto* pause = new RecordingAction(0.05f);
+    auto* instant = new CountingOneshot();
+    Sequence sequence(first, pause, instant, nullptr);
+    sequence.step(3.0f);
+    ASSERT_EQ(pause, sequence.getCurrent());
+    volatile f32 end = 3.0f + 0.05f;
+    ASSERT_LT(end - 3.0f, 0.05f) << "the rounding this test is about does not happen";
+    sequence.step(0.05f);
+    EXPECT_FLOAT_EQ(1.0f, pause->lastUpdate());
+    EXPECT_EQ(1, instant->executions);
+    EXPECT_TRUE(sequence.isDone());
+    EXPECT_TRUE(sequence.needsStart);
+}
+
 TEST_F(CompositeTest, SequenceReverseTurnsTheOrderAroundButNotTheChildren) {
     auto* a = new RecordingAction(1.0f);
     auto* b = new RecordingAction(2.0f);
