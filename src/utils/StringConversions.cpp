@@ -279,12 +279,19 @@ std::string toStringM33f(const M33f& m, const char* format) { return joinMatrix(
 
 std::string toStringSymbol(Symbol value) { return value.c_str(); }
 std::string toStringFixedSymbol(FixedSymbol value) { return value.c_str(); }
-std::string toStringSymbolArray(const std::vector<Symbol>& list) {
-    return joinList(list, ",", [](std::string& out, Symbol s) { out += s.c_str(); });
+namespace {
+// A comma at the very end of a symbol list's text adds nothing when it is
+// read, so a list whose last symbol is empty ends in one more comma: it
+// reads back whole instead of losing an element at every save.
+template <class List> std::string joinSymbols(const List& list) {
+    std::string out = joinList(list, ",", [](std::string& text, const auto& s) { text += s.c_str(); });
+    if (!list.empty() && list.back().empty()) out += ',';
+    return out;
 }
-std::string toStringFixedSymbolArray(const std::vector<FixedSymbol>& list) {
-    return joinList(list, ",", [](std::string& out, FixedSymbol s) { out += s.c_str(); });
-}
+} // namespace
+
+std::string toStringSymbolArray(const std::vector<Symbol>& list) { return joinSymbols(list); }
+std::string toStringFixedSymbolArray(const std::vector<FixedSymbol>& list) { return joinSymbols(list); }
 std::string toStringU8Array(const u8Array& list, const char* format) {
     return joinList(list, ", ", [format](std::string& out, u8 x) { appendUnsigned(out, x, format); });
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <limits>
 #include <string>
 #include "core/Layer.h"
@@ -160,6 +161,38 @@ TEST(StringConversions, ElementListsFollowTheirPieces) {
     EXPECT_EQ("1, -2", SU::toStringI32Array({1, -2}));
     EXPECT_EQ("0.5 1.0, -3.0 4.25", SU::toStringV2fArray({{0.5f, 1.0f}, {-3.0f, 4.25f}}));
     EXPECT_EQ("", SU::toStringV2fArray({}));
+}
+
+// Lists whose last symbol is empty: what loaded is written so that it reads
+// back whole, each line of the fixture (found by the fuzz target of the
+// text forms, where such a list lost an element at every save).
+TEST(StringConversions, SymbolListsEndingInAnEmptySymbolReadBackWhole) {
+    Symbol::clearLevelTable();
+    std::ifstream fixture(std::string(KESTRANE_FIXTURES_DIR) + "/properties/symbol-lists-ending-empty.txt");
+    std::string line;
+    int lines = 0;
+    while (std::getline(fixture, line)) {
+        SCOPED_TRACE("[" + line + "]");
+        ++lines;
+        for (const u32 code : {u32(ValueType::SymbolList), u32(ValueType::FixedSymbolList)}) {
+            std::vector<Symbol> symbols, symbolsBack;
+            std::vector<FixedSymbol> fixed, fixedBack;
+            void* first = code == ValueType::SymbolList ? static_cast<void*>(&symbols) : &fixed;
+            void* second = code == ValueType::SymbolList ? static_cast<void*>(&symbolsBack) : &fixedBack;
+            SU::fromString(first, code, line.c_str());
+            std::string written, again;
+            ASSERT_TRUE(SU::toText(written, code, first));
+            SU::fromString(second, code, written.c_str());
+            ASSERT_TRUE(SU::toText(again, code, second));
+            EXPECT_EQ(written, again);
+            EXPECT_EQ(symbols, symbolsBack);
+            EXPECT_EQ(fixed, fixedBack);
+        }
+    }
+    EXPECT_EQ(4, lines);
+    EXPECT_EQ(",,", SU::toStringSymbolArray({Symbol(), Symbol()}));
+    EXPECT_EQ("a,,", SU::toStringFixedSymbolArray({FixedSymbol("a"), FixedSymbol()}));
+    EXPECT_EQ("a,,c", SU::toStringSymbolArray({Symbol("a"), Symbol(), Symbol("c")}));
 }
 
 TEST(StringConversions, LongTextsAreWrittenAndReadWhole) {
