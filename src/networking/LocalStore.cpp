@@ -498,7 +498,7 @@ CallHandle LocalStore::getPublishedFileDetails(u64 publishedFileId, u32) {
         details.file = item.id;
         details.timeUpdated = item.timeUpdated;
         struct stat status {};
-        if (::stat((itemFolder(item.id) + item.fileName).c_str(), &status) == 0)
+        if (isPlainFileName(item.fileName) && ::stat((itemFolder(item.id) + item.fileName).c_str(), &status) == 0)
             details.fileSize = static_cast<i32>(status.st_size);
     }
     complete(call, details);

@@ -117,8 +117,11 @@ TEST_F(StoreTest, ADamagedSubscriptionListIsKeptAsideAndOneThatCantBeReadStays) 
 // local store writes a remote file and the workshop takes an archive only
 // under a plain file name.
 TEST_F(StoreTest, EveryNameOfTheTableAsRemoteFileAndArchive) {
-    Store::LocalStore store;
-    ASSERT_TRUE(store.start());
+    // Started as the store, so its answers are delivered.
+    auto owned = std::make_unique<Store::LocalStore>();
+    Store::LocalStore& store = *owned;
+    Store::install(std::move(owned));
+    ASSERT_TRUE(Store::start());
     const std::string remote = store.storeFolder() + "remote/";
     for (const NameCase& c : allNameCases()) {
         SCOPED_TRACE(shownName(c.name));
@@ -140,7 +143,25 @@ TEST_F(StoreTest, EveryNameOfTheTableAsRemoteFileAndArchive) {
         expected.push_back(c.name);
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(expected, written);
-    store.stop();
+
+    // An item's file name read from the shared workshop folder (another
+    // user's item.xml) is looked at only when it is plain: the size of a
+    // file elsewhere is never told.
+    u64 id = 1000;
+    for (const NameCase& c : allNameCases()) {
+        SCOPED_TRACE(shownName(c.name));
+        const std::string folder = store.workshopFolder() + std::to_string(++id) + "/";
+        putAt(folder + "item.xml", "<item owner=\"7\" fileName=\"" + c.name + "\" />");
+        if (c.name.find('/') == std::string::npos && c.name.size() <= 255 && !c.name.empty() && c.name != "." &&
+            c.name != "..")
+            putAt(folder + c.name, "12345");
+        Store::CallResult<Store::FileDetailsResult> details;
+        i32 size = -1;
+        details.set(store.getPublishedFileDetails(id, 0), [&size](const Store::FileDetailsResult& r) { size = r.fileSize; });
+        Store::runCallbacks();
+        EXPECT_EQ(c.plain ? 5 : 0, size);
+    }
+    Store::shutdown();
 }
 
 } // namespace
