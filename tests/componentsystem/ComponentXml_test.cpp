@@ -10,6 +10,7 @@
 #include "support/TempDir.h"
 #include "utils/XmlUtils.h"
 #include "support/XmlText.h"
+#include "support/TestPaths.h"
 
 using namespace TUL;
 using namespace KestraneTest;
@@ -71,7 +72,7 @@ TEST(ComponentXml, FourWriterModesMatchTheFixture) {
         EXPECT_TRUE(def.writeXml(section, mode.record, mode.syncForm)) << mode.section;
     }
     ASSERT_TRUE(XmlUtils::saveDocument(&document));
-    EXPECT_EQ(readAll(path), readAll(std::string(KESTRANE_FIXTURES_DIR) + "/componentsystem/def_writer_modes.xml"));
+    EXPECT_EQ(readAll(path), readAll(KestraneTest::fixturesDir() + "/componentsystem/def_writer_modes.xml"));
     delete templ;
 }
 

@@ -12,11 +12,12 @@
 #include "core/SceneManager.h"
 #include "core/TemplateManager.h"
 #include "support/TempDir.h"
+#include "support/TestPaths.h"
 
 namespace KestraneTest {
 namespace {
 namespace fs = std::filesystem;
-const std::string kScene = std::string(KESTRANE_FIXTURES_DIR) + "/scene/";
+const std::string kScene = KestraneTest::fixturesDir() + "/scene/";
 
 const char* junk[] = {"", "-1", "nan", "inf", "1e40", "abc", "99999999999999999999", "1 2 3 4 5 6 7", "true",
                       "Crate", "Barrel", "Stump", "Haunted", "node", "NodeProbe", "main", "none", "0", "-99999",

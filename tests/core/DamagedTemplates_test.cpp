@@ -14,13 +14,14 @@
 #include "core/properties/PropertyManager.h"
 #include "support/TempDir.h"
 #include "utils/XmlUtils.h"
+#include "support/TestPaths.h"
 
 using namespace TUL;
 using namespace KestraneTest;
 
 namespace {
 
-const std::string kDamaged = std::string(KESTRANE_FIXTURES_DIR) + "/templates/damaged/";
+const std::string kDamaged = KestraneTest::fixturesDir() + "/templates/damaged/";
 
 TemplateManager& templates() { return TemplateManager::instance(); }
 

@@ -7,6 +7,7 @@
 #include "core/NodeUtilsTestSupport.h"
 #include "graphics/RenderManager.h"
 #include "core/properties/Property.h"
+#include "support/TestPaths.h"
 
 using namespace TUL;
 using KestraneTest::NodeSprite;
@@ -284,7 +285,7 @@ TEST_F(NodeLayersTest, DeviationReportListsPersistentLevelRootsInKeyOrder) {
 TEST_F(NodeLayersTest, DeviationReportOfALoadedLevel) {
     Node::initPool(64);
     TiXmlDocument document;
-    const std::string path = std::string(KESTRANE_FIXTURES_DIR) + "/editor/vault.objects.xml";
+    const std::string path = KestraneTest::fixturesDir() + "/editor/vault.objects.xml";
     ASSERT_TRUE(document.LoadFile(path.c_str())) << path;
     for (const TiXmlElement* e = document.RootElement()->FirstChildElement(); e; e = e->NextSiblingElement())
         Node::createFromXml(e, Symbol("level"));

@@ -17,11 +17,12 @@
 #include "support/TempDir.h"
 #include "utils/XmlUtils.h"
 #include "support/XmlText.h"
+#include "support/TestPaths.h"
 
 namespace KestraneTest {
 namespace {
 
-const std::string kScene = std::string(KESTRANE_FIXTURES_DIR) + "/scene/";
+const std::string kScene = KestraneTest::fixturesDir() + "/scene/";
 
 std::string print(const TiXmlNode& node) { return xmlText(node, true); }
 

@@ -20,6 +20,7 @@
 #include "core/gameManagement/GameDataFixture.h"
 #include "core/gameManagement/PackageManager.h"
 #include "stats/StatisticsManager.h"
+#include "support/TestPaths.h"
 
 namespace KestraneTest {
 
@@ -59,7 +60,7 @@ protected:
     static bool syncHas(const std::string& name) { return TUL::System::fileExists((sync() + name).c_str()); }
     static std::string syncFile(const std::string& name) { return readAll(sync() + name); }
     static std::string fixture(const std::string& relative) {
-        return readAll(std::string(KESTRANE_FIXTURES_DIR) + "/" + relative);
+        return readAll(KestraneTest::fixturesDir() + "/" + relative);
     }
 
     static TUL::UniqueObjectIdentity identity(const char* level, const char* path, const char* templ) {

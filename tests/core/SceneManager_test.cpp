@@ -16,6 +16,7 @@
 #include "core/tasks/TaskManager.h"
 #include "support/TempDir.h"
 #include "support/XmlText.h"
+#include "support/TestPaths.h"
 
 namespace KestraneTest {
 
@@ -61,7 +62,7 @@ void UnloadWitness::registerProperties() {}
 
 namespace {
 
-const std::string kScene = std::string(KESTRANE_FIXTURES_DIR) + "/scene/";
+const std::string kScene = KestraneTest::fixturesDir() + "/scene/";
 
 std::string print(const TiXmlNode& node) { return xmlText(node, true); }
 

@@ -16,13 +16,14 @@
 #include "core/properties/PropertyManager.h"
 #include "support/TempDir.h"
 #include "utils/XmlUtils.h"
+#include "support/TestPaths.h"
 
 using namespace TUL;
 using namespace KestraneTest;
 
 namespace {
 
-const std::string kFixtures = std::string(KESTRANE_FIXTURES_DIR) + "/templates/";
+const std::string kFixtures = KestraneTest::fixturesDir() + "/templates/";
 constexpr Layer::Value kMainLayer = 21;
 
 const PropertyBase* defProperty(const char* name) { return PropertyManager::instance().findProperty("Node::Def", name); }

@@ -22,12 +22,13 @@
 #include <vector>
 #include "resources/ResourcePaths.h"
 #include "support/TempDir.h"
+#include "support/TestPaths.h"
 
 namespace {
 
 using KestraneTest::readAll;
 
-const std::string dataFolder = std::string(KESTRANE_SOURCE_DIR) + "/data/";
+const std::string dataFolder = KestraneTest::sourceDir() + "/data/";
 const std::string globalFolder = dataFolder + "global/";
 const std::string gameFolder = dataFolder + "Kestrane/";
 
@@ -618,23 +619,21 @@ TEST(DemoData, ConfigurationSetsTheDesignResolutionAndTheGameCamera) {
     EXPECT_TRUE(exists(globalFolder + "configuration/kinds.xml"));
 }
 
-#ifdef KESTRANE_DATAGEN
 // Runs the generator into a folder; true when it exits 0.
 bool generate(const std::string& folder) {
+    const char* const generator = KestraneTest::datagenPath().c_str();
     const pid_t pid = fork();
     if (pid == 0) {
-        execl(KESTRANE_DATAGEN, KESTRANE_DATAGEN, folder.c_str(), static_cast<char*>(nullptr));
+        execl(generator, generator, folder.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
     return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
-#endif
 
 TEST(DemoDataGenerator, WritesTheCommittedBytesAndTheSameTwice) {
-#ifndef KESTRANE_DATAGEN
-    GTEST_SKIP() << "the data generator is a host tool: the 64-bit build has it";
-#else
+    if (KestraneTest::datagenPath().empty())
+        GTEST_SKIP() << "the data generator is a host tool: the 64-bit build has it";
     KestraneTest::TempDir first, second;
     ASSERT_TRUE(generate(first.path()));
     ASSERT_TRUE(generate(second.path()));
@@ -653,7 +652,6 @@ TEST(DemoDataGenerator, WritesTheCommittedBytesAndTheSameTwice) {
     for (const char* kind : {".png", ".fnt"})
         for (const std::string& file : dataFiles(kind))
             EXPECT_TRUE(std::find(made.begin(), made.end(), file) != made.end()) << file << " is not generated";
-#endif
 }
 
 } // namespace

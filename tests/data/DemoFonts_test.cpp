@@ -10,12 +10,13 @@
 #include "platform/OpenGL/RecordingBackend.h"
 #include "resources/FontManager.h"
 #include "resources/TextureManager.h"
+#include "support/TestPaths.h"
 
 namespace {
 
 using namespace TUL;
 
-const std::string dataFolder = std::string(KESTRANE_SOURCE_DIR) + "/data/";
+const std::string dataFolder = KestraneTest::sourceDir() + "/data/";
 
 struct Layout {
     u32 glyphs = 0;

@@ -49,12 +49,13 @@
 #include "resources/TextureManager.h"
 #include "support/DrawnTest.h"
 #include "support/TempDir.h"
+#include "support/TestPaths.h"
 
 namespace {
 
 using namespace TUL;
 
-const std::string globalFolder = std::string(KESTRANE_SOURCE_DIR) + "/data/global/";
+const std::string globalFolder = KestraneTest::sourceDir() + "/data/global/";
 
 class DemoShaders : public ::testing::Test {
 protected:

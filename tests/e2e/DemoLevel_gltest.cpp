@@ -34,6 +34,7 @@
 #include "support/ProgramRun.h"
 #include "support/TempDir.h"
 #include "support/WindowClose.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ using KestraneTest::snapshot;
 using KestraneTest::startProgram;
 
 const char* const windowTitle = "WINGS OF KESTRANE";
-const std::string dataFolder = std::string(KESTRANE_SOURCE_DIR) + "/data";
+const std::string dataFolder = KestraneTest::sourceDir() + "/data";
 
 // What the demo level puts where (data/Kestrane/levels/demo.objects.xml,
 // the sky of data/Kestrane/environments/common.objects.xml, the "camera1"
@@ -223,7 +224,7 @@ public:
         W = attributes.width;
         H = attributes.height;
         shot = capture(display);
-        const std::string shotPath = std::string(KESTRANE_BUILD_DIR) + "/" + shotName;
+        const std::string shotPath = KestraneTest::buildDir() + "/" + shotName;
         std::printf("screenshot: %s (window %dx%d at %d,%d)\n", shotPath.c_str(), attributes.width,
                     attributes.height, left, top);
         if (!shot.write(shotPath)) return "can't write " + shotPath;

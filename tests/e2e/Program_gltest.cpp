@@ -23,6 +23,7 @@
 #include "support/ProgramRun.h"
 #include "support/TempDir.h"
 #include "support/WindowClose.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ TEST(Program, StartsRunsFramesAndStopsWhenItsWindowIsClosed) {
     ASSERT_NE(display, nullptr) << "can't open the display " << displayName;
 
     KestraneTest::TempHome home;
-    const std::string dataFolder = std::string(KESTRANE_SOURCE_DIR) + "/data";
+    const std::string dataFolder = KestraneTest::sourceDir() + "/data";
     std::map<std::string, std::string> dataBefore;
     snapshot(dataFolder, dataBefore);
     ASSERT_FALSE(dataBefore.empty()) << "no game data in " << dataFolder;

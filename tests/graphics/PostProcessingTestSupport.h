@@ -10,10 +10,11 @@
 #include "core/TemplateManager.h"
 #include "resources/MaterialManager.h"
 #include "resources/ShaderManager.h"
+#include "support/TestPaths.h"
 
 namespace KestraneTest {
 
-inline std::string postProcessingFixtures() { return std::string(KESTRANE_FIXTURES_DIR) + "/postprocessing/"; }
+inline std::string postProcessingFixtures() { return KestraneTest::fixturesDir() + "/postprocessing/"; }
 
 // The template "sprite" into the template manager; false when the file
 // can't be read.

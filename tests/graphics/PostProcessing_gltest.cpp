@@ -25,6 +25,7 @@
 #include "resources/MaterialManager.h"
 #include "resources/ShaderManager.h"
 #include "support/DrawnTest.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ protected:
 
         // The quads' flat colours, the sprites' textured fallback, then
         // the post-processing fixtures.
-        const std::string shaders = std::string(KESTRANE_FIXTURES_DIR) + "/shaders/";
+        const std::string shaders = KestraneTest::fixturesDir() + "/shaders/";
         Shader::Definition flat;
         flat.vertexProgram = FixedSymbol(shaders + "flat.vsh");
         flat.fragmentProgram = FixedSymbol(shaders + "flat.fsh");

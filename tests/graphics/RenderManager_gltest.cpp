@@ -25,13 +25,14 @@
 #include "resources/MaterialManager.h"
 #include "resources/ShaderManager.h"
 #include "resources/TextureManager.h"
+#include "support/TestPaths.h"
 
 using namespace TUL;
 
 namespace {
 
 constexpr u32 windowWidth = 320, windowHeight = 180;
-const std::string shaderFolder = std::string(KESTRANE_FIXTURES_DIR) + "/shaders/";
+const std::string shaderFolder = KestraneTest::fixturesDir() + "/shaders/";
 
 const color4f red(1.0f, 0.0f, 0.0f, 1.0f);
 const color4f green(0.0f, 1.0f, 0.0f, 1.0f);

@@ -5,6 +5,7 @@
 #include <vector>
 #include "memory/ObjectPool.h"
 #include "support/TempDir.h"
+#include "support/TestPaths.h"
 
 using TUL::IdPool;
 using TUL::ObjectPool;
@@ -135,7 +136,7 @@ TEST(IdPool, ReleasingAnIdThatIsNotInUseChangesNothing) {
 // The line of the full-pool check in the pool's source, so the report can
 // be compared whole without copying a line number into the test.
 int fatalLineOfFetchId() {
-    std::istringstream source(KestraneTest::readAll(KESTRANE_SOURCE_DIR "/src/memory/ObjectPool.cpp"));
+    std::istringstream source(KestraneTest::readAll((KestraneTest::sourceDir() + "/src/memory/ObjectPool.cpp")));
     std::string line;
     for (int number = 1; std::getline(source, line); ++number)
         if (line.find("TUL_FATAL(\"Pool is full") != std::string::npos) return number;

@@ -16,6 +16,7 @@
 #include "platform/System.h"
 #include "platform/VideoPlayback.h"
 #include "support/TempDir.h"
+#include "support/TestPaths.h"
 
 namespace System = TUL::System;
 using KestraneTest::readAll;
@@ -111,13 +112,13 @@ TEST(SystemInfo, VersionInfoIsReadLazilyAndAgainWhileEmpty) {
     EXPECT_TRUE(System::getCompatibleVersion().empty());
 
     writeAll("./data/Kestrane/versionInfo.xml",
-             readAll(KESTRANE_FIXTURES_DIR "/platform/versionInfo-noCompatible.xml"));
+             readAll((KestraneTest::fixturesDir() + "/platform/versionInfo-noCompatible.xml")));
     EXPECT_STREQ("0.9", System::getVersionNumber().c_str());
     EXPECT_TRUE(System::getBuildNumber().empty());
     EXPECT_TRUE(System::getCompatibleVersion().empty());
 
     // The empty value is looked up again at each request.
-    writeAll("./data/Kestrane/versionInfo.xml", readAll(KESTRANE_FIXTURES_DIR "/platform/versionInfo.xml"));
+    writeAll("./data/Kestrane/versionInfo.xml", readAll((KestraneTest::fixturesDir() + "/platform/versionInfo.xml")));
     EXPECT_STREQ("1.1", System::getCompatibleVersion().c_str());
     EXPECT_STREQ("1.2", System::getVersionNumber().c_str());
     EXPECT_STREQ("b417-linux", System::getBuildNumber().c_str());

@@ -12,6 +12,7 @@
 #include "platform/System.h"
 #include "support/FileFaults.h"
 #include "support/TempDir.h"
+#include "support/TestPaths.h"
 
 namespace System = TUL::System;
 using KestraneTest::readAll;
@@ -356,7 +357,7 @@ TEST(Zip, ALinkInTheTargetsPlaceIsReplacedWithoutTouchingItsTarget) {
 // The archive fixtures (also the fuzz seeds): a package with its own top
 // folder unpacks into place; one whose entry climbs out is refused whole.
 TEST(Zip, FixtureArchivesUnpackOrAreRefused) {
-    const std::string fixtures = KESTRANE_FIXTURES_DIR "/zip/";
+    const std::string fixtures = (KestraneTest::fixturesDir() + "/zip/");
     TempDir dir;
     ASSERT_TRUE(System::extractZip((fixtures + "package.zip").c_str(), dir.file("d").c_str()));
     EXPECT_EQ("<root>\n\t<node name=\"crate\" />\n</root>\n", readAll(dir.file("d/package/levels/meadow.xml")));

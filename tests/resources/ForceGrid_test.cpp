@@ -11,13 +11,14 @@
 #include "resources/ForceGridResourceManager.h"
 #include "support/TempDir.h"
 #include "support/XmlText.h"
+#include "support/TestPaths.h"
 
 namespace KestraneTest {
 using namespace TUL;
 
 namespace {
 
-const std::string fixtures = std::string(KESTRANE_FIXTURES_DIR) + "/resources/";
+const std::string fixtures = KestraneTest::fixturesDir() + "/resources/";
 
 class ForceGridTest : public ::testing::Test {
 protected:

@@ -14,12 +14,13 @@
 #include "platform/SFML/RenderContext.h"
 #include "resources/ShaderManager.h"
 #include "resources/TextureManager.h"
+#include "support/TestPaths.h"
 
 using namespace TUL;
 
 namespace {
 
-const std::string shaderFolder = std::string(KESTRANE_FIXTURES_DIR) + "/shaders/";
+const std::string shaderFolder = KestraneTest::fixturesDir() + "/shaders/";
 
 class ShaderGL : public ::testing::Test {
 protected:

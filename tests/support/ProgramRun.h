@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include "support/GlDriverPreload.h"
 #include "support/TempDir.h"
+#include "support/TestPaths.h"
 
 namespace KestraneTest {
 
@@ -20,6 +21,9 @@ namespace KestraneTest {
 // 32-bit program runs under the emulator. With an output folder, its
 // standard output and error go to "stdout.txt" and "stderr.txt" there.
 inline pid_t startProgram(const std::string& outputFolder = std::string()) {
+    // Taken before the fork: the child only calls what is safe after one.
+    const char* const program = programPath().c_str();
+    const char* const checkout = sourceDir().c_str();
     const pid_t pid = fork();
     if (pid != 0) return pid;
     if (!outputFolder.empty()) {
@@ -27,12 +31,12 @@ inline pid_t startProgram(const std::string& outputFolder = std::string()) {
         const int err = open((outputFolder + "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(125);
     }
-    if (chdir(KESTRANE_SOURCE_DIR) != 0) _exit(126);
+    if (chdir(checkout) != 0) _exit(126);
     keepGlDriverLoaded();
     if (sizeof(void*) == 4)
-        execlp("qemu-i386", "qemu-i386", "-L", "/", KESTRANE_PROGRAM, static_cast<char*>(nullptr));
+        execlp("qemu-i386", "qemu-i386", "-L", "/", program, static_cast<char*>(nullptr));
     else
-        execl(KESTRANE_PROGRAM, KESTRANE_PROGRAM, static_cast<char*>(nullptr));
+        execl(program, program, static_cast<char*>(nullptr));
     _exit(127);
 }
 

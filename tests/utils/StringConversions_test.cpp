@@ -15,6 +15,7 @@
 #include "support/TempDir.h"
 #include "utils/MathConstants.h"
 #include "utils/StringConversions.h"
+#include "support/TestPaths.h"
 
 using namespace TUL;
 namespace SU = TUL::StringUtils;
@@ -168,7 +169,7 @@ TEST(StringConversions, ElementListsFollowTheirPieces) {
 // text forms, where such a list lost an element at every save).
 TEST(StringConversions, SymbolListsEndingInAnEmptySymbolReadBackWhole) {
     Symbol::clearLevelTable();
-    std::ifstream fixture(std::string(KESTRANE_FIXTURES_DIR) + "/properties/symbol-lists-ending-empty.txt");
+    std::ifstream fixture(KestraneTest::fixturesDir() + "/properties/symbol-lists-ending-empty.txt");
     std::string line;
     int lines = 0;
     while (std::getline(fixture, line)) {
@@ -319,7 +320,7 @@ TEST(StringConversions, CodesWithoutTextForm) {
 // locale with a decimal comma still writes and reads "1.5".
 TEST(StringConversions, TextFormsIgnoreTheProcessLocale) {
     KestraneTest::TempDir dir;
-    std::string command = "localedef -i '" KESTRANE_FIXTURES_DIR "/properties/comma-decimal.locale' -f UTF-8 -c '" +
+    std::string command = "localedef -i '" + KestraneTest::fixturesDir() + "/properties/comma-decimal.locale' -f UTF-8 -c '" +
                           dir.path() + "comma_TEST.UTF-8' >/dev/null 2>&1";
     if (std::system(command.c_str()) == -1) GTEST_SKIP() << "can't run localedef";
     const char* oldLocPath = std::getenv("LOCPATH");

@@ -4,6 +4,7 @@
 #include <cstring>
 #include "support/TempDir.h"
 #include "utils/XmlUtils.h"
+#include "support/TestPaths.h"
 
 using namespace TUL;
 using KestraneTest::readAll;
@@ -11,7 +12,7 @@ using KestraneTest::TempDir;
 using KestraneTest::writeAll;
 
 namespace {
-const std::string fixtures = KESTRANE_FIXTURES_DIR "/xml/";
+const std::string fixtures = (KestraneTest::fixturesDir() + "/xml/");
 }
 
 TEST(XmlUtils, SavedDocumentsMatchTheEnginesLayoutByteForByte) {

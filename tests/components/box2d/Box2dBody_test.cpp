@@ -13,6 +13,7 @@
 #include "core/Tulvar.h"
 #include "core/properties/Property.h"
 #include "ui/tulved/GUIManager.h"
+#include "support/TestPaths.h"
 
 using namespace TUL;
 using KestraneTest::PhysicsFixture;
@@ -76,7 +77,7 @@ protected:
     // The line of the check that reports under the signature, read from the
     // source so that the report can be compared whole.
     static int lineOf(const std::string& signature) {
-        std::ifstream file(KESTRANE_SOURCE_DIR "/src/components/box2d/Box2dBody.cpp");
+        std::ifstream file((KestraneTest::sourceDir() + "/src/components/box2d/Box2dBody.cpp"));
         std::string line;
         for (int number = 1; std::getline(file, line); ++number)
             if (line.find("BODY_REFUSED(\"" + signature + "\"") != std::string::npos) return number;

@@ -17,6 +17,7 @@
 #include "core/properties/PropertyManager.h"
 #include "resources/AnimationManager.h"
 #include "resources/ForceGridResourceManager.h"
+#include "support/TestPaths.h"
 
 namespace KestraneTest {
 namespace {
@@ -48,7 +49,7 @@ protected:
         AnimationManager::instance().setBundleFolders("", "");
         put("data/Kestrane/packages/master.package.xml", "<package friendlyName=\"Test\" levels=\"\" />");
         // The fixture as a user package of this user, so the editor may save it.
-        const std::string fixture = std::string(KESTRANE_FIXTURES_DIR) + "/scene/escaping-kind/";
+        const std::string fixture = KestraneTest::fixturesDir() + "/scene/escaping-kind/";
         package = userFolder() + "packages/escape/";
         std::string info = readAll(fixture + "info.xml");
         info.replace(info.find("<root "), 6, "<root username=\"" + System::getUserName() + "\" ");
