@@ -295,12 +295,14 @@ void clearRegisteredPlayers() {
 }
 
 void assignPlayer(u32 playerIndex, u32 slot) {
-    if (playerIndex >= playerSlotCount || slot >= playerSlotCount) {
-        TUL_LOG_ERROR("player %u can't take slot %u: there are %u of each", playerIndex, slot, playerSlotCount);
+    if (playerIndex >= playerSlotCount) {
+        TUL_LOG_ERROR("there is no player %u: the game has %u", playerIndex, playerSlotCount);
         return;
     }
+    // A slot number past the last one leaves the player without a slot: the
+    // queries then answer -1 or null.
     players[playerIndex].slot = slot;
-    playerSlots[slot].playerIndex = static_cast<i32>(playerIndex);
+    if (slot < playerSlotCount) playerSlots[slot].playerIndex = static_cast<i32>(playerIndex);
 }
 
 void setPlayerDevice(u32 playerIndex, i32 device) {
@@ -316,8 +318,11 @@ i32 playerDevice(bool none) { return none ? -1 : players[0].device; }
 
 PlayableCharacter* playerInSlot(u32 slot) {
     if (slot >= playerSlotCount || slotCharacters[slot].isNull()) return nullptr;
-    return static_cast<PlayableCharacter*>(
+    // A freed component still reads through its handle until its slot is
+    // taken again: state 0 tells it.
+    auto* character = static_cast<PlayableCharacter*>(
         ComponentManager::getComponentIfValid(PlayableCharacter::s_componentType.id, slotCharacters[slot]));
+    return character && character->state() != 0 ? character : nullptr;
 }
 
 Node* currentPlayerNode() {

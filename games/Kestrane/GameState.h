@@ -105,6 +105,8 @@ bool hasLivesLeft();
 // -1 or null.
 void registerPlayer(PlayableCharacter* character);
 void clearRegisteredPlayers();
+// The player's slot becomes `slot` and the slot's player index the player;
+// a slot of 5 or more leaves the player without one.
 void assignPlayer(TUL::u32 playerIndex, TUL::u32 slot);
 void setPlayerDevice(TUL::u32 playerIndex, TUL::i32 device);
 TUL::i32 slotPlayerIndex(TUL::u32 slot);
