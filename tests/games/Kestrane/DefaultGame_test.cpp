@@ -67,7 +67,9 @@ TEST(DefaultGameStartup, LeavesTheGamesEnumerationsAndSymbolsBesideTheEngines) {
     TulvarGames::DefaultGame game;
     // No frame: a start-up, then the shutdown (whose steps do nothing here).
     TUL::Tulvar::running = false;
+    testing::internal::CaptureStdout();
     EXPECT_EQ(0, engine.run(&game, 0, nullptr));
+    testing::internal::GetCapturedStdout();
     TUL::Tulvar::running = true;
 
     EXPECT_STREQ("Kestrane", TUL::System::getGameName().c_str());
