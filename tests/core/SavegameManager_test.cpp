@@ -148,7 +148,11 @@ TEST_F(SavegameTest, ASaveWritesTheProgressAndALoadRestoresIt) {
     StatisticsManager::instance().addScore(FixedSymbol("user"), 40, FixedSymbol("a.0"));
     ASSERT_TRUE(save());
 
-    EXPECT_EQ((std::vector<std::string>{"user.a.sync.xml", "user.scores.xml", "user.uo.xml"}), syncFiles());
+    // The game's own progress file is written from the save event whenever
+    // the game's listeners are connected; the engine's files are these.
+    std::vector<std::string> engineFiles = syncFiles();
+    std::erase(engineFiles, std::string("user.progress.xml"));
+    EXPECT_EQ((std::vector<std::string>{"user.a.sync.xml", "user.scores.xml", "user.uo.xml"}), engineFiles);
     const std::string level = syncFile("user.a.sync.xml");
     EXPECT_NE(std::string::npos, level.find("name=\"crate\"")) << level;
     EXPECT_NE(std::string::npos, level.find("rotation=\"1.5")) << level;

@@ -19,14 +19,15 @@ protected:
 };
 
 TEST_F(SymbolTest, EqualTextsAreOnePointerAndBlanksAreTrimmed) {
-    Symbol bare("jump");
-    Symbol padded(" \t jump \n");
-    Symbol fromString(std::string("jump"));
+    // "jump" is one of the game's fixed names: these texts are nobody's.
+    Symbol bare("hopper");
+    Symbol padded(" \t hopper \n");
+    Symbol fromString(std::string("hopper"));
     EXPECT_EQ(bare.get(), padded.get());
     EXPECT_EQ(bare, fromString);
-    EXPECT_STREQ("jump", padded.c_str());
-    EXPECT_NE(bare, Symbol("jumps"));
-    EXPECT_EQ(2u, Symbol::levelTableSize()); // "jump" and "jumps"
+    EXPECT_STREQ("hopper", padded.c_str());
+    EXPECT_NE(bare, Symbol("hoppers"));
+    EXPECT_EQ(2u, Symbol::levelTableSize()); // "hopper" and "hoppers"
 }
 
 TEST_F(SymbolTest, EmptyInputsGiveTheEmptySymbolAndStayOutOfTheTables) {

@@ -1,0 +1,55 @@
+#include "Kestrane/DefaultGame.h"
+
+#include <vector>
+
+#include "Kestrane/GameSymbols.h"
+#include "core/gameManagement/GameStateManager.h"
+#include "core/gameManagement/LevelState.h"
+#include "core/properties/SubsystemEnums.h"
+#include "platform/System.h"
+#include "stats/StatisticsManager.h"
+
+namespace TulvarGames {
+
+DefaultGame::DefaultGame() { TUL::GameStateManager::instance().setGame(this); }
+
+DefaultGame::~DefaultGame() {
+    TUL::GameStateManager& states = TUL::GameStateManager::instance();
+    if (states.game() == this) states.setGame(nullptr);
+}
+
+void DefaultGame::onShutdown() { TUL::StatisticsManager::instance().shutdown(); }
+
+void DefaultGame::setupNames() { TUL::System::setGameName("Kestrane", "Wings of Kestrane"); }
+
+void DefaultGame::registerSymbols() { registerGameSymbols(); }
+
+// "DamageKind", "CollisionCategory" and the game's bits of "Tags".
+void DefaultGame::registerTypes() { TUL::SubsystemEnums::registerGameEnums(); }
+
+TUL::LevelState* DefaultGame::createLevelState(TUL::FixedSymbol name, TUL::FixedSymbol kind, TUL::u64 levelKey) {
+    const std::vector<TUL::FixedSymbol> environments =
+        TUL::GameStateManager::instance().getEnvironmentsOfKey(levelKey);
+    // The kinds are compared by identity. "Experiment" and "GameLevel" are
+    // no predefined names: they are interned here, on each call. The state
+    // classes of "Credits", "Singleplayer", "Experiment" and "GameLevel"
+    // come with the game's level states; until then those kinds get none.
+    TUL::LevelState* state = nullptr;
+    if (kind.empty()) {
+        state = nullptr;
+    } else if (kind == GameSym::Credits) {
+        state = nullptr;
+    } else if (kind == TUL::Sym::Level) {
+        state = new TUL::LevelState(TUL::Symbol(), TUL::Sym::Level, environments);
+    } else if (kind == GameSym::Singleplayer) {
+        state = nullptr;
+    } else if (kind == TUL::FixedSymbol("Experiment")) {
+        state = nullptr;
+    } else if (kind == TUL::FixedSymbol("GameLevel")) {
+        state = nullptr;
+    }
+    if (state) state->levelName = name;
+    return state;
+}
+
+} // namespace TulvarGames

@@ -1,0 +1,36 @@
+#pragma once
+// STAND-IN for the bird's grabber until the bird's dash and grabber land:
+// whether it is grabbing and the node it holds, which the game-wide queries
+// read. The search, the rope joints and the events come with the real one.
+#include "componentsystem/Component.h"
+#include "memory/PoolHandle.h"
+
+namespace TUL {
+class Node;
+}
+
+namespace TulvarGames {
+
+class Grabber : public TUL::Component {
+    TUL_COMPONENT(Grabber, TUL::Component)
+public:
+    struct Def : TUL::Component::Def {};
+
+    Grabber() : TUL::Component(&s_componentType) {}
+
+    void readDef(const TUL::Component::Def* def, bool reinit) override;
+    TUL::Component::Def* createDef() const override;
+    const TUL::Component::Def* defaultDef() const override;
+
+    bool isGrabbing() const { return grabbing; }
+    // The held node while it lives; null otherwise.
+    TUL::Node* grabbedNode() const;
+    // Holds the node (null: lets go).
+    void hold(TUL::Node* node);
+
+    bool grabbing = false;
+    // A handle: the held node may die first.
+    TUL::PoolHandle target;
+};
+
+} // namespace TulvarGames

@@ -1,0 +1,50 @@
+#include "Kestrane/environment/Grabable.h"
+
+#include <algorithm>
+
+#include "componentsystem/ComponentManager.h"
+#include "core/Node.h"
+#include "core/properties/PropertyManager.h"
+
+namespace TulvarGames {
+
+using namespace TUL;
+
+TUL_REGISTER_COMPONENT(Grabable, UpdatePhase::None)
+
+void Grabable::registerProperties() {}
+
+void Grabable::readDef(const Component::Def* def, bool reinit) {
+    if (!def) return;
+    Component::readDef(def, false);
+    holders.clear();
+    if (reinit) onInitStage(nullptr, 1);
+}
+
+Component::Def* Grabable::createDef() const {
+    auto* def = new Def();
+    writeDef(def);
+    return def;
+}
+
+const Component::Def* Grabable::defaultDef() const {
+    static const Def* defaults = new Def();
+    return defaults;
+}
+
+bool Grabable::isGrabbedBy(const Node* grabber) const {
+    if (!grabber) return false;
+    const PoolHandle wanted = grabber->handle();
+    return std::find(holders.begin(), holders.end(), wanted) != holders.end() && Node::get(wanted) == grabber;
+}
+
+void Grabable::addGrabber(const Node* grabber) {
+    if (grabber && !isGrabbedBy(grabber)) holders.push_back(grabber->handle());
+}
+
+void Grabable::removeGrabber(const Node* grabber) {
+    if (!grabber) return;
+    holders.erase(std::remove(holders.begin(), holders.end(), grabber->handle()), holders.end());
+}
+
+} // namespace TulvarGames
