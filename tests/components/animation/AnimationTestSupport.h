@@ -73,6 +73,22 @@ protected:
         return TUL::AnimationManager::instance().create(TUL::FixedSymbol(name), definition);
     }
 
+    // A track of the kind made of the given keyframes.
+    static TUL::Animation* trackOf(const char* name, TUL::u32 kind, const std::vector<TUL::Animation::Keyframe>& keys,
+                                 TUL::i32 loopAt = -1, TUL::f32 frameRate = 10.0f) {
+        TUL::Animation::Definition definition;
+        definition.type = kind;
+        definition.loopAt = loopAt;
+        definition.frameRate = frameRate;
+        definition.keyframes = keys;
+        return TUL::AnimationManager::instance().create(TUL::FixedSymbol(name), definition);
+    }
+    static TUL::Animation::Keyframe at(TUL::i32 index) {
+        TUL::Animation::Keyframe keyframe;
+        keyframe.index = index;
+        return keyframe;
+    }
+
     TUL::f64 clock = 50.0;
     PhaseOnlyServices services;
     TUL::Tulvar engine{&services};
