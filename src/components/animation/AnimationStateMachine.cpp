@@ -36,6 +36,8 @@ void AnimationStateMachine::registerProperties() {
     own.rw<Symbol, &M::currentStateName, &M::changeState>(ValueType::SymbolName, "currentState", "", Symbol());
 }
 
+AnimationStateMachine::~AnimationStateMachine() { delete m_machine; }
+
 void AnimationStateMachine::onInitStage(const Component::Def* def, u32 stage) {
     Component::onInitStage(def, stage);
     if (stage == 0) {

@@ -59,6 +59,8 @@ public:
     };
 
     AnimationStateMachine() : AnimationStateMachine(&s_componentType) {}
+    // A pool destroys its objects without releasing them.
+    ~AnimationStateMachine() override;
 
     // Stage 0 makes an empty machine; stage 2 sends every change as the
     // node's "stateChanged"; stage 4 enters the default state (dynamic
