@@ -1,5 +1,6 @@
 #include "core/stateMachine/StateMachine.h"
 
+#include <algorithm>
 #include "core/EventManager.h"
 #include "core/stateMachine/State.h"
 #include "platform/Logger.h"
@@ -40,14 +41,19 @@ void StateMachine::registerState(const char* stateName, State* state) {
         return;
     state->machine = this;
     state->name = FixedSymbol(stateName ? stateName : "");
-    states.emplace(state->name, state);
+    track(state, states.emplace(state->name, state).second);
 }
 
 void StateMachine::registerState(State* state) {
     if (!state)
         return;
     state->machine = this;
-    states.emplace(state->name, state);
+    track(state, states.emplace(state->name, state).second);
+}
+
+void StateMachine::track(State* state, bool inserted) {
+    if (inserted)
+        m_order.push_back(state);
 }
 
 void StateMachine::update() {
@@ -103,13 +109,16 @@ void StateMachine::removeState(const char* stateName) {
         previous = nullptr;
     // The handlers may have changed the map; look the entry up again.
     it = states.find(state->name);
-    if (it != states.end() && it->second == state)
+    if (it != states.end() && it->second == state) {
         states.erase(it);
+        m_order.erase(std::remove(m_order.begin(), m_order.end(), state), m_order.end());
+    }
 }
 
 void StateMachine::clear() {
     std::map<Symbol, State*> owned;
     owned.swap(states);
+    m_order.clear();
     current = nullptr;
     previous = nullptr;
     defaultState = nullptr;

@@ -13,6 +13,7 @@
 // calls update.
 #include <map>
 #include <string>
+#include <vector>
 #include "core/Symbol.h"
 #include "core/Types.h"
 
@@ -64,13 +65,21 @@ public:
     void setStateChangedEvent(Event* event);
     Event* stateChangedEvent() const;
 
+    // The registered states in the order they were registered. The map's
+    // own order follows symbol identity, which differs from run to run;
+    // whatever lists states to a person or a file walks this one.
+    const std::vector<State*>& registrationOrder() const { return m_order; }
+
     std::map<Symbol, State*> states;
     State* current = nullptr;
     State* previous = nullptr;
     State* defaultState = nullptr;
 
 private:
+    void track(State* state, bool inserted);
+
     std::string m_stateChangedKey;
+    std::vector<State*> m_order;
 };
 
 } // namespace TUL

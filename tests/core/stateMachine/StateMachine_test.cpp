@@ -498,6 +498,7 @@ TEST_F(StateMachineTest, RegistrationAndQueries) {
     State* duplicate = duplicateOwner.get();
     machine.registerState("c", duplicate);
     EXPECT_EQ(c, machine.getState(Symbol("c"))) << "the first registration stays";
+    EXPECT_EQ((std::vector<State*>{p, c}), machine.registrationOrder()) << "the refused state is not listed";
     EXPECT_EQ(Symbol("c"), Symbol(duplicate->name));
     EXPECT_EQ(&machine, duplicate->machine);
 
@@ -561,6 +562,8 @@ TEST_F(StateMachineTest, RemovingStates) {
         EXPECT_EQ(removed ? nullptr : b, machine.getState(Symbol("b")));
         EXPECT_NE(b, machine.previous);
         EXPECT_EQ(a, machine.getState(Symbol("a")));
+        const std::vector<State*> order = removed ? std::vector<State*>{a} : std::vector<State*>{a, b};
+        EXPECT_EQ(order, machine.registrationOrder());
         if (removed)
             delete b;  // the caller owns it now
         TearDown();
@@ -577,6 +580,7 @@ TEST_F(StateMachineTest, ClearDeletesStatesWithoutExits) {
     machine.clear();
     EXPECT_EQ(Trace{}, trace);
     EXPECT_TRUE(machine.states.empty());
+    EXPECT_TRUE(machine.registrationOrder().empty());
     EXPECT_EQ(nullptr, machine.current);
     EXPECT_EQ(nullptr, machine.previous);
     EXPECT_EQ(nullptr, machine.defaultState);
