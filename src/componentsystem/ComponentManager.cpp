@@ -224,7 +224,7 @@ void refreshRenderTransforms() {
     }
 }
 
-void refreshRenderTransforms(const std::vector<Node*>& changed) {
+void refreshRenderTransforms(Node* const* changed, std::size_t count) {
     const Tables& t = tables();
     if (t.renderTypes.empty())
         return;
@@ -235,11 +235,12 @@ void refreshRenderTransforms(const std::vector<Node*>& changed) {
     for (const TypeEntry& entry : t.renderTypes)
         if (entry.pool)
             renderers += entry.pool->idPool().usedCount();
-    if (renderers <= changed.size()) {
+    if (renderers <= count) {
         refreshRenderTransforms();
         return;
     }
-    for (const Node* node : changed) {
+    for (Node* const* it = changed; it != changed + count; ++it) {
+        const Node* node = *it;
         if (!node->changedThisFrame())
             continue;
         for (Component* component : node->components()) {

@@ -66,7 +66,7 @@ void update(i32 phase);
 void refreshRenderTransforms();
 // The same for the renderers of the listed nodes only (the frame's list of
 // changed nodes): the frame's node pass costs what changed.
-void refreshRenderTransforms(const std::vector<Node*>& changed);
+void refreshRenderTransforms(Node* const* changed, std::size_t count);
 
 // ---- Types ------------------------------------------------------------------
 ComponentType* findType(Symbol name);

@@ -166,7 +166,7 @@ void Node::storeInDef(Def& def) const {
     def.deleted = m_deleted;
     def.persistent = m_persistent;
     def.transcending = m_transcending;
-    def.useParentTransform = m_useParentTransform;
+    def.useParentTransform = tf().useParentTransform;
 }
 
 void Node::readDefAttributes(Def& def, const TiXmlElement* element) {
