@@ -56,6 +56,10 @@ void init();
 // spread at position 0.
 void initPools();
 void setExpectedCount(u32 typeId, u32 count);
+// Sizes the type's pool for `count` components as initPools sizes it for
+// its expected count (max(100, 2 x count)), when it has less room and holds
+// no component yet. Whether it was sized again.
+bool makeRoomFor(u32 typeId, u32 count);
 // Deletes every pool with its components and empties the name, phase and
 // render tables (the type table keeps its entries).
 void shutdown();

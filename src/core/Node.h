@@ -29,6 +29,8 @@ class Component;
 class Camera2D;
 class PropertyBase;
 class TemplateBase;
+class CompactXml;
+struct CompactXmlAttribute;
 }
 class TiXmlElement;
 class TiXmlNode;
@@ -322,6 +324,7 @@ public:
     void storeInDef(Def& def) const;
     // Parses every attribute that names a "Node::Def" property into def.
     static void readDefAttributes(Def& def, const TiXmlElement* element);
+    static void readDefAttributes(Def& def, const CompactXmlAttribute* attributes, u32 count);
     // Fills a freshly created node from a "node" element: a "ref" lets the
     // template build it (a ref naming no template is reported, and the node
     // stays empty and uninitialised, keeping the element in its definition's
@@ -333,6 +336,8 @@ public:
     // create with the element's "name", then loadFromXml; null without an
     // element or with a full pool.
     static Node* createFromXml(const TiXmlElement* element, Symbol scope);
+    // The same from an element of a level file's compact tree, read alike.
+    static Node* createFromCompact(const CompactXml& xml, u32 element, Symbol scope);
     // A node made from the named template; a name naming no template is
     // logged and the plain node returned.
     static Node* createFromTemplate(const char* templateName, const char* nodeName, Symbol scope);
@@ -408,6 +413,8 @@ private:
     friend class NodeAccess;
 
     void init(const char* name, Symbol scope, PoolHandle handle);
+    // loadFromXml on either form of element (NodeXml.cpp).
+    template <class Element> void loadElement(const Element& element, Symbol scope);
     void destroyNow(bool rootOnly);
     void release();
     void decomposeWorldTransform();

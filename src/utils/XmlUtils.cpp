@@ -8,6 +8,7 @@
 #include "core/Types.h"
 #include "platform/Logger.h"
 #include "platform/System.h"
+#include "utils/CompactXml.h"
 
 namespace TUL::XmlUtils {
 namespace {
@@ -71,17 +72,20 @@ bool replaceBrokenLeadBytes(std::string& text) {
     return true;
 }
 
-bool load(TiXmlDocument* document, const char* path, bool reportMissing, OnParseError onError) {
-    if (!document || !path) return false;
+// The file's text as the parser reads it, followed by parserOverread zeros:
+// false (with the notes of a missing, too deeply nested or, logged but
+// read, badly encoded file) when there is none to parse.
+// With `notes` false nothing is logged.
+bool readText(const char* path, bool reportMissing, std::string& text, bool notes = true) {
     char* data = nullptr;
     i32 size = 0;
     if (!System::readFile(path, data, size)) {
-        if (reportMissing) TUL_LOG("skipping missing file '%s'", path);
+        if (reportMissing && notes) TUL_LOG("skipping missing file '%s'", path);
         return false;
     }
     // Room for the zeros behind the text from the start: appending them
     // would copy the whole file once more.
-    std::string text;
+    text.clear();
     text.reserve(static_cast<std::size_t>(size) + parserOverread);
     text.assign(data, static_cast<std::size_t>(size));
     delete[] data;
@@ -89,13 +93,18 @@ bool load(TiXmlDocument* document, const char* path, bool reportMissing, OnParse
     // deep enough overflows the stack, so it is refused before parsing.
     const std::size_t depth = nestingDepth(text.data(), text.size());
     if (depth > maxNestingDepth) {
-        TUL_LOG_ERROR("file '%s' nests its elements deeper than %u levels: not loaded", path,
-                      static_cast<unsigned>(maxNestingDepth));
+        if (notes)
+            TUL_LOG_ERROR("file '%s' nests its elements deeper than %u levels: not loaded", path,
+                          static_cast<unsigned>(maxNestingDepth));
         return false;
     }
-    if (replaceBrokenLeadBytes(text))
+    if (replaceBrokenLeadBytes(text) && notes)
         TUL_LOG("file '%s' holds bytes that start no whole UTF-8 character: each is read as U+FFFD", path);
     text.append(parserOverread, '\0');
+    return true;
+}
+
+bool parse(TiXmlDocument* document, const char* path, const std::string& text, OnParseError onError) {
     document->Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
     if (!document->Error()) return true;
     if (onError == OnParseError::Report) {
@@ -105,6 +114,12 @@ bool load(TiXmlDocument* document, const char* path, bool reportMissing, OnParse
                                 document->ErrorDesc(), document->ErrorRow(), document->ErrorCol());
     }
     return false;
+}
+
+bool load(TiXmlDocument* document, const char* path, bool reportMissing, OnParseError onError) {
+    if (!document || !path) return false;
+    std::string text;
+    return readText(path, reportMissing, text) && parse(document, path, text, onError);
 }
 
 bool write(TiXmlDocument* document, const char* path) {
@@ -183,6 +198,15 @@ bool loadDocument(TiXmlDocument* document, const char* path, bool reportMissing)
 
 bool tryLoadDocument(TiXmlDocument* document, const char* path, bool reportMissing) {
     return load(document, path, reportMissing, OnParseError::Quiet);
+}
+
+Loaded loadLevelFile(CompactXml& compact, TiXmlDocument& document, const char* path, bool report) {
+    if (!path) return Loaded::Nothing;
+    std::string text;
+    if (!readText(path, false, text, report)) return Loaded::Nothing;
+    if (compact.parse(text)) return Loaded::Compact;
+    return parse(&document, path, text, report ? OnParseError::Report : OnParseError::Quiet) ? Loaded::Document
+                                                                                              : Loaded::Nothing;
 }
 
 bool saveDocument(TiXmlDocument* document) {
