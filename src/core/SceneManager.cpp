@@ -170,8 +170,9 @@ private:
             countTemplate(*templ);
     }
     void countComponent(const char* name) {
-        // Elements of one kind come in runs: the last name is looked up once.
-        if (m_lastName && std::strcmp(name, m_lastName) == 0) {
+        // Elements of one kind come in runs: the last name is looked up once
+        // (kept as a copy: the file it came from may be gone).
+        if (m_lastName == name) {
             if (m_lastType < components.size())
                 ++components[m_lastType];
             return;
@@ -194,7 +195,7 @@ private:
         }
     }
 
-    const char* m_lastName = nullptr;
+    std::string m_lastName;
     u32 m_lastType = ComponentType::noId;
 };
 
