@@ -273,8 +273,9 @@ TEST(XmlUtils, ALevelFileLoadsAsLoadDocumentLoadsItIntoTheTreeThatReadsIt) {
             EXPECT_EQ(referenceLoaded, loaded != XmlUtils::Loaded::Nothing) << c.what;
             EXPECT_EQ(out, referenceOut) << c.what;
             EXPECT_EQ(out.find(c.note ? c.note : "\x01") != std::string::npos, c.note != nullptr) << c.what << out;
-            if (c.note && c.loaded == XmlUtils::Loaded::Nothing)
+            if (c.note && c.loaded == XmlUtils::Loaded::Nothing) {
                 EXPECT_NE(out.find(path), std::string::npos) << c.what << out;
+            }
             if (c.value) {
                 const char* value = loaded == XmlUtils::Loaded::Compact ? compact.attribute(compact.root(), "a")
                                     : document.RootElement()       ? document.RootElement()->Attribute("a")
