@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "componentsystem/ComponentManager.h"
+#include "componentsystem/ComponentPool.h"
 #include "componentsystem/StartupCallbacks.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
@@ -12,6 +13,7 @@
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
 #include "platform/Logger.h"
+#include "utils/CompactXml.h"
 
 namespace TUL {
 
@@ -197,6 +199,21 @@ void Component::loadDef(const TiXmlElement* element) {
     setOwnDef(def);
 }
 
+void Component::loadDef(const CompactXmlAttribute* attributes, u32 count) {
+    if (!m_type)
+        return;
+    // The type's own pool, as the by-name path above finds it.
+    ComponentPoolBase* pool = ComponentManager::getPool(m_type->id);
+    Def* def = pool ? pool->createDef(nullptr) : nullptr;
+    if (!def) {
+        TUL_LOG_ERROR("no definition for component type %s", m_type->name.c_str());
+        return;
+    }
+    readDefAttributesOfType(pool->type(), attributes, count, def);
+    readDef(def, true);
+    setOwnDef(def);
+}
+
 void Component::setOwnDef(Def* def) {
     if (def == m_ownDef)
         return;
@@ -208,16 +225,31 @@ PropertyBase* Component::findProperty(const char* name) const {
     return m_type ? ComponentManager::findProperty(m_type->name, name) : nullptr;
 }
 
+namespace {
+
+void readDefAttribute(const ComponentType& type, const char* name, const char* value, Component::Def* def) {
+    const PropertyBase* property = ComponentManager::findDefProperty(type.name, name);
+    // "ref", misspelt and obsolete attributes are skipped silently.
+    if (!property || property->typeCode == 0)
+        return;
+    property->fromText(def, value);
+}
+
+} // namespace
+
 void Component::readDefXmlOfType(const ComponentType& type, const TiXmlElement* element, Def* def) {
     if (!element || !def)
         return;
-    for (const TiXmlAttribute* attribute = element->FirstAttribute(); attribute; attribute = attribute->Next()) {
-        const PropertyBase* property = ComponentManager::findDefProperty(type.name, attribute->Name());
-        // "ref", misspelt and obsolete attributes are skipped silently.
-        if (!property || property->typeCode == 0)
-            continue;
-        property->fromText(def, attribute->Value());
-    }
+    for (const TiXmlAttribute* attribute = element->FirstAttribute(); attribute; attribute = attribute->Next())
+        readDefAttribute(type, attribute->Name(), attribute->Value(), def);
+}
+
+void Component::readDefAttributesOfType(const ComponentType& type, const CompactXmlAttribute* attributes, u32 count,
+                                        Def* def) {
+    if (!def)
+        return;
+    for (u32 i = 0; i < count; ++i)
+        readDefAttribute(type, attributes[i].name, attributes[i].value, def);
 }
 
 void Component::writeDefXmlOfType(const ComponentType& type, const Def* def, TiXmlElement* element) {

@@ -45,6 +45,9 @@
 #include "memory/PoolHandle.h"
 
 class TiXmlElement;
+namespace TUL {
+struct CompactXmlAttribute;
+}
 class TiXmlNode;
 
 namespace TUL {
@@ -149,6 +152,9 @@ public:
     // Builds a Def of the type with its defaults, fills it from the element,
     // applies it with readDef(def, true) and keeps it as ownDef.
     void loadDef(const TiXmlElement* element);
+    // The same from the attributes of an element of a level file's compact
+    // tree (CompactXml), read alike.
+    void loadDef(const CompactXmlAttribute* attributes, u32 count);
     // The Def the component was loaded from (owned), or null.
     Def* ownDef() const { return m_ownDef; }
     // Takes ownership of def as the component's own Def (the previous one is
@@ -164,6 +170,8 @@ public:
     // Helpers behind readDefXml/writeDefXml, for a type given by its record
     // (the pools use them without reaching into a pool object).
     static void readDefXmlOfType(const ComponentType& type, const TiXmlElement* element, Def* def);
+    static void readDefAttributesOfType(const ComponentType& type, const CompactXmlAttribute* attributes, u32 count,
+                                        Def* def);
     static void writeDefXmlOfType(const ComponentType& type, const Def* def, TiXmlElement* element);
 
 protected:

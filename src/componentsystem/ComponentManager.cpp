@@ -1,5 +1,6 @@
 #include "componentsystem/ComponentManager.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -139,14 +140,23 @@ void init() {
     }
 }
 
+namespace {
+
+// Room for a pool expected to hold `count` components: twice the count, so
+// a level that grew a little in the editor still fits, and at least 100.
+u32 capacityFor(u32 count) {
+    const u32 doubled = count > 0x7FFFFFFFu ? 0xFFFFFFFFu : 2u * count;
+    return doubled > 100u ? doubled : 100u;
+}
+
+} // namespace
+
 void initPools() {
     Tables& t = tables();
     for (TypeEntry& entry : t.typeTable) {
         if (!entry.pool)
             continue;
-        const u32 expected = entry.pool->idPool().expectedCount();
-        const u32 doubled = expected > 0x7FFFFFFFu ? 0xFFFFFFFFu : 2u * expected;
-        entry.pool->init(doubled > 100u ? doubled : 100u);
+        entry.pool->init(capacityFor(entry.pool->idPool().expectedCount()));
     }
     for (auto& phase : t.phaseTable)
         phase.second.carry = 0.0f;
@@ -155,6 +165,18 @@ void initPools() {
 void setExpectedCount(u32 typeId, u32 count) {
     if (ComponentPoolBase* pool = getPool(typeId))
         pool->idPool().setExpectedCount(count);
+}
+
+bool makeRoomFor(u32 typeId, u32 count) {
+    ComponentPoolBase* pool = getPool(typeId);
+    if (!pool || pool->idPool().usedCount() != 0)
+        return false;
+    // More than a handle can address is cut (and reported) by the pool.
+    const u32 capacity = capacityFor(count);
+    if (std::min(capacity, ComponentPoolBase::maxCapacity) <= pool->idPool().capacity())
+        return false;
+    pool->init(capacity);
+    return true;
 }
 
 void shutdown() {
@@ -224,7 +246,7 @@ void refreshRenderTransforms() {
     }
 }
 
-void refreshRenderTransforms(const std::vector<Node*>& changed) {
+void refreshRenderTransforms(Node* const* changed, std::size_t count) {
     const Tables& t = tables();
     if (t.renderTypes.empty())
         return;
@@ -235,11 +257,12 @@ void refreshRenderTransforms(const std::vector<Node*>& changed) {
     for (const TypeEntry& entry : t.renderTypes)
         if (entry.pool)
             renderers += entry.pool->idPool().usedCount();
-    if (renderers <= changed.size()) {
+    if (renderers <= count) {
         refreshRenderTransforms();
         return;
     }
-    for (const Node* node : changed) {
+    for (Node* const* it = changed; it != changed + count; ++it) {
+        const Node* node = *it;
         if (!node->changedThisFrame())
             continue;
         for (Component* component : node->components()) {

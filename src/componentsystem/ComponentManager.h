@@ -56,6 +56,10 @@ void init();
 // spread at position 0.
 void initPools();
 void setExpectedCount(u32 typeId, u32 count);
+// Sizes the type's pool for `count` components as initPools sizes it for
+// its expected count (max(100, 2 x count)), when it has less room and holds
+// no component yet. Whether it was sized again.
+bool makeRoomFor(u32 typeId, u32 count);
 // Deletes every pool with its components and empties the name, phase and
 // render tables (the type table keeps its entries).
 void shutdown();
@@ -66,7 +70,7 @@ void update(i32 phase);
 void refreshRenderTransforms();
 // The same for the renderers of the listed nodes only (the frame's list of
 // changed nodes): the frame's node pass costs what changed.
-void refreshRenderTransforms(const std::vector<Node*>& changed);
+void refreshRenderTransforms(Node* const* changed, std::size_t count);
 
 // ---- Types ------------------------------------------------------------------
 ComponentType* findType(Symbol name);

@@ -1,6 +1,7 @@
 // Node records, handles and lookups, hierarchy, names and paths, tags,
 // layers and flags, and the global searches by path.
 #include "core/Node.h"
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -104,22 +105,30 @@ void Node::addChild(PoolHandle childHandle) {
     // The new child is not among what this node's mark covers.
     NodeAccess::clearBoundsMarks(*this);
     m_children.push_back(child);
+    if (child->m_parent)
+        NodeAccess::unlinkChild(*child->m_parent, *child);
+    NodeAccess::linkChild(*this, *child);
     child->setParent(m_handle);
     // A child moved over from another parent (or from the roots) now lies
     // elsewhere in the world: its transform is stale, and the bounds of the
     // subtree are marked below with this node's.
-    if (child->m_useParentTransform)
+    if (child->tf().useParentTransform)
         child->invalidateTransform();
     markTransformChanged(true, true);
 }
 
 void Node::setParent(PoolHandle parentHandle) {
-    m_parent = get(parentHandle);
+    Node* parent = get(parentHandle);
+    if (m_parent && m_parent != parent)
+        NodeAccess::unlinkChild(*m_parent, *this);
+    m_parent = parent;
     if (m_initStage > 1)
         refreshFullName(true);
 }
 
 void Node::clearParent() {
+    if (m_parent)
+        NodeAccess::unlinkChild(*m_parent, *this);
     m_parent = nullptr;
     if (m_initStage > 1)
         refreshFullName(true);
@@ -128,7 +137,11 @@ void Node::clearParent() {
 void Node::removeChild(PoolHandle childHandle) {
     for (auto it = m_children.begin(); it != m_children.end(); ++it) {
         if ((*it)->m_handle == childHandle) {
+            Node* child = *it;
             m_children.erase(it);
+            // A child added twice is still a child after one removal.
+            if (std::find(m_children.begin(), m_children.end(), child) == m_children.end())
+                NodeAccess::unlinkChild(*this, *child);
             break;
         }
     }

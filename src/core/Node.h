@@ -29,6 +29,8 @@ class Component;
 class Camera2D;
 class PropertyBase;
 class TemplateBase;
+class CompactXml;
+struct CompactXmlAttribute;
 }
 class TiXmlElement;
 class TiXmlNode;
@@ -252,7 +254,7 @@ public:
     const V2f& scale() const { return m_scale; }
     f32 rotation() const { return m_rotation; }
     const V2f& shear() const { return m_shear; }
-    bool useParentTransform() const { return m_useParentTransform; }
+    bool useParentTransform() const { return tf().useParentTransform; }
     void setPosition(const V2f& position);
     void setPivot(const V2f& pivot);
     void setScale(const V2f& scale);
@@ -284,7 +286,7 @@ public:
     void invalidateTransform();
     void markTransformChanged(bool toChildren, bool toParents);
     void markLocalBoundsChanged();
-    bool changedThisFrame() const { return m_changedThisFrame; }
+    bool changedThisFrame() const { return slot().changedFrame == s_frameNumber; }
 
     // ---- Visibility against cameras ----------------------------------------
     Rect2f cameraViewRect(const Camera2D* camera) const;
@@ -322,6 +324,7 @@ public:
     void storeInDef(Def& def) const;
     // Parses every attribute that names a "Node::Def" property into def.
     static void readDefAttributes(Def& def, const TiXmlElement* element);
+    static void readDefAttributes(Def& def, const CompactXmlAttribute* attributes, u32 count);
     // Fills a freshly created node from a "node" element: a "ref" lets the
     // template build it (a ref naming no template is reported, and the node
     // stays empty and uninitialised, keeping the element in its definition's
@@ -333,6 +336,8 @@ public:
     // create with the element's "name", then loadFromXml; null without an
     // element or with a full pool.
     static Node* createFromXml(const TiXmlElement* element, Symbol scope);
+    // The same from an element of a level file's compact tree, read alike.
+    static Node* createFromCompact(const CompactXml& xml, u32 element, Symbol scope);
     // A node made from the named template; a name naming no template is
     // logged and the plain node returned.
     static Node* createFromTemplate(const char* templateName, const char* nodeName, Symbol scope);
@@ -408,6 +413,8 @@ private:
     friend class NodeAccess;
 
     void init(const char* name, Symbol scope, PoolHandle handle);
+    // loadFromXml on either form of element (NodeXml.cpp).
+    template <class Element> void loadElement(const Element& element, Symbol scope);
     void destroyNow(bool rootOnly);
     void release();
     void decomposeWorldTransform();
@@ -416,6 +423,11 @@ private:
     // Flags the node as changed this frame and, the first time in a frame,
     // puts it on the list that the frame's node pass walks.
     void markChanged();
+    // The number of the current frame, as the frame's node pass counts them
+    // (never 0, which no record that changed has).
+    static inline u16 s_frameNumber = 1;
+    // Moves on to the next frame number.
+    static void startNewFrame();
     Node* findChildRecursive(Symbol name) const;
     void applyTagsChange(u64 mask, bool add, bool recursive);
     // The component and its property for the component-property access;
@@ -424,37 +436,75 @@ private:
     bool findComponentProperty(const char* className, const char* componentName, const char* property,
                                Component*& component, const PropertyBase*& found) const;
 
-    // What moving a node, its world matrix and the frame's node pass read
-    // stands together at the front of the record, in two cache lines of its
-    // five: a move that walks a subtree misses far less per node. The rest
-    // follows.
-    PoolHandle m_handle;
+public:
+    // What a move's walk over a subtree reads and writes of each node, and
+    // what a world matrix tests first: kept per pool slot in one dense
+    // table beside the records, so that the walk goes from entry to entry
+    // (eight to a cache line) and never reads a node record.
+    struct TransformFlags {
+        bool worldDirty : 1 = true;
+        bool inverseDirty : 1 = true;
+        bool decompositionDirty : 1 = true;
+        bool worldBoundsDirty : 1 = true;
+        bool useParentTransform : 1 = true;
+        // Set when the node's world bounds and those of every descendant
+        // that follows its parent's transform are marked stale, so a later
+        // marking of the subtree can stop here. A following child's mark is
+        // set whenever its parent's is.
+        bool boundsMarkedBelow : 1 = false;
+        // Whether firstChild and nextSibling name a slot.
+        bool hasChildren : 1 = false;
+        bool hasNextSibling : 1 = false;
+    };
+    struct TransformSlot {
+        // The children again, as a list through the first child's and each
+        // next sibling's slot, newest first. A node is in the list of the
+        // parent that added it last, until it leaves it (removeChild,
+        // setParent, clearParent).
+        u16 firstChild = 0;
+        u16 nextSibling = 0;
+        // The node changed in the frame whose number this is
+        // (changedThisFrame): the frame's node pass starts a new number
+        // instead of visiting every node it listed.
+        u16 changedFrame = 0;
+        TransformFlags flags;
+        // Whether the shear is other than (0, 0) (a matrix without shear
+        // doesn't read it), and whether the rotation's cosine and sine are
+        // to be taken again.
+        bool hasShear : 1 = false;
+        bool trigDirty : 1 = true;
+    };
+
+private:
+    // The table, one entry per slot of the node pool (set up by initPool).
+    static inline TransformSlot* s_slots = nullptr;
+    // The node's entry. A const node may change it (the cached cosine and
+    // sine are made on a read).
+    TransformSlot& slot() const { return s_slots[m_slot]; }
+    TransformFlags& tf() const { return s_slots[m_slot].flags; }
+
+    // What making the world matrix reads stands in the record's first
+    // cache line; what else a matrix may need (shear, rotation) follows.
     Node* m_parent = nullptr;
-    std::vector<Node*> m_children;
     M23f m_worldTransform;
     V2f m_position{0.0f, 0.0f};
-    f32 m_rotation = 0.0f;
     V2f m_scale{1.0f, 1.0f};
-    V2f m_shear{0.0f, 0.0f};
-    bool m_worldDirty = true;
-    // Set while the node is in this frame's list of changed nodes; a
-    // record that holds no node yet is in no list.
-    bool m_changedThisFrame = false;
-    bool m_inverseDirty = true;
-    bool m_decompositionDirty = true;
-    bool m_worldBoundsDirty = true;
-    bool m_useParentTransform = true;
-    bool m_localBoundsDirty = true;
-    bool m_active = true;
-    // The cosine and sine of the rotation they were taken of: a node whose
-    // parent moves has its world matrix made again each frame while its own
-    // rotation mostly stays, and the two would cost more than the rest of
-    // the matrix. Valid for m_trigRotation alone (compared bit for bit), so
-    // whoever sets the rotation needs to know nothing of them.
-    mutable f32 m_trigRotation = 0.0f;
+    // The cosine and sine of the rotation, made again on the next read
+    // after the rotation is set: a node whose parent moves has its world
+    // matrix made again each frame while its own rotation mostly stays, and
+    // the two would cost more than the rest of the matrix.
     mutable f32 m_cosRotation = 1.0f;
     mutable f32 m_sinRotation = 0.0f;
+    // The record's slot in the pool, its entry in s_slots.
+    u16 m_slot = 0;
+
+    PoolHandle m_handle;
+    std::vector<Node*> m_children;
     std::vector<Component*> m_components;
+    f32 m_rotation = 0.0f;
+    bool m_localBoundsDirty = true;
+    bool m_active = true;
+    V2f m_shear{0.0f, 0.0f};
 
     Symbol m_name;
     Symbol m_fullName;

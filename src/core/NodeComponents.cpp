@@ -322,7 +322,9 @@ void setRenderDepths(Node& node, f32 from, f32 share) {
         renderers[i]->setLayerZ(static_cast<f32>(i) * step + from);
 }
 
-void refreshRenderTransforms(const std::vector<Node*>& changed) { ComponentManager::refreshRenderTransforms(changed); }
+void refreshRenderTransforms(Node* const* changed, std::size_t count) {
+    ComponentManager::refreshRenderTransforms(changed, count);
+}
 
 void forgetTemplateInstance(const Node& node) { TemplateManager::instance().removeInstance(&node); }
 

@@ -23,20 +23,22 @@ void Node::initPool(u32 capacity) {
         // free: keep the records (create sets a record up whole, as it does
         // for a record freed within a level) and hand the slots out again
         // in the order of a new pool.
-        for (Node* node : s.changedNodes)
-            node->m_changedThisFrame = false;
         s.pool.reset();
     } else {
         s.pool.init(capacity);
     }
-    s.boundsMarkedBelow.assign(capacity, 0);
     s.mayOwnPath.assign(capacity, 0);
+    s.transformSlots.assign(capacity, TransformSlot());
+    s_slots = s.transformSlots.data();
     // The old records are gone: nothing may keep pointing at them.
     s.rootNodes.clear();
     s.spawnedRootNodes.clear();
     s.pathRegistry.clear();
     s.pendingDeletions.clear();
-    s.changedNodes.clear();
+    // No record is flagged changed in the new frame that begins, whatever
+    // the old records were flagged in.
+    s.changedCount = 0;
+    startNewFrame();
     if (Event* event = EventManager::instance().getEvent(Symbol("onBox2dEditModeToggled")))
         event->connect(nullptr, &Node::onEditModeToggled);
 }
@@ -61,6 +63,13 @@ Node* Node::create(const char* name, Symbol scope) {
 
 void Node::init(const char* name, Symbol scope, PoolHandle handle) {
     m_handle = handle;
+    m_slot = handle.index();
+    // The slot's entry starts as a new one's, but for the frame it was
+    // last listed as changed in (a record reused within a frame is listed
+    // once).
+    const u16 changedFrame = slot().changedFrame;
+    slot() = TransformSlot();
+    slot().changedFrame = changedFrame;
     m_initStage = 0;
     // A reused record starts like a fresh one, so a node whose definition
     // never comes (an unresolved template) shows nothing of the previous
@@ -80,7 +89,6 @@ void Node::init(const char* name, Symbol scope, PoolHandle handle) {
     m_worldShear = 0.0f;
     m_localBounds = Rect2f();
     m_worldBounds = Rect2f();
-    m_useParentTransform = true;
     m_layer = Layer::none;
     m_effectiveLayer = Layer::none;
     m_dynamic = false;
@@ -97,13 +105,8 @@ void Node::init(const char* name, Symbol scope, PoolHandle handle) {
     m_components.reserve(3);
     m_scope = scope;
     m_tags = 0;
-    m_worldDirty = true;
     markChanged();
     m_localBoundsDirty = true;
-    m_worldBoundsDirty = true;
-    NodeAccess::setBoundsMarkedBelow(*this, false);
-    m_decompositionDirty = true;
-    m_inverseDirty = true;
 }
 
 // ---- Stages -------------------------------------------------------------------
@@ -196,6 +199,7 @@ void Node::release() {
         m_children.back()->destroyNow(false);
     NodeRegistry::Components::freeAll(*this);
     m_children.clear();
+    tf().hasChildren = false;
     NodeRegistry::Components::forgetTemplateInstance(*this);
     EventManager::instance().disconnectAll(this);
 }
@@ -233,18 +237,30 @@ void Node::processPendingChanges() {
     }
     // Only the nodes that changed this frame are visited: a frame in which
     // little moves costs little, however many nodes the scene holds.
-    std::vector<Node*>& changed = state().changedNodes;
-    NodeRegistry::Components::refreshRenderTransforms(changed);
-    for (Node* node : changed)
-        node->m_changedThisFrame = false;
-    changed.clear();
+    NodeRegistry::State& s = state();
+    NodeRegistry::Components::refreshRenderTransforms(s.changedNodes.data(), s.changedCount);
+    // A new frame number clears every node's flag at once.
+    s.changedCount = 0;
+    startNewFrame();
+}
+
+void Node::startNewFrame() {
+    if (++s_frameNumber != 0)
+        return;
+    // After 65535 frames (18 minutes at 60 frames a second) the numbers
+    // come round again: no entry may keep one that a coming frame will have.
+    s_frameNumber = 1;
+    for (TransformSlot& entry : state().transformSlots)
+        entry.changedFrame = 0;
 }
 
 void Node::markChanged() {
-    if (m_changedThisFrame)
+    if (slot().changedFrame == s_frameNumber)
         return;
-    m_changedThisFrame = true;
-    state().changedNodes.push_back(this);
+    slot().changedFrame = s_frameNumber;
+    NodeRegistry::State& s = state();
+    *s.changedRoom(1) = this;
+    ++s.changedCount;
 }
 
 void Node::destroyAll() {

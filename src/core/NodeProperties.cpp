@@ -7,6 +7,7 @@
 #include "core/Node.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
+#include "utils/CompactXml.h"
 
 namespace TUL {
 
@@ -166,30 +167,51 @@ void Node::storeInDef(Def& def) const {
     def.deleted = m_deleted;
     def.persistent = m_persistent;
     def.transcending = m_transcending;
-    def.useParentTransform = m_useParentTransform;
+    def.useParentTransform = tf().useParentTransform;
 }
+
+namespace {
+
+// Reads the attributes that name a "Node::Def" property into the Def.
+class DefAttributeReader {
+public:
+    DefAttributeReader() : m_properties(PropertyManager::instance()) {
+        std::memcpy(m_path, prefix, sizeof prefix);
+    }
+    void read(Node::Def& def, const char* name, const char* value) {
+        // The property's path is formed in place: a level reads a few
+        // attributes per node, and none of them needs the heap.
+        const std::size_t length = std::strlen(name);
+        if (length + sizeof prefix > sizeof m_path)
+            return; // longer than any property name
+        std::memcpy(m_path + sizeof prefix - 1, name, length + 1);
+        // "ref", "templateName" and unknown names are no definition values.
+        const PropertyBase* property = m_properties.findPropertyByPath(FixedSymbol::find(m_path));
+        if (!property || property->typeCode == ValueType::None)
+            return;
+        property->fromText(&def, value);
+    }
+
+private:
+    static constexpr char prefix[] = "Node::Def.";
+    PropertyManager& m_properties;
+    char m_path[512];
+};
+
+} // namespace
 
 void Node::readDefAttributes(Def& def, const TiXmlElement* element) {
     if (!element)
         return;
-    PropertyManager& pm = PropertyManager::instance();
-    // The property's path is formed in place: a level reads a few
-    // attributes per node, and none of them needs the heap.
-    static constexpr char prefix[] = "Node::Def.";
-    char path[512];
-    std::memcpy(path, prefix, sizeof prefix);
-    for (const TiXmlAttribute* attribute = element->FirstAttribute(); attribute; attribute = attribute->Next()) {
-        const char* name = attribute->Name();
-        const std::size_t length = std::strlen(name);
-        if (length + sizeof prefix > sizeof path)
-            continue; // longer than any property name
-        std::memcpy(path + sizeof prefix - 1, name, length + 1);
-        // "ref", "templateName" and unknown names are no definition values.
-        const PropertyBase* property = pm.findPropertyByPath(FixedSymbol::find(path));
-        if (!property || property->typeCode == ValueType::None)
-            continue;
-        property->fromText(&def, attribute->Value());
-    }
+    DefAttributeReader reader;
+    for (const TiXmlAttribute* attribute = element->FirstAttribute(); attribute; attribute = attribute->Next())
+        reader.read(def, attribute->Name(), attribute->Value());
+}
+
+void Node::readDefAttributes(Def& def, const CompactXmlAttribute* attributes, u32 count) {
+    DefAttributeReader reader;
+    for (u32 i = 0; i < count; ++i)
+        reader.read(def, attributes[i].name, attributes[i].value);
 }
 
 } // namespace TUL

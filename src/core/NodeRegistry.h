@@ -28,9 +28,29 @@ struct State {
     PointerTable<const char*, Node*, PointerIdentity> pathRegistry;
     std::map<Node*, PendingMark> pendingDeletions;
     // The records flagged changed this frame, each once, in the order they
-    // changed; a record destroyed meanwhile stays listed (its flag is
-    // cleared with the others). Emptied by the frame's node pass.
+    // changed: the first changedCount entries of changedNodes. A record
+    // destroyed meanwhile stays listed. Emptied by the frame's node pass.
+    // The storage is never shrunk: a walk appends through a plain pointer,
+    // with room made once for every live node.
     std::vector<Node*> changedNodes;
+    std::size_t changedCount = 0;
+    // Makes room for `more` further entries; their storage begins at the
+    // result.
+    Node** changedRoom(std::size_t more) {
+        if (changedNodes.size() < changedCount + more)
+            changedNodes.resize(changedCount + more + changedCount / 2);
+        return changedNodes.data() + changedCount;
+    }
+    // The levels a transform walk has gone down into: the slot of each
+    // level's parent and whether the level above invalidates (reused, so a
+    // walk allocates nothing once a scene's deepest tree has been walked).
+    struct WalkLevel {
+        u16 parent;
+        bool invalidating;
+    };
+    std::vector<WalkLevel> walkLevels;
+    // The entries of Node's slot table, one per record of the pool.
+    std::vector<Node::TransformSlot> transformSlots;
     // The buffer in which refreshFullName builds paths.
     std::string pathScratch;
     // Per record (by slot index): set when the record has put an entry in
@@ -39,11 +59,6 @@ struct State {
     // registered (every node of a level being loaded) needs no lookup to
     // take its old one out. A set mark only means "look".
     std::vector<u8> mayOwnPath;
-    // Per record (by slot index): set when the node's world bounds and those
-    // of every descendant that follows its parent's transform are marked
-    // stale, so a later marking of the subtree can stop there. A following
-    // child's mark is set whenever its parent's is.
-    std::vector<u8> boundsMarkedBelow;
 };
 
 State& state();
@@ -51,8 +66,6 @@ State& state();
 } // namespace TUL::NodeRegistry
 
 namespace TUL {
-
-struct TransformWalk;
 
 // The node module's walks that need the node's private parts and live in
 // its own files: the one walk of a transform change and the marks that let
@@ -69,22 +82,10 @@ public:
     // The node's bounds are no longer all marked below it: drops its mark
     // and those of the ancestors that counted on it.
     static void clearBoundsMarks(Node& node);
-    static bool boundsMarkedBelow(const Node& node) {
-        const std::vector<u8>& marks = NodeRegistry::state().boundsMarkedBelow;
-        const u32 index = node.handle().index();
-        return index < marks.size() && marks[index] != 0;
-    }
-    static void setBoundsMarkedBelow(const Node& node, bool marked) {
-        std::vector<u8>& marks = NodeRegistry::state().boundsMarkedBelow;
-        const u32 index = node.handle().index();
-        if (index < marks.size())
-            marks[index] = marked ? 1 : 0;
-    }
-
-private:
-    static void markBoundsBelow(Node& node, const TransformWalk& walk);
-    static void propagateTransformChange(Node& node, bool invalidating, const TransformWalk& walk);
-    static void invalidate(Node& node, const TransformWalk& walk);
+    // The parent's list of children by slot (see Node::TransformSlot): puts
+    // the child first in it, or takes it out (nothing when it isn't there).
+    static void linkChild(Node& parent, Node& child);
+    static void unlinkChild(Node& parent, const Node& child);
 };
 
 } // namespace TUL
@@ -109,7 +110,7 @@ bool spatialBounds(const Node& node, Rect2f& bounds);
 // Gives the node's own renderers their depths: from + i * (share / k).
 void setRenderDepths(Node& node, f32 from, f32 share);
 // Refreshes the renderers of the listed nodes.
-void refreshRenderTransforms(const std::vector<Node*>& changed);
+void refreshRenderTransforms(Node* const* changed, std::size_t count);
 // Forgets the template instance record of the node.
 void forgetTemplateInstance(const Node& node);
 } // namespace Components

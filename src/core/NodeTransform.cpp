@@ -28,6 +28,38 @@ Rect2f grown(const Rect2f& r, const V2f& margin) {
 
 } // namespace
 
+// The bits of Node::TransformFlags in its byte, for the walk that reads and
+// writes them together.
+namespace FlagBits {
+constexpr u8 worldDirty = 1u << 0;
+constexpr u8 inverseDirty = 1u << 1;
+constexpr u8 decompositionDirty = 1u << 2;
+constexpr u8 worldBoundsDirty = 1u << 3;
+constexpr u8 useParentTransform = 1u << 4;
+constexpr u8 boundsMarkedBelow = 1u << 5;
+constexpr u8 hasChildren = 1u << 6;
+constexpr u8 hasNextSibling = 1u << 7;
+
+// The compiler lays the flags out as these bits (both targets' ABIs give
+// the first field the lowest bit); checked here so a change shows at once.
+template <class Set> constexpr u8 only(Set set) {
+    Node::TransformFlags flags;
+    flags.worldDirty = flags.inverseDirty = flags.decompositionDirty = flags.worldBoundsDirty = false;
+    flags.useParentTransform = flags.boundsMarkedBelow = flags.hasChildren = flags.hasNextSibling = false;
+    set(flags);
+    return std::bit_cast<u8>(flags);
+}
+static_assert(sizeof(Node::TransformFlags) == 1);
+static_assert(only([](Node::TransformFlags& f) { f.worldDirty = true; }) == worldDirty);
+static_assert(only([](Node::TransformFlags& f) { f.inverseDirty = true; }) == inverseDirty);
+static_assert(only([](Node::TransformFlags& f) { f.decompositionDirty = true; }) == decompositionDirty);
+static_assert(only([](Node::TransformFlags& f) { f.worldBoundsDirty = true; }) == worldBoundsDirty);
+static_assert(only([](Node::TransformFlags& f) { f.useParentTransform = true; }) == useParentTransform);
+static_assert(only([](Node::TransformFlags& f) { f.boundsMarkedBelow = true; }) == boundsMarkedBelow);
+static_assert(only([](Node::TransformFlags& f) { f.hasChildren = true; }) == hasChildren);
+static_assert(only([](Node::TransformFlags& f) { f.hasNextSibling = true; }) == hasNextSibling);
+} // namespace FlagBits
+
 NodePhysicsLink* nodePhysicsLink() { return g_physicsLink; }
 void setNodePhysicsLink(NodePhysicsLink* link) { g_physicsLink = link; }
 
@@ -50,11 +82,14 @@ void Node::setScale(const V2f& scale) {
 
 void Node::setRotation(f32 radians) {
     m_rotation = radians;
+    slot().trigDirty = true;
     NodeAccess::localTransformChanged(*this);
 }
 
 void Node::setShear(const V2f& shear) {
     m_shear = shear;
+    // As the matrix tests it: -0 is no shear, NaN is one.
+    slot().hasShear = shear.x != 0.0f || shear.y != 0.0f;
     NodeAccess::localTransformChanged(*this);
 }
 
@@ -63,7 +98,7 @@ void Node::setUseParentTransform(bool use) {
     // once it follows the parent.
     if (m_parent)
         NodeAccess::clearBoundsMarks(*m_parent);
-    m_useParentTransform = use;
+    tf().useParentTransform = use;
     NodeAccess::localTransformChanged(*this);
 }
 
@@ -103,117 +138,162 @@ void Node::setLocalTransformM33f(const M33f& m) { setLocalTransform(m23FromM33(m
 // ---- Invalidation ---------------------------------------------------------
 
 void Node::invalidateTransform() {
-    m_worldDirty = true;
+    tf().worldDirty = true;
     markChanged();
-    m_inverseDirty = true;
-    m_decompositionDirty = true;
+    tf().inverseDirty = true;
+    tf().decompositionDirty = true;
     for (Node* child : m_children)
-        if (child->m_useParentTransform && !child->m_worldDirty)
+        if (child->tf().useParentTransform && !child->tf().worldDirty)
             child->invalidateTransform();
 }
 
 void Node::markTransformChanged(bool toChildren, bool toParents) {
-    m_worldBoundsDirty = true;
+    tf().worldBoundsDirty = true;
     if (toChildren)
         NodeAccess::markBoundsBelow(*this);
     if (toParents) {
         Node* node = this;
-        while (node->m_useParentTransform && node->m_parent) {
-            node->m_parent->m_worldBoundsDirty = true;
+        while (node->tf().useParentTransform && node->m_parent) {
+            node->m_parent->tf().worldBoundsDirty = true;
             node = node->m_parent;
         }
     }
 }
 
-// What a walk over a subtree writes besides the nodes: the marks of fully
-// marked subtrees and the frame's list of changed nodes, fetched once per
-// walk rather than once per node.
-struct TransformWalk {
-    u8* marks;
-    std::size_t markCount;
-    std::vector<Node*>& changed;
-
-    TransformWalk()
-        : marks(NodeRegistry::state().boundsMarkedBelow.data()),
-          markCount(NodeRegistry::state().boundsMarkedBelow.size()), changed(NodeRegistry::state().changedNodes) {}
-    bool marked(const Node& node) const {
-        const u32 index = node.handle().index();
-        return index < markCount && marks[index] != 0;
-    }
-    void setMarked(const Node& node) const {
-        const u32 index = node.handle().index();
-        if (index < markCount)
-            marks[index] = 1;
-    }
-};
-
 void NodeAccess::markBoundsBelow(Node& node) {
-    const TransformWalk walk;
-    markBoundsBelow(node, walk);
-}
-
-void NodeAccess::markBoundsBelow(Node& node, const TransformWalk& walk) {
     // A subtree marked whole before and not cleaned since needs nothing.
-    if (walk.marked(node))
+    if (node.tf().boundsMarkedBelow)
         return;
     for (Node* child : node.m_children) {
-        if (child->m_useParentTransform) {
-            child->m_worldBoundsDirty = true;
-            markBoundsBelow(*child, walk);
+        if (child->tf().useParentTransform) {
+            child->tf().worldBoundsDirty = true;
+            markBoundsBelow(*child);
         }
     }
-    walk.setMarked(node);
+    node.tf().boundsMarkedBelow = true;
 }
 
 void NodeAccess::clearBoundsMarks(Node& from) {
     // A clear mark on a following node means a clear one on its parent, so
     // the walk ends at the first clear mark or at a node that doesn't follow.
-    for (Node* node = &from; node && boundsMarkedBelow(*node); node = node->m_parent) {
-        setBoundsMarkedBelow(*node, false);
-        if (!node->m_useParentTransform)
+    for (Node* node = &from; node && node->tf().boundsMarkedBelow; node = node->m_parent) {
+        node->tf().boundsMarkedBelow = false;
+        if (!node->tf().useParentTransform)
             break;
     }
 }
 
-void NodeAccess::invalidate(Node& node, const TransformWalk& walk) {
-    node.m_worldDirty = true;
-    if (!node.m_changedThisFrame) {
-        node.m_changedThisFrame = true;
-        walk.changed.push_back(&node);
-    }
-    node.m_inverseDirty = true;
-    node.m_decompositionDirty = true;
+void NodeAccess::linkChild(Node& parent, Node& child) {
+    Node::TransformSlot& entry = child.slot();
+    Node::TransformSlot& parentEntry = parent.slot();
+    entry.nextSibling = parentEntry.firstChild;
+    entry.flags.hasNextSibling = parentEntry.flags.hasChildren;
+    parentEntry.firstChild = child.m_slot;
+    parentEntry.flags.hasChildren = true;
 }
 
-void NodeAccess::propagateTransformChange(Node& node, bool invalidating, const TransformWalk& walk) {
-    // Invalidation stops at a node whose world matrix is stale already (so
-    // is every matrix below it); marking bounds stops at a subtree marked
-    // whole. The walk ends where both have stopped.
-    invalidating = invalidating && !node.m_worldDirty;
-    if (invalidating)
-        invalidate(node, walk);
-    node.m_worldBoundsDirty = true;
-    if (!invalidating && walk.marked(node))
+void NodeAccess::unlinkChild(Node& parent, const Node& child) {
+    Node::TransformSlot* const slots = Node::s_slots;
+    Node::TransformSlot& entry = child.slot();
+    Node::TransformSlot* previous = &parent.slot();
+    if (!previous->flags.hasChildren)
         return;
-    for (Node* child : node.m_children)
-        if (child->m_useParentTransform)
-            propagateTransformChange(*child, invalidating, walk);
-    walk.setMarked(node);
+    if (previous->firstChild == child.m_slot) {
+        previous->firstChild = entry.nextSibling;
+        previous->flags.hasChildren = entry.flags.hasNextSibling;
+        entry.flags.hasNextSibling = false;
+        return;
+    }
+    for (previous = &slots[previous->firstChild]; previous->flags.hasNextSibling;
+         previous = &slots[previous->nextSibling]) {
+        if (previous->nextSibling == child.m_slot) {
+            previous->nextSibling = entry.nextSibling;
+            previous->flags.hasNextSibling = entry.flags.hasNextSibling;
+            entry.flags.hasNextSibling = false;
+            return;
+        }
+    }
 }
 
 void NodeAccess::localTransformChanged(Node& node) {
     // invalidateTransform and markTransformChanged(true, true) in one walk
-    // of the subtree.
-    const TransformWalk walk;
-    invalidate(node, walk);
-    node.m_worldBoundsDirty = true;
-    for (Node* child : node.m_children)
-        if (child->m_useParentTransform)
-            propagateTransformChange(*child, true, walk);
-    walk.setMarked(node);
+    // of the subtree. Invalidation stops at a node whose world matrix is
+    // stale already (so is every matrix below it); marking bounds stops at
+    // a subtree marked whole; the walk goes on below a node until both have
+    // stopped there. A node is listed as changed the first time in a frame
+    // it is invalidated, so a walk lists each node at most once.
+    NodeRegistry::State& s = NodeRegistry::state();
+    Node::TransformSlot* const slots = Node::s_slots;
+    Node* const records = s.pool.data();
+    const u16 frame = Node::s_frameNumber;
+    Node** const listed = s.changedRoom(s.pool.usedCount() + 1);
+    Node** out = listed;
+    Node::TransformSlot& top = node.slot();
+    top.flags.worldDirty = true;
+    top.flags.inverseDirty = true;
+    top.flags.decompositionDirty = true;
+    top.flags.worldBoundsDirty = true;
+    top.flags.boundsMarkedBelow = true;
+    if (top.changedFrame != frame) {
+        top.changedFrame = frame;
+        *out++ = &node;
+    }
+    if (top.flags.hasChildren) {
+        // Depth first, each node before its children, from entry to entry
+        // through the child lists, without a call per node and without
+        // reading a record. The flags are read and written once per entry,
+        // as one byte. `levels` holds, for each level gone down into, its
+        // parent's slot and whether the level above invalidates.
+        std::vector<NodeRegistry::State::WalkLevel>& levels = s.walkLevels;
+        if (levels.size() < 16)
+            levels.resize(16);
+        NodeRegistry::State::WalkLevel* level = levels.data();
+        std::size_t depth = 0;
+        u16 slot = top.firstChild;
+        bool invalidating = true;
+        for (;;) {
+            Node::TransformSlot& entry = slots[slot];
+            u8 flags = std::bit_cast<u8>(entry.flags);
+            if (flags & FlagBits::useParentTransform) {
+                const bool invalidates = invalidating && !(flags & FlagBits::worldDirty);
+                const bool marked = (flags & FlagBits::boundsMarkedBelow) != 0;
+                // Nothing below reads the child's own mark: it may be set
+                // before its subtree is marked.
+                flags |= FlagBits::worldBoundsDirty | FlagBits::boundsMarkedBelow;
+                if (invalidates)
+                    flags |= FlagBits::worldDirty | FlagBits::inverseDirty | FlagBits::decompositionDirty;
+                entry.flags = std::bit_cast<Node::TransformFlags>(flags);
+                if (invalidates && entry.changedFrame != frame) {
+                    entry.changedFrame = frame;
+                    *out++ = &records[slot];
+                }
+                if ((invalidates || !marked) && (flags & FlagBits::hasChildren)) {
+                    if (depth == levels.size()) {
+                        levels.resize(2 * depth);
+                        level = levels.data();
+                    }
+                    level[depth++] = {slot, invalidating};
+                    invalidating = invalidates;
+                    slot = entry.firstChild;
+                    continue;
+                }
+            }
+            // On to the next sibling, up as many levels as have none left.
+            while (!(std::bit_cast<u8>(slots[slot].flags) & FlagBits::hasNextSibling)) {
+                if (depth == 0)
+                    goto walked;
+                --depth;
+                slot = level[depth].parent;
+                invalidating = level[depth].invalidating;
+            }
+            slot = slots[slot].nextSibling;
+        }
+    }
+walked:
+    s.changedCount += static_cast<std::size_t>(out - listed);
     Node* walker = &node;
-    while (walker->m_useParentTransform && walker->m_parent) {
-        walker->m_parent->m_worldBoundsDirty = true;
+    while (walker->tf().useParentTransform && walker->m_parent) {
+        walker->m_parent->tf().worldBoundsDirty = true;
         walker = walker->m_parent;
     }
 }
@@ -226,10 +306,10 @@ void Node::markLocalBoundsChanged() {
 // ---- World matrix and its parts --------------------------------------------
 
 void Node::rotationTrig(f32& cosine, f32& sine) const {
-    if (std::bit_cast<u32>(m_rotation) != std::bit_cast<u32>(m_trigRotation)) {
+    if (slot().trigDirty) [[unlikely]] {
         m_cosRotation = std::cos(m_rotation);
         m_sinRotation = std::sin(m_rotation);
-        m_trigRotation = m_rotation;
+        slot().trigDirty = false;
     }
     cosine = m_cosRotation;
     sine = m_sinRotation;
@@ -242,16 +322,16 @@ const f32 identityElements[6] = {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f};
 // out = m T(position) R(rotation) H(shear) S(scale), with the rotation given
 // by its cosine and sine. Written out per component (the operations and
 // their order those of the vector form); m and out may be the same.
-inline void composeLocal(const f32* m, const V2f& position, f32 k, f32 s, const V2f& shear, const V2f& scale,
+inline void composeLocal(const f32* m, const V2f& position, f32 k, f32 s, const V2f* shear, const V2f& scale,
                          f32* out) {
     const f32 a = m[0], b = m[1], c = m[2], d = m[3];
     const f32 tx = m[4] + (position.x * a + position.y * c);
     const f32 ty = m[5] + (position.x * b + position.y * d);
     f32 r0x = a * k + c * s, r0y = b * k + d * s;
     f32 r1x = c * k - a * s, r1y = d * k - b * s;
-    if (shear.x != 0.0f || shear.y != 0.0f) {
-        const f32 h0x = r0x + r1x * shear.y, h0y = r0y + r1y * shear.y;
-        const f32 h1x = r1x + r0x * shear.x, h1y = r1y + r0y * shear.x;
+    if (shear) {
+        const f32 h0x = r0x + r1x * shear->y, h0y = r0y + r1y * shear->y;
+        const f32 h1x = r1x + r0x * shear->x, h1y = r1y + r0y * shear->x;
         r0x = h0x, r0y = h0y, r1x = h1x, r1y = h1y;
     }
     out[0] = r0x * scale.x;
@@ -267,20 +347,26 @@ inline void composeLocal(const f32* m, const V2f& position, f32 k, f32 s, const 
 void Node::applyLocalTransform(M23f& m) const {
     f32 k, s;
     rotationTrig(k, s);
-    composeLocal(m23Data(m), m_position, k, s, m_shear, m_scale, m23Data(m));
+    composeLocal(m23Data(m), m_position, k, s, slot().hasShear ? &m_shear : nullptr, m_scale, m23Data(m));
 }
 
 const M23f& Node::worldTransform() {
-    if (!m_worldDirty)
+    TransformSlot& entry = slot();
+    if (!entry.flags.worldDirty)
         return m_worldTransform;
     // The parent's matrix first (it may have to be made too), then the
     // rotation's cosine and sine, so that little is held across the calls.
-    const f32* parent =
-        (m_parent && m_useParentTransform) ? m23Data(m_parent->worldTransform()) : identityElements;
-    f32 k, s;
-    rotationTrig(k, s);
-    composeLocal(parent, m_position, k, s, m_shear, m_scale, m23Data(m_worldTransform));
-    m_worldDirty = false;
+    const f32* parent = identityElements;
+    if (m_parent && entry.flags.useParentTransform)
+        parent = m23Data(m_parent->slot().flags.worldDirty ? m_parent->worldTransform() : m_parent->m_worldTransform);
+    if (entry.trigDirty) [[unlikely]] {
+        m_cosRotation = std::cos(m_rotation);
+        m_sinRotation = std::sin(m_rotation);
+        entry.trigDirty = false;
+    }
+    composeLocal(parent, m_position, m_cosRotation, m_sinRotation, entry.hasShear ? &m_shear : nullptr, m_scale,
+                 m23Data(m_worldTransform));
+    entry.flags.worldDirty = false;
     return m_worldTransform;
 }
 
@@ -290,7 +376,7 @@ void Node::decomposeWorldTransform() {
     const M23f& m = worldTransform();
     const V2f c0 = m23Column0(m);
     const V2f c1 = m23Column1(m);
-    m_decompositionDirty = false;
+    tf().decompositionDirty = false;
     if (!isFinite(c0) || !isFinite(c1))
         return; // keep the last finite decomposition
 
@@ -318,7 +404,7 @@ void Node::decomposeWorldTransform() {
 f32 Node::worldRotation() {
     if (!m_parent)
         return m_rotation;
-    if (m_decompositionDirty)
+    if (tf().decompositionDirty)
         decomposeWorldTransform();
     return m_worldRotation;
 }
@@ -326,24 +412,24 @@ f32 Node::worldRotation() {
 V2f Node::worldScale() {
     if (!m_parent)
         return m_scale;
-    if (m_decompositionDirty)
+    if (tf().decompositionDirty)
         decomposeWorldTransform();
     return m_worldScale;
 }
 
 f32 Node::worldShear() {
-    if (m_decompositionDirty)
+    if (tf().decompositionDirty)
         decomposeWorldTransform();
     return m_worldShear;
 }
 
 const M33f& Node::getInverseWorldTransform() {
-    if (!m_inverseDirty)
+    if (!tf().inverseDirty)
         return m_inverseWorldTransform;
     const f32* e = m23Data(worldTransform());
     const f32 a = e[0], b = e[1], c = e[2], d = e[3], tx = e[4], ty = e[5];
     const f32 det = a * d - c * b;
-    m_inverseDirty = false;
+    tf().inverseDirty = false;
     // A singular matrix (zero scale) has no inverse: keep the last one.
     if (det == 0.0f || !std::isfinite(det))
         return m_inverseWorldTransform;
@@ -391,7 +477,7 @@ const Rect2f& Node::getLocalBounds() {
 
 const Rect2f& Node::getWorldBounds() {
     const Rect2f local = getLocalBounds();
-    if (!m_worldBoundsDirty)
+    if (!tf().worldBoundsDirty)
         return m_worldBounds;
     Rect2f bounds;
     if (local.width() > 0.0f || local.height() > 0.0f) {
@@ -410,14 +496,14 @@ const Rect2f& Node::getWorldBounds() {
             continue;
         // In the game a child that moves on its own (a simulated body) is
         // not part of its parent; in the editor it is.
-        if (!child->m_useParentTransform && !savingDisabled)
+        if (!child->tf().useParentTransform && !savingDisabled)
             continue;
         const Rect2f childBounds = child->getWorldBounds();
         if (childBounds.hasArea())
             bounds.include(childBounds);
     }
     m_worldBounds = bounds;
-    m_worldBoundsDirty = false;
+    tf().worldBoundsDirty = false;
     NodeAccess::clearBoundsMarks(*this);
     return m_worldBounds;
 }

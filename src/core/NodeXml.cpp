@@ -2,6 +2,7 @@
 // of live subtrees, and writing live nodes and definition trees back.
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <tinyxml.h>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
 #include "platform/Logger.h"
+#include "utils/CompactXml.h"
 #include "utils/MathUtils.h"
 #include "utils/XmlUtils.h"
 
@@ -27,12 +29,6 @@ namespace {
 constexpr u32 errorLevel = 2;
 
 bool isTrue(const char* text) { return text && std::strcmp(text, "true") == 0; }
-
-// A non-empty attribute value, else null.
-const char* attributeOrNull(const TiXmlElement* element, const char* name) {
-    const char* value = element ? element->Attribute(name) : nullptr;
-    return value && value[0] ? value : nullptr;
-}
 
 // Editor messages are formatted into a bounded buffer, as the editor shows
 // them.
@@ -109,6 +105,68 @@ void collectChildBodies(Node* node, NodePhysicsLink* link, std::vector<Node*>& o
 
 // ---- Loading ------------------------------------------------------------------
 
+namespace {
+
+// The two forms a node element is loaded from: TinyXML's, and the compact
+// tree a level file is read into. The loader below reads both alike; what
+// takes TinyXML elements only (templates, elements kept verbatim) gets one
+// made from the compact element.
+class TinyElement {
+public:
+    explicit TinyElement(const TiXmlElement* element) : m_element(element) {}
+    explicit operator bool() const { return m_element != nullptr; }
+    const char* name() const { return m_element->Value(); }
+    const char* attribute(const char* name) const { return m_element->Attribute(name); }
+    TinyElement firstChild(const char* name = nullptr) const {
+        return TinyElement(name ? m_element->FirstChildElement(name) : m_element->FirstChildElement());
+    }
+    TinyElement next(const char* name = nullptr) const {
+        return TinyElement(name ? m_element->NextSiblingElement(name) : m_element->NextSiblingElement());
+    }
+    void readDefAttributes(Node::Def& def) const { Node::readDefAttributes(def, m_element); }
+    void loadComponentDef(Component& component) const { component.loadDef(m_element); }
+    const TiXmlElement* tinyXml(std::unique_ptr<TiXmlElement>& /*holder*/) const { return m_element; }
+
+private:
+    const TiXmlElement* m_element;
+};
+
+class CompactElement {
+public:
+    CompactElement(const CompactXml& xml, u32 element) : m_xml(&xml), m_element(element) {}
+    explicit operator bool() const { return m_element != CompactXml::none; }
+    const char* name() const { return m_xml->name(m_element); }
+    const char* attribute(const char* name) const { return m_xml->attribute(m_element, name); }
+    CompactElement firstChild(const char* name = nullptr) const {
+        return CompactElement(*m_xml, m_xml->firstChildElement(m_element, name));
+    }
+    CompactElement next(const char* name = nullptr) const {
+        return CompactElement(*m_xml, m_xml->nextSiblingElement(m_element, name));
+    }
+    void readDefAttributes(Node::Def& def) const {
+        Node::readDefAttributes(def, m_xml->attributes(m_element), m_xml->attributeCount(m_element));
+    }
+    void loadComponentDef(Component& component) const {
+        component.loadDef(m_xml->attributes(m_element), m_xml->attributeCount(m_element));
+    }
+    const TiXmlElement* tinyXml(std::unique_ptr<TiXmlElement>& holder) const {
+        holder = m_xml->toTinyXml(m_element);
+        return holder.get();
+    }
+
+private:
+    const CompactXml* m_xml;
+    u32 m_element;
+};
+
+// A non-empty attribute value, else null.
+template <class Element> const char* attributeOrNull(const Element& element, const char* name) {
+    const char* value = element.attribute(name);
+    return value && value[0] ? value : nullptr;
+}
+
+} // namespace
+
 Node* Node::createFromXml(const TiXmlElement* element, Symbol scope) {
     if (!element) {
         TUL_LOG_ERROR("no element to create a node from");
@@ -118,6 +176,18 @@ Node* Node::createFromXml(const TiXmlElement* element, Symbol scope) {
     if (!node)
         return nullptr; // the full pool has reported itself
     node->loadFromXml(element, scope);
+    return node;
+}
+
+Node* Node::createFromCompact(const CompactXml& xml, u32 element, Symbol scope) {
+    if (element == CompactXml::none) {
+        TUL_LOG_ERROR("no element to create a node from");
+        return nullptr;
+    }
+    Node* node = create(xml.attribute(element, "name"), scope);
+    if (!node)
+        return nullptr; // the full pool has reported itself
+    node->loadElement(CompactElement(xml, element), scope);
     return node;
 }
 
@@ -136,48 +206,51 @@ Node* Node::createFromTemplate(const char* templateName, const char* nodeName, S
 }
 
 void Node::loadFromXml(const TiXmlElement* element, Symbol scope) {
-    if (!element)
-        return;
+    if (element)
+        loadElement(TinyElement(element), scope);
+}
 
+template <class Element> void Node::loadElement(const Element& element, Symbol scope) {
     // An instance of a template: the template builds the node.
     if (const char* ref = attributeOrNull(element, "ref")) {
+        std::unique_ptr<TiXmlElement> holder;
+        const TiXmlElement* tiny = element.tinyXml(holder);
         if (NodeTemplate* templ = TemplateManager::instance().getNodeTemplate(Symbol::find(ref))) {
-            templ->applyTo(this, element, scope);
+            templ->applyTo(this, tiny, scope);
             return;
         }
-        notifyError(this, "template %s not found (reqested by %s)", ref, element->Attribute("name"));
+        notifyError(this, "template %s not found (reqested by %s)", ref, element.attribute("name"));
         // The node stays empty and uninitialised, but keeps the element, so
         // saving the level writes the reference back instead of dropping the
         // object while its template is missing.
         auto* def = new Def();
-        def->name = Symbol(element->Attribute("name"));
-        def->verbatim = static_cast<TiXmlElement*>(element->Clone());
+        def->name = Symbol(element.attribute("name"));
+        def->verbatim = holder ? holder.release() : static_cast<TiXmlElement*>(tiny->Clone());
         setDef(def);
         return;
     }
 
     // A stub for an object deleted from a template: it keeps only its name
     // and the marker, which saving writes back so the object stays deleted.
-    if (isTrue(element->Attribute("deleted"))) {
+    if (isTrue(element.attribute("deleted"))) {
         auto* def = new Def();
-        def->name = Symbol(element->Attribute("name"));
+        def->name = Symbol(element.attribute("name"));
         def->deleted = true;
         setDef(def);
         applyDef(*def);
         return;
     }
 
-    for (const TiXmlElement* childElement = element->FirstChildElement("node"); childElement;
-         childElement = childElement->NextSiblingElement("node")) {
-        Node* child = create(childElement->Attribute("name"), scope);
+    for (Element childElement = element.firstChild("node"); childElement; childElement = childElement.next("node")) {
+        Node* child = create(childElement.attribute("name"), scope);
         if (!child)
             continue; // the full pool has reported itself
         addChild(child->handle());
-        child->loadFromXml(childElement, scope);
+        child->loadElement(childElement, scope);
     }
 
     auto* def = new Def();
-    readDefAttributes(*def, element);
+    element.readDefAttributes(*def);
     setDef(def);
     applyDef(*def);
 
@@ -199,9 +272,9 @@ void Node::loadFromXml(const TiXmlElement* element, Symbol scope) {
         pivotChild->destroyNow(false);
     }
 
-    for (const TiXmlElement* componentElement = element->FirstChildElement(); componentElement;
-         componentElement = componentElement->NextSiblingElement()) {
-        const char* typeText = componentElement->Value();
+    for (Element componentElement = element.firstChild(); componentElement;
+         componentElement = componentElement.next()) {
+        const char* typeText = componentElement.name();
         if (std::strcmp(typeText, "node") == 0)
             continue;
         // Abstract types have no pool: nothing of them can be made either.
@@ -218,10 +291,12 @@ void Node::loadFromXml(const TiXmlElement* element, Symbol scope) {
             ref ? TemplateManager::instance().getComponentTemplate(Symbol::find(ref)) : nullptr;
         // Component templates are not entered by name, so a "ref" finds
         // none: the element is then read as a plain component.
-        if (templ)
-            templ->applyTo(component, componentElement);
-        else
-            component->loadDef(componentElement);
+        if (templ) {
+            std::unique_ptr<TiXmlElement> holder;
+            templ->applyTo(component, componentElement.tinyXml(holder));
+        } else {
+            componentElement.loadComponentDef(*component);
+        }
     }
 
     initialize(nullptr);

@@ -37,6 +37,8 @@
 #include "core/actions/ActionManager.h"
 #include "core/tasks/TaskManager.h"
 #include "platform/Logger.h"
+#include "core/TemplateDetail.h"
+#include "utils/CompactXml.h"
 #include "utils/StringConversions.h"
 #include "utils/XmlUtils.h"
 #include "ui/tulved/GUIManager.h"
@@ -55,31 +57,6 @@ const TiXmlElement* firstEntry(TiXmlDocument& document, const std::string& path)
     return root ? root->FirstChildElement() : nullptr;
 }
 
-// Node elements in the element and its following siblings, nested ones included.
-u32 countNodeElements(const TiXmlElement* element) {
-    u32 count = 0;
-    for (; element; element = element->NextSiblingElement()) {
-        if (std::strcmp(element->Value(), "node") == 0)
-            ++count;
-        count += countNodeElements(element->FirstChildElement());
-    }
-    return count;
-}
-
-// The nodes of an objects file's entries (from the first one on).
-u32 countEntryNodes(const TiXmlElement* first) {
-    // An objects file's entries are nodes whatever their element name.
-    u32 count = 0;
-    for (const TiXmlElement* element = first; element; element = element->NextSiblingElement())
-        count += (std::strcmp(element->Value(), "node") == 0 ? 0 : 1);
-    return count + countNodeElements(first);
-}
-
-u32 countFileNodes(const std::string& path) {
-    TiXmlDocument document;
-    return countEntryNodes(firstEntry(document, path));
-}
-
 // The template files of the level's scopes, in reading order.
 std::vector<std::string> templateFiles(const SceneManager::LevelFiles& files) {
     std::vector<std::string> templates = {files.dataFolder + "levels/templates.xml",
@@ -90,15 +67,155 @@ std::vector<std::string> templateFiles(const SceneManager::LevelFiles& files) {
     return templates;
 }
 
-// Template instances add the template's nodes: count each template's tree
-// once, which covers every level that uses a template once.
-u32 countTemplateNodes(const SceneManager::LevelFiles& files) {
-    u32 count = 0;
+// A file of nodes of a level, read into the compact tree or, in the forms
+// that tree leaves to TinyXML, into a TinyXML document.
+struct NodesFile {
+    CompactXml compact;
+    TiXmlDocument document;
+    XmlUtils::Loaded loaded = XmlUtils::Loaded::Nothing;
+
+    void read(const std::string& path, bool report) {
+        loaded = XmlUtils::loadLevelFile(compact, document, path.c_str(), report);
+    }
+    // The first entry (the first child element of the root); none or null
+    // when the file holds none.
+    u32 firstCompactEntry() const {
+        return loaded == XmlUtils::Loaded::Compact ? compact.firstChildElement(compact.root()) : CompactXml::none;
+    }
+    const TiXmlElement* firstDocumentEntry() const {
+        const TiXmlElement* root =
+            loaded == XmlUtils::Loaded::Document ? document.RootElement() : nullptr;
+        return root ? root->FirstChildElement() : nullptr;
+    }
+    void release() {
+        compact = CompactXml();
+        document.Clear();
+        loaded = XmlUtils::Loaded::Nothing;
+    }
+};
+
+// The two trees walked alike by the counting below.
+struct CompactTree {
+    const CompactXml& xml;
+    using Element = u32;
+    static bool valid(u32 element) { return element != CompactXml::none; }
+    u32 first(u32 element) const { return xml.firstChildElement(element); }
+    u32 next(u32 element) const { return xml.nextSiblingElement(element); }
+    const char* name(u32 element) const { return xml.name(element); }
+    const char* attribute(u32 element, const char* name) const { return xml.attribute(element, name); }
+};
+struct DocumentTree {
+    using Element = const TiXmlElement*;
+    static bool valid(const TiXmlElement* element) { return element != nullptr; }
+    static const TiXmlElement* first(const TiXmlElement* element) { return element->FirstChildElement(); }
+    static const TiXmlElement* next(const TiXmlElement* element) { return element->NextSiblingElement(); }
+    static const char* name(const TiXmlElement* element) { return element->Value(); }
+    static const char* attribute(const TiXmlElement* element, const char* name) { return element->Attribute(name); }
+};
+
+// What the files of a level create, counted before anything is: the nodes,
+// and the components of each type. A pool sized from these holds every
+// object of the files, however few the statistics count.
+class LevelCounts {
+public:
+    u32 nodes = 0;
+    // By type id.
+    std::vector<u32> components;
+
+    LevelCounts() : components(ComponentManager::typeCount(), 0) {}
+
+    // The entries of an objects or sync file and all below them: every
+    // entry is a node whatever its element's name, every "node" element
+    // below is one, every element named after a component type is one, and
+    // an instance of a template adds what the template makes.
+    template <class Tree> void countEntries(const Tree& tree, typename Tree::Element first) {
+        for (typename Tree::Element entry = first; Tree::valid(entry); entry = tree.next(entry)) {
+            ++nodes;
+            countInstance(tree, entry);
+            countBelow(tree, tree.first(entry));
+        }
+    }
+    // A template file's elements: each template's tree once, which covers
+    // what game code makes of a template that no object of the level uses.
+    template <class Tree> void countTemplates(const Tree& tree, typename Tree::Element first) {
+        countBelow(tree, first);
+    }
+    // The nodes and components an instance of the template makes.
+    void countTemplate(const NodeTemplate& templ) {
+        ++nodes;
+        for (const ComponentTemplate* component : templ.components)
+            if (component)
+                countComponent(component->typeName);
+        for (const NodeTemplate* child : templ.children)
+            if (child)
+                countTemplate(*child);
+    }
+
+private:
+    template <class Tree> void countBelow(const Tree& tree, typename Tree::Element first) {
+        for (typename Tree::Element element = first; Tree::valid(element); element = tree.next(element)) {
+            const char* name = tree.name(element);
+            if (std::strcmp(name, "node") == 0) {
+                ++nodes;
+                countInstance(tree, element);
+            } else {
+                countComponent(name);
+            }
+            countBelow(tree, tree.first(element));
+        }
+    }
+    template <class Tree> void countInstance(const Tree& tree, typename Tree::Element element) {
+        const char* ref = tree.attribute(element, "ref");
+        if (!ref || !ref[0])
+            return;
+        if (const NodeTemplate* templ = TemplateManager::instance().getNodeTemplate(Symbol::find(ref)))
+            countTemplate(*templ);
+    }
+    void countComponent(const char* name) {
+        // Elements of one kind come in runs: the last name is looked up once
+        // (kept as a copy: the file it came from may be gone).
+        if (m_lastName == name) {
+            if (m_lastType < components.size())
+                ++components[m_lastType];
+            return;
+        }
+        m_lastName = name;
+        m_lastType = ComponentType::noId;
+        const FixedSymbol type = TemplateDetail::concreteComponentType(name);
+        if (type.empty())
+            return;
+        if (ComponentPoolBase* pool = ComponentManager::getPool(type))
+            m_lastType = pool->type().id;
+        if (m_lastType < components.size())
+            ++components[m_lastType];
+    }
+    void countComponent(FixedSymbol typeName) {
+        if (ComponentPoolBase* pool = typeName.empty() ? nullptr : ComponentManager::getPool(typeName)) {
+            const u32 type = pool->type().id;
+            if (type < components.size())
+                ++components[type];
+        }
+    }
+
+    std::string m_lastName;
+    u32 m_lastType = ComponentType::noId;
+};
+
+void countFile(LevelCounts& counts, const NodesFile& file) {
+    if (file.loaded == XmlUtils::Loaded::Compact)
+        counts.countEntries(CompactTree{file.compact}, file.firstCompactEntry());
+    else if (file.loaded == XmlUtils::Loaded::Document)
+        counts.countEntries(DocumentTree{}, file.firstDocumentEntry());
+}
+
+// Each template file's trees once (see LevelCounts::countTemplates).
+void countTemplateFiles(LevelCounts& counts, const SceneManager::LevelFiles& files) {
     for (const std::string& path : templateFiles(files)) {
         TiXmlDocument document;
-        count += countNodeElements(firstEntry(document, path));
+        const TiXmlElement* first = firstEntry(document, path);
+        if (first)
+            counts.countTemplates(DocumentTree{}, first);
     }
-    return count;
 }
 
 // The scopes of a level's files, in reading order, with the folder and the
@@ -405,10 +522,14 @@ void SceneManager::loadLevel(LevelState* level) {
 }
 
 u32 SceneManager::countNodes(const LevelFiles& files) {
-    u32 count = 0;
-    for (const ObjectsFile& file : files.objectsFiles)
-        count += countFileNodes(file.path);
-    return count + countTemplateNodes(files);
+    LevelCounts counts;
+    for (const ObjectsFile& file : files.objectsFiles) {
+        NodesFile read;
+        read.read(file.path, false);
+        countFile(counts, read);
+    }
+    countTemplateFiles(counts, files);
+    return counts.nodes;
 }
 
 void SceneManager::loadLevel(const LevelFiles& files) {
@@ -462,20 +583,31 @@ void SceneManager::loadLevel(const LevelFiles& files) {
 
     u32 expected = 0;
     u32 capacity = nodePoolSize(files.statisticsFile, &expected);
-    // The objects files are read once: counted here, built below.
-    std::vector<std::unique_ptr<TiXmlDocument>> objectDocuments;
-    std::vector<const TiXmlElement*> firstEntries;
-    objectDocuments.reserve(files.objectsFiles.size());
-    firstEntries.reserve(files.objectsFiles.size());
-    u32 counted = 0;
-    for (const ObjectsFile& file : files.objectsFiles) {
-        objectDocuments.push_back(std::make_unique<TiXmlDocument>());
-        firstEntries.push_back(firstEntry(*objectDocuments.back(), file.path));
-        counted += countEntryNodes(firstEntries.back());
+    // The objects files are read once: counted here, built below. The
+    // statistics may count fewer nodes or components than the files hold
+    // (objects added since they were written, or a level without
+    // statistics): the pools get room for every one of them.
+    std::vector<NodesFile> objectFiles(files.objectsFiles.size());
+    LevelCounts counts;
+    for (std::size_t i = 0; i < files.objectsFiles.size(); ++i) {
+        objectFiles[i].read(files.objectsFiles[i].path, true);
+        countFile(counts, objectFiles[i]);
     }
-    // The statistics may count fewer nodes than the files hold (objects
-    // added since they were written): every node of the files must fit.
-    counted += countTemplateNodes(files);
+    countTemplateFiles(counts, files);
+    {
+        // The package's sync file: read again when its nodes are made.
+        NodesFile sync;
+        sync.read(syncFilePath(files), false);
+        countFile(counts, sync);
+    }
+    for (u32 type = 0; type < counts.components.size(); ++type) {
+        if (counts.components[type] == 0 || !ComponentManager::makeRoomFor(type, counts.components[type]))
+            continue;
+        TUL_LOG("the level's files hold %u %s components, more than its statistics count; their pool gets room "
+                "for them",
+                counts.components[type], ComponentManager::getTypeName(type).c_str());
+    }
+    const u32 counted = counts.nodes;
     const u64 needed = static_cast<u64>(counted) + counted / 2;
     if (needed > capacity) {
         TUL_LOG("the level's files hold %u nodes, more than its statistics count; the node pool gets room for them",
@@ -496,10 +628,15 @@ void SceneManager::loadLevel(const LevelFiles& files) {
 
     loadingNodes = true;
     for (std::size_t i = 0; i < files.objectsFiles.size(); ++i) {
-        for (const TiXmlElement* element = firstEntries[i]; element; element = element->NextSiblingElement())
-            Node::createFromXml(element, files.objectsFiles[i].scope);
+        const Symbol scope = files.objectsFiles[i].scope;
+        NodesFile& file = objectFiles[i];
+        for (u32 element = file.firstCompactEntry(); element != CompactXml::none;
+             element = file.compact.nextSiblingElement(element))
+            Node::createFromCompact(file.compact, element, scope);
+        for (const TiXmlElement* element = file.firstDocumentEntry(); element; element = element->NextSiblingElement())
+            Node::createFromXml(element, scope);
         // What was built no longer needs the file's elements.
-        objectDocuments[i].reset();
+        file.release();
     }
     loadLevelSync(files);
 

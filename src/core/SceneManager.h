@@ -122,14 +122,17 @@ public:
     // ("missing template %s" for each name left); the roots of the objects files;
     // the root list; load state 1 and every node raised to stage 3; the
     // global event "levelLoaded". A quit requested while the configuration
-    // loads stops the load there (no nodes). The node pool holds every node
-    // element of the objects and templates files, however few the
+    // loads stops the load there (no nodes). The node pool and the
+    // component pools hold every node and component of the objects, sync
+    // and templates files (template instances included), however few the
     // statistics count.
     void loadLevel(const LevelFiles& files);
     // False when the last load could not create every node of its files
     // (logged): saving such a level would lose the objects left out.
     bool wholeLevelLoaded() const { return levelWhole; }
-    // The node elements of the files' objects and templates.
+    // The nodes the files' objects make: their node elements, each
+    // template's tree once, and, for every instance of a template loaded
+    // now, the template's tree.
     static u32 countNodes(const LevelFiles& files);
     // The level state given to the last loadLevel; null for none.
     LevelState* levelState = nullptr;

@@ -11,6 +11,7 @@
 #include "core/Types.h"
 #include "platform/Logger.h"
 #include "platform/System.h"
+#include "utils/CompactXml.h"
 
 namespace TUL::XmlUtils {
 namespace {
@@ -80,21 +81,26 @@ std::set<std::string>& unreadableFiles() {
     return files;
 }
 
-LoadResult load(TiXmlDocument* document, const char* path, bool reportMissing, OnParseError onError) {
-    if (!document || !path) return LoadResult::Missing;
+// The file's text as the parser reads it, followed by parserOverread zeros:
+// Loaded when there is text to parse, else why there is none (with the
+// notes of a missing or unreadable file when `reportMissing`, of a too
+// deeply nested one, and, logged but read, of a badly encoded one). With
+// `notes` false nothing is logged. errno tells why an Unreadable file was.
+LoadResult readText(const char* path, bool reportMissing, std::string& text, bool notes = true) {
     char* data = nullptr;
     i32 size = 0;
     if (!System::readFile(path, data, size)) {
         const int reason = errno;
         const bool missing = reason == ENOENT || reason == ENOTDIR;
-        if (reportMissing && missing) TUL_LOG("skipping missing file '%s'", path);
-        if (reportMissing && !missing) TUL_LOG("skipping file '%s' that can't be read (%s)", path, std::strerror(reason));
+        if (notes && reportMissing && missing) TUL_LOG("skipping missing file '%s'", path);
+        if (notes && reportMissing && !missing)
+            TUL_LOG("skipping file '%s' that can't be read (%s)", path, std::strerror(reason));
         errno = reason;
         return missing ? LoadResult::Missing : LoadResult::Unreadable;
     }
     // Room for the zeros behind the text from the start: appending them
     // would copy the whole file once more.
-    std::string text;
+    text.clear();
     text.reserve(static_cast<std::size_t>(size) + parserOverread);
     text.assign(data, static_cast<std::size_t>(size));
     delete[] data;
@@ -102,13 +108,18 @@ LoadResult load(TiXmlDocument* document, const char* path, bool reportMissing, O
     // deep enough overflows the stack, so it is refused before parsing.
     const std::size_t depth = nestingDepth(text.data(), text.size());
     if (depth > maxNestingDepth) {
-        TUL_LOG_ERROR("file '%s' nests its elements deeper than %u levels: not loaded", path,
-                      static_cast<unsigned>(maxNestingDepth));
+        if (notes)
+            TUL_LOG_ERROR("file '%s' nests its elements deeper than %u levels: not loaded", path,
+                          static_cast<unsigned>(maxNestingDepth));
         return LoadResult::Damaged;
     }
-    if (replaceBrokenLeadBytes(text))
+    if (replaceBrokenLeadBytes(text) && notes)
         TUL_LOG("file '%s' holds bytes that start no whole UTF-8 character: each is read as U+FFFD", path);
     text.append(parserOverread, '\0');
+    return LoadResult::Loaded;
+}
+
+LoadResult parse(TiXmlDocument* document, const char* path, const std::string& text, OnParseError onError) {
     document->Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
     if (!document->Error()) return LoadResult::Loaded;
     if (onError == OnParseError::Report) {
@@ -118,6 +129,14 @@ LoadResult load(TiXmlDocument* document, const char* path, bool reportMissing, O
                                 document->ErrorDesc(), document->ErrorRow(), document->ErrorCol());
     }
     return LoadResult::Damaged;
+}
+
+LoadResult load(TiXmlDocument* document, const char* path, bool reportMissing, OnParseError onError) {
+    if (!document || !path) return LoadResult::Missing;
+    std::string text;
+    const LoadResult read = readText(path, reportMissing, text);
+    if (read != LoadResult::Loaded) return read;
+    return parse(document, path, text, onError);
 }
 
 bool write(TiXmlDocument* document, const char* path) {
@@ -232,6 +251,16 @@ bool mayReplace(const char* path) {
         return false;
     }
     return true;
+}
+
+Loaded loadLevelFile(CompactXml& compact, TiXmlDocument& document, const char* path, bool report) {
+    if (!path) return Loaded::Nothing;
+    std::string text;
+    if (readText(path, false, text, report) != LoadResult::Loaded) return Loaded::Nothing;
+    if (compact.parse(text)) return Loaded::Compact;
+    return parse(&document, path, text, report ? OnParseError::Report : OnParseError::Quiet) == LoadResult::Loaded
+               ? Loaded::Document
+               : Loaded::Nothing;
 }
 
 bool saveDocument(TiXmlDocument* document) {

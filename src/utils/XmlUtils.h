@@ -7,6 +7,9 @@
 // Layout of saved files: one tab per nesting level, "\n" line breaks,
 // an empty element as "<root />".
 class TiXmlDocument;
+namespace TUL {
+class CompactXml;
+}
 class TiXmlElement;
 class TiXmlNode;
 
@@ -49,6 +52,16 @@ LoadResult loadPlayerFile(TiXmlDocument* document, const char* path);
 // holds was never seen, so neither a save nor a deletion may take its
 // place. True for a missing file.
 bool mayReplace(const char* path);
+// How loadLevelFile read a file: not at all (missing, refused or broken),
+// into the compact tree, or, in forms the compact tree leaves to TinyXML,
+// into the document.
+enum class Loaded { Nothing, Compact, Document };
+// Reads a file of a level (objects and sync files, which may be large) as
+// loadDocument does without the missing-file note (the same notes for a
+// too deeply nested or badly encoded file, the same report of a parse
+// error), into `compact` when it reads the text, else into `document`.
+// With `report` false it logs nothing (a file read again only to count).
+Loaded loadLevelFile(CompactXml& compact, TiXmlDocument& document, const char* path, bool report = true);
 // Writes the document to the file it is named after (its value). False,
 // logged, when printing gave nothing, when the file may not be replaced
 // (mayReplace) or the write failed.

@@ -3,7 +3,9 @@
 // frame that the node pass walks, and sends that need no record when nobody
 // subscribed. Each case checks that the shortcut never skips a node whose
 // state is not what it takes it to be.
+#include <functional>
 #include <string>
+#include <vector>
 #include "core/NodeTestSupport.h"
 #include "utils/MathUtils.h"
 
@@ -119,6 +121,121 @@ TEST_F(NodeChangeTrackingTest, RenderersOfChangedNodesOnlyTakeTheirNodesTransfor
     Node::processPendingChanges();
     EXPECT_EQ(MathUtils::m23Translation(movedSprite->drawEntry.transform), V2f(3.0f, 4.0f));
     EXPECT_EQ(stillSprite->drawEntry.transform, MathUtils::m23(2.0f, 0.0f, 0.0f, 2.0f, 0.0f, 0.0f));
+}
+
+// Where a node lies if its world matrix follows every parent it follows
+// now: the sum of the positions up its chain (the test moves nothing else).
+V2f expectedWorldPosition(const Node* node) {
+    V2f position = node->position();
+    for (; node->useParentTransform() && node->parent(); node = node->parent())
+        position += node->parent()->position();
+    return position;
+}
+
+// Whether `node` lies below `ancestor` on a chain of nodes that follow
+// their parents' transforms.
+bool followsFrom(const Node* node, const Node* ancestor) {
+    for (; node != ancestor; node = node->parent())
+        if (!node->parent() || !node->useParentTransform())
+            return false;
+    return true;
+}
+
+// A move reaches the nodes below the moved one through each node's current
+// children: after every kind of change to the tree, moving each node
+// changes exactly the nodes that follow it, and puts them where they are.
+TEST_F(NodeChangeTrackingTest, AMoveReachesExactlyTheNodesThatFollowTheMovedOneNow) {
+    Node* a = make("a");
+    Node* b = make("b", a);
+    Node* c = make("c", b);
+    Node* d = make("d", b);
+    Node* e = make("e", a);
+    Node* f = make("f");
+    Node* g = make("g", f);
+    std::vector<Node*> all = {a, b, c, d, e, f, g};
+    f32 x = 1.0f;
+    for (Node* node : all)
+        node->setPosition(V2f(x *= 2.0f, 0.0f));
+
+    const auto forget = [&](Node* gone) { std::erase(all, gone); };
+    struct Edit {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Edit edits[] = {
+        {"nothing", [] {}},
+        {"c moves from b to e",
+         [&] {
+             b->removeChild(c->handle());
+             c->clearParent();
+             e->addChild(c->handle());
+         }},
+        {"d is added to b a second time, then taken out once: b still holds it",
+         [&] {
+             b->addChild(d->handle());
+             b->removeChild(d->handle());
+         }},
+        {"g moves to a root of its own",
+         [&] {
+             f->removeChild(g->handle());
+             g->clearParent();
+         }},
+        {"f goes under d", [&] { d->addChild(f->handle()); }},
+        {"e stops following a", [&] { e->setUseParentTransform(false); }},
+        {"e follows again", [&] { e->setUseParentTransform(true); }},
+        {"d is destroyed with f",
+         [&] {
+             forget(d);
+             forget(f);
+             Node::destroy(d, false);
+         }},
+        {"a new node under c", [&] { all.push_back(make("h", c)); }},
+        {"b is destroyed",
+         [&] {
+             forget(b);
+             Node::destroy(b, false);
+         }},
+    };
+    for (const Edit& edit : edits) {
+        edit.apply();
+        for (Node* moved : all) {
+            for (Node* node : all)
+                node->worldTransform();
+            Node::processPendingChanges();
+            moved->setPosition(moved->position() + V2f(0.0f, 1.0f));
+            for (Node* node : all) {
+                const bool follows = followsFrom(node, moved);
+                EXPECT_EQ(node->changedThisFrame(), follows)
+                    << edit.what << ": " << node->name().c_str() << " after a move of " << moved->name().c_str();
+                // (A node taken from its parent keeps its matrix until it
+                // moves itself: only the moved subtree is looked at.)
+                if (follows) {
+                    EXPECT_EQ(node->worldPosition(), expectedWorldPosition(node))
+                        << edit.what << ": " << node->name().c_str() << " after a move of "
+                        << moved->name().c_str();
+                }
+            }
+        }
+    }
+}
+
+// Frames are told apart by a number that comes round again after 65535
+// node passes: a node changed once is not changed again when it does.
+TEST_F(NodeChangeTrackingTest, ANodeChangedOnceIsNotChangedAgainWhenTheFrameNumbersComeRound) {
+    Node* node = make("node");
+    Node* other = make("other");
+    node->setPosition(V2f(1.0f, 0.0f));
+    Node::processPendingChanges();
+    for (int frame = 1; frame < 65535 * 2 + 3; ++frame) {
+        ASSERT_FALSE(node->changedThisFrame()) << frame;
+        if (frame % 1000 == 0) {
+            other->setPosition(V2f(static_cast<f32>(frame), 0.0f));
+            ASSERT_TRUE(other->changedThisFrame()) << frame;
+        }
+        Node::processPendingChanges();
+    }
+    node->setPosition(V2f(2.0f, 0.0f));
+    EXPECT_TRUE(node->changedThisFrame());
 }
 
 // Counts what it hears.

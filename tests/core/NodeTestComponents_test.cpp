@@ -18,11 +18,13 @@ void registerNodeTestTypes() {
 
 TUL_REGISTER_COMPONENT(NodeProbe, UpdatePhase::None)
 TUL_REGISTER_COMPONENT(NodeProbeChild, UpdatePhase::None)
+TUL_REGISTER_COMPONENT(NodeProbeMaker, UpdatePhase::None)
 TUL_REGISTER_COMPONENT(NodeBox, UpdatePhase::None)
 TUL_REGISTER_COMPONENT(NodeSprite, UpdatePhase::None)
 
 void NodeProbe::registerProperties() {}
 void NodeProbeChild::registerProperties() {}
+void NodeProbeMaker::registerProperties() {}
 void NodeBox::registerProperties() {}
 void NodeSprite::registerProperties() {}
 
@@ -36,6 +38,13 @@ void NodeProbe::onInitStage(const Component::Def* def, u32 stage) {
     Component::onInitStage(def, stage);
     if (stage >= 2)
         nodeTrace().push_back(nodeName(this) + " stage " + std::to_string(stage));
+}
+
+void NodeProbeMaker::onInitStage(const Component::Def* def, u32 stage) {
+    Component::onInitStage(def, stage);
+    if (stage == 2 && getNode())
+        for (u32 i = 0; i < made; ++i)
+            getNode()->addComponent(static_cast<u16>(NodeProbe::s_componentType.id), nullptr);
 }
 
 u32 NodeProbe::applyActive(bool active) {

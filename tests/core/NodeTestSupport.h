@@ -52,6 +52,17 @@ public:
     NodeProbeChild() : NodeProbe(&s_componentType) {}
 };
 
+// At stage 2 adds `made` NodeProbes to its node, as components that make
+// others while a level loads do: a level's elements don't count those.
+class NodeProbeMaker : public Component {
+    TUL_COMPONENT(NodeProbeMaker, Component)
+public:
+    static constexpr u32 made = 150;
+    NodeProbeMaker() : Component(&s_componentType) {}
+    void onInitStage(const Component::Def* def, u32 stage) override;
+    Component::Def* createDef() const override { return new Component::Def(); }
+};
+
 // A spatial component with a settable centre.
 class NodeBox : public Spatial2d {
     TUL_COMPONENT(NodeBox, Spatial2d)

@@ -15,6 +15,7 @@
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
 #include "support/TempDir.h"
+#include "utils/CompactXml.h"
 #include "utils/XmlUtils.h"
 #include "support/XmlText.h"
 #include "support/TestPaths.h"
@@ -493,6 +494,68 @@ TEST_F(NodeXmlTemplateTest, IgnoringTheTemplateWritesAPlainCopy) {
                              "\t\t<TestAlpha name=\"ballast\" speed=\"0.5\" />\n"
                              "\t</node>\n"
                              "</holder>\n");
+}
+
+// Level files are read into the compact tree when it reads them: the nodes
+// built from it, what is reported on the way, and what saving writes are
+// those of TinyXML's reading, for template instances, unresolved
+// references, deleted stubs, legacy pivots, unknown components, comments
+// and entities alike.
+TEST_F(NodeXmlTemplateTest, TheCompactReadingBuildsAndSavesWhatTinyXmlsDoes) {
+    const std::string mixed =
+        "<?xml version=\"1.0\" ?>\n"
+        "<!-- a level written by hand -->\n"
+        "<root>\n"
+        "\t<node name=\"fish &amp; chips\" position=\"1.5 -2.25\">\n"
+        "\t\t<!-- its pivot, as older files gave it -->\n"
+        "\t\t<node name=\"pivot\" position=\"3 4\" />\n"
+        "\t\t<TestAlpha name=\"a &lt;b&gt;\" speed='2.0' />\n"
+        "\t\t<Bogus speed=\"1\" />\n"
+        "\t\t<TestAlpha ref=\"Knob\" speed=\"4.0\" />\n"
+        "\t</node>\n"
+        "\t<node name=\"shed\"><node name=\"barrel\" ref=\"Barrel\"><!-- keep me --><TestAlpha /></node></node>\n"
+        "\t<node name=\"gone\" deleted=\"true\"><node name=\"inside\" /></node>\n"
+        "\t<node name=\"crateD\" ref=\"Crate\" position=\"7.0 0.0\"><node name=\"extra\" /></node>\n"
+        "</root>\n";
+    struct Reading {
+        std::string saved;
+        std::vector<std::string> reported;
+        u32 nodes = 0;
+        u32 components = 0;
+    };
+    const auto read = [&](const std::string& text, bool compact) {
+        EditorNotifications::clear();
+        CompactXml xml;
+        TiXmlDocument document;
+        if (compact) {
+            std::string copy = text;
+            EXPECT_TRUE(xml.parse(std::move(copy)));
+            for (u32 e = xml.firstChildElement(xml.root()); e != CompactXml::none; e = xml.nextSiblingElement(e))
+                Node::createFromCompact(xml, e, Symbol("level"));
+        } else {
+            document.Parse(text.c_str());
+            EXPECT_FALSE(document.Error());
+            for (const TiXmlElement* e = document.RootElement()->FirstChildElement(); e; e = e->NextSiblingElement())
+                Node::createFromXml(e, Symbol("level"));
+        }
+        Node::rebuildRootList();
+        Reading reading;
+        reading.saved = saveLevel(Symbol("level"), false);
+        reading.reported = notifications();
+        reading.nodes = Node::nodePool().usedCount();
+        reading.components = liveComponents();
+        Node::destroyAll();
+        return reading;
+    };
+    for (const std::string& text :
+         {readAll(kScene + "plain.objects.xml"), readAll(kScene + "instances.objects.xml"), mixed}) {
+        const Reading tiny = read(text, false);
+        const Reading compact = read(text, true);
+        EXPECT_EQ(compact.saved, tiny.saved) << text;
+        EXPECT_EQ(compact.reported, tiny.reported) << text;
+        EXPECT_EQ(compact.nodes, tiny.nodes) << text;
+        EXPECT_EQ(compact.components, tiny.components) << text;
+    }
 }
 
 TEST_F(NodeXmlTemplateTest, DefinitionTreesWriteWhatDiffersFromTheTemplate) {

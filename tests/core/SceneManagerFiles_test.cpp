@@ -326,12 +326,10 @@ TEST_F(SceneFilesTest, SavingIsRefusedInSyncModeAndForALevelThatDidNotLoadWhole)
     EXPECT_EQ(EditorNotifications::entries().back().level, 2u);
     EXPECT_EQ(readAll(dir.file("project/levels/cave.objects.xml")), original);
 
-    // 101 probes on one node, with the probe pool at its floor of 100 (no
-    // statistics): the last one doesn't fit.
-    std::string crowded = "<root>\n\t<node name=\"crowd\">\n";
-    for (int i = 0; i < 101; ++i)
-        crowded += "\t\t<NodeProbe />\n";
-    crowded += "\t</node>\n</root>\n";
+    // A component that makes 150 probes while the level loads, with the
+    // probe pool at its floor of 100 (no statistics, and no probe in the
+    // files): the last ones don't fit.
+    const std::string crowded = "<root>\n\t<node name=\"crowd\">\n\t\t<NodeProbeMaker />\n\t</node>\n</root>\n";
     writeAll(dir.file("project/levels/cave.objects.xml"), crowded);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
@@ -343,6 +341,66 @@ TEST_F(SceneFilesTest, SavingIsRefusedInSyncModeAndForALevelThatDidNotLoadWhole)
     EXPECT_FALSE(SceneManager::instance().saveLevel(files()));
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(readAll(dir.file("project/levels/cave.objects.xml")), crowded);
+}
+
+// The component pools hold every component of the level's files, those of
+// template instances included, whether the statistics count fewer (or none
+// at all, as in a level written by hand); the statistics still size the
+// pools of what they count. The level loads whole and saves back as it was.
+TEST_F(SceneFilesTest, EveryComponentOfTheFilesLoadsWhateverTheStatisticsCount) {
+    TempHome home;
+    // 130 probes on nodes of their own, and 110 instances of a template
+    // that carries one.
+    std::string objects = "<root>\n";
+    for (int i = 0; i < 13; ++i) {
+        objects += "\t<node name=\"rock" + std::to_string(i) + "\">\n";
+        for (int k = 0; k < 10; ++k)
+            objects += "\t\t<NodeProbe />\n";
+        objects += "\t</node>\n";
+    }
+    for (int i = 0; i < 110; ++i)
+        objects += "\t<node name=\"post" + std::to_string(i) + "\" ref=\"Post\" />\n";
+    objects += "</root>\n";
+    const std::string templates = "<root>\n\t<node templateName=\"Post\">\n\t\t<NodeProbe />\n\t</node>\n</root>\n";
+    const u32 probeType = ComponentManager::getTypeId(Symbol("NodeProbe"));
+    struct Case {
+        const char* what;
+        const char* statistics; // null: no statistics file
+        u32 capacity;
+        bool noted;
+    };
+    const Case cases[] = {
+        {"statistics that count 10 probes", "<stats>\n\t<componentCounts>\n\t\t<NodeProbe count=\"10\" />\n"
+                                            "\t</componentCounts>\n</stats>\n",
+         482, true},
+        {"no statistics file", nullptr, 482, true},
+        {"statistics that count 300 probes", "<stats>\n\t<componentCounts>\n\t\t<NodeProbe count=\"300\" />\n"
+                                             "\t</componentCounts>\n</stats>\n",
+         600, false},
+    };
+    for (const Case& c : cases) {
+        writeAll(dir.file("project/levels/cave.objects.xml"), objects);
+        writeAll(dir.file("project/levels/cave.templates.xml"), templates);
+        SceneManager::LevelFiles level = files();
+        if (c.statistics) {
+            writeAll(dir.file("project/project.stats.xml"), c.statistics);
+            level.statisticsFile = dir.file("project/project.stats.xml");
+        }
+        load(level);
+        EXPECT_TRUE(SceneManager::instance().wholeLevelLoaded()) << c.what << "\n" << output;
+        EXPECT_EQ(ComponentManager::usedCount(probeType), 240u) << c.what;
+        EXPECT_EQ(ComponentManager::getPool(probeType)->idPool().capacity(), c.capacity) << c.what;
+        // The template's probe counts once more, for what game code may
+        // make of it.
+        EXPECT_EQ(output.find("the level's files hold 241 NodeProbe components") != std::string::npos, c.noted)
+            << c.what << "\n" << output;
+
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(SceneManager::instance().saveLevel(level)) << c.what;
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(readAll(dir.file("project/levels/cave.objects.xml")), objects) << c.what;
+        ComponentManager::setExpectedCount(probeType, 0);
+    }
 }
 
 // Whether a level filled its node pool is judged by that level alone: a

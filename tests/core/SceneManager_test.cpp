@@ -285,11 +285,15 @@ TEST_F(SceneManagerTest, NodePoolHoldsEveryNodeOfTheFilesWhateverTheStatisticsCo
     files.statisticsFile = dir.file("project.stats.xml");
     files.objectsFiles = {{dir.file("levels/meadow.objects.xml"), Symbol("level")}};
 
+    // The elements (the template's tree once); an instance adds its
+    // template's tree once the templates are loaded, as they are when the
+    // level loads.
     EXPECT_EQ(SceneManager::countNodes(files), 24u);
     testing::internal::CaptureStdout();
     SceneManager::instance().loadLevel(files);
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("the level's files hold 24 nodes"), std::string::npos) << out;
+    EXPECT_NE(out.find("the level's files hold 27 nodes"), std::string::npos) << out;
+    EXPECT_EQ(SceneManager::countNodes(files), 27u);
     EXPECT_TRUE(SceneManager::instance().wholeLevelLoaded());
     ASSERT_EQ(Node::rootNodes().size(), 11u);
     for (int i = 0; i < 10; ++i) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <cstring>
 #include "support/TempDir.h"
+#include "utils/CompactXml.h"
 #include "utils/XmlUtils.h"
 #include "support/TestPaths.h"
 
@@ -208,5 +209,81 @@ TEST(XmlUtils, BrokenLeadBytesAreReadAsReplacementCharacters) {
                 ? ""
                 : "file '" + path + "' holds bytes that start no whole UTF-8 character: each is read as U+FFFD\n";
         EXPECT_EQ(expectedLog, log) << c.value;
+    }
+}
+
+// A level file is read into the compact tree when that reads it, else into
+// TinyXML's document, else not at all; whichever way, it is reported as
+// loadDocument reports it (no note of a missing file, the same notes of a
+// badly encoded or too deeply nested file, the same report of a parse
+// error), and with `report` false nothing is logged.
+TEST(XmlUtils, ALevelFileLoadsAsLoadDocumentLoadsItIntoTheTreeThatReadsIt) {
+    TempDir dir;
+    std::string deep;
+    for (std::size_t i = 0; i <= XmlUtils::maxNestingDepth; ++i)
+        deep += "<a>";
+    for (std::size_t i = 0; i <= XmlUtils::maxNestingDepth; ++i)
+        deep += "</a>";
+    struct Case {
+        const char* what;
+        const char* content; // null: no file
+        XmlUtils::Loaded loaded;
+        const char* note;  // in the output of a reported load; null: none
+        const char* value; // the root's "a" as read; null: not checked
+    };
+    const Case cases[] = {
+        {"a plain level", "<root>\n\t<node name=\"x\" a=\"1\" />\n</root>\n", XmlUtils::Loaded::Compact, nullptr,
+         nullptr},
+        {"a value with entities", "<root a=\"fish &amp; chips\" />", XmlUtils::Loaded::Compact, nullptr,
+         "fish & chips"},
+        {"a lead byte cut short in a value", "<root a=\"x\xC3\" />", XmlUtils::Loaded::Compact,
+         "holds bytes that start no whole UTF-8 character", "x\xEF\xBF\xBD"},
+        {"text in an element", "<root>hello<node /></root>", XmlUtils::Loaded::Document, nullptr, nullptr},
+        {"a character reference", "<root a=\"&#65;\" />", XmlUtils::Loaded::Document, nullptr, "A"},
+        {"an element left open", "<root><node name=\"x\"></root>", XmlUtils::Loaded::Nothing, "Error parsing file",
+         nullptr},
+        {"an empty file", "", XmlUtils::Loaded::Nothing, "Error parsing file", nullptr},
+        {"elements nested too deeply", deep.c_str(), XmlUtils::Loaded::Nothing, "nests its elements deeper than",
+         nullptr},
+        {"no file", nullptr, XmlUtils::Loaded::Nothing, nullptr, nullptr},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string path = dir.file("level" + std::to_string(n++) + ".objects.xml");
+        if (c.content)
+            writeAll(path, c.content);
+        for (const bool report : {true, false}) {
+            CompactXml compact;
+            TiXmlDocument document;
+            testing::internal::CaptureStdout();
+            testing::internal::CaptureStderr();
+            const XmlUtils::Loaded loaded = XmlUtils::loadLevelFile(compact, document, path.c_str(), report);
+            const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+            EXPECT_EQ(loaded, c.loaded) << c.what;
+            if (!report) {
+                EXPECT_EQ(out, "") << c.what;
+                continue;
+            }
+            TiXmlDocument reference;
+            testing::internal::CaptureStdout();
+            testing::internal::CaptureStderr();
+            const bool referenceLoaded = XmlUtils::loadDocument(&reference, path.c_str(), false);
+            const std::string referenceOut =
+                testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+            EXPECT_EQ(referenceLoaded, loaded != XmlUtils::Loaded::Nothing) << c.what;
+            EXPECT_EQ(out, referenceOut) << c.what;
+            EXPECT_EQ(out.find(c.note ? c.note : "\x01") != std::string::npos, c.note != nullptr) << c.what << out;
+            if (c.note && c.loaded == XmlUtils::Loaded::Nothing) {
+                EXPECT_NE(out.find(path), std::string::npos) << c.what << out;
+            }
+            if (c.value) {
+                const char* value = loaded == XmlUtils::Loaded::Compact ? compact.attribute(compact.root(), "a")
+                                    : document.RootElement()       ? document.RootElement()->Attribute("a")
+                                                                   : nullptr;
+                ASSERT_NE(value, nullptr) << c.what;
+                EXPECT_STREQ(value, c.value) << c.what;
+                EXPECT_STREQ(value, reference.RootElement()->Attribute("a")) << c.what;
+            }
+        }
     }
 }
