@@ -190,7 +190,8 @@ bool sameBits(const color4f& a, const color4f& b) { return std::memcmp(&a, &b, s
 bool canJoin(const DrawRun& run, u64 previousDrawKey, const QueuedDraw& draw, const DrawRange& range, bool sameId) {
     if (!run.head || !range.drawn || range.instances != 0 || run.range.instances != 0 || !sameId)
         return false;
-    if ((previousDrawKey ^ draw.sortKey) & (Renderer2D::textureChangeMask | Renderer2D::fieldMask(Renderer2D::PrimitiveField)))
+    constexpr u64 switchedPerDraw = Renderer2D::textureChangeMask | Renderer2D::fieldMask(Renderer2D::PrimitiveField);
+    if ((previousDrawKey ^ draw.sortKey) & switchedPerDraw)
         return false;
     const u32 size = primitiveSize(run.mode);
     if (size == 0 || run.count % static_cast<i32>(size) != 0)

@@ -71,6 +71,8 @@ protected:
         problems.check(texture("mgStrip", 64, 16, 4, strip) != nullptr, "strip texture");
         problems.check(texture("mgChecker", 8, 8, checker) != nullptr, "checker texture");
         addCamera();
+        // Room for the scene's hundred nodes.
+        Node::initPool(128);
         return problems.text.empty();
     }
 
@@ -111,6 +113,12 @@ protected:
             KestraneTest::queueQuad(flat, i % 2 ? 30u : 15u, V4f(x, -7.0f, x + 2.5f, 6.5f),
                                     color4f(0.3f, 0.9f - 0.1f * static_cast<f32>(i), 0.4f, i % 3 ? 1.0f : 0.6f));
         }
+        // Two strips of one colour one after the other: drawn as one strip
+        // they would be joined by two more triangles.
+        for (i32 i = 0; i < 2; ++i) {
+            const f32 x = -3.0f + 4.0f * static_cast<f32>(i), y = -6.8f + 3.0f * static_cast<f32>(i);
+            KestraneTest::queueQuad(flat, 35u, V4f(x, y, x + 2.0f, y + 1.0f), color4f(0.95f, 0.5f, 0.1f, 1.0f));
+        }
         // Separate triangles and lines in runs of one colour.
         for (i32 i = 0; i < 12; ++i) {
             RenderQueueEntry entry;
@@ -148,7 +156,8 @@ TEST_F(DrawMergingGL, MergedDrawsGiveTheSamePictureAsSingleOnes) {
         i32 lit = 0;
         for (std::size_t i = 0; i < single.rgba.size(); i += 4)
             lit += single.rgba[i] + single.rgba[i + 1] + single.rgba[i + 2] > 0 ? 1 : 0;
-        problems.check(lit > single.width * single.height / 2, "most of the window stays black: the scene is not drawn");
+        problems.check(lit > single.width * single.height / 2,
+                       "most of the window stays black: the scene is not drawn");
         auto firstDifference = [](const Pixels& a, const Pixels& b) {
             for (std::size_t i = 0; i < a.rgba.size(); ++i)
                 if (a.rgba[i] != b.rgba[i])
@@ -156,7 +165,8 @@ TEST_F(DrawMergingGL, MergedDrawsGiveTheSamePictureAsSingleOnes) {
                            std::to_string(i / 4 / static_cast<std::size_t>(a.width));
             return std::string();
         };
-        problems.check(single.rgba == merged.rgba, "merged picture differs at pixel " + firstDifference(single, merged));
+        problems.check(single.rgba == merged.rgba,
+                       "merged picture differs at pixel " + firstDifference(single, merged));
         problems.check(singleAgain.rgba == single.rgba, "second single picture differs at pixel " +
                                                             firstDifference(single, singleAgain));
         problems.check(mergedAgain.rgba == merged.rgba, "second merged picture differs at pixel " +

@@ -55,6 +55,11 @@ protected:
         material("dmOther", "dmPlainShader");
     }
 
+    // Empty batches and an empty queue.
+    void fresh() {
+        RenderManager::instance().resetBatches();
+        camera->renderer->clear();
+    }
     // An opaque entry on layer 21 with the material, drawing triangles.
     static RenderQueueEntry entry(const char* materialName = "dmPlain") {
         RenderQueueEntry e;
@@ -123,7 +128,7 @@ TEST_F(DrawMergingTest, TwoNeighboursJoinOnlyWhenNothingChangesBetweenThem) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        RenderManager::instance().resetBatches();
+        fresh();
         RenderQueueEntry second = entry();
         c.change(second);
         add(entry());
@@ -156,7 +161,7 @@ TEST_F(DrawMergingTest, OnlyRangesThatFollowOneAnotherJoin) {
     add(entry());
     EXPECT_EQ((Calls{arrays(GL_TRIANGLES, 0, 3), arrays(GL_TRIANGLES, 6, 3)}), drawCalls());
 
-    RenderManager::instance().resetBatches();
+    fresh();
     RenderQueueEntry blended = entry();
     blended.colour.a = 0.5f;
     add(entry());
@@ -182,7 +187,7 @@ TEST_F(DrawMergingTest, OnlyWholeStandAlonePrimitivesJoin) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.mode) + " after " + std::to_string(c.firstVertices));
-        RenderManager::instance().resetBatches();
+        fresh();
         RenderQueueEntry e = entry();
         Renderer2D::setKeyField(e.sortKey, Renderer2D::PrimitiveField, c.mode);
         add(e, c.firstVertices);
@@ -204,12 +209,12 @@ TEST_F(DrawMergingTest, IndexedDrawsJoinOverTheirIndicesAndInstancedOnesStayApar
     const VertexBatch* batch = RenderManager::instance().findBatch(entry().sortKey);
     EXPECT_EQ(3, batch->indices.data()[3]);
 
-    RenderManager::instance().resetBatches();
+    fresh();
     addIndexed(entry(), 3);
     add(entry());
     EXPECT_EQ(2u, drawCalls().size()) << "indexed, then arrays";
 
-    RenderManager::instance().resetBatches();
+    fresh();
     RenderQueueEntry instanced = entry();
     instanced.instanceCount = 4;
     add(instanced);
@@ -249,7 +254,7 @@ TEST_F(DrawMergingTest, HookedOwnersDrawAloneAndOwnerIdsMatterWhereTheProgramRea
     } cases[] = {{"dmId", b, 2}, {"dmId", a, 1}, {"dmPlain", b, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.material) + (c.second == a ? ", one owner" : ", two owners"));
-        RenderManager::instance().resetBatches();
+        fresh();
         RenderQueueEntry first = entry(c.material), second = entry(c.material);
         first.owner = a;
         second.owner = c.second;
@@ -258,7 +263,7 @@ TEST_F(DrawMergingTest, HookedOwnersDrawAloneAndOwnerIdsMatterWhereTheProgramRea
         EXPECT_EQ(c.calls, drawCalls().size());
     }
     // A draw without an owner keeps the id in force, so it joins an owner's.
-    RenderManager::instance().resetBatches();
+    fresh();
     RenderQueueEntry owned = entry("dmId");
     owned.owner = a;
     add(owned);
@@ -284,33 +289,54 @@ TEST_F(DrawMergingTest, SpritesOfOneTextureGoOutAsOneCall) {
     EXPECT_EQ(Calls{arrays(GL_TRIANGLES, 0, 18)}, drawCalls());
 }
 
+// A sprite a render clone shows keeps its vertices in its own space, and
+// the clone draws them under its own transform. A clone that starts after
+// its source drew in the world this frame takes its own transform over the
+// source's.
 TEST_F(DrawMergingTest, ACloneSourceKeepsItsOwnSpace) {
     SpriteRenderer::Def def;
     def.texture = Symbol("rtStrip4");
     Node* source = make("source");
+    source->refreshFullName(false);
     source->setPosition(V2f(4.0f, 1.0f));
     SpriteRenderer* sprite = load<SpriteRenderer>(source, def);
     start(sprite);
-    Node* other = make("other");
-    other->setPosition(V2f(-3.0f, 0.0f));
-    auto* clone = load<RenderClone>(other, [] {
+    auto cloneOn = [this](const char* name, V2f position) {
+        Node* node = make(name);
+        node->refreshFullName(false);
+        node->setPosition(position);
         RenderClone::Def d;
         d.original = Symbol("source");
-        return d;
-    }());
-    start(clone);
+        start(load<RenderClone>(node, d));
+    };
+    auto translations = [this] {
+        std::vector<V2f> out;
+        for (const auto& [key, bucket] : camera->renderer->buckets())
+            for (std::size_t i = 0; i < bucket.fill; ++i)
+                out.push_back(MathUtils::m23Translation(bucket.draws[i].transform));
+        return out;
+    };
+    const VertexBatch* batch = RenderManager::instance().findBatch(sprite->drawEntry.sortKey);
+
+    // The source draws in the world; a clone starts after that, in the frame.
+    Node::processPendingChanges();
+    ComponentManager::update(static_cast<i32>(UpdatePhase::FrameAnimation));
+    ComponentManager::update(static_cast<i32>(UpdatePhase::FrameRender));
+    EXPECT_EQ(sprite->vertices()[0] + 4.0f, batch->vertices.data()[0]) << "the corner in the world";
+    cloneOn("late", V2f(-3.0f, 0.0f));
+    Node::processPendingChanges();
+    ComponentManager::update(static_cast<i32>(UpdatePhase::FrameRenderLate));
+    EXPECT_EQ((std::vector<V2f>{V2f(0.0f, 0.0f), V2f(-7.0f, -1.0f)}), translations());
     EXPECT_TRUE(sprite->keepsLocalVertices());
+
+    // From the next frame on the source hands over its own space.
+    fresh();
     Node::processPendingChanges();
     for (u32 phase : {UpdatePhase::FrameAnimation, UpdatePhase::FrameRender, UpdatePhase::FrameRenderLate})
         ComponentManager::update(static_cast<i32>(phase));
-    const VertexBatch* batch = RenderManager::instance().findBatch(sprite->drawEntry.sortKey);
     ASSERT_EQ(30u, batch->vertices.size());
     EXPECT_EQ(sprite->vertices()[0], batch->vertices.data()[0]) << "the corner in the sprite's own space";
-    std::vector<V2f> translations;
-    for (const auto& [key, bucket] : camera->renderer->buckets())
-        for (std::size_t i = 0; i < bucket.fill; ++i)
-            translations.push_back(MathUtils::m23Translation(bucket.draws[i].transform));
-    EXPECT_EQ((std::vector<V2f>{V2f(4.0f, 1.0f), V2f(-3.0f, 0.0f)}), translations);
+    EXPECT_EQ((std::vector<V2f>{V2f(4.0f, 1.0f), V2f(-3.0f, 0.0f)}), translations());
 }
 
 } // namespace
