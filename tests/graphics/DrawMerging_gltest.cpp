@@ -3,7 +3,9 @@
 // and see-through ones overlapping each other, a gradient that hooks its
 // draw, strips, separate triangles and lines of one flat colour on nearer
 // and farther layers) gives the same picture, pixel for pixel, with the
-// queue merging its draws and with one draw call per draw.
+// queue merging its draws and with one draw call per draw; the draw calls
+// are counted on the way to the driver, so the merged frame is known to
+// have joined draws.
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -15,6 +17,8 @@
 #include "resources/MaterialManager.h"
 #include "resources/TextureManager.h"
 #include "support/DrawnTest.h"
+// The benchmarks' pass-through backend that counts draw calls.
+#include "../bench/CountingBackend.h"
 
 namespace {
 
@@ -137,10 +141,14 @@ protected:
                 RenderManager::instance().addVertices(RenderManager::allCameras, entry, triangle, 3);
         }
     }
-    Pixels picture(bool merged) {
+    // The frame's picture; its draw calls into drawCalls.
+    Pixels picture(bool merged, unsigned long long& drawCalls) {
         camera->renderer->mergeDraws = merged;
         queueLoose();
-        return frame();
+        KestraneBench::CountingBackend counting;
+        Pixels pixels = frame();
+        drawCalls = counting.drawCalls;
+        return pixels;
     }
 };
 
@@ -149,10 +157,22 @@ protected:
 TEST_F(DrawMergingGL, MergedDrawsGiveTheSamePictureAsSingleOnes) {
     run([this](Problems& problems) {
         buildScene();
-        const Pixels single = picture(false);
-        const Pixels merged = picture(true);
-        const Pixels singleAgain = picture(false);
-        const Pixels mergedAgain = picture(true);
+        unsigned long long singleCalls = 0, mergedCalls = 0, singleCallsAgain = 0, mergedCallsAgain = 0;
+        const Pixels single = picture(false, singleCalls);
+        const Pixels merged = picture(true, mergedCalls);
+        const Pixels singleAgain = picture(false, singleCallsAgain);
+        const Pixels mergedAgain = picture(true, mergedCallsAgain);
+        // Each of the 96 sprites, 3 gradients, 8 strips and 12 loose
+        // draws is a call of its own unmerged; merged, runs of sprites and
+        // of loose triangles and lines go out as one call each (which runs
+        // join is the recorded tests' matter).
+        problems.check(singleCalls >= 119 && singleCalls == singleCallsAgain,
+                       "unmerged frames made " + std::to_string(singleCalls) + " and " +
+                           std::to_string(singleCallsAgain) + " draw calls, expected at least 119");
+        problems.check(mergedCalls > 0 && mergedCalls < singleCalls && mergedCalls == mergedCallsAgain,
+                       "merged frames made " + std::to_string(mergedCalls) + " and " +
+                           std::to_string(mergedCallsAgain) + " draw calls against " +
+                           std::to_string(singleCalls) + " unmerged: draws were not joined");
         i32 lit = 0;
         for (std::size_t i = 0; i < single.rgba.size(); i += 4)
             lit += single.rgba[i] + single.rgba[i + 1] + single.rgba[i + 2] > 0 ? 1 : 0;
