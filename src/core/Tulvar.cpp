@@ -9,6 +9,7 @@
 #include "componentsystem/UpdatePhase.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
+#include "platform/Logger.h"
 #include "platform/System.h"
 
 namespace TUL {
@@ -21,6 +22,11 @@ const f64 frameCap = static_cast<f64>(0.05f);
 const f64 afterFrozenCap = static_cast<f64>(1.0f / 60.0f);
 // Fixed steps per second of scaled time.
 const f64 stepsPerSecond = 180.0;
+// The frames a level presents before the log says it is on the screen. A
+// frame's picture leaves the program at its buffer swap and each frame's
+// event poll flushes the window system's queue, so by the third swap the
+// first pictures have certainly reached the screen.
+const u32 framesToShowALevel = 3;
 
 void sendNamedEvent(const char* name, void* payload) {
     EventManager& events = EventManager::instance();
@@ -164,6 +170,7 @@ void Tulvar::update() {
 void Tulvar::frozenFrame() {
     EngineServices& s = services();
     s.updateSessionLogger();
+    m_frameCut = false;
     s.updateInput(0.0);
     s.prepareRender();
     s.updatePhase(UpdatePhase::FrameAnimation);
@@ -172,7 +179,18 @@ void Tulvar::frozenFrame() {
     s.render();
     s.updateSound();
     s.display();
+    framePresented();
     m_afterFrozen = true;
+}
+
+void Tulvar::framePresented() {
+    // A level change during the frame starts the count again.
+    if (m_frameCut) {
+        m_framesSinceLevelChange = 0;
+        return;
+    }
+    if (m_framesSinceLevelChange < framesToShowALevel && ++m_framesSinceLevelChange == framesToShowALevel)
+        TUL_LOG("------------- First %u frames of the level presented -------------", framesToShowALevel);
 }
 
 void Tulvar::normalFrame() {
@@ -234,7 +252,10 @@ void Tulvar::normalFrame() {
     // 9.-10. Input; a quit or a level change ends the frame here.
     m_frameCut = false;
     s.updateInput(m_frameDelta);
-    if (!running || m_frameCut) return;
+    if (!running || m_frameCut) {
+        if (m_frameCut) m_framesSinceLevelChange = 0;
+        return;
+    }
 
     // 11.-13.
     s.updatePhase(UpdatePhase::FrameLogic);
@@ -282,6 +303,7 @@ void Tulvar::normalFrame() {
     s.updateEditorGui();
     s.runStoreCallbacks();
     s.display();
+    framePresented();
     s.updateTasks();
 }
 

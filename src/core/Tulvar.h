@@ -135,6 +135,9 @@ public:
 private:
     void frozenFrame();
     void normalFrame();
+    // Counts the frames shown since the last level change; logs when the
+    // level is on the screen.
+    void framePresented();
     EngineServices& services();
 
     f64 m_startTime = 0.0;
@@ -151,6 +154,7 @@ private:
     f64 m_accumulator = 0.0;
     u32 m_stepCount = 0;
     u32 m_lastWholeSecond = 0;
+    u32 m_framesSinceLevelChange = 0;
     f32 m_timeScale = 1.0f;
     f32 m_frameTimeScaleLimit = FLT_MAX;
     f64 m_effectiveTimeScale = 1.0;

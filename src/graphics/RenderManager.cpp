@@ -60,11 +60,6 @@ struct RegisterAtStartup {
 
 } // namespace
 
-RenderManager& RenderManager::instance() {
-    static RenderManager manager;
-    return manager;
-}
-
 bool RenderManager::nameLess(const Symbol& a, const Symbol& b) {
     if (!a.get() || !b.get())
         return !a.get() && b.get();
@@ -97,6 +92,7 @@ void RenderManager::shutdown() {
     for (auto& [key, batch] : batchMap)
         batch->buffer.release();
     batchMap.clear();
+    lastBatch = nullptr;
     if (chain) {
         chain->clear();
         chain.reset();
@@ -333,6 +329,15 @@ VertexBatch* RenderManager::vertexBatch(u64 sortKey, u32 floatCapacity, u32 inde
     return slot.get();
 }
 
+VertexBatch* RenderManager::findBatch(u64 sortKey) {
+    const u64 key = sortKey & Renderer2D::batchKeyMask;
+    if (!lastBatch || key != lastBatchKey) {
+        lastBatch = vertexBatch(sortKey, 0, 0);
+        lastBatchKey = key;
+    }
+    return lastBatch;
+}
+
 void RenderManager::markBatchDirty(u64 sortKey) { findBatch(sortKey)->buffer.dirty = true; }
 
 namespace {
@@ -347,15 +352,38 @@ f32* appendVertices(VertexBatch& batch, u32 vertexCount) {
 }
 } // namespace
 
-u32 RenderManager::reserveVertices(u32 cameraMask, RenderQueueEntry& entry, f32*& room, u32 vertexCount) {
+u32 RenderManager::queueVertices(u32 cameraMask, RenderQueueEntry& entry, f32*& room, u32 vertexCount,
+                                 bool inWorld) {
     VertexBatch& batch = *findBatch(entry.sortKey);
     if (vertexCount > 0)
         room = appendVertices(batch, vertexCount);
     entry.indexCount = 0;
     batch.drawStarts.push_back(batch.drawStarts.back() + static_cast<i32>(vertexCount));
     const u32 drawIndex = static_cast<u32>(batch.drawStarts.size()) - 2;
-    submit(cameraMask, QueuedDraw(drawIndex, entry));
+    // submit, with the record built in each queue.
+    const u32 layer = Renderer2D::keyField(entry.sortKey, Renderer2D::LayerField);
+    for (Camera2D* cam : list) {
+        if (((cameraMask >> (cam->index % 32)) & 1u) == 0 || !cam->drawsLayer(layer))
+            continue;
+        QueuedDraw& draw = cam->renderer->slotFor(entry.sortKey);
+        draw.drawIndex = drawIndex;
+        draw.firstIndex = entry.firstIndex;
+        draw.indexCount = entry.indexCount;
+        draw.transform = inWorld ? MathUtils::m23Identity() : entry.transform;
+        draw.colour = entry.colour;
+        draw.instanceCount = entry.instanceCount;
+        draw.sortKey = entry.sortKey;
+        draw.owner = entry.owner;
+    }
     return drawIndex;
+}
+
+u32 RenderManager::reserveVertices(u32 cameraMask, RenderQueueEntry& entry, f32*& room, u32 vertexCount) {
+    return queueVertices(cameraMask, entry, room, vertexCount, false);
+}
+
+u32 RenderManager::reserveWorldVertices(u32 cameraMask, RenderQueueEntry& entry, f32*& room, u32 vertexCount) {
+    return queueVertices(cameraMask, entry, room, vertexCount, true);
 }
 
 u32 RenderManager::addVertices(u32 cameraMask, RenderQueueEntry& entry, const f32* vertices, u32 vertexCount) {

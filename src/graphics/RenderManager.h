@@ -43,7 +43,11 @@ public:
     static constexpr u32 allCameras = 0xFFFFFFFFu;
     static constexpr u32 refusedDraw = 0xFFFFFFFFu;
 
-    static RenderManager& instance();
+    // Created on first use. Inline: the frame asks for it once per draw.
+    static RenderManager& instance() {
+        static RenderManager manager;
+        return manager;
+    }
     // The settings and capabilities as properties of "RenderManager".
     static void registerProperties();
 
@@ -76,9 +80,13 @@ public:
 
     // Vertex batches and submission.
     VertexBatch* vertexBatch(u64 sortKey, u32 floatCapacity, u32 indexCapacity);
-    VertexBatch* findBatch(u64 sortKey) { return vertexBatch(sortKey, 0, 0); }
+    VertexBatch* findBatch(u64 sortKey);
     void markBatchDirty(u64 sortKey);
     u32 reserveVertices(u32 cameraMask, RenderQueueEntry& entry, f32*& room, u32 vertexCount);
+    // As reserveVertices, for vertices the caller writes already moved by
+    // the entry's transform: the draw is queued with the identity, so that
+    // such draws of one kind can go out as one draw call.
+    u32 reserveWorldVertices(u32 cameraMask, RenderQueueEntry& entry, f32*& room, u32 vertexCount);
     u32 addVertices(u32 cameraMask, RenderQueueEntry& entry, const f32* vertices, u32 vertexCount);
     // Indices are 16-bit: an indexed draw whose vertices would lie past
     // vertex 65535 of its batch is refused (null rooms, the return value
@@ -137,6 +145,11 @@ private:
     RenderManager() = default;
 
     std::map<u64, std::unique_ptr<VertexBatch>> batchMap;
+    // The batch asked for last: a frame asks for the same one many times in
+    // a row. Batches are only removed all at once (shutdown).
+    u64 lastBatchKey = 0;
+    VertexBatch* lastBatch = nullptr;
+    u32 queueVertices(u32 cameraMask, RenderQueueEntry& entry, f32*& room, u32 vertexCount, bool inWorld);
     std::map<Symbol, std::unique_ptr<Camera2D>, bool (*)(const Symbol&, const Symbol&)> camerasByName{
         &RenderManager::nameLess};
     std::vector<Camera2D*> list;

@@ -1,6 +1,7 @@
 #include "graphics/Renderer2D.h"
 
 #include <algorithm>
+#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include "components/rendering/RenderBase2D.h"
 #include "componentsystem/StartupCallbacks.h"
@@ -104,6 +105,102 @@ M44f drawMatrix(const M23f& transform) {
     return m;
 }
 
+// What one queued draw draws from its batch: a range of vertices, or of
+// indices, none (a draw index past the batch's draws), and how often.
+struct DrawRange {
+    bool indexed = false;
+    bool drawn = false;
+    i32 first = 0;
+    i32 count = 0;
+    u32 instances = 0;
+};
+
+DrawRange rangeOf(const QueuedDraw& draw, const VertexBatch& batch) {
+    DrawRange range;
+    if (draw.indexCount != 0) {
+        range.indexed = range.drawn = true;
+        range.first = draw.firstIndex;
+        range.count = draw.indexCount;
+    } else if (draw.drawIndex + 1 < batch.drawStarts.size()) {
+        range.drawn = true;
+        range.first = batch.drawStarts[draw.drawIndex];
+        range.count = batch.drawStarts[draw.drawIndex + 1] - range.first;
+        range.instances = draw.instanceCount;
+    }
+    return range;
+}
+
+// Vertices per primitive of the modes whose primitives stand alone, so
+// that two ranges of them drawn as one give the same primitives; 0 for the
+// strips, fans and loops, whose primitives share vertices across the range.
+u32 primitiveSize(u32 mode) {
+    switch (mode) {
+    case GL_POINTS:
+        return 1;
+    case GL_LINES:
+        return 2;
+    case GL_TRIANGLES:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+// Draws gathered into one draw call: the first one's state is in force.
+struct DrawRun {
+    const QueuedDraw* head = nullptr;
+    u32 mode = 0;
+    DrawRange range;
+    i32 count = 0;
+
+    static DrawRun single(const QueuedDraw& draw, const DrawRange& range) {
+        DrawRun run;
+        if (range.drawn) {
+            run.head = &draw;
+            run.mode = Renderer2D::keyField(draw.sortKey, Renderer2D::PrimitiveField);
+            run.range = range;
+            run.count = range.count;
+        }
+        return run;
+    }
+    // The draw call, once; nothing for an empty run.
+    void issue(VertexBatch& batch) {
+        if (!head)
+            return;
+        if (range.indexed)
+            batch.buffer.drawElements(mode, count, batch.indices.at(static_cast<u32>(range.first)));
+        else if (range.instances != 0)
+            batch.buffer.drawArraysInstanced(mode, range.first, count, static_cast<i32>(range.instances));
+        else
+            batch.buffer.drawArrays(mode, range.first, count);
+        head = nullptr;
+    }
+};
+
+bool sameBits(const M23f& a, const M23f& b) { return std::memcmp(&a, &b, sizeof(M23f)) == 0; }
+bool sameBits(const color4f& a, const color4f& b) { return std::memcmp(&a, &b, sizeof(color4f)) == 0; }
+
+// Whether the draw can be added to the run: drawing the two as one call
+// must give what drawing them one after the other gives. So nothing that
+// is sent or switched between two draws may differ (texture, primitive
+// mode, transform, colour, and u_id where the program reads it; program,
+// material and batch are the bucket's), the draw must continue the run's
+// range exactly, and the primitives must stand alone, the run holding
+// whole ones. Instanced draws stay apart.
+bool canJoin(const DrawRun& run, u64 previousDrawKey, const QueuedDraw& draw, const DrawRange& range, bool sameId) {
+    if (!run.head || !range.drawn || range.instances != 0 || run.range.instances != 0 || !sameId)
+        return false;
+    constexpr u64 switchedPerDraw = Renderer2D::textureChangeMask | Renderer2D::fieldMask(Renderer2D::PrimitiveField);
+    if ((previousDrawKey ^ draw.sortKey) & switchedPerDraw)
+        return false;
+    const u32 size = primitiveSize(run.mode);
+    if (size == 0 || run.count % static_cast<i32>(size) != 0)
+        return false;
+    if (range.indexed != run.range.indexed || range.first != run.range.first + run.count)
+        return false;
+    return sameBits(draw.transform, run.head->transform) && sameBits(draw.colour, run.head->colour);
+}
+
 // The wrap names materials and renderers are read and written with exist
 // before any resource file is.
 struct RegisterWrapModeAtStartup {
@@ -148,10 +245,6 @@ void Renderer2D::setKeyAttributes(u64& key, const Material* material) {
     setKeyField(key, TexcoordField, shader && shader->texcoordLocation() >= 0 ? 1 : 0);
 }
 
-u32 Renderer2D::vertexStride(u64 key) {
-    return 3 + (keyField(key, TexcoordField) ? 2 : 0) + (keyField(key, ColourField) ? 4 : 0);
-}
-
 u32 Renderer2D::textureSlot(u32 glTextureName) { return textureSlots().slotOf(glTextureName); }
 u32 Renderer2D::programSlot(u32 glProgramName) { return programSlots().slotOf(glProgramName); }
 u32 Renderer2D::textureName(u32 slot) { return textureSlots().nameOf(slot); }
@@ -169,13 +262,18 @@ Renderer2D::~Renderer2D() {
             static_cast<int>(maxTextureChanges));
 }
 
-void Renderer2D::add(const QueuedDraw& draw) {
-    Bucket& bucket = queue[draw.sortKey & bucketKeyMask];
-    if (bucket.fill < bucket.draws.size())
-        bucket.draws[bucket.fill] = draw;
-    else
-        bucket.draws.push_back(draw);
-    ++bucket.fill;
+QueuedDraw& Renderer2D::slotFor(u64 sortKey) {
+    // Buckets are never removed while the renderer lives, so a pointer to
+    // one stays good.
+    const u64 key = sortKey & bucketKeyMask;
+    if (key != lastBucketKey || !lastBucket) {
+        lastBucket = &queue[key];
+        lastBucketKey = key;
+    }
+    Bucket& bucket = *lastBucket;
+    if (bucket.fill == bucket.draws.size())
+        bucket.draws.emplace_back();
+    return bucket.draws[bucket.fill++];
 }
 
 void Renderer2D::clear() {
@@ -291,34 +389,44 @@ void Renderer2D::renderBucket(Camera2D* camera, u64 key, Bucket& bucket, u32 pas
     }
     const M44f layer = layerMatrix(*camera, keyField(key, LayerField));
     u64 previousDrawKey = reservedKey;
+    DrawRun run;
+    // The u_id sent last in this bucket, if any: a draw without an owner
+    // leaves the value in force.
+    bool idSent = false;
+    u32 currentId = 0;
     for (std::size_t i = 0; i < bucket.fill; ++i) {
         const QueuedDraw& draw = bucket.draws[i];
         if ((drawClass(draw) & passes) == 0)
             continue;
         if (keyField(draw.sortKey, TextureField) == textureOverflowSlot)
             continue;
+        const bool hooked = draw.owner && draw.owner->hooksDraw();
+        const DrawRange range = rangeOf(draw, *batch);
+        const bool sameId = idLocation < 0 || !draw.owner || (idSent && draw.owner->drawId() == currentId);
+        if (mergeDraws && !hooked && canJoin(run, previousDrawKey, draw, range, sameId)) {
+            run.count += range.count;
+            previousDrawKey = draw.sortKey;
+            continue;
+        }
+        run.issue(*batch);
         switchTexture(previousDrawKey, draw.sortKey, material, counter);
         GL::setUniformMatrix4(mvpLocation, layer * drawMatrix(draw.transform));
         GL::setUniform(blendColourLocation, draw.colour.r, draw.colour.g, draw.colour.b, draw.colour.a);
         if (draw.owner) {
-            GL::setUniform(idLocation, static_cast<i32>(draw.owner->drawId()));
+            currentId = draw.owner->drawId();
+            idSent = true;
+            GL::setUniform(idLocation, static_cast<i32>(currentId));
+        }
+        if (hooked) {
             draw.owner->preRender();
-        }
-        const GLenum mode = keyField(draw.sortKey, PrimitiveField);
-        if (draw.indexCount != 0) {
-            batch->buffer.drawElements(mode, draw.indexCount, batch->indices.at(static_cast<u32>(draw.firstIndex)));
-        } else if (draw.drawIndex + 1 < batch->drawStarts.size()) {
-            const i32 first = batch->drawStarts[draw.drawIndex];
-            const i32 count = batch->drawStarts[draw.drawIndex + 1] - first;
-            if (draw.instanceCount != 0)
-                batch->buffer.drawArraysInstanced(mode, first, count, static_cast<i32>(draw.instanceCount));
-            else
-                batch->buffer.drawArrays(mode, first, count);
-        }
-        if (draw.owner)
+            DrawRun::single(draw, range).issue(*batch);
             draw.owner->postRender(draw.sortKey);
+        } else {
+            run = DrawRun::single(draw, range);
+        }
         previousDrawKey = draw.sortKey;
     }
+    run.issue(*batch);
     maxTextureChanges = std::max(maxTextureChanges, counter);
     previousBucketKey = key;
 }

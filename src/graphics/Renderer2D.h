@@ -132,7 +132,9 @@ public:
     static bool setKeyMaterial(u64& key, const Material* material);
     static void setKeyAttributes(u64& key, const Material* material);
     // Floats per vertex: 3, +2 with texture coordinates, +4 with colour.
-    static u32 vertexStride(u64 key);
+    static u32 vertexStride(u64 key) {
+        return 3 + (keyField(key, TexcoordField) ? 2 : 0) + (keyField(key, ColourField) ? 4 : 0);
+    }
 
     // Slots of the key fields. A name keeps its slot until released; the
     // texture and shader resources release theirs as their GL objects go.
@@ -153,7 +155,11 @@ public:
     Renderer2D(const Renderer2D&) = delete;
     Renderer2D& operator=(const Renderer2D&) = delete;
 
-    void add(const QueuedDraw& draw);
+    void add(const QueuedDraw& draw) { slotFor(draw.sortKey) = draw; }
+    // The next record of the bucket of the key, for the caller to fill
+    // (every field): a record built in place is not first built and then
+    // copied.
+    QueuedDraw& slotFor(u64 sortKey);
     // Every bucket emptied; buckets and storage stay.
     void clear();
     // The whole queue for the camera, then cleared.
@@ -174,10 +180,18 @@ public:
     u32 maxBuckets = 0;
     u32 maxTextureChanges = 0;
 
+    // Consecutive draws of a bucket that change nothing between them go out
+    // as one draw call over their joined ranges (see canJoin in the
+    // source). Off: one draw call per draw.
+    bool mergeDraws = true;
+
 private:
     void renderBucket(Camera2D* camera, u64 key, Bucket& bucket, u32 passes, u64& previousBucketKey, u32& counter);
 
     std::map<u64, Bucket> queue;
+    // The bucket the last draw went to: draws of one kind come in runs.
+    u64 lastBucketKey = reservedKey;
+    Bucket* lastBucket = nullptr;
     // Uniform locations of the program in use.
     i32 mvpLocation = -1, blendColourLocation = -1, idLocation = -1;
     void* currentBatch = nullptr;

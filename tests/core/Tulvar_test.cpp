@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+#include "componentsystem/UpdatePhase.h"
 #include "core/EngineServices.h"
 #include "core/EventManager.h"
 #include "core/Symbol.h"
@@ -41,7 +42,10 @@ public:
         ++inputCalls;
         if (onInput) onInput();
     }
-    void updatePhase(u32 phase) override { log.push_back("phase " + std::to_string(phase)); }
+    void updatePhase(u32 phase) override {
+        log.push_back("phase " + std::to_string(phase));
+        if (onPhase) onPhase(phase);
+    }
     void stepPhysics(f32 dt) override {
         log.push_back("physics");
         physicsSteps.push_back(dt);
@@ -58,6 +62,7 @@ public:
     bool savingDisabled = false;
     u32 inputCalls = 0;
     std::function<void()> onInput;
+    std::function<void(u32)> onPhase;
 };
 
 class RecordingGame : public TulvarGame {
@@ -246,6 +251,48 @@ TEST_F(EngineFixture, AQuitOrALevelChangeDuringInputEndsTheFrame) {
     services.log.clear();
     frame(0.001);
     EXPECT_EQ(services.log.back(), "updateTasks");
+}
+
+// The log tells once when a level is on the screen: after the third frame
+// presented since the level changed. A level change, whether it cuts the
+// frame (during input) or comes later in it (a level's own logic), starts
+// the count again; frozen frames are presented too.
+TEST_F(EngineFixture, TheLogSaysOnceWhenALevelsFirstFramesArePresented) {
+    enum Change { None, DuringInput, DuringLogic };
+    // How often the line was logged over the frames; the first frame
+    // changes the level as asked.
+    auto linesOver = [&](int frames, Change change) {
+        ::testing::internal::CaptureStdout();
+        for (int i = 0; i < frames; ++i) {
+            const Change now = i == 0 ? change : None;
+            services.onInput = [&, now] {
+                if (now == DuringInput) engine.skipFrame();
+            };
+            services.onPhase = [&, now](u32 phase) {
+                if (now == DuringLogic && phase == static_cast<u32>(UpdatePhase::FrameLogic)) engine.skipFrame();
+            };
+            frame(0.001);
+        }
+        services.onInput = nullptr;
+        services.onPhase = nullptr;
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        const std::string line = "First 3 frames of the level presented";
+        int count = 0;
+        for (std::size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + 1)) ++count;
+        return count;
+    };
+    startAt(100.0);
+    EXPECT_EQ(0, linesOver(2, None));
+    EXPECT_EQ(1, linesOver(1, None));
+    EXPECT_EQ(0, linesOver(5, None)) << "logged again without a level change";
+    for (Change change : {DuringInput, DuringLogic}) {
+        EXPECT_EQ(0, linesOver(3, change)) << change;
+        EXPECT_EQ(1, linesOver(1, None)) << change;
+    }
+    EXPECT_EQ(0, linesOver(1, DuringInput));
+    engine.setFrozen(true);
+    EXPECT_EQ(1, linesOver(3, None)) << "frozen frames";
+    engine.setFrozen(false);
 }
 
 TEST_F(EngineFixture, SteadyFramesOfOneFiftiethRunThreeOrFourStepsAveragingThreePointSix) {

@@ -171,8 +171,8 @@ bool near(const Colour& c, const Colour& expected, double tolerance) {
 
 // One run of the program on the demo level: started with a fresh home
 // folder (and the settings file given, if any), the window found, the level
-// loaded and drawn for a few frames, the screen captured; then the window
-// closed the way a window manager does.
+// loaded and its first frames presented (the program logs that), the screen
+// captured; then the window closed the way a window manager does.
 class DemoRun {
 public:
     ~DemoRun() {
@@ -199,24 +199,26 @@ public:
         pid = startProgram(home.path());
         if (pid <= 0) return "the program did not start";
 
-        // The window appears and the level loads (the emulated 32-bit
-        // program needs a while).
-        bool loaded = false;
-        const auto deadline = Clock::now() + std::chrono::seconds(180);
-        while ((!window || !loaded) && Clock::now() < deadline && isAlive(pid)) {
+        // The window appears, the level loads and its first frames reach the
+        // screen. The emulated 32-bit program with post-processing on can
+        // take 25 s and more to its first graded picture, so the limit is
+        // generous: a slow machine only makes the test slower.
+        bool loaded = false, shown = false;
+        const auto deadline = Clock::now() + std::chrono::seconds(150);
+        while ((!window || !shown) && Clock::now() < deadline && isAlive(pid)) {
             if (!window) window = KestraneTest::findNewWindow(display, windowTitle, windowsBefore);
             const std::string text = readAll(logPath());
+            const std::size_t took = text.find("\n------------- Loading took ");
             loaded = text.find("\n0: Loading level Level.demo of kind Level\n") != std::string::npos &&
-                     text.find("\n------------- Loading took ") != std::string::npos;
-            if (!window || !loaded) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                     took != std::string::npos;
+            shown = loaded && text.find(KestraneTest::levelShownLine, took) != std::string::npos;
+            if (!window || !shown) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        if (!window || !loaded)
-            return std::string(window ? "the demo level did not load" : "the program's window did not appear") +
-                   "\n" + readAll(logPath());
-        // A few frames to draw the level.
-        std::this_thread::sleep_for(std::chrono::seconds(sizeof(void*) == 4 ? 8 : 2));
-        if (!isAlive(pid)) return "the program stopped on its own\n" + readAll(home.path() + "stderr.txt");
-
+        if (!window || !shown)
+            return std::string(!window  ? "the program's window did not appear"
+                               : loaded ? "the demo level's first frames were not presented"
+                                        : "the demo level did not load") +
+                   "\n" + readAll(logPath()) + readAll(home.path() + "stderr.txt");
         XWindowAttributes attributes{};
         XGetWindowAttributes(display, window, &attributes);
         Window child = 0;

@@ -61,7 +61,7 @@ TEST(Program, StartsRunsFramesAndStopsWhenItsWindowIsClosed) {
 
     // The window appears (the emulated 32-bit program needs a while).
     Window window = 0;
-    const auto deadline = Clock::now() + std::chrono::seconds(120);
+    const auto deadline = Clock::now() + std::chrono::seconds(150);
     while (!window && Clock::now() < deadline && isAlive(pid)) {
         window = KestraneTest::findNewWindow(display, windowTitle, windowsBefore);
         if (!window) std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -74,9 +74,22 @@ TEST(Program, StartsRunsFramesAndStopsWhenItsWindowIsClosed) {
         FAIL() << "the program's window did not appear";
     }
 
-    // Frames run for a while; the program stays up on its own.
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    ASSERT_TRUE(isAlive(pid)) << "the program stopped before its window was closed";
+    // The level's first frames are presented (the program logs that), and
+    // the program stays up on its own.
+    const std::string logPath = home.path() + ".wings-of-kestrane/Tulvar.log";
+    bool shown = false;
+    while (!shown && Clock::now() < deadline && isAlive(pid)) {
+        shown = KestraneTest::readAll(logPath).find(KestraneTest::levelShownLine) != std::string::npos;
+        if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (!shown || !isAlive(pid)) {
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        XCloseDisplay(display);
+        FAIL() << (shown ? "the program stopped before its window was closed" : "no frames were presented") << "\n"
+               << KestraneTest::readAll(logPath);
+    }
 
     // Close it the way a window manager does.
     KestraneTest::sendCloseRequest(display, window);

@@ -49,11 +49,11 @@ protected:
     void TearDown() override { ::testing::GTEST_FLAG(death_test_style) = savedStyle; }
 
     // Runs the body with the window and the engine open. Under
-    // AddressSanitizer it runs in a child process that ends without the
-    // leak report, as the other drawing tests do: a process whose software
-    // driver threads are still running at exit can crash the leak
-    // checker's stop-the-world tracer. The child's failures are printed by
-    // the test framework and fail its exit code.
+    // AddressSanitizer it runs in a child process that ends with _Exit, as
+    // the other drawing tests do: a process whose software driver threads
+    // are still running at exit can crash the leak checker's stop-the-world
+    // tracer. The child checks for leaks itself once the window is closed.
+    // Its failures are printed by the test framework and fail its exit code.
     template <class Body> void run(Body body) {
 #if defined(__SANITIZE_ADDRESS__)
         EXPECT_EXIT(
@@ -62,6 +62,7 @@ protected:
                 if (!::testing::Test::HasFatalFailure())
                     body();
                 close();
+                EXPECT_FALSE(KestraneTest::childLeaked()) << "memory leaked (the leak report is above)";
                 std::fflush(stdout);
                 std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
             },

@@ -125,15 +125,17 @@ public:
         return poll(&end, 1, 0) == 1 && (end.revents & POLLERR) == 0;
     }
 
-    // Runs the step (a drain, a handler update) until the test holds, for at
-    // most five seconds: the readers run on their own threads.
+    // Runs the step (a drain, a handler update) until the test holds: the
+    // readers run on their own threads. The limit is generous (an emulated
+    // or sanitized build on a busy machine is slow); only a fault reaches it.
     static bool waitFor(const std::function<bool()>& test, const std::function<void()>& step = padDrainEvents) {
-        for (int i = 0; i < 5000; ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (true) {
             if (step) step();
             if (test()) return true;
+            if (std::chrono::steady_clock::now() >= deadline) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        return false;
     }
 
 private:

@@ -104,7 +104,8 @@ protected:
         return std::string(what) + " " + std::to_string(controller) + " " + std::to_string(button);
     }
 
-    // Runs handler updates until the test holds (at most five seconds).
+    // Runs handler updates until the test holds (with the generous limit of
+    // FakeGamePads::waitFor).
     static bool updateUntil(const std::function<bool()>& test) {
         return FakeGamePads::waitFor(test, [] { GamePadHandler::instance().update(); });
     }

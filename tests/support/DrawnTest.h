@@ -4,12 +4,12 @@
 // start and taken down again, and the window's pixels read back.
 //
 // Under AddressSanitizer each test draws in a child process that reports
-// what it found and ends without the leak report: once the software
-// driver's drawing threads have run, the leak checker's scan of their
-// thread-local blocks can crash it ("Tracer caught signal 11" in its pointer
-// scan, in some runs). The drawing's own bookkeeping is checked for leaks by
-// the headless tests; the display tests that run in their own process keep
-// the leak check. Without the sanitizer the test draws in its own process.
+// what it found and ends with _Exit, skipping the leak check at exit (after
+// the software driver's threads have run, its scan of their thread-local
+// blocks can crash: "Tracer caught signal 11", in some runs). The child
+// runs the leak check itself once the window is closed and the engine is
+// down, so a leak of the test or the engine fails the test. Without the
+// sanitizer the test draws in its own process.
 //
 //   class SpritesGL : public KestraneTest::DrawnTest {
 //   protected:
@@ -55,6 +55,9 @@
 #include "resources/TextureManager.h"
 #include "support/GlWindow.h"
 #include "support/TempDir.h"
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace KestraneTest {
 
@@ -188,6 +191,18 @@ inline void queueQuad(const TUL::Material* material, TUL::u32 layer, const TUL::
     const TUL::f32 z = TUL::Layer::depth(layer, 0.0f);
     const TUL::f32 vertices[] = {rect.x, rect.y, z, rect.x, rect.w, z, rect.z, rect.y, z, rect.z, rect.w, z};
     TUL::RenderManager::instance().addVertices(TUL::RenderManager::allCameras, entry, vertices, 4);
+}
+
+// For a drawn test's child process, which ends with _Exit (no exit
+// handlers, so no leak check at exit): the leak check, run at once, with
+// the window closed and the engine taken down. True when it found leaks
+// (reported on standard error); false without the leak checker.
+inline bool childLeaked() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __lsan_do_recoverable_leak_check() != 0;
+#else
+    return false;
+#endif
 }
 
 // A fixture whose tests draw into a window of 256 x 144 pixels. A test
@@ -325,6 +340,7 @@ private:
         if (open(problems))
             body(problems);
         close();
+        problems.check(!childLeaked(), "memory leaked (the leak report is above)");
         std::fputs(problems.text.c_str(), stderr);
         std::fflush(stderr);
         std::_Exit(problems.text.empty() ? 0 : 1);

@@ -17,6 +17,10 @@
 
 namespace KestraneTest {
 
+// What the program logs once a level's first frames are on the screen: an
+// end-to-end test waits for it before it looks at the screen.
+inline constexpr const char* levelShownLine = "\n------------- First 3 frames of the level presented -------------\n";
+
 // Starts the program in the source tree (where its data folder is); the
 // 32-bit program runs under the emulator. With an output folder, its
 // standard output and error go to "stdout.txt" and "stderr.txt" there.

@@ -30,6 +30,9 @@ void GradientRenderer::onInitStage(const Component::Def* def, u32 stage) {
         blendcolorTop = color4f(1.0f, 1.0f, 1.0f, 1.0f);
         blendcolorBottom = color4f(0.0f, 0.0f, 0.0f, 1.0f);
         m_scaleLocation = m_topLocation = m_bottomLocation = -1;
+        // The shader tells the quad's upper edge from its lower one by the
+        // sign of the vertex's own y.
+        keepLocalVertices();
     } else if (stage == 1) {
         setMaterial(FixedSymbol("gradient"));
         drawEntry.owner = this;

@@ -30,6 +30,7 @@ public:
     // values to their uniforms. A uniform the shader lacks (location -1)
     // is left out.
     void preRender() override;
+    bool hooksDraw() const override { return true; }
     // The pass from the bottom colour's alpha, then the sprite's submission.
     void update(u32 phase) override;
 

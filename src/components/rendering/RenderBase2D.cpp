@@ -64,6 +64,8 @@ void RenderBase2D::onInitStage(const Component::Def* def, u32 stage) {
         m_useNodeTransform = true;
         needsCamera = true;
         m_formatWarnedMaterial = 0;
+        m_keepLocalVertices = false;
+        m_lastDrawIndex = noDraw;
     } else if (stage == 2) {
         if (drawEntry.colour.a < 1.0f && m_node)
             m_node->setBlendable(true);
@@ -234,6 +236,14 @@ u32 RenderBase2D::cameraMask(f32 viewScale) const {
     return m_node->visibleCameraMaskScaled(true, viewScale);
 }
 
+void RenderBase2D::prefetchNode() const {
+    if (!m_node)
+        return;
+    const char* node = reinterpret_cast<const char*>(m_node);
+    for (std::size_t offset = 0; offset < sizeof(Node); offset += 64)
+        __builtin_prefetch(node + offset);
+}
+
 void RenderBase2D::refreshRenderTransform() {
     Node* node = m_node;
     if (!node)
@@ -248,7 +258,7 @@ u32 RenderBase2D::drawId() const { return static_cast<u32>(handle().value()); }
 
 namespace TUL {
 
-bool RenderBase2D::keyHasVertexFormat(u32 floatsPerVertex) {
+bool RenderBase2D::reportVertexFormat(u32 floatsPerVertex) {
     const u32 stride = Renderer2D::vertexStride(drawEntry.sortKey);
     if (stride == floatsPerVertex)
         return true;

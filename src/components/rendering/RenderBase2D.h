@@ -53,9 +53,12 @@ public:
     const Component::Def* defaultDef() const override;
 
     // Called by the renderer around the draw of an entry whose owner is this
-    // component.
+    // component. A class that overrides either also overrides hooksDraw:
+    // the renderer calls them only for owners that say so, and draws of
+    // owners that don't may go out joined with their neighbours.
     virtual void preRender() {}
     virtual void postRender(u64 /*sortKey*/) {}
+    virtual bool hooksDraw() const { return false; }
     // Sort-key field 5: the entry is drawn in the blended pass.
     virtual bool transparent() const;
     virtual void setTransparent(bool transparent);
@@ -103,6 +106,11 @@ public:
     // size on each side.
     u32 cameraMask(f32 viewScale) const;
 
+    // Asks for all of the node's memory at once, before the camera test:
+    // the test reads several parts of the node one after the other, and
+    // each would otherwise wait for the one before to come from memory.
+    void prefetchNode() const;
+
     // The per-frame node pass: the node's layer into the sort key and its
     // world transform (or the identity) into the draw record.
     void refreshRenderTransform();
@@ -115,7 +123,9 @@ public:
     // another format would have it read past the renderer's array or in the
     // wrong layout. True when the key's vertex stride is floatsPerVertex;
     // otherwise false and one log line per renderer and material.
-    bool keyHasVertexFormat(u32 floatsPerVertex);
+    bool keyHasVertexFormat(u32 floatsPerVertex) {
+        return Renderer2D::vertexStride(drawEntry.sortKey) == floatsPerVertex || reportVertexFormat(floatsPerVertex);
+    }
 
     RenderQueueEntry drawEntry;
     // Off: the node counts as seen by every camera.
@@ -127,6 +137,9 @@ protected:
     void applyRenderDef(const Def& def);
     // The material into the sort key and its vertex batch created.
     void applyMaterialToKey(const Material* material);
+    // keyHasVertexFormat's answer for a key of another format: the log line
+    // (once per material), then false.
+    bool reportVertexFormat(u32 floatsPerVertex);
 
     Material* m_material = nullptr;
     Material* m_materialInstance = nullptr;
@@ -146,12 +159,29 @@ public:
     // it early in each frame, so an index left from an earlier frame (whose
     // batch now holds other renderers' vertices) is never taken.
     static constexpr u32 noDraw = 0xFFFFFFFFu;
-    void noteDraw(u32 drawIndex) { m_lastDrawIndex = drawIndex; }
+    // inWorld: the vertices were handed over already moved by the draw
+    // record's transform (and queued with the identity).
+    void noteDraw(u32 drawIndex, bool inWorld = false) {
+        m_lastDrawIndex = drawIndex;
+        m_lastDrawInWorld = inWorld;
+    }
     void forgetLastDraw() { m_lastDrawIndex = noDraw; }
     u32 lastDrawIndex() const { return m_lastDrawIndex; }
+    bool lastDrawInWorld() const { return m_lastDrawIndex != noDraw && m_lastDrawInWorld; }
+
+    // Renderers that can hand over their vertices already moved by their
+    // transform (sprites, so that many of them go out as one draw call) keep
+    // them in their own space once asked to: a render clone draws its
+    // source's vertices under its own transform, and a shader may read the
+    // positions in the renderer's own space (the gradient's). Until the
+    // component is reused.
+    void keepLocalVertices() { m_keepLocalVertices = true; }
+    bool keepsLocalVertices() const { return m_keepLocalVertices; }
 
 private:
     u32 m_lastDrawIndex = noDraw;
+    bool m_lastDrawInWorld = false;
+    bool m_keepLocalVertices = false;
 };
 
 } // namespace TUL

@@ -1,5 +1,6 @@
 #include "components/rendering/RenderClone.h"
 
+#include <cmath>
 #include "componentsystem/ComponentManager.h"
 #include "core/Node.h"
 #include "core/properties/PropertyRegistrar.h"
@@ -12,6 +13,22 @@ TUL_REGISTER_COMPONENT(RenderClone, UpdatePhase::FrameAnimation | UpdatePhase::F
 
 namespace {
 enum Warning : u32 { noOriginal = 1, noNode = 2, noRenderer = 4, otherBatch = 8 };
+
+// to x from^-1: what takes points placed by `from` to where `to` places
+// them. False when `from` flattens the plane (no such transform).
+bool relativeTransform(const M23f& to, const M23f& from, M23f& out) {
+    const f32* f = MathUtils::m23Data(from);
+    const f32 det = f[0] * f[3] - f[2] * f[1];
+    if (det == 0.0f || !std::isfinite(det))
+        return false;
+    // The inverse of from: linear part and translation.
+    const f32 ia = f[3] / det, ib = -f[1] / det, ic = -f[2] / det, id = f[0] / det;
+    const f32 itx = -(ia * f[4] + ic * f[5]), ity = -(ib * f[4] + id * f[5]);
+    const f32* t = MathUtils::m23Data(to);
+    out = MathUtils::m23(t[0] * ia + t[2] * ib, t[1] * ia + t[3] * ib, t[0] * ic + t[2] * id, t[1] * ic + t[3] * id,
+                         t[0] * itx + t[2] * ity + t[4], t[1] * itx + t[3] * ity + t[5]);
+    return true;
+}
 } // namespace
 
 void RenderClone::registerProperties() {
@@ -65,6 +82,9 @@ void RenderClone::findSource() {
     }
     m_sourceNode = node->handle();
     m_source = renderer->handle();
+    // The clone draws the source's vertices under its own transform: they
+    // must stay in the source's own space.
+    renderer->keepLocalVertices();
     // The source's draw record, but the clone's own colour, layer and
     // transform: it shows the source's vertices where its own node is.
     const color4f colour = drawEntry.colour;
@@ -109,6 +129,13 @@ void RenderClone::queueSourceDraw() {
         return;
     }
     QueuedDraw draw(drawIndex, drawEntry);
+    if (renderer->lastDrawInWorld()) {
+        // Queued before the source was asked to keep its vertices local
+        // (both began in this frame): its vertices carry its transform,
+        // which the clone's replaces.
+        if (!relativeTransform(drawEntry.transform, own.transform, draw.transform))
+            return;
+    }
     // The range the source drew this frame, and its hooks while it lives.
     draw.firstIndex = own.firstIndex;
     draw.indexCount = own.indexCount;

@@ -11,6 +11,7 @@
 #include "graphics/RenderManager.h"
 #include "resources/Material.h"
 #include "resources/TextureManager.h"
+#include "utils/MathUtils.h"
 
 namespace TUL {
 
@@ -21,8 +22,42 @@ namespace {
 // Floats per vertex of a sprite's quad: position with depth, then texture
 // coordinates.
 constexpr u32 quadStride = 5;
-// The GL drawing mode of the sort key's primitive field.
+// The GL drawing modes of the sort key's primitive field.
 constexpr u32 primitiveTriangleStrip = 5;
+constexpr u32 primitiveTriangles = 4;
+// The quad goes out as its two triangles, the ones its strip makes, in the
+// same order and turn: corners 0 1 2, then 2 1 3. Separate triangles, unlike
+// strips, can be drawn many quads to one call.
+constexpr u32 triangleCorners[6] = {0, 1, 2, 2, 1, 3};
+constexpr u32 triangleVertices = 6;
+
+// The quad's two triangles, each corner moved by the transform (x' = a x +
+// c y + tx, y' = b x + d y + ty) or left as it is without one.
+void writeTriangles(f32* out, const f32* quad, const M23f* transform) {
+    f32 x[4], y[4];
+    if (transform) {
+        const f32* t = MathUtils::m23Data(*transform);
+        for (u32 j = 0; j < 4; ++j) {
+            const f32* corner = quad + j * quadStride;
+            x[j] = t[0] * corner[0] + t[2] * corner[1] + t[4];
+            y[j] = t[1] * corner[0] + t[3] * corner[1] + t[5];
+        }
+    } else {
+        for (u32 j = 0; j < 4; ++j) {
+            x[j] = quad[j * quadStride];
+            y[j] = quad[j * quadStride + 1];
+        }
+    }
+    for (u32 j : triangleCorners) {
+        const f32* corner = quad + j * quadStride;
+        out[0] = x[j];
+        out[1] = y[j];
+        out[2] = corner[2];
+        out[3] = corner[3];
+        out[4] = corner[4];
+        out += quadStride;
+    }
+}
 } // namespace
 
 // ---- SpriteRendererBase -------------------------------------------------------------
@@ -154,6 +189,7 @@ void SpriteRenderer::onInitStage(const Component::Def* def, u32 stage) {
     if (stage == 0) {
         m_size = V2f(1.0f, 1.0f);
         m_textureScale = V2f(1.0f, 1.0f);
+        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, primitiveTriangles);
     } else if (stage == 1) {
         if (m_node) {
             EventManager& events = EventManager::instance();
@@ -245,6 +281,7 @@ void SpriteRenderer::updateTexCoords() {
 }
 
 void SpriteRenderer::update(u32 /*phase*/) {
+    prefetchNode();
     if (!m_texture)
         return;
     if (!keyHasVertexFormat(quadStride))
@@ -252,7 +289,15 @@ void SpriteRenderer::update(u32 /*phase*/) {
     const u32 mask = cameraMask();
     if (mask == 0)
         return;
-    noteDraw(RenderManager::instance().addVertices(mask, drawEntry, m_vertices, 4));
+    RenderManager& renderer = RenderManager::instance();
+    f32* room = nullptr;
+    if (keepsLocalVertices()) {
+        noteDraw(renderer.reserveVertices(mask, drawEntry, room, triangleVertices), false);
+        writeTriangles(room, m_vertices, nullptr);
+    } else {
+        noteDraw(renderer.reserveWorldVertices(mask, drawEntry, room, triangleVertices), true);
+        writeTriangles(room, m_vertices, &drawEntry.transform);
+    }
 }
 
 } // namespace TUL

@@ -2,8 +2,11 @@
 // Renderers that draw with a texture. SpriteRendererBase binds a texture
 // and one of its frames (a rectangle of the texture, for atlases and
 // animation strips) and puts the texture into the sort key; SpriteRenderer
-// draws one textured quad of its size, centred on its node, as a triangle
-// strip in update phase 2048. Frame-by-frame animation sets `frame`.
+// draws one textured quad of its size, centred on its node, as two
+// triangles in update phase 2048. Frame-by-frame animation sets `frame`.
+// The triangles' vertices are handed over moved by the node's transform,
+// so that many sprites of one texture go out as one draw call, unless the
+// renderer keeps its vertices local (keepLocalVertices).
 #include "components/rendering/RenderBase2D.h"
 #include "core/Symbol.h"
 

@@ -35,7 +35,8 @@ TEST_F(SpriteRendererTest, DefaultDefinitionEndsItsSetUpWithTheBuiltInDefaults) 
     EXPECT_EQ(0u, sprite->frame());
     EXPECT_EQ(Symbol("textured"), sprite->material()) << "the default material draws no texture";
     EXPECT_TRUE(sprite->transparent());
-    EXPECT_EQ(5u, Renderer2D::keyField(sprite->drawEntry.sortKey, Renderer2D::PrimitiveField));
+    EXPECT_EQ(static_cast<u32>(GL_TRIANGLES),
+              Renderer2D::keyField(sprite->drawEntry.sortKey, Renderer2D::PrimitiveField));
     EXPECT_EQ(5u, Renderer2D::vertexStride(sprite->drawEntry.sortKey));
     const u32 glName = TextureManager::instance().find(FixedSymbol("defaultTexture"))->glName();
     EXPECT_EQ(Renderer2D::textureSlot(glName), Renderer2D::keyField(sprite->drawEntry.sortKey, Renderer2D::TextureField));
@@ -184,11 +185,22 @@ TEST_F(SpriteRendererTest, SubmissionFollowsTheCameraMask) {
     ASSERT_NE(nullptr, draw);
     EXPECT_EQ(nullptr, draw->owner) << "a sprite has no draw hooks";
     EXPECT_EQ(seen->drawEntry.sortKey, draw->sortKey);
-    EXPECT_EQ(V2f(5.0f, 5.0f), MathUtils::m23Translation(draw->transform));
+    // The quad's two triangles (corners 0 1 2, 2 1 3) already moved by the
+    // node, drawn with the identity.
+    EXPECT_EQ(MathUtils::m23Identity(), draw->transform);
+    EXPECT_EQ(V2f(5.0f, 5.0f), MathUtils::m23Translation(seen->drawEntry.transform));
     const VertexBatch* batch = RenderManager::instance().findBatch(seen->drawEntry.sortKey);
-    ASSERT_EQ(20u, batch->vertices.size());
-    for (u32 i = 0; i < 20; ++i)
-        EXPECT_EQ(seen->vertices()[i], batch->vertices.data()[i]) << i;
+    ASSERT_EQ(30u, batch->vertices.size());
+    const u32 corners[6] = {0, 1, 2, 2, 1, 3};
+    for (u32 v = 0; v < 6; ++v) {
+        SCOPED_TRACE(v);
+        const f32* expected = seen->vertices() + 5 * corners[v];
+        const f32* written = batch->vertices.data() + 5 * v;
+        EXPECT_EQ(expected[0] + 5.0f, written[0]);
+        EXPECT_EQ(expected[1] + 5.0f, written[1]);
+        for (u32 k = 2; k < 5; ++k)
+            EXPECT_EQ(expected[k], written[k]) << k;
+    }
 
     // Off screen, invisible or inactive: nothing; without needsCamera the
     // far sprite is drawn too.
@@ -202,7 +214,9 @@ TEST_F(SpriteRendererTest, SubmissionFollowsTheCameraMask) {
     hidden->needsCamera = false;
     ComponentManager::update(static_cast<i32>(UpdatePhase::FrameRender));
     ASSERT_EQ(1u, queued(*camera));
-    EXPECT_EQ(V2f(500.0f, 0.0f), MathUtils::m23Translation(onlyDraw(*camera)->transform));
+    const VertexBatch* far = RenderManager::instance().findBatch(hidden->drawEntry.sortKey);
+    ASSERT_EQ(30u, far->vertices.size());
+    EXPECT_EQ(hidden->vertices()[0] + 500.0f, far->vertices.data()[0]) << "the far sprite's first corner";
 }
 
 // A material that can't draw a textured quad is replaced by "textured" when

@@ -144,9 +144,12 @@ TEST_F(RenderContextGL, CloseRequestFiresTheWindowClosedSignal) {
     int closed = 0;
     InputSignals::onWindowClosed.connect(&closed, [&] { ++closed; });
     sendCloseRequest(static_cast<unsigned long>(context.window()->getSystemHandle()));
-    for (int i = 0; i < 200 && closed == 0; ++i) {
+    // The message comes through the X server: wait for it, with a limit
+    // that only a broken pump reaches.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (closed == 0 && std::chrono::steady_clock::now() < deadline) {
         pump.pump();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (closed == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     InputSignals::onWindowClosed.disconnect(&closed);
     EXPECT_EQ(closed, 1);
