@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 #include <png.h>
@@ -175,6 +176,30 @@ TEST_F(TextureTest, PngChannelsFollowTheFile) {
     ASSERT_TRUE(TUL::ImageDecoder::decode(mappedFile.data(), mappedFile.size(), image, problem)) << problem;
     EXPECT_EQ(4, image.channels);
     EXPECT_EQ((std::vector<unsigned char>{40, 50, 60, 0, 10, 20, 30, 255}), image.pixels);
+}
+
+// The game's own images decode to the very pixels and channels that SOIL
+// gave them before the checked decoders took over.
+TEST_F(TextureTest, TheGamesImagesDecodeAsBefore) {
+    int images = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(KESTRANE_SOURCE_DIR) + "/data")) {
+        const std::string path = entry.path().string();
+        if (!entry.is_regular_file() || path.size() < 4 || path.compare(path.size() - 4, 4, ".png") != 0) continue;
+        SCOPED_TRACE(path);
+        ++images;
+        int w = 0, h = 0, channels = 0;
+        unsigned char* expected = SOIL_load_image(path.c_str(), &w, &h, &channels, SOIL_LOAD_AUTO);
+        ASSERT_NE(nullptr, expected);
+        Image::Image image;
+        std::string problem;
+        EXPECT_TRUE(Image::decode(path.c_str(), image, &problem)) << problem;
+        EXPECT_EQ(TUL::u32(w), image.width);
+        EXPECT_EQ(TUL::u32(h), image.height);
+        EXPECT_EQ(channels, image.channels);
+        EXPECT_TRUE(image.pixels == std::vector<unsigned char>(expected, expected + std::size_t(w) * h * channels));
+        SOIL_free_image_data(expected);
+    }
+    EXPECT_GE(images, 9);
 }
 
 // (c * a + 128) / 256 on 4 channels only.
