@@ -58,7 +58,9 @@ void TextureAtlas::parseSprite(const TiXmlElement& element) {
         if (const char* text = element.Attribute(field.key)) StringUtils::fromStringI16(*field.value, text);
     }
     sprites.push_back(sprite.name);
-    spriteTable().emplace(sprite.name, sprite);
+    if (spriteTable().emplace(sprite.name, sprite).second) {
+        ownSprites.push_back(sprite.name);
+    }
     TUL_LOG("Loading atlas sprite %s", sprite.name.c_str());
 }
 
@@ -78,9 +80,10 @@ void TextureAtlas::acquireTexture() {
 }
 
 void TextureAtlas::releaseSprites() {
-    for (FixedSymbol sprite : sprites) {
+    for (FixedSymbol sprite : ownSprites) {
         spriteTable().erase(sprite);
     }
+    ownSprites.clear();
 }
 
 TextureAtlasManager& TextureAtlasManager::instance() {

@@ -29,7 +29,8 @@ public:
         i16 oX = 0, oY = 0, oW = 0, oH = 0;
     };
     // Sprite name -> sprite, for every loaded atlas. A name keeps the first
-    // sprite registered under it.
+    // sprite registered under it, and goes with the atlas that registered
+    // it (an atlas that only lists the name leaves it).
     static std::map<FixedSymbol, Sprite>& spriteTable();
 
     explicit TextureAtlas(const Definition& definition) : own(definition) {}
@@ -58,6 +59,8 @@ private:
     i32 imageWidth = 0, imageHeight = 0;
     Texture* atlasTexture = nullptr;
     std::vector<FixedSymbol> sprites;
+    // The names whose table entries this atlas registered.
+    std::vector<FixedSymbol> ownSprites;
 };
 
 class TextureAtlasManager : public ResourceManager<TextureAtlas> {

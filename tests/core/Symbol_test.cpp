@@ -84,6 +84,37 @@ TEST_F(SymbolTest, LevelSymbolsNeverEndInsideAUtf8Character) {
     }
 }
 
+// Bytes that start no UTF-8 character (0xC0, 0xC1, 0xF5 to 0xFF) are no cut
+// character: a name ending in them keeps them, as the XML reader does, so
+// it isn't renamed at every save. And every text is a fixed point after one
+// intern: interning the symbol's text again gives the same symbol.
+TEST_F(SymbolTest, OnlyACharacterCutShortIsCutAndInterningIsAFixedPoint) {
+    const std::string a1022(1022, 'a');
+    const struct {
+        std::string text;
+        std::string kept;
+    } cases[] = {
+        {"a\xFF\xFF\xFF", "a\xFF\xFF\xFF"},
+        {"name\xF5", "name\xF5"},
+        {"name\xF8\x80", "name\xF8\x80"},
+        {"name\xC0", "name\xC0"},
+        {"name\xC1", "name\xC1"},
+        {a1022 + "\xFE", a1022 + "\xFE"},
+        // Characters cut short one after another all go, with the blanks
+        // between them.
+        {"caf\xC3\xC3", "caf"},
+        {"caf\xC3 \xC3", "caf"},
+        {"caf\xE2\x82 \xF0\x9F", "caf"},
+        {"caf\xC3 ", "caf"},
+        {"\xC3", ""},
+    };
+    for (const auto& c : cases) {
+        const Symbol once(c.text);
+        EXPECT_EQ(c.kept, std::string(once.c_str())) << c.text;
+        EXPECT_EQ(once, Symbol(std::string(once.c_str()))) << c.text;
+    }
+}
+
 TEST_F(SymbolTest, FixedSymbolsKeepTheirBlanks) {
     FixedSymbol padded(" walk ");
     Symbol bare(" walk ");
