@@ -172,10 +172,12 @@ inline void describeFonts(std::string& out) {
                           static_cast<double>(glyph.width), static_cast<double>(glyph.height), glyph.xoffset,
                           glyph.yoffset, glyph.xadvance, glyph.page);
             out += text;
-            for (const auto& [next, amount] : glyph.kerning) out += " " + std::to_string(next) + ":" + std::to_string(amount);
+            for (const auto& [next, amount] : glyph.kerning)
+                out += " " + std::to_string(next) + ":" + std::to_string(amount);
             out += "\n";
         }
-        for (const auto& [glyphName, code] : font->namedGlyphs()) out += " named " + glyphName + " " + std::to_string(code) + "\n";
+        for (const auto& [glyphName, code] : font->namedGlyphs())
+            out += " named " + glyphName + " " + std::to_string(code) + "\n";
     }
 }
 
