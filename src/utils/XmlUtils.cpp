@@ -88,7 +88,8 @@ LoadResult load(TiXmlDocument* document, const char* path, bool reportMissing, O
         const int reason = errno;
         const bool missing = reason == ENOENT || reason == ENOTDIR;
         if (reportMissing && missing) TUL_LOG("skipping missing file '%s'", path);
-        if (reportMissing && !missing) TUL_LOG("skipping file '%s' that can't be read (%s)", path, std::strerror(reason));
+        if (reportMissing && !missing)
+            TUL_LOG("skipping file '%s' that can't be read (%s)", path, std::strerror(reason));
         errno = reason;
         return missing ? LoadResult::Missing : LoadResult::Unreadable;
     }
