@@ -306,6 +306,14 @@ void AnimationManager::loadBundle(Animation& bundle, const Animation::Definition
     for (const TiXmlElement* child = document.RootElement()->FirstChildElement(); child;
          child = child->NextSiblingElement()) {
         std::unique_ptr<Animation::Definition> entryDefinition(parseDefinition(*child));
+        if (entryDefinition->keyframes.empty()) {
+            // A save writes only entries with keyframes: one without would
+            // be gone after the next save, so the load leaves it out too and
+            // the file loads the same before and after.
+            TUL_LOG("Animation bundle '%s': entry '%s' has no keyframes and is left out", path.c_str(),
+                    entryName(bundle, *entryDefinition).c_str());
+            continue;
+        }
         Animation* existing = find(FixedSymbol(entryName(bundle, *entryDefinition)));
         if (existing && shared.count(existing) != 0) {
             // Made (and moved by its offset) by the animation that loaded it.
@@ -464,7 +472,10 @@ void AnimationManager::saveDefinitions(TiXmlNode& parent, FixedSymbol scope) con
     // One write per bundle file, with the entries of every animation naming it.
     std::set<FixedSymbol> bundlesWritten;
     for (Animation* animation : resourcesOfScope(scope)) {
-        if (!animation->definition()->state.empty()) {
+        // A bundle's entries are written into its file. An animation that a
+        // resource file declared is written back whatever it holds, a state
+        // too: left out, it would be gone after the next save.
+        if (isBuiltIn(*animation)) {
             continue;
         }
         auto* element = new TiXmlElement("animation");

@@ -16,6 +16,7 @@
 #include "core/properties/PropertyManager.h"
 #include "platform/OpenGL/RecordingBackend.h"
 #include "resources/AnimationManager.h"
+#include "resources/FontManager.h"
 #include "resources/ForceGridResourceManager.h"
 #include "resources/ImageDecoder.h"
 #include "resources/Language.h"
@@ -57,6 +58,7 @@ protected:
     }
     void TearDown() override {
         TextureAtlasManager::instance().clear();
+        FontManager::instance().clear();
         TextureManager::instance().clear();
         TextureManager::instance().setDefaultName(savedDefaultName);
         AnimationManager::instance().clear();
@@ -66,7 +68,7 @@ protected:
     }
 
     // A level load's resource step over the fixture files, each with its
-    // scope; what it wrote to standard error.
+    // scope; what it wrote to standard output and error.
     static std::string loadResources(std::vector<SceneManager::ObjectsFile> resourceFiles, const char* kind = "") {
         SceneManager::LevelFiles files;
         files.dataFolder = files.projectFolder = files.globalDataFolder = files.gameDataFolder = kDamaged;
@@ -74,8 +76,8 @@ protected:
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
         SceneManager::instance().loadResources(files, FixedSymbol(kind));
-        testing::internal::GetCapturedStdout();
-        return testing::internal::GetCapturedStderr();
+        const std::string out = testing::internal::GetCapturedStdout();
+        return out + testing::internal::GetCapturedStderr();
     }
 
     // The elements the managers write for the scope.
@@ -133,6 +135,18 @@ TEST_F(DamagedResources, DecodersReportTheDamage) {
         EXPECT_NE(std::string::npos, problem.find(c.problem)) << problem;
         EXPECT_TRUE(image.pixels.empty());
     }
+    // A mutation of one of the game's images that the fuzz target found:
+    // SOIL's inflate never returned on it. Its pixel data is damaged (a
+    // wrong checksum, and less data than its 256 x 64 pixels).
+    {
+        TextureImage::Image image;
+        std::string problem;
+        EXPECT_FALSE(TextureImage::decode(
+            (KestraneTest::fixturesDir() + "/fuzz-findings/texture/png-inflate-never-returns.png").c_str(), image,
+            &problem));
+        EXPECT_NE(std::string::npos, problem.find("damaged PNG")) << problem;
+        EXPECT_TRUE(image.pixels.empty());
+    }
     // Sizes that are allowed but that the file's bytes can't hold are
     // refused before the pixels are allocated: an uncompressed TGA of
     // 8192 x 8192 in 30 bytes, a run-length one, and a PNG of as many
@@ -171,7 +185,8 @@ TEST_F(DamagedResources, FramesAreFoundAndInternedInBoundedWork) {
     TextureImage::Image sheet;
     ASSERT_TRUE(TextureImage::decode((kDamaged + "textures/key-colour-checkerboard-256.png").c_str(), sheet));
     u64 steps = 0;
-    const std::vector<TextureImage::PixelRect> sprites = TextureImage::findKeyColorRects(sheet, ~std::size_t(0), &steps);
+    const std::vector<TextureImage::PixelRect> sprites =
+        TextureImage::findKeyColorRects(sheet, ~std::size_t(0), &steps);
     EXPECT_EQ(16512u, sprites.size());
     // A few visits per pixel and per sprite, and a walk of the index
     // (log2 of the width) per stop; searching every sprite found for every
@@ -294,24 +309,84 @@ TEST_F(DamagedResources, AnimationsSharingABundleFileSaveItWhole) {
     EXPECT_EQ(bundle, readAll(dir.file("package/animations/lvbundle.xml")));
 }
 
-// A level's resource file naming the editor's built-in font page: the
-// built-in keeps its own scope, so no save writes it into a level's file.
+// Inputs the fuzz targets found in the animation files: what loads is what
+// a save writes, so the file loads the same before and after a save.
+//  - a bundle file with an entry that has no keyframes: a save leaves such
+//    an entry out, so the load leaves it out too, with one line;
+//  - a level's resource file with an "animation" that has a "state": the
+//    save wrote only animations without one, so it was gone after a save.
+TEST_F(DamagedResources, AnimationFindingsLoadWhatASaveWrites) {
+    AnimationManager& animations = AnimationManager::instance();
+    const std::string findings = KestraneTest::fixturesDir() + "/fuzz-findings/";
+    ::mkdir(dir.file("package/animations").c_str(), 0755);
+    writeAll(dir.file("package/animations/empty.xml"), readAll(findings + "animation/entry-without-keyframes.xml"));
+    writeAll(dir.file("bundle.resources.xml"), "<root><animation name=\"walker\" bundle=\"empty\" /></root>");
+    std::string log = loadResources({{dir.file("bundle.resources.xml"), Symbol("level")}}, "animation");
+    Animation* walker = animations.find(FixedSymbol("walker"));
+    ASSERT_NE(nullptr, walker);
+    EXPECT_TRUE(walker->entries.empty());
+    EXPECT_EQ(nullptr, animations.find(FixedSymbol("empty.any.idle.Transformation")));
+    EXPECT_EQ(1u, count(log, "entry 'empty.any.idle.Transformation' has no keyframes and is left out")) << log;
+    const std::size_t loaded = animations.resources().size();
+    saved(animations, "level");
+    EXPECT_EQ("<root />\n", readAll(dir.file("package/animations/empty.xml")));
+    loadResources({{dir.file("bundle.resources.xml"), Symbol("level")}}, "animation");
+    EXPECT_EQ(loaded, animations.resources().size());
+
+    const std::string withState = findings + "resources/animation-with-a-state.resources.xml";
+    loadResources({{withState, Symbol("level")}}, "animation");
+    Animation* blink = animations.find(FixedSymbol("blink"));
+    ASSERT_NE(nullptr, blink);
+    EXPECT_EQ(FixedSymbol("walk"), blink->state);
+    ASSERT_EQ(1u, blink->keyframes.size());
+    const std::string written = saved(animations, "level");
+    EXPECT_EQ("<root><animation name=\"blink\" state=\"walk\"><keyframe position=\"1.0 0.0\" /></animation></root>",
+              written);
+    writeAll(dir.file("again.resources.xml"), written);
+    loadResources({{dir.file("again.resources.xml"), Symbol("level")}}, "animation");
+    blink = animations.find(FixedSymbol("blink"));
+    ASSERT_NE(nullptr, blink);
+    EXPECT_EQ(FixedSymbol("walk"), blink->state);
+    EXPECT_EQ(written, saved(animations, "level"));
+}
+
+// A level's resource file naming the editor's built-in font and its page
+// ("editorFont", made at start-up for every scene, persistent, of no
+// scope): each built-in keeps its own scope and stays loaded, so no save
+// writes it into a level's file, while the level's own font is written.
 TEST_F(DamagedResources, ABuiltInNamedByALevelKeepsItsScope) {
     TextureManager& textures = TextureManager::instance();
-    Texture::Definition builtIn;
-    builtIn.path = FixedSymbol(kDamaged + "textures/key-colour-checkerboard-256.png");
-    Texture* editorFont = textures.create(FixedSymbol("editorFont"), builtIn);
+    FontManager& fonts = FontManager::instance();
+    Texture::Definition page;
+    page.path = FixedSymbol(kDamaged + "textures/key-colour-checkerboard-256.png");
+    Texture* editorPage = textures.create(FixedSymbol("editorFont"), page);
+    ASSERT_NE(nullptr, editorPage);
+    editorPage->setPersistent(true);
+    Font::Definition fontFile;
+    fontFile.path = FixedSymbol(kDamaged + "fonts/editor.fnt");
+    Font* editorFont = fonts.create(FixedSymbol("editorFont"), fontFile);
     ASSERT_NE(nullptr, editorFont);
     editorFont->setPersistent(true);
 
-    loadResources({{kDamaged + "builtin.resources.xml", Symbol("level")}}, "texture");
-    EXPECT_EQ(editorFont, textures.find(FixedSymbol("editorFont")));
+    for (const char* kind : {"texture", "font"}) {
+        const std::string log = loadResources({{kDamaged + "builtin.resources.xml", Symbol("level")}}, kind);
+        EXPECT_EQ(1u, count(log, "editorFont is built in")) << log;
+    }
+    EXPECT_EQ(editorPage, textures.find(FixedSymbol("editorFont")));
+    EXPECT_EQ(editorFont, fonts.find(FixedSymbol("editorFont")));
+    EXPECT_TRUE(editorPage->definition()->scope.empty());
     EXPECT_TRUE(editorFont->definition()->scope.empty());
+    EXPECT_EQ(kDamaged + "fonts/editor.fnt", editorFont->definition()->path.c_str());
     EXPECT_EQ("<root />", saved(textures, "level"));
-    // The next level, which doesn't name it, doesn't get it either.
+    EXPECT_EQ("<root><font name=\"levelFont\" filename=\"editor.fnt\" /></root>", saved(fonts, "level"));
+    // The next level, which doesn't name them, doesn't get them either, and
+    // they stay loaded.
     loadResources({}, "texture");
-    EXPECT_EQ(editorFont, textures.find(FixedSymbol("editorFont")));
+    loadResources({}, "font");
+    EXPECT_EQ(editorPage, textures.find(FixedSymbol("editorFont")));
+    EXPECT_EQ(editorFont, fonts.find(FixedSymbol("editorFont")));
     EXPECT_EQ("<root />", saved(textures, "level"));
+    EXPECT_EQ("<root />", saved(fonts, "level"));
 }
 
 // A level's atlas listing a sprite name that the project's atlas owns:
@@ -367,6 +442,14 @@ TEST_F(DamagedResources, LanguageFormatsAreBoundedAndRealsSaturate) {
     for (const auto& real : reals) {
         EXPECT_EQ(real.text, localize(real.key, {real.value})) << real.key << " " << real.value;
     }
+
+    // The fuzz target's finding: "%lo" given 1e300, saturated.
+    const std::string finding =
+        readAll(KestraneTest::fixturesDir() + "/fuzz-findings/language/real-to-integer-conversion.strings");
+    Language found{Language::Definition()};
+    found.parse(finding.data(), finding.size());
+    EXPECT_EQ("777777777777777777777", LanguageManager::format(found.lookup("hint"), {1e300}));
+    EXPECT_EQ("1000000000000000000000", LanguageManager::format(found.lookup("hint"), {-1e300}));
 }
 
 } // namespace

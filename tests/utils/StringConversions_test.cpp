@@ -213,6 +213,43 @@ TEST(StringConversions, SymbolListsAreAFixedPointAfterOneRoundTrip) {
     EXPECT_EQ(text, again);
 }
 
+// The text forms' fuzz target found these: a symbol read from "\n\xC0\xD4"
+// and a symbol list read from "\xF1\xF1" lost a byte at every save. Each
+// file is the target's input: the first byte picks the value type, the
+// rest is the text. Read, written, read and written again: the same text.
+TEST(StringConversions, FuzzFindingsOfSymbolTextsAreAFixedPoint) {
+    Symbol::clearLevelTable();
+    const struct {
+        const char* file;
+        u32 code;
+        const char* written;
+    } cases[] = {
+        {"symbol-of-invalid-lead-bytes-shrinks.bin", ValueType::SymbolName, "\xC0"},
+        {"symbol-list-ending-in-F1-bytes-shrinks.bin", ValueType::SymbolList, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string input =
+            KestraneTest::readAll(KestraneTest::fixturesDir() + "/fuzz-findings/text_forms/" + c.file);
+        ASSERT_GT(input.size(), 1u);
+        const std::string text = input.substr(1);
+        ValueType::visit(c.code, 0, [&](auto tag) {
+            using T = typename decltype(tag)::type;
+            T first{}, second{};
+            SU::fromString(&first, c.code, text.c_str());
+            std::string written, again;
+            EXPECT_TRUE(SU::toText(written, c.code, &first));
+            SU::fromString(&second, c.code, written.c_str());
+            EXPECT_TRUE(SU::toText(again, c.code, &second));
+            if (c.written) EXPECT_EQ(c.written, written);
+            EXPECT_EQ(written, again);
+            EXPECT_TRUE(first == second);
+            return 0;
+        });
+    }
+    Symbol::clearLevelTable();
+}
+
 TEST(StringConversions, LongTextsAreWrittenAndReadWhole) {
     Symbol::clearLevelTable();
     std::vector<Symbol> names;
