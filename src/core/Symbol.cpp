@@ -136,32 +136,27 @@ bool isContinuationByte(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
-// How many bytes the XML reader takes as one character when it meets this
-// byte: a lead byte (0xC2 to 0xF4) takes its continuation bytes with it,
-// whatever follows; every other byte (ASCII, a stray continuation byte, and
-// 0xC0, 0xC1 and 0xF5 to 0xFF, which start no character) goes alone.
-std::size_t readerStep(unsigned char byte) {
-    if (byte >= 0xF0 && byte <= 0xF4) return 4;
-    if (byte >= 0xE0 && byte <= 0xEF) return 3;
-    if (byte >= 0xC2 && byte <= 0xDF) return 2;
-    return 1;
-}
-
-// The length of text[begin, length) without a character that its end cuts
-// short: walking the text as the XML reader does, the last character that
-// would take bytes past the end goes, with what follows it. Such a text,
-// saved into an attribute, would take the closing quote with it and leave
-// the file unreadable. Only that character goes: bytes that start no
-// character are kept whole, as the reader keeps them, and what is left is
-// whole characters, so cutting it again changes nothing.
-std::size_t withoutCutCharacter(const char* text, std::size_t begin, std::size_t length) {
-    std::size_t at = begin;
-    while (at < length) {
-        const std::size_t step = readerStep(static_cast<unsigned char>(text[at]));
-        if (step > length - at) return at;
-        at += step;
+// The length without a UTF-8 character that the text's end cuts short (a
+// lead byte whose continuation bytes are missing): such a text would be
+// saved into files that the XML reader can't read back. Only a byte that can
+// start a character (0xC2 to 0xF4) is such a lead: the others (0xC0, 0xC1,
+// 0xF5 to 0xFF) start none, the XML reader passes them whole, and cutting
+// them would make a name lose a byte at every intern. Characters cut one
+// after another all go, so interning the result again keeps it whole.
+std::size_t withoutCutCharacter(const char* text, std::size_t length) {
+    for (;;) {
+        std::size_t start = length;
+        while (start > 0 && length - start < 4 && isContinuationByte(text[start - 1])) --start;
+        if (start == 0) return length;
+        const unsigned char lead = static_cast<unsigned char>(text[start - 1]);
+        std::size_t needed = 1;
+        if (lead >= 0xF0 && lead <= 0xF4) needed = 4;
+        else if (lead >= 0xE0 && lead <= 0xEF) needed = 3;
+        else if (lead >= 0xC2 && lead <= 0xDF) needed = 2;
+        else return length;  // ASCII, a stray continuation byte or a byte that starts no character: kept
+        if (length - (start - 1) >= needed) return length;
+        length = start - 1;
     }
-    return length;
 }
 
 const char* internLevel(const char* text) {
@@ -176,11 +171,10 @@ const char* internLevel(const char* text) {
     std::size_t begin = 0;
     while (begin < length && std::isspace(static_cast<unsigned char>(buffer[begin]))) ++begin;
     // Trimmed and without a cut character at its end, in turns until
-    // neither changes it (a blank the trim takes may have been the end of a
-    // character): interning the result again gives the same text.
+    // neither changes it: interning the result again gives the same text.
     for (;;) {
         while (length > begin && std::isspace(static_cast<unsigned char>(buffer[length - 1]))) --length;
-        const std::size_t whole = withoutCutCharacter(buffer, begin, length);
+        const std::size_t whole = withoutCutCharacter(buffer, length);
         if (whole == length) break;
         length = whole;
     }
