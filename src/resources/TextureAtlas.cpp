@@ -1,5 +1,6 @@
 #include "resources/TextureAtlas.h"
 
+#include <algorithm>
 #include <string>
 #include <tinyxml.h>
 #include "platform/Logger.h"
@@ -58,6 +59,7 @@ void TextureAtlas::parseSprite(const TiXmlElement& element) {
         if (const char* text = element.Attribute(field.key)) StringUtils::fromStringI16(*field.value, text);
     }
     sprites.push_back(sprite.name);
+    listed.push_back(sprite);
     if (spriteTable().emplace(sprite.name, sprite).second) {
         ownSprites.push_back(sprite.name);
     }
@@ -82,6 +84,17 @@ void TextureAtlas::acquireTexture() {
 void TextureAtlas::releaseSprites() {
     for (FixedSymbol sprite : ownSprites) {
         spriteTable().erase(sprite);
+        // Another loaded atlas that lists the name takes the entry over, so
+        // its sprite stays whichever atlas happened to load first.
+        for (const auto& [otherName, other] : TextureAtlasManager::instance().resources()) {
+            if (other == this) continue;
+            const auto found = std::find_if(other->listed.begin(), other->listed.end(),
+                                            [&](const Sprite& listedSprite) { return listedSprite.name == sprite; });
+            if (found == other->listed.end()) continue;
+            spriteTable().emplace(sprite, *found);
+            other->ownSprites.push_back(sprite);
+            break;
+        }
     }
     ownSprites.clear();
 }

@@ -389,24 +389,40 @@ TEST_F(DamagedResources, ABuiltInNamedByALevelKeepsItsScope) {
     EXPECT_EQ("<root />", saved(fonts, "level"));
 }
 
-// A level's atlas listing a sprite name that the project's atlas owns:
-// unloading the level's atlas (the next level doesn't define it) leaves
-// the project's sprite in the table.
+// Two atlases listing one sprite name ("dmShared": x 1 in the project's,
+// x 3 in the level's): the table holds the one registered first (the
+// refresh's order), and unloading either atlas leaves the other's sprite
+// in the table, never a hole, while the names only the unloaded atlas
+// listed go.
 TEST_F(DamagedResources, UnloadingAnAtlasLeavesTheSpritesOthersOwn) {
     const SceneManager::ObjectsFile project{kDamaged + "atlases.project.resources.xml", Symbol("project")};
     const SceneManager::ObjectsFile level{kDamaged + "atlases.level.resources.xml", Symbol("level")};
-    loadResources({project, level}, "atlas");
     auto& table = TextureAtlas::spriteTable();
-    ASSERT_EQ(1u, table.count(FixedSymbol("dmShared")));
-    EXPECT_EQ(1, table.at(FixedSymbol("dmShared")).x);
-    EXPECT_EQ(1u, table.count(FixedSymbol("dmLevelOnly")));
+    const struct {
+        SceneManager::ObjectsFile kept;
+        const char* gone;
+        const char* goneAtlas;
+        i16 sharedX;
+        const char* keptOnly;
+    } cases[] = {
+        {project, "dmLevelOnly", "dmLevelAtlas", 1, "dmProjectOnly"},
+        {level, "dmProjectOnly", "dmProjectAtlas", 3, "dmLevelOnly"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.goneAtlas);
+        loadResources({project, level}, "atlas");
+        ASSERT_EQ(1u, table.count(FixedSymbol("dmShared")));
+        EXPECT_EQ(1u, table.count(FixedSymbol(c.gone)));
 
-    loadResources({project}, "atlas");
-    EXPECT_EQ(nullptr, TextureAtlasManager::instance().find(FixedSymbol("dmLevelAtlas")));
-    EXPECT_EQ(0u, table.count(FixedSymbol("dmLevelOnly")));
-    ASSERT_EQ(1u, table.count(FixedSymbol("dmShared")));
-    EXPECT_EQ(1, table.at(FixedSymbol("dmShared")).x);
-    EXPECT_EQ(1u, table.count(FixedSymbol("dmProjectOnly")));
+        loadResources({c.kept}, "atlas");
+        EXPECT_EQ(nullptr, TextureAtlasManager::instance().find(FixedSymbol(c.goneAtlas)));
+        EXPECT_EQ(0u, table.count(FixedSymbol(c.gone)));
+        ASSERT_EQ(1u, table.count(FixedSymbol("dmShared")));
+        EXPECT_EQ(c.sharedX, table.at(FixedSymbol("dmShared")).x);
+        EXPECT_EQ(1u, table.count(FixedSymbol(c.keptOnly)));
+        loadResources({}, "atlas");
+        EXPECT_TRUE(table.empty());
+    }
 }
 
 // Language tables whose formats would make snprintf fill gigabytes, and
