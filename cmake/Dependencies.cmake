@@ -18,6 +18,7 @@ if(DEFINED KESTRANE_I386_SYSROOT)
 else()
   find_path(SOIL_INCLUDE_DIR SOIL/SOIL.h REQUIRED)
 endif()
+find_path(PNG_INCLUDE_DIR png.h REQUIRED)
 find_path(ZIP_INCLUDE_DIR zip.h REQUIRED)
 find_path(SFML_INCLUDE_DIR SFML/Window.hpp REQUIRED)
 find_path(GLEW_INCLUDE_DIR GL/glew.h REQUIRED)
@@ -25,7 +26,7 @@ find_path(GLM_INCLUDE_DIR glm/glm.hpp REQUIRED)
 find_path(AL_INCLUDE_DIR AL/al.h REQUIRED)
 find_path(SNDFILE_INCLUDE_DIR sndfile.h REQUIRED)
 target_include_directories(kestrane_deps SYSTEM INTERFACE
-  ${BOX2D_INCLUDE_DIR} ${TINYXML_INCLUDE_DIR} ${SOIL_INCLUDE_DIR} ${ZIP_INCLUDE_DIR}
+  ${BOX2D_INCLUDE_DIR} ${TINYXML_INCLUDE_DIR} ${SOIL_INCLUDE_DIR} ${PNG_INCLUDE_DIR} ${ZIP_INCLUDE_DIR}
   ${SFML_INCLUDE_DIR} ${GLEW_INCLUDE_DIR} ${GLM_INCLUDE_DIR} ${AL_INCLUDE_DIR}
   ${SNDFILE_INCLUDE_DIR})
 # Debian builds TinyXML with its STL string support.
@@ -34,6 +35,7 @@ target_compile_definitions(kestrane_deps INTERFACE TIXML_USE_STL)
 kestrane_find_lib(BOX2D_LIBRARY box2d)
 kestrane_find_lib(TINYXML_LIBRARY tinyxml)
 kestrane_find_lib(SOIL_LIBRARY SOIL)  # already found for i386: find_library keeps it
+kestrane_find_lib(PNG_LIBRARY png16 png)
 kestrane_find_lib(ZIP_LIBRARY zip)
 kestrane_find_lib(Z_LIBRARY z)
 kestrane_find_lib(SFML_WINDOW_LIBRARY sfml-window)

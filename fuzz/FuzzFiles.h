@@ -38,8 +38,9 @@ inline void silenceEngine() {
 
 // Ends the run on a round trip that did not hold, with what differed.
 [[noreturn]] inline void fail(const char* what, const std::string& first, const std::string& second) {
-    std::fprintf(reportStream(), "\n=== round trip broken: %s\n--- first (%zu bytes):\n%s\n--- second (%zu bytes):\n%s\n",
-                 what, first.size(), first.c_str(), second.size(), second.c_str());
+    std::fprintf(reportStream(),
+                 "\n=== round trip broken: %s\n--- first (%zu bytes):\n%s\n--- second (%zu bytes):\n%s\n", what,
+                 first.size(), first.c_str(), second.size(), second.c_str());
     std::fflush(reportStream());
     std::abort();
 }

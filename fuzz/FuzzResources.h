@@ -44,11 +44,30 @@ inline std::string languageFile() { return std::string(gameData()) + "languages/
 inline std::string imageFile() { return std::string(gameData()) + "textures/fuzz.img"; }
 inline std::string forceGridFile() { return std::string(gameData()) + "forcegrids/fuzz.bfg"; }
 
+// The folders where resources write files of their own (bundles, force
+// grids), set back between inputs: the fixtures' bundles, no force grid.
+inline std::vector<std::string> writtenFolders() {
+    return {std::string(gameData()) + "animations/", std::string(gameData()) + "forcegrids/"};
+}
+inline void emptyWrittenFolders() {
+    for (const std::string& folder : writtenFolders()) {
+        TUL::System::removeDirectory(folder.c_str(), true);
+        TUL::System::createDirectory(folder.c_str());
+    }
+    TUL::System::copyDirectory((std::string(gameData()) + "animations").c_str(), (runFolder() + "bundles").c_str(),
+                               false);
+}
+
 inline void startResources() {
     static const bool started = [] {
         const std::string& run = runFolder();
-        // The game's own data: what the seeds name is there to be loaded.
+        // The game's own data and the fixtures' bundles and atlases: what
+        // the seeds name is there to be loaded.
         TUL::System::copyDirectory((run + "data").c_str(), KESTRANE_SOURCE_DIR "/data", true);
+        TUL::System::copyDirectory((run + "data/Kestrane/atlases").c_str(),
+                                   KESTRANE_SOURCE_DIR "/tests/fixtures/resources/atlases", false);
+        TUL::System::copyDirectory((run + "bundles").c_str(),
+                                   KESTRANE_SOURCE_DIR "/tests/fixtures/resources/animations", false);
         if (::chdir(run.c_str()) != 0) std::abort();
         TUL::System::setGameName("Kestrane", "Wings of Kestrane");
         TUL::registerPredefinedSymbols();
@@ -58,6 +77,7 @@ inline void startResources() {
             TUL::System::createDirectory((std::string(gameData()) + folder).c_str());
         TUL::AnimationManager::instance().setBundleFolders(gameData(), gameData());
         TUL::ForceGridResourceManager::instance().setCurrentLevel("K.fuzz", gameData());
+        emptyWrittenFolders();
         return true;
     }();
     (void)started;
@@ -152,10 +172,12 @@ inline void describeFonts(std::string& out) {
                           static_cast<double>(glyph.width), static_cast<double>(glyph.height), glyph.xoffset,
                           glyph.yoffset, glyph.xadvance, glyph.page);
             out += text;
-            for (const auto& [next, amount] : glyph.kerning) out += " " + std::to_string(next) + ":" + std::to_string(amount);
+            for (const auto& [next, amount] : glyph.kerning)
+                out += " " + std::to_string(next) + ":" + std::to_string(amount);
             out += "\n";
         }
-        for (const auto& [glyphName, code] : font->namedGlyphs()) out += " named " + glyphName + " " + std::to_string(code) + "\n";
+        for (const auto& [glyphName, code] : font->namedGlyphs())
+            out += " named " + glyphName + " " + std::to_string(code) + "\n";
     }
 }
 
@@ -230,17 +252,6 @@ inline std::string loadLevelResources() {
     return describeResources();
 }
 
-// The folders where resources write files of their own (bundles, force
-// grids), emptied between inputs.
-inline std::vector<std::string> writtenFolders() {
-    return {std::string(gameData()) + "animations/", std::string(gameData()) + "forcegrids/"};
-}
-inline void emptyWrittenFolders() {
-    for (const std::string& folder : writtenFolders()) {
-        TUL::System::removeDirectory(folder.c_str(), true);
-        TUL::System::createDirectory(folder.c_str());
-    }
-}
 
 // The bytes of the level's resources file and of every file in the
 // folders where resources write their own.

@@ -61,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     details.file = fileId;
     details.timeUpdated = 2000000000u;
     script->details[itemId] = details;
-    script->downloads[fileId] = {Store::resultOk, "fuzzpkg.zip", std::string(reinterpret_cast<const char*>(data), size)};
+    script->downloads[fileId] = {Store::resultOk, "fuzzpkg.zip",
+                                 std::string(reinterpret_cast<const char*>(data), size)};
     script->subscribed.publishedFileIds = {itemId};
 
     SteamClient::refreshWorkshopItems();
@@ -72,9 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string home = KestraneFuzz::runFolder() + "home/";
     const std::vector<std::string> inHome = entriesOf(home);
     for (const std::string& name : inHome)
-        if (name != "." && name != ".." && name != ".wings-of-kestrane") KestraneFuzz::fail("written outside the user folder", name, "");
+        if (name != "." && name != ".." && name != ".wings-of-kestrane")
+            KestraneFuzz::fail("written outside the user folder", name, "");
     for (const std::string& name : entriesOf(KestraneFuzz::userPackages()))
-        if (name != "." && name != ".." && name != "fuzzpkg") KestraneFuzz::fail("written beside the package", name, "");
+        if (name != "." && name != ".." && name != "fuzzpkg")
+            KestraneFuzz::fail("written beside the package", name, "");
 
     const std::string info = KestraneFuzz::userPackages() + "fuzzpkg/info.xml";
     const std::string first = KestraneFuzz::describePackage(PackageManager::findPackage(FixedSymbol("fuzzpkg")));

@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TiXmlDocument again;
     if (!TUL::XmlUtils::tryLoadDocument(&again, path.c_str(), false))
         KestraneFuzz::fail("what was saved did not load", saved, "");
-    KestraneFuzz::expectSame("the document loaded from what was saved", printed(document, false), printed(again, false));
+    KestraneFuzz::expectSame("the document loaded from what was saved", printed(document, false),
+                             printed(again, false));
     again.SetValue(path);
     TUL::XmlUtils::saveDocument(&again);
     KestraneFuzz::expectSame("the document saved again", saved, KestraneFuzz::readFile(path));

@@ -138,18 +138,25 @@ bool isContinuationByte(char c) {
 
 // The length without a UTF-8 character that the text's end cuts short (a
 // lead byte whose continuation bytes are missing): such a text would be
-// saved into files that the XML reader can't read back.
+// saved into files that the XML reader can't read back. Only a byte that can
+// start a character (0xC2 to 0xF4) is such a lead: the others (0xC0, 0xC1,
+// 0xF5 to 0xFF) start none, the XML reader passes them whole, and cutting
+// them would make a name lose a byte at every intern. Characters cut one
+// after another all go, so interning the result again keeps it whole.
 std::size_t withoutCutCharacter(const char* text, std::size_t length) {
-    std::size_t start = length;
-    while (start > 0 && length - start < 4 && isContinuationByte(text[start - 1])) --start;
-    if (start == 0) return length;
-    const unsigned char lead = static_cast<unsigned char>(text[start - 1]);
-    std::size_t needed = 1;
-    if (lead >= 0xF0 && lead < 0xF8) needed = 4;
-    else if (lead >= 0xE0) needed = 3;
-    else if (lead >= 0xC0) needed = 2;
-    else return length;  // plain ASCII (or a stray continuation byte, kept)
-    return length - (start - 1) < needed ? start - 1 : length;
+    for (;;) {
+        std::size_t start = length;
+        while (start > 0 && length - start < 4 && isContinuationByte(text[start - 1])) --start;
+        if (start == 0) return length;
+        const unsigned char lead = static_cast<unsigned char>(text[start - 1]);
+        std::size_t needed = 1;
+        if (lead >= 0xF0 && lead <= 0xF4) needed = 4;
+        else if (lead >= 0xE0 && lead <= 0xEF) needed = 3;
+        else if (lead >= 0xC2 && lead <= 0xDF) needed = 2;
+        else return length;  // ASCII, a stray continuation byte or a byte that starts no character: kept
+        if (length - (start - 1) >= needed) return length;
+        length = start - 1;
+    }
 }
 
 const char* internLevel(const char* text) {
@@ -159,13 +166,19 @@ const char* internLevel(const char* text) {
     // A cut falls on a character boundary, never inside a character.
     if (text[length] != '\0')
         while (length > 0 && isContinuationByte(text[length])) --length;
-    length = withoutCutCharacter(text, length);
     std::memcpy(buffer, text, length);
     buffer[length] = '\0';
     std::size_t begin = 0;
     while (begin < length && std::isspace(static_cast<unsigned char>(buffer[begin]))) ++begin;
-    while (length > begin && std::isspace(static_cast<unsigned char>(buffer[length - 1]))) --length;
-    if (begin == length) return nullptr;
+    // Trimmed and without a cut character at its end, in turns until
+    // neither changes it: interning the result again gives the same text.
+    for (;;) {
+        while (length > begin && std::isspace(static_cast<unsigned char>(buffer[length - 1]))) --length;
+        const std::size_t whole = withoutCutCharacter(buffer, length);
+        if (whole == length) break;
+        length = whole;
+    }
+    if (begin >= length) return nullptr;
     buffer[length] = '\0';
     const char* trimmed = buffer + begin;
     const std::size_t hash = TextContent::hash(trimmed);

@@ -145,7 +145,7 @@ u32 TemplateManager::load(const TiXmlElement* first, Symbol scope) {
     for (const TiXmlElement* element = first; element && !m_budgetSpent; element = element->NextSiblingElement()) {
         const Symbol name = attributeSymbol(element, "templateName");
         // The first template of a name wins, also across scopes and passes.
-        if (m_templates.count(name) != 0)
+        if (m_templates.count(name) != 0 || m_tooDeepNames.count(name) != 0)
             continue;
         if (!isNodeElement(element))
             continue;
@@ -155,7 +155,16 @@ u32 TemplateManager::load(const TiXmlElement* first, Symbol scope) {
             unresolved += count;
             continue;
         }
+        m_tooDeep = false;
         NodeTemplate* templ = parseNodeTemplate(element, getNodeTemplate(attributeSymbol(element, "ref")));
+        if (m_tooDeep && !m_budgetSpent) {
+            TUL_LOG_ERROR("template %s in scope %s is not loaded: with the templates it refers to it nests deeper "
+                          "than %u levels",
+                          name.c_str(), scope.c_str(), maxTemplateDepth);
+            m_tooDeepNames.insert(name);
+            delete templ;
+            continue;
+        }
         if (m_budgetSpent) {
             TUL_LOG_ERROR("template %s and the templates after it in scope %s are not loaded: "
                           "a load builds at most %u template parts",
@@ -187,6 +196,7 @@ void TemplateManager::save(TiXmlNode* parent, Symbol scope) const {
 }
 
 void TemplateManager::clear() {
+    m_tooDeepNames.clear();
     // Records first: the templates' destructors then find nothing to forget,
     // and no record outlives the template it names.
     for (auto& entry : m_records)
@@ -357,9 +367,19 @@ NodeTemplate* TemplateManager::parseNodeTemplate(const TiXmlElement* element, No
     auto* templ = new NodeTemplate();
     if (element)
         templ->name = attributeSymbol(element, "templateName");
-    // Past the budget the template stays empty: load() drops it whole.
+    // Past the nesting bound or the budget the template stays empty: load()
+    // drops it whole. The bound also keeps this recursion within the stack.
+    if (m_parseDepth >= maxTemplateDepth) {
+        m_tooDeep = true;
+        return templ;
+    }
     if (!takePart())
         return templ;
+    struct Nesting {
+        u32& depth;
+        explicit Nesting(u32& d) : depth(d) { ++depth; }
+        ~Nesting() { --depth; }
+    } nesting(m_parseDepth);
 
     if (!base) {
         if (!element)

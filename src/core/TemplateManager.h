@@ -155,6 +155,13 @@ public:
     // out whole, with one log line, and the load goes on without it and the
     // ones after it.
     static constexpr u32 partsPerLoad = 1u << 16;
+    // How deep a template may nest, counting the levels that its references
+    // bring in (each file's own nesting is checked when it is read, but a
+    // template around a reference to a template around a reference ... nests
+    // deeper than any file). A template that would nest deeper is left out
+    // with one log line. As deep as a file may nest below its root, so a
+    // template that loads also saves into a file that loads.
+    static constexpr u32 maxTemplateDepth = 255;
 
     // Names that "ref" attributes asked for and that were not loaded yet.
     // Kept across clear() (so held as fixed symbols, which outlive the
@@ -171,6 +178,13 @@ private:
     u32 m_partsLeft = partsPerLoad;
     bool m_budgetSpent = false;
     bool m_loading = false;
+    // The nesting of the template being parsed, and whether it went past
+    // maxTemplateDepth.
+    u32 m_parseDepth = 0;
+    bool m_tooDeep = false;
+    // Templates left out for their depth, so that later passes over the
+    // same file neither parse nor report them again. Emptied by clear().
+    std::set<Symbol> m_tooDeepNames;
     std::map<Symbol, TemplateBase*> m_templates;
     std::map<const void*, InstanceRecord*> m_records;
 };

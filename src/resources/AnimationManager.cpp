@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <set>
 #include <tinyxml.h>
 #include <vector>
 #include "core/EditorNotifications.h"
@@ -288,11 +290,36 @@ void AnimationManager::loadBundle(Animation& bundle, const Animation::Definition
         TUL_LOG_ERROR("Animation bundle '%s' can't be read: it is kept as it is and not saved over", path.c_str());
         return;
     }
+    // Animations that name the same bundle file share its entries: the
+    // entries are registered by names made from the bundle text, so the
+    // first animation to load the file makes them and the others file the
+    // same ones.
+    std::set<const Animation*> shared;
+    for (const auto& [otherName, other] : m_resources) {
+        if (other == &bundle || other->bundle != bundle.bundle) continue;
+        for (const auto& [state, nodes] : other->entries)
+            for (const auto& [node, lists] : nodes)
+                for (const auto& list : lists) shared.insert(list.begin(), list.end());
+    }
     const V2f offset = definition.childTransformationOffset;
     const bool hasOffset = offset.x * offset.x + offset.y * offset.y > 0.0f;
     for (const TiXmlElement* child = document.RootElement()->FirstChildElement(); child;
          child = child->NextSiblingElement()) {
         std::unique_ptr<Animation::Definition> entryDefinition(parseDefinition(*child));
+        if (entryDefinition->keyframes.empty()) {
+            // A save writes only entries with keyframes: one without would
+            // be gone after the next save, so the load leaves it out too and
+            // the file loads the same before and after.
+            TUL_LOG("Animation bundle '%s': entry '%s' has no keyframes and is left out", path.c_str(),
+                    entryName(bundle, *entryDefinition).c_str());
+            continue;
+        }
+        Animation* existing = find(FixedSymbol(entryName(bundle, *entryDefinition)));
+        if (existing && shared.count(existing) != 0) {
+            // Made (and moved by its offset) by the animation that loaded it.
+            bundle.entries[existing->state][existing->nodeName][existing->type].push_back(existing);
+            continue;
+        }
         Animation* entry = createBundleEntry(bundle, *entryDefinition);
         if (!entry) {
             continue;
@@ -327,26 +354,32 @@ void AnimationManager::reload(FixedSymbol name, const Animation::Definition& def
 
 AnimationManager::ResourceMap::iterator AnimationManager::unload(FixedSymbol name) {
     Animation* animation = find(name);
-    if (animation && !animation->entries.empty()) {
-        std::vector<FixedSymbol> names;
-        for (const auto& [state, nodes] : animation->entries)
-            for (const auto& [node, lists] : nodes)
-                for (const auto& list : lists)
-                    for (const Animation* entry : list) names.push_back(entry->name());
-        animation->entries.clear();
-        for (FixedSymbol entryName : names) {
-            ResourceManager<Animation>::unload(entryName);
-        }
+    if (!animation) {
+        return m_resources.end();
     }
-    // A bundle's entry may go before its bundle (unloadAll walks in name
-    // order): the bundle must not keep pointing at it.
-    if (const Animation* going = find(name)) {
-        for (auto& [key, bundle] : m_resources) {
-            if (bundle == going) continue;
-            for (auto& [state, nodes] : bundle->entries)
-                for (auto& [node, lists] : nodes)
-                    for (auto& list : lists) list.erase(std::remove(list.begin(), list.end(), going), list.end());
-        }
+    // The animation and, for a bundle, its entries go; no other bundle may
+    // keep pointing at any of them: an entry may go before its bundle
+    // (unloadAll walks in name order), and bundles naming one file share
+    // their entries (the others read the file again when they are reloaded).
+    std::set<const Animation*> going{animation};
+    std::vector<FixedSymbol> entryNames;
+    for (const auto& [state, nodes] : animation->entries)
+        for (const auto& [node, lists] : nodes)
+            for (const auto& list : lists)
+                for (const Animation* entry : list)
+                    if (entry != animation && going.insert(entry).second) entryNames.push_back(entry->name());
+    animation->entries.clear();
+    for (auto& [key, bundle] : m_resources) {
+        if (bundle == animation) continue;
+        for (auto& [state, nodes] : bundle->entries)
+            for (auto& [node, lists] : nodes)
+                for (auto& list : lists)
+                    list.erase(std::remove_if(list.begin(), list.end(),
+                                              [&](const Animation* entry) { return going.count(entry) != 0; }),
+                               list.end());
+    }
+    for (FixedSymbol entryName : entryNames) {
+        if (entryName != name) ResourceManager<Animation>::unload(entryName);
     }
     return ResourceManager<Animation>::unload(name);
 }
@@ -379,12 +412,30 @@ void AnimationManager::writeBundle(const Animation& bundle) const {
         return;
     }
     const std::string path = bundleWritePath(bundle.bundle);
-    if (bundle.bundleUnreadable) {
-        const std::string message = "Animation bundle " + path + " was not saved: it couldn't be read when loaded";
-        TUL_LOG_ERROR("%s", message.c_str());
-        EditorNotifications::notifyNode(2, message.c_str(), nullptr);
-        return;
+    // Every loaded animation that names this file, in byte order of their
+    // names: the file holds the entries of all of them, each once.
+    std::vector<const Animation*> users;
+    for (const auto& [name, animation] : m_resources)
+        if (animation->bundle == bundle.bundle) users.push_back(animation);
+    std::sort(users.begin(), users.end(),
+              [](const Animation* a, const Animation* b) { return byText(a->name(), b->name()); });
+    for (const Animation* user : users) {
+        if (user->bundleUnreadable) {
+            const std::string message = "Animation bundle " + path + " was not saved: it couldn't be read when loaded";
+            TUL_LOG_ERROR("%s", message.c_str());
+            EditorNotifications::notifyNode(2, message.c_str(), nullptr);
+            return;
+        }
     }
+    std::map<FixedSymbol, Animation::NodeEntries> entries;
+    std::set<const Animation*> seen;
+    for (const Animation* user : users)
+        for (const auto& [state, nodes] : user->entries)
+            for (const auto& [node, lists] : nodes)
+                for (std::size_t type = 0; type < lists.size(); ++type)
+                    for (Animation* entry : lists[type])
+                        if (seen.insert(entry).second) entries[state][node][type].push_back(entry);
+
     const std::string folder = packageFolder + "animations/";
     if (!System::folderExists(folder.c_str())) {
         System::createDirectory(folder.c_str());
@@ -393,10 +444,10 @@ void AnimationManager::writeBundle(const Animation& bundle) const {
     auto* root = new TiXmlElement("root");
     document.LinkEndChild(root);
     std::vector<FixedSymbol> states;
-    for (const auto& entry : bundle.entries) states.push_back(entry.first);
+    for (const auto& entry : entries) states.push_back(entry.first);
     std::sort(states.begin(), states.end(), byText);
     for (FixedSymbol state : states) {
-        const Animation::NodeEntries& nodes = bundle.entries.at(state);
+        const Animation::NodeEntries& nodes = entries.at(state);
         std::vector<FixedSymbol> nodeNames;
         for (const auto& entry : nodes) nodeNames.push_back(entry.first);
         std::sort(nodeNames.begin(), nodeNames.end(), byText);
@@ -418,13 +469,18 @@ void AnimationManager::writeBundle(const Animation& bundle) const {
 }
 
 void AnimationManager::saveDefinitions(TiXmlNode& parent, FixedSymbol scope) const {
+    // One write per bundle file, with the entries of every animation naming it.
+    std::set<FixedSymbol> bundlesWritten;
     for (Animation* animation : resourcesOfScope(scope)) {
-        if (!animation->definition()->state.empty()) {
+        // A bundle's entries are written into its file. An animation that a
+        // resource file declared is written back whatever it holds, a state
+        // too: left out, it would be gone after the next save.
+        if (isBuiltIn(*animation)) {
             continue;
         }
         auto* element = new TiXmlElement("animation");
         element->SetAttribute("name", animation->name().c_str());
-        if (!animation->definition()->bundle.empty()) {
+        if (!animation->definition()->bundle.empty() && bundlesWritten.insert(animation->bundle).second) {
             writeBundle(*animation);
         }
         writeAnimation(*element, *animation);

@@ -59,6 +59,18 @@ ForceGridResource* ForceGridResourceManager::create(FixedSymbol name, const Forc
     return add(name, std::make_unique<ForceGridResource>(definition));
 }
 
+void ForceGridResourceManager::refresh() {
+    ResourceManager<ForceGridResource>::refresh();
+    parsedCells = 0;
+    cellsSpent = false;
+}
+
+void ForceGridResourceManager::clear() {
+    ResourceManager<ForceGridResource>::clear();
+    parsedCells = 0;
+    cellsSpent = false;
+}
+
 void ForceGridResourceManager::reload(FixedSymbol name, const ForceGridResource::Def& definition) {
     if (ForceGridResource* grid = find(name)) {
         grid->applyDefinition(definition);
@@ -133,6 +145,19 @@ ForceGridResource::Def* ForceGridResourceManager::parseDefinition(const TiXmlEle
             definition->cells = cells;
         }
     }
+    ForceGridResourceManager& manager = instance();
+    const u64 cells = u64(definition->cells.x) * definition->cells.y;
+    if (!manager.cellsSpent && cells > cellsPerLevel - manager.parsedCells) {
+        manager.cellsSpent = true;
+        TUL_LOG_ERROR("Force grid '%s': %u x %u cells refused, a level's grids may have %llu cells together; it and "
+                      "the level's grids after it get 0 x 0 cells",
+                      element.Attribute("name") ? element.Attribute("name") : "", definition->cells.x,
+                      definition->cells.y, static_cast<unsigned long long>(cellsPerLevel));
+    }
+    if (manager.cellsSpent) {
+        definition->cells = V2u(0u, 0u);
+    }
+    manager.parsedCells += u64(definition->cells.x) * definition->cells.y;
     definition->forces.assign(static_cast<std::size_t>(definition->cells.x) * definition->cells.y, V2f(0.0f, 0.0f));
     definition->fileSuffix = fileSuffix;
     const std::string path = readPath(fileSuffix);

@@ -25,12 +25,26 @@ public:
     // then the grid "defaultForceGridResource" or null.
     ForceGridResource* get(FixedSymbol name) const override;
     ForceGridResource* create(FixedSymbol name, const ForceGridResource::Def& definition) override;
+    // Applies the definitions as the template does, and gives the next
+    // level's definitions the whole budget of cells again.
+    void refresh() override;
+    // Unloads every grid and gives the budget of cells back.
+    void clear() override;
     // A grid defined again takes the new definition's cells and forces.
     void reload(FixedSymbol name, const ForceGridResource::Def& definition) override;
 
     // A definition from a "forcegrid" element: its "cells", and the forces of
     // the current level's ".bfg" file (the pairs it holds, (0, 0) after them).
+    // The definitions waiting for one refresh (a level's) may have
+    // cellsPerLevel cells together: past that a grid gets 0 x 0 cells, and
+    // so does every grid after it until the refresh, with one log line.
     static ForceGridResource::Def* parseDefinition(const TiXmlElement& element, FixedSymbol fileSuffix);
+    // 2048 x 2048 cells, 32 MiB of forces (a grid holds them three times
+    // while it is made): a level's grids are a few hundred cells a side, and
+    // twelve grids of the largest size would otherwise hold gigabytes.
+    static constexpr u64 cellsPerLevel = u64(2048) * 2048;
+    // Cells the definitions parsed since the last refresh hold.
+    u64 cellsParsed() const { return parsedCells; }
     // One "forcegrid" element per loaded grid of the scope, in name order,
     // with "cells" when it isn't 166 x 166; the forces go to the level's
     // ".bfg" file. A file that can't be written, and a second grid with
@@ -68,6 +82,8 @@ private:
     std::string packageFolder;
     // The grid that wrote each force file in the current level save.
     std::map<std::string, std::string> forceFileWriters;
+    u64 parsedCells = 0;
+    bool cellsSpent = false;
 };
 
 } // namespace TUL

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -13,28 +15,71 @@
 namespace TUL {
 namespace {
 
+// Widths and precisions past this are not formatted: the directive stands
+// as written. snprintf would otherwise fill gigabytes for "%.2147483647f".
+constexpr unsigned maxField = 255;
+
+// Whether the directive is '%', flags, a width and a precision of at most
+// maxField each, then its conversion: the only forms handed to snprintf.
+bool boundedDirective(const std::string& directive) {
+    std::size_t at = 1;
+    const std::size_t conversion = directive.size() - 1;
+    while (at < conversion && std::strchr("-+ #0", directive[at])) ++at;
+    for (int field = 0; field < 2; ++field) {
+        unsigned value = 0;
+        while (at < conversion && std::isdigit(static_cast<unsigned char>(directive[at]))) {
+            value = value * 10 + static_cast<unsigned>(directive[at] - '0');
+            if (value > maxField) return false;
+            ++at;
+        }
+        if (field == 0 && at < conversion && directive[at] == '.') ++at;
+        else break;
+    }
+    return at == conversion;
+}
+
+// A real given to an integer conversion: truncated towards zero, saturated
+// at the ends of the 64-bit range, 0 for NaN.
+long long saturatingInteger(f64 real) {
+    if (std::isnan(real)) return 0;
+    if (real >= 9223372036854775808.0) return LLONG_MAX;
+    if (real < -9223372036854775808.0) return LLONG_MIN;
+    return static_cast<long long>(real);
+}
+
+template <class Value> bool appendFormatted(std::string& out, const char* directive, Value value) {
+    const int length = std::snprintf(nullptr, 0, directive, value);
+    if (length < 0) return false;
+    std::string piece(static_cast<std::size_t>(length) + 1, '\0');
+    std::snprintf(piece.data(), piece.size(), directive, value);
+    out.append(piece.data(), static_cast<std::size_t>(length));
+    return true;
+}
+
 // One conversion formatted with its own directive and its argument,
 // or nothing (false) when the two don't go together.
 bool formatOne(std::string& out, const std::string& directive, char conversion, const LanguageManager::Argument& argument) {
-    char buffer[512];
-    int written = -1;
+    if (!boundedDirective(directive)) {
+        return false;
+    }
     if (std::strchr("diouxXc", conversion)) {
-        std::string full = directive;
-        if (conversion != 'c') {
-            // Every integer goes through the 64-bit form.
-            full.insert(full.size() - 1, "ll");
-        }
         long long value = 0;
         if (const i64* integer = std::get_if<i64>(&argument)) {
             value = *integer;
         } else if (const f64* real = std::get_if<f64>(&argument)) {
-            value = static_cast<long long>(*real);
+            value = saturatingInteger(*real);
         } else {
             return false;
         }
-        written = conversion == 'c' ? std::snprintf(buffer, sizeof buffer, full.c_str(), static_cast<int>(value))
-                                    : std::snprintf(buffer, sizeof buffer, full.c_str(), value);
-    } else if (std::strchr("fFeEgGaA", conversion)) {
+        if (conversion == 'c') {
+            return appendFormatted(out, directive.c_str(), static_cast<int>(value));
+        }
+        // Every integer goes through the 64-bit form.
+        std::string full = directive;
+        full.insert(full.size() - 1, "ll");
+        return appendFormatted(out, full.c_str(), value);
+    }
+    if (std::strchr("fFeEgGaA", conversion)) {
         f64 value = 0.0;
         if (const f64* real = std::get_if<f64>(&argument)) {
             value = *real;
@@ -43,8 +88,9 @@ bool formatOne(std::string& out, const std::string& directive, char conversion, 
         } else {
             return false;
         }
-        written = std::snprintf(buffer, sizeof buffer, directive.c_str(), value);
-    } else if (conversion == 's') {
+        return appendFormatted(out, directive.c_str(), value);
+    }
+    if (conversion == 's') {
         const std::string* text = std::get_if<std::string>(&argument);
         if (!text) {
             return false;
@@ -55,15 +101,9 @@ bool formatOne(std::string& out, const std::string& directive, char conversion, 
             out += *text;
             return true;
         }
-        written = std::snprintf(buffer, sizeof buffer, directive.c_str(), text->c_str());
-    } else {
-        return false;
+        return appendFormatted(out, directive.c_str(), text->c_str());
     }
-    if (written < 0) {
-        return false;
-    }
-    out.append(buffer, std::min<std::size_t>(static_cast<std::size_t>(written), sizeof buffer - 1));
-    return true;
+    return false;
 }
 
 bool isSafeName(const char* name) { return PathNames::isPlainFileName(name); }

@@ -43,9 +43,11 @@ public:
     using Argument = std::variant<i64, f64, std::string>;
     // The current language's text of the key (the key itself without one),
     // formatted printf-style with the arguments. Only as many conversions
-    // are expanded as there are arguments: further ones, and conversions
-    // that would write or read elsewhere ("%n", "*"), stay as they stand;
-    // "%%" is one percent sign.
+    // are expanded as there are arguments: further ones, conversions that
+    // would write or read elsewhere ("%n", "*") and widths or precisions
+    // above 255 stay as they stand; "%%" is one percent sign. A real given
+    // to an integer conversion is truncated towards zero and saturated at
+    // the 64-bit range (NaN gives 0).
     template <class... Args> static std::string localize(const std::string& key, const Args&... args) {
         return localizeWith(key, {toArgument(args)...});
     }

@@ -4,7 +4,7 @@
 // (addDefinition) and then one refresh brings the loaded set in line with
 // them. New names are created, names defined again stay loaded (their scope
 // follows the new definition and reload runs), names no longer defined are
-// unloaded unless persistent. A private copy that a kind makes at run time
+// unloaded unless persistent. Persistent built-ins are left alone. A private copy that a kind makes at run time
 // for one owner (isOwnedCopy) is left to that owner. Lookups fall back to
 // the kind's default name.
 //
@@ -107,6 +107,12 @@ public:
         return next;
     }
 
+    // Whether the resource is one the engine made for itself (the editor's
+    // skin and font, a bundle's entries): persistent, and declared by no
+    // resource file. It keeps its own (empty) scope whatever a level's
+    // resource file says of its name.
+    static bool isBuiltIn(T& resource) { return resource.isPersistent() && resource.definition()->scope.empty(); }
+
     // Whether the resource is a private copy made at run time for one owner
     // (a drawing component's material instance). No resource file defines
     // it and its owner holds a plain pointer to it until it unloads it, so
@@ -181,6 +187,12 @@ void ResourceManager<T, D>::refresh() {
         if (isOwnedCopy(*loaded)) {
             // Replacing it would leave its owner with a deleted object.
             TUL_LOG("%s is a private copy in use: its definition is not applied", name.c_str());
+            continue;
+        }
+        if (isBuiltIn(*loaded)) {
+            // It belongs to no level: taking a level's scope would have every
+            // later save of that scope write it into its resource file.
+            TUL_LOG("%s is built in: a resource file's definition of it is not applied", name.c_str());
             continue;
         }
         loaded->definition()->scope = definition->scope;

@@ -23,9 +23,9 @@ Texture::~Texture() {
     deleteGLTexture();
 }
 
-bool Texture::loadImage() {
+bool Texture::loadImage(std::string* problem) {
     TextureImage::Image decoded;
-    if (!TextureImage::decode(own.path.c_str(), decoded)) {
+    if (!TextureImage::decode(own.path.c_str(), decoded, problem)) {
         return false;
     }
     image = std::move(decoded);
@@ -80,14 +80,19 @@ void Texture::buildGridFrames(u32 gridCols, u32 gridRows) {
     rows = gridRows;
 }
 
-void Texture::detectKeyColorFrames() {
+bool Texture::detectKeyColorFrames(u32 maxFrames) {
     if (image.pixels.empty()) {
-        return;
+        return true;
     }
     frames.clear();
-    for (const TextureImage::PixelRect& rect : TextureImage::findKeyColorRects(image)) {
+    const std::vector<TextureImage::PixelRect> rects = TextureImage::findKeyColorRects(image, maxFrames);
+    if (rects.size() > maxFrames) {
+        return false;
+    }
+    for (const TextureImage::PixelRect& rect : rects) {
         addFramePixelRect(rect.x0, rect.y0, rect.x1, rect.y1);
     }
+    return true;
 }
 
 u32 Texture::addFrame(const TextureImage::FrameRect& rect) {

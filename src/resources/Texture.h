@@ -2,6 +2,7 @@
 // An image uploaded into one GL 2D texture, with its frames: rectangles in
 // texture coordinates that sprites, glyphs and particles draw from. Frames
 // are indices into the texture manager's shared table (TextureManager.h).
+#include <string>
 #include <vector>
 #include "core/MathTypes.h"
 #include "core/Symbol.h"
@@ -40,8 +41,9 @@ public:
     Definition* definition() override { return &own; }
 
     // Decodes the definition's file (width, height and channels become the
-    // file's) and premultiplies when asked. False when the file can't be read.
-    bool loadImage();
+    // file's) and premultiplies when asked. False, with the reason in
+    // `problem` when given, when the file can't be read or decoded.
+    bool loadImage(std::string* problem = nullptr);
     // Generates, fills and parameterises the GL texture (once).
     void createGLTexture();
     void deleteGLTexture();
@@ -49,8 +51,9 @@ public:
     // Frames of a cols x rows grid, row by row from the top.
     void buildGridFrames(u32 cols, u32 rows);
     // Frames of the sprites separated by the image's first pixel colour;
-    // nothing without pixels.
-    void detectKeyColorFrames();
+    // nothing without pixels. False, with no frames, when the sheet has more
+    // than maxFrames sprites.
+    bool detectKeyColorFrames(u32 maxFrames = ~0u);
 
     // Interns the rectangle and appends it as the next frame; returns the
     // frame's position.

@@ -1,5 +1,6 @@
 #include "resources/TextureAtlas.h"
 
+#include <algorithm>
 #include <string>
 #include <tinyxml.h>
 #include "platform/Logger.h"
@@ -58,7 +59,10 @@ void TextureAtlas::parseSprite(const TiXmlElement& element) {
         if (const char* text = element.Attribute(field.key)) StringUtils::fromStringI16(*field.value, text);
     }
     sprites.push_back(sprite.name);
-    spriteTable().emplace(sprite.name, sprite);
+    listed.push_back(sprite);
+    if (spriteTable().emplace(sprite.name, sprite).second) {
+        ownSprites.push_back(sprite.name);
+    }
     TUL_LOG("Loading atlas sprite %s", sprite.name.c_str());
 }
 
@@ -78,9 +82,21 @@ void TextureAtlas::acquireTexture() {
 }
 
 void TextureAtlas::releaseSprites() {
-    for (FixedSymbol sprite : sprites) {
+    for (FixedSymbol sprite : ownSprites) {
         spriteTable().erase(sprite);
+        // Another loaded atlas that lists the name takes the entry over, so
+        // its sprite stays whichever atlas happened to load first.
+        for (const auto& [otherName, other] : TextureAtlasManager::instance().resources()) {
+            if (other == this) continue;
+            const auto found = std::find_if(other->listed.begin(), other->listed.end(),
+                                            [&](const Sprite& listedSprite) { return listedSprite.name == sprite; });
+            if (found == other->listed.end()) continue;
+            spriteTable().emplace(sprite, *found);
+            other->ownSprites.push_back(sprite);
+            break;
+        }
     }
+    ownSprites.clear();
 }
 
 TextureAtlasManager& TextureAtlasManager::instance() {

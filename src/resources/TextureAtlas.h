@@ -29,7 +29,8 @@ public:
         i16 oX = 0, oY = 0, oW = 0, oH = 0;
     };
     // Sprite name -> sprite, for every loaded atlas. A name keeps the first
-    // sprite registered under it.
+    // sprite registered under it; when the atlas holding it is unloaded,
+    // another loaded atlas listing the name takes it over.
     static std::map<FixedSymbol, Sprite>& spriteTable();
 
     explicit TextureAtlas(const Definition& definition) : own(definition) {}
@@ -58,6 +59,10 @@ private:
     i32 imageWidth = 0, imageHeight = 0;
     Texture* atlasTexture = nullptr;
     std::vector<FixedSymbol> sprites;
+    // Every sprite the atlas lists, and the names whose table entries it
+    // holds (registered first, or taken over from an atlas unloaded).
+    std::vector<Sprite> listed;
+    std::vector<FixedSymbol> ownSprites;
 };
 
 class TextureAtlasManager : public ResourceManager<TextureAtlas> {

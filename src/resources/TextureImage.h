@@ -4,6 +4,7 @@
 // frames (a regular grid, or sprites separated by a key colour). The
 // texture (Texture.h) strings them together with the upload.
 #include <array>
+#include <string>
 #include <vector>
 #include "core/Types.h"
 
@@ -18,8 +19,10 @@ struct Image {
 };
 
 // Decodes the file with the channel count it has (1 grey, 2 grey and alpha,
-// 3 RGB, 4 RGBA). False, with the image untouched, when it can't be read.
-bool decode(const char* path, Image& out);
+// 3 RGB, 4 RGBA; ImageDecoder.h tells how). False, with the image untouched
+// and the reason in `problem` when given, when it can't be read, is damaged
+// or is larger than an image may be.
+bool decode(const char* path, Image& out, std::string* problem = nullptr);
 
 // (c * a + 128) / 256 for red, green and blue of every pixel of a 4-channel
 // image; other channel counts are left alone.
@@ -53,10 +56,21 @@ FrameRect pixelFrame(f32 x0, f32 y0, f32 x1, f32 y1, u32 width, u32 height);
 // Sprites of a sheet whose sprites are separated by the colour of its first
 // pixel, in finding order (row by row, left to right). x1 and y1 are the
 // first column and row after the sprite.
+//
+// Row by row, a pixel that is neither the key colour nor inside a sprite
+// found before (the first such sprite, x1 and y1 included) starts a sprite
+// that runs right to the next key pixel of its row and down to the next key
+// pixel of its last column; the scan goes on after it. One pass: the
+// sprites covering a pixel are found through an index of column ranges, so
+// the work grows with the pixels, not with pixels times sprites.
 struct PixelRect {
     i32 x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     bool operator==(const PixelRect&) const = default;
 };
-std::vector<PixelRect> findKeyColorRects(const Image& image);
+// Stops once it has found more than maxRects sprites (the result then holds
+// maxRects + 1). `steps`, when given, receives the work done: pixels
+// compared and index entries visited.
+std::vector<PixelRect> findKeyColorRects(const Image& image, std::size_t maxRects = ~std::size_t(0),
+                                         u64* steps = nullptr);
 
 } // namespace TUL::TextureImage

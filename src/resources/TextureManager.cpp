@@ -1,5 +1,6 @@
 #include "resources/TextureManager.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <tinyxml.h>
@@ -37,14 +38,25 @@ Texture* TextureManager::create(FixedSymbol name, const Texture::Definition& def
     if (find(name)) {
         return get(name);
     }
+    if (!definition.useKeyColor && u64(definition.cols) * definition.rows > maxFramesPerTexture) {
+        TUL_LOG_ERROR("could not load texture %s: a grid of %u x %u frames is more than the %u a texture may have",
+                      name.c_str(), definition.cols, definition.rows, maxFramesPerTexture);
+        return nullptr;
+    }
     auto texture = std::make_unique<Texture>(definition);
-    if (!definition.path.empty() && !texture->loadImage()) {
+    std::string problem;
+    if (!definition.path.empty() && !texture->loadImage(&problem)) {
+        TUL_LOG_ERROR("could not load texture %s from '%s': %s", name.c_str(), definition.path.c_str(),
+                      problem.c_str());
+        return nullptr;
+    }
+    if (definition.useKeyColor && !texture->detectKeyColorFrames(maxFramesPerTexture)) {
+        TUL_LOG_ERROR("could not load texture %s: its key-colour sheet has more than the %u sprites a texture may have",
+                      name.c_str(), maxFramesPerTexture);
         return nullptr;
     }
     texture->createGLTexture();
-    if (definition.useKeyColor) {
-        texture->detectKeyColorFrames();
-    } else {
+    if (!definition.useKeyColor) {
         texture->buildGridFrames(definition.cols, definition.rows);
     }
     if (!definition.keepBitmapData) {
@@ -55,6 +67,8 @@ Texture* TextureManager::create(FixedSymbol name, const Texture::Definition& def
 
 void TextureManager::clear() {
     frameRects.clear();
+    frameIndex.clear();
+    comparisons = 0;
     unloadAll();
 }
 
@@ -76,14 +90,53 @@ u32 TextureManager::renderTargetTexture(FixedSymbol name, u32 formatCode, u16 wi
     return texture ? texture->glName() : 0;
 }
 
+namespace {
+std::size_t frameRectHash(const TextureImage::FrameRect& rect) {
+    u64 hash = 0xcbf29ce484222325ull;
+    for (f32 value : rect.uv) {
+        u32 bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        hash = (hash ^ bits) * 0x100000001b3ull;
+    }
+    // Grid and pixel coordinates are often short binary fractions, whose low
+    // bits are all zero: mix every bit into the low ones the table uses.
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdull;
+    hash ^= hash >> 33;
+    hash *= 0xc4ceb9fe1a85ec53ull;
+    hash ^= hash >> 33;
+    return static_cast<std::size_t>(hash);
+}
+} // namespace
+
+void TextureManager::rebuildFrameIndex(std::size_t slots) {
+    frameIndex.assign(slots, -1);
+    const std::size_t mask = slots - 1;
+    for (std::size_t at = 0; at < frameRects.size(); ++at) {
+        std::size_t slot = frameRectHash(frameRects[at]) & mask;
+        while (frameIndex[slot] >= 0) slot = (slot + 1) & mask;
+        frameIndex[slot] = static_cast<i32>(at);
+    }
+}
+
 i32 TextureManager::internFrameRect(const TextureImage::FrameRect& rect) {
-    for (std::size_t i = 0; i < frameRects.size(); ++i) {
-        if (frameRects[i].sameBits(rect)) {
-            return static_cast<i32>(i);
+    // At most half full, so probes stay short.
+    if ((frameRects.size() + 1) * 2 > frameIndex.size()) {
+        rebuildFrameIndex(std::max<std::size_t>(64, frameIndex.size() * 2));
+    }
+    const std::size_t mask = frameIndex.size() - 1;
+    for (std::size_t slot = frameRectHash(rect) & mask;; slot = (slot + 1) & mask) {
+        const i32 at = frameIndex[slot];
+        if (at < 0) {
+            frameIndex[slot] = static_cast<i32>(frameRects.size());
+            frameRects.push_back(rect);
+            return frameIndex[slot];
+        }
+        ++comparisons;
+        if (frameRects[static_cast<std::size_t>(at)].sameBits(rect)) {
+            return at;
         }
     }
-    frameRects.push_back(rect);
-    return static_cast<i32>(frameRects.size() - 1);
 }
 
 Texture::Definition* TextureManager::parseDefinition(const TiXmlElement& element, const char* packageFolder,

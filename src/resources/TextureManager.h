@@ -30,11 +30,19 @@ public:
     // The "texture" elements of one scope's loaded textures, in name order.
     void saveDefinitions(TiXmlNode& parent, FixedSymbol scope) const;
 
-    // The position of the first equal rectangle in the table, appended when
-    // there is none.
+    // The position of the equal rectangle in the table, appended when there
+    // is none. Found through a hash of the rectangle's bits, so a texture of
+    // many frames costs each frame one lookup.
     i32 internFrameRect(const TextureImage::FrameRect& rect);
     const TextureImage::FrameRect& frameRect(i32 index) const { return frameRects[static_cast<std::size_t>(index)]; }
     std::size_t frameRectCount() const { return frameRects.size(); }
+    // Rectangles compared by internFrameRect since the table was last
+    // emptied (the work that interning took).
+    u64 frameRectComparisons() const { return comparisons; }
+
+    // A texture may have this many frames (a grid of cols x rows, or the
+    // sprites of a key-colour sheet); one that asks for more is not loaded.
+    static constexpr u32 maxFramesPerTexture = 65536;
 
     // Render targets' textures: the GL name of the texture of that name,
     // created without a file (cleared to the format code's storage) when
@@ -43,7 +51,11 @@ public:
 
 private:
     TextureManager() = default;
+    void rebuildFrameIndex(std::size_t slots);
     std::vector<TextureImage::FrameRect> frameRects;
+    // Open addressing over frameRects: positions in it, -1 for a free slot.
+    std::vector<i32> frameIndex;
+    u64 comparisons = 0;
 };
 
 } // namespace TUL

@@ -438,10 +438,10 @@ void fromString(void* destination, u32 code, const char* text) {
     if (!destination) return;
     if (!text) text = "";
     if (ValueType::isEnum(code)) {
-        i32& value = *static_cast<i32*>(destination);
+        auto& value = *static_cast<ValueType::EnumStorage*>(destination);
         const EnumDescriptor* descriptor = EnumDescriptor::find(code);
         FixedSymbol name = FixedSymbol::find(text);
-        value = descriptor && name ? static_cast<i32>(descriptor->valueOf(name)) : 0;
+        value = descriptor && name ? descriptor->valueOf(name) : 0;
         return;
     }
     switch (code) {
@@ -509,10 +509,7 @@ bool toText(std::string& out, u32 code, const void* value, const char* format) {
     }
     if (ValueType::isEnum(code)) {
         const EnumDescriptor* descriptor = EnumDescriptor::find(code);
-        if (descriptor) {
-            u32 stored = static_cast<u32>(*static_cast<const i32*>(value));
-            out = descriptor->nameOf(stored).c_str();
-        }
+        if (descriptor) out = descriptor->nameOf(*static_cast<const ValueType::EnumStorage*>(value)).c_str();
         return true;
     }
     switch (code) {

@@ -28,8 +28,8 @@ namespace TUL::StringUtils {
 
 // ---------------------------------------------------------------------------
 // The general reader and writer, dispatched on a value-type code. The value
-// pointer points to the code's C++ type (ValueType.h; an i32 for
-// enumerations).
+// pointer points to the code's C++ type (ValueType.h; for enumerations a
+// ValueType::EnumStorage, 64 bits).
 
 // Parses the text into *destination. Codes without a reader leave it alone;
 // a null text reads as an empty one.

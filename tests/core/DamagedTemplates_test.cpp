@@ -3,6 +3,8 @@
 // that loads to the same objects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <tinyxml.h>
@@ -182,6 +184,82 @@ TEST_F(DamagedTemplates, PastedTemplateChildSavesWhatLoadsBack) {
     ASSERT_NE(templates().getNodeTemplate(Symbol("FastCart")), nullptr);
     EXPECT_TRUE(templates().missingTemplates.empty());
     EXPECT_EQ(savedTemplates(Sym::level), readAll(kDamaged + "pasted-template.xml"));
+}
+
+// A template of `levels` nested node levels, the innermost holding a child
+// that refers to `ref` (none when null).
+std::string nestedTemplate(const std::string& name, int levels, const char* ref) {
+    std::string text = "\t<node templateName=\"" + name + "\">";
+    for (int i = 1; i < levels; ++i)
+        text += "<node name=\"n\">";
+    if (ref)
+        text += std::string("<node name=\"r\" ref=\"") + ref + "\" />";
+    for (int i = 1; i < levels; ++i)
+        text += "</node>";
+    return text + "</node>\n";
+}
+
+std::size_t height(const NodeTemplate* templ) {
+    std::size_t deepest = 0;
+    for (const NodeTemplate* child : templ->children)
+        deepest = std::max(deepest, height(child));
+    return deepest + 1;
+}
+
+// Twenty-four templates, each 250 levels deep around a reference to the one
+// before, nest thousands of levels though each file nests 252: a template
+// that would nest deeper than 255 levels with what it refers to is left
+// out with one line, so saving, instantiating and deleting stay within the
+// stack, and what loaded saves into a file that loads back the same.
+TEST_F(DamagedTemplates, NestingThroughReferencesIsBounded) {
+    TempDir dir;
+    std::string file = "<root>\n";
+    file += nestedTemplate("Base", 10, nullptr);
+    file += nestedTemplate("Fits", 245, "Base");
+    file += nestedTemplate("TooDeep", 246, "Base");
+    file += nestedTemplate("C01", 250, nullptr);
+    for (int i = 2; i <= 24; ++i) {
+        char name[8], previous[8];
+        std::snprintf(name, sizeof name, "C%02d", i);
+        std::snprintf(previous, sizeof previous, "C%02d", i - 1);
+        file += nestedTemplate(name, 250, previous);
+    }
+    writeAll(dir.file("nested.xml"), file + "</root>\n");
+
+    ::testing::internal::CaptureStderr();
+    loadTemplates(dir.file("nested.xml"), Sym::level);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    ASSERT_NE(templates().getNodeTemplate(Symbol("Fits")), nullptr);
+    EXPECT_EQ(height(templates().getNodeTemplate(Symbol("Fits"))), 255u);
+    EXPECT_EQ(height(templates().getNodeTemplate(Symbol("C01"))), 250u);
+    EXPECT_EQ(templates().getNodeTemplate(Symbol("TooDeep")), nullptr);
+    for (const char* name : {"C02", "C03", "C24"})
+        EXPECT_EQ(templates().getNodeTemplate(Symbol(name)), nullptr) << name;
+    for (const char* name : {"TooDeep", "C02"}) {
+        const std::string line = std::string("template ") + name + " in scope level is not loaded";
+        EXPECT_EQ(log.find(line), log.rfind(line)) << log;
+        EXPECT_NE(log.find(line), std::string::npos) << log;
+    }
+
+    Node* fits = templates().getNodeTemplate(Symbol("Fits"))->instantiate("fits", Sym::level);
+    ASSERT_NE(fits, nullptr);
+    const std::string first = savedTemplates(Sym::level);
+    reloadTemplates(first, Sym::level);
+    EXPECT_EQ(savedTemplates(Sym::level), first);
+}
+
+// A name ending in bytes that start no UTF-8 character (the XML reader
+// passes them whole) keeps them: the file saves back byte for byte.
+TEST_F(DamagedTemplates, NamesEndingInBytesThatStartNoCharacterSaveBackUnchanged) {
+    const std::string path = kDamaged + "bytes-that-start-no-character.xml";
+    loadTemplates(path, Sym::level);
+    const NodeTemplate* crate = templates().getNodeTemplate(Symbol("Crate"));
+    ASSERT_NE(crate, nullptr);
+    ASSERT_EQ(crate->children.size(), 2u);
+    EXPECT_STREQ(crate->children[0]->def.name.c_str(), "a\xFF\xFF\xFF");
+    EXPECT_EQ(savedTemplates(Sym::level), readAll(path));
+    reloadTemplates(savedTemplates(Sym::level), Sym::level);
+    EXPECT_EQ(savedTemplates(Sym::level), readAll(path));
 }
 
 } // namespace

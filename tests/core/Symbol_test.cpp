@@ -85,6 +85,48 @@ TEST_F(SymbolTest, LevelSymbolsNeverEndInsideAUtf8Character) {
     }
 }
 
+// Only a character that the text's end cuts short is cut: a lead byte
+// (0xC2 to 0xF4) at the end without all its continuation bytes, as the XML
+// loader tells a broken character. Bytes that start no character (0xC0,
+// 0xC1, 0xF5 to 0xFF) and lead bytes inside the text are kept, so a name
+// isn't renamed at every save, and every text is a fixed point after one
+// intern: interning the symbol's text again gives the same symbol.
+TEST_F(SymbolTest, OnlyACharacterCutShortIsCutAndInterningIsAFixedPoint) {
+    const std::string a1022(1022, 'a');
+    const struct {
+        std::string text;
+        std::string kept;
+    } cases[] = {
+        {"a\xFF\xFF\xFF", "a\xFF\xFF\xFF"},
+        {"name\xF5", "name\xF5"},
+        {"name\xF8\x80", "name\xF8\x80"},
+        {"name\xC0", "name\xC0"},
+        {"name\xC1", "name\xC1"},
+        {"\n\xC0\xD4", "\xC0"},
+        {a1022 + "\xFE", a1022 + "\xFE"},
+        // A lead byte inside the text is no cut character: kept.
+        {"a\xC3" "b", "a\xC3" "b"},
+        {"x\xF0" "ab", "x\xF0" "ab"},
+        {"\xE2" "ab\xC3\xA9", "\xE2" "ab\xC3\xA9"},
+        // Characters cut short one after another all go, with the blanks
+        // between them.
+        {"ab\xF0\x80\x80", "ab"},
+        {"a\xF1\xF1", "a"},
+        {"\xF1\xF1", ""},
+        {"caf\xC3\xC3", "caf"},
+        {"caf\xC3 \xC3", "caf"},
+        {"caf\xE2\x82 \xF0\x9F", "caf"},
+        {"caf\xC3 ", "caf"},
+        {"\xC3", ""},
+    };
+    for (const auto& c : cases) {
+        const Symbol once(c.text);
+        const std::string kept = once.c_str();
+        EXPECT_EQ(c.kept, kept) << c.text;
+        EXPECT_EQ(once, Symbol(kept)) << c.text;
+    }
+}
+
 TEST_F(SymbolTest, FixedSymbolsKeepTheirBlanks) {
     FixedSymbol padded(" walk ");
     Symbol bare(" walk ");

@@ -151,8 +151,10 @@ TEST_F(AnimationTest, WritingLeavesOutWhatIsDefault) {
                               "event=\"ping\"/></animation>",
          "<animation name=\"anim\" type=\"Property\"><keyframe path=\":Sprite/visible\" value=\"false\" "
          "event=\"ping\" /></animation>"},
-        // A definition with a state is a bundle entry: never written here.
-        {"entry names", "<animation state=\"fly\" lastState=\"land\" nodeName=\"wing\" animatorName=\"a\"/>", ""},
+        // A resource file's animation with an entry's names is written back
+        // whole (bundle entries themselves never reach this list).
+        {"entry names", "<animation state=\"fly\" lastState=\"land\" nodeName=\"wing\" animatorName=\"a\"/>",
+         "<animation name=\"anim\" state=\"fly\" lastState=\"land\" nodeName=\"wing\" animatorName=\"a\" />"},
         {"unknown type reads as Transformation", "<animation type=\"Wobble\"><keyframe scale=\"1 1\"/></animation>",
          "<animation name=\"anim\"><keyframe /></animation>"},
         {"Any reads as Transformation", "<animation type=\"Any\"/>", "<animation name=\"anim\" />"},

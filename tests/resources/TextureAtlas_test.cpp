@@ -96,9 +96,9 @@ TEST_F(TextureAtlasTest, SpritesAreReadAndTheImageBecomesATextureOfOneFrame) {
     EXPECT_EQ("<root><atlas name=\"atHeroes\" filename=\"heroes.xml\" /></root>", KestraneTest::xmlText(root, false));
 }
 
-// Two atlases with a sprite of one name: the first keeps the entry, and
-// unloading the second removes it all the same.
-TEST_F(TextureAtlasTest, SharedSpriteNameKeepsTheFirstAndGoesWithEither) {
+// Two atlases with a sprite of one name: the first keeps the entry, and it
+// goes with the first, not with the second, which only lists the name.
+TEST_F(TextureAtlasTest, SharedSpriteNameKeepsTheFirstAndGoesWithIt) {
     writeAtlas("one.xml", "<sprite n=\"atShared\" x=\"1\"/>");
     writeAtlas("two.xml", "<sprite n=\"atShared\" x=\"2\"/>");
     TextureAtlasManager& manager = TextureAtlasManager::instance();
@@ -111,6 +111,9 @@ TEST_F(TextureAtlasTest, SharedSpriteNameKeepsTheFirstAndGoesWithEither) {
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(1, TextureAtlas::spriteTable().at(FixedSymbol("atShared")).x);
     manager.unload(FixedSymbol("atTwo"));
+    ASSERT_EQ(1u, TextureAtlas::spriteTable().count(FixedSymbol("atShared")));
+    EXPECT_EQ(1, TextureAtlas::spriteTable().at(FixedSymbol("atShared")).x);
+    manager.unload(FixedSymbol("atOne"));
     EXPECT_EQ(0u, TextureAtlas::spriteTable().count(FixedSymbol("atShared")));
 }
 

@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
+#include <png.h>
 #include <SOIL/SOIL.h>
 #include <tinyxml.h>
 
 #include "platform/OpenGL/RecordingBackend.h"
 #include "platform/System.h"
+#include "resources/ImageDecoder.h"
 #include "resources/TextureImage.h"
 #include "resources/TextureManager.h"
 #include "support/TempDir.h"
+#include "support/TestPaths.h"
 #include "support/XmlText.h"
 
 using TUL::FixedSymbol;
@@ -79,6 +83,126 @@ TEST_F(TextureTest, DecodeKeepsChannelsAndPixelsOfEveryChannelCount) {
     EXPECT_EQ(0u, untouched.width);
 }
 
+// The TGA reader: run-length packets across rows, colour maps with a first
+// entry, both origins; damage is reported, never read past.
+TEST_F(TextureTest, TgaReaderDecodesEveryLayoutAndReportsDamage) {
+    auto header = [](int type, int w, int h, int bits, int descriptor, int mapFirst = 0, int mapLength = 0,
+                     int mapBits = 0) {
+        std::string bytes(18, '\0');
+        bytes[1] = static_cast<char>(mapLength > 0 ? 1 : 0);
+        bytes[2] = static_cast<char>(type);
+        bytes[3] = static_cast<char>(mapFirst);
+        bytes[5] = static_cast<char>(mapLength);
+        bytes[7] = static_cast<char>(mapBits);
+        bytes[12] = static_cast<char>(w);
+        bytes[14] = static_cast<char>(h);
+        bytes[16] = static_cast<char>(bits);
+        bytes[17] = static_cast<char>(descriptor);
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        std::string file;
+        TUL::u16 channels;
+        std::vector<unsigned char> pixels;  // empty: refused
+    };
+    const Case cases[] = {
+        // 3 x 2 from the top: a run of three blue-green-red pixels, then a
+        // raw packet of three.
+        {"run-length true colour", header(10, 3, 2, 24, 0x20) + std::string("\x82\x01\x02\x03\x02", 5) +
+                                       std::string("\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C", 9),
+         3, {3, 2, 1, 3, 2, 1, 3, 2, 1, 6, 5, 4, 9, 8, 7, 12, 11, 10}},
+        // 2 x 1 colour indices 3 and 2 of a map starting at entry 2, stored
+        // right to left.
+        {"colour map", header(1, 2, 1, 8, 0x10, 2, 2, 24) + std::string("\x01\x02\x03\x04\x05\x06\x03\x02", 8),
+         3, {3, 2, 1, 6, 5, 4}},
+        // 1 x 2 grey and alpha from the bottom.
+        {"grey and alpha", header(3, 1, 2, 16, 0) + std::string("\x10\x11\x20\x21", 4), 2, {0x20, 0x21, 0x10, 0x11}},
+        {"index outside the map", header(1, 1, 1, 8, 0, 2, 1, 24) + std::string("\x01\x02\x03\x07", 4), 0, {}},
+        {"raw packet past the data", header(10, 4, 1, 24, 0) + std::string("\x03\x01\x02\x03", 4), 0, {}},
+        {"ends after a packet", header(10, 2, 1, 24, 0) + std::string("\x80\x01\x02\x03", 4), 0, {}},
+        {"15-bit true colour", header(2, 1, 1, 16, 0) + std::string(2, '\0'), 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Image::Image image;
+        std::string problem;
+        const bool decoded = TUL::ImageDecoder::decodeTga(reinterpret_cast<const TUL::u8*>(c.file.data()),
+                                                          c.file.size(), image, problem);
+        EXPECT_EQ(!c.pixels.empty(), decoded) << problem;
+        if (!decoded) {
+            EXPECT_FALSE(problem.empty());
+            EXPECT_TRUE(image.pixels.empty());
+            continue;
+        }
+        EXPECT_EQ(c.channels, image.channels);
+        EXPECT_EQ(c.pixels, image.pixels);
+    }
+}
+
+// PNG keeps the channels the file has: a palette with transparency gives
+// RGBA, 16-bit grey gives 8-bit grey (the high byte).
+TEST_F(TextureTest, PngChannelsFollowTheFile) {
+    auto encode = [](png_image& description, const void* pixels, const void* colormap) {
+        std::vector<unsigned char> bytes(4096);
+        png_alloc_size_t size = bytes.size();
+        EXPECT_NE(0, png_image_write_to_memory(&description, bytes.data(), &size, 0, pixels, 0, colormap))
+            << description.message;
+        bytes.resize(size);
+        return bytes;
+    };
+    png_image grey{};
+    grey.version = PNG_IMAGE_VERSION;
+    grey.width = 2;
+    grey.height = 1;
+    grey.format = PNG_FORMAT_LINEAR_Y;
+    const TUL::u16 greyPixels[2] = {0x1234, 0xABCD};
+    const std::vector<unsigned char> greyFile = encode(grey, greyPixels, nullptr);
+
+    png_image mapped{};
+    mapped.version = PNG_IMAGE_VERSION;
+    mapped.width = 2;
+    mapped.height = 1;
+    mapped.format = PNG_FORMAT_RGBA_COLORMAP;
+    mapped.colormap_entries = 2;
+    const unsigned char colours[8] = {10, 20, 30, 255, 40, 50, 60, 0};
+    const unsigned char indices[2] = {1, 0};
+    const std::vector<unsigned char> mappedFile = encode(mapped, indices, colours);
+
+    Image::Image image;
+    std::string problem;
+    ASSERT_TRUE(TUL::ImageDecoder::decodePng(greyFile.data(), greyFile.size(), image, problem)) << problem;
+    EXPECT_EQ(1, image.channels);
+    EXPECT_EQ((std::vector<unsigned char>{0x12, 0xAB}), image.pixels);
+    ASSERT_TRUE(TUL::ImageDecoder::decode(mappedFile.data(), mappedFile.size(), image, problem)) << problem;
+    EXPECT_EQ(4, image.channels);
+    EXPECT_EQ((std::vector<unsigned char>{40, 50, 60, 0, 10, 20, 30, 255}), image.pixels);
+}
+
+// The game's own images decode to the very pixels and channels that SOIL
+// gave them before the checked decoders took over.
+TEST_F(TextureTest, TheGamesImagesDecodeAsBefore) {
+    int images = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(KestraneTest::sourceDir() + "/data")) {
+        const std::string path = entry.path().string();
+        if (!entry.is_regular_file() || path.size() < 4 || path.compare(path.size() - 4, 4, ".png") != 0) continue;
+        SCOPED_TRACE(path);
+        ++images;
+        int w = 0, h = 0, channels = 0;
+        unsigned char* expected = SOIL_load_image(path.c_str(), &w, &h, &channels, SOIL_LOAD_AUTO);
+        ASSERT_NE(nullptr, expected);
+        Image::Image image;
+        std::string problem;
+        EXPECT_TRUE(Image::decode(path.c_str(), image, &problem)) << problem;
+        EXPECT_EQ(TUL::u32(w), image.width);
+        EXPECT_EQ(TUL::u32(h), image.height);
+        EXPECT_EQ(channels, image.channels);
+        EXPECT_TRUE(image.pixels == std::vector<unsigned char>(expected, expected + std::size_t(w) * h * channels));
+        SOIL_free_image_data(expected);
+    }
+    EXPECT_GE(images, 9);
+}
+
 // (c * a + 128) / 256 on 4 channels only.
 TEST_F(TextureTest, PremultiplyRoundsAndTouchesOnlyFourChannels) {
     Image::Image rgba{2, 1, 4, {255, 128, 1, 128, 200, 100, 50, 0}};
@@ -142,6 +266,65 @@ TEST_F(TextureTest, KeyColourSheetGivesOneFramePerSpriteInsideItsArea) {
     EXPECT_LT(texture->frameRect(0).u(2), texture->frameRect(1).u(0));
     EXPECT_LT(texture->frameRect(1).u(2), texture->frameRect(2).u(0));
     EXPECT_FALSE(texture->hasPixels());
+}
+
+// The one-pass search finds what searching every sprite found for every
+// pixel finds, also where sprites overlap, on sheets of random pixels.
+TEST_F(TextureTest, KeyColourSearchMatchesTheSpriteBySpriteSearch) {
+    auto bySprite = [](const Image::Image& image) {
+        std::vector<Image::PixelRect> found;
+        const int w = static_cast<int>(image.width), h = static_cast<int>(image.height);
+        auto isKey = [&](int x, int y) { return image.pixels[std::size_t(y) * image.width + x] == image.pixels[0]; };
+        for (int y = 0; y < h; ++y) {
+            int x = 0;
+            while (x < w) {
+                if (isKey(x, y)) {
+                    ++x;
+                    continue;
+                }
+                const Image::PixelRect* inside = nullptr;
+                for (const Image::PixelRect& r : found)
+                    if (r.x0 <= x && x <= r.x1 && r.y0 <= y && y <= r.y1) {
+                        inside = &r;
+                        break;
+                    }
+                if (inside) {
+                    x = inside->x1 + 1;
+                    continue;
+                }
+                Image::PixelRect rect{x, y, w, h};
+                for (int s = x + 1; s < w; ++s)
+                    if (isKey(s, y)) {
+                        rect.x1 = s;
+                        break;
+                    }
+                for (int s = y + 1; s < h; ++s)
+                    if (isKey(rect.x1 - 1, s)) {
+                        rect.y1 = s;
+                        break;
+                    }
+                found.push_back(rect);
+                x = rect.x1 + 1;
+            }
+        }
+        return found;
+    };
+    unsigned seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFFu;
+    };
+    for (int sheet = 0; sheet < 200; ++sheet) {
+        Image::Image image;
+        image.width = 1 + next() % 24;
+        image.height = 1 + next() % 24;
+        image.channels = 1;
+        const unsigned keyShare = next() % 100;
+        for (unsigned i = 0; i < image.width * image.height; ++i)
+            image.pixels.push_back(i == 0 || next() % 100 < keyShare ? 0 : static_cast<unsigned char>(1 + next() % 2));
+        SCOPED_TRACE(sheet);
+        EXPECT_EQ(bySprite(image), Image::findKeyColorRects(image));
+    }
 }
 
 // cols 4 x rows 2: 8 frames, row by row; frame 5 spans u 0.25-0.5, v

@@ -196,6 +196,60 @@ TEST(StringConversions, SymbolListsEndingInAnEmptySymbolReadBackWhole) {
     EXPECT_EQ("a,,c", SU::toStringSymbolArray({Symbol("a"), Symbol(), Symbol("c")}));
 }
 
+// A symbol list whose names end in bytes that start no UTF-8 character
+// reads back to itself: saving it again never shortens it.
+TEST(StringConversions, SymbolListsAreAFixedPointAfterOneRoundTrip) {
+    const char* written = "a\xFF\xFF\xFF,b\xF5,c\xC3";
+    std::vector<Symbol> first;
+    SU::fromString(&first, ValueType::SymbolList, written);
+    std::string text;
+    ASSERT_TRUE(SU::toText(text, ValueType::SymbolList, &first));
+    EXPECT_EQ("a\xFF\xFF\xFF,b\xF5,c", text);
+    std::vector<Symbol> second;
+    SU::fromString(&second, ValueType::SymbolList, text.c_str());
+    EXPECT_EQ(first, second);
+    std::string again;
+    ASSERT_TRUE(SU::toText(again, ValueType::SymbolList, &second));
+    EXPECT_EQ(text, again);
+}
+
+// The text forms' fuzz target found these: a symbol read from "\n\xC0\xD4"
+// and a symbol list read from "\xF1\xF1" lost a byte at every save. Each
+// file is the target's input: the first byte picks the value type, the
+// rest is the text. Read, written, read and written again: the same text.
+TEST(StringConversions, FuzzFindingsOfSymbolTextsAreAFixedPoint) {
+    Symbol::clearLevelTable();
+    const struct {
+        const char* file;
+        u32 code;
+        const char* written;
+    } cases[] = {
+        {"symbol-of-invalid-lead-bytes-shrinks.bin", ValueType::SymbolName, "\xC0"},
+        {"symbol-list-ending-in-F1-bytes-shrinks.bin", ValueType::SymbolList, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string input =
+            KestraneTest::readAll(KestraneTest::fixturesDir() + "/fuzz-findings/text_forms/" + c.file);
+        ASSERT_GT(input.size(), 1u);
+        const std::string text = input.substr(1);
+        ValueType::visit(c.code, 0, [&](auto tag) {
+            using T = typename decltype(tag)::type;
+            T first{}, second{};
+            SU::fromString(&first, c.code, text.c_str());
+            std::string written, again;
+            EXPECT_TRUE(SU::toText(written, c.code, &first));
+            SU::fromString(&second, c.code, written.c_str());
+            EXPECT_TRUE(SU::toText(again, c.code, &second));
+            if (c.written) EXPECT_EQ(c.written, written);
+            EXPECT_EQ(written, again);
+            EXPECT_TRUE(first == second);
+            return 0;
+        });
+    }
+    Symbol::clearLevelTable();
+}
+
 TEST(StringConversions, LongTextsAreWrittenAndReadWhole) {
     Symbol::clearLevelTable();
     std::vector<Symbol> names;
@@ -276,22 +330,30 @@ TEST(StringConversions, RotationTextsReachAFixedPointAfterOneRoundTrip) {
 TEST(StringConversions, EnumerationsByName) {
     Layer::registerEnumeration();
     std::string text;
-    i32 layer = 21;
+    ValueType::EnumStorage layer = 21;
     ASSERT_TRUE(SU::toText(text, ValueType::Layer, &layer));
     EXPECT_EQ("main", text);
     SU::fromString(&layer, ValueType::Layer, "front");
-    EXPECT_EQ(38, layer);
+    EXPECT_EQ(38u, layer);
     SU::fromString(&layer, ValueType::Layer, "Front");
-    EXPECT_EQ(0, layer);
+    EXPECT_EQ(0u, layer);
     SU::fromString(&layer, ValueType::Layer, "notALayerName_xyz");
-    EXPECT_EQ(0, layer);
+    EXPECT_EQ(0u, layer);
     layer = 1234;
     ASSERT_TRUE(SU::toText(text, ValueType::Layer, &layer));
     EXPECT_EQ("", text);
+    // Enumerators of 64-bit values read and write whole.
+    EnumDescriptor::registerEngineEnums();
+    ValueType::EnumStorage tags = 0;
+    SU::fromString(&tags, ValueType::Tags, "dontFlip");
+    EXPECT_EQ(u64(1) << 59, tags);
+    tags = u64(1) << 63;
+    ASSERT_TRUE(SU::toText(text, ValueType::Tags, &tags));
+    EXPECT_EQ("softcollision", text);
     // A code without a descriptor reads 0 and writes "".
-    i32 free = 5;
+    ValueType::EnumStorage free = 5;
     SU::fromString(&free, 79, "main");
-    EXPECT_EQ(0, free);
+    EXPECT_EQ(0u, free);
     free = 5;
     ASSERT_TRUE(SU::toText(text, 79, &free));
     EXPECT_EQ("", text);

@@ -209,7 +209,13 @@ protected:
     bool writeText(const T& value, std::string& out) const {
         if (ValueType::isEnum(typeCode)) {
             if constexpr (std::is_integral_v<T> || std::is_enum_v<T>) {
-                ValueType::EnumStorage stored = static_cast<ValueType::EnumStorage>(value);
+                // The value's own bits: a 32-bit one is not widened with its
+                // sign, so 0xFFFFFFFF stays the enumerator of that value.
+                ValueType::EnumStorage stored = 0;
+                if constexpr (sizeof(T) == 4)
+                    stored = static_cast<u32>(value);
+                else
+                    stored = static_cast<ValueType::EnumStorage>(value);
                 return StringUtils::toText(out, typeCode, &stored, format.c_str());
             }
             return false;

@@ -101,7 +101,7 @@ enum Code : u32 {
 
 // Code -> C++ type. Codes not listed carry no value. Several codes share a
 // type (the symbol codes, f32 and rotation, V3f and color3f); enumerations
-// are all i32.
+// are all EnumStorage.
 #define TUL_VALUE_TYPE_TABLE(X)                                                                    \
     X(Bool, bool)                                                                                  \
     X(Char, char)                                                                                  \
@@ -149,8 +149,10 @@ enum Code : u32 {
     X(SoundName, ::TUL::Symbol)                                                                    \
     X(Rotation, ::TUL::f32)
 
-// Enumerations are stored as 32-bit integers.
-using EnumStorage = ::TUL::i32;
+// The general reader and writer carry an enumeration's value in 64 bits, so
+// that enumerations of 64-bit values ("Tags") keep them. A property keeps it
+// in its own integer of 32 or 64 bits.
+using EnumStorage = ::TUL::u64;
 
 inline constexpr bool isEnum(u32 code) { return code >= FirstEnum && code <= LastCode; }
 
@@ -174,10 +176,10 @@ template <class R, class Visitor> R visit(u32 code, R otherwise, Visitor&& visit
 }
 
 // Whether a property of this code may hold a T: the code's own type, or, for
-// enumerations, any 32-bit integer or enum type.
+// enumerations, any 32- or 64-bit integer or enum type.
 template <class T> bool holds(u32 code) {
     if (isEnum(code)) {
-        if constexpr ((std::is_integral_v<T> || std::is_enum_v<T>) && sizeof(T) == 4 &&
+        if constexpr ((std::is_integral_v<T> || std::is_enum_v<T>) && (sizeof(T) == 4 || sizeof(T) == 8) &&
                       !std::is_same_v<T, bool>)
             return true;
         else

@@ -157,6 +157,10 @@ TEST(Property, EveryCodeWithATextFormRoundTripsThroughEveryKind) {
         {75, "XButton2", roundTripEveryKind<i32>},
         {76, "F15", roundTripEveryKind<i32>},
         {77, "player", roundTripEveryKind<i32>},
+        // 64-bit enumerators keep their values in a 64-bit property.
+        {77, "dontFlip", roundTripEveryKind<u64>},
+        {77, "softcollision", roundTripEveryKind<i64>},
+        {77, "orb", roundTripEveryKind<u64>},
         {80, "dynamicForce", roundTripEveryKind<i32>},
         {82, "Stun", roundTripEveryKind<i32>},
     };
@@ -355,13 +359,46 @@ TEST(Property, AValueTypeThatDoesNotMatchItsCodeIsRefused) {
     std::string out;
     EXPECT_TRUE(wrong.toText(&h, out));
     EXPECT_EQ("", out);
-    // Enumerations take any 32-bit integer or enum type, and nothing else.
+    // Enumerations take any 32- or 64-bit integer or enum type, and nothing else.
     using HB = Holder<bool>;
     Property<HB, bool> notAnEnum(ValueType::Layer, "MismatchTest", "notAnEnum", "", true, &HB::value, false);
     EXPECT_EQ(u32(ValueType::None), notAnEnum.typeCode);
     using HE = Holder<TestLayer>;
     Property<HE, TestLayer> layer(ValueType::Layer, "MismatchTest", "layer", "", true, &HE::value, TestLayer::Main);
     EXPECT_EQ(u32(ValueType::Layer), layer.typeCode);
+    using H16 = Holder<u16>;
+    Property<H16, u16> narrow(ValueType::Layer, "MismatchTest", "narrow", "", true, &H16::value, u16(0));
+    EXPECT_EQ(u32(ValueType::None), narrow.typeCode);
+}
+
+// "Tags" holds bits up to 63: a 64-bit property reads and writes them whole,
+// a 32-bit one keeps the values that fit and reads the others as 0.
+TEST(Property, SixtyFourBitEnumeratorsKeepTheirValues) {
+    TestSupport::restoreStartupEnumerations();
+    SubsystemEnums::registerGameEnums();
+    using H = Holder<u64>;
+    Property<H, u64> tags(ValueType::Tags, "EnumWidthTest", "tags", "", true, &H::value, 0);
+    H h;
+    tags.fromText(&h, "dontFlip");
+    EXPECT_EQ(u64(1) << 59, h.value);
+    std::string out;
+    EXPECT_TRUE(tags.toText(&h, out));
+    EXPECT_EQ("dontFlip", out);
+    h.value = u64(1) << 32;
+    EXPECT_TRUE(tags.toText(&h, out));
+    EXPECT_EQ("orb", out);
+
+    using H32 = Holder<i32>;
+    Property<H32, i32> narrow(ValueType::Tags, "EnumWidthTest", "narrow", "", true, &H32::value, 0);
+    H32 n;
+    narrow.fromText(&n, "canopy");
+    EXPECT_EQ(1 << 24, n.value);
+    narrow.fromText(&n, "dontFlip");
+    EXPECT_EQ(0, n.value);
+    // A 32-bit value is not widened with its sign: -1 is 0xFFFFFFFF, no bit's name.
+    n.value = -1;
+    EXPECT_TRUE(narrow.toText(&n, out));
+    EXPECT_EQ("", out);
 }
 
 TEST(Property, EnumerationPropertiesByName) {
