@@ -14,6 +14,10 @@
 #include "core/Tulvar.h"
 #include "resources/AnimationManager.h"
 #include "ui/tulved/GUIManager.h"
+#include "core/TemplateManager.h"
+#include "core/properties/Property.h"
+#include "core/properties/PropertyManager.h"
+#include <memory>
 #include "utils/AngleUtils.h"
 #include "utils/MathConstants.h"
 
@@ -393,4 +397,124 @@ TEST_F(PhysicsAnimatorTest, TargetsMirrorWithTheNodeOnlyWhileMirrorTargetsIsSet)
     EXPECT_EQ(-0.3f, rig.animator->toLocalAngle(0.3f));
     rig.animator->mirrorTargets = false;
     EXPECT_EQ(0.3f, rig.animator->toLocalAngle(0.3f));
+}
+
+TEST_F(PhysicsAnimatorTest, ATakenPostureGoesIntoTheTemplateOrMarksTheInstance) {
+    struct Case {
+        const char* what;
+        const char* nodeOverride;  // null: the instance overrides neither
+        bool templateTakes;
+    } cases[] = {
+        {"no override: the template's Def takes it", nullptr, true},
+        {"rotation overridden: the instance is marked", "rotation", false},
+        {"position overridden: the instance is marked", "position", false},
+    };
+    PropertyManager& properties = PropertyManager::instance();
+    const PropertyBase* postureProperty = properties.findProperty("PhysicsAnimator::Def", "postureTarget");
+    ASSERT_NE(nullptr, postureProperty);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto nodeTemplate = std::make_unique<NodeTemplate>();
+        auto componentTemplate = std::make_unique<ComponentTemplate>();
+        componentTemplate->typeName = FixedSymbol("PhysicsAnimator");
+        auto* templDef = new PhysicsAnimator::Def();
+        componentTemplate->def = templDef;
+        Rig rig = hingeRig();
+        TemplateManager& templates = TemplateManager::instance();
+        auto* nodeRecord = new TemplateInstanceRecord();
+        nodeRecord->templ = nodeTemplate.get();
+        nodeRecord->kind = 0;
+        if (c.nodeOverride) nodeRecord->overrides.insert(properties.findProperty("Node::Def", c.nodeOverride));
+        templates.addInstance(rig.arm->getNode(), nodeRecord);
+        auto* componentRecord = new TemplateInstanceRecord();
+        componentRecord->templ = componentTemplate.get();
+        componentRecord->kind = 1;
+        templates.addInstance(rig.animator, componentRecord);
+        rig.arm->setAngle(0.6f);
+        startScene();
+        EXPECT_NEAR(0.6f, rig.animator->postureTarget, 1e-4f);
+        EXPECT_NEAR(0.6f, static_cast<PhysicsAnimator::Def*>(rig.animator->ownDef())->postureTarget, 1e-4f);
+        EXPECT_EQ(c.templateTakes ? 0.6f : 0.0f, std::round(templDef->postureTarget * 10.0f) / 10.0f);
+        EXPECT_EQ(!c.templateTakes, templates.isOverridden(rig.animator, postureProperty));
+        Node::destroyAll();
+    }
+}
+
+TEST_F(PhysicsAnimatorTest, ANodeFromTheSaveGameOnlyTakesThePosture) {
+    // A transcending persistent root of the level: its values come from
+    // the save game.
+    Node* node = Node::create("arm", Sym::level);
+    node->setPersistent(true);
+    node->setTranscending(true);
+    auto* arm = add<Box2dBody>(node);
+    addBox(node, V2f(0.25f, 0.25f), 1.0f);
+    auto* hinge = addJoint<Box2dRevoluteJoint>(node);
+    PhysicsAnimator::Def def = plainDef();
+    def.postureTarget = 0.25f;
+    PhysicsAnimator* a = animatorOn(node, def);
+    ASSERT_TRUE(node->isStoredInSavegame());
+    completeScene();
+    ASSERT_NE(nullptr, hinge->joint());
+    arm->setAngle(0.8f);
+    Node::setStageForAllNodes(4);
+    EXPECT_TRUE(a->postureTaken);
+    EXPECT_EQ(0.25f, a->postureTarget) << "the saved posture, not the joint's angle";
+}
+
+TEST_F(PhysicsAnimatorTest, ASliderKeepingPostureIgnoresTheWorldAngle) {
+    Box2dBody* holder = bodyAt("holder", V2f(0.0f, 0.0f), nullptr, b2_staticBody);
+    Box2dBody* slider = bodyAt("slider", V2f(1.0f, 0.0f), holder->getNode());
+    Box2dPrismaticJoint::Def def;
+    def.maxMotorForce = 50.0f;
+    addJoint<Box2dPrismaticJoint>(slider->getNode(), def);
+    PhysicsAnimator* a = animatorOn(slider->getNode());
+    startScene();
+    a->keepPosture(true);
+    ASSERT_TRUE(a->isRemoteControlled());
+    a->setPostureTarget(0.3f);
+    a->postureWorldAngle = 2.0f;
+    slider->setAwake(true);
+    frame(0.01);
+    EXPECT_EQ(0.3f, a->startPose.target()) << "the held record stays";
+}
+
+TEST_F(PhysicsAnimatorTest, EndingPostureKeepingReplaysTheTrack) {
+    Rig rig = hingeRig();
+    startScene();
+    rig.animator->play(physicsTrack("swing", {key(0, 0.0f), key(10, 1.0f)}));
+    rig.animator->keepPosture(true);
+    EXPECT_TRUE(rig.animator->isRemoteControlled());
+    rig.animator->keepPosture(false);
+    EXPECT_EQ(NodeAnimator::Playing, rig.animator->playbackState);
+    EXPECT_EQ(Symbol("swing"), rig.animator->currentAnimationName());
+}
+
+TEST_F(PhysicsAnimatorTest, AJointWhoseMotorIsOffIsLeftAlone) {
+    Box2dBody* holder = bodyAt("holder", V2f(0.0f, 0.0f), nullptr, b2_staticBody);
+    Box2dBody* arm = bodyAt("arm", V2f(0.0f, 0.0f), holder->getNode());
+    Box2dRevoluteJoint::Def def;
+    def.maxMotorForce = 9.0f;
+    def.motorEnabled = false;
+    auto* hinge = addJoint<Box2dRevoluteJoint>(arm->getNode(), def);
+    PhysicsAnimator* a = animatorOn(arm->getNode());
+    startScene();
+    arm->setAwake(true);
+    *a->setRemoteControlled(true, false) = key(0, 1.0f);
+    a->applyBlend(1.0f, 0.0f);
+    EXPECT_EQ(9.0f, hinge->revoluteJoint()->GetMaxMotorTorque());
+    EXPECT_EQ(0.0f, hinge->revoluteJoint()->GetMotorSpeed());
+}
+
+TEST_F(PhysicsAnimatorTest, WithoutABodyCaptureReadsTheNodeAndNothingIsDriven) {
+    Node* node = Node::create("bare", Symbol());
+    PhysicsAnimator* a = animatorOn(node);
+    startScene();
+    node->setRotation(0.7f);
+    physicsTrack("late", {key(5, 1.0f, 2.0f, 3.0f), key(10, 1.0f)});
+    a->play(AnimationManager::instance().find(FixedSymbol("late")));
+    EXPECT_NEAR(0.7f, a->startPose.target(), 1e-6f);
+    EXPECT_EQ(2.0f, a->startPose.maxTorqueFactor());
+    EXPECT_EQ(3.0f, a->startPose.maxVelocityFactor());
+    a->seek(0.7f);
+    advance(0.2);
 }
