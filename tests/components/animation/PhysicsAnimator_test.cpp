@@ -518,3 +518,18 @@ TEST_F(PhysicsAnimatorTest, WithoutABodyCaptureReadsTheNodeAndNothingIsDriven) {
     a->seek(0.7f);
     advance(0.2);
 }
+
+TEST_F(PhysicsAnimatorTest, AHingeKeepingPostureHoldsAWorldAngleAndFollowsReferenceEdits) {
+    Box2dManager::setGravity(V2f(0.0f, -10.0f));
+    Rig rig = hingeRig(500.0f);
+    startScene();
+    rig.animator->keepPosture(true);
+    rig.animator->postureWorldAngle = 0.5f;
+    advance(1.0);
+    EXPECT_NEAR(0.5f, rig.arm->angle(), 0.02f);
+
+    rig.animator->setPostureTarget(0.3f);
+    f32 change = 0.1f;
+    EventManager::instance().send(rig.arm->getNode(), "onReferenceAngleEdited", &change);
+    EXPECT_NEAR(0.2f, rig.animator->postureTarget, 1e-6f);
+}
