@@ -8,6 +8,8 @@
 
 namespace TUL {
 
+class Box2dBody;
+class Box2dRevoluteJoint;
 class Component;
 
 class GUIManager {
@@ -41,7 +43,15 @@ public:
     // no list yet, so the message is logged and the last one kept.
     void notifyComponent(u32 level, const char* text, const Component* component);
 
+    // The editor's pin joint, which holds a dragged body, and the body it
+    // pins; there is no dragging yet, so no joint pins any body.
+    Box2dRevoluteJoint* pinJoint() const { return nullptr; }
+    Box2dBody* pinnedBody() const { return nullptr; }
+
     bool editorEnabled = false;
+    // The animation editor's "rootTorque": the torque share with which a
+    // physics animator under editor control turns a body without joint.
+    f32 rootTorque = 1.0f;
     // 1 select, 2 path, 4 force grid, 5 animation, 6 joint, 7 colour.
     u32 currentTool = 1;
     u32 packageListRefreshes = 0;

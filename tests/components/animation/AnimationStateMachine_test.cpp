@@ -101,8 +101,10 @@ TEST_F(AnimationStateMachineTest, DynamicStatesFollowTheDefinitionInRegistration
 
 TEST_F(AnimationStateMachineTest, StatesAreListedInRegistrationOrderWhateverTheSymbolOrder) {
     // Written against the order of the names' identities, which the
-    // machine's table follows.
-    std::vector<Symbol> names{Symbol("perch"), Symbol("glide"), Symbol("stoop"), Symbol("hover")};
+    // machine's table follows. The machine makes its state names fixed
+    // symbols for the whole run: texts no other test relies on staying
+    // level symbols.
+    std::vector<Symbol> names{Symbol("roost"), Symbol("soar"), Symbol("stoop"), Symbol("hover")};
     std::sort(names.begin(), names.end());
     std::reverse(names.begin(), names.end());
     AnimationStateMachine::Def def;
