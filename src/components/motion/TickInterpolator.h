@@ -29,6 +29,8 @@ public:
     // added after its body bound itself) leaves the node where it is rather
     // than pinning it to the origin.
     bool isFed() const { return m_fed; }
+    // Its body is gone: the node is left where it is from now on.
+    void unfeed() { m_fed = false; }
 
     V2f previousPosition{0.0f, 0.0f};
     f32 previousAngle = 0.0f;
