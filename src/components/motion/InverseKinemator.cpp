@@ -30,7 +30,7 @@ constexpr f32 debugDepth = 7.0f;
 // The shadows' own scope: no level part, save game or editor save writes
 // the roots of it, so the shadows never reach a file.
 Symbol shadowScope() {
-    static const Symbol scope("ik_shadow");
+    static const FixedSymbol scope("ik_shadow");
     return scope;
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include "components/box2d/JointTestSupport.h"
 #include "components/motion/InverseKinemator.h"
+#include "components/motion/MotionEngineSupport.h"
+#include "support/DebugDrawQueue.h"
 
 using namespace TUL;
 
@@ -229,6 +231,38 @@ TEST_F(InverseKinematorTest, ARootNodeOrAReusedSlotStartsFromAnEmptyChain) {
     again->update(2);
     again->solve(V2f(1.0f, 1.0f));
     EXPECT_TRUE(again->chain().empty());
+}
+
+TEST_F(InverseKinematorTest, ATargetPathResolvesAtTheChainsBuildingAndAtOnceAfterIt) {
+    InverseKinemator::Def def;
+    def.target = Symbol("parent");
+    InverseKinemator* kin = arm(3, def);
+    EXPECT_EQ(kin->targetNode(), segments[2]->getNode()) << "set before the build, resolved by it";
+    kin->setTarget(Symbol("root"));
+    EXPECT_EQ(kin->targetNode(), tip->root());
+    kin->setTarget(Symbol());
+    EXPECT_EQ(kin->targetNode(), nullptr);
+    kin->setTarget(Symbol("nowhere"));
+    EXPECT_EQ(kin->targetNode(), nullptr);
+}
+
+TEST_F(InverseKinematorTest, TheSolveIsDrawnOnlyUnderTheDebugStage) {
+    KestraneTest::DebugDrawScene scene;
+    KestraneTest::PhaseOnlyServices services;
+    Tulvar engine{&services};
+    MotionClock::setEngine(&engine);
+    InverseKinemator* kin = arm(3);
+    Node* goal = Node::create("goal", Symbol());
+    goal->setPosition(V2f(1.0f, 2.0f));
+    kin->setTargetNode(goal);
+    kin->update(2);
+    EXPECT_TRUE(scene.queued().empty());
+    engine.setDebugStageActive(true);
+    kin->update(2);
+    // The target's circle, then a circle and a line per link.
+    EXPECT_EQ(scene.queued().size(), 7u);
+    scene.nextFrame();
+    MotionClock::setEngine(nullptr);
 }
 
 } // namespace
