@@ -201,6 +201,7 @@ void Box2dBody::bindToNode() {
 void Box2dBody::release() {
     if (m_b2Body) Box2dAdapter::destroyBody(this);
     m_b2Body = nullptr;
+    if (TickInterpolator* tick = interpolator()) tick->unfeed();
     m_interpolator = PoolHandle();
     m_preSolveEvent = Symbol();
     m_postSolveEvent = Symbol();

@@ -18,11 +18,13 @@ void TickInterpolator::onInitStage(const Def* def, u32 stage) {
     if (stage != 0) return;
     previousPosition = currentPosition = V2f(0.0f, 0.0f);
     previousAngle = currentAngle = 0.0f;
+    m_fed = false;
 }
 
 void TickInterpolator::reset(const V2f& position, f32 angle) {
     previousPosition = currentPosition = position;
     previousAngle = currentAngle = angle;
+    m_fed = true;
 }
 
 void TickInterpolator::pushSample(const V2f& position, f32 angle) {
@@ -34,7 +36,7 @@ void TickInterpolator::pushSample(const V2f& position, f32 angle) {
 
 void TickInterpolator::update(u32 /*phase*/) {
     const Tulvar& engine = MotionClock::engine();
-    if (engine.isPaused() || !m_node) return;
+    if (engine.isPaused() || !m_node || !m_fed) return;
     const f32 alpha = static_cast<f32>(engine.stepAlpha());
     m_node->setPosition(previousPosition * (1.0f - alpha) + currentPosition * alpha);
     // The short way round: from 3.1 to -3.1 turns by about 0.083, not back

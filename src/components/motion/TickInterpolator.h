@@ -24,10 +24,21 @@ public:
     // The current sample becomes the previous one; the pose the current.
     void pushSample(const V2f& position, f32 angle);
 
+    // True once a body has reset it. Until then the samples hold no pose of
+    // the node, and an interpolator that nothing feeds (a stray one, or one
+    // added after its body bound itself) leaves the node where it is rather
+    // than pinning it to the origin.
+    bool isFed() const { return m_fed; }
+    // Its body is gone: the node is left where it is from now on.
+    void unfeed() { m_fed = false; }
+
     V2f previousPosition{0.0f, 0.0f};
     f32 previousAngle = 0.0f;
     V2f currentPosition{0.0f, 0.0f};
     f32 currentAngle = 0.0f;
+
+private:
+    bool m_fed = false;
 };
 
 } // namespace TUL

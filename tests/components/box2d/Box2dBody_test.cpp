@@ -466,6 +466,18 @@ TEST_F(Box2dBodyTest, TheTickInterpolatorTakesSamplesAndSwitchesFirst) {
     EXPECT_EQ(bird->position(), body->position());
 }
 
+TEST_F(Box2dBodyTest, AnInterpolatorWhoseBodyIsRemovedLeavesTheNodeAlone) {
+    Node* bird = node("bird", nullptr, V2f(1.0f, 2.0f));
+    auto* tick = add<TickInterpolator>(bird);
+    Box2dBody* body = bodyOn(bird);
+    EXPECT_TRUE(tick->isFed());
+    bird->removeComponent(body, true);
+    EXPECT_FALSE(tick->isFed());
+    bird->setPosition(V2f(-5.0f, 3.0f));
+    tick->update(UpdatePhase::FrameInterpolation);
+    EXPECT_EQ(bird->position(), V2f(-5.0f, 3.0f));
+}
+
 // ---- Node and body ---------------------------------------------------------------------
 
 TEST_F(Box2dBodyTest, TeleportMovesTheModelAndLeavesChildBodiesDetached) {

@@ -2,6 +2,7 @@
 // interpolator: the engine's frames step the world, and the frames are
 // shorter than a fixed step, so some frames run no step at all.
 #include <functional>
+#include <vector>
 #include <gtest/gtest.h>
 #include "MotionEngineSupport.h"
 #include "components/box2d/Box2dBody.h"
@@ -9,6 +10,7 @@
 #include "components/motion/Move.h"
 #include "components/motion/MoveBy.h"
 #include "components/motion/TickInterpolator.h"
+#include "utils/AngleUtils.h"
 
 namespace KestraneTest {
 
@@ -16,7 +18,23 @@ namespace {
 
 class WorldSteppingServices : public PhaseOnlyServices {
 public:
-    void stepPhysics(f32 dt) override { Box2dManager::step(dt); }
+    void stepPhysics(f32 dt) override {
+        Box2dManager::step(dt);
+        ++steps;
+    }
+    void updatePhase(u32 phase) override {
+        PhaseOnlyServices::updatePhase(phase);
+        // The body's pose after each step's phase 16, as the interpolator
+        // should have been fed it.
+        if (phase == UpdatePhase::FixedPostPhysics && watched && watched->body()) {
+            poses.push_back(Box2dManager::fromPhysics(watched->body()->GetPosition()));
+            angles.push_back(wrapAngle(watched->body()->GetAngle()));
+        }
+    }
+    u32 steps = 0;
+    Box2dBody* watched = nullptr;
+    std::vector<V2f> poses;
+    std::vector<f32> angles;
 };
 
 // A frame of 1/250 s: shorter than the fixed step of 1/180 s.
@@ -72,6 +90,41 @@ protected:
     Tulvar engine{&services};
     Box2dBody* body = nullptr;
 };
+
+TEST_F(PhysicalMotionTest, AFallingBodyIsDrawnBetweenItsLastTwoPosesByTheStepAlpha) {
+    Box2dManager::setGravity(V2f(0.0f, -10.0f));
+    Node* node = physicalNode(b2_dynamicBody, [](Node*) {});
+    services.watched = body;
+    body->body()->SetAngularVelocity(2.0f);
+    frame(2.0 / 180.0);
+    // Frames of no, one and two fixed steps (a step is 1/180 s).
+    const f64 lengths[] = {0.002, 0.004, 0.0125, 0.001, 0.006, 0.011, 0.0005};
+    u32 held[3] = {0, 0, 0};
+    for (u32 round = 0; round < 4; ++round) {
+        for (f64 length : lengths) {
+            const u32 before = services.steps;
+            frame(length);
+            const u32 count = services.steps - before;
+            ASSERT_GE(services.poses.size(), 2u);
+            if (count < 3) ++held[count];
+            const f32 alpha = static_cast<f32>(engine.stepAlpha());
+            const size_t n = services.poses.size();
+            const V2f previous = services.poses[n - 2], current = services.poses[n - 1];
+            const V2f expected = previous + (current - previous) * alpha;
+            EXPECT_TRUE(near2(node->position(), expected, 1e-4f)) << count << " steps, alpha " << alpha;
+            EXPECT_NEAR(node->rotation(), services.angles[n - 2] + alpha * (services.angles[n - 1] - services.angles[n - 2]),
+                        1e-4f);
+            // Code that writes the node without a reset is overwritten by the
+            // next frame's placement.
+            node->setPosition(V2f(100.0f, 100.0f));
+        }
+    }
+    EXPECT_GT(held[0], 0u);
+    EXPECT_GT(held[1], 0u);
+    EXPECT_GT(held[2], 0u);
+    EXPECT_LT(body->position().y, 1.9f) << "the body fell";
+    services.watched = nullptr;
+}
 
 TEST_F(PhysicalMotionTest, ADisplacedNodeIsDrawnAtItsNewPlaceInTheNextFrame) {
     for (b2BodyType type : {b2_staticBody, b2_kinematicBody, b2_dynamicBody}) {

@@ -67,4 +67,20 @@ TEST_F(TickInterpolatorTest, APausedEngineKeepsTheLastPose) {
     engine.setPaused(false);
 }
 
+TEST_F(TickInterpolatorTest, AnInterpolatorNoBodyHasResetLeavesItsNodeAlone) {
+    // No body feeds this one: its samples are no pose of the node.
+    bird->setPosition(V2f(7.0f, -2.0f));
+    bird->setRotation(0.5f);
+    quarterStepFrame();
+    frame(2.0 / 180.0);
+    EXPECT_EQ(bird->position(), V2f(7.0f, -2.0f));
+    EXPECT_EQ(bird->rotation(), 0.5f);
+    EXPECT_FALSE(tick->isFed());
+    // Once reset, it places the node.
+    tick->reset(V2f(1.0f, 1.0f), 0.0f);
+    EXPECT_TRUE(tick->isFed());
+    quarterStepFrame();
+    EXPECT_EQ(bird->position(), V2f(1.0f, 1.0f));
+}
+
 } // namespace KestraneTest
