@@ -90,6 +90,19 @@ bool CompactXml::read() {
         while (i < n && isSpace(byte(i)))
             ++i;
     };
+    // An attribute's "= 'value'" up to its opening quote, which it returns
+    // (0 where the text has no such form: unquoted values, TinyXML's guess,
+    // are left to it).
+    const auto openQuote = [&]() -> char {
+        skipSpace();
+        if (i >= n || t[i] != '=')
+            return 0;
+        ++i;
+        skipSpace();
+        if (i >= n || (t[i] != '"' && t[i] != '\''))
+            return 0;
+        return t[i++];
+    };
     // A new node (element or comment) as the last child of the innermost
     // open element; at the top, the first element is the root and the rest
     // belongs to no one.
@@ -151,14 +164,9 @@ bool CompactXml::read() {
                 const std::string_view key(t + name, i - name);
                 if (key != "version" && key != "encoding" && key != "standalone")
                     return false;
-                skipSpace();
-                if (i >= n || t[i] != '=')
+                const char quote = openQuote();
+                if (!quote)
                     return false;
-                ++i;
-                skipSpace();
-                if (i >= n || (t[i] != '"' && t[i] != '\''))
-                    return false;
-                const char quote = t[i++];
                 while (i < n && t[i] != quote) {
                     if (t[i] == '>' || t[i] == '&' || byte(i) >= 0x80)
                         return false;
@@ -224,15 +232,9 @@ bool CompactXml::read() {
             while (i < n && isNameChar(byte(i)))
                 ++i;
             attribute.nameEnd = static_cast<u32>(i);
-            skipSpace();
-            if (i >= n || t[i] != '=')
+            const char quote = openQuote();
+            if (!quote)
                 return false;
-            ++i;
-            skipSpace();
-            // Unquoted values (TinyXML's guess) are left to it.
-            if (i >= n || (t[i] != '"' && t[i] != '\''))
-                return false;
-            const char quote = t[i++];
             attribute.value = static_cast<u32>(i);
             while (i < n && t[i] != quote) {
                 const unsigned char c = byte(i);
