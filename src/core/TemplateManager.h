@@ -153,8 +153,10 @@ public:
     // that derive from each other can double at each step, so a small file
     // could otherwise ask for millions; a template that doesn't fit is left
     // out whole, with one log line, and the load goes on without it and the
-    // ones after it.
-    static constexpr u32 partsPerLoad = 1u << 16;
+    // ones after it. Sixteen thousand parts is far more than a game's templates
+    // file holds, and an instance of each such template still builds in
+    // well under a second.
+    static constexpr u32 partsPerLoad = 1u << 14;
     // How deep a template may nest, counting the levels that its references
     // bring in (each file's own nesting is checked when it is read, but a
     // template around a reference to a template around a reference ... nests

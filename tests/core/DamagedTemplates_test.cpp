@@ -116,7 +116,7 @@ TEST_F(DamagedTemplates, DoublingTemplatesStopAtTheBudget) {
     ::testing::internal::CaptureStderr();
     loadTemplates(kDamaged + "doubling.xml", Sym::level);
     const std::string log = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("a load builds at most 65536 template parts"), std::string::npos) << log;
+    EXPECT_NE(log.find("a load builds at most 16384 template parts"), std::string::npos) << log;
     EXPECT_NE(templates().getNodeTemplate(Symbol("Step10")), nullptr);
     EXPECT_EQ(templates().getNodeTemplate(Symbol("Step20")), nullptr);
     // Each template that loaded is whole: Step10 has 2^11 - 1 node parts.
