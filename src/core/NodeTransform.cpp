@@ -42,6 +42,9 @@ constexpr u8 hasNextSibling = 1u << 7;
 
 // The compiler lays the flags out as these bits (both targets' ABIs give
 // the first field the lowest bit); checked here so a change shows at once.
+// Clang can't bit_cast bit-fields at compile time; the game's builds (GCC,
+// both targets) check the layout, which the ABI fixes for every compiler.
+#if !defined(__clang__)
 template <class Set> constexpr u8 only(Set set) {
     Node::TransformFlags flags;
     flags.worldDirty = flags.inverseDirty = flags.decompositionDirty = flags.worldBoundsDirty = false;
@@ -58,6 +61,7 @@ static_assert(only([](Node::TransformFlags& f) { f.useParentTransform = true; })
 static_assert(only([](Node::TransformFlags& f) { f.boundsMarkedBelow = true; }) == boundsMarkedBelow);
 static_assert(only([](Node::TransformFlags& f) { f.hasChildren = true; }) == hasChildren);
 static_assert(only([](Node::TransformFlags& f) { f.hasNextSibling = true; }) == hasNextSibling);
+#endif
 } // namespace FlagBits
 
 NodePhysicsLink* nodePhysicsLink() { return g_physicsLink; }
