@@ -25,6 +25,9 @@ class IkArmFixture : public JointFixture {
 protected:
     void SetUp() override {
         JointFixture::SetUp();
+        // The editor off: no tool of its own stops the IK target.
+        TUL::GUIManager::instance().editorEnabled = false;
+        TUL::GUIManager::instance().currentTool = 1;
         engine.setClock([this] { return clock; });
         engine.init();
         TUL::MotionClock::setEngine(&engine);
