@@ -15,6 +15,13 @@ namespace TUL {
 
 TUL_REGISTER_COMPONENT(IkTarget, UpdatePhase::FixedMotion)
 
+namespace {
+
+constexpr u32 debugLayer = 52;
+constexpr f32 debugDepth = 7.0f;
+
+} // namespace
+
 void IkTarget::registerProperties() {
     PropertyManager& pm = PropertyManager::instance();
     const char* d = "IkTarget::Def";
@@ -75,7 +82,8 @@ void IkTarget::update(u32 /*phase*/) {
 void IkTarget::applyToChain(InverseKinemator* kinemator, const V2f& offset) {
     if (!kinemator || !m_node) return;
     const V2f p = m_node->worldPosition() + offset;
-    drawCircle(p, color4f(0.1f, 0.0f, 0.8f, 0.6f), true, V2f(0.0f, 0.0f), 52, 0.1f, 7.0f);
+    // The marker shows where the chain is pulled, whatever the debug setting.
+    drawCircle(p, color4f(0.1f, 0.0f, 0.8f, 0.6f), true, V2f(0.0f, 0.0f), debugLayer, 0.1f, debugDepth);
     kinemator->solve(p);
     // A chain with a part gone drives nothing.
     if (!kinemator->chainIntact()) return;
