@@ -242,8 +242,6 @@ public:
     bool isPhysical() const;
     bool hasPhysicalChild() const;
     u32 countPhysicalChildren() const;
-    // Direct children carrying a body: where a chain of bodies branches.
-    u32 physicalChildCount() const { return countPhysicalChildren(); }
 
     // ---- Global searches (live nodes in dense order) -------------------------
     static void findNodesWithComponent(std::vector<Node*>& out, const char* typeName);

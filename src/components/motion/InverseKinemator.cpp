@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "components/animation/PhysicsAnimator.h"
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dRevoluteJoint.h"
 #include "components/motion/MotionSupport.h"
@@ -47,6 +48,10 @@ f32 squaredLength(const V2f& v) { return v.x * v.x + v.y * v.y; }
 
 bool mirrored(const Node* node) { return node && (node->scale().x < 0.0f || node->scale().y < 0.0f); }
 
+// The record whose target value the animator drives its joint toward while
+// remote controlled (setRemoteControlled returns the same).
+Animation::Keyframe& remoteKeyframe(PhysicsAnimator& animator) { return animator.startPose; }
+
 void flag(Node* node) {
     node->invalidateTransform();
     node->markTransformChanged(true, true);
@@ -68,6 +73,11 @@ Node* InverseKinemator::ChainEntry::shadowNode() const { return Node::get(shadow
 // component no longer belongs to a node.
 Box2dBody* InverseKinemator::ChainEntry::bodyComponent() const {
     Box2dBody* component = Box2dBody::pool() ? Box2dBody::pool()->get(body) : nullptr;
+    return component && component->getNode() ? component : nullptr;
+}
+
+PhysicsAnimator* InverseKinemator::ChainEntry::animatorComponent() const {
+    PhysicsAnimator* component = PhysicsAnimator::pool() ? PhysicsAnimator::pool()->get(animator) : nullptr;
     return component && component->getNode() ? component : nullptr;
 }
 
@@ -196,14 +206,16 @@ void InverseKinemator::buildChain() {
     Node* previous = effector;
     i32 branches = 0;
     for (; q; q = q->parent()) {
-        if (q->physicalChildCount() > 1) {
+        if (q->countPhysicalChildren() > 1) {
             ++branches;
             if (stopAtBranch > 0 && branches >= stopAtBranch) break;
         }
         auto* joint = q->getComponent<Box2dRevoluteJoint>();
         auto* body = q->getComponent<Box2dBody>();
-        // A jointed ancestor without a body of its own is no link either.
-        if (!joint || !body) continue;
+        auto* animator = q->getComponent<PhysicsAnimator>();
+        // A jointed ancestor without a body or an animator of its own is no
+        // link either: nothing could turn it.
+        if (!joint || !body || !animator) continue;
         Node* shadow = makeShadow(q);
         if (!shadow) break;
         shadow->addChild(previous->handle());
@@ -211,6 +223,7 @@ void InverseKinemator::buildChain() {
         ChainEntry link;
         link.shadow = shadow->handle();
         link.body = body->handle();
+        link.animator = animator->handle();
         link.joint = joint->handle();
         m_chain.push_back(link);
         previous = shadow;
@@ -245,7 +258,21 @@ void InverseKinemator::setTarget(Symbol path) {
     setTargetNode(path.empty() || !m_node ? nullptr : Node::findRelative(m_node, path));
 }
 
-void InverseKinemator::setTargetNode(Node* node) { m_targetNode = node ? node->handle() : PoolHandle(); }
+void InverseKinemator::setTargetNode(Node* node) {
+    m_targetNode = node ? node->handle() : PoolHandle();
+    if (!node || initStage() <= 2) return;
+    for (size_t i = 1; i < m_chain.size(); ++i) {
+        PhysicsAnimator* animator = m_chain[i].animatorComponent();
+        if (animator && animator->isRemoteControlled()) animator->setRemoteControlledLocked(false, false);
+    }
+}
+
+void InverseKinemator::restorePostures() {
+    for (size_t i = 1; i < m_chain.size(); ++i) {
+        PhysicsAnimator* animator = m_chain[i].animatorComponent();
+        if (animator && animator->isKeepingPosture()) animator->restorePostureTarget();
+    }
+}
 
 Node* InverseKinemator::targetNode() const { return Node::get(m_targetNode); }
 
@@ -256,7 +283,9 @@ bool InverseKinemator::chainIntact() const {
     for (size_t i = 1; i < m_chain.size(); ++i) {
         const ChainEntry& link = m_chain[i];
         const Box2dBody* body = link.bodyComponent();
-        if (!link.shadowNode() || !body || !body->getNode() || !body->body() || !link.jointComponent()) return false;
+        if (!link.shadowNode() || !body || !body->getNode() || !body->body() || !link.animatorComponent() ||
+            !link.jointComponent())
+            return false;
     }
     return true;
 }
@@ -384,10 +413,14 @@ void InverseKinemator::solveTwoLinks(const V2f& targetPoint, const V2f& /*root*/
             chosen[1] = other[1];
         }
     }
+    // Joint angles of the solution into each animator's frame: a mirrored
+    // link's animator turns its targets the other way.
     ChainEntry& middle = m_chain[1];
     ChainEntry& root = m_chain[2];
-    middle.accumulatedRotation = wrapAngle(chosen[1] - middle.jointComponent()->jointAngle());
-    root.accumulatedRotation = wrapAngle(chosen[0] - root.jointComponent()->jointAngle());
+    middle.accumulatedRotation =
+        wrapAngle(middle.animatorComponent()->toLocalAngle(chosen[1]) - middle.jointComponent()->jointAngle());
+    root.accumulatedRotation =
+        wrapAngle(root.animatorComponent()->toLocalAngle(chosen[0]) - root.jointComponent()->jointAngle());
 }
 
 bool InverseKinemator::solveTwoBones(f32 a0, f32 a1, f32 bend, f32 base, f32 angles[2], V2f& reached) {
@@ -396,8 +429,9 @@ bool InverseKinemator::solveTwoBones(f32 a0, f32 a1, f32 bend, f32 base, f32 ang
     Box2dBody* rootBody = root.bodyComponent();
     const Box2dRevoluteJoint* rootJoint = root.jointComponent();
     const Box2dRevoluteJoint* middleJoint = middle.jointComponent();
-    const f32 c = mirrored(rootBody->getNode()) ? pi - root.restAngle : root.restAngle;
-    const f32 dm = mirrored(middle.bodyComponent()->getNode()) ? pi - middle.restAngle : middle.restAngle;
+    // Mirroring is read from the animators' nodes, whose targets turn with it.
+    const f32 c = mirrored(root.animatorComponent()->getNode()) ? pi - root.restAngle : root.restAngle;
+    const f32 dm = mirrored(middle.animatorComponent()->getNode()) ? pi - middle.restAngle : middle.restAngle;
     const f32 x = base - c + bend * a0;
     const Box2dBody* other = rootJoint->otherBody(rootBody);
     const f32 g = rootJoint->referenceAngle() + (other && other->body() ? other->body()->GetAngle() : 0.0f);
@@ -448,11 +482,17 @@ void InverseKinemator::update(u32 /*phase*/) {
     solve(target->worldPosition());
     if (!chainIntact()) return;
     for (size_t i = 1; i < m_chain.size(); ++i) {
+        ChainEntry& link = m_chain[i];
+        PhysicsAnimator* animator = link.animatorComponent();
+        // Locked, so the animation editor can't take a link the solver drives.
+        if (!animator->isRemoteControlled()) animator->setRemoteControlledLocked(true, false);
         // Either way round: a chain that must bend the negative way wakes too.
-        if (std::fabs(m_chain[i].accumulatedRotation) > 0.001f) {
-            b2Body* body = m_chain[i].bodyComponent()->body();
+        if (std::fabs(link.accumulatedRotation) > 0.001f) {
+            b2Body* body = link.bodyComponent()->body();
             if (!body->IsAwake()) body->SetAwake(true);
         }
+        const f32 jointAngle = link.jointComponent()->jointAngle();
+        remoteKeyframe(*animator).setTargetValue(wrapAngle(jointAngle + link.accumulatedRotation));
     }
 }
 

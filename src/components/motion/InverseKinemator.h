@@ -11,6 +11,11 @@
 // joint limits); any other number by cyclic coordinate descent, a bounded
 // number of passes per step.
 //
+// A link is an ancestor with a revolute joint, a body and a physics
+// animator; the update takes the animators under locked remote control and
+// writes each one's joint target. An ancestor that lacks one of the three
+// is passed over like one without a joint.
+//
 // Everything the chain refers to is held by pool handle and checked at each
 // use: a target that is gone is no target, and a chain with a part gone
 // drives nothing. The shadows belong to the component: they are made in a
@@ -26,6 +31,7 @@ namespace TUL {
 class Box2dBody;
 class Box2dRevoluteJoint;
 class Node;
+class PhysicsAnimator;
 
 class InverseKinemator : public Component {
     TUL_COMPONENT(InverseKinemator, Component)
@@ -48,6 +54,7 @@ public:
         f32 accumulatedRotation = 0.0f;
         PoolHandle shadow;
         PoolHandle body;
+        PoolHandle animator;
         PoolHandle joint;
         f32 squaredBoneLength = 0.0f;
         // From the link's pivot to the pivot of the next entry toward the tip.
@@ -58,6 +65,7 @@ public:
 
         Node* shadowNode() const;
         Box2dBody* bodyComponent() const;
+        PhysicsAnimator* animatorComponent() const;
         Box2dRevoluteJoint* jointComponent() const;
     };
 
@@ -76,9 +84,17 @@ public:
     // Resolved relative to the component's node ("parent.", "root." and
     // "owner." forms work); the empty path gives no target.
     void setTarget(Symbol path);
+    // A new target (not null, once the chain is built) releases the link
+    // animators from remote control: they replay their animation or go
+    // idle until the next update takes them again. No target leaves them
+    // holding their last joint targets.
     void setTargetNode(Node* node);
     // The target when it still lives, or null.
     Node* targetNode() const;
+
+    // Puts the posture target back into the remote-control record of every
+    // link animator that keeps its posture.
+    void restorePostures();
 
     // Syncs the shadows with the link bodies and computes each link's
     // accumulated rotation toward the point.
@@ -86,7 +102,8 @@ public:
 
     const std::vector<ChainEntry>& chain() const { return m_chain; }
     f32 chainLength() const { return m_chainLength; }
-    // True while every part of the chain (shadows, bodies, joints) lives.
+    // True while every part of the chain (shadows, bodies, animators,
+    // joints) lives.
     bool chainIntact() const;
 
     // The two-link solution for the bend sign f (+1 or −1): joint angles of
