@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "components/rendering/FilledPathRenderer.h"
 #include "components/ui/List.h"
 #include "components/ui/LocalizedLabel.h"
 #include "core/ConfigurationManager.h"
@@ -117,6 +118,68 @@ TEST_F(GameLevelTest, ASecondPointerMoveReplacesTheFirstAndTheListMovesThePointe
     EXPECT_FLOAT_EQ(40.0f, pointer->position().x);
 }
 
+// A menu of the list pattern, as the in-game menus will be.
+class ListMenuProbe : public MenuState {
+public:
+    explicit ListMenuProbe(const char* root, bool alongX) : MenuState(root) { pointerAlongX = alongX; }
+    void onEnter() override {
+        MenuState::onEnter();
+        // Connecting again changes nothing.
+        connectListEvents();
+        connectListEvents();
+    }
+    void onExit() override {
+        disconnectListEvents();
+        MenuState::onExit();
+    }
+    void onEntrySelected(TUL::u32 index) override { selections.push_back(index); }
+    std::vector<TUL::u32> selections;
+};
+
+TEST_F(GameLevelTest, AListMenusPointerFollowsTheHighlightAndSelectionsReachItOnce) {
+    start();
+    for (const bool alongX : {false, true}) {
+        SCOPED_TRACE(alongX);
+        auto* probe = new ListMenuProbe("mainMenu", alongX);
+        const char* name = alongX ? "probeX" : "probeY";
+        level()->menus.registerState(name, probe);
+        TUL::List* list = probe->list();
+        ASSERT_NE(nullptr, list);
+        Node* pointer = probe->pointerNode();
+        level()->menus.changeState(name);
+        // The list takes input once the menu is activated.
+        EXPECT_FALSE(list->select());
+        advance(0.35);
+        list->setHighlighted(1);
+        advance(0.15);
+        if (alongX) {
+            EXPECT_FLOAT_EQ(0.0f, pointer->position().x);
+        } else {
+            EXPECT_FLOAT_EQ(-50.0f, pointer->position().y);
+        }
+        ASSERT_TRUE(list->select());
+        EXPECT_EQ(1u, probe->selectedIndex);
+        EXPECT_EQ(std::vector<TUL::u32>{1u}, probe->selections);
+        // Left: the list stops and the menu no longer listens.
+        level()->menus.changeState("connectingState");
+        EXPECT_FALSE(list->select());
+        list->setHighlighted(0);
+        advance(0.3);
+        EXPECT_EQ(std::vector<TUL::u32>{1u}, probe->selections);
+        if (!alongX) {
+            EXPECT_FLOAT_EQ(-50.0f, pointer->position().y);
+        }
+    }
+    // Highlights clamp into the options.
+    TUL::List* list = static_cast<MenuState*>(level()->menus.getState(Symbol("mainMenu")))->list();
+    list->setHighlighted(7);
+    EXPECT_EQ(1, list->getHighlighted());
+    list->wrap = true;
+    list->setHighlighted(-1);
+    EXPECT_EQ(1, list->getHighlighted());
+    EXPECT_EQ(-1, list->getHighlightedSliderValue());
+}
+
 TEST_F(GameLevelTest, AMenuRootWithoutKnobgroupSlidesButMovesNoPointer) {
     start();
     auto* editor = static_cast<MenuState*>(level()->menus.getState(Symbol("editorMainMenu")));
@@ -152,9 +215,17 @@ TEST_F(GameLevelTest, ThePopupBarBeforeAnyMenuSlidesInThreeTenthsOfASecond) {
     EXPECT_FLOAT_EQ(-540.0f + h * 0.5f, bar->position().y);
     advance(0.33);
     EXPECT_FLOAT_EQ(-540.0f - h * 0.5f, bar->position().y);
-    // No bar: nothing.
+    // The loading screen becomes opaque at once.
+    auto* screen = static_cast<TUL::RenderBase2D*>(node("loadingScreen")->findComponent(
+        static_cast<TUL::u16>(TUL::FilledPathRenderer::s_componentType.id), false, Symbol(), false, false));
+    ASSERT_NE(nullptr, screen);
+    screen->setAlpha(0.0f);
+    MenuState::showLoadingScreen();
+    EXPECT_FLOAT_EQ(1.0f, screen->alpha());
+    // No bar, no loading screen: nothing.
     quietly([] { TUL::GameStateManager::instance().shutdown(); });
     TulvarGames::showPopupBar("nobody", 1.0f);
+    MenuState::showLoadingScreen();
 }
 
 TEST_F(GameLevelTest, PausingOpensTheMainMenuOfTheModeAndResumingReturnsToIdle) {
