@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 #include "Kestrane/GameState.h"
+#include "Kestrane/GameSymbols.h"
 #include "Kestrane/bird/BirdFlyingMovement.h"
 #include "Kestrane/bird/BirdFoldMovement.h"
 #include "Kestrane/bird/BirdStateMachine.h"
@@ -246,11 +247,12 @@ void CirrelanLevel::updateWindSounds(f32 dt) {
             const V2f sum = cell->force + cell->flow;
             windSq = std::max(windSq, sum.x * sum.x + sum.y * sum.y);
         }
-        if (!machine->isInState(Symbol(FixedSymbol("underWater"))))
-            if (const Box2dBody* body = componentOf<Box2dBody>(node)) {
-                const V2f velocity = body->velocity();
-                speedSq = std::max(speedSq, velocity.x * velocity.x + velocity.y * velocity.y);
-            }
+        // A bird under water does not fly: its speed makes no wind.
+        const bool underWater = !GameSym::underWater.empty() && machine->isInState(GameSym::underWater);
+        if (const Box2dBody* body = underWater ? nullptr : componentOf<Box2dBody>(node)) {
+            const V2f velocity = body->velocity();
+            speedSq = std::max(speedSq, velocity.x * velocity.x + velocity.y * velocity.y);
+        }
     }
     const f32 windValue = clamp01(std::sqrt(windSq) / 9.0f);
     const f32 speed = clamp01((std::sqrt(speedSq) - 5.0f) / 55.0f);

@@ -55,9 +55,11 @@ public:
     // Puts "cameraDrc" at (0, (h - 480) / 2), h the main camera's viewport
     // height, and refits its projection.
     virtual void alignDrcCamera();
-    virtual void onPlayersPlaced() {}
-    virtual TUL::f32 cameraLookAhead() const { return 1.5f; }
-    virtual TUL::f32 cameraZoomScale() const { return 1.0f; }
+    // A hook and two constant queries for the players' levels still to come
+    // (nothing here calls them).
+    virtual void levelHook() {}
+    virtual TUL::f32 primaryFactor() const { return 1.5f; }
+    virtual TUL::f32 secondaryFactor() const { return 1.0f; }
     // The node where the character starts: "player<n>startPosition<kind>",
     // else "player<n>startPosition", n the input device of player 0 when the
     // character's slot is player 0's, else -1; null when neither exists.
@@ -67,9 +69,13 @@ public:
     void updateWindSounds(TUL::f32 dt);
     const WindSounds& windSounds() const { return wind; }
 
+    // The players in player order (null for an empty slot); the level's own
+    // components, kept between onEnter and onExit only.
     std::vector<PlayableCharacter*> players;
     // No states in this game; emptied by the single-player level on exit.
     TUL::StateMachine subStates;
+    // "camera1" and "cameraDrc" (null when the level has none); the cameras
+    // of the level's load, kept between onEnter and onExit only.
     TUL::Camera2D* mainCamera = nullptr;
     TUL::Camera2D* drcCamera = nullptr;
 

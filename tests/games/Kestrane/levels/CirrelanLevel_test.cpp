@@ -277,6 +277,9 @@ TEST_F(CirrelanLevelTest, TheZoomFactorPlacesThePlayersBoxBetweenTheCamerasSizes
     EXPECT_TRUE(inGame("bird0"));
     EXPECT_EQ(V2f(100.0f, 50.0f), bird->worldPosition());
     EXPECT_EQ(0.0f, level->zoomFactor(nullptr, {}, {a, b}, 1.0f));
+    EXPECT_FLOAT_EQ(1.5f, level->primaryFactor());
+    EXPECT_FLOAT_EQ(1.0f, level->secondaryFactor());
+    level->levelHook();
 }
 
 TEST_F(CirrelanLevelTest, ShardCarrierFactorsScaleTheSavedValuesAndNeverCompound) {
