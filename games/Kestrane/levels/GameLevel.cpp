@@ -76,8 +76,8 @@ void GameLevel::onEnter() {
     InputSignals::onPadButtonPressed.connect(this, &GameLevel::onGamePadButton);
     WindowSignals::focusLost.connect(static_cast<const void*>(this), [this] { onFocusLost(); });
 
-    // Until the in-game menus land, each named menu is a plain menu state on
-    // its root.
+    // STAND-IN until the in-game menus land: each named menu is a plain menu
+    // state on its root, which slides in and out but answers no selection.
     menus.clear();
     menus.registerState(menuStateNames[0], new MenuState());
     for (u32 i = 1; i < 10; ++i) menus.registerState(menuStateNames[i], new MenuState(menuStateNames[i]));
