@@ -3,6 +3,9 @@
 #include <vector>
 
 #include "Kestrane/GameSymbols.h"
+#include "Kestrane/levels/CreditsLevel.h"
+#include "Kestrane/levels/ExperimentalLevel.h"
+#include "Kestrane/levels/GameLevel.h"
 #include "core/gameManagement/GameStateManager.h"
 #include "core/gameManagement/LevelState.h"
 #include "core/properties/SubsystemEnums.h"
@@ -32,21 +35,21 @@ TUL::LevelState* DefaultGame::createLevelState(TUL::FixedSymbol name, TUL::Fixed
         TUL::GameStateManager::instance().getEnvironmentsOfKey(levelKey);
     // The kinds are compared by identity. "Experiment" and "GameLevel" are
     // no predefined names: they are interned here, on each call. The state
-    // classes of "Credits", "Singleplayer", "Experiment" and "GameLevel"
-    // come with the game's level states; until then those kinds get none.
+    // class of "Singleplayer" comes with the single-player level; until then
+    // that kind gets none.
     TUL::LevelState* state = nullptr;
     if (kind.empty()) {
         state = nullptr;
     } else if (kind == GameSym::Credits) {
-        state = nullptr;
+        state = new CreditsLevel(environments);
     } else if (kind == TUL::Sym::Level) {
         state = new TUL::LevelState(TUL::Symbol(), TUL::Sym::Level, environments);
     } else if (kind == GameSym::Singleplayer) {
         state = nullptr;
     } else if (kind == TUL::FixedSymbol("Experiment")) {
-        state = nullptr;
+        state = new ExperimentalLevel(environments);
     } else if (kind == TUL::FixedSymbol("GameLevel")) {
-        state = nullptr;
+        state = new GameLevel(environments);
     }
     if (state) state->levelName = name;
     return state;

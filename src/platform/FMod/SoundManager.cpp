@@ -15,12 +15,15 @@ SoundManager::SoundManager() {
 }
 
 void SoundManager::init() {
-    for (const char* name : {"master", "sfx", "music"}) addChannelGroup(Symbol(FixedSymbol(name)));
+    for (const char* name : {"master", "sfx", "music", "environment"}) addChannelGroup(Symbol(FixedSymbol(name)));
 }
 
 void SoundManager::clear() {
     paused = false;
+    masterFade = 1.0f;
+    listenerCount = 1;
     groups.clear();
+    sounds.clear();
     settings.clear();
     listenerCameras.clear();
     listeners.clear();
@@ -93,8 +96,53 @@ f32 SoundManager::groupSetting(Symbol name) const {
     return found == settings.end() ? 1.0f : found->second;
 }
 
+SoundChannelGroup* SoundManager::createChannelGroup(Symbol name, Symbol parent, bool) {
+    if (name.empty()) return nullptr;
+    if (SoundChannelGroup* existing = getChannelGroup(name)) return existing;
+    const Symbol parentName = parent.empty() ? Symbol(FixedSymbol("master")) : parent;
+    if (!getChannelGroup(parentName) && parentName != name) createChannelGroup(parentName, Symbol(), false);
+    addChannelGroup(name);
+    SoundChannelGroup* group = getChannelGroup(name);
+    group->parent = FixedSymbol(parentName.c_str());
+    return group;
+}
+
+void SoundManager::setChannelGroup(SoundChannel& channel, Symbol group) {
+    if (!channel.live || !getChannelGroup(group)) return;
+    channel.group = FixedSymbol(group.c_str());
+}
+
+Sound* SoundManager::getSound(Symbol name, bool looping) {
+    if (name.empty()) return nullptr;
+    const FixedSymbol key(name.c_str());
+    auto found = sounds.find(key);
+    if (found == sounds.end()) found = sounds.emplace(key, std::make_unique<Sound>(key, looping)).first;
+    found->second->looping = looping;
+    return found->second.get();
+}
+
+SoundDsp* SoundManager::addDsp(SoundChannelGroup* group, u32 effectKind, bool bypass) {
+    if (!group || effectKind > pitchShiftEffect) return nullptr;
+    SoundDsp dsp;
+    dsp.effect = effectKind;
+    dsp.bypass = bypass;
+    group->dsps.push_back(dsp);
+    return &group->dsps.back();
+}
+
+SoundDsp* SoundManager::getDsp(SoundChannelGroup* group, u32 effectKind) const {
+    if (!group) return nullptr;
+    for (SoundDsp& dsp : group->dsps)
+        if (dsp.effect == effectKind) return &dsp;
+    return nullptr;
+}
+
 f32 SoundManager::getDspParameter(SoundChannelGroup* group, u32 effectKind, u32 parameterId) const {
     if (!group) return 0.0f;
+    if (const SoundDsp* dsp = getDsp(group, effectKind)) {
+        auto found = dsp->parameters.find(parameterId);
+        if (found != dsp->parameters.end()) return found->second;
+    }
     if (effectKind == lowpassEffect && parameterId == lowpassCutoffParameter) return group->lowpassCutoff;
     if (effectKind == pitchShiftEffect && parameterId == pitchParameter) return group->pitch;
     return 0.0f;
@@ -102,6 +150,7 @@ f32 SoundManager::getDspParameter(SoundChannelGroup* group, u32 effectKind, u32 
 
 void SoundManager::setDspParameter(SoundChannelGroup* group, u32 effectKind, u32 parameterId, f32 value) {
     if (!group) return;
+    if (SoundDsp* dsp = getDsp(group, effectKind)) dsp->parameters[parameterId] = value;
     if (effectKind == lowpassEffect && parameterId == lowpassCutoffParameter)
         group->lowpassCutoff = value;
     else if (effectKind == pitchShiftEffect && parameterId == pitchParameter)
@@ -110,6 +159,7 @@ void SoundManager::setDspParameter(SoundChannelGroup* group, u32 effectKind, u32
 
 void SoundManager::setDspBypass(SoundChannelGroup* group, u32 effectKind, bool bypass) {
     if (!group) return;
+    if (SoundDsp* dsp = getDsp(group, effectKind)) dsp->bypass = bypass;
     if (effectKind == lowpassEffect)
         group->lowpassBypass = bypass;
     else if (effectKind == pitchShiftEffect)

@@ -2,21 +2,37 @@
 // STAND-IN for the sound manager until the audio subsystem lands: engine
 // start-up initialises it, every frame updates it, freezing pauses and
 // resumes all sound, shutdown releases everything. There is no mixer yet:
-// it keeps the paused state and, for the sound actions, the channel groups
-// with their volumes and the values of their two effects.
+// it keeps the paused state, the channel groups (the fixed "master",
+// "sfx", "music" and "environment", and groups created under a parent)
+// with their volumes, the built-in lowpass and pitch shift that the sound
+// actions drive, and a list of added effects per group with their bypass
+// and parameters; the master fade and the listener count.
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 #include "core/MathTypes.h"
 #include "core/Symbol.h"
 #include "core/Types.h"
+#include "platform/FMod/Sound.h"
 
 namespace TUL {
 
 class Camera2D;
 
+// An effect added to a channel group.
+struct SoundDsp {
+    u32 effect = 0;
+    bool bypass = false;
+    // Parameter number to value; unset parameters read 0.
+    std::map<u32, f32> parameters;
+};
+
 struct SoundChannelGroup {
     Symbol name;
+    // The group it was created under; empty for the fixed groups.
+    FixedSymbol parent;
+    std::vector<SoundDsp> dsps;
     f32 volume = 1.0f;
     f32 lowpassCutoff = 22000.0f;
     f32 pitch = 1.0f;
@@ -28,13 +44,16 @@ class SoundManager {
 public:
     // Effect kinds and their parameter ids.
     static constexpr u32 lowpassEffect = 0;
+    static constexpr u32 highpassEffect = 1;
+    static constexpr u32 parametricEqEffect = 2;
+    static constexpr u32 sfxReverbEffect = 3;
     static constexpr u32 pitchShiftEffect = 4;
     static constexpr u32 lowpassCutoffParameter = 0;
     static constexpr u32 pitchParameter = 13;
 
     static SoundManager& instance();
 
-    // Builds the groups "master", "sfx" and "music".
+    // Builds the groups "master", "sfx", "music" and "environment".
     void init();
     // Places the listener of every used listener camera at the camera.
     void update();
@@ -59,11 +78,38 @@ public:
     // The stored setting of "master", "sfx" or "music" (1 until set).
     f32 groupSetting(Symbol name) const;
 
-    // Lowpass cutoff (kind 0, id 0) and pitch (kind 4, id 13); anything else
-    // reads 0 and writes nothing.
+    // The group of the name, created under the parent group when missing
+    // (a missing parent is created too, under "master"); null for an empty
+    // name. The flag is kept for the mixer.
+    SoundChannelGroup* createChannelGroup(Symbol name, Symbol parent, bool flag);
+    // Puts the channel into the group; a channel stays where it is when the
+    // group does not exist.
+    void setChannelGroup(SoundChannel& channel, Symbol group);
+
+    // A sound by name. There is no sound bank yet: every name plays (as a
+    // looping sound when asked).
+    Sound* getSound(Symbol name, bool looping);
+
+    // Adds an effect of the kind to the group's list and returns it; null
+    // without a group or for an unknown kind.
+    SoundDsp* addDsp(SoundChannelGroup* group, u32 effectKind, bool bypass);
+    // The group's first added effect of the kind, or null.
+    SoundDsp* getDsp(SoundChannelGroup* group, u32 effectKind) const;
+
+    // An added effect of the kind takes the value. Besides, the built-in
+    // lowpass cutoff (kind 0, id 0) and pitch (kind 4, id 13) of every group
+    // follow the value. Reading prefers the added effect; else the built-in
+    // values; anything else reads 0.
     f32 getDspParameter(SoundChannelGroup* group, u32 effectKind, u32 parameterId) const;
     void setDspParameter(SoundChannelGroup* group, u32 effectKind, u32 parameterId, f32 value);
     void setDspBypass(SoundChannelGroup* group, u32 effectKind, bool bypass);
+
+    // The master volume is multiplied by the fade (1 at start).
+    void setMasterFade(f32 factor) { masterFade = factor; }
+    f32 getMasterFade() const { return masterFade; }
+    // The number of 3D listeners the mixer mixes for (1 at start).
+    void setListenerCount(u8 count) { listenerCount = count; }
+    u8 getListenerCount() const { return listenerCount; }
 
     // Cameras are the 3D listeners. Adding places the camera's listener
     // (numbered by its listenerID) at the camera's position, at the
@@ -87,7 +133,10 @@ private:
     static bool isSettingGroup(Symbol name);
 
     bool paused = false;
+    f32 masterFade = 1.0f;
+    u8 listenerCount = 1;
     std::map<FixedSymbol, std::unique_ptr<SoundChannelGroup>> groups;
+    std::map<FixedSymbol, std::unique_ptr<Sound>> sounds;
     std::map<FixedSymbol, f32> settings;
     std::set<const Camera2D*> listenerCameras;
     std::map<i32, ListenerAttributes> listeners;

@@ -9,6 +9,9 @@
 
 #include "Kestrane/DefaultGame.h"
 #include "Kestrane/GameSymbols.h"
+#include "Kestrane/levels/CreditsLevel.h"
+#include "Kestrane/levels/ExperimentalLevel.h"
+#include "Kestrane/levels/GameLevel.h"
 #include "componentsystem/StartupCallbacks.h"
 #include "core/EngineServices.h"
 #include "core/Tulvar.h"
@@ -142,18 +145,22 @@ TEST_F(LevelFactoryTest, BuildsAStatePerKnownKindNamedAsAskedWithItsEnvironments
     struct Row {
         const char* kind;
         const char* environmentKey;
-        bool built;
+        // The state's class and kind; null: no state.
+        const std::type_info* type;
+        const char* stateKind;
         std::vector<FixedSymbol> environments;
     };
-    // The other game kinds get their states with the game's level states.
+    const std::vector<FixedSymbol> forest = {FixedSymbol("sky"), FixedSymbol("trees")};
+    // "Singleplayer" gets its state with the single-player level.
     const Row rows[] = {
-        {"Level", "forest", true, {FixedSymbol("sky"), FixedSymbol("trees")}},
-        {"Level", "", true, {}},
-        {"Credits", "", false, {}},
-        {"Singleplayer", "forest", false, {}},
-        {"Experiment", "", false, {}},
-        {"GameLevel", "", false, {}},
-        {"Bogus", "forest", false, {}},
+        {"Level", "forest", &typeid(TUL::LevelState), "Level", forest},
+        {"Level", "", &typeid(TUL::LevelState), "Level", {}},
+        {"Credits", "forest", &typeid(TulvarGames::CreditsLevel), "Credits", forest},
+        {"Singleplayer", "forest", nullptr, nullptr, {}},
+        {"Experiment", "", &typeid(TulvarGames::ExperimentalLevel), "Experiment", {}},
+        {"GameLevel", "forest", &typeid(TulvarGames::GameLevel), "GameLevel", forest},
+        {"BrightnessConfiguration", "", nullptr, nullptr, {}},
+        {"Bogus", "forest", nullptr, nullptr, {}},
     };
     int number = 0;
     for (const Row& row : rows) {
@@ -161,14 +168,14 @@ TEST_F(LevelFactoryTest, BuildsAStatePerKnownKindNamedAsAskedWithItsEnvironments
         SCOPED_TRACE(std::string(row.kind) + " " + name);
         const std::size_t before = states.levels.size();
         TUL::LevelState* state = registered(name.c_str(), row.kind, row.environmentKey);
-        if (!row.built) {
+        if (!row.type) {
             EXPECT_EQ(nullptr, state);
             EXPECT_EQ(before, states.levels.size());
             continue;
         }
         ASSERT_NE(nullptr, state);
-        EXPECT_EQ(typeid(TUL::LevelState), typeid(*state));
-        EXPECT_EQ(TUL::Sym::Level, state->kind);
+        EXPECT_EQ(*row.type, typeid(*state));
+        EXPECT_EQ(FixedSymbol(row.stateKind), state->kind);
         EXPECT_EQ(FixedSymbol(name), state->levelName);
         EXPECT_EQ(row.environments, state->environments);
         EXPECT_EQ(before + 1, states.levels.size());
