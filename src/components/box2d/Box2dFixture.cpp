@@ -638,7 +638,7 @@ void Box2dFixture::filterPreSolveContact(ContactInfo* info) {
     NodeFilter* filter = nodeFilter();
     if (!filter) return;
     Node* other = info->otherBody ? info->otherBody->getNode() : nullptr;
-    if (!filter->admits(other)) info->contact->SetEnabled(false);
+    if (!filter->accepts(other)) info->contact->SetEnabled(false);
 }
 
 } // namespace TUL

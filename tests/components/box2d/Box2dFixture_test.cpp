@@ -485,8 +485,12 @@ TEST_F(Box2dFixtureContactTest, AModelWithIgnoreModelCollisionNeverMeetsItself) 
 
 TEST_F(Box2dFixtureContactTest, ANodeFilterOfTheSameNameVetoesOnlyItsOwnContacts) {
     Node* gate = bodyNode("gate", V2f(0.0f, 0.0f));
+    // Creatures are kept out of the front fixture's contacts.
     auto* filter = add<NodeFilter>(gate);
-    filter->setName(Symbol("front"));
+    NodeFilter::Def rules;
+    rules.name = Symbol("front");
+    rules.tags = names({"creature"});
+    filter->readDef(&rules, false);
     Box2dFixture::Def def;
     def.collisionCategory = names({"environment"});
     def.collisionMask = names({"player"});
@@ -495,6 +499,9 @@ TEST_F(Box2dFixtureContactTest, ANodeFilterOfTheSameNameVetoesOnlyItsOwnContacts
     plain->setCollisionCategory(names({"environment"}));
     plain->setCollisionMask(names({"player"}));
     Box2dFixture* visitor = collider("visitor", V2f(1.5f, 0.0f), "player", "environment");
+    const u64 creature = NodeUtils::tagBit(FixedSymbol("creature"));
+    ASSERT_NE(creature, 0u);
+    visitor->getNode()->addTags(creature, false);
     EXPECT_TRUE(gate->getComponent<Box2dBody>()->usePreSolveEvent());
     stepTwice();
     auto enabled = [&](Box2dFixture* own) {
@@ -508,8 +515,8 @@ TEST_F(Box2dFixtureContactTest, ANodeFilterOfTheSameNameVetoesOnlyItsOwnContacts
     };
     EXPECT_EQ(enabled(vetoing), 0);
     EXPECT_EQ(enabled(plain), 1);
-    // Admitted now: the next step's contact is enabled again.
-    filter->admit(visitor->getNode());
+    // No creature any more, so admitted: the next step's contact is enabled again.
+    visitor->getNode()->removeTags(creature, false);
     Box2dManager::step(1.0f / 60.0f);
     EXPECT_EQ(enabled(vetoing), 1);
 }
