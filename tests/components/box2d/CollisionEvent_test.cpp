@@ -235,10 +235,14 @@ protected:
         else
             addBox(middle->getNode(), V2f(0.5f, 0.5f), 1.0f);
         middle->setAllowSleep(false);
-        middle->setFixedRotation(true);
-        Box2dBody* lid = box("lid", V2f(0.0f, 2.5f), V2f(0.5f, 0.5f), b2_dynamicBody);
+        // Held upright where a single point carries the load; the solver
+        // would also fold a two-point contact of bodies that can't turn
+        // into one point.
+        middle->setFixedRotation(ball);
+        // Narrower than the crate, so that the crate's contacts hold two points.
+        Box2dBody* lid = box("lid", V2f(0.0f, 2.5f), V2f(0.3f, 0.5f), b2_dynamicBody);
         lid->setAllowSleep(false);
-        lid->setFixedRotation(true);
+        lid->setFixedRotation(ball);
         fixtureOf(lid)->setDensity(20.0f);
         typename C::Def def;
         def.threshold = 1e9f;

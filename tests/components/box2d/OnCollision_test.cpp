@@ -39,7 +39,9 @@ protected:
 
 TEST_F(OnCollisionTest, AHitFiresOnceAndTheNextOnlyAfterTheInterval) {
     floor();
-    Box2dBody* crate = box("crate", V2f(0.0f, 3.0f), V2f(0.5f, 0.5f), b2_dynamicBody);
+    // A ball: the first point is its only one, and it carries the load.
+    Box2dBody* crate = box("ball", V2f(0.0f, 3.0f), V2f(0.0f, 0.0f), b2_dynamicBody);
+    addCircle(crate->getNode(), 0.5f, 1.0f);
     crate->setAllowSleep(false);
     OnCollision* component = onCollision(crate->getNode());
     countedFrames(1.5);
@@ -54,7 +56,8 @@ TEST_F(OnCollisionTest, AHitFiresOnceAndTheNextOnlyAfterTheInterval) {
     component->threshold = 0.001f;
     countedFrames(2.0);
     ASSERT_GE(times.size(), 4u);
-    for (std::size_t i = 1; i < times.size(); ++i) {
+    // From the first hit that the lower threshold let through.
+    for (std::size_t i = 2; i < times.size(); ++i) {
         EXPECT_GT(times[i] - times[i - 1], 0.5f);
         EXPECT_LE(times[i] - times[i - 1], 0.5f + 1.0f / 60.0f + 1e-4f);
     }
@@ -62,7 +65,8 @@ TEST_F(OnCollisionTest, AHitFiresOnceAndTheNextOnlyAfterTheInterval) {
 
 TEST_F(OnCollisionTest, ImpactsInTwoStepsOfOneFrameGiveOneEvent) {
     floor();
-    Box2dBody* crate = box("crate", V2f(0.0f, 1.5f), V2f(0.5f, 0.5f), b2_dynamicBody);
+    Box2dBody* crate = box("ball", V2f(0.0f, 1.5f), V2f(0.0f, 0.0f), b2_dynamicBody);
+    addCircle(crate->getNode(), 0.5f, 1.0f);
     crate->setAllowSleep(false);
     OnCollision::Def def;
     def.threshold = 0.001f;
