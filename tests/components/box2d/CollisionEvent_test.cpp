@@ -6,6 +6,7 @@
 #include <set>
 #include "CollisionTestSupport.h"
 #include "components/box2d/CollisionEvent.h"
+#include "components/logic/NodeFilter.h"
 
 using namespace TUL;
 using KestraneTest::CollisionWorldFixture;
@@ -99,6 +100,40 @@ TEST_F(CollisionEventTest, ABoxDroppedOnTheFloorSendsOneMeasuredCollision) {
     EXPECT_EQ(crate->getNode()->getComponent<CollisionEvent>()->lastImpact().other, nullptr);
 }
 
+// The solver's failures (impulses beyond 1e9) are no hits.
+TEST_F(CollisionEventTest, ImpulsesAboveTheLimitAreLeftOut) {
+    floor();
+    Box2dBody* crate = box("crate", V2f(0.0f, 1.5f), V2f(0.5f, 0.5f), b2_dynamicBody);
+    CollisionEvent::Def def;
+    def.threshold = 0.0f;
+    def.minInterval = -1.0f;
+    CollisionEvent* events = collisionEvent(crate->getNode(), def);
+    hear(crate->getNode());
+    step();
+    b2Contact* contact = world().GetContactList();
+    ASSERT_NE(contact, nullptr);
+    ASSERT_TRUE(contact->IsTouching());
+    ASSERT_EQ(contact->GetManifold()->pointCount, 2);
+    b2Fixture* own = contact->GetFixtureA()->GetBody() == crate->b2body() ? contact->GetFixtureA() : contact->GetFixtureB();
+    b2Fixture* other = own == contact->GetFixtureA() ? contact->GetFixtureB() : contact->GetFixtureA();
+    heard.clear();
+
+    // Approaching at 3 units a second; one point reports a broken impulse.
+    crate->setVelocity(V2f(0.0f, -3.0f));
+    ContactInfo info(own, other);
+    info.contact = contact;
+    events->onPreSolve(info);
+    b2ContactImpulse impulse{};
+    impulse.count = 2;
+    impulse.normalImpulses[0] = 2e9f;
+    impulse.normalImpulses[1] = 0.25f;
+    info.impulse = &impulse;
+    events->onPostSolve(info);
+    events->processImpacts();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_NEAR(heard.front().impact.strength, 0.25f * 3.0f, 1e-4f);
+}
+
 TEST_F(CollisionEventTest, TheThresholdHoldsBackOnlyWeakerImpacts) {
     Box2dBody* crate = box("crate", V2f(0.0f, 3.0f), V2f(0.5f, 0.5f), b2_dynamicBody);
     CollisionEvent::Def def;
@@ -113,6 +148,27 @@ TEST_F(CollisionEventTest, TheThresholdHoldsBackOnlyWeakerImpacts) {
         candidate.strength = c.strength;
         candidate.time = 1000.0f;
         EXPECT_EQ(events->rejectsImpact(candidate, V2f(0.0f, -1.0f)), c.rejected) << c.strength;
+    }
+}
+
+TEST_F(CollisionEventTest, ANodeFilterOfTheSameNameSelectsTheOtherNodes) {
+    for (const bool admitFloor : {false, true}) {
+        Node::destroyAll();
+        taps.clear();
+        heard.clear();
+        Box2dBody* ground = floor();
+        Box2dBody* crate = box("crate", V2f(0.0f, 3.0f), V2f(0.5f, 0.5f), b2_dynamicBody);
+        NodeFilter::Def filterDef;
+        filterDef.name = Symbol("hits");
+        NodeFilter* filter = attach<NodeFilter>(crate->getNode(), filterDef);
+        if (admitFloor) filter->admit(ground->getNode());
+        CollisionEvent::Def def;
+        def.name = Symbol("hits");
+        CollisionEvent* events = collisionEvent(crate->getNode(), def);
+        EXPECT_EQ(events->filter(), filter);
+        hear(crate->getNode());
+        run(1.5);
+        EXPECT_EQ(heard.size(), admitFloor ? 1u : 0u) << admitFloor;
     }
 }
 
