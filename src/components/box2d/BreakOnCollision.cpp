@@ -169,7 +169,8 @@ void BreakOnCollision::breakApart() {
     Node* node = m_node;
     const u32 fixtureType = Box2dFixture::s_componentType.id;
     std::vector<Component*> fixtures;
-    if (fixtureType != ComponentType::noId) node->getComponents(fixtures, static_cast<u16>(fixtureType), false, false, true);
+    if (fixtureType != ComponentType::noId)
+        node->getComponents(fixtures, static_cast<u16>(fixtureType), false, false, true);
     const std::vector<Node*> children = node->children();
     Box2dBody* own = body();
     if (own) own->syncNodeFromBody();

@@ -146,7 +146,9 @@ FixedSymbolArray OnCollision::category() const {
     return names;
 }
 
-void OnCollision::setCategory(const FixedSymbolArray& names) { m_categoryMask = Box2dManager::collisionCategoryMask(names); }
+void OnCollision::setCategory(const FixedSymbolArray& names) {
+    m_categoryMask = Box2dManager::collisionCategoryMask(names);
+}
 
 Box2dBody* OnCollision::body() const { return liveComponent<Box2dBody>(m_body); }
 Box2dBody* OnCollision::lastOtherBody() const { return liveComponent<Box2dBody>(m_lastOtherBody); }

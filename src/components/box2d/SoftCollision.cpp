@@ -81,12 +81,14 @@ void SoftCollision::onInitStage(const Component::Def* def, u32 stage) {
         m_blockFilter = m_passFilter = PoolHandle();
         const u32 filterType = NodeFilter::s_componentType.id;
         if (!m_node || filterType == ComponentType::noId) return;
-        if (!blockFilterName.empty())
-            if (Component* found = m_node->findComponent(static_cast<u16>(filterType), true, blockFilterName, false, false))
-                m_blockFilter = found->handle();
-        if (!passFilterName.empty())
-            if (Component* found = m_node->findComponent(static_cast<u16>(filterType), true, passFilterName, false, false))
-                m_passFilter = found->handle();
+        // By name only: an empty name binds no filter.
+        auto find = [&](Symbol name) {
+            Component* found =
+                name.empty() ? nullptr : m_node->findComponent(static_cast<u16>(filterType), true, name, false, false);
+            return found ? found->handle() : PoolHandle();
+        };
+        m_blockFilter = find(blockFilterName);
+        m_passFilter = find(passFilterName);
     }
 }
 

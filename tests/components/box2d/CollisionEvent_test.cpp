@@ -114,7 +114,8 @@ TEST_F(CollisionEventTest, ImpulsesAboveTheLimitAreLeftOut) {
     ASSERT_NE(contact, nullptr);
     ASSERT_TRUE(contact->IsTouching());
     ASSERT_EQ(contact->GetManifold()->pointCount, 2);
-    b2Fixture* own = contact->GetFixtureA()->GetBody() == crate->b2body() ? contact->GetFixtureA() : contact->GetFixtureB();
+    const bool crateIsA = contact->GetFixtureA()->GetBody() == crate->b2body();
+    b2Fixture* own = crateIsA ? contact->GetFixtureA() : contact->GetFixtureB();
     b2Fixture* other = own == contact->GetFixtureA() ? contact->GetFixtureB() : contact->GetFixtureA();
     heard.clear();
 
@@ -410,7 +411,8 @@ TEST_F(CollisionEventTest, TheStationaryThresholdAppliesToBodiesAtRest) {
         candidate.strength = 5.0f;
         candidate.time = 1000.0f;
         candidate.other = c.other;
-        EXPECT_EQ(events->rejectsImpact(candidate, V2f(0.0f, 1.0f)), c.rejected) << c.other->getNode()->name().c_str();
+        EXPECT_EQ(events->rejectsImpact(candidate, V2f(0.0f, 1.0f)), c.rejected)
+            << c.other->getNode()->name().c_str();
     }
     // The default -1 leaves the threshold for every body.
     events->thresholdStationary = -1.0f;
@@ -424,7 +426,8 @@ TEST_F(CollisionEventTest, TheStationaryThresholdAppliesToBodiesAtRest) {
 TEST_F(CollisionEventTest, ItNeedsABodyAndStaysInertWithoutOne) {
     Node* empty = Node::create("empty", Symbol());
     std::vector<Symbol> missing;
-    EXPECT_FALSE(ComponentManager::checkRequiredComponents(CollisionEventSpecific::s_componentType.id, empty, &missing));
+    const u32 type = CollisionEventSpecific::s_componentType.id;
+    EXPECT_FALSE(ComponentManager::checkRequiredComponents(type, empty, &missing));
     ASSERT_EQ(missing.size(), 1u);
     EXPECT_EQ(missing.front(), Symbol("Box2dBody"));
     CollisionEvent* events = collisionEvent(empty);

@@ -40,9 +40,11 @@ public:
 // Calls a function with the payload of a node event, for as long as it lives.
 class CollisionEventTap {
 public:
-    CollisionEventTap(TUL::Node* node, const char* name, std::function<void(void*)> heard) : m_heard(std::move(heard)) {
+    CollisionEventTap(TUL::Node* node, const char* name, std::function<void(void*)> heard)
+        : m_heard(std::move(heard)) {
         TUL::Event* event = TUL::EventManager::instance().getNodeEvent(node, name);
-        event->connect(this, [](void* self, void* payload) { static_cast<CollisionEventTap*>(self)->m_heard(payload); });
+        event->connect(this,
+                       [](void* self, void* payload) { static_cast<CollisionEventTap*>(self)->m_heard(payload); });
     }
 
 private:
