@@ -161,6 +161,9 @@ TEST_F(CollisionEventTest, ANodeFilterOfTheSameNameSelectsTheOtherNodes) {
         Box2dBody* crate = box("crate", V2f(0.0f, 3.0f), V2f(0.5f, 0.5f), b2_dynamicBody);
         NodeFilter::Def filterDef;
         filterDef.name = Symbol("hits");
+        // A list of admitted nodes that names only a node that isn't there.
+        filterDef.exclude = false;
+        filterDef.nodes = {Symbol("nobody")};
         NodeFilter* filter = attach<NodeFilter>(crate->getNode(), filterDef);
         if (admitFloor) filter->admit(ground->getNode());
         CollisionEvent::Def def;

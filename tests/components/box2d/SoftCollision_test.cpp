@@ -133,6 +133,9 @@ TEST_F(SoftCollisionTest, ThePassFilterWinsOverTheBlockFilter) {
         for (const char* name : {"pass", "block"}) {
             NodeFilter::Def filterDef;
             filterDef.name = Symbol(name);
+            // A list of admitted nodes that names only a node that isn't there.
+            filterDef.exclude = false;
+            filterDef.nodes = {Symbol("nobody")};
             NodeFilter* filter = attach<NodeFilter>(plate->getNode(), filterDef);
             if ((name[0] == 'p' && c.pass) || (name[0] == 'b' && c.block)) filter->admit(crate->getNode());
         }
