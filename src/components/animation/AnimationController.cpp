@@ -585,6 +585,9 @@ void AnimationController::mirrorJoints(Node* node, const V2f& axis, const V2f& c
             joints.push_back(joint->handle());
     }
 
+    // A bone may hang from its parent by several joints (a hinge and a
+    // rope, a gear): it is moved to its mirrored place once.
+    bool placed = false;
     for (PoolHandle handle : joints) {
         Box2dJoint* joint = liveComponent<Box2dJoint>(handle);
         if (!joint || !joint->joint()) continue;
@@ -593,14 +596,17 @@ void AnimationController::mirrorJoints(Node* node, const V2f& axis, const V2f& c
         Node* otherNode = other ? other->getNode() : nullptr;
         if (jointNode == node && otherNode && otherNode == node->parent()) {
             // A bone: its body goes to the mirrored place (and angle).
-            body->syncNodeFromBody();
-            const V2f position = reflect(node->position(), axis, centre);
-            node->setPosition(position);
-            body->setPosition(position);
-            if (flipBoneRotations) {
-                const f32 rotation = wrapAngle(2.0f * centreRotation - node->rotation());
-                node->setRotation(rotation);
-                body->setAngle(rotation);
+            if (!placed) {
+                body->syncNodeFromBody();
+                const V2f position = reflect(node->position(), axis, centre);
+                node->setPosition(position);
+                body->setPosition(position);
+                if (flipBoneRotations) {
+                    const f32 rotation = wrapAngle(2.0f * centreRotation - node->rotation());
+                    node->setRotation(rotation);
+                    body->setAngle(rotation);
+                }
+                placed = true;
             }
             joint->mirror(flipX, true, true, true);
             body->syncNodeFromBody();

@@ -682,11 +682,16 @@ TEST_F(ControllerFlipTest, TheDeferredTeleportLeavesAGoneChainAlone) {
     expectNear(newcomer->position(), V2f(5.0f, 5.0f), 1e-3f);
 }
 
-TEST_F(ControllerFlipTest, GearsOnMirroredBonesAreMadeAgainAndTheModelMirrorsWhole) {
+TEST_F(ControllerFlipTest, BonesWithSeveralJointsAndGearsMirrorWhole) {
     Box2dBody* arm = nullptr;
     Box2dRevoluteJoint* shoulder = nullptr;
     Box2dGearJoint* gear = nullptr;
+    Box2dRopeJoint* rope = nullptr;
     build(true, [&] {
+        // The leg also hangs by a rope: it is still moved once.
+        Box2dRopeJoint::Def ropeDef;
+        ropeDef.maxLength = 2.0f;
+        rope = addJoint<Box2dRopeJoint>(legNode, ropeDef);
         arm = bodyAt("arm", V2f(-1.0f, -1.0f), wolfNode);
         shoulder = addJoint<Box2dRevoluteJoint>(arm->getNode());
         // On the arm, coupling the leg's hinge (body A) with its own.
@@ -695,10 +700,12 @@ TEST_F(ControllerFlipTest, GearsOnMirroredBonesAreMadeAgainAndTheModelMirrorsWho
         gear = addJoint<Box2dGearJoint>(arm->getNode(), gearDef);
     });
     ASSERT_TRUE(gear->joint());
+    ASSERT_TRUE(rope->joint());
     for (int i = 0; i < 2; ++i) {
         controller->setFlipped(i == 0);
         ASSERT_TRUE(gear->joint()) << i;
         EXPECT_TRUE(shoulder->joint());
+        EXPECT_TRUE(rope->joint());
         const f32 side = i == 0 ? -1.0f : 1.0f;
         expectNear(leg->position(), V2f(side, -1.0f), 2e-3f);
         expectNear(arm->position(), V2f(-side, -1.0f), 2e-3f);
