@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "components/motion/MotionSupport.h"
 #include "core/EventManager.h"
 #include "core/Tulvar.h"
+#include "core/properties/PropertyManager.h"
 #include "core/stateMachine/StateMachine.h"
 #include "core/tasks/TaskManager.h"
 #include "resources/AnimationManager.h"
@@ -165,6 +167,60 @@ protected:
 };
 
 // ---- Binding ---------------------------------------------------------------------------
+
+TEST_F(AnimationControllerTest, RegistersItsPropertiesAndRoundTripsItsDef) {
+    EXPECT_EQ(UpdatePhase::FrameAnimation, 512u);
+    PropertyManager& pm = PropertyManager::instance();
+    struct Row {
+        const char* owner;
+        const char* name;
+        u32 code;
+        const char* hint;
+        bool serialisable;
+    } rows[] = {
+        {"AnimationController::Def", "bundleName", ValueType::ObjectName, "", true},
+        {"AnimationController::Def", "flipSpeed", ValueType::F32, "", true},
+        {"AnimationController::Def", "animationBaseScale", ValueType::F32, "visible=false", true},
+        {"AnimationController", "bundleName", ValueType::ObjectName, "", true},
+        {"AnimationController", "flipExternalJoints", ValueType::Bool, "", true},
+        {"AnimationController", "overrideAnimation", ValueType::SymbolName, "", true},
+        {"AnimationController", "isFlipped", ValueType::Bool, " readonly=true ", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.owner) + "." + row.name);
+        const PropertyBase* property = pm.findProperty(row.owner, row.name);
+        ASSERT_NE(property, nullptr);
+        EXPECT_EQ(property->typeCode, row.code);
+        EXPECT_EQ(property->hint, row.hint);
+        EXPECT_EQ(property->serialisable, row.serialisable);
+    }
+    EXPECT_TRUE(pm.findProperty("AnimationController", "isFlipped")->readOnly);
+    EXPECT_TRUE(pm.findProperty("AnimationController", "overrideAnimation")->writeOnly);
+
+    Node* fox = plainNode("fox");
+    auto* controller = add<AnimationController>(fox);
+    AnimationController::Def def;
+    def.bundleName = Symbol("foxBundle");
+    def.flipX = false;
+    def.flipBoneRotations = false;
+    def.flipExternalJoints = true;
+    def.flipSpeed = 4.0f;
+    def.animationBaseScale = 3.0f;
+    controller->readDef(&def, true);
+    std::unique_ptr<AnimationController::Def> written(static_cast<AnimationController::Def*>(controller->createDef()));
+    EXPECT_EQ(written->bundleName, Symbol("foxBundle"));
+    EXPECT_FALSE(written->flipX);
+    EXPECT_FALSE(written->flipBoneRotations);
+    EXPECT_TRUE(written->flipExternalJoints);
+    EXPECT_EQ(written->flipSpeed, 4.0f);
+    EXPECT_EQ(written->animationBaseScale, 3.0f);
+    EXPECT_EQ(AnimationManager::instance().find(FixedSymbol("foxBundle")), nullptr) << "nothing binds before stage 3";
+    controller->storedScale = -1.0f;
+    bool flipped = false;
+    EXPECT_TRUE(pm.findProperty("AnimationController", "isFlipped")->getValue(controller, flipped));
+    EXPECT_TRUE(flipped);
+}
+
 
 TEST_F(AnimationControllerTest, BindsTracksToTheLiveAnimatorsStateByState) {
     Node* fox = plainNode("fox");
@@ -627,6 +683,17 @@ TEST_F(ControllerFlipTest, OnlyARunningFlipIsFinishedOnAnAlreadyNegativeScale) {
         EXPECT_EQ(mole->scale().x < 0.0f, mirrored->isMirrored()) << speed;
     }
     EXPECT_EQ(flipped.payloads.size(), 2u);
+    // The speed taken away while a flip runs: finished at its target.
+    mirrored->flipSpeed = 10.0f;
+    const bool before = mirrored->isMirrored();
+    mirrored->flip();
+    frame(0.05);
+    mirrored->flipSpeed = 0.0f;
+    frame(0.05);
+    EXPECT_EQ(mirrored->flipTarget, 0.0f);
+    EXPECT_NE(mirrored->isMirrored(), before);
+    EXPECT_EQ(std::fabs(mole->scale().x), 1.0f);
+    EXPECT_EQ(flipped.payloads.size(), 3u);
 
     // flipX false: scale y, reflected across the node's own x direction.
     mirrored->flipSpeed = 10.0f;
