@@ -90,7 +90,8 @@ protected:
         node->raiseComponentStage(machine);
         return machine;
     }
-    static AnimationState* addState(AnimationStateMachine* machine, const char* name, AnimationState* parent = nullptr) {
+    static AnimationState* addState(AnimationStateMachine* machine, const char* name,
+                                    AnimationState* parent = nullptr) {
         auto* state = new AnimationState(name, machine->getNode());
         machine->stateMachine()->registerState(name, state);
         state->parent = parent;
@@ -249,8 +250,8 @@ TEST_F(AnimationControllerTest, BindsTracksToTheLiveAnimatorsStateByState) {
         definition.nodeName = FixedSymbol(node);
         definition.animatorName = FixedSymbol(animator);
         definition.state = FixedSymbol(state);
-        return std::string(manager.find(FixedSymbol(AnimationManager::entryName(*bundle, definition))) ? "" : "missing ") +
-               AnimationManager::entryName(*bundle, definition);
+        const std::string name = AnimationManager::entryName(*bundle, definition);
+        return std::string(manager.find(FixedSymbol(name)) ? "" : "missing ") + name;
     };
     for (const char* state : {"idle", "walk"}) {
         SCOPED_TRACE(state);
@@ -259,7 +260,8 @@ TEST_F(AnimationControllerTest, BindsTracksToTheLiveAnimatorsStateByState) {
             const std::string name = made(node, animator, state);
             EXPECT_EQ(name.find("missing"), std::string::npos) << name;
         }
-        EXPECT_EQ(bundle->entries[FixedSymbol(state)].count(FixedSymbol("tail")), std::string(state) == "idle" ? 1u : 0u)
+        const std::size_t tails = bundle->entries[FixedSymbol(state)].count(FixedSymbol("tail"));
+        EXPECT_EQ(tails, std::string(state) == "idle" ? 1u : 0u)
             << "nothing is completed below a sub-controller";
     }
     const std::string a = std::string("a=") + made("body", "a", "idle");
@@ -269,7 +271,8 @@ TEST_F(AnimationControllerTest, BindsTracksToTheLiveAnimatorsStateByState) {
     EXPECT_EQ(bound(controller, "idle"), expected)
         << "the track naming neither of two animators, the second \"any\" track of a lone animator and the "
            "sub-controller's tail stay unbound";
-    for (const std::string& line : bound(controller, "idle")) EXPECT_EQ(line.find(neither->name().c_str()), std::string::npos);
+    for (const std::string& line : bound(controller, "idle"))
+        EXPECT_EQ(line.find(neither->name().c_str()), std::string::npos);
     EXPECT_EQ(controller->findStateAnimations(Symbol("nowhere")), nullptr);
 }
 
@@ -282,7 +285,8 @@ TEST_F(AnimationControllerTest, SubControllersExcludeExactlyTheirOwnSubtrees) {
         Node* fox = belowRoot ? plainNode("fox", top) : top;
         AnimationStateMachine* machine = machineOn(fox);
         addState(machine, "idle");
-        for (const char* name : {"tail", "tailfeather", "ponytail"}) animatorOn<TransformationAnimator>(plainNode(name, fox), name);
+        for (const char* name : {"tail", "tailfeather", "ponytail"})
+            animatorOn<TransformationAnimator>(plainNode(name, fox), name);
         Node* tip = plainNode("tip", Node::find(Symbol(std::string(fox->fullName().c_str()) + ".tail")));
         animatorOn<TransformationAnimator>(tip, "tip");
         Animation* bundle = makeBundle(belowRoot ? "below" : "top");
@@ -372,7 +376,7 @@ protected:
         run = addState(machine, "run", walk);
         jump = addState(machine, "jump");
         land = addState(machine, "land");
-        dive = addState(machine, "dive");
+        plunge = addState(machine, "plunge");
         sit = addState(machine, "sit");
         leg = animatorOn<TransformationAnimator>(plainNode("leg", fox), "leg");
         arm = animatorOn<TransformationAnimator>(plainNode("arm", fox), "arm");
@@ -382,9 +386,9 @@ protected:
         jumpAny = entry(bundle, "jump", "leg", AnimationType::Transformation);
         landAny = entry(bundle, "land", "arm", AnimationType::Transformation);
         sitAny = entry(bundle, "sit", "arm", AnimationType::Transformation);
-        diveAny = entry(bundle, "dive", "arm", AnimationType::Transformation);
+        plungeAny = entry(bundle, "plunge", "arm", AnimationType::Transformation);
         land->addAnimationRedirect(jump, walk, jump);
-        dive->addAnimationRedirect(jump, nullptr, nullptr);
+        plunge->addAnimationRedirect(jump, nullptr, nullptr);
         sit->allowedPreviousStates.push_back(FixedSymbol("walk"));
         controller = controllerOn(fox, "fox");
         completeScene();
@@ -400,10 +404,10 @@ protected:
     Node* fox = nullptr;
     AnimationStateMachine* machine = nullptr;
     AnimationState *idle = nullptr, *walk = nullptr, *run = nullptr, *jump = nullptr, *land = nullptr,
-                   *dive = nullptr, *sit = nullptr;
+                   *plunge = nullptr, *sit = nullptr;
     TransformationAnimator *leg = nullptr, *arm = nullptr;
     Animation* bundle = nullptr;
-    Animation *jumpFromWalk = nullptr, *jumpAny = nullptr, *landAny = nullptr, *sitAny = nullptr, *diveAny = nullptr;
+    Animation *jumpFromWalk = nullptr, *jumpAny = nullptr, *landAny = nullptr, *sitAny = nullptr, *plungeAny = nullptr;
     AnimationController* controller = nullptr;
 };
 
@@ -419,7 +423,7 @@ TEST_F(ControllerPlayTest, TheTrackForTheStateLeftWinsOverTheAnyTrack) {
         {"from walk: the track for walk", walk, jump, {name(jumpFromWalk), stopped}},
         {"from a sub-state of walk", run, jump, {name(jumpFromWalk), stopped}},
         {"redirect: jump's tracks for walk only, then land's own", jump, land, {name(jumpFromWalk), name(landAny)}},
-        {"no redirect matches: the null-key entry's state plays instead", idle, dive, {name(jumpAny), stopped}},
+        {"no redirect matches: the null-key entry's state plays instead", idle, plunge, {name(jumpAny), stopped}},
         {"allowedPreviousStates not met", idle, sit, {stopped, stopped}},
         {"allowedPreviousStates met", walk, sit, {stopped, name(sitAny)}},
     };
