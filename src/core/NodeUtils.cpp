@@ -57,15 +57,15 @@ using Detail::markOverridden;
 
 namespace {
 
-constexpr u32 animationTool = 5;
-
 // A node moved by its body is left to the body while the game runs.
 bool isRefusedForBody(const Node* node) {
     return bodyOf(node) && node->parent() && !GUIManager::instance().isPausedForEditing();
 }
 
 // The animation tool records keys, not definitions.
-bool effectiveUpdateDef(bool updateDef) { return updateDef && GUIManager::instance().currentTool != animationTool; }
+bool effectiveUpdateDef(bool updateDef) {
+    return updateDef && GUIManager::instance().currentTool != GUIManager::animationTool;
+}
 
 // The body follows its node; with updateDef the bodies' nodes keep their
 // transforms in their definitions.

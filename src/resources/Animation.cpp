@@ -58,6 +58,11 @@ const char* Animation::typeName(u32 type) {
     return type <= AnimationType::Any ? names[type] : "";
 }
 
+Animation::Animation() {
+    static u64 lastSerial = 0;
+    m_serial = ++lastSerial;
+}
+
 void Animation::applyDefinition(const Definition& definition) {
     frameRate = definition.frameRate;
     loopAt = definition.loopAt;

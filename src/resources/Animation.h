@@ -131,7 +131,7 @@ public:
     // The name of a type ("Transformation" ...); empty for others.
     static const char* typeName(u32 type);
 
-    Animation() = default;
+    Animation();
 
     void applyDefinition(const Definition& definition);
     Definition* definition() override { return &definitionCopy; }
@@ -167,8 +167,14 @@ public:
     // over from the (missing) entries.
     bool bundleUnreadable = false;
 
+    // Unique to this object within the process: an animation loaded again
+    // (every level load refreshes the bundles and their entries) is a new
+    // object with a new serial, where its address may be reused.
+    u64 serial() const { return m_serial; }
+
 private:
     Definition definitionCopy;
+    u64 m_serial;
 };
 
 } // namespace TUL

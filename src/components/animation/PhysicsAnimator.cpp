@@ -30,8 +30,6 @@ namespace {
 constexpr f32 epsilon = 1.1920929e-7f;
 constexpr f32 fixedStep = 1.0f / 180.0f;
 constexpr f32 twoPi = 6.2831855f;
-// The animation editor's tool code.
-constexpr u32 animationTool = 5;
 
 // Box2D checks no motor value: NaN spreads through the island and a
 // negative limit pushes one way at full force.
@@ -406,7 +404,7 @@ void PhysicsAnimator::applyBlend(f32 wCur, f32 wNext) {
     const f32 adaption = adaptionFactor(*own);
     if (!j) {
         GUIManager& gui = GUIManager::instance();
-        Box2dRevoluteJoint* pin = gui.currentTool == animationTool ? gui.pinJoint() : nullptr;
+        Box2dRevoluteJoint* pin = gui.currentTool == GUIManager::animationTool ? gui.pinJoint() : nullptr;
         if (pin && gui.pinnedBody() == own) {
             d = std::max(d, 10.0f);
             const f32 delta = driveRevolute(*pin, target, d, adaption);

@@ -27,7 +27,6 @@ TUL_REGISTER_COMPONENT(Box2dBody, UpdatePhase::FixedPostPhysics)
 
 namespace {
 
-constexpr u32 animationTool = 5;
 constexpr f32 fourPi = 12.566371f;
 
 Box2dBody* bodyOf(const Node* node) { return node ? node->getComponent<Box2dBody>() : nullptr; }
@@ -577,7 +576,7 @@ void Box2dBody::update(u32 /*phase*/) {
     if (!m_b2Body) return;
     if (m_b2Body->GetType() != b2_staticBody || m_moved) {
         const f32 a = m_b2Body->GetAngle();
-        if (GUIManager::instance().currentTool == animationTool && (a < -fourPi || a > fourPi)) normalizeAngle(true);
+        if (GUIManager::instance().currentTool == GUIManager::animationTool && (a < -fourPi || a > fourPi)) normalizeAngle(true);
         if (fixedPosition && m_node) {
             const b2Vec2 target = Box2dManager::toPhysics(m_node->position());
             Box2dAdapter::changeBody(this, [target](b2Body* body) { body->SetTransform(target, body->GetAngle()); });

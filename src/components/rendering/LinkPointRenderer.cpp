@@ -67,7 +67,7 @@ void LinkPointRenderer::update(u32 phase) {
         }
         node->setRotation(-parent->worldRotation());
     }
-    if (GUIManager::instance().currentTool != animationTool)
+    if (GUIManager::instance().currentTool != GUIManager::animationTool)
         SpriteRenderer::update(phase);
 }
 

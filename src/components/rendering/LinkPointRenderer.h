@@ -34,9 +34,6 @@ public:
     // draws unless the editor's animation tool is in use.
     void update(u32 phase) override;
 
-    // The editor's tool code of the animation tool.
-    static constexpr u32 animationTool = 5;
-
 private:
     // The global "onEditorToggled": the payload points at the editor's on
     // flag.

@@ -54,6 +54,8 @@ public:
     f32 rootTorque = 1.0f;
     // 1 select, 2 path, 4 force grid, 5 animation, 6 joint, 7 colour.
     u32 currentTool = 1;
+    // The code of the animation tool, which several components give way to.
+    static constexpr u32 animationTool = 5;
     u32 packageListRefreshes = 0;
     u32 levelChangeNotifications = 0;
     u32 copyPackageDialogRequests = 0;

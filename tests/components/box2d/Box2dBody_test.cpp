@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 #include <cstdio>
 #include <cmath>
@@ -424,7 +425,7 @@ TEST_F(Box2dBodyTest, AFixedPositionBodyStaysAtItsNodeButTurns) {
 
 TEST_F(Box2dBodyTest, TheAnimationToolWindsLargeAnglesBackOnTheModel) {
     Box2dManager::setGravity(V2f(0.0f, 0.0f));
-    GUIManager::instance().currentTool = 5;
+    GUIManager::instance().currentTool = GUIManager::animationTool;
     for (f32 start : {13.0f, 12.0f}) {
         Node* arm = node("arm");
         Node* hand = node("hand", arm);
@@ -506,18 +507,37 @@ TEST_F(Box2dBodyTest, TeleportUnmirrorsAModelAfterOneStep) {
     Box2dBody* bystander = bodyOn(node("bystander", nullptr, V2f(-50.0f, 0.0f)));
     Node* fox = node("fox");
     Box2dBody* body = bodyOn(fox);
+    // A shape wholly on the right of the origin tells the sides apart.
+    addPolygon(fox, {V2f(0.2f, -0.5f), V2f(1.0f, -0.5f), V2f(0.2f, 0.5f)}, 1.0f);
+    const auto xRange = [body] {
+        const auto* shape = static_cast<const b2PolygonShape*>(body->body()->GetFixtureList()->GetShape());
+        f32 low = inf, high = -inf;
+        for (int i = 0; i < shape->m_count; ++i) {
+            low = std::min(low, shape->m_vertices[i].x);
+            high = std::max(high, shape->m_vertices[i].x);
+        }
+        return std::make_pair(low, high);
+    };
+    const auto facingRight = xRange();
+    ASSERT_GT(facingRight.first, 0.0f);
     auto* controller = add<AnimationController>(fox);
     controller->setFlipped(true);
     ASSERT_TRUE(controller->isMirrored());
+    ASSERT_EQ(fox->scale().x, -1.0f);
+    ASSERT_NEAR(xRange().second, -facingRight.first, 1e-5f) << "the shape is mirrored";
+
     body->teleport(V2f(4.0f, 0.0f));
     EXPECT_FALSE(controller->isMirrored());
-    EXPECT_EQ(controller->finishFlipCount, 1u);
+    EXPECT_EQ(fox->scale(), V2f(1.0f, 1.0f));
+    EXPECT_NEAR(xRange().first, facingRight.first, 1e-5f) << "the shape faces right again";
+    EXPECT_NEAR(xRange().second, facingRight.second, 1e-5f);
     EXPECT_NEAR(bystander->velocity().y, -9.81f / 180.0f, 1e-4f) << "one world step of 1/180 s";
     EXPECT_EQ(body->position(), V2f(4.0f, 0.0f));
 
     // Not mirrored: no step.
     body->teleport(V2f(6.0f, 0.0f));
     EXPECT_NEAR(bystander->velocity().y, -9.81f / 180.0f, 1e-4f);
+    EXPECT_EQ(fox->scale(), V2f(1.0f, 1.0f));
 }
 
 TEST_F(Box2dBodyTest, SubtreeOperationsWalkAsTheyShould) {

@@ -117,7 +117,7 @@ TEST_F(LinkPointRendererTest, AnimationToolStopsTheDrawingOnly) {
     Node* parent = nullptr;
     LinkPointRenderer* point = marker(parent, V2f(5.0f, 10.0f));
     GUIManager::instance().setEditorEnabled(true);
-    GUIManager::instance().currentTool = LinkPointRenderer::animationTool;
+    GUIManager::instance().currentTool = GUIManager::animationTool;
     frame();
     EXPECT_EQ(1u, queued(*camera)) << "the parent's rectangle only";
     EXPECT_FLOAT_EQ(1.0f, point->getNode()->scale().x) << "the node is still kept in step";
