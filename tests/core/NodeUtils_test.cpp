@@ -121,7 +121,7 @@ TEST_F(NodeUtilsTest, WithoutUpdateDefOrUnderTheAnimationToolTheDefinitionStays)
     NodeUtils::moveTo(node, V2f(5.0f, 5.0f), false, false);
     EXPECT_EQ(node->def()->position, V2f(0.0f, 0.0f));
 
-    GUIManager::instance().currentTool = 5;
+    GUIManager::instance().currentTool = GUIManager::animationTool;
     NodeUtils::moveTo(node, V2f(6.0f, 6.0f), true, true);
     NodeUtils::scaleTo(node, V2f(2.0f, 2.0f), true, false);
     EXPECT_EQ(node->position(), V2f(6.0f, 6.0f));

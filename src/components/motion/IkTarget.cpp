@@ -3,7 +3,6 @@
 #include "components/animation/PhysicsAnimator.h"
 #include "components/box2d/Box2dRevoluteJoint.h"
 #include "components/motion/InverseKinemator.h"
-#include "components/rendering/LinkPointRenderer.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/Node.h"
 #include "core/properties/Property.h"
@@ -69,7 +68,7 @@ const Component::Def* IkTarget::defaultDef() const {
 
 void IkTarget::update(u32 /*phase*/) {
     // The animation editor poses the chain itself while its tool is current.
-    if (GUIManager::instance().currentTool == LinkPointRenderer::animationTool) return;
+    if (GUIManager::instance().currentTool == GUIManager::animationTool) return;
     Node* holder = Node::find(ikNode);
     if (!holder) return;
     auto* kinemator = holder->getComponent<InverseKinemator>();

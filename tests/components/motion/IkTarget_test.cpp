@@ -8,7 +8,7 @@
 #include <tinyxml.h>
 #include "components/motion/IkArmSupport.h"
 #include "components/motion/IkTarget.h"
-#include "components/rendering/LinkPointRenderer.h"
+#include "ui/tulved/GUIManager.h"
 #include "componentsystem/ComponentManager.h"
 #include "support/DebugDrawQueue.h"
 
@@ -150,7 +150,7 @@ TEST_F(IkTargetTest, UnderTheAnimationToolNothingHappens) {
     KestraneTest::DebugDrawScene scene;
     arm(3);
     handleAt(V2f(1.0f, 2.0f), tip->fullName());
-    GUIManager::instance().currentTool = LinkPointRenderer::animationTool;
+    GUIManager::instance().currentTool = GUIManager::animationTool;
     for (u32 n = 0; n < 10; ++n) frame(1.0 / 60.0);
     EXPECT_TRUE(scene.queued().empty());
     expectUntouched("animation tool");
