@@ -189,14 +189,16 @@ TEST_F(SymbolTest, PromotedTextsOfABusyLevelSurviveItsClearAndRemovalFreesNothin
 }
 
 TEST_F(SymbolTest, AfterTheClearAFormerLevelTextIsInternedAnew) {
-    Symbol before("dive");
+    // A text no other test uses: one that an earlier test in the process
+    // made a fixed symbol would outlive the clear.
+    Symbol before("a level text interned by this test only");
     std::string keep = before.c_str();
     Symbol::clearLevelTable();
     EXPECT_FALSE(Symbol::isInterned(before.get()));
-    EXPECT_TRUE(Symbol::find("dive").empty());
+    EXPECT_TRUE(Symbol::find("a level text interned by this test only").empty());
     Symbol after(keep);
     EXPECT_TRUE(Symbol::isInterned(after.get()));
-    EXPECT_STREQ("dive", after.c_str());
+    EXPECT_STREQ("a level text interned by this test only", after.c_str());
 }
 
 TEST_F(SymbolTest, FindNeverCreatesNorTrims) {
@@ -206,13 +208,14 @@ TEST_F(SymbolTest, FindNeverCreatesNorTrims) {
     EXPECT_EQ(0u, Symbol::levelTableSize());
     EXPECT_EQ(fixedBefore, FixedSymbol::fixedTableSize());
 
-    Symbol level("perch");
-    FixedSymbol fixed("nest");
-    EXPECT_EQ(level, Symbol::find("perch"));
-    EXPECT_TRUE(Symbol::find(" perch").empty());
-    EXPECT_EQ(fixed, Symbol::find("nest"));
-    EXPECT_EQ(fixed, FixedSymbol::find("nest"));
-    EXPECT_TRUE(FixedSymbol::find("perch").empty());
+    // Texts no other test makes fixed symbols of.
+    Symbol level("perch of the find test");
+    FixedSymbol fixed("nest of the find test");
+    EXPECT_EQ(level, Symbol::find("perch of the find test"));
+    EXPECT_TRUE(Symbol::find(" perch of the find test").empty());
+    EXPECT_EQ(fixed, Symbol::find("nest of the find test"));
+    EXPECT_EQ(fixed, FixedSymbol::find("nest of the find test"));
+    EXPECT_TRUE(FixedSymbol::find("perch of the find test").empty());
     EXPECT_TRUE(Symbol::find(nullptr).empty());
     EXPECT_TRUE(Symbol::find("").empty());
 }
