@@ -3,6 +3,8 @@
 #include "componentsystem/ComponentManager.h"
 #include "core/Node.h"
 #include "core/UniqueObjectManager.h"
+#include "core/gameManagement/GameStateManager.h"
+#include "core/gameManagement/LevelState.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
 
@@ -22,6 +24,18 @@ void UniqueObject::registerProperties() {
     pm.registerProperty(new Property<UniqueObject, FixedSymbol>(ValueType::FixedSymbolName, "UniqueObject",
                                                                 "originalPath", "", true, &UniqueObject::originalPath,
                                                                 FixedSymbol()));
+}
+
+void UniqueObject::onInitStage(const Component::Def* def, u32 stage) {
+    Component::onInitStage(def, stage);
+    if (stage != 2 || !m_node)
+        return;
+    m_node->setPersistent(true);
+    if (!originalPath.empty())
+        return;
+    originalPath = FixedSymbol(m_node->fullName().c_str());
+    if (const LevelState* level = GameStateManager::instance().currentLevelState())
+        originalLevel = level->name;
 }
 
 void UniqueObject::readDef(const Component::Def* def, bool reinit) {

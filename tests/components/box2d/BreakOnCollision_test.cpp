@@ -150,6 +150,11 @@ TEST_F(BreakOnCollisionTest, PartsAreUniqueObjectsOfTheLevelOnlyWhileSaving) {
             EXPECT_EQ(piece->scope(), c.saving ? Symbol("level") : Symbol()) << c.user;
             EXPECT_EQ(piece->getComponent<UniqueObject>() != nullptr, c.saving) << c.user;
             EXPECT_EQ(isRoot(piece), c.saving) << c.user;
+            // A saved part is persistent and keyed by its own path.
+            if (const UniqueObject* unique = piece->getComponent<UniqueObject>()) {
+                EXPECT_TRUE(piece->persistent());
+                EXPECT_STREQ(unique->originalPath.c_str(), piece->fullName().c_str());
+            }
         }
     }
 }
