@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <vector>
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dFixture.h"
@@ -29,6 +30,8 @@ struct Request {
 };
 
 std::vector<Request> s_queue;
+// The owners' handlers of the joints made by createLooseJoint.
+std::map<const b2Joint*, JointGoneHandler> s_looseJoints;
 // Calls of this adapter in progress (Box2D calls the listener from inside
 // some of them).
 u32 s_depth = 0;
@@ -146,7 +149,14 @@ void flush() {
     if (s_depth == 0 && !s_queue.empty()) drain();
 }
 
-void clear() { s_queue.clear(); }
+void clear() {
+    s_queue.clear();
+    // The world goes with its joints: their owners must forget them.
+    std::map<const b2Joint*, JointGoneHandler> loose;
+    loose.swap(s_looseJoints);
+    for (auto& entry : loose)
+        if (entry.second) entry.second();
+}
 
 u32 pendingCount() { return static_cast<u32>(s_queue.size()); }
 
@@ -300,6 +310,7 @@ void createJoint(Box2dJoint* owner, Box2dBody* a, Box2dBody* b, JointMaker make)
 
 void destroyJoint(b2Joint* joint) {
     if (!joint) return;
+    s_looseJoints.erase(joint);
     Request request;
     request.target = joint;
     request.run = [joint] {
@@ -313,7 +324,21 @@ void destroyJoint(b2Joint* joint) {
 void runUnlocked(Box2dJoint* owner, std::function<void()> run) { runWhole(owner, std::move(run)); }
 
 void jointGone(b2Joint* joint) {
-    if (joint) cancelPendingDestruction(joint);
+    if (!joint) return;
+    cancelPendingDestruction(joint);
+    const auto loose = s_looseJoints.find(joint);
+    if (loose == s_looseJoints.end()) return;
+    JointGoneHandler gone = std::move(loose->second);
+    s_looseJoints.erase(loose);
+    if (gone) gone();
+}
+
+b2Joint* createLooseJoint(const b2JointDef& def, JointGoneHandler gone) {
+    b2World* world = Box2dManager::world();
+    if (!world || isDeferring() || !def.bodyA || !def.bodyB) return nullptr;
+    b2Joint* joint = world->CreateJoint(&def);
+    if (joint) s_looseJoints[joint] = std::move(gone);
+    return joint;
 }
 
 void changeBody(Box2dBody* owner, std::function<void(b2Body*)> change) {

@@ -67,8 +67,17 @@ void destroyJoint(b2Joint* joint);
 // is gone by then.
 void runUnlocked(Box2dJoint* owner, std::function<void()> run);
 // Box2D is destroying the joint itself (with one of its bodies): a queued
-// destruction of it must not run afterwards.
+// destruction of it must not run afterwards, and the owner of a loose
+// joint is told.
 void jointGone(b2Joint* joint);
+// A joint that belongs to no joint component (the mouse picker's), made at
+// once from the definition (both bodies set). Null, and nothing made,
+// while the world steps or without a world. `gone` runs when Box2D
+// destroys the joint with one of its bodies, or when the world goes; the
+// owner then forgets the joint and never destroys it. destroyJoint ends
+// the watch.
+using JointGoneHandler = std::function<void()>;
+b2Joint* createLooseJoint(const b2JointDef& def, JointGoneHandler gone);
 
 // Changes of the component's body (physics units, radians).
 void setTransform(Box2dBody* owner, const b2Vec2& position, f32 angle);
