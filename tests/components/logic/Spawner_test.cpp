@@ -2,6 +2,7 @@
 // list, the timer, event and collision kinds, on the engine's real action
 // and task managers driven by a test clock, and a real world for the
 // collision spawner.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -11,9 +12,11 @@
 #include "components/box2d/CollisionTestSupport.h"
 #include "components/logic/Spawner.h"
 #include "core/Layer.h"
+#include "core/SavegameManager.h"
 #include "core/TemplateManager.h"
 #include "core/actions/ActionManager.h"
 #include "core/tasks/TaskManager.h"
+#include "support/TempDir.h"
 
 using namespace TUL;
 using KestraneTest::CollisionWorldFixture;
@@ -23,6 +26,7 @@ namespace {
 const char* const kSpawnTemplates = R"(<root>
 	<node templateName="Coin" />
 	<node templateName="Crate"><Box2dBody /></node>
+	<node templateName="Relic" persistent="true" />
 </root>)";
 
 class SpawnerTest : public CollisionWorldFixture {
@@ -319,6 +323,30 @@ TEST_F(SpawnerTest, SpawnOnEventWithOnceSpawnsOnTheFirstEventOnly) {
         EXPECT_EQ(spawnedCount() - before, once ? 2u : 4u);
         Node::destroy(s->getNode(), false);
     }
+}
+
+// While a save-game user plays, a persistent node joins the saved roots
+// of the level; otherwise it is a spawned root, as with reorderZ.
+TEST_F(SpawnerTest, APersistentNodeJoinsTheSavedLevelRootsWhileAUserPlays) {
+    KestraneTest::TempHome home;
+    SavegameManager::instance().setUser(Symbol("player"));
+    Spawner::Def def;
+    def.templateName = Symbol("Relic");
+    def.poolSize = 3;
+    Spawner* s = spawner<Spawner>(def);
+    s->spawnTurn(1);
+    s->templateName = Symbol("Coin");
+    s->spawnTurn(1);
+    SavegameManager::instance().setUser(Symbol());
+    ASSERT_EQ(s->spawned().size(), 2u);
+    Node* relic = Node::get(s->spawned()[0]);
+    Node* coin = Node::get(s->spawned()[1]);
+    EXPECT_TRUE(relic->persistent());
+    EXPECT_EQ(relic->scope(), Symbol(Sym::level));
+    EXPECT_EQ(std::count(Node::rootNodes().begin(), Node::rootNodes().end(), relic), 1);
+    EXPECT_TRUE(coin->scope().empty());
+    EXPECT_EQ(std::count(Node::rootNodes().begin(), Node::rootNodes().end(), coin), 0);
+    EXPECT_EQ(spawnedCount(), 0u);
 }
 
 TEST_F(SpawnerTest, WithoutCamera1AScreenSpaceSpawnerUsesItsPivotUnconverted) {
