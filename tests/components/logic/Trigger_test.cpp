@@ -250,6 +250,42 @@ TEST_F(TriggerTest, ATagThatTheFilterRefusesSendsALeaveAndItsRemovalAnEnter) {
     EXPECT_TRUE(take().empty());
 }
 
+// The filter that the reporting fixture bound for itself narrows the
+// intruders too, unless the trigger is told not to use it.
+TEST_F(TriggerTest, TheFixturesOwnFilterAppliesWithUseFixtureFilter) {
+    for (const bool useFixtureFilter : {true, false}) {
+        SCOPED_TRACE(useFixtureFilter);
+        Box2dBody* body = box("zone", V2f(0.0f, 0.0f), V2f(2.0f, 2.0f), b2_staticBody);
+        Node* zoneNode = body->getNode();
+        NodeFilter::Def filterDef;
+        filterDef.name = Symbol("skin");
+        filterDef.tags = {FixedSymbol("robin")};
+        attach<NodeFilter>(zoneNode, filterDef);
+        Box2dFixture* skin = zoneNode->getComponent<Box2dFixture>();
+        skin->setName(Symbol("skin"));
+        skin->setInitStage(2);
+        ASSERT_NE(skin->nodeFilter(), nullptr);
+        Trigger::Def def;
+        def.useFixtureFilter = useFixtureFilter;
+        Trigger* trigger = attach<Trigger>(zoneNode, def);
+        record(zoneNode, {"onEnter"});
+        Node* robin = visitor("robin", V2f(50.0f, 0.0f));
+        robin->addTags(NodeUtils::tagBit(FixedSymbol("robin")), false);
+        Node* wren = visitor("wren", V2f(60.0f, 0.0f));
+        touch(skin, robin, true);
+        touch(skin, wren, true);
+        step();
+        if (useFixtureFilter) {
+            EXPECT_EQ(take(), (Log{{"onEnter", "wren"}}));
+        } else {
+            EXPECT_EQ(take(), (Log{{"onEnter", "robin"}, {"onEnter", "wren"}}));
+        }
+        EXPECT_EQ(trigger->contacts().size(), 2u);
+        taps.clear();
+        for (Node* node : {zoneNode, robin, wren}) Node::destroy(node, false);
+    }
+}
+
 // Where each trigger sends: its own node's default names, or, with an
 // enter event name, the root's event of that name.
 TEST_F(TriggerTest, EventNamesFollowTheTriggerNameAndTheEnterEventName) {
