@@ -1,44 +1,168 @@
 #include "components/logic/Trigger.h"
 
-#include "componentsystem/ComponentManager.h"
+#include <algorithm>
+#include <cstdio>
 #include "components/box2d/Box2dFixture.h"
+#include "components/box2d/ContactInfo.h"
+#include "components/logic/NodeFilter.h"
+#include "componentsystem/ComponentManager.h"
+#include "core/EventManager.h"
 #include "core/Node.h"
-#include "core/properties/Property.h"
-#include "core/properties/PropertyManager.h"
+#include "core/properties/PropertyRegistrar.h"
 
 namespace TUL {
 
-TUL_REGISTER_COMPONENT(Trigger, UpdatePhase::None)
+TUL_REGISTER_COMPONENT(Trigger, UpdatePhase::FixedPostPhysics)
 
-void Trigger::registerProperties() {
-    PropertyManager& pm = PropertyManager::instance();
-    pm.registerProperty(
-        new Property<Def, Symbol>(ValueType::SymbolName, "Trigger::Def", "fixture", "", true, &Def::fixture, Symbol()));
-    pm.registerProperty(new Property<Trigger, Symbol>(ValueType::SymbolName, "Trigger", "fixture", "", true,
-                                                      &Trigger::fixture, Symbol()));
+namespace {
+
+template <class C> C* liveComponent(PoolHandle handle) {
+    if (handle.isNull()) return nullptr;
+    Component* component = ComponentManager::getComponent(handle);
+    return component && component->state() != 0 ? static_cast<C*>(component) : nullptr;
 }
 
-std::vector<Box2dFixture*> Trigger::fixtures() const {
-    std::vector<Box2dFixture*> found;
-    if (!m_node) return found;
-    std::vector<Component*> components;
-    m_node->getComponents(components, Box2dFixture::s_componentType.id, true, false, true);
-    for (Component* component : components)
-        if (fixture.empty() || component->name() == fixture) found.push_back(static_cast<Box2dFixture*>(component));
-    return found;
+} // namespace
+
+void Trigger::registerProperties() {
+    const PropertyRegistrar<Def> defs{"Trigger::Def"};
+    defs.field<Symbol>(ValueType::ObjectName, "fixture", "", &Def::fixture, Symbol());
+    defs.field<bool>(ValueType::Bool, "reactOnCenter", "", &Def::reactOnCenter, false);
+    defs.field<bool>(ValueType::Bool, "sensorizeFixture", "", &Def::sensorizeFixture, true);
+    defs.field<bool>(ValueType::Bool, "useFixtureFilter", "", &Def::useFixtureFilter, true);
+    defs.field<bool>(ValueType::Bool, "sendStayEvent", "", &Def::sendStayEvent, false);
+    defs.field<Symbol>(ValueType::SymbolName, "enterEventName", "", &Def::enterEventName, Symbol());
+    defs.field<Symbol>(ValueType::SymbolName, "leaveEventName", "", &Def::leaveEventName, Symbol());
+
+    using T = Trigger;
+    const PropertyRegistrar<T> live{"Trigger"};
+    live.field<Symbol>(ValueType::ObjectName, "fixture", "", &T::fixture, Symbol());
+    live.field<bool>(ValueType::Bool, "reactOnCenter", "", &T::reactOnCenter, false);
+    live.field<bool>(ValueType::Bool, "sensorizeFixture", "", &T::sensorizeFixture, true);
+    live.field<bool>(ValueType::Bool, "useFixtureFilter", "", &T::useFixtureFilter, true);
+    live.field<bool>(ValueType::Bool, "sendStayEvent", "", &T::sendStayEvent, false);
+    live.rw<Symbol, &T::enterEventName, &T::setEnterEventName>(ValueType::SymbolName, "enterEventName", "", Symbol());
+    live.rw<Symbol, &T::leaveEventName, &T::setLeaveEventName>(ValueType::SymbolName, "leaveEventName", "", Symbol());
+    live.ro<u32, &T::numNodesInside>(ValueType::U32, "numNodesInside");
+    live.ro<bool, &T::hasIntruders>(ValueType::Bool, "hasIntruders");
+}
+
+// ---- Lifecycle ------------------------------------------------------------------------
+
+void Trigger::onInitStage(const Component::Def* def, u32 stage) {
+    Component::onInitStage(def, stage);
+    switch (stage) {
+    case 0:
+        m_active = true;
+        fixture = Symbol();
+        m_enterEventName = Symbol();
+        m_leaveEventName = Symbol();
+        m_enterKey = m_stayKey = m_leaveKey = Symbol();
+        m_nodeFilter = PoolHandle();
+        m_fixtures.clear();
+        m_contacts.clear();
+        m_nodesInside.clear();
+        m_pendingEnter.clear();
+        m_pendingLeave.clear();
+        break;
+    case 2: {
+        resolveEvents();
+        bindFixtures();
+        EventManager& events = EventManager::instance();
+        if (Event* rules = m_node ? events.getNodeEvent(m_node, "filterRulesChanged") : nullptr) {
+            if (!rules->isConnected(this)) {
+                rules->connect(this, [](void* self, void*) { static_cast<Trigger*>(self)->reevaluateAll(); });
+                events.addListener(this, rules);
+            }
+        }
+        applyActive(m_active);
+        break;
+    }
+    case 4:
+        m_nodeFilter = PoolHandle();
+        if (m_node && !m_name.empty()) {
+            if (Component* found = m_node->findComponent(static_cast<u16>(NodeFilter::s_componentType.id), true,
+                                                         m_name, false, false))
+                m_nodeFilter = found->handle();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void Trigger::bindFixtures() {
+    m_fixtures.clear();
+    if (!m_node) return;
+    EventManager& events = EventManager::instance();
+    for (Component* component : m_node->components()) {
+        if (component->getType() != &Box2dFixture::s_componentType || component->state() == 0) continue;
+        if (!fixture.empty() && component->name() != fixture) continue;
+        auto* own = static_cast<Box2dFixture*>(component);
+        m_fixtures.push_back(own->handle());
+        if (sensorizeFixture) own->setSensor(true);
+        own->setUseBeginContactEvent(true);
+        own->setUseEndContactEvent(true);
+        // Unnamed fixtures of one node share their event records: one
+        // connection each serves them all.
+        Event* begin = events.getEvent(own->beginContactEventKey());
+        if (begin && !begin->isConnected(this)) {
+            begin->connect(this, [](void* self, void* payload) {
+                if (payload) static_cast<Trigger*>(self)->onBeginContact(*static_cast<const ContactInfo*>(payload));
+            });
+            events.addListener(this, begin);
+        }
+        Event* end = events.getEvent(own->endContactEventKey());
+        if (end && !end->isConnected(this)) {
+            end->connect(this, [](void* self, void* payload) {
+                if (payload) static_cast<Trigger*>(self)->onEndContact(*static_cast<const ContactInfo*>(payload));
+            });
+            events.addListener(this, end);
+        }
+    }
+}
+
+void Trigger::release() {
+    Component::release();
+    m_fixtures.clear();
+    m_contacts.clear();
+    m_nodesInside.clear();
+    m_pendingEnter.clear();
+    m_pendingLeave.clear();
+}
+
+u32 Trigger::applyActive(bool active) {
+    m_active = active;
+    if (m_initStage >= 2 || !active)
+        for (Box2dFixture* own : fixtures()) own->applyActive(active);
+    return m_state;
 }
 
 void Trigger::readDef(const Component::Def* def, bool reinit) {
     if (!def) return;
     Component::readDef(def, false);
-    fixture = static_cast<const Def*>(def)->fixture;
+    const auto* own = static_cast<const Def*>(def);
+    fixture = own->fixture;
+    reactOnCenter = own->reactOnCenter;
+    sensorizeFixture = own->sensorizeFixture;
+    useFixtureFilter = own->useFixtureFilter;
+    sendStayEvent = own->sendStayEvent;
+    setEnterEventName(own->enterEventName);
+    setLeaveEventName(own->leaveEventName);
     if (reinit) onInitStage(nullptr, 1);
 }
 
 void Trigger::writeDef(Component::Def* def) const {
     if (!def) return;
     Component::writeDef(def);
-    static_cast<Def*>(def)->fixture = fixture;
+    auto* own = static_cast<Def*>(def);
+    own->fixture = fixture;
+    own->reactOnCenter = reactOnCenter;
+    own->sensorizeFixture = sensorizeFixture;
+    own->useFixtureFilter = useFixtureFilter;
+    own->sendStayEvent = sendStayEvent;
+    own->enterEventName = m_enterEventName;
+    own->leaveEventName = m_leaveEventName;
 }
 
 Component::Def* Trigger::createDef() const {
@@ -50,6 +174,271 @@ Component::Def* Trigger::createDef() const {
 const Component::Def* Trigger::defaultDef() const {
     static const Def* defaults = new Def();
     return defaults;
+}
+
+// ---- Events ---------------------------------------------------------------------------
+
+Symbol Trigger::defaultEventKey(const char* suffix) const {
+    // A composed name keeps at most 255 characters.
+    char name[256];
+    if (m_name.empty())
+        std::snprintf(name, sizeof name, "%s", suffix);
+    else
+        std::snprintf(name, sizeof name, "%s_%s", m_name.c_str(), suffix);
+    return EventManager::eventKey(m_node, name);
+}
+
+Symbol Trigger::namedEventKey(Symbol name, const char* suffix) const {
+    if (!m_node) return Symbol();
+    if (name.empty()) return defaultEventKey(suffix);
+    return EventManager::eventKey(m_node->root(), name.c_str());
+}
+
+void Trigger::setEnterEventName(Symbol name) {
+    m_enterEventName = name;
+    m_enterKey = namedEventKey(name, "onEnter");
+}
+
+void Trigger::setLeaveEventName(Symbol name) {
+    m_leaveEventName = name;
+    m_leaveKey = namedEventKey(name, "onExit");
+}
+
+void Trigger::resolveEvents() {
+    setEnterEventName(m_enterEventName);
+    setLeaveEventName(m_leaveEventName);
+    m_stayKey = m_node ? defaultEventKey("onStay") : Symbol();
+}
+
+Event* Trigger::enterEvent() {
+    if (m_enterKey.empty()) resolveEvents();
+    return EventManager::instance().getEvent(m_enterKey);
+}
+
+Event* Trigger::stayEvent() {
+    if (m_stayKey.empty()) resolveEvents();
+    return EventManager::instance().getEvent(m_stayKey);
+}
+
+Event* Trigger::leaveEvent() {
+    if (m_leaveKey.empty()) resolveEvents();
+    return EventManager::instance().getEvent(m_leaveKey);
+}
+
+// ---- Queries --------------------------------------------------------------------------
+
+std::vector<Box2dFixture*> Trigger::fixtures() const {
+    std::vector<Box2dFixture*> found;
+    if (m_initStage < 2 && m_fixtures.empty()) {
+        // Before binding, the fixtures the trigger will use.
+        if (!m_node) return found;
+        for (Component* component : m_node->components())
+            if (component->getType() == &Box2dFixture::s_componentType && component->state() != 0 &&
+                (fixture.empty() || component->name() == fixture))
+                found.push_back(static_cast<Box2dFixture*>(component));
+        return found;
+    }
+    for (PoolHandle handle : m_fixtures)
+        if (auto* own = liveComponent<Box2dFixture>(handle)) found.push_back(own);
+    return found;
+}
+
+bool Trigger::ownsFixture(const Box2dFixture* own) const {
+    return own && std::find(m_fixtures.begin(), m_fixtures.end(), own->handle()) != m_fixtures.end();
+}
+
+Node* Trigger::firstNodeInside() const {
+    for (PoolHandle handle : m_nodesInside)
+        if (Node* node = Node::get(handle)) return node;
+    return nullptr;
+}
+
+bool Trigger::containsCenterOf(Node* node) const {
+    if (!node) return false;
+    for (Box2dFixture* own : fixtures())
+        if (own->testPoint(node->position())) return true;
+    return false;
+}
+
+NodeFilter* Trigger::nodeFilter() const { return liveComponent<NodeFilter>(m_nodeFilter); }
+
+bool Trigger::passes(Node* node, PoolHandle fixtureFilter) const {
+    if (NodeFilter* own = nodeFilter())
+        if (!own->accepts(node)) return false;
+    if (NodeFilter* filter = liveComponent<NodeFilter>(fixtureFilter)) return filter->accepts(node);
+    return true;
+}
+
+bool Trigger::filterInForce(PoolHandle fixtureFilter) const {
+    return !m_nodeFilter.isNull() || (useFixtureFilter && !fixtureFilter.isNull());
+}
+
+// ---- Contacts -------------------------------------------------------------------------
+
+void Trigger::onBeginContact(const ContactInfo& info) {
+    Box2dFixture* other = info.otherFixture;
+    if (!other || other->sensor() || !ownsFixture(info.ownFixture)) return;
+    Node* node = other->getNode();
+    if (!node) return;
+    const PoolHandle handle = node->handle();
+    auto found = m_contacts.find(handle);
+    if (found != m_contacts.end()) {
+        ++found->second.touchCount;
+        return;
+    }
+    TriggerContact record;
+    if (useFixtureFilter)
+        if (NodeFilter* filter = info.ownFixture->nodeFilter()) record.fixtureFilter = filter->handle();
+    record.accepted = passes(node, record.fixtureFilter);
+    record.touchCount = 1;
+    if (record.accepted && !reactOnCenter) {
+        if (!m_pendingLeave.erase(handle)) m_pendingEnter.insert(handle);
+    }
+    if (filterInForce(record.fixtureFilter)) follow(node, record);
+    m_contacts.emplace(handle, record);
+}
+
+void Trigger::onEndContact(const ContactInfo& info) {
+    Box2dFixture* other = info.otherFixture;
+    if (!other || other->sensor() || !ownsFixture(info.ownFixture)) return;
+    Node* node = other->getNode();
+    if (!node) return;
+    const PoolHandle handle = node->handle();
+    auto found = m_contacts.find(handle);
+    if (found == m_contacts.end() || found->second.touchCount == 0) return;
+    TriggerContact& record = found->second;
+    if (record.accepted && (record.centerInside || !reactOnCenter) && record.touchCount == 1) {
+        if (!m_pendingEnter.erase(handle)) m_pendingLeave.insert(handle);
+    }
+    if (--record.touchCount == 0) {
+        unfollow(handle, record);
+        m_contacts.erase(found);
+    }
+}
+
+void Trigger::follow(Node* node, TriggerContact& record) {
+    EventManager& events = EventManager::instance();
+    Event* tags = events.getNodeEvent(node, "tagsChanged");
+    Event* rules = events.getNodeEvent(node, "filterRulesChanged");
+    if (tags && !tags->isConnected(this)) {
+        tags->connect(this, [](void* self, void* payload) {
+            auto* trigger = static_cast<Trigger*>(self);
+            auto* changed = static_cast<Node*>(payload);
+            if (!changed) return;
+            auto found = trigger->m_contacts.find(changed->handle());
+            if (found != trigger->m_contacts.end()) trigger->reevaluate(found->first, found->second);
+        });
+        events.addListener(this, tags);
+    }
+    if (rules && !rules->isConnected(this)) {
+        rules->connect(this, [](void* self, void*) { static_cast<Trigger*>(self)->reevaluateAll(); });
+        events.addListener(this, rules);
+    }
+    record.followed = true;
+}
+
+void Trigger::unfollow(PoolHandle node, TriggerContact& record) {
+    if (!record.followed) return;
+    record.followed = false;
+    // The node may be gone: its event keys come from its handle alone.
+    Node* live = Node::get(node);
+    if (!live) return;
+    EventManager& events = EventManager::instance();
+    for (const char* name : {"tagsChanged", "filterRulesChanged"}) {
+        Event* event = events.findEvent(EventManager::eventKey(live, name));
+        if (!event) continue;
+        event->disconnect(this);
+        events.forgetListener(this, event);
+    }
+}
+
+void Trigger::reevaluate(PoolHandle handle, TriggerContact& record) {
+    Node* node = Node::get(handle);
+    if (!node) return;
+    const bool accepted = passes(node, record.fixtureFilter);
+    if (record.accepted && !accepted) {
+        record.accepted = false;
+        m_pendingLeave.insert(handle);
+    } else if (!record.accepted && accepted) {
+        record.accepted = true;
+        m_pendingEnter.insert(handle);
+    }
+}
+
+void Trigger::reevaluateAll() {
+    for (auto& [handle, record] : m_contacts) reevaluate(handle, record);
+}
+
+void Trigger::dropDeadContacts() {
+    for (auto it = m_contacts.begin(); it != m_contacts.end();) {
+        if (Node::get(it->first)) {
+            ++it;
+            continue;
+        }
+        // Gone without an end of contact: what was announced leaves, what
+        // was not yet announced is forgotten.
+        m_pendingEnter.erase(it->first);
+        if (m_nodesInside.count(it->first)) m_pendingLeave.insert(it->first);
+        it->second.followed = false;  // its events went with it
+        it = m_contacts.erase(it);
+    }
+}
+
+// ---- Update ---------------------------------------------------------------------------
+
+void Trigger::update(u32 /*phase*/) {
+    dropDeadContacts();
+
+    std::vector<PoolHandle> stays;
+    for (auto& [handle, record] : m_contacts) {
+        if (!record.accepted) continue;
+        bool stay = true;
+        if (reactOnCenter) {
+            const bool inside = containsCenterOf(Node::get(handle));
+            stay = inside && record.centerInside;
+            if (inside && !record.centerInside) {
+                record.centerInside = true;
+                m_pendingEnter.insert(handle);
+            } else if (!inside && record.centerInside) {
+                record.centerInside = false;
+                m_pendingLeave.insert(handle);
+            }
+        }
+        if (stay && sendStayEvent) stays.push_back(handle);
+    }
+    if (sendStayEvent)
+        stays.erase(std::remove_if(stays.begin(), stays.end(),
+                                   [this](PoolHandle handle) { return m_pendingEnter.count(handle) != 0; }),
+                    stays.end());
+
+    // Listeners may end the trigger or change its sets: work on copies and
+    // stop once the trigger is released.
+    const std::set<PoolHandle> leaves = std::move(m_pendingLeave);
+    m_pendingLeave.clear();
+    const std::set<PoolHandle> enters = std::move(m_pendingEnter);
+    m_pendingEnter.clear();
+    const PoolHandle self = m_handle;
+    auto released = [this, self] { return m_state == 0 || m_handle != self; };
+
+    EventManager& events = EventManager::instance();
+    for (PoolHandle handle : leaves) {
+        m_nodesInside.erase(handle);
+        if (Event* event = events.findEvent(m_leaveKey)) event->send(Node::get(handle));
+        if (released()) return;
+    }
+    for (PoolHandle handle : enters) {
+        Node* node = Node::get(handle);
+        if (node) m_nodesInside.insert(handle);
+        if (Event* event = events.findEvent(m_enterKey)) event->send(node);
+        if (released()) return;
+    }
+    if (!sendStayEvent) return;
+    for (PoolHandle handle : stays) {
+        Node* node = Node::get(handle);
+        if (!node) continue;
+        if (Event* event = events.findEvent(m_stayKey)) event->send(node);
+        if (released()) return;
+    }
 }
 
 } // namespace TUL
