@@ -40,7 +40,7 @@ void Behaviour::onInitStage(const Component::Def* def, u32 stage) {
         m_pilot = PoolHandle();
         m_pilotType = 0;
         m_stateName = Symbol();
-        m_reported = false;
+        m_reported = 0;
     } else if (stage == 2) {
         Component* found = firstOfBaseType(m_node, PilotBase::s_componentType.id, &m_pilotType);
         m_pilot = found ? found->handle() : PoolHandle();
@@ -49,7 +49,8 @@ void Behaviour::onInitStage(const Component::Def* def, u32 stage) {
     } else if (stage == 3) {
         const Brain* owner = brain();
         if (owner && m_node && owner->getNode() != m_node->root())
-            reportOnce("its brain is not on the top node, whose state events it hears; it will never be entered");
+            reportOnce(BrainNotOnTop,
+                       "its brain is not on the top node, whose state events it hears; it will never be entered");
         bindState(m_stateName);
         applyActive(false);
     }
@@ -65,9 +66,9 @@ Brain* Behaviour::brain() const {
                             : static_cast<Brain*>(ComponentManager::getComponentIfValid(m_brainType, m_brain));
 }
 
-void Behaviour::reportOnce(const char* what) {
-    if (m_reported) return;
-    m_reported = true;
+void Behaviour::reportOnce(Report cause, const char* what) {
+    if (m_reported & cause) return;
+    m_reported |= cause;
     TUL_LOG_ERROR("%s %s on %s: %s", getType()->name.c_str(), m_stateName.c_str(),
                   m_node ? m_node->fullName().c_str() : "", what);
 }
@@ -94,7 +95,7 @@ void Behaviour::bindState(Symbol name) {
     if (name.empty() || m_initStage < 2) return;
     const Brain* owner = brain();
     if (!owner) {
-        reportOnce("no brain on the node; bound to no state");
+        reportOnce(NoBrain, "no brain on the node; bound to no state");
         return;
     }
     EventManager& events = EventManager::instance();
@@ -148,7 +149,7 @@ void IntruderBehaviour::onInitStage(const Component::Def* def, u32 stage) {
                                                           Symbol(), false, false)
                                   : nullptr;
         m_worldView = found ? found->handle() : PoolHandle();
-        if (!found) reportOnce("no WorldView on the node; it has no intruder");
+        if (!found) reportOnce(NoWorldView, "no WorldView on the node; it has no intruder");
     }
 }
 

@@ -50,7 +50,9 @@ public:
     Brain* brain() const;
 
 protected:
-    void reportOnce(const char* what);
+    // Each cause is reported once per set-up.
+    enum Report : u32 { NoBrain = 1, BrainNotOnTop = 2, NoWorldView = 4 };
+    void reportOnce(Report cause, const char* what);
 
 private:
     Event* stateEvent(const char* prefix, Symbol name) const;
@@ -60,7 +62,7 @@ private:
     u32 m_pilotType = 0;
     PoolHandle m_brain;
     u32 m_brainType = 0;
-    bool m_reported = false;
+    u32 m_reported = 0;
 };
 
 class IntruderBehaviour : public Behaviour {

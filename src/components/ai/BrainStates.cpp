@@ -227,6 +227,8 @@ bool BrainStateTransition::addPropertyTest(PropertyTransition* transition) {
 void BrainStateTransition::adopt(Brain* owner, State* origin, PropertyTransition* transition) {
     owner->addOwnedTransition(origin, transition, this);
     m_transition = transition;
+    // A later failure is news again.
+    m_reported = false;
 }
 
 void BrainStateTransition::connect() {
