@@ -3,6 +3,7 @@
 #include "components/ai/Brain.h"
 #include "components/ai/PilotBase.h"
 #include "components/ai/WorldView.h"
+#include "components/ai/LiveComponent.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
@@ -58,12 +59,12 @@ void Behaviour::onInitStage(const Component::Def* def, u32 stage) {
 
 PilotBase* Behaviour::pilot() const {
     return m_pilot.isNull() ? nullptr
-                            : static_cast<PilotBase*>(ComponentManager::getComponentIfValid(m_pilotType, m_pilot));
+                            : static_cast<PilotBase*>(liveComponent(m_pilotType, m_pilot));
 }
 
 Brain* Behaviour::brain() const {
     return m_brain.isNull() ? nullptr
-                            : static_cast<Brain*>(ComponentManager::getComponentIfValid(m_brainType, m_brain));
+                            : static_cast<Brain*>(liveComponent(m_brainType, m_brain));
 }
 
 void Behaviour::reportOnce(Report cause, const char* what) {
@@ -154,7 +155,7 @@ void IntruderBehaviour::onInitStage(const Component::Def* def, u32 stage) {
 }
 
 WorldView* IntruderBehaviour::worldView() const {
-    return static_cast<WorldView*>(ComponentManager::getComponentIfValid(WorldView::s_componentType.id, m_worldView));
+    return static_cast<WorldView*>(liveComponent(WorldView::s_componentType.id, m_worldView));
 }
 
 Node* IntruderBehaviour::intruder() {

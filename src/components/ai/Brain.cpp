@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include "components/ai/BrainStates.h"
+#include "components/ai/LiveComponent.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
@@ -65,7 +66,7 @@ void Brain::deleteMachine() {
 }
 
 void Brain::orphan(const OwnedTransition& record) {
-    Component* owner = ComponentManager::getComponentIfValid(record.ownerType, record.owner);
+    Component* owner = liveComponent(record.ownerType, record.owner);
     if (owner) static_cast<BrainStateTransition*>(owner)->forgetTransition(record.transition);
 }
 

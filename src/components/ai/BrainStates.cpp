@@ -1,6 +1,7 @@
 #include "components/ai/BrainStates.h"
 
 #include "components/ai/Brain.h"
+#include "components/ai/LiveComponent.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/Node.h"
 #include "core/properties/PropertyManager.h"
@@ -51,7 +52,7 @@ void BrainState::onInitStage(const Component::Def* def, u32 stage) {
 }
 
 Brain* BrainState::brain() const {
-    return static_cast<Brain*>(ComponentManager::getComponentIfValid(Brain::s_componentType.id, m_brain));
+    return static_cast<Brain*>(liveComponent(Brain::s_componentType.id, m_brain));
 }
 
 State* BrainState::state() const {
@@ -163,7 +164,7 @@ void BrainStateTransition::onInitStage(const Component::Def* def, u32 stage) {
 
 Brain* BrainStateTransition::brain() const {
     return m_brain.isNull() ? nullptr
-                            : static_cast<Brain*>(ComponentManager::getComponentIfValid(m_brainType, m_brain));
+                            : static_cast<Brain*>(liveComponent(m_brainType, m_brain));
 }
 
 void BrainStateTransition::reportOnce(const char* what) {

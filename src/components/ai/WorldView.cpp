@@ -1,6 +1,7 @@
 #include "components/ai/WorldView.h"
 
 #include "components/ai/Behaviour.h"
+#include "components/ai/LiveComponent.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
@@ -47,7 +48,7 @@ Node* WorldView::intruder() const { return Node::get(m_intruder); }
 bool WorldView::intruderVisible() const { return intruder() && (intruderAlwaysVisible || m_visible); }
 
 const Behaviour* WorldView::lockHolder() const {
-    return static_cast<const Behaviour*>(ComponentManager::getComponentIfValid(m_lockType, m_lockHandle));
+    return static_cast<const Behaviour*>(liveComponent(m_lockType, m_lockHandle));
 }
 
 void WorldView::setLockHolder(const Behaviour* holder) {
