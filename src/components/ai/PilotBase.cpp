@@ -22,10 +22,10 @@ void PilotBase::registerProperties() {
 
 void PilotBase::onInitStage(const Component::Def* def, u32 stage) {
     Component::onInitStage(def, stage);
-    if (stage == 0) enabled_ = false;
+    if (stage == 0) m_enabled = false;
 }
 
-void PilotBase::setEnabled(bool on) { enabled_ = on; }
+void PilotBase::setEnabled(bool on) { m_enabled = on; }
 
 void PilotBase::setGrabbing(bool on) {
     if (on != m_isGrabbing && m_node) {
@@ -43,7 +43,7 @@ void PilotBase::readPilotDef(const Def& def) {
 
 void PilotBase::writePilotDef(Def& def) const {
     def.direction = direction();
-    def.enabled = enabled_;
+    def.enabled = m_enabled;
     def.isGrabbing = m_isGrabbing;
 }
 

@@ -29,10 +29,10 @@ public:
     virtual void setEnabled(bool on);
 
     // The stored direction while on, (0, 0) while off.
-    V2f direction() const { return enabled_ ? m_direction : V2f(0.0f, 0.0f); }
+    V2f direction() const { return m_enabled ? m_direction : V2f(0.0f, 0.0f); }
     // Stored raw: no normalisation, whatever the switch says.
     void setDirection(V2f direction) { m_direction = direction; }
-    bool enabled() const { return enabled_; }
+    bool enabled() const { return m_enabled; }
     bool isGrabbing() const { return m_isGrabbing; }
     void setIsGrabbing(bool on) { setGrabbing(on); }
     // Sends "grabStarted" or "grabStopped" on a change, before the flag
@@ -45,7 +45,7 @@ protected:
     void readPilotDef(const Def& def);
     void writePilotDef(Def& def) const;
 
-    bool enabled_ = false;
+    bool m_enabled = false;
     V2f m_direction{0.0f, 0.0f};
     bool m_isGrabbing = false;
 };

@@ -24,8 +24,8 @@ public:
     // From the direction's x only; all false while the pilot is off, and
     // for a zero or NaN x.
     bool isMoving() const { return isMovingLeft() || isMovingRight(); }
-    bool isMovingLeft() const { return enabled_ && m_direction.x < 0.0f; }
-    bool isMovingRight() const { return enabled_ && m_direction.x > 0.0f; }
+    bool isMovingLeft() const { return m_enabled && m_direction.x < 0.0f; }
+    bool isMovingRight() const { return m_enabled && m_direction.x > 0.0f; }
 
     bool isJumping = false;
     bool isWalking = false;

@@ -22,7 +22,7 @@ void WorldView::registerProperties() {
     const PropertyRegistrar<WorldView> own{"WorldView"};
     own.field<bool>(ValueType::Bool, "intruderAlwaysVisible", "", &WorldView::intruderAlwaysVisible, false);
     own.field<f32>(ValueType::F32, "unsuspiciousDelay", "", &WorldView::unsuspiciousDelay, 0.0f);
-    own.field<f32>(ValueType::F32, "visibleRange", "step=1 min=0 max=1000", &WorldView::visibleRange_, 100.0f);
+    own.field<f32>(ValueType::F32, "visibleRange", "step=1 min=0 max=1000", &WorldView::m_visibleRange, 100.0f);
     own.field<bool>(ValueType::Bool, "suspicious", "", &WorldView::suspicious, false, false);
     own.ro<bool, &WorldView::intruderVisible>(ValueType::Bool, "intruderVisible");
 }
@@ -81,7 +81,7 @@ void WorldView::readDef(const Component::Def* def, bool reinit) {
     const auto* own = static_cast<const Def*>(def);
     intruderAlwaysVisible = own->intruderAlwaysVisible;
     unsuspiciousDelay = own->unsuspiciousDelay;
-    visibleRange_ = own->visibleRange;
+    m_visibleRange = own->visibleRange;
     if (reinit) onInitStage(nullptr, 1);
 }
 
@@ -91,7 +91,7 @@ void WorldView::writeDef(Component::Def* def) const {
     auto* own = static_cast<Def*>(def);
     own->intruderAlwaysVisible = intruderAlwaysVisible;
     own->unsuspiciousDelay = unsuspiciousDelay;
-    own->visibleRange = visibleRange_;
+    own->visibleRange = m_visibleRange;
 }
 
 Component::Def* WorldView::createDef() const {

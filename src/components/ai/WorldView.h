@@ -40,7 +40,7 @@ public:
     Node* intruder() const;
     bool intruderVisible() const;
     void setIntruderVisible(bool visible) { m_visible = visible; }
-    f32 visibleRange() const { return visibleRange_; }
+    f32 visibleRange() const { return m_visibleRange; }
 
     // The behaviour holding the intruder lock, or null.
     const Behaviour* lockHolder() const;
@@ -50,7 +50,7 @@ public:
     bool suspicious = false;
     bool intruderAlwaysVisible = false;
     f32 unsuspiciousDelay = 0.0f;
-    f32 visibleRange_ = 100.0f;
+    f32 m_visibleRange = 100.0f;
 
 private:
     void becomeUnsuspicious() { suspicious = false; }
