@@ -9,10 +9,7 @@ namespace TulvarGames {
 
 using namespace TUL;
 
-TUL_REGISTER_ABSTRACT_COMPONENT(HealthBase)
 TUL_REGISTER_COMPONENT(Health, UpdatePhase::None)
-
-void HealthBase::registerProperties() {}
 
 void Health::registerProperties() {
     PropertyManager& pm = PropertyManager::instance();
@@ -26,6 +23,10 @@ void Health::registerProperties() {
         new Property<Health, f32>(ValueType::F32, "Health", "maxHealth", "", true, &Health::maxHealth, 100.0f));
     pm.registerProperty(
         new RoProperty<Health, bool, &Health::isAlive>(ValueType::Bool, "Health", "alive", " readonly=true ", false));
+    pm.registerProperty(
+        new RoProperty<Health, bool, &Health::critical>(ValueType::Bool, "Health", "critical", " readonly=true ", false));
+    pm.registerProperty(
+        new RoProperty<Health, bool, &Health::low>(ValueType::Bool, "Health", "low", " readonly=true ", false));
     pm.registerProperty(new RwProperty<Health, bool, &Health::isInvincible, &Health::setInvincible>(
         ValueType::Bool, "Health", "invincible", "", true, false));
 }

@@ -2,23 +2,16 @@
 // STAND-IN for the health of players and creatures until the gameplay
 // components land: the current health and its maximum, the alive state and
 // the invincible flag, which the game-wide queries and the progress file
-// read. Damage, death and healing come with the real component; its base
-// HealthBase is a stand-in too, until the brains bring theirs.
-#include "componentsystem/Component.h"
+// read, and the critical and low tests the brains take transitions on.
+// Damage, death and healing come with the real component.
+#include "components/ai/HealthBase.h"
 
 namespace TulvarGames {
 
-class HealthBase : public TUL::Component {
-    TUL_ABSTRACT_COMPONENT(HealthBase, TUL::Component)
+class Health : public TUL::HealthBase {
+    TUL_COMPONENT(Health, TUL::HealthBase)
 public:
-    struct Def : TUL::Component::Def {};
-    explicit HealthBase(const TUL::ComponentType* type) : TUL::Component(type) {}
-};
-
-class Health : public HealthBase {
-    TUL_COMPONENT(Health, HealthBase)
-public:
-    struct Def : HealthBase::Def {
+    struct Def : TUL::HealthBase::Def {
         TUL::f32 health = 100.0f;
         TUL::f32 maxHealth = 100.0f;
         bool invincible = false;
@@ -31,7 +24,12 @@ public:
     TUL::Component::Def* createDef() const override;
     const TUL::Component::Def* defaultDef() const override;
 
-    bool isAlive() const { return alive; }
+    bool isAlive() const override { return alive; }
+    bool isCritical() const override { return health <= maxHealth * criticalThresholdFactor; }
+    bool isLow() const override { return health < maxHealth * lowThresholdFactor; }
+    // The getters of the read-only properties.
+    bool critical() const { return isCritical(); }
+    bool low() const { return isLow(); }
     bool isInvincible() const { return invincible; }
     // Stores the flag and sends the node event "invincible" or "vincible".
     void setInvincible(bool on);
@@ -40,6 +38,10 @@ public:
     TUL::f32 maxHealth = 100.0f;
     bool alive = true;
     bool invincible = false;
+    // Shares of maxHealth at or below which health is critical, and below
+    // which it is low.
+    TUL::f32 criticalThresholdFactor = 0.2f;
+    TUL::f32 lowThresholdFactor = 0.5f;
 };
 
 } // namespace TulvarGames
