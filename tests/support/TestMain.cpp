@@ -1,8 +1,143 @@
 #include <gtest/gtest.h>
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// "--one-test-per-process=N": every test runs alone in a process of its
+// own, N at a time. A started test program spends most of a short test's
+// time starting and ending (the sanitizers register every global of the
+// program and scan for leaks at exit, and an emulated 32-bit program
+// translates its start-up code), so the children are forked from this
+// process once it has started, before any test ran: each child begins from
+// the state a fresh start gives, runs exactly one test and ends with its
+// own leak check.
+constexpr const char* oneTestPerProcessFlag = "--one-test-per-process=";
+// A test that runs longer than this is stopped and fails.
+constexpr unsigned testTimeoutSeconds = 120;
+
+struct Child {
+    std::string test;
+    FILE* output = nullptr;
+};
+
+std::vector<std::string> allTests() {
+    std::vector<std::string> tests;
+    const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
+    for (int i = 0; i < unit.total_test_suite_count(); ++i) {
+        const ::testing::TestSuite& suite = *unit.GetTestSuite(i);
+        const std::string suiteName = suite.name();
+        if (suiteName.rfind("DISABLED_", 0) == 0)
+            continue;
+        for (int j = 0; j < suite.total_test_count(); ++j) {
+            const std::string name = suite.GetTestInfo(j)->name();
+            if (name.rfind("DISABLED_", 0) != 0)
+                tests.push_back(suiteName + "." + name);
+        }
+    }
+    return tests;
+}
+
+void printOutput(FILE* output) {
+    std::fflush(output);
+    std::rewind(output);
+    char buffer[4096];
+    std::size_t read = 0;
+    while ((read = std::fread(buffer, 1, sizeof buffer, output)) > 0)
+        std::fwrite(buffer, 1, read, stdout);
+}
+
+std::string describe(int status) {
+    if (WIFEXITED(status))
+        return "exit code " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status))
+        return WTERMSIG(status) == SIGALRM ? "timed out after " + std::to_string(testTimeoutSeconds) + " s"
+                                           : std::string("signal ") + strsignal(WTERMSIG(status));
+    return "status " + std::to_string(status);
+}
+
+int runEachTestInAChild(unsigned jobs) {
+    const std::vector<std::string> tests = allTests();
+    std::map<pid_t, Child> running;
+    std::vector<std::string> failed;
+    std::size_t next = 0;
+    while (next < tests.size() || !running.empty()) {
+        while (next < tests.size() && running.size() < jobs) {
+            Child child{tests[next++], std::tmpfile()};
+            if (!child.output) {
+                std::perror("one test per process: no temporary file for a test's output");
+                return 2;
+            }
+            std::fflush(stdout);
+            std::fflush(stderr);
+            const pid_t pid = fork();
+            if (pid < 0) {
+                std::perror("one test per process: fork");
+                return 2;
+            }
+            if (pid == 0) {
+                dup2(fileno(child.output), STDOUT_FILENO);
+                dup2(fileno(child.output), STDERR_FILENO);
+                alarm(testTimeoutSeconds);
+                GTEST_FLAG_SET(filter, child.test);
+                GTEST_FLAG_SET(brief, true);
+                int result = RUN_ALL_TESTS();
+                // The filter names one test: anything else ran the wrong set.
+                if (::testing::UnitTest::GetInstance()->test_to_run_count() != 1) {
+                    std::printf("one test per process: the filter %s ran %d tests\n", child.test.c_str(),
+                                ::testing::UnitTest::GetInstance()->test_to_run_count());
+                    result = 3;
+                }
+                std::fflush(stdout);
+                std::fflush(stderr);
+                // exit, not _exit: the leak check runs at exit.
+                std::exit(result);
+            }
+            running.emplace(pid, std::move(child));
+        }
+        int status = 0;
+        const pid_t pid = waitpid(-1, &status, 0);
+        if (pid < 0) {
+            std::perror("one test per process: waitpid");
+            return 2;
+        }
+        auto done = running.find(pid);
+        if (done == running.end())
+            continue;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            std::printf("---- %s failed (%s); its output:\n", done->second.test.c_str(), describe(status).c_str());
+            printOutput(done->second.output);
+            std::printf("---- end of %s\n", done->second.test.c_str());
+            failed.push_back(done->second.test);
+        }
+        std::fclose(done->second.output);
+        running.erase(done);
+    }
+    std::printf("%zu tests, each in a process of its own: %zu passed, %zu failed\n", tests.size(),
+                tests.size() - failed.size(), failed.size());
+    for (const std::string& test : failed)
+        std::printf("FAILED: %s\n", test.c_str());
+    return failed.empty() ? 0 : 1;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "C");
     ::testing::InitGoogleTest(&argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], oneTestPerProcessFlag, std::strlen(oneTestPerProcessFlag)) != 0)
+            continue;
+        const long jobs = std::strtol(argv[i] + std::strlen(oneTestPerProcessFlag), nullptr, 10);
+        return runEachTestInAChild(jobs > 0 ? static_cast<unsigned>(jobs) : 1u);
+    }
     return RUN_ALL_TESTS();
 }
