@@ -26,12 +26,17 @@ protected:
         MenuFixture::TearDown();
     }
     EditorMenu* editor() { return static_cast<EditorMenu*>(state("editorMenu")); }
+    int madeCount = 0;
     // User packages copied from the master package, with these names.
     std::vector<PackageInfo*> addPackages(const std::vector<std::string>& names) {
         std::vector<PackageInfo*> made;
         for (const std::string& name : names) {
             PackageInfo* package = nullptr;
-            quietly([&] { package = PackageManager::createPackage("made"); });
+            const std::string id = "made_" + std::to_string(madeCount++);
+            quietly([&] {
+                package = PackageManager::copyPackage(Symbol(PackageManager::getMasterPackage()->id), Symbol(id.c_str()),
+                                                      "made");
+            });
             EXPECT_NE(nullptr, package);
             if (!package) continue;
             package->friendlyName = FixedSymbol(name.c_str());
@@ -41,11 +46,19 @@ protected:
     }
     static TUL::ListOption* play() { return optionOf("editorMenu.knobgroup.playScene"); }
     static TUL::ListOption* edit() { return optionOf("editorMenu.knobgroup.editScene"); }
-    static std::string idAt(TUL::ListOption* option) {
-        const auto& map = PackageManager::getPackages();
-        auto it = map.begin();
-        for (TUL::i32 i = 0; i < option->sliderValue && it != map.end(); ++i) ++it;
-        return it == map.end() ? "(none)" : it->second->id.c_str();
+    // The id of the package the option's slider shows, by the menu's list.
+    std::string idAt(TUL::ListOption* option) {
+        const std::vector<FixedSymbol>& ids = editor()->packages;
+        const TUL::i32 value = option->sliderValue;
+        return value >= 0 && static_cast<std::size_t>(value) < ids.size() ? ids[static_cast<std::size_t>(value)].c_str()
+                                                                           : "(none)";
+    }
+    // The slider position of the package in the menu's list, -1 without.
+    TUL::i32 positionOf(const PackageInfo* package) {
+        const std::vector<FixedSymbol>& ids = editor()->packages;
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            if (ids[i] == package->id) return static_cast<TUL::i32>(i);
+        return -1;
     }
 };
 
@@ -170,7 +183,8 @@ TEST_F(EditorMenuTest, PlayingSetsOrSavesTheUserAndActivatesThePackageAFrameLate
         open("mainMenu");
         open("editorMenu");
         listOf("editorMenu")->setHighlighted(EditorMenu::PlayEntry);
-        while (idAt(play()) != made[0]->id.c_str()) play()->sliderValue++;
+        ASSERT_GE(positionOf(made[0]), 0);
+        play()->sliderValue = positionOf(made[0]);
         ASSERT_TRUE(listOf("editorMenu")->select());
         EXPECT_EQ("connectingState", menu());
         EXPECT_FLOAT_EQ(1.0f, loadingScreenAlpha());
@@ -192,7 +206,8 @@ TEST_F(EditorMenuTest, EditingSavesClearsTheUserAndSwitchesTheEditorOnBeforeTheP
     open("mainMenu");
     open("editorMenu");
     listOf("editorMenu")->setHighlighted(EditorMenu::EditEntry);
-    while (idAt(edit()) != made[0]->id.c_str()) edit()->sliderValue++;
+    ASSERT_GE(positionOf(made[0]), 0);
+    edit()->sliderValue = positionOf(made[0]);
     ASSERT_TRUE(listOf("editorMenu")->select());
     EXPECT_EQ("connectingState", menu());
     EXPECT_TRUE(syncHas("user.progress.xml"));

@@ -134,7 +134,11 @@ TEST_F(MainMenusTest, ReturningToTheMainGameSetsOrSavesTheUserAndActivatesTheMas
         SCOPED_TRACE(withUser);
         start();
         TUL::PackageInfo* own = nullptr;
-        quietly([&] { own = TUL::PackageManager::createPackage("Own"); });
+        const std::string ownId = withUser ? "own_user" : "own_nobody";
+        quietly([&] {
+            own = TUL::PackageManager::copyPackage(Symbol(TUL::PackageManager::getMasterPackage()->id),
+                                                   Symbol(ownId.c_str()), "Own");
+        });
         ASSERT_NE(nullptr, own);
         quietly([&] { TUL::PackageManager::setActivePackage(own, false); });
         ASSERT_FALSE(TUL::PackageManager::isMasterPackageActive());
