@@ -12,6 +12,7 @@
 #include "platform/Logger.h"
 #include "platform/System.h"
 #include "utils/Random.h"
+#include "utils/StringConversions.h"
 #include "utils/XmlUtils.h"
 
 namespace TUL {
@@ -273,6 +274,14 @@ void ConfigurationManager::setValueText(ConfigurationValue* value, const std::st
     const ConfigurationBinding* binding = value->binding.get();
     if (binding && binding->property) binding->property->fromText(binding->object, text.c_str());
     if (value->owner.empty()) value->owner = userOwner();
+}
+
+void ConfigurationManager::setValue(ConfigurationValue* value, bool on) {
+    setValueText(value, StringUtils::toStringBool(on));
+}
+
+void ConfigurationManager::setValue(ConfigurationValue* value, f32 number) {
+    setValueText(value, StringUtils::toStringF32(number, "%.3f"));
 }
 
 void ConfigurationManager::loadSection(const TiXmlElement* first, Symbol owner, ConfigurationSection* section) {

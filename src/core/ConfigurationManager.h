@@ -146,6 +146,11 @@ public:
     // Bound: parses the text into the property; unbound: stores it. An entry
     // without an owner then belongs to "user".
     void setValueText(ConfigurationValue* value, const std::string& text);
+    // setValueText with the value's text form: "true" or "false"; the f32
+    // printed with three decimals, trailing zeros removed but one digit
+    // kept after the point (0.75, 1.0).
+    void setValue(ConfigurationValue* value, bool on);
+    void setValue(ConfigurationValue* value, f32 number);
 
     // Reads the element and its siblings: an element with child elements is
     // a section (named after it), any other an entry of `section` (null:

@@ -403,3 +403,37 @@ TEST_F(LevelBindingTest, ABindingOfAGoneObjectIsNeverUsed) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ConfigurationTest, BoolAndNumberValuesTakeTheirTextFormsOrGoThroughTheBinding) {
+    config().init();
+    struct Row {
+        f32 number;
+        const char* text;
+    } rows[] = {{0.75f, "0.75"}, {1.0f, "1.0"}, {0.0f, "0.0"}, {0.7f, "0.7"}, {0.1234f, "0.123"}, {-2.5f, "-2.5"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        ConfigurationValue* value = config().addValue("musicVolume", "sound", Symbol(), true, false);
+        config().setValue(value, row.number);
+        EXPECT_EQ(row.text, value->text);
+        EXPECT_EQ(Symbol("user"), value->owner);
+    }
+    ConfigurationValue* on = config().addValue("mouseControls", "player", Symbol(), true, false);
+    config().setValue(on, true);
+    EXPECT_EQ("true", config().getValueText(on));
+    config().setValue(on, false);
+    EXPECT_EQ("false", config().getValueText(on));
+
+    // Bound entries apply the value to the property at once.
+    Settings settings;
+    config().registerProperty("fullscreen", "ConfigTestSettings.fullscreen", &settings, "rendering", true, true);
+    config().registerProperty("volume", "ConfigTestSettings.volume", &settings, "sound", true, true);
+    config().setValue(config().findValue("fullscreen", "rendering"), true);
+    config().setValue(config().findValue("volume", "sound"), 0.25f);
+    EXPECT_TRUE(settings.fullscreen);
+    EXPECT_FLOAT_EQ(0.25f, settings.volume);
+    config().setValue(nullptr, true);
+}
+
+} // namespace

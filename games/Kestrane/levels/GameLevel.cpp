@@ -2,6 +2,10 @@
 
 #include <cstring>
 #include "Kestrane/GameState.h"
+#include "Kestrane/menus/ControlsMenu.h"
+#include "Kestrane/menus/EditorMenu.h"
+#include "Kestrane/menus/MainMenus.h"
+#include "Kestrane/menus/SettingsMenu.h"
 #include "Kestrane/menus/MenuState.h"
 #include "core/ConfigurationManager.h"
 #include "core/EventManager.h"
@@ -76,11 +80,19 @@ void GameLevel::onEnter() {
     InputSignals::onPadButtonPressed.connect(this, &GameLevel::onGamePadButton);
     WindowSignals::focusLost.connect(static_cast<const void*>(this), [this] { onFocusLost(); });
 
-    // STAND-IN until the in-game menus land: each named menu is a plain menu
-    // state on its root, which slides in and out but answers no selection.
+    // The menu roots must be loaded before the menus are made: each menu
+    // looks its root up once.
     menus.clear();
     menus.registerState(menuStateNames[0], new MenuState());
-    for (u32 i = 1; i < 10; ++i) menus.registerState(menuStateNames[i], new MenuState(menuStateNames[i]));
+    menus.registerState(menuStateNames[1], new MainMenu());
+    menus.registerState(menuStateNames[2], new ControlsMenu());
+    menus.registerState(menuStateNames[3], new StatsPanel());
+    menus.registerState(menuStateNames[4], new SettingsMenu());
+    menus.registerState(menuStateNames[5], new EditorMenu());
+    menus.registerState(menuStateNames[6], new QuitMenu());
+    menus.registerState(menuStateNames[7], new NewGameMenu());
+    menus.registerState(menuStateNames[8], new EditorMainMenu());
+    menus.registerState(menuStateNames[9], new ReturnToMainGameMenu());
     menus.setDefaultState(menuStateNames[0]);
 
     const RenderManager& render = RenderManager::instance();

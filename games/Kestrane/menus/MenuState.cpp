@@ -12,7 +12,10 @@
 #include "core/actions/InstantActions.h"
 #include "core/actions/NodeActions.h"
 #include "core/actions/TimingActions.h"
+#include "core/Tulvar.h"
+#include "core/stateMachine/StateMachine.h"
 #include "core/tasks/Task.h"
+#include "core/tasks/TaskManager.h"
 #include "graphics/Camera2D.h"
 #include "platform/InputManager.h"
 
@@ -237,6 +240,23 @@ void MenuState::onSelected(void*) {
     if (!widget) return;
     selectedIndex = static_cast<u32>(widget->getHighlighted());
     onEntrySelected(selectedIndex);
+}
+
+void MenuState::back() {
+    if (machine && machine->previous) machine->changeState(machine->previous);
+}
+
+void MenuState::resume() {
+    Tulvar::instance().setPaused(false);
+    if (machine && machine->defaultState) machine->changeState(machine->defaultState);
+}
+
+void MenuState::openMenu(const char* stateName) {
+    if (machine && stateName) machine->changeState(stateName);
+}
+
+void MenuState::scheduleAtFrameEnd(TaskBase* task) {
+    if (task) TaskManager::instance().schedule(task->handle(), true, false, 0.0f);
 }
 
 void showPopupBar(const char* text, f32 seconds) {

@@ -24,6 +24,7 @@
 namespace TUL {
 class List;
 class Node;
+class TaskBase;
 } // namespace TUL
 
 namespace TulvarGames {
@@ -84,6 +85,17 @@ protected:
     virtual void onSelected(void* payload);
     virtual void onEntrySelected(TUL::u32 index) { (void)index; }
     bool pointerAlongX = false;
+
+    // What the menus' entries do with the menu machine: back to the state
+    // before this one; resume (unpause, then the machine's idle default);
+    // open the menu registered under the name (an unknown name changes
+    // nothing).
+    void back();
+    void resume();
+    void openMenu(const char* stateName);
+    // Runs the task at the task manager's next pass, at the end of the
+    // frame: level, package and game changes never happen inside a handler.
+    static void scheduleAtFrameEnd(TUL::TaskBase* task);
 
 private:
     void removeActivation();

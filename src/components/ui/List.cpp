@@ -2,6 +2,7 @@
 
 #include <sstream>
 #include "componentsystem/ComponentManager.h"
+#include "components/rendering/BitmapFontLabel.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/properties/Property.h"
@@ -135,6 +136,12 @@ void ListOption::registerProperties() {
     pm.registerProperty(new Property<Def, std::string>(ValueType::String, "ListOption::Def", "values", "", true,
                                                        &Def::values, std::string()));
     pm.registerProperty(new Property<ListOption, i32>(ValueType::I32, "ListOption", "id", "", true, &ListOption::id, 0));
+    pm.registerProperty(
+        new Property<ListOption, bool>(ValueType::Bool, "ListOption", "isSlider", "", true, &ListOption::isSlider, false));
+    pm.registerProperty(
+        new Property<ListOption, bool>(ValueType::Bool, "ListOption", "wrap", "", true, &ListOption::wrap, false));
+    pm.registerProperty(new RwProperty<ListOption, std::string, &ListOption::valuesText, &ListOption::setValuesText>(
+        ValueType::String, "ListOption", "values", "", true, std::string()));
 }
 
 void ListOption::readDef(const Component::Def* def, bool reinit) {
@@ -144,7 +151,7 @@ void ListOption::readDef(const Component::Def* def, bool reinit) {
     id = d.id;
     isSlider = d.isSlider;
     wrap = d.wrap;
-    sliderValues = splitValues(d.values);
+    setValuesText(d.values);
     if (reinit) onInitStage(nullptr, 1);
 }
 
@@ -181,6 +188,20 @@ i32 ListOption::setSliderValue(i32 value) {
         sliderValue = value < 0 ? 0 : (value >= count ? count - 1 : value);
     }
     return sliderValue;
+}
+
+void ListOption::setValuesText(const std::string& text) {
+    m_valuesText = text;
+    sliderValues = splitValues(text);
+}
+
+i32 ListOption::initSlider() {
+    Node* node = getNode();
+    auto* label = node ? static_cast<BitmapFontLabel*>(node->findComponent(
+                             static_cast<u16>(BitmapFontLabel::s_componentType.id), true, Symbol(), false, false))
+                       : nullptr;
+    if (label) setValuesText(label->text());
+    return setSliderValue(0);
 }
 
 void ListOption::slideToValue(i32 value) {

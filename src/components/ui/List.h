@@ -90,12 +90,25 @@ public:
     // setSliderValue; when the value changed, sends "sliderL" or "sliderR"
     // on the option's own node.
     void slideToValue(i32 value);
+    // The widgets' name for it.
+    void stepSlider(i32 value) { slideToValue(value); }
+    // Rebuilds the values from the text of the label on the option's node
+    // (split at commas, trimmed, empty pieces dropped) and sets value 0;
+    // returns the value (-1 for an option that is no slider).
+    i32 initSlider();
+
+    // The slider's values as one comma separated text (level data).
+    const std::string& valuesText() const { return m_valuesText; }
+    void setValuesText(const std::string& text);
 
     i32 id = 0;
     bool isSlider = false;
     bool wrap = false;
     i32 sliderValue = 0;
     std::vector<std::string> sliderValues;
+
+private:
+    std::string m_valuesText;
 };
 
 } // namespace TUL

@@ -96,6 +96,11 @@ f32 SoundManager::groupSetting(Symbol name) const {
     return found == settings.end() ? 1.0f : found->second;
 }
 
+void SoundManager::setMusicVolume(f32 volume) { setGroupVolume(Symbol(FixedSymbol("music")), volume); }
+f32 SoundManager::getMusicVolume() const { return groupSetting(Symbol(FixedSymbol("music"))); }
+void SoundManager::setSfxVolume(f32 volume) { setGroupVolume(Symbol(FixedSymbol("sfx")), volume); }
+f32 SoundManager::getSfxVolume() const { return groupSetting(Symbol(FixedSymbol("sfx"))); }
+
 SoundChannelGroup* SoundManager::createChannelGroup(Symbol name, Symbol parent, bool) {
     if (name.empty()) return nullptr;
     if (SoundChannelGroup* existing = getChannelGroup(name)) return existing;

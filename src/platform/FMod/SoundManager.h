@@ -77,6 +77,11 @@ public:
     void setGroupVolume(Symbol name, f32 volume);
     // The stored setting of "master", "sfx" or "music" (1 until set).
     f32 groupSetting(Symbol name) const;
+    // The settings menu's volumes: the "music" and "sfx" settings.
+    void setMusicVolume(f32 volume);
+    f32 getMusicVolume() const;
+    void setSfxVolume(f32 volume);
+    f32 getSfxVolume() const;
 
     // The group of the name, created under the parent group when missing
     // (a missing parent is created too, under "master"); null for an empty

@@ -28,6 +28,19 @@ protected:
     static SoundManager& sound() { return SoundManager::instance(); }
 };
 
+TEST_F(SoundManagerStandInTest, TheMusicAndEffectVolumesAreTheirGroupsSettings) {
+    EXPECT_FLOAT_EQ(1.0f, sound().getMusicVolume());
+    EXPECT_FLOAT_EQ(1.0f, sound().getSfxVolume());
+    sound().setMusicVolume(0.7f);
+    sound().setSfxVolume(0.25f);
+    EXPECT_FLOAT_EQ(0.7f, sound().getMusicVolume());
+    EXPECT_FLOAT_EQ(0.25f, sound().getSfxVolume());
+    EXPECT_FLOAT_EQ(0.7f, sound().groupSetting(Symbol(FixedSymbol("music"))));
+    EXPECT_FLOAT_EQ(0.7f, sound().getGroupVolume(Symbol(FixedSymbol("music"))));
+    EXPECT_FLOAT_EQ(0.25f, sound().getGroupVolume(Symbol(FixedSymbol("sfx"))));
+    EXPECT_FLOAT_EQ(1.0f, sound().getGroupVolume(Symbol(FixedSymbol("master"))));
+}
+
 TEST_F(SoundManagerStandInTest, GroupsAreMadeUnderTheirParentsOnce) {
     for (const char* fixed : {"master", "sfx", "music", "environment"})
         EXPECT_NE(nullptr, sound().getChannelGroup(Symbol(FixedSymbol(fixed)))) << fixed;

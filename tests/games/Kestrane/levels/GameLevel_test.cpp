@@ -83,10 +83,14 @@ TEST_F(GameLevelTest, AMenuSlidesInAndOutOnRealTimeWhateverTheGameTime) {
         EXPECT_TRUE(level()->menus.getState(Symbol("mainMenu")) == level()->menus.current);
 
         // Leaving: "deactivate", then the slide down, then the root goes.
+        // (The main menu first deactivates the sub-menu roots it leaves.)
         level()->menus.changeState("connectingState");
-        ASSERT_GE(log.entries.size(), 4u);
-        EXPECT_EQ(0u, log.entries[2].find("mainMenu:deactivate@")) << log.entries[2];
-        EXPECT_EQ(0u, log.entries[3].find("mainMenu:fadeOut@")) << log.entries[3];
+        std::vector<std::string> own;
+        for (const std::string& entry : log.entries)
+            if (entry.rfind("mainMenu:", 0) == 0) own.push_back(entry);
+        ASSERT_GE(own.size(), 4u);
+        EXPECT_EQ(0u, own[2].find("mainMenu:deactivate@")) << own[2];
+        EXPECT_EQ(0u, own[3].find("mainMenu:fadeOut@")) << own[3];
         EXPECT_FLOAT_EQ(0.0f, root->position().y);
         EXPECT_TRUE(root->isActive());
         advance(0.1, scaled);
