@@ -215,7 +215,7 @@ bool CollisionEvent::admitsOther(const ContactInfo& info) const {
     NodeFilter* bound = filter();
     if (!bound) return true;
     Node* other = info.otherFixture ? info.otherFixture->getNode() : nullptr;
-    return bound->admits(other);
+    return bound->accepts(other);
 }
 
 // ---- Measuring -------------------------------------------------------------------

@@ -211,7 +211,7 @@ bool MousePicker::ReportFixture(b2Fixture* fixture) {
     auto* body = reinterpret_cast<Box2dBody*>(b2body->GetUserData().pointer);
     if (!body) return true;
     Node* node = body->getNode();
-    if (NodeFilter* admission = filter(); admission && !admission->admits(node)) return true;
+    if (NodeFilter* admission = filter(); admission && !admission->accepts(node)) return true;
     if (!prioritizer()) {
         m_picked = body->handle();
         return false;

@@ -216,8 +216,8 @@ void SoftCollision::onBeginContact(const ContactInfo& info) {
     Box2dBody* other = info.otherBody;
     if (!other) return;
     Node* otherNode = nodeOf(other);
-    if (NodeFilter* pass = passFilter(); pass && pass->admits(otherNode)) return;
-    if (NodeFilter* block = blockFilter(); block && block->admits(otherNode)) return;
+    if (NodeFilter* pass = passFilter(); pass && pass->accepts(otherNode)) return;
+    if (NodeFilter* block = blockFilter(); block && block->accepts(otherNode)) return;
     if (Record* existing = findRecord(other)) {
         ++existing->contacts;
         return;
@@ -252,11 +252,11 @@ void SoftCollision::onPreSolve(const ContactInfo& info) {
     const b2Body* otherB2 = info.otherB2Fixture ? info.otherB2Fixture->GetBody() : nullptr;
     if (!applyToStaticColliders && otherB2 && otherB2->GetType() == b2_staticBody) return;
     Node* otherNode = nodeOf(other);
-    if (NodeFilter* pass = passFilter(); pass && pass->admits(otherNode)) {
+    if (NodeFilter* pass = passFilter(); pass && pass->accepts(otherNode)) {
         info.contact->SetEnabled(false);
         return;
     }
-    if (NodeFilter* block = blockFilter(); block && block->admits(otherNode)) return;
+    if (NodeFilter* block = blockFilter(); block && block->accepts(otherNode)) return;
     const Node* otherFixtureNode = info.otherFixture ? info.otherFixture->getNode() : nullptr;
     if (isSemiPermeable && otherFixtureNode && otherFixtureNode->hasAnyTag(useSemipermeabilityTag)) {
         f32 t = other->semipermeabilityAngle;

@@ -143,14 +143,6 @@ const Component::Def* NodeFilter::defaultDef() const {
     return defaults;
 }
 
-void NodeFilter::admit(const Node* node) {
-    if (!node)
-        return;
-    exclude = false;
-    if (!holds(nodes, node->fullName()))
-        nodes.push_back(node->fullName());
-}
-
 bool NodeFilter::componentRulePasses(const Node* node) const {
     for (const FixedSymbol type : components) {
         const bool found = ComponentManager::findComponentByTypeName(type, node->components()) != nullptr;

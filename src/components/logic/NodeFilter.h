@@ -49,11 +49,6 @@ public:
     // Whether the node is admitted: read from the rules at each call. A
     // null node (a contact with a body of no node) is never admitted.
     virtual bool accepts(Node* node);
-    // The name callers written against the earlier list filter use.
-    bool admits(Node* node) { return accepts(node); }
-    // For those callers too: makes the filter a list of admitted nodes (the
-    // rules name the nodes to let through) and lets this one through.
-    void admit(const Node* node);
 
     // The tag lists go through these so that their masks follow.
     std::vector<FixedSymbol> tags() const { return m_tags; }

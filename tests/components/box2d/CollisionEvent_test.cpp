@@ -165,7 +165,7 @@ TEST_F(CollisionEventTest, ANodeFilterOfTheSameNameSelectsTheOtherNodes) {
         filterDef.exclude = false;
         filterDef.nodes = {Symbol("nobody")};
         NodeFilter* filter = attach<NodeFilter>(crate->getNode(), filterDef);
-        if (admitFloor) filter->admit(ground->getNode());
+        if (admitFloor) filter->nodes.push_back(ground->getNode()->fullName());
         CollisionEvent::Def def;
         def.name = Symbol("hits");
         CollisionEvent* events = collisionEvent(crate->getNode(), def);

@@ -146,12 +146,13 @@ TEST_F(MousePickerTest, AFilterBearingThePickersNameKeepsRefusedBodiesFree) {
         auto* filter = attach<NodeFilter>(holder, filterDef);
         Node* elsewhere = Node::create("elsewhere", Symbol());
         // Lets only that node through.
-        filter->admit(elsewhere);
+        filter->exclude = false;
+        filter->nodes.push_back(elsewhere->fullName());
         MousePicker::Def def;
         def.name = Symbol(c.pickerName);
         auto* component = attach<MousePicker>(holder, def);
         Box2dBody* box = crate("crate", V2f(2.0f, 3.0f));
-        ASSERT_FALSE(filter->admits(box->getNode()));
+        ASSERT_FALSE(filter->accepts(box->getNode()));
         pointAt(V2f(2.0f, 3.0f));
         press();
         step();

@@ -137,7 +137,7 @@ TEST_F(SoftCollisionTest, ThePassFilterWinsOverTheBlockFilter) {
             filterDef.exclude = false;
             filterDef.nodes = {Symbol("nobody")};
             NodeFilter* filter = attach<NodeFilter>(plate->getNode(), filterDef);
-            if ((name[0] == 'p' && c.pass) || (name[0] == 'b' && c.block)) filter->admit(crate->getNode());
+            if ((name[0] == 'p' && c.pass) || (name[0] == 'b' && c.block)) filter->nodes.push_back(crate->getNode()->fullName());
         }
         SoftCollision::Def def;
         def.passFilterName = Symbol("pass");

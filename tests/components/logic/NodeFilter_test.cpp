@@ -258,7 +258,6 @@ TEST_F(NodeFilterTest, ANullNodeIsNeverAdmitted) {
             def.allRules = allRules;
             auto* filter = load<NodeFilter>(judge, def);
             EXPECT_FALSE(filter->accepts(nullptr)) << exclude << allRules;
-            EXPECT_FALSE(filter->admits(nullptr));
             judge->removeComponent(filter, true);
         }
 }
@@ -285,17 +284,6 @@ TEST_F(NodeFilterTest, ListsChangedAtRunTimeCountAtTheNextQuestion) {
     prop("NodeFilter", "tags")->fromText(filter, "");
     EXPECT_EQ(filter->tagsMask(), 0u);
     EXPECT_TRUE(filter->tags().empty());
-}
-
-TEST_F(NodeFilterTest, CallersOfTheListFilterKeepTheirMeaning) {
-    // A fresh filter told to admit a node lets that one through only.
-    auto* filter = addTo<NodeFilter>(judge);
-    filter->readDef(filter->defaultDef(), false);
-    filter->admit(tagged);
-    filter->admit(tagged);
-    EXPECT_EQ(filter->nodes.size(), 1u);
-    EXPECT_TRUE(filter->admits(tagged));
-    EXPECT_FALSE(filter->admits(plain));
 }
 
 TEST_F(NodeFilterTest, ADefAppliedAgainReplacesTheRulesAndReinitialises) {
