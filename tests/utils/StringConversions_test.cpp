@@ -241,7 +241,9 @@ TEST(StringConversions, FuzzFindingsOfSymbolTextsAreAFixedPoint) {
             EXPECT_TRUE(SU::toText(written, c.code, &first));
             SU::fromString(&second, c.code, written.c_str());
             EXPECT_TRUE(SU::toText(again, c.code, &second));
-            if (c.written) EXPECT_EQ(c.written, written);
+            if (c.written) {
+                EXPECT_EQ(c.written, written);
+            }
             EXPECT_EQ(written, again);
             EXPECT_TRUE(first == second);
             return 0;
