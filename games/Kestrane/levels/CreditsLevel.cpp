@@ -7,10 +7,41 @@
 #include "core/Tulvar.h"
 #include "core/gameManagement/GameStateManager.h"
 #include "core/gameManagement/PackageManager.h"
+#include "core/tasks/TaskBase.h"
+#include "core/tasks/TaskManager.h"
 
 namespace TulvarGames {
 
 using namespace TUL;
+
+namespace {
+
+// "roundOver" comes from the credits level's own components while they
+// run: the level they belong to must not be unloaded under them, so the
+// start level is requested at the end of the frame, once however often
+// the event comes before then.
+class StartLevelTask : public TaskBase {
+public:
+    StartLevelTask() { s_pending = true; }
+    ~StartLevelTask() override { s_pending = false; }
+    void run() override {
+        // A "roundOver" of the level entered next is heard again.
+        s_pending = false;
+        CreditsLevel::goToStartLevel();
+    }
+    static bool pending() { return s_pending; }
+
+private:
+    static inline bool s_pending = false;
+};
+
+void goToStartLevelAtFrameEnd() {
+    if (StartLevelTask::pending()) return;
+    TaskBase* task = new StartLevelTask();
+    TaskManager::instance().schedule(task->handle(), true, false, 0.0f);
+}
+
+} // namespace
 
 CreditsLevel::CreditsLevel(const std::vector<FixedSymbol>& environments) : CirrelanLevel(environments) {
     kind = GameSym::Credits;
@@ -39,7 +70,7 @@ void CreditsLevel::onEnter() {
     if (!Tulvar::running) return;
     EventManager& events = EventManager::instance();
     if (Event* event = events.getEvent(Symbol("roundOver")); event && !event->isConnected(this)) {
-        event->connect(this, [](void*, void*) { CreditsLevel::goToStartLevel(); });
+        event->connect(this, [](void*, void*) { goToStartLevelAtFrameEnd(); });
         events.addListener(this, event);
     }
 }

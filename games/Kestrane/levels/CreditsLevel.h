@@ -1,7 +1,8 @@
 #pragma once
 // The credits level: one player bird, chosen at random, flies through it,
 // and the global event "roundOver" at its end returns the game to the
-// active package's start level.
+// active package's start level at the end of that frame (never inside the
+// event, which the level's own components send).
 #include "Kestrane/levels/CirrelanLevel.h"
 
 namespace TulvarGames {

@@ -65,7 +65,7 @@ void SettingsMenu::readSettings() {
         auto* option = optionNode ? static_cast<ListOption*>(optionNode->findComponent(
                                         static_cast<u16>(ListOption::s_componentType.id), false, Symbol(), false, false))
                                   : nullptr;
-        if (option) option->slideToValue(value);
+        if (option) option->stepSlider(value);
     }
 }
 

@@ -122,8 +122,10 @@ bool List::select() {
     return true;
 }
 
-void List::moveSlider(i32 delta) {
-    if (ListOption* option = getHighlightedOption()) option->slideToValue(option->sliderValue + delta);
+void List::stepSlider(i32 delta) {
+    ListOption* option = getHighlightedOption();
+    if (!option) return;
+    option->stepSlider(option->sliderValue + delta);
     if (Node* node = getNode()) EventManager::instance().send(node, delta >= 0 ? "sliderR" : "sliderL", this);
 }
 
@@ -204,7 +206,7 @@ i32 ListOption::initSlider() {
     return setSliderValue(0);
 }
 
-void ListOption::slideToValue(i32 value) {
+void ListOption::stepSlider(i32 value) {
     const i32 before = sliderValue;
     if (setSliderValue(value) == before || !isSlider) return;
     if (Node* node = getNode()) EventManager::instance().send(node, value > before ? "sliderR" : "sliderL", this);

@@ -8,7 +8,9 @@
 // only between the events "activate" and "deactivate" of that ancestor.
 //
 // The stand-in reads no input: tests drive it through highlight, select
-// and moveSlider, and it records the highlight calls it got.
+// and stepSlider, and it records the highlight calls it got. Its calls
+// bear the widgets' names, so the menus keep working when the widgets
+// replace it.
 #include <string>
 #include <vector>
 #include "componentsystem/Component.h"
@@ -47,10 +49,10 @@ public:
     // takes input); false when it was refused.
     bool select();
     void unselect() { selected = false; }
-    // The player's left or right input: moves the highlighted option's
-    // slider and sends "sliderR" (delta 0 or more) or "sliderL" on the
-    // list's node.
-    void moveSlider(i32 delta);
+    // The player's left or right input: steps the highlighted option's
+    // slider by the delta and sends "sliderR" (delta 0 or more) or
+    // "sliderL" on the list's node; nothing without a highlighted option.
+    void stepSlider(i32 delta);
 
     bool takesInput() const { return takingInput; }
 
@@ -87,11 +89,9 @@ public:
     // Clamps (or wraps) the value into the slider's range and returns it;
     // -1 for an option that is no slider.
     i32 setSliderValue(i32 value);
-    // setSliderValue; when the value changed, sends "sliderL" or "sliderR"
-    // on the option's own node.
-    void slideToValue(i32 value);
-    // The widgets' name for it.
-    void stepSlider(i32 value) { slideToValue(value); }
+    // setSliderValue with feedback: when the value changed, sends "sliderL"
+    // or "sliderR" on the option's own node.
+    void stepSlider(i32 value);
     // Rebuilds the values from the text of the label on the option's node
     // (split at commas, trimmed, empty pieces dropped) and sets value 0;
     // returns the value (-1 for an option that is no slider).

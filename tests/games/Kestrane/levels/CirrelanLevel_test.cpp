@@ -18,6 +18,7 @@
 #include "components/box2d/Box2dManager.h"
 #include "components/fluid/ForceGrid.h"
 #include "core/SceneManager.h"
+#include "core/tasks/TaskManager.h"
 #include "graphics/RenderManager.h"
 #include "platform/InputSignal.h"
 
@@ -329,7 +330,26 @@ TEST_F(CirrelanLevelTest, TheCreditsFlyARandomSlotsBirdAndRoundOverGoesToTheStar
             EXPECT_EQ(taking, node(name)->isActive()) << name;
         }
     }
-    quietly([] { TUL::EventManager::instance().sendKey(Symbol("roundOver"), nullptr); });
+    // Not inside the event, which the credits' own components send: the
+    // start level comes at the end of the frame, once.
+    TUL::TaskManager& tasks = TUL::TaskManager::instance();
+    quietly([&] { tasks.update(); });
+    const TUL::u32 idle = tasks.liveCount();
+    quietly([] {
+        TUL::EventManager::instance().sendKey(Symbol("roundOver"), nullptr);
+        TUL::EventManager::instance().sendKey(Symbol("roundOver"), nullptr);
+    });
+    EXPECT_NE(nullptr, dynamic_cast<Game::CreditsLevel*>(level()));
+    EXPECT_EQ(idle + 1, tasks.liveCount());
+    quietly([&] { tasks.update(); });
+    EXPECT_EQ("Singleplayer.flight",
+              std::string(TUL::GameStateManager::instance().stateMachine().getCurrentStateName().c_str()));
+    // Once the request has run, a later "roundOver" is heard again.
+    requestLevel("Credits", "sp_credits");
+    quietly([&] {
+        TUL::EventManager::instance().sendKey(Symbol("roundOver"), nullptr);
+        tasks.update();
+    });
     EXPECT_EQ("Singleplayer.flight",
               std::string(TUL::GameStateManager::instance().stateMachine().getCurrentStateName().c_str()));
 }

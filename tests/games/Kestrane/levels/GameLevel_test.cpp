@@ -11,6 +11,8 @@
 #include "components/ui/LocalizedLabel.h"
 #include "core/ConfigurationManager.h"
 #include "core/SavegameManager.h"
+#include "core/actions/InstantActions.h"
+#include "core/tasks/TaskBase.h"
 #include "graphics/RenderManager.h"
 #include "platform/InputSignal.h"
 #include "platform/OpenGL/RecordingBackend.h"
@@ -396,6 +398,19 @@ TEST_F(GameLevelTest, WithoutTheShaderExtensionTheDriverWarningShowsTenSeconds) 
     }
 }
 
+// What a level's scripted action does to change the level.
+class LevelRequestFromAction : public TUL::TaskBase {
+public:
+    LevelRequestFromAction(const char* kind, const char* name) : m_kind(kind), m_name(name) {}
+    void run() override {
+        TUL::GameStateManager::instance().requestLevel(Symbol(m_kind.c_str()), Symbol(m_name.c_str()));
+    }
+
+private:
+    std::string m_kind;
+    std::string m_name;
+};
+
 // The activation scheduled on entry is bound to the menu state: a menu that
 // was left, or deleted with its level, never sends "activate" (its hidden
 // list would take input) and is never called.
@@ -433,6 +448,17 @@ TEST_F(GameLevelTest, AMenuLeftOrDeletedBeforeItsActivationIsNeverActivated) {
     advance(0.1);
     requestLevel("GameLevel", "other");
     advance(0.5);
+    EXPECT_EQ("connectingState", menu());
+
+    // A level change made by a level's own scripted action comes inside the
+    // action manager's pass, which can't be cleared then: the activations
+    // of the deleted menus must go with them all the same.
+    level()->menus.changeState("mainMenu");
+    advance(0.1);
+    TUL::ActionManager::instance().runActionUnscaled(
+        new TUL::Actions::Task(new LevelRequestFromAction("GameLevel", "menu"), true));
+    quietly([&] { advance(0.5); });
+    EXPECT_STREQ("menu", level()->levelName.c_str());
     EXPECT_EQ("connectingState", menu());
 }
 

@@ -156,14 +156,14 @@ TEST_F(EditorMenuTest, MovingASliderUpdatesItsAuthorLineAndOnlyThat) {
     for (const int entry : {EditorMenu::WorkshopEntry, EditorMenu::BackEntry})
         for (const int delta : {-1, 1}) {
             list->setHighlighted(entry);
-            list->moveSlider(delta);
+            list->stepSlider(delta);
             EXPECT_EQ(playLine, textOf("editorMenu.knobgroup.playSceneAuthorLabel"));
             EXPECT_EQ(editLine, textOf("editorMenu.knobgroup.editSceneAuthorLabel"));
         }
     // On the edit slider, only the edit line follows.
     list->setHighlighted(EditorMenu::EditEntry);
     for (int step = 0; step < 2; ++step) {
-        list->moveSlider(edit()->sliderValue == 0 ? 1 : -1);
+        list->stepSlider(edit()->sliderValue == 0 ? 1 : -1);
         const PackageInfo* shown = PackageManager::findPackage(Symbol(idAt(edit()).c_str()));
         ASSERT_NE(nullptr, shown);
         EXPECT_EQ(shown == made[0] ? "by Bea" : "by Quennelworks",
@@ -254,9 +254,9 @@ TEST_F(EditorMenuTest, PackageNamesNeverBreakTheSlidersNorActAsFormats) {
         TUL::ListOption* option = entry == EditorMenu::PlayEntry ? play() : edit();
         list->setHighlighted(entry);
         option->sliderValue = 0;
-        for (std::size_t step = 0; step < count + 2; ++step) list->moveSlider(1);
+        for (std::size_t step = 0; step < count + 2; ++step) list->stepSlider(1);
         EXPECT_EQ(static_cast<TUL::i32>(count) - 1, option->sliderValue);
-        for (std::size_t step = 0; step < count + 2; ++step) list->moveSlider(-1);
+        for (std::size_t step = 0; step < count + 2; ++step) list->stepSlider(-1);
         EXPECT_EQ(0, option->sliderValue);
     }
     // A value outside the packages does nothing, on the sliders and on

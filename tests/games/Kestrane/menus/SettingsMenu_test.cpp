@@ -33,7 +33,7 @@ protected:
     void slide(int entry, int delta) {
         TUL::List* list = listOf("settingsMenu");
         list->setHighlighted(entry);
-        list->moveSlider(delta);
+        list->stepSlider(delta);
     }
 };
 
@@ -191,7 +191,7 @@ TEST_F(SettingsMenuTest, TheSliderConnectionsAreMadeOnceOverManyEntries) {
     TUL::List* list = listOf("settingsMenu");
     list->setHighlighted(SettingsMenu::MusicEntry);
     optionOf("settingsMenu.knobgroup.musicVolume")->sliderValue = 5;
-    list->moveSlider(1);
+    list->stepSlider(1);
     EXPECT_EQ(6, settings()->musicVolume);
     EXPECT_FLOAT_EQ(0.6f, sound.getMusicVolume());
     // "selected", "highlighted", "sliderL" and "sliderR".
