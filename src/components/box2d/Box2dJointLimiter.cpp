@@ -50,6 +50,9 @@ void Box2dJointLimiter::onInitStage(const Component::Def* def, u32 stage) {
 }
 
 void Box2dJointLimiter::release() {
+    // Removed while jammed, it gives the joint its own limits back: the
+    // joint (and a level saved with it) would keep the closed ones.
+    unjam();
     m_joint = PoolHandle();
     m_jammed = false;
     Component::release();

@@ -203,7 +203,7 @@ TEST_F(Box2dJointLimiterTest, UnjamRestoresTheLimitsFromBeforeTheFirstJam) {
     }
 }
 
-TEST_F(Box2dJointLimiterTest, DeactivatingAJammedLimiterUnjams) {
+TEST_F(Box2dJointLimiterTest, DeactivatingOrRemovingAJammedLimiterUnjams) {
     auto* joint = hinge();
     completeScene();
     Box2dJointLimiter* watch = limiter(arm());
@@ -213,6 +213,15 @@ TEST_F(Box2dJointLimiterTest, DeactivatingAJammedLimiterUnjams) {
     EXPECT_FALSE(watch->jammed());
     EXPECT_FLOAT_EQ(joint->revoluteJoint()->GetLowerLimit(), -1.0f);
     EXPECT_FLOAT_EQ(joint->revoluteJoint()->GetUpperLimit(), 1.0f);
+    // Removed while jammed: the joint must not keep the closed limits.
+    watch->setActive(true);
+    pose(0.4f);
+    watch->jam();
+    ASSERT_FLOAT_EQ(joint->revoluteJoint()->GetLowerLimit(), 0.4f);
+    arm()->removeComponent(watch, true);
+    EXPECT_FLOAT_EQ(joint->revoluteJoint()->GetLowerLimit(), -1.0f);
+    EXPECT_FLOAT_EQ(joint->revoluteJoint()->GetUpperLimit(), 1.0f);
+    EXPECT_TRUE(joint->revoluteJoint()->IsLimitEnabled());
 }
 
 TEST_F(Box2dJointLimiterTest, WithoutALiveJointNothingHappens) {

@@ -192,6 +192,27 @@ TEST_F(FollowPathTest, ABodylessFollowerKeepsItsSpeedWhateverTheFrameRate) {
     }
 }
 
+TEST_F(FollowPathTest, ABodylessFollowerTurnsAtARateThatDoesNotDependOnTheFrameRate) {
+    for (const f64 frameTime : {1.0 / 180.0, 1.0 / 60.0}) {
+        SCOPED_TRACE(frameTime);
+        Node::destroyAll();
+        track({V2f(-1000.0f, 0.0f), V2f(1000.0f, 0.0f)});
+        FollowPath::Def def = plain();
+        def.orient = true;
+        def.rotationSpeed = 1.0f;
+        // Heading along +x: the aim is a quarter turn clockwise.
+        Node* node = walker(V2f(1.0f, 0.0f));
+        attach<FollowPath>(node, def);
+        const u32 before = services.steps;
+        const int frames = static_cast<int>(1.0 / frameTime + 0.5);
+        for (int i = 0; i < frames; ++i) tick(frameTime);
+        const u32 steps = services.steps - before;
+        // Each fixed step takes 1/180 of the remaining error.
+        const f64 left = std::pow(1.0 - 1.0 / 180.0, static_cast<f64>(steps));
+        EXPECT_NEAR(node->rotation(), -1.5707964 * (1.0 - left), 1e-3);
+    }
+}
+
 TEST_F(FollowPathTest, AFollowerWithoutPathOrPointsStaysStill) {
     track({});
     Node* empty = Node::lookup(Symbol("track"));

@@ -184,6 +184,21 @@ TEST_F(MousePickerTest, APrioritizerBearingThePickersNameChoosesAmongOverlapping
         EXPECT_EQ(component->picked(), boxes[ranked]);
         letGo();
     }
+    // A picker without a name asks no prioritizer, not even one without a
+    // name: the first acceptable fixture wins.
+    Node::destroyAll();
+    Node* holder = Node::create("picker", Symbol());
+    Prioritizer::Def unnamed;
+    unnamed.priorityList = {FixedSymbol("StoreBool")};
+    attach<Prioritizer>(holder, unnamed);
+    auto* plain = attach<MousePicker>(holder, MousePicker::Def());
+    EXPECT_EQ(plain->prioritizer(), nullptr);
+    crate("only", V2f(2.0f, 3.0f));
+    pointAt(V2f(2.0f, 3.0f));
+    press();
+    step();
+    EXPECT_NE(plain->joint(), nullptr);
+    letGo();
 }
 
 TEST_F(MousePickerTest, ANewPressWhileDraggingLetsTheOldJointGoFirst) {
