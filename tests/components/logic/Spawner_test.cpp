@@ -49,6 +49,8 @@ protected:
         ActionManager::instance().clear();
         TaskManager::instance().clear();
         TaskManager::instance().update();
+        // The time source reads this fixture's clock: a later test must not.
+        TaskManager::instance().setTimeSource(nullptr);
         Node::destroyAll();
         TemplateManager::instance().clear();
         CollisionWorldFixture::TearDown();
