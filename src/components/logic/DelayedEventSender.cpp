@@ -115,9 +115,8 @@ const Component::Def* DelayedEventSender::defaultDef() const {
 }
 
 void DelayedEventSender::onEvent(void*) {
-    // Before stage 3, or after a level unload took the task, there is a
-    // task to make first.
-    if (!ensureTask())
+    // The task comes with stage 3; one a level unload took is made anew.
+    if (initStage() < 3 || !ensureTask())
         return;
     TaskManager::instance().schedule(m_sendTask, false, false, delay);
 }

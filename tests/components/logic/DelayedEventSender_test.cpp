@@ -92,6 +92,22 @@ TEST_F(DelayedEventSenderTest, DelayZeroSendsAtTheEndOfTheFrameWithItselfAsSende
     }
 }
 
+TEST_F(DelayedEventSenderTest, BeforeStageThreeTheSingleSenderHasNoTaskToSchedule) {
+    node = make("bell");
+    DelayedEventSender::Def def = delayed(0.0f);
+    def.sendEvent = Symbol("answer");
+    DelayedEventSender* s = load<DelayedEventSender>(node, def);
+    record(node, "answer", "answer");
+    s->trigger();
+    endFrame();
+    EXPECT_TRUE(sends.empty());
+    EXPECT_TRUE(s->sendTask().isNull());
+    startScene(node);
+    s->trigger();
+    endFrame();
+    EXPECT_EQ(sends.size(), 1u);
+}
+
 TEST_F(DelayedEventSenderTest, APendingSendUsesTheNameOfItsSendTime) {
     for (const bool multiple : {false, true}) {
         SCOPED_TRACE(kind(multiple));
