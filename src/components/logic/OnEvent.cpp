@@ -24,11 +24,17 @@ void OnEvent::registerProperties() {
 
 void OnEvent::onInitStage(const Component::Def* def, u32 stage) {
     Component::onInitStage(def, stage);
+    if (stage == 0)
+        m_connections.forget();
     if (stage == 3)
         subscribe(m_event);
 }
 
-void OnEvent::release() { Component::release(); }
+void OnEvent::release() {
+    Component::release();
+    // The base has disconnected every slot of the component.
+    m_connections.forget();
+}
 
 u32 OnEvent::applyActive(bool active) {
     if (deactivateable && !m_event.empty()) {
@@ -78,8 +84,8 @@ const Component::Def* OnEvent::defaultDef() const {
 }
 
 void OnEvent::subscribe(Symbol name) {
-    if (!m_event.empty())
-        disconnect();
+    // Drops the slot where it was made, whatever the name resolves to now.
+    disconnect();
     m_event = name;
     if (m_event.empty() || initStage() < 3)
         return;
@@ -90,56 +96,28 @@ void OnEvent::subscribe(Symbol name) {
 
 void OnEvent::trigger() { onEvent(nullptr); }
 
-Event* OnEvent::eventRecord(Symbol name, bool create) const {
-    const Symbol key = EventManager::eventKey(m_node, name.c_str());
-    if (key.empty())
-        return nullptr;
-    EventManager& events = EventManager::instance();
-    return create ? events.getEvent(key) : events.findEvent(key);
-}
+void OnEvent::eventThunk(void* listener, void* payload) { static_cast<OnEvent*>(listener)->onEvent(payload); }
 
-bool OnEvent::isConnected() const {
-    const Event* event = m_event.empty() ? nullptr : eventRecord(m_event, false);
-    return event && event->isConnected(this);
-}
+bool OnEvent::isConnected() const { return m_connections.isConnected(0, this); }
 
-void OnEvent::connect() {
-    Event* event = eventRecord(m_event, true);
-    if (!event)
-        return;
-    if (!event->isConnected(this))
-        event->connect<OnEvent, &OnEvent::onEvent>(this);
-    EventManager::instance().addListener(this, event);
-}
+void OnEvent::connect() { m_connections.connect(0, m_node, m_event, this, &OnEvent::eventThunk); }
 
-void OnEvent::disconnect() {
-    // A record that does not exist holds no slot of ours: create none.
-    Event* event = eventRecord(m_event, false);
-    if (!event)
-        return;
-    event->disconnect(this);
-    EventManager::instance().forgetListener(this, event);
-}
+void OnEvent::disconnect() { m_connections.disconnect(0, this); }
 
-void OnEvent::connectHandler(Symbol name, void (*handler)(void* listener, void* payload)) {
-    if (name.empty())
+void OnEvent::connectHandler(Symbol name, EventHandler handler) {
+    if (!handler)
         return;
-    Event* event = eventRecord(name, true);
-    if (!event)
+    const auto tag = reinterpret_cast<EventConnections::Tag>(handler);
+    if (name.empty()) {
+        m_connections.disconnect(tag, this);
         return;
-    if (!event->isConnected(this))
-        event->connect(this, handler);
-    EventManager::instance().addListener(this, event);
+    }
+    m_connections.connect(tag, m_node, name, this, handler);
 }
 
 void OnEvent::disconnectHandler(Symbol name) {
-    if (name.empty())
-        return;
-    Event* event = eventRecord(name, false);
-    if (!event)
-        return;
-    event->disconnect(this);
-    EventManager::instance().forgetListener(this, event);
+    if (!name.empty())
+        m_connections.disconnectPath(name, 0, this);
 }
 
 } // namespace TUL

@@ -10,15 +10,18 @@
 // never from a flag of ours: a record removed by the event manager then
 // cannot leave a stale "connected" behind.
 //
+// A connection stays on the record it joined: re-parenting the node later
+// does not move it, and a rename, a deactivation or the release removes the
+// slot from that record (EventConnections).
+//
 // A deactivateable component is connected only while it is active; any
 // other one stays connected whatever its activation, and its handler runs
 // while it or its node is inactive.
 #include "componentsystem/Component.h"
+#include "components/logic/EventConnections.h"
 #include "core/Symbol.h"
 
 namespace TUL {
-
-class Event;
 
 class OnEvent : public Component {
     TUL_ABSTRACT_COMPONENT(OnEvent, Component)
@@ -62,18 +65,22 @@ protected:
     // part of readDef and writeDef.
     void readEventDef(const Def& def);
     void writeEventDef(Def& def) const;
-    // A second event of the component (a stop event, say) whose handler is
-    // the given function with this component as listener. At most one slot
-    // per event; recorded so that release disconnects it.
-    void connectHandler(Symbol name, void (*handler)(void* listener, void* payload));
+    // A second event of the component (a cancel event, say) whose handler
+    // is the given function with this component as listener; one
+    // connection per handler. The event system keeps one slot per listener
+    // and record, so a second event that names the record of the first
+    // takes its slot over (and the other way round): the newest wins.
+    void connectHandler(Symbol name, EventHandler handler);
+    // Drops the second-event connection made under that name.
     void disconnectHandler(Symbol name);
 
 private:
-    Event* eventRecord(Symbol name, bool create) const;
+    static void eventThunk(void* listener, void* payload);
     void connect();
     void disconnect();
 
     Symbol m_event;
+    EventConnections m_connections;
 };
 
 } // namespace TUL

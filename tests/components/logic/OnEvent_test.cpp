@@ -197,6 +197,32 @@ TEST_F(OnEventTest, ReleaseDisconnects) {
     EXPECT_EQ(record->listenerCount(), 0u);
 }
 
+// Connections stay on the record they joined: re-parenting moves nothing,
+// and a rename takes the slot out of that record.
+TEST_F(OnEventTest, AReParentedListenerKeepsAndThenDropsItsFormerRecord) {
+    Node* first = make("first");
+    Node* second = make("second");
+    Node* child = make("child", first);
+    EventEar* listener = ear(child, "ear", "parent.hit");
+    startScene(first);
+    first->removeChild(child->handle());
+    child->clearParent();
+    second->addChild(child->handle());
+    send(second, "hit");
+    EXPECT_TRUE(heard().empty());
+    send(first, "hit");
+    EXPECT_EQ(heard().size(), 1u);
+    EXPECT_TRUE(listener->isConnected());
+
+    listener->setEvent(Symbol("parent.miss"));
+    const Event* former = EventManager::instance().findEvent(EventManager::eventKey(first, "hit"));
+    ASSERT_NE(former, nullptr);
+    EXPECT_EQ(former->listenerCount(), 0u) << "the slot stayed behind on the former parent";
+    heard().clear();
+    send(second, "miss");
+    EXPECT_EQ(heard().size(), 1u);
+}
+
 TEST_F(OnEventTest, DefRoundTripAndReadDefUsesTheEarlierFlag) {
     Node* node = make("node");
     EventEar* listener = ear(node, "ear", "go");
