@@ -139,7 +139,8 @@ bool TemplateManager::takePart() {
 
 u32 TemplateManager::load(const TiXmlElement* first, Symbol scope) {
     u32 unresolved = 0;
-    m_partsLeft = partsPerLoad;
+    const u32 partsOfScope = m_partsOfScope[scope.c_str()];
+    m_partsLeft = partsOfScope < partsPerLoad ? partsPerLoad - partsOfScope : 0;
     m_budgetSpent = false;
     m_loading = true;
     for (const TiXmlElement* element = first; element && !m_budgetSpent; element = element->NextSiblingElement()) {
@@ -156,7 +157,10 @@ u32 TemplateManager::load(const TiXmlElement* first, Symbol scope) {
             continue;
         }
         m_tooDeep = false;
+        const u32 partsBefore = m_partsLeft;
         NodeTemplate* templ = parseNodeTemplate(element, getNodeTemplate(attributeSymbol(element, "ref")));
+        if (m_tooDeep || m_budgetSpent)
+            m_partsLeft = partsBefore; // what is left out holds no parts
         if (m_tooDeep && !m_budgetSpent) {
             TUL_LOG_ERROR("template %s in scope %s is not loaded: with the templates it refers to it nests deeper "
                           "than %u levels",
@@ -166,9 +170,10 @@ u32 TemplateManager::load(const TiXmlElement* first, Symbol scope) {
             continue;
         }
         if (m_budgetSpent) {
-            TUL_LOG_ERROR("template %s and the templates after it in scope %s are not loaded: "
-                          "a load builds at most %u template parts",
-                          name.c_str(), scope.c_str(), partsPerLoad);
+            if (m_spentScopes.insert(scope.c_str()).second)
+                TUL_LOG_ERROR("template %s and the templates after it in scope %s are not loaded: "
+                              "a load builds at most %u template parts",
+                              name.c_str(), scope.c_str(), partsPerLoad);
             delete templ;
             break;
         }
@@ -177,6 +182,7 @@ u32 TemplateManager::load(const TiXmlElement* first, Symbol scope) {
         m_templates[name] = templ;
     }
     m_loading = false;
+    m_partsOfScope[scope.c_str()] = partsPerLoad - m_partsLeft;
     return unresolved;
 }
 
@@ -197,6 +203,8 @@ void TemplateManager::save(TiXmlNode* parent, Symbol scope) const {
 
 void TemplateManager::clear() {
     m_tooDeepNames.clear();
+    m_partsOfScope.clear();
+    m_spentScopes.clear();
     // Records first: the templates' destructors then find nothing to forget,
     // and no record outlives the template it names.
     for (auto& entry : m_records)

@@ -17,6 +17,7 @@
 // A singleton created on first use; main thread only.
 #include <map>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 #include "componentsystem/Component.h"
@@ -149,13 +150,17 @@ public:
     void forgetTemplate(const TemplateBase* templ);
 
     // Template parts (node and component templates, with everything derived
-    // templates copy from their bases) that one load() may build. Templates
+    // templates copy from their bases) that the templates of one scope may
+    // hold, over all the passes that load them until clear(). Templates
     // that derive from each other can double at each step, so a small file
     // could otherwise ask for millions; a template that doesn't fit is left
     // out whole, with one log line, and the load goes on without it and the
-    // ones after it. Sixteen thousand parts is far more than a game's templates
-    // file holds, and an instance of each such template still builds in
-    // well under a second.
+    // ones after it. The budget counts the templates kept, across passes: a
+    // fresh budget per pass let a file with one unresolved reference load
+    // more at every pass, and what loaded then no longer fitted when its
+    // save was read again. Sixteen thousand parts is far more than a game's
+    // templates file holds, and an instance of each such template still
+    // builds in well under a second.
     static constexpr u32 partsPerLoad = 1u << 14;
     // How deep a template may nest, counting the levels that its references
     // bring in (each file's own nesting is checked when it is read, but a
@@ -179,6 +184,11 @@ private:
     bool takePart();
     u32 m_partsLeft = partsPerLoad;
     bool m_budgetSpent = false;
+    // Parts held by the templates of each scope (by the scope's text, which
+    // outlives a level's symbol table), and the scopes whose budget has been
+    // reported spent, so later passes don't repeat the line.
+    std::map<std::string, u32> m_partsOfScope;
+    std::set<std::string> m_spentScopes;
     bool m_loading = false;
     // The nesting of the template being parsed, and whether it went past
     // maxTemplateDepth.

@@ -136,6 +136,29 @@ TEST_F(DamagedTemplates, DoublingTemplatesStopAtTheBudget) {
     EXPECT_EQ(savedTemplates(Sym::level), first);
 }
 
+// The same doubling with one template that refers to a missing one, so the
+// scene loader makes pass after pass: the budget holds across the passes
+// (a fresh budget per pass loaded more at every pass, and the save of what
+// loaded no longer fitted into one load), the line comes once, and what
+// loaded saves back to itself.
+TEST_F(DamagedTemplates, DoublingTemplatesKeepOneBudgetOverThePasses) {
+    ::testing::internal::CaptureStderr();
+    loadTemplates(kDamaged + "doubling-across-passes.xml", Sym::level);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    const std::string line = "a load builds at most 16384 template parts";
+    const size_t at = log.find(line);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find(line, at + line.size()), std::string::npos) << log;
+    EXPECT_EQ(templates().getNodeTemplate(Symbol("Step03")), nullptr);
+    // Step00, Step01 and Step04 to Step14 hold 16369 parts; Step15 doesn't fit.
+    EXPECT_NE(templates().getNodeTemplate(Symbol("Step14")), nullptr);
+    EXPECT_EQ(templates().getNodeTemplate(Symbol("Step15")), nullptr);
+
+    const std::string first = savedTemplates(Sym::level);
+    reloadTemplates(first, Sym::level);
+    EXPECT_EQ(savedTemplates(Sym::level), first);
+}
+
 // Siblings of one name pair with the template's parts in order, each part
 // at most once, nodes and components alike; a part left unchanged before a
 // changed sibling of its name keeps its place in the file.
