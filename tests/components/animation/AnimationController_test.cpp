@@ -378,6 +378,7 @@ protected:
         land = addState(machine, "land");
         plunge = addState(machine, "plunge");
         sit = addState(machine, "sit");
+        loop = addState(machine, "loop");
         leg = animatorOn<TransformationAnimator>(plainNode("leg", fox), "leg");
         arm = animatorOn<TransformationAnimator>(plainNode("arm", fox), "arm");
         bundle = makeBundle("fox");
@@ -387,8 +388,11 @@ protected:
         landAny = entry(bundle, "land", "arm", AnimationType::Transformation);
         sitAny = entry(bundle, "sit", "arm", AnimationType::Transformation);
         plungeAny = entry(bundle, "plunge", "arm", AnimationType::Transformation);
+        loopAny = entry(bundle, "loop", "arm", AnimationType::Transformation);
         land->addAnimationRedirect(jump, walk, jump);
         plunge->addAnimationRedirect(jump, nullptr, nullptr);
+        // Redirected to itself: followed a few times, then its own plays.
+        loop->addAnimationRedirect(loop, nullptr, nullptr);
         sit->allowedPreviousStates.push_back(FixedSymbol("walk"));
         controller = controllerOn(fox, "fox");
         completeScene();
@@ -404,10 +408,11 @@ protected:
     Node* fox = nullptr;
     AnimationStateMachine* machine = nullptr;
     AnimationState *idle = nullptr, *walk = nullptr, *run = nullptr, *jump = nullptr, *land = nullptr,
-                   *plunge = nullptr, *sit = nullptr;
+                   *plunge = nullptr, *sit = nullptr, *loop = nullptr;
     TransformationAnimator *leg = nullptr, *arm = nullptr;
     Animation* bundle = nullptr;
-    Animation *jumpFromWalk = nullptr, *jumpAny = nullptr, *landAny = nullptr, *sitAny = nullptr, *plungeAny = nullptr;
+    Animation *jumpFromWalk = nullptr, *jumpAny = nullptr, *landAny = nullptr, *sitAny = nullptr, *plungeAny = nullptr,
+              *loopAny = nullptr;
     AnimationController* controller = nullptr;
 };
 
@@ -426,6 +431,7 @@ TEST_F(ControllerPlayTest, TheTrackForTheStateLeftWinsOverTheAnyTrack) {
         {"no redirect matches: the null-key entry's state plays instead", idle, plunge, {name(jumpAny), stopped}},
         {"allowedPreviousStates not met", idle, sit, {stopped, stopped}},
         {"allowedPreviousStates met", walk, sit, {stopped, name(sitAny)}},
+        {"a state redirected to itself ends and plays its own", idle, loop, {stopped, name(loopAny)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

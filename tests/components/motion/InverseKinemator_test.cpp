@@ -290,6 +290,50 @@ TEST_F(InverseKinematorTest, ABoneOfNoLengthGivesNoNonNumbers) {
     }
 }
 
+TEST_F(InverseKinematorTest, AnElbowCosineRoundedPastMinusOneAtFullReachGivesNoNonNumbers) {
+    // Two links lying along x with their root pivot on the origin, the
+    // target just short of full reach on the same line. For some bone
+    // lengths the elbow's cosine rounds to just below -1 while the root's
+    // stays in range: the arm is to stay straight, not turn by non-numbers.
+    const V2f lengths[] = {{0.69f, 1.23f}, {0.73f, 1.05f}, {0.73f, 1.08f}, {1.38f, 2.46f}, {1.46f, 2.1f}, {1.46f, 2.16f}};
+    u32 exercised = 0;
+    for (const V2f& bones : lengths) {
+        SCOPED_TRACE(bones.x);
+        Node* base = bodyAt("base", V2f(0.0f, 0.0f), nullptr, b2_staticBody)->getNode();
+        Box2dBody* s1 = bodyAt("seg1", V2f(0.0f, 0.0f), base);
+        addJoint<Box2dRevoluteJoint>(s1->getNode());
+        animatorOn(s1->getNode());
+        Box2dBody* s2 = bodyAt("seg2", V2f(bones.x, 0.0f), s1->getNode());
+        addJoint<Box2dRevoluteJoint>(s2->getNode());
+        animatorOn(s2->getNode());
+        tip = Node::create("tip", Symbol());
+        s2->getNode()->addChild(tip->handle());
+        tip->setPosition(V2f(bones.y, 0.0f));
+        refreshPaths(tip);
+        auto* kin = add<InverseKinemator>(tip);
+        startScene();
+        ASSERT_EQ(kin->chain().size(), 3u);
+        // The distance to the target is then its x exactly.
+        kin->solve(V2f(1.0f, 1.0f));
+        ASSERT_EQ(kin->chain()[2].shadowNode()->pivotWorldPosition(), V2f(0.0f, 0.0f));
+        const f32 l1 = kin->chain()[1].boneLength, l2 = kin->chain()[2].boneLength;
+        f32 dist = kin->chainLength();
+        for (u32 k = 0; k < 64; ++k) {
+            dist = std::nextafter(dist, 0.0f);
+            // The cosines as the two-link solution rounds them.
+            const f32 cosRoot = (l1 * l1 - l2 * l2 - dist * dist) / (-2.0f * l2 * dist);
+            const f32 cosElbow = (dist * dist - l1 * l1 - l2 * l2) / (-2.0f * l1 * l2);
+            if (std::fabs(cosRoot) > 1.0f || cosElbow >= -1.0f) continue;
+            ++exercised;
+            kin->solve(V2f(dist, 0.0f));
+            EXPECT_NEAR(kin->chain()[1].accumulatedRotation, 0.0f, 1e-3f) << dist;
+            EXPECT_NEAR(kin->chain()[2].accumulatedRotation, 0.0f, 1e-3f) << dist;
+        }
+        Node::destroyAll();
+    }
+    EXPECT_GT(exercised, 0u) << "no bone lengths here round the elbow's cosine below -1";
+}
+
 TEST_F(InverseKinematorTest, ASleepingChainThatMustBendTheNegativeWayIsWoken) {
     InverseKinemator* kin = arm(2);
     kin->setTargetNode(goalAt(V2f(0.0f, -10.0f)));
