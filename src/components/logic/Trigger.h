@@ -91,6 +91,10 @@ public:
 
     u32 numNodesInside() const { return static_cast<u32>(m_nodesInside.size()); }
     bool hasIntruders() const { return !m_nodesInside.empty(); }
+    // The nodes inside by handle, in the trigger's order, as a copy: a
+    // reader that moves bodies may change the set while it walks. A handle
+    // may name a node that died since the last update.
+    std::vector<PoolHandle> nodesInside() const { return {m_nodesInside.begin(), m_nodesInside.end()}; }
     // The live node inside with the lowest handle, or null.
     Node* firstNodeInside() const;
     // Whether the node's own position lies in one of the fixtures.
