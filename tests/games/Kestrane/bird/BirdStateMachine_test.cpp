@@ -18,12 +18,14 @@
 #include "Kestrane/gameplay/Health.h"
 #include "Kestrane/gameplay/Stunnable.h"
 #include "components/ai/Brain.h"
+#include "components/animation/AnimationController.h"
 #include "components/animation/TransformationAnimator.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/properties/PropertyManager.h"
 #include "core/properties/PropertyRegistrar.h"
 #include "core/stateMachine/StateMachine.h"
 #include "core/stateMachine/Transition.h"
+#include "resources/AnimationManager.h"
 
 namespace KestraneTest {
 
@@ -877,6 +879,74 @@ TEST_F(BirdStateMachineTest, TurningHardAndARestingBrainHoldingPreyIdle) {
     brain->setCurrentStateName(Symbol("routine"));
     fixedStep();
     EXPECT_EQ(b.state(), "idleAir") << "T5 without ground";
+}
+
+// The bird's animation controller with a bundle of one wing track per
+// state; the tracks are emptied again after the test.
+class BirdAnimationTest : public BirdStateMachineTest {
+protected:
+    void TearDown() override {
+        Node::destroyAll();
+        AnimationManager::instance().clear();
+        BirdStateMachineTest::TearDown();
+    }
+    static Animation* wingTrack(Animation* bundle, const char* state) {
+        Animation::Definition definition;
+        definition.type = AnimationType::Transformation;
+        definition.frameRate = 10.0f;
+        definition.state = FixedSymbol(state);
+        definition.nodeName = FixedSymbol("body.wingFront");
+        for (i32 index : {0, 100}) {
+            Animation::Keyframe keyframe = Animation::defaultKeyframe(AnimationType::Transformation);
+            keyframe.index = index;
+            definition.keyframes.push_back(keyframe);
+        }
+        Animation* made = AnimationManager::instance().createBundleEntry(*bundle, definition);
+        if (made) bundle->entries[made->state][made->nodeName][AnimationType::Transformation].push_back(made);
+        return made;
+    }
+};
+
+TEST_F(BirdAnimationTest, TheDiveStartsOnlyFromFlightIdleAirOrGrabAndTheAliasesShowTheirStates) {
+    TestBird b = bird(BirdParts::all());
+    Animation::Definition bundleDefinition;
+    bundleDefinition.bundle = FixedSymbol("birdWings");
+    Animation* bundle = AnimationManager::instance().create(FixedSymbol("birdWings"), bundleDefinition);
+    ASSERT_NE(bundle, nullptr);
+    const std::string dive = wingTrack(bundle, "nosedive")->name().c_str();
+    const std::string stun = wingTrack(bundle, "stunned")->name().c_str();
+    auto* controller = addTo<AnimationController>(b.node);
+    AnimationController::Def controllerDef;
+    controllerDef.bundleName = Symbol("birdWings");
+    controller->readDef(&controllerDef, true);
+    start(b);
+
+    const struct {
+        const char* from;
+        const char* to;
+        std::string plays;
+    } cases[] = {
+        {"fly", "nosedive", dive},
+        {"idleAir", "nosedive", dive},
+        {"grab", "nosedive", dive},
+        {"skydive", "nosedive", "stopped"},  // the running track goes on
+        {"idleGround", "nosedive", "stopped"},
+        {"fly", "skydive", dive},
+        {"idleAir", "skydive", dive},
+        {"nosedive", "skydive", "stopped"},  // the dive's own entry states still count
+        {"fly", "dead", stun},
+        {"swim", "dead", stun},
+        {"fly", "stunned", stun},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " to " + c.to);
+        b.machine->switchToState(Symbol(c.from));
+        b.wing->stop();
+        b.machine->switchToState(Symbol(c.to));
+        ASSERT_EQ(b.state(), c.to);
+        EXPECT_EQ(b.wing->playbackState == NodeAnimator::Playing ? b.wing->currentAnimationName().c_str() : "stopped",
+                  c.plays);
+    }
 }
 
 } // namespace
