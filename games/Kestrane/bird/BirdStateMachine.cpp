@@ -259,6 +259,9 @@ void BirdStateMachine::buildStates(AnimationState** made) {
     made[Dead]->addAnimationRedirect(made[Stunned], nullptr, nullptr);
 }
 
+// The transitions are numbered T1 to T66 in the order they are made. Each
+// is added to its origins at once, so every state tests its own in
+// increasing number, then its parent's.
 void BirdStateMachine::buildTransitions(AnimationState* const* st) {
 
     const Siblings& has = m_siblings;
