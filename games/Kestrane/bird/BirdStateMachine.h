@@ -25,17 +25,6 @@ public:
         bool isInGame = true;
     };
 
-    // The optional siblings found when the states were built.
-    struct Siblings {
-        bool grabber = false;
-        bool dash = false;
-        bool stunnable = false;
-        bool grabable = false;
-        bool riderGrabber = false;
-        bool flyToPosition = false;
-        bool brain = false;
-    };
-
     BirdStateMachine() : TUL::AnimationStateMachine(&s_componentType) {}
     ~BirdStateMachine() override;
 
@@ -54,8 +43,6 @@ public:
     // of the transitions ask it, so they hold the machine by its handle.
     bool nodeHasTags(TUL::u64 tags) const;
 
-    const Siblings& siblings() const { return m_siblings; }
-
     // Stored for the game (revival, respawn, the level's player set-up);
     // the machine itself never reads it.
     bool isInGame = true;
@@ -65,6 +52,17 @@ private:
     // that is not built.
     void buildStates(TUL::AnimationState** states);
     void buildTransitions(TUL::AnimationState* const* states);
+
+    // The optional siblings found when the states were built.
+    struct Siblings {
+        bool grabber = false;
+        bool dash = false;
+        bool stunnable = false;
+        bool grabable = false;
+        bool riderGrabber = false;
+        bool flyToPosition = false;
+        bool brain = false;
+    };
 
     Siblings m_siblings;
     bool m_built = false;
