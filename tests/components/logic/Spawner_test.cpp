@@ -49,6 +49,8 @@ protected:
         ActionManager::instance().clear();
         TaskManager::instance().clear();
         TaskManager::instance().update();
+        // The clock is this fixture's: a later test must not read it.
+        TaskManager::instance().setTimeSource(nullptr);
         Node::destroyAll();
         TemplateManager::instance().clear();
         CollisionWorldFixture::TearDown();
