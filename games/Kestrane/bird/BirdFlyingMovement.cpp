@@ -3,6 +3,7 @@
 #include "componentsystem/ComponentManager.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
+#include "core/properties/PropertyRegistrar.h"
 
 namespace TulvarGames {
 
@@ -18,6 +19,14 @@ void BirdFlyingMovement::registerProperties() {
     pm.registerProperty(new Property<BirdFlyingMovement, TUL::f32>(ValueType::F32, "BirdFlyingMovement", "maxGlideVelocity", "min=0", true, &BirdFlyingMovement::maxGlideVelocity, 80.0f));
     pm.registerProperty(new Property<Def, TUL::f32>(ValueType::F32, "BirdFlyingMovement::Def", "impulse", "min=0", true, &Def::impulse, 10.0f));
     pm.registerProperty(new Property<BirdFlyingMovement, TUL::f32>(ValueType::F32, "BirdFlyingMovement", "impulse", "min=0", true, &BirdFlyingMovement::impulse, 10.0f));
+    const PropertyRegistrar<BirdFlyingMovement> own{"BirdFlyingMovement"};
+    own.ro<bool, &BirdFlyingMovement::idleAirFlap>(ValueType::Bool, "idleAirFlap");
+    own.ro<bool, &BirdFlyingMovement::hasGlideVelocity>(ValueType::Bool, "hasGlideVelocity");
+}
+
+void BirdFlyingMovement::onInitStage(const Component::Def* def, u32 stage) {
+    Component::onInitStage(def, stage);
+    if (stage == 0) idleAirFlapOn = glideVelocityOn = false;
 }
 
 void BirdFlyingMovement::readDef(const Component::Def* def, bool reinit) {

@@ -16,6 +16,8 @@ void BirdFoldMovement::registerProperties() {
     pm.registerProperty(new Property<BirdFoldMovement, TUL::f32>(ValueType::F32, "BirdFoldMovement", "maxDropVelocity", "min=0", true, &BirdFoldMovement::maxDropVelocity, 120.0f));
     pm.registerProperty(new Property<Def, TUL::f32>(ValueType::F32, "BirdFoldMovement::Def", "dropAcceleration", "min=0", true, &Def::dropAcceleration, 30.0f));
     pm.registerProperty(new Property<BirdFoldMovement, TUL::f32>(ValueType::F32, "BirdFoldMovement", "dropAcceleration", "min=0", true, &BirdFoldMovement::dropAcceleration, 30.0f));
+    pm.registerProperty(new Property<Def, bool>(ValueType::Bool, "BirdFoldMovement::Def", "isAboveClouds", "", true, &Def::isAboveClouds, false));
+    pm.registerProperty(new Property<BirdFoldMovement, bool>(ValueType::Bool, "BirdFoldMovement", "isAboveClouds", "", true, &BirdFoldMovement::isAboveClouds, false));
 }
 
 void BirdFoldMovement::readDef(const Component::Def* def, bool reinit) {
@@ -24,6 +26,7 @@ void BirdFoldMovement::readDef(const Component::Def* def, bool reinit) {
     const Def& d = *static_cast<const Def*>(def);
     maxDropVelocity = d.maxDropVelocity;
     dropAcceleration = d.dropAcceleration;
+    isAboveClouds = d.isAboveClouds;
     afterRead();
     if (reinit) onInitStage(nullptr, 1);
 }
@@ -34,6 +37,7 @@ void BirdFoldMovement::writeDef(Component::Def* def) const {
     Def& d = *static_cast<Def*>(def);
     d.maxDropVelocity = maxDropVelocity;
     d.dropAcceleration = dropAcceleration;
+    d.isAboveClouds = isAboveClouds;
 }
 
 Component::Def* BirdFoldMovement::createDef() const {

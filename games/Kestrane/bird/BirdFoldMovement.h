@@ -2,7 +2,8 @@
 // STAND-IN for the bird's fold (dive) movement until the bird issues land
 // (type and property names kept): the two drop values that carrying scales,
 // each with the saved value it is scaled from. Reading a definition saves
-// the values.
+// the values. "isAboveClouds", which the sky-drop zones set, is kept in
+// the definition too.
 #include "componentsystem/Component.h"
 
 namespace TulvarGames {
@@ -13,6 +14,7 @@ public:
     struct Def : TUL::Component::Def {
         TUL::f32 maxDropVelocity = 120.0f;
         TUL::f32 dropAcceleration = 30.0f;
+        bool isAboveClouds = false;
     };
 
     BirdFoldMovement() : TUL::Component(&s_componentType) {}
@@ -34,6 +36,7 @@ private:
 public:
     TUL::f32 maxDropVelocity = 120.0f;
     TUL::f32 dropAcceleration = 30.0f;
+    bool isAboveClouds = false;
 };
 
 } // namespace TulvarGames

@@ -14,6 +14,8 @@ TUL_REGISTER_COMPONENT(Grabber, UpdatePhase::None)
 void Grabber::registerProperties() {
     PropertyManager::instance().registerProperty(new RoProperty<Grabber, bool, &Grabber::isGrabbing>(
         ValueType::Bool, "Grabber", "isGrabbing", " readonly=true ", false));
+    PropertyManager::instance().registerProperty(new RoProperty<Grabber, bool, &Grabber::hasTarget>(
+        ValueType::Bool, "Grabber", "hasTarget", " readonly=true ", false));
 }
 
 void Grabber::readDef(const Component::Def* def, bool reinit) {

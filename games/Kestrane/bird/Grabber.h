@@ -25,6 +25,8 @@ public:
     bool isGrabbing() const { return grabbing; }
     // The held node while it lives; null otherwise.
     TUL::Node* grabbedNode() const;
+    // Whether it holds a node that lives.
+    bool hasTarget() const { return grabbedNode() != nullptr; }
     // Holds the node (null: lets go).
     void hold(TUL::Node* node);
 

@@ -4,7 +4,7 @@
 
 #include "componentsystem/ComponentManager.h"
 #include "core/Node.h"
-#include "core/properties/PropertyManager.h"
+#include "core/properties/PropertyRegistrar.h"
 
 namespace TulvarGames {
 
@@ -12,7 +12,10 @@ using namespace TUL;
 
 TUL_REGISTER_COMPONENT(Grabable, UpdatePhase::None)
 
-void Grabable::registerProperties() {}
+void Grabable::registerProperties() {
+    const PropertyRegistrar<Grabable> own{"Grabable"};
+    own.ro<bool, &Grabable::isGrabbed>(ValueType::Bool, "isGrabbed");
+}
 
 void Grabable::readDef(const Component::Def* def, bool reinit) {
     if (!def) return;
@@ -40,6 +43,10 @@ bool Grabable::isGrabbedBy(const Node* grabber) const {
 
 void Grabable::addGrabber(const Node* grabber) {
     if (grabber && !isGrabbedBy(grabber)) holders.push_back(grabber->handle());
+}
+
+bool Grabable::isGrabbed() const {
+    return std::any_of(holders.begin(), holders.end(), [](PoolHandle holder) { return Node::get(holder) != nullptr; });
 }
 
 void Grabable::removeGrabber(const Node* grabber) {

@@ -27,6 +27,8 @@ public:
     bool isGrabbedBy(const TUL::Node* grabber) const;
     void addGrabber(const TUL::Node* grabber);
     void removeGrabber(const TUL::Node* grabber);
+    // Whether a holder that lives holds it.
+    bool isGrabbed() const;
 
     // The holders' node handles: a holder may die first.
     std::vector<TUL::PoolHandle> holders;

@@ -14,6 +14,11 @@ void Stunnable::registerProperties() {
     own.ro<bool, &Stunnable::isStunned>(ValueType::Bool, "stunned");
 }
 
+void Stunnable::onInitStage(const Component::Def* def, u32 stage) {
+    Component::onInitStage(def, stage);
+    if (stage == 0) stunned = false;
+}
+
 void Stunnable::readDef(const Component::Def* def, bool reinit) {
     if (!def) return;
     Component::readDef(def, false);

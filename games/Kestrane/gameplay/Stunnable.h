@@ -13,6 +13,9 @@ public:
 
     Stunnable() : TUL::Component(&s_componentType) {}
 
+    // Stage 0: not stunned (a pooled component may come back stunned).
+    void onInitStage(const TUL::Component::Def* def, TUL::u32 stage) override;
+
     void readDef(const TUL::Component::Def* def, bool reinit) override;
     TUL::Component::Def* createDef() const override;
     const TUL::Component::Def* defaultDef() const override;

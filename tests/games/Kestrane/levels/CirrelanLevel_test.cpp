@@ -216,7 +216,7 @@ TEST_F(CirrelanLevelTest, TheWindSoundsStartSilentAndFollowTheWindAndTheSpeed) {
     for (int frame = 0; frame < 60; ++frame) level->updateWindSounds(1.0f / 60.0f);
     EXPECT_FLOAT_EQ(0.3f, wind.ambientVolume);
     // Under water the speed does not count.
-    componentOn<Game::BirdStateMachine>(node("bird0"))->currentState = FixedSymbol("underWater");
+    componentOn<Game::BirdStateMachine>(node("bird0"))->switchToState(Symbol("underWater"));
     for (int frame = 0; frame < 120; ++frame) level->updateWindSounds(1.0f / 60.0f);
     EXPECT_FLOAT_EQ(0.0f, wind.flightVolume);
 }
