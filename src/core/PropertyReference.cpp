@@ -241,6 +241,7 @@ PropertyReference* PropertyReferenceManager::fileReference(PropertyReference* re
 void PropertyReferenceManager::releaseAll(FixedSymbol key) {
     Table* table = findTable(key);
     if (!table) return;
+    ++m_releaseCount;
     for (auto& entry : table->filed) delete entry.second;
     for (PropertyReference* reference : table->aside) delete reference;
     table->filed.clear();
@@ -248,6 +249,7 @@ void PropertyReferenceManager::releaseAll(FixedSymbol key) {
 }
 
 void PropertyReferenceManager::clear() {
+    ++m_releaseCount;
     for (auto& entry : tables) releaseAll(entry.first);
     tables.clear();
 }

@@ -113,6 +113,10 @@ public:
     void clear();
 
     bool hasTable(FixedSymbol key) const { return tables.count(key) != 0; }
+    // How many times references were deleted in bulk (releaseAll, clear).
+    // Holders that keep a reference across frames note it when they
+    // resolve and treat a reference as gone once it has moved on.
+    u64 releaseCount() const { return m_releaseCount; }
     // References owned under the key, filed or kept aside.
     u32 referenceCount(FixedSymbol key) const;
 
@@ -131,6 +135,7 @@ private:
     PropertyReference* shared(PropertyBase* property, Object* object, const std::string& name, FixedSymbol key);
 
     std::map<FixedSymbol, Table> tables;
+    u64 m_releaseCount = 0;
 };
 
 } // namespace TUL
