@@ -1,6 +1,7 @@
 // The activator, activation on events, the on/off switch, the object state
 // events and the counter, on the engine's task manager and a test clock.
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 #include "EventLogicTestSupport.h"
 #include "components/logic/ActivateOnEvent.h"
@@ -239,6 +240,20 @@ TEST_F(ActivationSwitchesTest, ANodeDestroyedBeforeTheEndOfTheFrameIsLeftAlone) 
     EXPECT_TRUE(fresh->isActive());
 }
 
+TEST_F(ActivationSwitchesTest, RenamingTheEventAfterStageThreeKeepsTheOldConnection) {
+    Node* root = make("world");
+    Node* node = make("vase", root);
+    DeactivateOnEvent* off = load<DeactivateOnEvent>(node, DeactivateOnEvent::Def());
+    startScene(root);
+    off->event = Symbol("crash");
+    send(root, "crash");
+    endFrame();
+    EXPECT_TRUE(node->isActive());
+    send(root, "die");
+    endFrame();
+    EXPECT_FALSE(node->isActive());
+}
+
 // ---- OnOff ---------------------------------------------------------------------------
 
 TEST_F(ActivationSwitchesTest, OnOffTogglesTheFirstSiblingOfExactlyTheTargetType) {
@@ -286,12 +301,13 @@ TEST_F(ActivationSwitchesTest, ObjectStateEventsAreTheNodesOwn) {
     ObjectStateEvent* state = load<ObjectStateEvent>(node, ObjectStateEvent::Def());
     load<ObjectStateEvent>(node, ObjectStateEvent::Def());
     record(node, "levelStarts", "starts");
+    record(node, "ownerLoaded", "loaded");
     startScene(other);
     startScene(node);
     EXPECT_EQ(starts->value(), 2u);
     EXPECT_EQ(elsewhere->value(), 0u);
-    ASSERT_EQ(sends.size(), 2u);
-    EXPECT_TRUE(sends[0].sender == state || sends[1].sender == state);
+    EXPECT_EQ(labels(), (std::vector<std::string>{"loaded", "loaded", "starts", "starts"}));
+    EXPECT_TRUE(sends[2].sender == state || sends[3].sender == state);
     sendGlobal("unloadLevel");
     EXPECT_EQ(unloads->value(), 2u);
     node->removeComponent(state, true);
