@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include "components/box2d/Box2dBody.h"
-#include "components/motion/Activator.h"
+#include "components/logic/Activator.h"
 #include "components/motion/MotionSupport.h"
 #include "components/motion/Path.h"
 #include "componentsystem/ComponentManager.h"

@@ -4,7 +4,7 @@
 #include <vector>
 #include "components/box2d/CollisionTestSupport.h"
 #include "components/box2d/FollowPath.h"
-#include "components/motion/Activator.h"
+#include "components/logic/Activator.h"
 #include "core/tasks/TaskManager.h"
 
 using namespace TUL;
