@@ -146,6 +146,33 @@ TEST_F(UniqueObjectStampTest, APastedCopyGetsANewIdentity) {
     EXPECT_EQ(copy->originalPath, FixedSymbol("released"));
 }
 
+TEST_F(UniqueObjectStampTest, ATemplateInstanceMarksItsStampedIdentityAsItsOwn) {
+    TemplateManager::instance().clear();
+    TiXmlDocument templates;
+    templates.Parse("<root><node templateName=\"Jar\"><UniqueObject /></node></root>");
+    ASSERT_FALSE(templates.Error());
+    TemplateManager::instance().load(templates.RootElement()->FirstChildElement(), Symbol("level"));
+    Node* jar = Node::createFromTemplate("Jar", "jar", Symbol());
+    ASSERT_NE(jar, nullptr);
+    UniqueObject* unique = jar->getComponent<UniqueObject>();
+    ASSERT_NE(unique, nullptr);
+    EXPECT_EQ(unique->originalPath, FixedSymbol("jar"));
+    EXPECT_EQ(unique->originalLevel, FixedSymbol("Level.meadow"));
+    EXPECT_EQ(unique->identity().templateName, FixedSymbol("Jar"));
+    ASSERT_NE(unique->ownDef(), nullptr);
+    EXPECT_TRUE(overridden(unique, "originalPath"));
+    EXPECT_TRUE(overridden(unique, "originalLevel"));
+    TiXmlDocument out;
+    jar->save(&out, false, false);
+    TiXmlPrinter printer;
+    out.Accept(&printer);
+    const std::string saved = printer.CStr();
+    EXPECT_NE(saved.find("originalPath=\"jar\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("originalLevel=\"Level.meadow\""), std::string::npos) << saved;
+    Node::destroyAll();
+    TemplateManager::instance().clear();
+}
+
 TEST_F(UniqueObjectStampTest, TwoObjectsOfOneTemplateOrOnePathInTwoLevelsAreDifferent) {
     UniqueObject* a = uniqueChild("a", UniqueObject::Def());
     UniqueObject* b = uniqueChild("b", UniqueObject::Def());
