@@ -23,6 +23,7 @@ const char* const kDispensedTemplates = R"(<root>
 	<node templateName="Relic"><UniqueObject /></node>
 	<node templateName="Boulder"><Box2dBody /><UniqueObject /></node>
 	<node templateName="Plain" />
+	<node templateName="Announced"><UniqueObject /><EventMux event="dispensed" sendEvents=".dispensedSeen" /></node>
 </root>)";
 
 class UniqueObjectEventsTest : public KestraneTest::ProgressFixture {
@@ -215,6 +216,21 @@ TEST_F(UniqueObjectEventsTest, ABodyIsTeleportedAPlainNodePlacedAndAUsersNodeJoi
     // "dispensed" goes out on the new node, not on the dispenser's.
     EXPECT_TRUE(announced.payloads.empty());
     EXPECT_EQ(dispenser->count(), 0u);
+}
+
+TEST_F(UniqueObjectEventsTest, DispensedGoesOutOnTheNewNodeWithTheDispensersNode) {
+    UniqueObjectManager::instance().consume(identity("K.a", "relic", "Announced"));
+    Node* dispenserNode = nodeAt("dispenser", V2f(0.0f, 0.0f));
+    DispenseUniqueObjectOnEvent::Def def;
+    def.templateName = Symbol("Announced");
+    auto* dispenser = attach<DispenseUniqueObjectOnEvent>(dispenserNode, def);
+    // The template's own router passes the event on as a global one.
+    Heard& seen = listen(nullptr, ".dispensedSeen");
+    dispenser->dispense();
+    ASSERT_NE(Node::lookup(Symbol("relic")), nullptr);
+    EXPECT_EQ(seen.payloads, (std::vector<void*>{dispenserNode}));
+    dispenser->dispense();
+    EXPECT_EQ(seen.payloads.size(), 1u);
 }
 
 TEST_F(UniqueObjectEventsTest, HardModePurgeForgetsCollectedObjectsAndOtherwiseNothing) {
