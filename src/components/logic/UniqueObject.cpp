@@ -2,9 +2,11 @@
 
 #include "componentsystem/ComponentManager.h"
 #include "core/Node.h"
+#include "core/SavegameManager.h"
+#include "core/SceneState.h"
+#include "core/TemplateManager.h"
 #include "core/UniqueObjectManager.h"
 #include "core/gameManagement/GameStateManager.h"
-#include "core/gameManagement/LevelState.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
 
@@ -14,28 +16,75 @@ TUL_REGISTER_COMPONENT(UniqueObject, UpdatePhase::None)
 
 void UniqueObject::registerProperties() {
     PropertyManager& pm = PropertyManager::instance();
-    pm.registerProperty(new Property<Def, FixedSymbol>(ValueType::FixedSymbolName, "UniqueObject::Def", "originalLevel",
-                                                       "", true, &Def::originalLevel, FixedSymbol()));
     pm.registerProperty(new Property<Def, FixedSymbol>(ValueType::FixedSymbolName, "UniqueObject::Def", "originalPath",
                                                        "", true, &Def::originalPath, FixedSymbol()));
-    pm.registerProperty(new Property<UniqueObject, FixedSymbol>(ValueType::FixedSymbolName, "UniqueObject",
-                                                                "originalLevel", "", true,
-                                                                &UniqueObject::originalLevel, FixedSymbol()));
-    pm.registerProperty(new Property<UniqueObject, FixedSymbol>(ValueType::FixedSymbolName, "UniqueObject",
-                                                                "originalPath", "", true, &UniqueObject::originalPath,
-                                                                FixedSymbol()));
+    pm.registerProperty(new Property<Def, FixedSymbol>(ValueType::FixedSymbolName, "UniqueObject::Def", "originalLevel",
+                                                       "", true, &Def::originalLevel, FixedSymbol()));
+    pm.registerProperty(
+        new RwProperty<UniqueObject, FixedSymbol, &UniqueObject::getOriginalPath, &UniqueObject::setOriginalPath>(
+            ValueType::FixedSymbolName, "UniqueObject", "originalPath", "", true, FixedSymbol()));
+    pm.registerProperty(
+        new RwProperty<UniqueObject, FixedSymbol, &UniqueObject::getOriginalLevel, &UniqueObject::setOriginalLevel>(
+            ValueType::FixedSymbolName, "UniqueObject", "originalLevel", "", true, FixedSymbol()));
 }
+
+namespace {
+
+void markOverridden(const Component* component, const char* property) {
+    if (const PropertyBase* found = PropertyManager::instance().findProperty("UniqueObject::Def", property))
+        TemplateManager::instance().setOverridden(component, found, true);
+}
+
+} // namespace
 
 void UniqueObject::onInitStage(const Component::Def* def, u32 stage) {
     Component::onInitStage(def, stage);
+    if (stage == 0) {
+        m_connections.forget();
+        templateName = FixedSymbol();
+    }
     if (stage != 2 || !m_node)
         return;
     m_node->setPersistent(true);
-    if (!originalPath.empty())
+    templateName = FixedSymbol(m_node->templateName().c_str());
+    if (originalPath.empty()) {
+        stampIdentity();
+    } else if (SavegameManager::instance().currentUser().empty() &&
+               SceneState::loadState() <= SceneState::Starting) {
+        // Opened for editing: the node may have been renamed since it was
+        // placed, and the level file should carry where it is now.
+        originalPath = FixedSymbol(m_node->fullName().c_str());
+        writeOwnPath();
+    }
+    if (Node* root = m_node->root())
+        m_connections.connect(0, root, Symbol("pasted"), this, &UniqueObject::onPasted);
+}
+
+void UniqueObject::release() {
+    Component::release();
+    // The base has disconnected every slot of the component.
+    m_connections.forget();
+}
+
+void UniqueObject::onPasted(void* listener, void*) { static_cast<UniqueObject*>(listener)->stampIdentity(); }
+
+void UniqueObject::stampIdentity() {
+    if (!m_node)
         return;
     originalPath = FixedSymbol(m_node->fullName().c_str());
-    if (const LevelState* level = GameStateManager::instance().currentLevelState())
-        originalLevel = level->name;
+    originalLevel = FixedSymbol(GameStateManager::instance().stateMachine().getCurrentStateName().c_str());
+    writeOwnPath();
+    if (auto* own = static_cast<Def*>(ownDef())) {
+        own->originalLevel = originalLevel;
+        markOverridden(this, "originalLevel");
+    }
+}
+
+void UniqueObject::writeOwnPath() {
+    if (auto* own = static_cast<Def*>(ownDef())) {
+        own->originalPath = originalPath;
+        markOverridden(this, "originalPath");
+    }
 }
 
 void UniqueObject::readDef(const Component::Def* def, bool reinit) {
@@ -43,8 +92,8 @@ void UniqueObject::readDef(const Component::Def* def, bool reinit) {
         return;
     Component::readDef(def, false);
     const auto* own = static_cast<const Def*>(def);
-    originalLevel = own->originalLevel;
     originalPath = own->originalPath;
+    originalLevel = own->originalLevel;
     if (reinit)
         onInitStage(nullptr, 1);
 }
@@ -54,8 +103,8 @@ void UniqueObject::writeDef(Component::Def* def) const {
         return;
     Component::writeDef(def);
     auto* own = static_cast<Def*>(def);
-    own->originalLevel = originalLevel;
     own->originalPath = originalPath;
+    own->originalLevel = originalLevel;
 }
 
 Component::Def* UniqueObject::createDef() const {
@@ -73,8 +122,9 @@ UniqueObjectIdentity UniqueObject::identity() const {
     UniqueObjectIdentity identity;
     identity.levelName = originalLevel;
     identity.path = originalPath;
-    if (m_node)
-        identity.templateName = FixedSymbol(m_node->templateName());
+    identity.templateName = templateName;
+    if (identity.templateName.empty() && m_node)
+        identity.templateName = FixedSymbol(m_node->templateName().c_str());
     return identity;
 }
 

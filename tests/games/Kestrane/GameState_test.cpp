@@ -65,6 +65,27 @@ protected:
         node->setPosition(position);
         return node;
     }
+    // A sliver container of capacity 3 at the position whose records hold
+    // `filed` slivers.
+    static Game::SliverContainer* sliverContainer(const char* name, V2f position, TUL::u32 filed) {
+        Node* node = nodeAt(name, position);
+        auto* unique = add<TUL::UniqueObject>(node);
+        TUL::UniqueObject::Def identityDef;
+        identityDef.originalPath = TUL::FixedSymbol(name);
+        identityDef.originalLevel = TUL::FixedSymbol("K.a");
+        unique->readDef(&identityDef, true);
+        auto* container = add<Game::SliverContainer>(node);
+        Game::SliverContainer::Def def;
+        def.templateName = Symbol("sliver");
+        def.capacity = 3;
+        container->readDef(&def, true);
+        node->raiseComponentStage(unique);
+        node->raiseComponentStage(container);
+        for (TUL::u32 i = 0; i < filed; ++i)
+            TUL::UniqueObjectManager::instance().storeInContainer(
+                unique->identity(), identity("K.a", ("sliver" + std::to_string(i)).c_str(), "sliver"));
+        return container;
+    }
     // The player's bird in slot 0, filed and assigned to player 0.
     static Node* playerAt(V2f position) {
         Node* node = nodeAt("bird", position);
@@ -418,13 +439,11 @@ TEST_F(GameStateTest, TheSliverFliesTowardTheNearestShardOrAContainerThatTakesIt
     auto near = [](V2f a, V2f b) { return std::fabs(a.x - b.x) < 1e-6f && std::fabs(a.y - b.y) < 1e-6f; };
     // Containers: the nearest is full and has no active "pulse"; the next
     // takes more.
-    auto* full = add<Game::SliverContainer>(nodeAt("full", V2f(1.0f, 2.0f)));
-    full->capacity = 3;
-    full->storedCount = 3;
+    auto* full = sliverContainer("full", V2f(1.0f, 2.0f), 3);
     Node* pulse = Node::create("pulse", Symbol("level"));
     full->getNode()->addChild(pulse->handle());
     pulse->setActive(false);
-    add<Game::SliverContainer>(nodeAt("open", V2f(1.0f, -9.0f)))->storedCount = 2;
+    sliverContainer("open", V2f(1.0f, -9.0f), 2);
     EXPECT_TRUE(near(V2f(0.0f, -1.0f), Game::sliverDirection()));
     pulse->setActive(true);
     EXPECT_TRUE(near(V2f(0.0f, 1.0f), Game::sliverDirection()));
