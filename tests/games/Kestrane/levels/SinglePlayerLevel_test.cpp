@@ -102,7 +102,8 @@ protected:
         TUL::SavegameManager::instance().user = FixedSymbol();
         put("data/Kestrane/environments/player_hoopoe.objects.xml", hoopoe);
         const std::string start = "\t<node name=\"player1startPosition\" position=\"30.0 40.0\" />\n";
-        const std::string gate = "\t<node name=\"gate\" position=\"-60.0 10.0\" />\n";
+        const std::string gate = "\t<node name=\"gate\" position=\"-60.0 10.0\" />\n"
+                                 "\t<node name=\"player0startPosition\" position=\"-5.0 6.0\" />\n";
         const std::string crate =
             "\t<node name=\"crate\" position=\"900.0 900.0\">\n"
             "\t\t<UniqueObject /><Box2dBody gravityScale=\"0.0\" />\n"
@@ -563,6 +564,20 @@ TEST_F(SinglePlayerLevelTest, ThePlayersForceFieldStoreTakesTheSavedIncals) {
         static_cast<TUL::u16>(TUL::StoreBool::s_componentType.id), false, Symbol::find("hasForceField"), false, false));
     ASSERT_NE(nullptr, store);
     EXPECT_TRUE(store->value);
+}
+
+
+TEST_F(SinglePlayerLevelTest, TheCharacterAcquiresTheStartPositionTheLevelNamesOnlyWithAPlayer) {
+    startGame();
+    playerBody()->teleport(V2f(100.0f, 100.0f));
+    EXPECT_TRUE(player()->callComponentCallback("PlayableCharacter", "acquireStartPosition"));
+    // Player 0 plays on device 0: "player0startPosition".
+    EXPECT_TRUE(near(V2f(-5.0f, 6.0f), playerBody()->position()));
+    playerBody()->teleport(V2f(100.0f, 100.0f));
+    Game::playerSlots[0].playerIndex = -1;
+    EXPECT_FALSE(componentOn<Game::PlayableCharacter>(player())->hasPlayer());
+    player()->callComponentCallback("PlayableCharacter", "acquireStartPosition");
+    EXPECT_TRUE(near(V2f(100.0f, 100.0f), playerBody()->position()));
 }
 
 } // namespace

@@ -36,7 +36,6 @@ protected:
         SceneState::setLoadState(SceneState::Running);
         Game::initGameState();
         m_now = 0.0;
-        TaskManager::instance().init(64);
         TaskManager::instance().setTimeSource([this] { return m_now; });
         TemplateManager::instance().clear();
         loadTemplate("<node templateName=\"sliverIndicatorParticles\">"
