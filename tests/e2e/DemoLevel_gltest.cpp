@@ -209,7 +209,7 @@ public:
             if (!window) window = KestraneTest::findNewWindow(display, windowTitle, windowsBefore);
             const std::string text = readAll(logPath());
             const std::size_t took = text.find("\n------------- Loading took ");
-            loaded = text.find("\n0: Loading level Level.demo of kind Level\n") != std::string::npos &&
+            loaded = text.find("\n0: Loading level Singleplayer.demo of kind Singleplayer\n") != std::string::npos &&
                      took != std::string::npos;
             shown = loaded && text.find(KestraneTest::levelShownLine, took) != std::string::npos;
             if (!window || !shown) std::this_thread::sleep_for(std::chrono::milliseconds(100));
