@@ -136,8 +136,15 @@ protected:
 TEST_F(ConfigurablePlayerInputTest, SpaceFlapsTheFrameAfterItGoesDownWithOnePress) {
     makePlayer();
     frame();
-    input.setKeyState(Key::SPACE, true);
+    // The window reports the key in frame N; the mapping sees it in N + 1.
+    sf::Event press{};
+    press.type = sf::Event::KeyPressed;
+    press.key.code = sf::Keyboard::Space;
+    window.events.push_back(press);
+    frame();
+    EXPECT_TRUE(input.isKeyDown(Key::SPACE));
     EXPECT_FALSE(pilot->isFlapping());
+    EXPECT_TRUE(events.lines.empty());
     frame();
     EXPECT_TRUE(pilot->isFlapping());
     frame();
