@@ -6,6 +6,7 @@
 #include "Kestrane/levels/CreditsLevel.h"
 #include "Kestrane/levels/ExperimentalLevel.h"
 #include "Kestrane/levels/GameLevel.h"
+#include "Kestrane/levels/SinglePlayerLevel.h"
 #include "core/gameManagement/GameStateManager.h"
 #include "core/gameManagement/LevelState.h"
 #include "core/properties/SubsystemEnums.h"
@@ -34,9 +35,7 @@ TUL::LevelState* DefaultGame::createLevelState(TUL::FixedSymbol name, TUL::Fixed
     const std::vector<TUL::FixedSymbol> environments =
         TUL::GameStateManager::instance().getEnvironmentsOfKey(levelKey);
     // The kinds are compared by identity. "Experiment" and "GameLevel" are
-    // no predefined names: they are interned here, on each call. The state
-    // class of "Singleplayer" comes with the single-player level; until then
-    // that kind gets none.
+    // no predefined names: they are interned here, on each call.
     TUL::LevelState* state = nullptr;
     if (kind.empty()) {
         state = nullptr;
@@ -45,7 +44,7 @@ TUL::LevelState* DefaultGame::createLevelState(TUL::FixedSymbol name, TUL::Fixed
     } else if (kind == TUL::Sym::Level) {
         state = new TUL::LevelState(TUL::Symbol(), TUL::Sym::Level, environments);
     } else if (kind == GameSym::Singleplayer) {
-        state = nullptr;
+        state = new SinglePlayerLevel(environments);
     } else if (kind == TUL::FixedSymbol("Experiment")) {
         state = new ExperimentalLevel(environments);
     } else if (kind == TUL::FixedSymbol("GameLevel")) {

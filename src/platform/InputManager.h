@@ -91,6 +91,8 @@ public:
     void warpMouse(V2i position);
     void setMouseCaptured(bool captured);
     bool isMouseCaptured() const { return mouseCaptured; }
+    // False from the window's report that the pointer left it until it enters again.
+    bool isMouseInWindow() const { return mouseInWindow; }
     bool isCaptureActive() const;
     void setCursorHidden(bool hidden);
     void refreshCursor();

@@ -476,7 +476,7 @@ TEST(DemoData, TheMasterPackagesLevelsAreDescribed) {
     TiXmlDocument package;
     ASSERT_TRUE(load(package, gameFolder + "packages/master.package.xml"));
     const TiXmlElement* root = package.RootElement();
-    EXPECT_EQ("Level", attribute(root, "startKind"));
+    EXPECT_EQ("Singleplayer", attribute(root, "startKind"));
     EXPECT_EQ("demo", attribute(root, "startLevel"));
     const std::string levels = attribute(root, "levels");
     ASSERT_FALSE(levels.empty());
@@ -490,10 +490,16 @@ TEST(DemoData, TheMasterPackagesLevelsAreDescribed) {
         SCOPED_TRACE(level);
         TiXmlDocument description;
         ASSERT_TRUE(load(description, gameFolder + "levels/" + level + ".desc.xml"));
-        EXPECT_EQ("Level", attribute(description.RootElement()->FirstChildElement("kind"), "value"));
+        EXPECT_EQ("Singleplayer", attribute(description.RootElement()->FirstChildElement("kind"), "value"));
         const std::string envs = attribute(description.RootElement()->FirstChildElement("envs"), "value");
         EXPECT_FALSE(envs.empty());
-        EXPECT_TRUE(exists(gameFolder + "environments/" + envs + ".objects.xml")) << envs;
+        // The single-player level adds the player bird's environment.
+        for (std::string rest = envs + ",player_hoopoe"; !rest.empty();) {
+            const std::size_t comma = rest.find(',');
+            const std::string env = rest.substr(0, comma);
+            rest = comma == std::string::npos ? "" : rest.substr(comma + 1);
+            EXPECT_TRUE(exists(gameFolder + "environments/" + env + ".objects.xml")) << env;
+        }
         EXPECT_TRUE(exists(gameFolder + "levels/" + level + ".objects.xml"));
     }
 }

@@ -170,7 +170,8 @@ bool near(const Colour& c, const Colour& expected, double tolerance) {
 }
 
 // One run of the program on the demo level: started with a fresh home
-// folder (and the settings file given, if any), the window found, the level
+// folder (and a settings file: the settings given, if any, and the one that
+// keeps the game running without the input focus), the window found, the level
 // loaded and its first frames presented (the program logs that), the screen
 // captured; then the window closed the way a window manager does.
 class DemoRun {
@@ -190,11 +191,16 @@ public:
         if (!displayName || !*displayName) return "no display (run under Xvfb)";
         display = XOpenDisplay(nullptr);
         if (!display) return std::string("can't open the display ") + displayName;
-        if (!options.empty()) {
-            const std::string folder = home.path() + ".wings-of-kestrane/";
-            mkdir(folder.c_str(), 0755);
-            KestraneTest::writeAll(folder + "Options.xml", options);
-        }
+        // No window manager runs under Xvfb: the window loses the input
+        // focus as it maps, which pauses the level and slides its main menu
+        // over the picture. The player's setting for that keeps it running.
+        const std::string keepRunning = "\t<editor>\n\t\t<ignoreLostFocus value=\"true\" />\n\t</editor>\n";
+        std::string settings = options.empty() ? "<root>\n</root>\n" : options;
+        const std::size_t body = settings.find("<root>\n");
+        if (body != std::string::npos) settings.insert(body + 7, keepRunning);
+        const std::string folder = home.path() + ".wings-of-kestrane/";
+        mkdir(folder.c_str(), 0755);
+        KestraneTest::writeAll(folder + "Options.xml", settings);
         const std::vector<Window> windowsBefore = KestraneTest::windowsTitled(display, windowTitle);
         pid = startProgram(home.path());
         if (pid <= 0) return "the program did not start";
@@ -209,7 +215,7 @@ public:
             if (!window) window = KestraneTest::findNewWindow(display, windowTitle, windowsBefore);
             const std::string text = readAll(logPath());
             const std::size_t took = text.find("\n------------- Loading took ");
-            loaded = text.find("\n0: Loading level Level.demo of kind Level\n") != std::string::npos &&
+            loaded = text.find("\n0: Loading level Singleplayer.demo of kind Singleplayer\n") != std::string::npos &&
                      took != std::string::npos;
             shown = loaded && text.find(KestraneTest::levelShownLine, took) != std::string::npos;
             if (!window || !shown) std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -150,7 +150,7 @@ TEST(Program, StartsRunsFramesAndStopsWhenItsWindowIsClosed) {
 
     // The bundled level was registered and loaded, and the game's own data
     // came through untouched.
-    for (const char* line : {"\nRegistering level Level.demo\n", "\n0: Loading level Level.demo of kind Level\n",
+    for (const char* line : {"\nRegistering level Singleplayer.demo\n", "\n0: Loading level Singleplayer.demo of kind Singleplayer\n",
                              "\n------------- Loading took "})
         EXPECT_NE(log.find(line), std::string::npos) << "no '" << line << "' in the log";
     EXPECT_EQ(access((folder + "packages.xml").c_str(), R_OK), 0) << "no packages.xml in " << folder;

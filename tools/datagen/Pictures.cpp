@@ -122,4 +122,49 @@ Image ground() {
     return image;
 }
 
+// An oval body with a striped wing, a crest and a long thin bill, on a
+// clear background; each part is an ellipse (or a wedge) tested per pixel
+// with a soft edge, so the picture has no jagged rim when it is scaled.
+Image hoopoe() {
+    const int size = 64;
+    Image image(size, size, 4, Rgba{0, 0, 0, 0});
+    // Coverage of an ellipse at (cx, cy) with radii (rx, ry), one pixel soft.
+    auto ellipse = [](double x, double y, double cx, double cy, double rx, double ry) {
+        const double d = std::hypot((x - cx) / rx, (y - cy) / ry);
+        return std::clamp((1.0 - d) * std::min(rx, ry) + 0.5, 0.0, 1.0);
+    };
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const double px = x + 0.5, py = y + 0.5;
+            auto paint = [&](Rgba colour, double coverage) {
+                if (coverage <= 0.0) return;
+                image.blend(x, y, Rgba{colour.r, colour.g, colour.b,
+                                       static_cast<std::uint8_t>(std::lround(colour.a * coverage))});
+            };
+            // Tail, body and head.
+            paint(Palette::birdWing, ellipse(px, py, 12.0, 36.0, 9.0, 4.0));
+            paint(Palette::birdBody, ellipse(px, py, 30.0, 36.0, 16.0, 11.0));
+            paint(Palette::birdBody, ellipse(px, py, 45.0, 26.0, 8.0, 7.0));
+            // The crest: a fan of three feathers with dark tips.
+            for (int f = 0; f < 3; ++f) {
+                const double cx = 38.0 + f * 4.0, cy = 15.0 - (f == 1 ? 2.0 : 0.0);
+                paint(Palette::birdBody, ellipse(px, py, cx, cy, 2.2, 6.0));
+                paint(Palette::birdWing, ellipse(px, py, cx, cy - 5.0, 2.0, 1.6));
+            }
+            // The bill: a thin wedge from the head to the right.
+            if (px > 51.0 && px < 62.0) {
+                const double half = 1.6 * (62.0 - px) / 11.0 + 0.3;
+                const double centre = 27.0 + (px - 51.0) * 0.25;
+                paint(Palette::birdWing, std::clamp(half - std::fabs(py - centre) + 0.5, 0.0, 1.0));
+            }
+            // The wing, dark with pale bands.
+            const double wing = ellipse(px, py, 27.0, 35.0, 12.0, 6.5);
+            const bool band = static_cast<int>(std::floor((px - 15.0) / 4.0)) % 2 == 0;
+            paint(band ? Palette::birdStripe : Palette::birdWing, wing);
+            // The eye.
+            paint(Palette::birdWing, ellipse(px, py, 47.0, 24.0, 1.4, 1.4));
+        }
+    return image;
+}
+
 } // namespace DataGen

@@ -15,6 +15,9 @@ inline constexpr Rgba sunCore{255, 248, 226, 255};
 inline constexpr Rgba sunGlow{255, 236, 190, 255};
 inline constexpr Rgba cloudTop{252, 252, 255, 255};
 inline constexpr Rgba cloudShade{214, 220, 232, 255};
+inline constexpr Rgba birdBody{226, 150, 92, 255};
+inline constexpr Rgba birdWing{40, 32, 30, 255};
+inline constexpr Rgba birdStripe{246, 240, 228, 255};
 } // namespace Palette
 
 Image defaultTexture();
@@ -26,6 +29,8 @@ Image sun();
 Image clouds();
 Image farHills();
 Image ground();
+// The player's bird, seen from the side, facing right: 64 x 64 RGBA.
+Image hoopoe();
 // 512 x 256 RGBA with every region the editor cuts from it.
 Image editorSkin();
 

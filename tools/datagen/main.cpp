@@ -71,5 +71,6 @@ int main(int argc, char** argv) {
     ok = ok && DataGen::writePng(gameTextures + "clouds.png", DataGen::clouds());
     ok = ok && DataGen::writePng(gameTextures + "hills.png", DataGen::farHills());
     ok = ok && DataGen::writePng(gameTextures + "ground.png", DataGen::ground());
+    ok = ok && DataGen::writePng(gameTextures + "hoopoe.png", DataGen::hoopoe());
     return ok ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 #include "Kestrane/bird/Grabber.h"
 
+#include "Kestrane/environment/Grabable.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/Node.h"
 #include "core/properties/Property.h"
@@ -42,6 +43,14 @@ Node* Grabber::grabbedNode() const { return target.isNull() ? nullptr : Node::ge
 void Grabber::hold(Node* node) {
     target = node ? node->handle() : PoolHandle();
     grabbing = node != nullptr;
+}
+
+void Grabber::grab(Grabable* grabable, i32 value0, i32 value1) {
+    if (!grabable || !grabable->getNode()) return;
+    hold(grabable->getNode());
+    grabValues[0] = value0;
+    grabValues[1] = value1;
+    if (m_node) grabable->addGrabber(m_node);
 }
 
 } // namespace TulvarGames

@@ -11,6 +11,8 @@ class Node;
 
 namespace TulvarGames {
 
+class Grabable;
+
 class Grabber : public TUL::Component {
     TUL_COMPONENT(Grabber, TUL::Component)
 public:
@@ -29,10 +31,14 @@ public:
     bool hasTarget() const { return grabbedNode() != nullptr; }
     // Holds the node (null: lets go).
     void hold(TUL::Node* node);
+    // Grabs the object with the two grab values (a carried object arrives
+    // held): the object's node is held and the grabbable knows its holder.
+    void grab(Grabable* target, TUL::i32 value0, TUL::i32 value1);
 
     bool grabbing = false;
     // A handle: the held node may die first.
     TUL::PoolHandle target;
+    TUL::i32 grabValues[2] = {0, 0};
 };
 
 } // namespace TulvarGames

@@ -12,6 +12,7 @@
 #include "Kestrane/levels/CreditsLevel.h"
 #include "Kestrane/levels/ExperimentalLevel.h"
 #include "Kestrane/levels/GameLevel.h"
+#include "Kestrane/levels/SinglePlayerLevel.h"
 #include "componentsystem/StartupCallbacks.h"
 #include "core/EngineServices.h"
 #include "core/Tulvar.h"
@@ -151,12 +152,11 @@ TEST_F(LevelFactoryTest, BuildsAStatePerKnownKindNamedAsAskedWithItsEnvironments
         std::vector<FixedSymbol> environments;
     };
     const std::vector<FixedSymbol> forest = {FixedSymbol("sky"), FixedSymbol("trees")};
-    // "Singleplayer" gets its state with the single-player level.
     const Row rows[] = {
         {"Level", "forest", &typeid(TUL::LevelState), "Level", forest},
         {"Level", "", &typeid(TUL::LevelState), "Level", {}},
         {"Credits", "forest", &typeid(TulvarGames::CreditsLevel), "Credits", forest},
-        {"Singleplayer", "forest", nullptr, nullptr, {}},
+        {"Singleplayer", "forest", &typeid(TulvarGames::SinglePlayerLevel), "Singleplayer", forest},
         {"Experiment", "", &typeid(TulvarGames::ExperimentalLevel), "Experiment", {}},
         {"GameLevel", "forest", &typeid(TulvarGames::GameLevel), "GameLevel", forest},
         {"BrightnessConfiguration", "", nullptr, nullptr, {}},

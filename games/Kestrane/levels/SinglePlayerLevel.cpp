@@ -1,0 +1,403 @@
+#include "Kestrane/levels/SinglePlayerLevel.h"
+
+#include <algorithm>
+#include <cstdio>
+#include "Kestrane/GameState.h"
+#include "Kestrane/bird/Grabber.h"
+#include "Kestrane/collectibles/Shard.h"
+#include "Kestrane/environment/Grabable.h"
+#include "Kestrane/gameplay/Health.h"
+#include "Kestrane/player/PlayableCharacter.h"
+#include "componentsystem/ComponentManager.h"
+#include "components/ai/PilotBase.h"
+#include "components/box2d/Box2dBody.h"
+#include "components/logic/StoreBool.h"
+#include "components/logic/UniqueObject.h"
+#include "components/rendering/BitmapFontLabel.h"
+#include "core/ConfigurationManager.h"
+#include "core/EventManager.h"
+#include "core/Node.h"
+#include "core/SavegameManager.h"
+#include "core/Tulvar.h"
+#include "core/UniqueObjectManager.h"
+#include "core/gameManagement/GameStateManager.h"
+#include "core/tasks/Task.h"
+#include "core/tasks/TaskManager.h"
+#include "networking/SteamClient.h"
+#include "platform/Logger.h"
+
+namespace TulvarGames {
+
+using namespace TUL;
+
+namespace {
+
+// The game's "Tags" bit named "creature".
+constexpr u64 creatureTag = u64(1) << 13;
+
+const char* const globalEvents[] = {"pedestalFull", "mergeFinished", "areaFinished", "pedestalActive",
+                                    "pedestalInactive", "death", "playerRevived", "oneLifeUp"};
+
+template <class C> C* componentOf(const Node* node) {
+    if (!node) return nullptr;
+    return static_cast<C*>(
+        node->findComponent(static_cast<u16>(C::s_componentType.id), true, Symbol(), false, false));
+}
+
+bool savingEnabled() { return !SavegameManager::instance().currentUser().empty(); }
+
+bool hardMode() {
+    ConfigurationManager& config = ConfigurationManager::instance();
+    return config.getValueText(config.findValue("hardMode", "progress")) == "true";
+}
+
+void unlockOnce(const char* name) {
+    const FixedSymbol achievement(name);
+    if (!SteamClient::isAchievementUnlocked(achievement)) SteamClient::unlockAchievement(achievement);
+}
+
+void scheduleNow(TaskBase* task) { TaskManager::instance().schedule(task->handle(), true, false, 0.0f); }
+
+void setLabelText(Node* node, const std::string& text) {
+    if (auto* label = componentOf<BitmapFontLabel>(node)) label->setText(text);
+}
+
+std::string number(i64 value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
+    return text;
+}
+
+} // namespace
+
+SinglePlayerLevel::SinglePlayerLevel(const std::vector<FixedSymbol>& environments) : CirrelanLevel(environments) {
+    kind = FixedSymbol("Singleplayer");
+}
+
+SinglePlayerLevel::~SinglePlayerLevel() { disconnectAll(); }
+
+void SinglePlayerLevel::connectGlobal(const char* name, EventHandler handler) {
+    EventManager& events = EventManager::instance();
+    Event* event = events.getEvent(Symbol(name));
+    if (!event || event->isConnected(this)) return;
+    event->connect(this, handler);
+    events.addListener(this, event);
+    connected.push_back(name);
+}
+
+void SinglePlayerLevel::connectNode(Node* node, const char* name, EventHandler handler) {
+    EventManager& events = EventManager::instance();
+    const Symbol key = EventManager::eventKey(node, name);
+    Event* event = key ? events.getEvent(key) : nullptr;
+    if (!event || event->isConnected(this)) return;
+    event->connect(this, handler);
+    events.addListener(this, event);
+    connected.push_back(key.c_str());
+}
+
+void SinglePlayerLevel::disconnectAll() {
+    EventManager& events = EventManager::instance();
+    for (const std::string& text : connected) {
+        const Symbol key = Symbol::find(text.c_str());
+        Event* event = key ? events.findEvent(key) : nullptr;
+        if (!event || !event->isConnected(this)) continue;
+        event->disconnect(this);
+        events.forgetListener(this, event);
+    }
+    connected.clear();
+}
+
+void SinglePlayerLevel::reportMissing(const std::string& what) {
+    if (reported.insert(what).second)
+        TUL_LOG_ERROR("level %s has no %s: that part of the HUD is left out", levelName.c_str(), what.c_str());
+}
+
+Node* SinglePlayerLevel::playerWithBody(Box2dBody** body) {
+    const PlayableCharacter* character = playerInSlot(0);
+    Node* node = character ? character->getNode() : nullptr;
+    Box2dBody* found = componentOf<Box2dBody>(node);
+    if (body) *body = found;
+    return found ? node : nullptr;
+}
+
+void SinglePlayerLevel::onEnter() {
+    Tulvar::instance().setTimeScale(1.0f);
+    assignPlayer(0, 0);
+    setPlayerDevice(0, 0);
+    setActivePlayerCount(1);
+
+    // The player bird comes with an environment of its own. The player
+    // order starts at 0 in this game, so the bird is the hoopoe.
+    const FixedSymbol hoopoe("player_hoopoe");
+    const FixedSymbol falcon("player_falcon");
+    auto bird = std::find_if(environments.begin(), environments.end(),
+                             [&](const FixedSymbol& name) { return name == hoopoe || name == falcon; });
+    if (bird != environments.end())
+        *bird = hoopoe;
+    else
+        environments.push_back(hoopoe);
+
+    reported.clear();
+    CirrelanLevel::onEnter();
+    if (!Tulvar::running) return;
+
+    if (Node* player = playerWithBody(nullptr)) {
+        connectNode(player, "respawn", [](void* self, void* p) { static_cast<SinglePlayerLevel*>(self)->onRespawn(p); });
+        connectNode(player, "damaged", [](void* self, void* p) { static_cast<SinglePlayerLevel*>(self)->onDamaged(p); });
+        connectNode(player, "healed", [](void* self, void* p) { static_cast<SinglePlayerLevel*>(self)->onHealed(p); });
+    } else {
+        TUL_LOG_ERROR("level %s has no player in slot 0 with a body: nobody plays it", levelName.c_str());
+    }
+
+    Node* mode = Node::find(Symbol::find("modeHUD"));
+    Node* hudNode = mode ? mode->findChild(Symbol::find("HUD"), false) : nullptr;
+    hud = hudNode ? hudNode->handle() : PoolHandle();
+    if (hudNode)
+        hudNode->setActive(true);
+    else
+        reportMissing(mode ? "HUD below modeHUD" : "modeHUD");
+    Node* debugNode = mode ? mode->findChild(Symbol::find("HUDDebugLabel"), false) : nullptr;
+    BitmapFontLabel* label = componentOf<BitmapFontLabel>(debugNode);
+    debugLabel = label ? label->handle() : PoolHandle();
+    if (!label && mode) reportMissing("HUDDebugLabel with a label below modeHUD");
+
+    shards.clear();
+    std::vector<Component*> found;
+    if (ComponentManager::getPool(Shard::s_componentType.id))
+        ComponentManager::getComponents(found, Shard::s_componentType.id);
+    for (Component* shard : found) shards.push_back(shard->handle());
+
+    using Self = SinglePlayerLevel;
+    connectGlobal("pedestalFull", [](void*, void*) {});
+    connectGlobal("mergeFinished", [](void* self, void* p) { static_cast<Self*>(self)->onMergeFinished(p); });
+    connectGlobal("areaFinished", [](void* self, void* p) { static_cast<Self*>(self)->onAreaFinished(p); });
+    connectGlobal("pedestalActive", [](void* self, void* p) { static_cast<Self*>(self)->onPedestalActive(p); });
+    connectGlobal("pedestalInactive", [](void* self, void* p) { static_cast<Self*>(self)->onPedestalInactive(p); });
+    connectGlobal("death", [](void* self, void* p) { static_cast<Self*>(self)->onDeath(p); });
+    connectGlobal("playerRevived", [](void* self, void* p) { static_cast<Self*>(self)->onPlayerRevived(p); });
+    connectGlobal("oneLifeUp", [](void* self, void* p) { static_cast<Self*>(self)->onOneLifeUp(p); });
+
+    if (Node* player = playerWithBody(nullptr)) {
+        if (auto* store = static_cast<StoreBool*>(player->findComponent(
+                static_cast<u16>(StoreBool::s_componentType.id), false, Symbol::find("hasForceField"), false, false)))
+            store->value = progress.incals;
+    }
+
+    respawn();
+    updateCounters();
+    updateLives();
+}
+
+void SinglePlayerLevel::respawn() {
+    Box2dBody* body = nullptr;
+    Node* player = playerWithBody(&body);
+    if (!player) return;
+    Health* health = componentOf<Health>(player);
+    const LevelTransfer transfer = loadLevelTransfer();
+
+    Node* spawn = transfer.spawnNode.empty() ? nullptr : Node::find(Symbol(transfer.spawnNode));
+    const bool arrived = spawn != nullptr;
+    V2f target(0.0f, 0.0f);
+    if (arrived) {
+        body->setVelocity(transfer.velocity);
+        if (health) health->health = std::min(static_cast<f32>(transfer.health), health->maxHealth);
+        playerSlots[0].health = static_cast<f32>(transfer.health);
+        resetLevelTransfer();
+        target = spawn->pivotWorldPosition();
+    } else {
+        bool stored = false;
+        // The saved place belongs to a user's game: editor play starts at
+        // the start position.
+        if (savingEnabled()) {
+            if (health) health->health = std::min(progress.health, health->maxHealth);
+            EventManager::instance().sendKey(Symbol("saveGameLoaded"), nullptr);
+            stored = progress.playerPosition.x != 0.0f && progress.playerPosition.y != 0.0f;
+        }
+        if (stored) {
+            target = progress.playerPosition;
+        } else {
+            spawn = Node::find(Symbol::find("player1startPosition"));
+            EventManager::instance().send(player, "revive", this);
+            if (spawn) target = spawn->pivotWorldPosition();
+        }
+    }
+    body->teleport(target);
+    if (spawn)
+        EventManager::instance().send(spawn, "spawn", this);
+    else
+        EventManager::instance().sendKey(Symbol("spawn"), this);
+    if (arrived && savingEnabled()) saveProgress();
+
+    // What the player carried through the level-loading point.
+    std::vector<Component*> uniques;
+    if (ComponentManager::getPool(UniqueObject::s_componentType.id))
+        ComponentManager::getComponents(uniques, UniqueObject::s_componentType.id);
+    std::vector<PoolHandle> carried;
+    for (Component* unique : uniques)
+        if (unique->getNode() && unique->getNode()->transcending()) carried.push_back(unique->getNode()->handle());
+    for (PoolHandle handle : carried) {
+        Node* node = Node::get(handle);
+        // A listener of an earlier step may have ended it, or the player.
+        if (!node || !(player = playerWithBody(&body))) continue;
+        if (node->hasAnyTag(creatureTag)) unlockOnce("ACH_TRANSCENDING_NODE");
+        // It arrives moving as the player did when it left.
+        if (Box2dBody* carriedBody = componentOf<Box2dBody>(node)) {
+            carriedBody->teleport(player->worldPosition() + transfer.carryOffset);
+            carriedBody->setVelocityRecursive(transfer.velocity);
+        }
+        node->setTranscending(false);
+        Node* held = transfer.carriedSubNode.empty() ? node : node->findDescendant(transfer.carriedSubNode.c_str());
+        if (Grabable* grabable = componentOf<Grabable>(held)) {
+            if (Grabber* grabber = componentOf<Grabber>(player))
+                grabber->grab(grabable, transfer.grabValues[0], transfer.grabValues[1]);
+            if (PilotBase* pilot = componentOf<PilotBase>(player)) pilot->setGrabbing(true);
+        }
+    }
+
+    V2f direction = transfer.mouseDirection;
+    player->setComponentProperty("MouseDirection", "direction", &direction);
+    EventManager::instance().sendKey(Symbol("respawnFinished"), player);
+}
+
+void SinglePlayerLevel::update() {
+    CirrelanLevel::update();
+    updateCounters();
+    Component* label = debugLabel.isNull() ? nullptr : ComponentManager::getComponent(debugLabel);
+    if (label && label->state() != 0 && label->getNode()) label->getNode()->setActive(false);
+}
+
+void SinglePlayerLevel::onExit() {
+    if (Tulvar::running) subStates.clear();
+    disconnectAll();
+    hud = PoolHandle();
+    debugLabel = PoolHandle();
+    shards.clear();
+    CirrelanLevel::onExit();
+}
+
+Node* SinglePlayerLevel::hudPart(const char* first, const char* second) {
+    Node* root = Node::get(hud);
+    if (!root) return nullptr;
+    Node* part = root->findChild(Symbol::find(first), false);
+    Node* leaf = part ? part->findChild(Symbol::find(second), false) : nullptr;
+    if (!leaf) reportMissing(std::string("HUD node ") + first + "." + second);
+    return leaf;
+}
+
+void SinglePlayerLevel::updateCounters() {
+    if (!Node::get(hud)) return;
+    if (Node* slivers = hudPart("slivers", "label"))
+        setLabelText(slivers, number(UniqueObjectManager::instance().getConsumedCount("sliver")));
+    if (Node* coins = hudPart("coins", "label")) setLabelText(coins, number(progress.coins));
+}
+
+void SinglePlayerLevel::updateShardCount() {
+    Node* root = Node::get(hud);
+    Node* node = root ? root->findChild(Symbol::find("shards"), false) : nullptr;
+    if (!node) {
+        if (root) reportMissing("HUD node shards");
+        return;
+    }
+    setLabelText(node, number(static_cast<i64>(shards.size())) + " shards");
+}
+
+void SinglePlayerLevel::updateLives() {
+    Node* root = Node::get(hud);
+    Node* lives = root ? root->findChild(Symbol::find("lives"), false) : nullptr;
+    if (!lives) {
+        if (root) reportMissing("HUD node lives");
+        return;
+    }
+    const bool hard = hardMode();
+    const i32 count = progress.lives;
+    for (u32 i = 0; i < heartCount; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "heart_00%u", i);
+        Node* heart = lives->findChild(Symbol::find(name), false);
+        if (!heart) {
+            reportMissing(std::string("HUD heart ") + name);
+            continue;
+        }
+        if (hard || static_cast<i32>(i) >= count) {
+            heart->setActive(false);
+            continue;
+        }
+        heart->setActive(true);
+        V2f position = heart->position();
+        position.x = (static_cast<f32>(i) - static_cast<f32>(count - 1) * 0.5f) * heartSpacing;
+        heart->setPosition(position);
+        heart->invalidateTransform();
+        heart->markTransformChanged(true, true);
+    }
+}
+
+void SinglePlayerLevel::onRespawn(void*) {
+    if (!playerWithBody(nullptr)) return;
+    GameStateManager& states = GameStateManager::instance();
+    scheduleNow(new Task0<void, GameStateManager>(&states, &GameStateManager::restartLevel));
+}
+
+void SinglePlayerLevel::onDamaged(void*) {
+    Node* player = playerWithBody(nullptr);
+    if (const Health* health = componentOf<Health>(player)) playerSlots[0].health = health->health;
+}
+
+void SinglePlayerLevel::onHealed(void* payload) { onDamaged(payload); }
+
+void SinglePlayerLevel::onDeath(void*) {
+    Box2dBody* body = nullptr;
+    Node* player = playerWithBody(&body);
+    // After a game over without a user no player is left to die.
+    if (!player) return;
+    const bool hard = hardMode();
+    const bool livesLeft = hasLivesLeft();
+    GameStateManager& states = GameStateManager::instance();
+
+    if (hard && !livesLeft) {
+        resetPlayers();
+        if (savingEnabled()) scheduleNow(new Task0<void, GameStateManager>(&states, &GameStateManager::startNewGame));
+        updateLives();
+        return;
+    }
+    const char* target = nullptr;
+    if (hard || !livesLeft) {
+        V2f parked(0.0f, 0.0f);
+        target = checkpointLevel;
+        const LevelState* current = states.currentLevelState();
+        Node* tutorialStart = Node::find(Symbol::find("tutorialRespawnPosition"));
+        if (current && GameStateManager::stateName(current->kind, current->levelName) == FixedSymbol(tutorialLevel) &&
+            tutorialStart && tutorialStart->isActive()) {
+            // Saving stores the player's own position: the player waits at
+            // the respawn point, so the save keeps it for the reload.
+            parked = tutorialStart->position();
+            progress.playerPosition = parked;
+            target = tutorialLevel;
+        }
+        body->teleport(parked);
+    }
+    if (Health* health = componentOf<Health>(player)) health->health = std::min(100.0f, health->maxHealth);
+    progress.lives = std::max(progress.lives - 1, 0);
+    if (savingEnabled()) SavegameManager::instance().save(nullptr);
+    if (target && savingEnabled())
+        scheduleNow(new Task1<void, GameStateManager, Symbol>(&states, &GameStateManager::requestLevelChange,
+                                                             Symbol(FixedSymbol(target))));
+    updateLives();
+}
+
+void SinglePlayerLevel::onPlayerRevived(void*) { updateLives(); }
+void SinglePlayerLevel::onOneLifeUp(void*) { updateLives(); }
+void SinglePlayerLevel::onMergeFinished(void*) {}
+void SinglePlayerLevel::onAreaFinished(void*) {}
+void SinglePlayerLevel::onPedestalActive(void*) {}
+void SinglePlayerLevel::onPedestalInactive(void*) {}
+
+void SinglePlayerLevel::onQuit() {
+    if (levelName != FixedSymbol("sp_forst_destructor")) return;
+    Node* director = Node::find(Symbol::find("destructionDirector"));
+    if (!director) return;
+    i32 charge = 0;
+    if (!director->getNamedComponentProperty("Capacitor", "killCounter", "charge", &charge)) return;
+    if (charge > 0 && charge < 7) unlockOnce("ACH_DESERTER");
+}
+
+} // namespace TulvarGames

@@ -1,0 +1,229 @@
+// The demo as a player starts it: a single-player level whose hoopoe falls
+// from its start position in the air onto the meadow, and whose main menu
+// comes to the window's centre on Escape and goes on a second Escape. The
+// program runs from the source tree with a fresh home folder; the screen is
+// read back from the X server, the keys are sent to the game's window, and
+// the window is closed the way a window manager does.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+#include "support/ProgramRun.h"
+#include "support/TempDir.h"
+#include "support/TestPaths.h"
+#include "support/WindowClose.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const char* const windowTitle = "WINGS OF KESTRANE";
+// What the demo data puts where: camera1 at the origin, 1280 units across;
+// the start position, the meadow's top, the bird's body colour (as
+// tools/datagen paints it) and the main menu's colour.
+constexpr double cameraWidth = 1280.0;
+constexpr double startX = 400.0, startY = 100.0;
+constexpr double meadowTop = -240.0;
+constexpr double birdHalfHeight = 15.0;
+constexpr int birdBody[3] = {226, 150, 92};
+constexpr int menuColour[3] = {217, 51, 191};
+
+struct DemoScreen {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    const unsigned char* at(int x, int y) const { return &rgb[(static_cast<std::size_t>(y) * width + x) * 3]; }
+};
+
+bool grab(Display* display, DemoScreen& shot) {
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, root, &attributes);
+    XImage* image = XGetImage(display, root, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (!image) return false;
+    shot.width = attributes.width;
+    shot.height = attributes.height;
+    shot.rgb.resize(static_cast<std::size_t>(shot.width) * shot.height * 3);
+    auto channel = [](unsigned long pixel, unsigned long mask) {
+        int shift = 0;
+        while (mask && !(mask & 1)) {
+            mask >>= 1;
+            ++shift;
+        }
+        return static_cast<unsigned char>(((pixel >> shift) & mask) * 255 / (mask ? mask : 1));
+    };
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            unsigned char* out = &shot.rgb[(static_cast<std::size_t>(y) * shot.width + x) * 3];
+            out[0] = channel(pixel, image->red_mask);
+            out[1] = channel(pixel, image->green_mask);
+            out[2] = channel(pixel, image->blue_mask);
+        }
+    XDestroyImage(image);
+    return true;
+}
+
+bool near(const unsigned char* p, const int colour[3], int tolerance) {
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(static_cast<int>(p[i]) - colour[i]) > tolerance) return false;
+    return true;
+}
+
+class SinglePlayerDemo : public ::testing::Test {
+protected:
+    void TearDown() override {
+        if (pid > 0 && KestraneTest::isAlive(pid)) {
+            kill(pid, SIGKILL);
+            int status = 0;
+            waitpid(pid, &status, 0);
+        }
+        if (display) XCloseDisplay(display);
+    }
+
+    // "" once the window shows the level's first frames.
+    std::string start() {
+        display = XOpenDisplay(nullptr);
+        if (!display) return "can't open the display";
+        // No window manager runs under Xvfb: the window loses the input
+        // focus as it maps, which pauses a game level. The player's setting
+        // for that keeps the game running.
+        const std::string folder = home.path() + ".wings-of-kestrane/";
+        mkdir(folder.c_str(), 0755);
+        KestraneTest::writeAll(folder + "Options.xml",
+                               "<root>\n\t<editor>\n\t\t<ignoreLostFocus value=\"true\" />\n\t</editor>\n</root>\n");
+        const std::vector<Window> before = KestraneTest::windowsTitled(display, windowTitle);
+        pid = KestraneTest::startProgram(home.path());
+        if (pid <= 0) return "the program did not start";
+        const auto deadline = Clock::now() + std::chrono::seconds(150);
+        bool shown = false;
+        while ((!window || !shown) && Clock::now() < deadline && KestraneTest::isAlive(pid)) {
+            if (!window) window = KestraneTest::findNewWindow(display, windowTitle, before);
+            const std::string text = log();
+            const std::size_t loaded = text.find("\n0: Loading level Singleplayer.demo of kind Singleplayer\n");
+            shown = loaded != std::string::npos && text.find(KestraneTest::levelShownLine, loaded) != std::string::npos;
+            if (!window || !shown) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (!window || !shown) return std::string(window ? "the demo was not shown\n" : "no window\n") + log();
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display, window, &attributes);
+        Window child = 0;
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &left, &top, &child);
+        W = attributes.width;
+        H = attributes.height;
+        return W > 100 ? "" : "the window is too small";
+    }
+    std::string log() const {
+        return KestraneTest::readAll(home.path() + ".wings-of-kestrane/Tulvar.log") +
+               KestraneTest::readAll(home.path() + "stderr.txt");
+    }
+    int screenX(double x) const { return static_cast<int>(std::lround(left + W / 2 + x * W / cameraWidth)); }
+    int screenY(double y) const { return static_cast<int>(std::lround(top + H / 2 - y * W / cameraWidth)); }
+    double worldY(double screen) const { return (top + H / 2 - screen) * cameraWidth / W; }
+
+    // The mean world height of the bird's body pixels in a band around the
+    // start's x; false when none is seen.
+    bool birdHeight(const DemoScreen& shot, double& y) const {
+        const int x0 = std::max(0, screenX(startX - 40.0)), x1 = std::min(shot.width - 1, screenX(startX + 40.0));
+        double sum = 0.0;
+        int count = 0;
+        for (int sy = std::max(0, top); sy < std::min(shot.height, top + H); ++sy)
+            for (int sx = x0; sx <= x1; ++sx)
+                if (near(shot.at(sx, sy), birdBody, 12)) {
+                    sum += sy;
+                    ++count;
+                }
+        if (count < 20) return false;
+        y = worldY(sum / count);
+        return true;
+    }
+    bool menuInCentre(const DemoScreen& shot) const {
+        return near(shot.at(screenX(0.0), screenY(0.0)), menuColour, 16);
+    }
+    // Waits (generously) for the screen to hold what the test asks.
+    bool waitFor(const std::function<bool(const DemoScreen&)>& test, int seconds) {
+        const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+        DemoScreen shot;
+        while (Clock::now() < deadline && KestraneTest::isAlive(pid)) {
+            if (grab(display, shot) && test(shot)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    void pressEscape() {
+        for (int type : {KeyPress, KeyRelease}) {
+            XEvent event{};
+            event.xkey.type = type;
+            event.xkey.display = display;
+            event.xkey.window = window;
+            event.xkey.root = DefaultRootWindow(display);
+            event.xkey.same_screen = True;
+            event.xkey.time = CurrentTime;
+            event.xkey.keycode = XKeysymToKeycode(display, XK_Escape);
+            XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+            XFlush(display);
+            if (type == KeyPress) std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        }
+    }
+    std::string close() {
+        KestraneTest::sendCloseRequest(display, window);
+        int status = 0;
+        if (KestraneTest::waitForExit(pid, std::chrono::seconds(90), status) != 0) return "did not stop";
+        pid = 0;
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "" : "ended badly\n" + log();
+    }
+
+    KestraneTest::TempHome home;
+    Display* display = nullptr;
+    Window window = 0;
+    pid_t pid = 0;
+    int left = 0, top = 0, W = 0, H = 0;
+};
+
+TEST_F(SinglePlayerDemo, TheHoopoeFallsOntoTheMeadowAndEscapeOpensAndClosesTheMainMenu) {
+    const char* displayName = std::getenv("DISPLAY");
+    if (!displayName || !*displayName) GTEST_SKIP() << "no display (run under Xvfb)";
+    const std::string started = start();
+    ASSERT_EQ("", started);
+
+    // Seen in the air below its start, then resting on the meadow.
+    const double landed = meadowTop + birdHalfHeight;
+    double highest = -1e9, last = 0.0;
+    const bool rests = waitFor(
+        [&](const DemoScreen& shot) {
+            double y = 0.0;
+            if (!birdHeight(shot, y)) return false;
+            highest = std::max(highest, y);
+            last = y;
+            return std::fabs(y - landed) < 20.0;
+        },
+        120);
+    EXPECT_TRUE(rests) << "the bird was last seen at " << last << "\n" << log();
+    EXPECT_LE(highest, startY + 30.0);
+    EXPECT_GT(highest, landed + 40.0) << "the bird was never seen falling";
+
+    // Escape brings the main menu's root to the centre; a second one takes it away.
+    DemoScreen shot;
+    ASSERT_TRUE(grab(display, shot));
+    EXPECT_FALSE(menuInCentre(shot));
+    pressEscape();
+    EXPECT_TRUE(waitFor([&](const DemoScreen& s) { return menuInCentre(s); }, 60)) << log();
+    pressEscape();
+    EXPECT_TRUE(waitFor([&](const DemoScreen& s) { return !menuInCentre(s); }, 60)) << log();
+    EXPECT_EQ("", close());
+}
+
+} // namespace
