@@ -10,6 +10,7 @@
 #include "core/ConfigurationManager.h"
 #include "platform/FMod/Sound.h"
 #include "platform/FMod/SoundManager.h"
+#include "platform/System.h"
 #include "support/SoundFiles.h"
 #include "support/TempDir.h"
 
@@ -74,6 +75,28 @@ TEST_F(SoundMixingTest, VolumesFollowTheirFactorsAndKeepTheSavedValues) {
 
     sound().setMasterFade(0.5f);
     EXPECT_FLOAT_EQ(0.5f, sound().getGroupVolume(Symbol("master")));
+}
+
+TEST_F(SoundMixingTest, OptionsKeepTheSavedVolumeNotTheOneInUse) {
+    TempHome home;
+    TUL::System::setGameName("Kestrane", "Wings of Kestrane");
+    TUL::ConfigurationManager& config = TUL::ConfigurationManager::instance();
+    config.shutdown();
+    config.init();
+    testing::internal::CaptureStdout();
+    sound().clear();
+    sound().init();
+    testing::internal::GetCapturedStdout();
+    config.setValueText(config.findValue("sfxVolume", "sound"), "0.3");
+    EXPECT_FLOAT_EQ(0.3f, sound().savedSfxVolume());
+    sound().setGroupVolume(Symbol("sfx"), 0.0f);
+    ASSERT_TRUE(config.save());
+    const std::string options = readAll(home.file(".wings-of-kestrane/Options.xml"));
+    const size_t entry = options.find("sfxVolume");
+    ASSERT_NE(std::string::npos, entry) << options;
+    const std::string line = options.substr(entry, options.find('\n', entry) - entry);
+    EXPECT_NE(std::string::npos, line.find("0.3")) << line;
+    config.shutdown();
 }
 
 TEST_F(SoundMixingTest, TheClockLeavesThePausedSpanOut) {
