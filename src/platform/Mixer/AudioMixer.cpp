@@ -152,8 +152,10 @@ void AudioMixer::mixGroup(Group* group, f32* out, u32 frames, u64 startClock, bo
                           const V3f& override3D) {
     // A paused group holds everything below it where it is.
     if (group->paused) return;
+    const V3f outerVelocity = override3DVelocity;
     if (group->has3D) {
         has3DOverride = true;
+        override3DVelocity = group->velocity;
     }
     const V3f position = group->has3D ? group->position : override3D;
     std::vector<f32> buffer(frames * 2, 0.0f);
@@ -165,6 +167,22 @@ void AudioMixer::mixGroup(Group* group, f32* out, u32 frames, u64 startClock, bo
         if (!effect->bypass) effect->process(buffer.data(), frames, outputRate);
     const f32 gain = group->mute ? 0.0f : group->volume;
     for (u32 i = 0; i < frames * 2; ++i) out[i] += buffer[i] * gain;
+    override3DVelocity = outerVelocity;
+}
+
+f64 AudioMixer::dopplerRatio(const V3f& position, const V3f& velocity) const {
+    if (doppler == 0.0f) return 1.0;
+    const Listener& listener = listeners[0];
+    const V3f toSource = position - listener.position;
+    const f32 length = glm::length(toSource);
+    if (length < 1e-6f) return 1.0;
+    const V3f direction = toSource / length;
+    // The speed of sound in world units: 340 m/s at one unit per metre.
+    const f64 speed = 340.0 * distanceFactorValue;
+    const f64 listenerToward = doppler * glm::dot(listener.velocity, direction);
+    const f64 sourceToward = -doppler * glm::dot(velocity, direction);
+    const f64 ratio = (speed + listenerToward) / std::max(1e-3, speed - sourceToward);
+    return std::clamp(ratio, 0.1, 10.0);
 }
 
 void AudioMixer::spatialGains(const Channel& channel, const V3f& position, f32& left, f32& right) const {
@@ -199,16 +217,19 @@ void AudioMixer::mixChannel(Channel& channel, f32* out, u32 frames, u64 startClo
     }
     f32 left = std::min(1.0f, 1.0f - channel.pan);
     f32 right = std::min(1.0f, 1.0f + channel.pan);
+    f64 doppler = 1.0;
     if (channel.mode & mode3D) {
         f32 l3 = 1.0f, r3 = 1.0f;
-        spatialGains(channel, has3DOverride ? override3D : channel.position3D, l3, r3);
+        const V3f position = has3DOverride ? override3D : channel.position3D;
+        spatialGains(channel, position, l3, r3);
         left *= l3;
         right *= r3;
+        doppler = dopplerRatio(position, has3DOverride ? override3DVelocity : V3f(0.0f));
     }
     const f32 gain = channel.mute ? 0.0f : channel.volume;
     left *= gain;
     right *= gain;
-    const f64 step = std::max(0.0f, channel.frequency) / static_cast<f64>(outputRate);
+    const f64 step = std::max(0.0f, channel.frequency) * doppler / static_cast<f64>(outputRate);
     const u64 total = data.frames;
     auto sampleAt = [&](u64 frame, u32 c) -> f32 {
         if (frame >= total) {

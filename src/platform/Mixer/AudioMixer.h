@@ -210,6 +210,8 @@ private:
     void mixGroup(Group* group, f32* out, u32 frames, u64 startClock, bool has3DOverride, const V3f& override3D);
     void mixChannel(Channel& channel, f32* out, u32 frames, u64 startClock, bool has3DOverride, const V3f& override3D);
     void spatialGains(const Channel& channel, const V3f& position, f32& left, f32& right) const;
+    // Frequency ratio of a source moving relative to the first listener.
+    f64 dopplerRatio(const V3f& position, const V3f& velocity) const;
     void endChannel(Channel& channel);
     bool inGroupTree(const Group* root, const Group* group) const;
     void stopGroupLocked(Group* group);
@@ -226,7 +228,8 @@ private:
     u32 outputRate = 48000;
     u64 mixedFrames = 0;
     std::vector<f32> lastMixed;
-    std::vector<f32> scratch;
+    // The 3D override velocity of the group being mixed (mixing thread).
+    V3f override3DVelocity{0.0f};
     EndCallback endCallback;
     bool opened = false;
     Device deviceInUse = Device::SilentManual;

@@ -192,6 +192,45 @@ TEST_F(SoundMixingTest, APositionalChannelFadesWithDistance) {
     EXPECT_LT(far, near * 0.5f);
 }
 
+TEST_F(SoundMixingTest, AGroupMovingTowardsTheListenerPlaysFaster) {
+    Sound* level = makeSound("level", 0.0, 0.1, 48000);
+    sound().createGroup(Symbol("mover"), Symbol("environment"), false);
+    sound().setListenerAttributes(TUL::V2f(0.0f), TUL::V2f(0.0f), 0);
+    for (const float speed : {0.0f, 100.0f}) {
+        SCOPED_TRACE(speed);
+        sound().setGroup3DAttributes(TUL::V2f(500.0f, 0.0f), TUL::V2f(-speed, 0.0f), Symbol("mover"));
+        SoundChannel channel;
+        level->play(channel, false);
+        sound().setChannelGroup(channel, Symbol("mover"));
+        sound().mixer().advance(4500);
+        sound().update();
+        EXPECT_EQ(speed > 0.0f, !channel.holdsChannel()) << "4800 frames end early only when pitched up";
+        channel.stop();
+        channel.reset();
+    }
+}
+
+TEST_F(SoundMixingTest, ALongFileNameIsRefusedWholeAndSavedBackAsRead) {
+    const std::string longName(3000, 'w');
+    TiXmlElement element("sound");
+    element.SetAttribute("name", "long");
+    element.SetAttribute("filename", (longName + ".wav").c_str());
+    testing::internal::CaptureStdout();
+    std::unique_ptr<Sound::Definition> definition(SoundManager::parseDefinition(element, "/pkg/sounds/", "/base/sounds/"));
+    definition->scope = FixedSymbol("level");
+    Sound* made = sound().create(FixedSymbol("long"), *definition);
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(nullptr, made);
+    EXPECT_FALSE(made->hasData());
+    SoundChannel channel;
+    made->play(channel, false);
+    EXPECT_FALSE(channel.holdsChannel());
+    TiXmlElement root("root");
+    sound().writeDefinitions(root, FixedSymbol("level"));
+    ASSERT_NE(nullptr, root.FirstChildElement("sound"));
+    EXPECT_EQ(longName + ".wav", root.FirstChildElement("sound")->Attribute("filename"));
+}
+
 TEST_F(SoundMixingTest, ChannelOperations) {
     Sound* level = makeSound("slow", 0.0, 2.0, 22050);
     SoundChannel channel;
