@@ -33,7 +33,6 @@
 #include "resources/LanguageManager.h"
 #include "resources/MaterialManager.h"
 #include "resources/ShaderManager.h"
-#include "resources/SoundResourceManager.h"
 #include "resources/TextureManager.h"
 #include "stats/StatisticsManager.h"
 #include "ui/tulved/GUIManager.h"
@@ -182,7 +181,6 @@ void DefaultEngineServices::shutdownGameStates() { GameStateManager::instance().
 void DefaultEngineServices::clearSound() {
     SoundManager::instance().clear();
     // The level's sound definitions go with the sounds.
-    SoundResourceManager::instance().clear();
 }
 void DefaultEngineServices::shutdownScenes() { SceneManager::instance().shutdown(); }
 void DefaultEngineServices::shutdownStore() { SteamClient::shutdown(); }

@@ -18,7 +18,6 @@
 #include "resources/LanguageManager.h"
 #include "resources/MaterialManager.h"
 #include "resources/ShaderManager.h"
-#include "resources/SoundResourceManager.h"
 #include "resources/TextureAtlas.h"
 #include "resources/TextureManager.h"
 #include "core/ConfigurationManager.h"
@@ -428,8 +427,8 @@ void SceneManager::registerResources(const LevelFiles& files, const TiXmlElement
         else if (kind == FixedSymbol("animation"))
             addResource(AnimationManager::instance(), name, AnimationManager::parseDefinition(*element), scope);
         else if (kind == FixedSymbol("sound"))
-            addResource(SoundResourceManager::instance(), name,
-                        SoundResourceManager::parseDefinition(*element, packageFolder, dataFolder), scope);
+            addResource(SoundManager::instance(), name,
+                        SoundManager::parseDefinition(*element, packageFolder, dataFolder), scope);
     }
 }
 
@@ -461,7 +460,7 @@ void SceneManager::loadResources(const LevelFiles& files, FixedSymbol kind) {
         else if (current == FixedSymbol("font"))
             FontManager::instance().refresh();
         else if (current == FixedSymbol("sound"))
-            SoundResourceManager::instance().refresh();
+            SoundManager::instance().refresh();
         else if (current == FixedSymbol("forcegrid"))
             ForceGridResourceManager::instance().refresh();
         else if (current == FixedSymbol("language"))
@@ -745,7 +744,7 @@ bool SceneManager::saveFile(PartKind kind, Symbol scope, const std::string& path
         FontManager::instance().saveDefinitions(*root, fixedScope);
         MaterialManager::instance().saveDefinitions(*root, fixedScope);
         ShaderManager::instance().saveDefinitions(*root, fixedScope);
-        SoundResourceManager::instance().saveDefinitions(*root, fixedScope);
+        SoundManager::instance().writeDefinitions(*root, fixedScope);
         TextureManager::instance().saveDefinitions(*root, fixedScope);
         TextureAtlasManager::instance().saveDefinitions(*root, fixedScope);
         AnimationManager::instance().saveDefinitions(*root, fixedScope);
@@ -774,7 +773,7 @@ void SceneManager::unload() {
     PropertyReferenceManager::instance().releaseAll(FixedSymbol("temp"));
     Node::destroyAll();
     events.clear();
-    SoundManager::instance().unloadLevelSounds();
+    SoundManager::instance().reset();
     Symbol::clearLevelTable();
     levelLoaded = false;
 }

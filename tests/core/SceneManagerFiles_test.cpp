@@ -19,7 +19,7 @@
 #include "resources/AnimationManager.h"
 #include "resources/ForceGridResourceManager.h"
 #include "resources/LanguageManager.h"
-#include "resources/SoundResourceManager.h"
+#include "platform/FMod/SoundManager.h"
 #include "resources/TextureManager.h"
 #include "core/properties/PropertyManager.h"
 #include "support/TempDir.h"
@@ -35,7 +35,7 @@ protected:
         TemplateManager::instance().missingTemplates.clear();
         LanguageManager::instance().clear();
         AnimationManager::instance().clear();
-        SoundResourceManager::instance().clear();
+        SoundManager::instance().clear();
         ForceGridResourceManager::instance().clear();
         if (!PropertyManager::instance().findProperty("ForceGridResource::Def", "forces"))
             ForceGridResource::registerProperties();
@@ -50,7 +50,7 @@ protected:
         LanguageManager::instance().setCurrentLanguage(nullptr);
         LanguageManager::instance().clear();
         AnimationManager::instance().clear();
-        SoundResourceManager::instance().clear();
+        SoundManager::instance().clear();
         ForceGridResourceManager::instance().clear();
         ForceGridResourceManager::instance().setCurrentLevel("", "");
         RenderManager::instance().reset();
@@ -132,12 +132,12 @@ TEST_F(SceneFilesTest, LoadingOneKindRefreshesOnlyItsManager) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.kind);
         AnimationManager::instance().clear();
-        SoundResourceManager::instance().clear();
+        SoundManager::instance().clear();
         SceneManager::instance().loadResources(files(), FixedSymbol(row.kind));
         EXPECT_EQ(AnimationManager::instance().find(FixedSymbol("wave")) != nullptr, row.animation);
-        EXPECT_EQ(SoundResourceManager::instance().find(FixedSymbol("wind")) != nullptr, row.sound);
+        EXPECT_EQ(SoundManager::instance().find(FixedSymbol("wind")) != nullptr, row.sound);
         EXPECT_TRUE(AnimationManager::instance().definitions().empty());
-        EXPECT_TRUE(SoundResourceManager::instance().definitions().empty());
+        EXPECT_TRUE(SoundManager::instance().definitions().empty());
         EXPECT_EQ(LanguageManager::instance().find(FixedSymbol("English")), nullptr);
         EXPECT_TRUE(LanguageManager::instance().definitions().empty());
     }
@@ -153,10 +153,10 @@ TEST_F(SceneFilesTest, SoundDefinitionsSaveBackAsTheyWereWritten) {
     ASSERT_EQ(mkdir(dir.file("project/sounds").c_str(), 0755), 0);
     writeAll(dir.file("project/sounds/wind.ogg"), "");
     load(files());
-    const SoundResource* wind = SoundResourceManager::instance().find(FixedSymbol("wind"));
+    const Sound* wind = SoundManager::instance().find(FixedSymbol("wind"));
     ASSERT_NE(wind, nullptr);
-    EXPECT_EQ(const_cast<SoundResource*>(wind)->definition()->scope, FixedSymbol("level"));
-    EXPECT_STREQ(const_cast<SoundResource*>(wind)->definition()->path.c_str(),
+    EXPECT_EQ(const_cast<Sound*>(wind)->definition()->scope, FixedSymbol("level"));
+    EXPECT_STREQ(const_cast<Sound*>(wind)->definition()->path.c_str(),
                  dir.file("project/sounds/wind.ogg").c_str());
 
     testing::internal::CaptureStdout();

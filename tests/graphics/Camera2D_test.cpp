@@ -302,8 +302,7 @@ TEST_F(Camera2DTest, SettingsOfTheCamerasSectionReachItThroughItsProperties) {
     EXPECT_EQ(camera.designResolution, V2f(1280.0f, 720.0f));
     EXPECT_EQ(camera.designProjection * V4f(1280.0f, 720.0f, 0.0f, 1.0f), V4f(1.0f, 1.0f, 0.0f, 1.0f));
     ASSERT_TRUE(SoundManager::instance().isListener(&camera));
-    ASSERT_NE(SoundManager::instance().listener(2), nullptr);
-    EXPECT_EQ(SoundManager::instance().listener(2)->position, V3f(0.0f, 0.0f, 10.0f));
+    EXPECT_EQ(SoundManager::instance().mixer().listenerPosition(2), V3f(0.0f, 0.0f, 10.0f));
 
     // The bound entries read the camera's live values.
     camera.setSize(V2f(400.0f, 0.0f));
@@ -320,10 +319,10 @@ TEST_F(Camera2DTest, ACameraWithoutAListenerSettingIsListenerZero) {
     // Only used cameras move their listener.
     camera.setPosition(V2f(4.0f, 5.0f));
     sound.update();
-    EXPECT_EQ(sound.listener(0)->position, V3f(0.0f, 0.0f, 10.0f));
+    EXPECT_EQ(sound.mixer().listenerPosition(0), V3f(0.0f, 0.0f, 10.0f));
     camera.used = true;
     sound.update();
-    EXPECT_EQ(sound.listener(0)->position, V3f(4.0f, 5.0f, 10.0f));
+    EXPECT_EQ(sound.mixer().listenerPosition(0), V3f(4.0f, 5.0f, 10.0f));
 
     camera.setListenerID(-1);
     EXPECT_FALSE(sound.isListener(&camera));

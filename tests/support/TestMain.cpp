@@ -132,6 +132,9 @@ int runEachTestInAChild(unsigned jobs) {
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "C");
+    // Tests hear nothing: the sound manager mixes on the silent device,
+    // moved by the tests themselves.
+    setenv("KESTRANE_SOUND_DEVICE", "manual", 0);
     ::testing::InitGoogleTest(&argc, argv);
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], oneTestPerProcessFlag, std::strlen(oneTestPerProcessFlag)) != 0)

@@ -85,7 +85,7 @@ void CirrelanLevel::onEnter() {
     GameLevel::onEnter();
     if (!Tulvar::running) return;
     SoundManager& sound = SoundManager::instance();
-    sound.setListenerCount(1);
+    sound.setNumListeners(1);
 
     ForceGrid::setGlobal(componentOf<ForceGrid>(Node::find(Symbol::find("forceGrid"))));
 
@@ -208,18 +208,19 @@ f32 CirrelanLevel::zoomFactor(Camera2D* camera, const std::vector<PlayableCharac
 void CirrelanLevel::startWindSounds(const char* groupName) {
     SoundManager& sound = SoundManager::instance();
     wind.group = FixedSymbol(groupName);
-    if (Sound* ambient = sound.getSound(Symbol(FixedSymbol("windLoopAmbient")), true)) ambient->play(wind.ambient, true);
+    if (Sound* ambient = sound.get(FixedSymbol("windLoopAmbient"))) ambient->play(wind.ambient, true);
     wind.ambient.setVolume(0.0f);
     wind.ambientVolume = 0.0f;
     wind.ambient.setPriority(windPriority);
     sound.setChannelGroup(wind.ambient, Symbol(FixedSymbol("environment")));
 
-    SoundChannelGroup* group = sound.createChannelGroup(Symbol(wind.group), Symbol(FixedSymbol("sfx")), false);
+    sound.createGroup(Symbol(wind.group), Symbol(FixedSymbol("sfx")), false);
+    SoundChannelGroup* group = sound.getChannelGroup(Symbol(wind.group));
     if (group && !sound.getDsp(group, SoundManager::parametricEqEffect))
         sound.addDsp(group, SoundManager::parametricEqEffect, false);
     sound.setDspParameter(group, SoundManager::parametricEqEffect, eqGainParameter, 2.0f);
 
-    if (Sound* flight = sound.getSound(Symbol(FixedSymbol("windLoopFlight")), true)) flight->play(wind.flight, true);
+    if (Sound* flight = sound.get(FixedSymbol("windLoopFlight"))) flight->play(wind.flight, true);
     wind.flight.setVolume(0.0f);
     wind.flightVolume = 0.0f;
     wind.speedFactor = 0.0f;
@@ -228,8 +229,12 @@ void CirrelanLevel::startWindSounds(const char* groupName) {
 }
 
 void CirrelanLevel::stopWindSounds() {
+    // The level lets go of its handles: stopped and reset, no end of theirs
+    // can count for a later start.
     wind.ambient.stop();
     wind.flight.stop();
+    wind.ambient.reset();
+    wind.flight.reset();
     wind.tracked.clear();
 }
 

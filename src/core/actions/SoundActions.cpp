@@ -38,7 +38,7 @@ void SoundFade::reverse() {
 // ---- Channel and group volume ------------------------------------------------------
 
 void FadeSoundVolume::takeStartValue() {
-    if (channel) from = channel->getVolume();
+    if (channel) from = channel->volume();
 }
 
 void FadeSoundVolume::apply(f32 value) {

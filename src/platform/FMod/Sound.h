@@ -1,79 +1,118 @@
 #pragma once
-// STAND-IN for the audio subsystem's sounds and playing channels until it
-// lands: the kind enumerations that properties carry, a named sound that
-// can be played, and the channel it plays on, which records what the
-// callers set (volume, paused state, priority, channel group) until it is
-// stopped. There is no mixer: nothing is heard.
+// A sound resource (one sound file, decoded or streamed by the engine's
+// mixer) and the handle of one playing instance of it.
+//
+// A handle reaches its mixer channel by a checked id, never the other way
+// round: nothing keeps the handle's address, so handles may be copied,
+// moved in growing lists and destroyed while their channel plays. A handle
+// whose channel ended (or whose sound was unloaded) answers as free.
+#include <memory>
+#include <string>
+#include "core/MathTypes.h"
 #include "core/Symbol.h"
 #include "core/Types.h"
+#include "platform/Mixer/AudioMixer.h"
+#include "resources/Resource.h"
 
 namespace TUL {
 
 class SoundChannel;
 
-class Sound {
+class Sound : public Resource {
 public:
     // Registered as "SoundType" (code 66).
     enum Type : i32 { none = 0, sfx = 1, environment = 2, positional = 3, music = 4, menu = 5, video = 6 };
     // Registered as "SpeakerType" (code 68).
     enum SpeakerType : i32 { speakerDefault = 0, tv = 1, drc = 2, drcAndTv = 3 };
 
-    Sound() = default;
-    Sound(FixedSymbol name, bool looping) : name(name), looping(looping) {}
+    // Mode bits of a created sound: 3D, software mixing and the bit kept
+    // with 3D; loop and stream add theirs.
+    static constexpr u32 baseMode = AudioMixer::mode3D | AudioMixer::modeSoftware | AudioMixer::mode3DLinked;
 
-    // Starts the sound on the channel (a looping sound loops until it is
-    // stopped): the channel becomes live with full volume, the default
-    // priority and the group "master", paused as asked. A sound still
-    // playing on the channel is replaced.
-    void play(SoundChannel& channel, bool paused) const;
+    struct Definition : Resource::Definition {
+        FixedSymbol path;
+        // The "filename" attribute as it was read: saving writes it back so
+        // a load and a save never change it.
+        std::string filename;
+        bool loop = false;
+        bool stream = false;
+        bool forceSoftware = false;
+    };
 
-    FixedSymbol name;
-    bool looping = false;
+    explicit Sound(AudioMixer* system);
+    ~Sound() override;
+    Definition* definition() override { return ownDefinition.get(); }
+
+    // Decodes (or opens, for a stream) the file; false, logged, when it
+    // can't be read. The sound is then silent: playing it starts nothing.
+    bool load(const char* filePath);
+    // Starts the sound on a new channel held by out. A handle that still
+    // holds a channel is reset first, so the old channel's end can't touch
+    // the new one. Without decoded data out stays free.
+    void play(SoundChannel& out, bool paused);
+    // Drops the decoded data; its channels must be stopped first.
+    void release();
+    f32 defaultFrequency() const;
+    void channelEnded();
+    u32 mode() const;
+    // The key the mixer's channels carry for this sound.
+    u64 serial() const { return ownSerial; }
+    bool hasData() const { return data != nullptr; }
+
+    AudioMixer* system = nullptr;
+    FixedSymbol path;
+    bool loop = false;
+    bool stream = false;
+    bool forceSoftware = false;
+    i32 playCount = 0;
+    std::unique_ptr<Definition> ownDefinition;
+
+private:
+    std::shared_ptr<AudioData> data;
+    u64 ownSerial = 0;
 };
 
-// One playing sound.
 class SoundChannel {
 public:
-    static constexpr i32 defaultPriority = 128;
+    // The channel id in the sound manager's mixer; 0 when free.
+    AudioMixer::ChannelId channel = 0;
+    // The sound it plays; only read while the channel is held.
+    Sound* sound = nullptr;
+    f32 length = 0.0f;
 
-    f32 getVolume() const { return volume; }
-    // Nothing without a live channel.
-    void setVolume(f32 value) {
-        if (live) volume = value;
-    }
-    void setPaused(bool value) {
-        if (live) paused = value;
-    }
-    bool isPaused() const { return paused; }
-    void setPriority(i32 value) {
-        if (live) priority = value;
-    }
-    // The channel is given back: it plays nothing until the next play.
-    void stop() {
-        live = false;
-        paused = false;
-    }
-    bool isPlaying() const { return live; }
+    // True while the handle holds a channel that the mixer still has.
+    bool holdsChannel() const;
+    Symbol soundName() const;
+    void stop();
+    void setPaused(bool paused);
+    bool isPaused() const;
+    bool isPlaying() const;
+    void setLoopCount(i32 count);
+    f32 volume() const;
+    void setVolume(f32 value);
+    void setPan(f32 pan);
+    f32 defaultFrequency() const;
+    f32 frequency() const;
+    // Factors of 0 or less change nothing.
+    void setPitch(f32 factor);
+    // A time of the sound manager's clock (paused time left out).
+    void setStartDelay(u64 clock);
+    // Seconds × 1000 → whole milliseconds: 1500 is 1 ms.
+    void setPosition(f32 value);
+    u32 positionMs() const;
+    void setPositionSamples(u32 samples);
+    void set3D(bool on);
+    u32 mode() const;
+    void set3DMinMaxDistance(f32 minDistance, f32 maxDistance);
+    void set3DPosition(V2f position);
+    void setPriority(u8 priority);
+    void setMute(bool mute);
+    bool isMuted() const;
+    // Lets go of the channel (which plays on) and of the sound's count.
+    void reset();
 
-    f32 volume = 1.0f;
-    // Cleared when the sound stops and the library takes the channel back.
-    bool live = true;
-    bool paused = false;
-    bool looping = false;
-    i32 priority = defaultPriority;
-    // What plays, and the channel group it plays in.
-    FixedSymbol sound;
-    FixedSymbol group;
+private:
+    AudioMixer* mixer() const;
 };
-
-inline void Sound::play(SoundChannel& channel, bool paused) const {
-    channel.live = true;
-    channel.volume = 1.0f;
-    channel.paused = paused;
-    channel.looping = looping;
-    channel.priority = SoundChannel::defaultPriority;
-    channel.sound = name;
-    channel.group = FixedSymbol("master");
-}
 
 } // namespace TUL

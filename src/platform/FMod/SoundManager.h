@@ -1,150 +1,166 @@
 #pragma once
-// STAND-IN for the sound manager until the audio subsystem lands: engine
-// start-up initialises it, every frame updates it, freezing pauses and
-// resumes all sound, shutdown releases everything. There is no mixer yet:
-// it keeps the paused state, the channel groups (the fixed "master",
-// "sfx", "music" and "environment", and groups created under a parent)
-// with their volumes, the built-in lowpass and pitch shift that the sound
-// actions drive, and a list of added effects per group with their bypass
-// and parameters; the master fade and the listener count.
+// The engine's audio system over its own mixer: a fixed tree of named
+// channel groups (plus groups game code adds), effects on groups, the 3D
+// listeners on the cameras, the master, music and sfx volumes with their
+// settings, pausing while frozen and muting on pause, the clock that music
+// is timed by (output samples less the paused spans), and the sound
+// resources by name.
 #include <map>
 #include <memory>
 #include <set>
-#include <vector>
+#include <string>
 #include "core/MathTypes.h"
 #include "core/Symbol.h"
 #include "core/Types.h"
 #include "platform/FMod/Sound.h"
+#include "platform/Mixer/AudioMixer.h"
+#include "resources/ResourceManager.h"
+
+class TiXmlElement;
+class TiXmlNode;
 
 namespace TUL {
 
 class Camera2D;
 
-// An effect added to a channel group.
-struct SoundDsp {
-    u32 effect = 0;
-    bool bypass = false;
-    // Parameter number to value; unset parameters read 0.
-    std::map<u32, f32> parameters;
-};
+using SoundChannelGroup = AudioMixer::Group;
+using SoundDsp = AudioMixer::Effect;
 
-struct SoundChannelGroup {
-    Symbol name;
-    // The group it was created under; empty for the fixed groups.
-    FixedSymbol parent;
-    std::vector<SoundDsp> dsps;
-    f32 volume = 1.0f;
-    f32 lowpassCutoff = 22000.0f;
-    f32 pitch = 1.0f;
-    bool lowpassBypass = false;
-    bool pitchShiftBypass = false;
-};
-
-class SoundManager {
+class SoundManager : public ResourceManager<Sound> {
 public:
-    // Effect kinds and their parameter ids.
+    // Effect codes.
     static constexpr u32 lowpassEffect = 0;
     static constexpr u32 highpassEffect = 1;
     static constexpr u32 parametricEqEffect = 2;
     static constexpr u32 sfxReverbEffect = 3;
     static constexpr u32 pitchShiftEffect = 4;
+    // Parameter ids.
+    static constexpr u32 cutoffParameter = 0;
     static constexpr u32 lowpassCutoffParameter = 0;
+    static constexpr u32 eqCenterParameter = 1;
+    static constexpr u32 eqBandwidthParameter = 2;
+    static constexpr u32 eqGainParameter = 3;
     static constexpr u32 pitchParameter = 13;
+    static constexpr u32 parameterIdCount = 14;
 
     static SoundManager& instance();
+    // The output init opens. Without a choice the environment variable
+    // KESTRANE_SOUND_DEVICE ("manual", "silent", "openal") decides, else
+    // OpenAL (which falls back to the silent device).
+    static void setDevice(AudioMixer::Device device);
 
-    // Builds the groups "master", "sfx", "music" and "environment".
     void init();
-    // Places the listener of every used listener camera at the camera.
+    bool isInitialised() const { return initialised; }
+    void clear() override;
+    void reset();
     void update();
-    void pauseAll() { paused = true; }
-    void resumeAll() { paused = false; }
-    // Releases the groups.
-    void clear();
-    // A level's sounds stop and go when it unloads; the stand-in plays no
-    // sounds, so there is nothing to release yet.
-    void unloadLevelSounds() {}
-    bool isPaused() const { return paused; }
 
-    // The group registered under the name, or null.
-    SoundChannelGroup* getChannelGroup(Symbol name);
-    void addChannelGroup(Symbol name);
-    // 0 for a name without a group.
-    f32 getGroupVolume(Symbol name);
-    // "master", "sfx" and "music" keep the volume as their setting and play
-    // at the setting times their configured factor (1 until configuration
-    // exists); other groups take the volume as it is. Unknown names: nothing.
-    void setGroupVolume(Symbol name, f32 volume);
-    // The stored setting of "master", "sfx" or "music" (1 until set).
-    f32 groupSetting(Symbol name) const;
-    // The settings menu's volumes: the "music" and "sfx" settings.
-    void setMusicVolume(f32 volume);
-    f32 getMusicVolume() const;
-    void setSfxVolume(f32 volume);
-    f32 getSfxVolume() const;
+    Sound* create(FixedSymbol name, const Sound::Definition& definition) override;
+    void reload(FixedSymbol name, const Sound::Definition& definition) override;
+    ResourceMap::iterator unload(FixedSymbol name) override;
+    static Sound::Definition* parseDefinition(const TiXmlElement& element, const char* packageFolder,
+                                              const char* baseFolder);
+    void writeDefinitions(TiXmlNode& parent, FixedSymbol scope) const;
 
-    // The group of the name, created under the parent group when missing
-    // (a missing parent is created too, under "master"); null for an empty
-    // name. The flag is kept for the mixer.
-    SoundChannelGroup* createChannelGroup(Symbol name, Symbol parent, bool flag);
-    // Puts the channel into the group; a channel stays where it is when the
-    // group does not exist.
+    // Clock.
+    u64 dspClock() const;
+    u64 secondsToDspClock(f32 seconds, bool fromNow) const;
+    f32 dspClockToSeconds(u64 clock, bool relativeToNow) const;
+    u64 pausedTotalSamples() const { return pausedTotal; }
+    u32 sampleRate() const { return rate; }
+
+    // Groups and volumes.
+    void createGroup(Symbol name, Symbol parent, bool engineGroup);
+    SoundChannelGroup* getChannelGroup(Symbol name) const;
+    Symbol groupName(SoundChannelGroup* group) const;
+    void destroyGroup(SoundChannelGroup* group);
+    void destroyGroup(Symbol name);
+    bool isUserGroup(SoundChannelGroup* group) const { return userGroups.count(group) != 0; }
     void setChannelGroup(SoundChannel& channel, Symbol group);
-
-    // A sound by name. There is no sound bank yet: every name plays (as a
-    // looping sound when asked).
-    Sound* getSound(Symbol name, bool looping);
-
-    // Adds an effect of the kind to the group's list and returns it; null
-    // without a group or for an unknown kind.
-    SoundDsp* addDsp(SoundChannelGroup* group, u32 effectKind, bool bypass);
-    // The group's first added effect of the kind, or null.
-    SoundDsp* getDsp(SoundChannelGroup* group, u32 effectKind) const;
-
-    // An added effect of the kind takes the value. Besides, the built-in
-    // lowpass cutoff (kind 0, id 0) and pitch (kind 4, id 13) of every group
-    // follow the value. Reading prefers the added effect; else the built-in
-    // values; anything else reads 0.
-    f32 getDspParameter(SoundChannelGroup* group, u32 effectKind, u32 parameterId) const;
-    void setDspParameter(SoundChannelGroup* group, u32 effectKind, u32 parameterId, f32 value);
-    void setDspBypass(SoundChannelGroup* group, u32 effectKind, bool bypass);
-
-    // The master volume is multiplied by the fade (1 at start).
-    void setMasterFade(f32 factor) { masterFade = factor; }
+    void setGroupVolume(Symbol group, f32 volume);
+    f32 getGroupVolume(Symbol group) const;
+    void setMasterVolume(f32 v);
+    void setMusicVolume(f32 v);
+    void setSfxVolume(f32 v);
+    f32 getMusicVolume() const { return musicVolume; }
+    f32 getSfxVolume() const { return sfxVolume; }
+    f32 getMasterVolume() const { return masterVolume; }
+    void setSavedVolume(f32 v);
+    void setSavedMusicVolume(f32 v);
+    void setSavedSfxVolume(f32 v);
+    f32 savedVolume() const { return savedMaster; }
+    f32 savedMusicVolume() const { return savedMusic; }
+    f32 savedSfxVolume() const { return savedSfx; }
+    void setMasterVolumes(V3f factors);
+    V3f masterVolumes() const { return V3f(masterFactor, musicFactor, sfxFactor); }
+    // One more factor on the master group, for fades of everything.
+    void setMasterFade(f32 factor);
     f32 getMasterFade() const { return masterFade; }
-    // The number of 3D listeners the mixer mixes for (1 at start).
-    void setListenerCount(u8 count) { listenerCount = count; }
-    u8 getListenerCount() const { return listenerCount; }
+    void setGroupMute(Symbol group, bool mute);
+    void setGroup3DAttributes(V2f position, V2f velocity, Symbol group);
 
-    // Cameras are the 3D listeners. Adding places the camera's listener
-    // (numbered by its listenerID) at the camera's position, at the
-    // listener distance above the plane, with zero velocity; removing a
-    // camera that is no listener does nothing.
+    // Effects.
+    void addDsp(SoundChannelGroup* group, u32 effect, bool bypass);
+    SoundDsp* getDsp(SoundChannelGroup* group, u32 effect) const;
+    void setDspBypass(SoundChannelGroup* group, u32 effect, bool bypass);
+    void setDspParameter(SoundChannelGroup* group, u32 effect, u32 parameter, f32 value);
+    f32 getDspParameter(SoundChannelGroup* group, u32 effect, u32 parameter) const;
+    void initDspTables();
+
+    // Listeners and 3D.
     void addListener(Camera2D* camera);
     void removeListener(Camera2D* camera);
-    bool isListener(const Camera2D* camera) const { return listenerCameras.count(camera) != 0; }
-    struct ListenerAttributes {
-        V3f position{0.0f, 0.0f, 0.0f};
-        V3f velocity{0.0f, 0.0f, 0.0f};
-    };
-    // The attributes last given to the listener of that number, or null.
-    const ListenerAttributes* listener(i32 number) const;
-    // Height of every listener above the 2D plane, world units.
+    bool isListener(const Camera2D* camera) const { return listeners.count(const_cast<Camera2D*>(camera)) != 0; }
+    void setNumListeners(u8 count);
+    u8 numListeners() const;
+    void setListenerAttributes(V2f position, V2f velocity, i32 index);
+    void setListenerOrientation(V3f forward, V3f up, i32 index);
+    f32 dopplerScale() const;
+    f32 distanceFactor() const;
+    void setDopplerScale(f32 value);
+    void setDistanceFactor(f32 value);
     f32 listenerDistance = 10.0f;
+
+    // Pause, mute and video.
+    void pauseAll();
+    void resumeAll();
+    void onPauseToggled(void* payload);
+    void setVideoMode(bool videoPlaying);
+    void setMuteOnPause(bool value) { mutePaused = value; }
+    bool muteOnPause() const { return mutePaused; }
+    void setSpeakerType(SoundChannel& channel, Sound::SpeakerType type);
+
+    AudioMixer& mixer() { return audio; }
+    const AudioMixer& mixer() const { return audio; }
+    // The sound of a mixer channel's key, or null once it is unloaded.
+    Sound* soundOfSerial(u64 serial) const;
 
 private:
     SoundManager();
-    void placeListener(const Camera2D& camera);
-    static bool isSettingGroup(Symbol name);
+    void registerSettings();
+    void connectPauseToggled();
+    void applyMasterVolume();
 
-    bool paused = false;
+    AudioMixer audio;
+    bool initialised = false;
+    std::map<SoundChannelGroup*, std::map<u32, SoundDsp*>> dsps;
+    std::set<Camera2D*> listeners;
+    u32 rate = 44100;
+    std::map<FixedSymbol, SoundChannelGroup*> groups;
+    std::set<SoundChannelGroup*> userGroups;
+    std::map<u64, FixedSymbol> groupNames;
+    u64 nextGroupKey = 1;
+    bool mutePaused = false;
+    u64 pausedAt = 0;
+    u64 pausedTotal = 0;
+    f32 masterFactor = 1.0f, musicFactor = 1.0f, sfxFactor = 1.0f;
+    f32 masterVolume = 1.0f, musicVolume = 1.0f, sfxVolume = 1.0f;
+    f32 savedMaster = 1.0f, savedMusic = 1.0f, savedSfx = 1.0f;
     f32 masterFade = 1.0f;
-    u8 listenerCount = 1;
-    std::map<FixedSymbol, std::unique_ptr<SoundChannelGroup>> groups;
-    std::map<FixedSymbol, std::unique_ptr<Sound>> sounds;
-    std::map<FixedSymbol, f32> settings;
-    std::set<const Camera2D*> listenerCameras;
-    std::map<i32, ListenerAttributes> listeners;
+    u32 effectTypes[5] = {};
+    u32 parameterIndices[parameterIdCount] = {};
+    std::map<u64, Sound*> soundsBySerial;
+    friend class Sound;
 };
 
 } // namespace TUL

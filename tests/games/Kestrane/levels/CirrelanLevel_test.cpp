@@ -21,6 +21,8 @@
 #include "core/tasks/TaskManager.h"
 #include "graphics/RenderManager.h"
 #include "platform/InputSignal.h"
+#include "support/SoundFiles.h"
+#include "support/TempDir.h"
 
 namespace KestraneTest {
 namespace {
@@ -155,30 +157,44 @@ TEST_F(CirrelanLevelTest, LeavingResetsTheSlotsAndRestsTheDrcCamera) {
     EXPECT_FALSE(level->windSounds().flight.isPlaying());
 }
 
+// The level's two wind loops as sounds of the manager, kept across the
+// level's resource refresh.
+void loadWindSounds(const KestraneTest::TempDir& dir) {
+    ASSERT_TRUE(KestraneTest::writeToneWav(dir.file("wind.wav"), 300.0, 0.5, 22050));
+    TUL::Sound::Definition definition;
+    definition.path = FixedSymbol(dir.file("wind.wav").c_str());
+    definition.loop = true;
+    for (const char* name : {"windLoopAmbient", "windLoopFlight"})
+        TUL::SoundManager::instance().create(FixedSymbol(name), definition)->setPersistent(true);
+}
+
 TEST_F(CirrelanLevelTest, TheWindSoundsStartSilentAndFollowTheWindAndTheSpeed) {
+    KestraneTest::TempDir dir;
+    loadWindSounds(dir);
     start();
     Game::CirrelanLevel* level = players();
     TUL::SoundManager& sound = TUL::SoundManager::instance();
     const Game::CirrelanLevel::WindSounds& wind = level->windSounds();
-    EXPECT_EQ(FixedSymbol("windLoopAmbient"), wind.ambient.sound);
-    EXPECT_EQ(FixedSymbol("environment"), wind.ambient.group);
-    EXPECT_EQ(FixedSymbol("windLoopFlight"), wind.flight.sound);
-    EXPECT_EQ(FixedSymbol("windFlight"), wind.flight.group);
-    EXPECT_TRUE(wind.ambient.looping);
+    TUL::AudioMixer& mixer = sound.mixer();
+    EXPECT_EQ(Symbol("windLoopAmbient"), wind.ambient.soundName());
+    EXPECT_EQ(sound.getChannelGroup(Symbol("environment")), mixer.group(wind.ambient.channel));
+    EXPECT_EQ(Symbol("windLoopFlight"), wind.flight.soundName());
+    EXPECT_EQ(sound.getChannelGroup(Symbol("windFlight")), mixer.group(wind.flight.channel));
+    EXPECT_EQ(-1, mixer.loopCount(wind.ambient.channel));
     EXPECT_FALSE(wind.ambient.isPaused());
     EXPECT_FALSE(wind.flight.isPaused());
-    EXPECT_EQ(20, wind.ambient.priority);
-    EXPECT_EQ(20, wind.flight.priority);
-    EXPECT_FLOAT_EQ(0.0f, wind.ambient.volume);
+    EXPECT_EQ(20, mixer.priority(wind.ambient.channel));
+    EXPECT_EQ(20, mixer.priority(wind.flight.channel));
+    EXPECT_FLOAT_EQ(0.0f, wind.ambient.volume());
     EXPECT_FLOAT_EQ(0.0f, sound.getMasterFade());
-    EXPECT_EQ(1, sound.getListenerCount());
+    EXPECT_EQ(1, sound.numListeners());
     TUL::SoundChannelGroup* flight = sound.getChannelGroup(Symbol("windFlight"));
     ASSERT_NE(nullptr, flight);
-    EXPECT_EQ(FixedSymbol("sfx"), flight->parent);
-    ASSERT_EQ(1u, flight->dsps.size());
-    EXPECT_EQ(TUL::SoundManager::parametricEqEffect, flight->dsps[0].effect);
-    EXPECT_FALSE(flight->dsps[0].bypass);
-    EXPECT_FLOAT_EQ(2.0f, flight->dsps[0].parameters.at(2));
+    EXPECT_EQ(sound.getChannelGroup(Symbol("sfx")), mixer.parentOf(flight));
+    ASSERT_EQ(1u, mixer.effectCount(flight));
+    ASSERT_NE(nullptr, sound.getDsp(flight, TUL::SoundManager::parametricEqEffect));
+    EXPECT_FALSE(mixer.effectBypass(sound.getDsp(flight, TUL::SoundManager::parametricEqEffect)));
+    EXPECT_FLOAT_EQ(2.0f, sound.getDspParameter(flight, TUL::SoundManager::parametricEqEffect, 2));
 
     // At rest without wind: 0.015 and 0, never faster than 2/3 per second.
     float previous = wind.ambientVolume;
@@ -188,7 +204,7 @@ TEST_F(CirrelanLevelTest, TheWindSoundsStartSilentAndFollowTheWindAndTheSpeed) {
         previous = wind.ambientVolume;
     }
     EXPECT_FLOAT_EQ(0.015f, wind.ambientVolume);
-    EXPECT_FLOAT_EQ(0.015f, wind.ambient.volume);
+    EXPECT_FLOAT_EQ(0.015f, wind.ambient.volume());
     EXPECT_FLOAT_EQ(0.0f, wind.flightVolume);
 
     // At speed 60 the flight volume aims at 0.55 and the EQ centre at 4515.
@@ -225,16 +241,16 @@ TEST_F(CirrelanLevelTest, MusicGetsOneBypassedLowpassAndSaveOptionsIsConnectedOn
     start();
     TUL::SoundManager& sound = TUL::SoundManager::instance();
     TUL::SoundChannelGroup* music = sound.getChannelGroup(Symbol("music"));
-    ASSERT_EQ(1u, music->dsps.size());
-    EXPECT_EQ(TUL::SoundManager::lowpassEffect, music->dsps[0].effect);
-    EXPECT_TRUE(music->dsps[0].bypass);
+    ASSERT_EQ(1u, sound.mixer().effectCount(music));
+    ASSERT_NE(nullptr, sound.getDsp(music, TUL::SoundManager::lowpassEffect));
+    EXPECT_TRUE(sound.mixer().effectBypass(sound.getDsp(music, TUL::SoundManager::lowpassEffect)));
     sound.setDspBypass(music, TUL::SoundManager::lowpassEffect, false);
     Game::CirrelanLevel* level = players();
     quietly([&] { level->onExit(); });
     quietly([&] { level->onEnter(); });
     quietly([&] { level->onEnter(); });
-    ASSERT_EQ(1u, music->dsps.size());
-    EXPECT_TRUE(music->dsps[0].bypass);
+    ASSERT_EQ(1u, sound.mixer().effectCount(music));
+    EXPECT_TRUE(sound.mixer().effectBypass(sound.getDsp(music, TUL::SoundManager::lowpassEffect)));
     TUL::Event* save = TUL::EventManager::instance().findEvent(Symbol::find("saveOptions"));
     ASSERT_NE(nullptr, save);
     EXPECT_EQ(1u, save->listenerCount());

@@ -108,6 +108,7 @@ TEST_F(SettingsMenuTest, EntriesZeroToFourOnlyUnselect) {
     open("mainMenu");
     open("settingsMenu");
     const std::string before = options();
+    const std::string musicBefore = setting("musicVolume", "sound");
     for (int entry = 0; entry <= 4; ++entry) {
         SCOPED_TRACE(entry);
         ASSERT_TRUE(choose(entry));
@@ -115,7 +116,8 @@ TEST_F(SettingsMenuTest, EntriesZeroToFourOnlyUnselect) {
         EXPECT_EQ("settingsMenu", menu());
     }
     EXPECT_EQ(before, options());
-    EXPECT_EQ("(none)", setting("musicVolume", "sound"));
+    // The sound manager binds the entry at its start; these entries leave it.
+    EXPECT_EQ(musicBefore, setting("musicVolume", "sound"));
 }
 
 TEST_F(SettingsMenuTest, LeavingThroughTheLastEntryAppliesAndStoresTheSettings) {
