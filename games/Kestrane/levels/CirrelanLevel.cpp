@@ -32,11 +32,11 @@ constexpr i32 windPriority = 20;
 constexpr i32 drcFitMode = 4;
 constexpr f32 drcRestY = 80.0f;
 constexpr f32 drcScreenHeight = 480.0f;
-// The flight EQ: its gain parameter is set once, the centre and bandwidth
-// follow the speed factor.
-constexpr u32 eqCentreParameter = 1;
-constexpr u32 eqGainParameter = 2;
-constexpr u32 eqBandwidthParameter = 3;
+// The flight EQ: its bandwidth is set once, the centre and the gain follow
+// the speed factor.
+constexpr u32 eqCentreParameter = SoundManager::eqCenterParameter;
+constexpr u32 eqBandwidthParameter = SoundManager::eqBandwidthParameter;
+constexpr u32 eqGainParameter = SoundManager::eqGainParameter;
 
 template <class C> C* componentOf(Node* node) {
     if (!node) return nullptr;
@@ -218,7 +218,7 @@ void CirrelanLevel::startWindSounds(const char* groupName) {
     SoundChannelGroup* group = sound.getChannelGroup(Symbol(wind.group));
     if (group && !sound.getDsp(group, SoundManager::parametricEqEffect))
         sound.addDsp(group, SoundManager::parametricEqEffect, false);
-    sound.setDspParameter(group, SoundManager::parametricEqEffect, eqGainParameter, 2.0f);
+    sound.setDspParameter(group, SoundManager::parametricEqEffect, eqBandwidthParameter, 2.0f);
 
     if (Sound* flight = sound.get(FixedSymbol("windLoopFlight"))) flight->play(wind.flight, true);
     wind.flight.setVolume(0.0f);
@@ -273,7 +273,7 @@ void CirrelanLevel::updateWindSounds(f32 dt) {
     SoundChannelGroup* group = sound.getChannelGroup(Symbol(wind.group));
     sound.setDspParameter(group, SoundManager::parametricEqEffect, eqCentreParameter,
                           515.0f + 4000.0f * wind.speedFactor * wind.speedFactor);
-    sound.setDspParameter(group, SoundManager::parametricEqEffect, eqBandwidthParameter, 1.5f + wind.speedFactor);
+    sound.setDspParameter(group, SoundManager::parametricEqEffect, eqGainParameter, 1.5f + wind.speedFactor);
 }
 
 void applyShardCarrierFactors(Node* carrier, f32 maxVelocityFactor, f32 maxGlideVelocityFactor, f32 impulseFactor,
