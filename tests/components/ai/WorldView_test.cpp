@@ -23,6 +23,8 @@ protected:
         TaskManager& tasks = TaskManager::instance();
         tasks.clear();
         tasks.update();
+        // Back to the size a game has: a later test may need more tasks.
+        tasks.init(TaskManager::defaultCapacity);
         tasks.setTimeSource(nullptr);
         MotionFixture::TearDown();
     }

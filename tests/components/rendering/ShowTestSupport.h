@@ -78,6 +78,8 @@ protected:
         TUL::TaskManager& tasks = TUL::TaskManager::instance();
         tasks.clear();
         tasks.update();
+        // Back to the size a game has: a later test may need more tasks.
+        tasks.init(TUL::TaskManager::defaultCapacity);
         tasks.setTimeSource(nullptr);
         TUL::MotionClock::setEngine(nullptr);
         RenderFixture::TearDown();
