@@ -24,6 +24,8 @@ namespace {
 
 constexpr u32 debugLayer = 52;
 constexpr f32 debugDepth = 7.0f;
+// The longest text a level symbol keeps.
+constexpr std::size_t maxSymbolLength = 1023;
 
 // Half the width of the node's world bounds, in the node's own x scale.
 f32 rimDistance(Node* node) {
@@ -117,8 +119,11 @@ std::vector<Symbol> WayPoint::neighboursNames() const {
         const char* path = node->fullName().c_str();
         if (ownRoot && node->root() == ownRoot) {
             // Built whole: a cut name would be a dead link at the next load.
+            // A root name shorter than "root" lengthens the name, and one
+            // that no longer fits a symbol keeps the full path instead.
             const char* dot = std::strchr(path, '.');
-            names.push_back(Symbol(std::string("root") + (dot ? dot : "")));
+            std::string name = std::string("root") + (dot ? dot : "");
+            names.push_back(name.size() <= maxSymbolLength ? Symbol(name) : node->fullName());
         } else {
             names.push_back(node->fullName());
         }
