@@ -177,7 +177,10 @@ void Navigate::resetOverrides() {
 
 void Navigate::navigateToNode() { navigateTo(position()); }
 
-void Navigate::navigateTo(const V2f& p) {
+void Navigate::navigateTo(const V2f& requested) {
+    // A copy: the caller may pass the stored target itself (stage 4 does),
+    // which the pending case below overwrites.
+    const V2f p = requested;
     if (m_initStage <= 3) {
         if (m_initStage > 0) pendingTarget = true;
         m_target = p;
