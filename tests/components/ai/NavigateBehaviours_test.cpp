@@ -60,7 +60,9 @@ TEST_F(NavigateBehavioursTest, TheBehavioursUseRouterHoldsWhileTheStateLastsAndT
         c.brain->setState(Symbol("alarm"));
         EXPECT_EQ(c.navigate->useRouter(), k.behaviour);
         EXPECT_EQ(c.navigate->targetReachable, k.routeFound);
-        if (k.routeFound) EXPECT_EQ(route(c.navigate), (std::vector<V2f>{V2f(0, 0), V2f(5, 0)}));
+        if (k.routeFound) {
+            EXPECT_EQ(route(c.navigate), (std::vector<V2f>{V2f(0, 0), V2f(5, 0)}));
+        }
         // Someone else changes the current value meanwhile.
         c.navigate->setUseRouter(!k.saved);
         c.brain->setState(Symbol("routine"));
