@@ -123,13 +123,15 @@ TEST_F(RouterTest, ADeletedWayPointIsPassedOver) {
                              "");
     router->computeRoute(V2f(0, -1), V2f(10, -1));
     ASSERT_EQ(positions(router), (std::vector<V2f>{V2f(0, -1), V2f(0, 0), V2f(5, 0.5f), V2f(10, 0), V2f(10, -1)}));
-    Node::find(Symbol("M"))->getComponent<WayPoint>()->release();
+    const PoolHandle deleted = Node::find(Symbol("M"))->getComponent<WayPoint>()->handle();
+    ComponentManager::destroyComponent(WayPoint::s_componentType.id, deleted);
     // A new way point may take the freed slot; S's old link must not lead
     // to it.
     Node* late = placed("Z", V2f(5.0f, 0.0f));
     WayPoint* z = wayPoint(late, {Symbol("T")});
     startScene(late);
     ASSERT_EQ(z->links.size(), 1u);
+    ASSERT_EQ(z->handle().index(), deleted.index()) << "the new way point takes the freed slot";
     router->computeRoute(V2f(0, -1), V2f(10, -1));
     EXPECT_TRUE(router->routeFound);
     EXPECT_EQ(positions(router), (std::vector<V2f>{V2f(0, -1), V2f(0, 0), V2f(5, 3), V2f(10, 0), V2f(10, -1)}));

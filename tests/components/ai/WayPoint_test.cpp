@@ -135,7 +135,7 @@ TEST_F(WayPointTest, ALinkToADeletedWayPointIsLeftOutOfTheSavedNames) {
     wayPoint(c);
     for (Node* n : {b, c, a}) startScene(n);
     ASSERT_EQ(wa->links.size(), 2u);
-    wb->release();
+    ComponentManager::destroyComponent(WayPoint::s_componentType.id, wb->handle());
     EXPECT_EQ(texts(wa->neighboursNames()), (std::vector<std::string>{"pointC"}));
     // Drawing the links skips the dead one (asan reports a use of a freed
     // record otherwise).
