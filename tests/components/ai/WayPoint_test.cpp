@@ -135,7 +135,13 @@ TEST_F(WayPointTest, ALinkToADeletedWayPointIsLeftOutOfTheSavedNames) {
     wayPoint(c);
     for (Node* n : {b, c, a}) startScene(n);
     ASSERT_EQ(wa->links.size(), 2u);
-    ComponentManager::destroyComponent(WayPoint::s_componentType.id, wb->handle());
+    const PoolHandle deleted = wb->handle();
+    ComponentManager::destroyComponent(WayPoint::s_componentType.id, deleted);
+    // A way point made next takes the freed slot; the old link must not
+    // name it.
+    Node* d = placed("pointD", V2f(3.0f, 0.0f));
+    ASSERT_EQ(wayPoint(d)->handle().index(), deleted.index());
+    startScene(d);
     EXPECT_EQ(texts(wa->neighboursNames()), (std::vector<std::string>{"pointC"}));
     // Drawing the links skips the dead one (asan reports a use of a freed
     // record otherwise).
