@@ -5,6 +5,7 @@
 // tests set the fields directly.
 #include <string>
 #include "core/Types.h"
+#include "ui/tulved/NodeSelection.h"
 
 namespace TUL {
 
@@ -48,6 +49,8 @@ public:
     Box2dRevoluteJoint* pinJoint() const { return nullptr; }
     Box2dBody* pinnedBody() const { return nullptr; }
 
+    // The editor's node selection.
+    NodeSelection selection;
     bool editorEnabled = false;
     // The animation editor's "rootTorque": the torque share with which a
     // physics animator under editor control turns a body without joint.

@@ -57,7 +57,7 @@ protected:
             c.health->health = f.critical ? 10.0f : 100.0f;
             c.health->alive = !f.dead;
         }
-        c.navigate->targetReached = f.targetReached;
+        c.navigate->targetReachable = f.targetReached;
         if (c.stun) c.stun->stunned = f.stunned;
     }
     static std::string state(const Brain* brain) { return brain->currentStateName().c_str(); }

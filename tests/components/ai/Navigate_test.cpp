@@ -1,0 +1,278 @@
+#include "NavigationTestSupport.h"
+
+using namespace TUL;
+using namespace KestraneTest;
+
+namespace {
+
+class NavigateTest : public NavigationFixture {
+protected:
+    struct Creature {
+        Node* node = nullptr;
+        PilotBase* pilot = nullptr;
+        Navigate* navigate = nullptr;
+        Pathfinder* finder = nullptr;
+    };
+    Creature creature(Navigate::Def def, bool withPathfinder = false, bool pilotOn = false, bool start = true) {
+        Creature c;
+        c.node = placed("creature", V2f(0.0f, 0.0f));
+        c.pilot = load<PilotBase>(c.node, PilotBase::Def());
+        c.navigate = load<Navigate>(c.node, def);
+        if (withPathfinder) c.finder = load<Pathfinder>(c.node, Pathfinder::Def());
+        for (const char* name : {"routed", "startMoving", "stopMoving"}) trace.listen(c.node, name);
+        if (start) startScene(c.node);
+        c.pilot->setEnabled(pilotOn);
+        return c;
+    }
+    static Navigate::Def straight() {
+        Navigate::Def def;
+        def.usePathFinder = false;
+        return def;
+    }
+    static void step(Navigate* navigate) { navigate->update(UpdatePhase::FixedMotion); }
+    static std::vector<V2f> points(const Navigate::PointList& list) {
+        std::vector<V2f> out;
+        for (const PathPoint& p : list) out.push_back(p.position);
+        return out;
+    }
+    AiEventTrace trace;
+};
+
+TEST_F(NavigateTest, ANavigateNeverTargetedIsDoneAndSwitchesAnEnabledPilotOffOnce) {
+    Creature c = creature(Navigate::Def(), false, true);
+    EXPECT_TRUE(c.navigate->done());
+    EXPECT_FALSE(c.navigate->targetReached());
+    EXPECT_FALSE(c.navigate->targetReachable);
+    EXPECT_FALSE(c.navigate->isNearTarget());
+    step(c.navigate);
+    step(c.navigate);
+    EXPECT_FALSE(c.pilot->enabled());
+    EXPECT_EQ(trace.lines, (std::vector<std::string>{"stopMoving"}));
+}
+
+TEST_F(NavigateTest, ATargetGivenAtStagesOneToThreeIsPlannedAtStageFourAndADefsTargetIsOnlyStored) {
+    Navigate::Def withTarget = straight();
+    withTarget.target = V2f(5.0f, 0.0f);
+    Creature stored = creature(withTarget);
+    EXPECT_TRUE(stored.navigate->route.empty());
+    EXPECT_TRUE(trace.lines.empty());
+    Node::destroyAll();
+    trace.lines.clear();
+
+    Creature pending = creature(straight(), false, false, false);
+    pending.navigate->navigateTo(V2f(5.0f, 0.0f));
+    EXPECT_TRUE(pending.navigate->pendingTarget);
+    EXPECT_TRUE(pending.navigate->route.empty());
+    startScene(pending.node);
+    EXPECT_EQ(points(pending.navigate->route), (std::vector<V2f>{V2f(0, 0), V2f(5, 0)}));
+    EXPECT_EQ(trace.lines, (std::vector<std::string>{"routed"}));
+}
+
+TEST_F(NavigateTest, ATargetCloserThanTheMinimumOffsetKeepsTheRoute) {
+    Navigate::Def def = straight();
+    def.newTargetMinOffset = 2.0f;
+    Creature c = creature(def);
+    c.navigate->navigateTo(V2f(10.0f, 0.0f));
+    ASSERT_EQ(trace.lines.size(), 1u);
+    c.navigate->navigateTo(V2f(11.0f, 0.0f));
+    EXPECT_EQ(trace.lines.size(), 1u);
+    EXPECT_EQ(c.navigate->target(), V2f(10.0f, 0.0f));
+    c.navigate->navigateTo(V2f(13.0f, 0.0f));
+    EXPECT_EQ(trace.lines.size(), 2u);
+}
+
+TEST_F(NavigateTest, WithoutPathFinderTheRouteIsBuiltBeforeNavigateToReturns) {
+    for (bool usePathFinder : {false, true}) {  // true: no Pathfinder on the node
+        Node::destroyAll();
+        trace.lines.clear();
+        Navigate::Def def;
+        def.usePathFinder = usePathFinder;
+        Creature c = creature(def);
+        c.navigate->navigateTo(V2f(4.0f, 3.0f));
+        EXPECT_EQ(trace.lines, (std::vector<std::string>{"routed"}));
+        EXPECT_TRUE(c.navigate->targetReachable);
+        EXPECT_EQ(points(c.navigate->path), (std::vector<V2f>{V2f(0, 0), V2f(4, 3)}));
+    }
+}
+
+TEST_F(NavigateTest, PathFinderPointsBehindTheStartAreDroppedAndTheLastIsTheRoutePoint) {
+    struct Case {
+        bool neverGoBack;
+        V2f target;
+        std::vector<V2f> result;  // the first is the start cell
+        std::vector<V2f> path;
+    };
+    const std::vector<Case> cases = {
+        {true, V2f(10, 0), {V2f(0.5f, 0.5f), V2f(-1, 0), V2f(5, 0), V2f(9.5f, 0.5f)}, {V2f(0, 0), V2f(5, 0), V2f(10, 0)}},
+        {true, V2f(-10, 0), {V2f(0.5f, 0.5f), V2f(1, 0), V2f(-5, 0), V2f(-9.5f, 0.5f)},
+         {V2f(0, 0), V2f(-5, 0), V2f(-10, 0)}},
+        {false, V2f(10, 0), {V2f(0.5f, 0.5f), V2f(-1, 0), V2f(9.5f, 0.5f)}, {V2f(0, 0), V2f(-1, 0), V2f(10, 0)}},
+    };
+    for (const Case& k : cases) {
+        Node::destroyAll();
+        Navigate::Def def;
+        def.neverGoBack = k.neverGoBack;
+        Creature c = creature(def, true);
+        c.finder->preparedPoints = k.result;
+        c.navigate->navigateTo(k.target);
+        EXPECT_EQ(c.finder->fromPosition, V2f(0, 0));
+        EXPECT_EQ(c.finder->toPosition, k.target);
+        EXPECT_EQ(points(c.navigate->path), k.path) << k.target.x;
+        EXPECT_TRUE(c.navigate->targetReachable);
+    }
+}
+
+TEST_F(NavigateTest, APathNotFoundLeavesOnePointAtTheSegmentEndAndMovesOn) {
+    Creature c = creature(Navigate::Def(), true, true);
+    c.finder->preparedSuccess = false;
+    c.navigate->navigateTo(V2f(6.0f, 0.0f));
+    EXPECT_EQ(points(c.navigate->path), (std::vector<V2f>{V2f(6, 0)}));
+    EXPECT_FALSE(c.navigate->targetReachable);
+    EXPECT_TRUE(c.navigate->done());
+    step(c.navigate);
+    EXPECT_FALSE(c.pilot->enabled());
+    EXPECT_FALSE(c.navigate->targetReached());
+}
+
+TEST_F(NavigateTest, WhileARequestIsPendingThePilotIsSteeredNowhere) {
+    Creature c = creature(Navigate::Def(), true, true);
+    c.finder->answerWithinCall = false;
+    c.pilot->setDirection(V2f(1.0f, 0.0f));
+    c.navigate->navigateTo(V2f(6.0f, 0.0f));
+    EXPECT_TRUE(trace.lines.empty());
+    step(c.navigate);
+    c.pilot->setEnabled(true);  // direction() reads (0, 0) while off
+    EXPECT_EQ(c.pilot->direction(), V2f(0.0f, 0.0f));
+    c.pilot->setEnabled(false);
+    c.finder->preparedPoints = {V2f(0, 0), V2f(6, 0)};
+    // Nothing reachable yet: the pilot goes off meanwhile.
+    EXPECT_FALSE(c.pilot->enabled());
+    c.finder->finishSearch();
+    EXPECT_EQ(trace.lines, (std::vector<std::string>{"stopMoving", "routed"}));
+    step(c.navigate);  // on again
+    step(c.navigate);  // the start reached: on to the end
+    EXPECT_EQ(c.pilot->direction(), V2f(1.0f, 0.0f));
+}
+
+TEST_F(NavigateTest, CheckingMissedPointsSkipsAPassedPoint) {
+    for (bool check : {true, false}) {
+        Node::destroyAll();
+        Navigate::Def def;
+        def.checkMissedPathPoints = check;
+        Creature c = creature(def, true, true);
+        c.finder->preparedPoints = {V2f(0, 0), V2f(2, 0), V2f(4, 0), V2f(10, 0)};
+        c.navigate->navigateTo(V2f(10.0f, 0.0f));
+        step(c.navigate);  // the start is reached: on to (2, 0)
+        ASSERT_EQ(c.navigate->currentPathPoint->position, V2f(2, 0));
+        c.node->setPosition(V2f(3.5f, 0.0f));
+        step(c.navigate);
+        EXPECT_EQ(c.navigate->currentPathPoint->position, check ? V2f(4, 0) : V2f(2, 0));
+        EXPECT_EQ(c.pilot->direction(), check ? V2f(1, 0) : V2f(-1, 0));
+    }
+}
+
+TEST_F(NavigateTest, APilotThatIsOffIsSwitchedOnFirstAndAPointIsReachedOnlyFromTheNextUpdate) {
+    Creature c = creature(straight(), false, false);
+    c.navigate->navigateTo(V2f(5.0f, 0.0f));
+    trace.lines.clear();
+    step(c.navigate);
+    EXPECT_TRUE(c.pilot->enabled());
+    EXPECT_EQ(trace.lines, (std::vector<std::string>{"startMoving"}));
+    EXPECT_TRUE(c.navigate->currentPathPoint == c.navigate->path.begin());
+    step(c.navigate);
+    EXPECT_EQ(c.navigate->currentPathPoint->position, V2f(5, 0));
+    EXPECT_EQ(c.pilot->direction(), V2f(1, 0));
+    EXPECT_EQ(trace.lines.size(), 1u);
+}
+
+TEST_F(NavigateTest, NavigatingToTheNodeEndsTheRouteWithinTwoUpdates) {
+    Creature c = creature(straight(), false, true);
+    c.navigate->navigateTo(V2f(5.0f, 0.0f));
+    step(c.navigate);
+    c.node->setPosition(V2f(1.0f, 0.0f));
+    trace.lines.clear();
+    c.navigate->navigateToNode();
+    EXPECT_EQ(points(c.navigate->route), (std::vector<V2f>{V2f(1, 0), V2f(1, 0)}));
+    for (int i = 0; i < 2 && !c.navigate->targetReached(); ++i) step(c.navigate);
+    EXPECT_TRUE(c.navigate->targetReached());
+    EXPECT_EQ(trace.lines, (std::vector<std::string>{"routed", "stopMoving"}));
+    EXPECT_FALSE(c.pilot->enabled());
+}
+
+TEST_F(NavigateTest, TheSaveEventsRestoreTheSavedSettingsAndKeepTheRoute) {
+    Creature c = creature(Navigate::Def(), false, true);
+    c.navigate->navigateTo(V2f(5.0f, 0.0f));
+    c.navigate->setUsePathFinder(false);
+    c.navigate->setTargetReachedDistance(3.0f);
+    c.navigate->setUseRouter(false);
+    const std::vector<V2f> before = points(c.navigate->route);
+    for (const char* name : {"userDataSaved", "transcendingNodeSaved"}) {
+        sendGlobal(name);
+        EXPECT_TRUE(c.navigate->usePathFinder()) << name;
+        EXPECT_TRUE(c.navigate->useRouter()) << name;
+        EXPECT_EQ(c.navigate->targetReachedDistance(), 0.0f) << name;
+        EXPECT_EQ(points(c.navigate->route), before) << name;
+        c.navigate->setUsePathFinder(false);
+    }
+}
+
+TEST_F(NavigateTest, ARouterThatFindsNoRouteMakesTheTargetUnreachable) {
+    Creature c = creature(Navigate::Def(), false, false, false);
+    load<Router>(c.node, Router::Def());
+    startScene(c.node);
+    c.navigate->navigateTo(V2f(5.0f, 0.0f));
+    EXPECT_TRUE(c.navigate->route.empty());
+    EXPECT_FALSE(c.navigate->targetReachable);
+    EXPECT_TRUE(c.navigate->done());
+    EXPECT_FALSE(c.navigate->targetReached());
+    EXPECT_TRUE(trace.lines.empty());
+}
+
+TEST_F(NavigateTest, ANodeMovedAlongItsPilotReachesTheEndOfAWayPointRoute) {
+    std::vector<Node*> points;
+    const std::vector<std::pair<const char*, V2f>> spots = {{"W1", V2f(2, 0)}, {"W2", V2f(6, 4)}, {"W3", V2f(12, 4)}};
+    for (const auto& [name, at] : spots) {
+        points.push_back(placed(name, at));
+        wayPoint(points.back());
+    }
+    for (Node* n : points) startScene(n);
+    points[0]->getComponent<WayPoint>()->setNeighbours({Symbol("W2")});
+    points[1]->getComponent<WayPoint>()->setNeighbours({Symbol("W3")});
+    Creature c = creature(straight(), false, false, false);
+    load<Router>(c.node, Router::Def());
+    startScene(c.node);
+    c.navigate->navigateTo(V2f(13.0f, 4.0f));
+    ASSERT_EQ(c.navigate->route.size(), 5u);
+    int steps = 0;
+    for (; steps < 1000 && !c.navigate->done(); ++steps) {
+        step(c.navigate);
+        c.node->setPosition(c.node->position() + 0.25f * c.pilot->direction());
+    }
+    EXPECT_TRUE(c.navigate->targetReached());
+    EXPECT_LT(glm::length(c.node->position() - V2f(13.0f, 4.0f)), 1.0f);
+    step(c.navigate);
+    EXPECT_FALSE(c.pilot->enabled());
+    EXPECT_EQ(trace.lines.back(), "stopMoving");
+}
+
+TEST_F(NavigateTest, ADefAppliedToARunningNavigatePlansWithTheOldSettings) {
+    Creature c = creature(Navigate::Def(), true);
+    c.finder->preparedPoints = {V2f(0, 0), V2f(3, 0)};
+    Navigate::Def next = straight();
+    next.target = V2f(3.0f, 0.0f);
+    c.navigate->readDef(&next, false);
+    EXPECT_EQ(c.finder->requestCount, 1u);  // planned with the path finder still on
+    EXPECT_FALSE(c.navigate->usePathFinder());
+}
+
+TEST_F(NavigateTest, ANavigateWithoutPilotDoesNothingInItsUpdate) {
+    Node* node = placed("creature", V2f(0.0f, 0.0f));
+    Navigate* navigate = load<Navigate>(node, straight());
+    startScene(node);
+    navigate->navigateTo(V2f(3.0f, 0.0f));
+    navigate->update(UpdatePhase::FixedMotion);
+    navigate->update(UpdatePhase::FixedMotion);
+    EXPECT_TRUE(navigate->currentPathPoint == navigate->path.begin());
+}
+
+} // namespace
