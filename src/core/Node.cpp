@@ -341,12 +341,6 @@ void Node::updateLayer(Layer::Value layer) {
     }
 }
 
-bool Node::isInScreenSpace() const {
-    const Layer::Value l = m_effectiveLayer;
-    return (l >= Layer::firstCameraBufferLayer && l <= Layer::lighting) ||
-           (l >= Layer::firstScreenUiLayer && l <= Layer::lastScreenUiLayer);
-}
-
 Node* Node::findSoupRoot(Layer::Value layer) {
     Node* node = this;
     while (!node->m_dynamic && !node->m_blendable) {

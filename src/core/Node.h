@@ -165,7 +165,13 @@ public:
     Layer::Value ownLayer() const { return m_layer; }
     void setLayer(Layer::Value layer);
     void updateLayer(Layer::Value layer);
-    bool isInScreenSpace() const;
+    // Inline: every drawn renderer asks it once per frame, and the camera
+    // test asks again.
+    bool isInScreenSpace() const {
+        const Layer::Value l = m_effectiveLayer;
+        return (l >= Layer::firstCameraBufferLayer && l <= Layer::lighting) ||
+               (l >= Layer::firstScreenUiLayer && l <= Layer::lastScreenUiLayer);
+    }
     Node* findSoupRoot(Layer::Value layer);
     bool dynamic() const { return m_dynamic; }
     void setDynamic(bool dynamic) { m_dynamic = dynamic; }

@@ -580,9 +580,46 @@ bool Node::isVisibleScaled(bool useBounds, f32 factor) {
 
 u32 Node::visibleCameraMask(bool useBounds) {
     u32 mask = 0;
-    for (const Camera2D* camera : RenderManager::instance().cameraList())
-        if (camera && isVisibleIn(camera, useBounds))
+    const std::vector<Camera2D*>& cameras = RenderManager::instance().cameraList();
+    if (!useBounds) {
+        for (const Camera2D* camera : cameras)
+            if (camera && isVisibleIn(camera, useBounds))
+                mask |= 1u << (camera->index & 31u);
+        return mask;
+    }
+    // Every drawn renderer asks this once per frame, so it is the test of
+    // isVisibleIn written out: the node's bounds, its parallax and its
+    // space are the same for every camera and are read once, and only the
+    // camera's view and position are read per camera. The arithmetic is
+    // getLayerBounds' own, so the answers are the same to the bit.
+    const Rect2f* bounds = nullptr;
+    const f32 f = Layer::parallaxOf(m_effectiveLayer);
+    const f32 keep = 1.0f - f;
+    const bool screen = isInScreenSpace();
+    for (const Camera2D* camera : cameras) {
+        if (!camera)
+            continue;
+        if (!bounds)
+            bounds = (!m_localBoundsDirty && !tf().worldBoundsDirty) ? &m_worldBounds : &getWorldBounds();
+        Rect2f view;
+        if (screen) {
+            const V2f half = camera->halfViewportPixelSize;
+            view = Rect2f(-half.x, -half.y, half.x, half.y);
+        } else {
+            view = worldViewRect(*camera);
+        }
+        bool seen;
+        if (f == 0.0f) {
+            seen = bounds->overlaps(view);
+        } else {
+            const V2f shift = camera->position * f;
+            seen = Rect2f(bounds->minX * keep + shift.x, bounds->minY * keep + shift.y, bounds->maxX * keep + shift.x,
+                          bounds->maxY * keep + shift.y)
+                       .overlaps(view);
+        }
+        if (seen)
             mask |= 1u << (camera->index & 31u);
+    }
     return mask;
 }
 

@@ -262,7 +262,7 @@ Renderer2D::~Renderer2D() {
             static_cast<int>(maxTextureChanges));
 }
 
-QueuedDraw& Renderer2D::slotFor(u64 sortKey) {
+QueuedDraw& Renderer2D::slotInNewBucketOrRecord(u64 sortKey) {
     // Buckets are never removed while the renderer lives, so a pointer to
     // one stays good.
     const u64 key = sortKey & bucketKeyMask;

@@ -158,8 +158,14 @@ public:
     void add(const QueuedDraw& draw) { slotFor(draw.sortKey) = draw; }
     // The next record of the bucket of the key, for the caller to fill
     // (every field): a record built in place is not first built and then
-    // copied.
-    QueuedDraw& slotFor(u64 sortKey);
+    // copied. Inline for the common case, a draw of the same bucket as the
+    // one before into a record that an earlier frame already made: sprites
+    // of one kind come by the thousand in a row.
+    QueuedDraw& slotFor(u64 sortKey) {
+        if ((sortKey & bucketKeyMask) == lastBucketKey && lastBucket && lastBucket->fill < lastBucket->draws.size())
+            return lastBucket->draws[lastBucket->fill++];
+        return slotInNewBucketOrRecord(sortKey);
+    }
     // Every bucket emptied; buckets and storage stay.
     void clear();
     // The whole queue for the camera, then cleared.
@@ -187,6 +193,8 @@ public:
 
 private:
     void renderBucket(Camera2D* camera, u64 key, Bucket& bucket, u32 passes, u64& previousBucketKey, u32& counter);
+    // slotFor when the bucket changes or has no spare record.
+    QueuedDraw& slotInNewBucketOrRecord(u64 sortKey);
 
     std::map<u64, Bucket> queue;
     // The bucket the last draw went to: draws of one kind come in runs.
