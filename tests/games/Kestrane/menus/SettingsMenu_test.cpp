@@ -4,6 +4,7 @@
 #include "games/Kestrane/menus/MenuFixture.h"
 
 #include "Kestrane/menus/SettingsMenu.h"
+#include "Kestrane/player/ConfigurablePlayerInput.h"
 #include "core/ConfigurationManager.h"
 #include "core/SavegameManager.h"
 #include "platform/FMod/SoundManager.h"
@@ -177,6 +178,24 @@ TEST_F(SettingsMenuTest, ThePlayersMouseControlIsWrittenWhenThereIsAPlayerAndSto
     open("settingsMenu");
     slide(SettingsMenu::MouseEntry, 1);
     ASSERT_TRUE(choose(SettingsMenu::BackEntry));
+    EXPECT_EQ("true", setting("mouseControls", "player"));
+}
+
+TEST_F(SettingsMenuTest, ThePlayersInputTakesTheMouseControlWhenTheMenuIsLeft) {
+    start();
+    TUL::Node* player = node("thePlayer");
+    ASSERT_NE(nullptr, player);
+    auto* input = static_cast<TulvarGames::ConfigurablePlayerInput*>(
+        player->addComponentByName(TUL::Symbol("ConfigurablePlayerInput"), nullptr));
+    ASSERT_NE(nullptr, input);
+    ASSERT_FALSE(input->mouseControls());
+    open("mainMenu");
+    open("settingsMenu");
+    slide(SettingsMenu::MouseEntry, 1);
+    // Sliding only shows the choice; leaving through the back entry applies it.
+    EXPECT_FALSE(input->mouseControls());
+    ASSERT_TRUE(choose(SettingsMenu::BackEntry));
+    EXPECT_TRUE(input->mouseControls());
     EXPECT_EQ("true", setting("mouseControls", "player"));
 }
 
