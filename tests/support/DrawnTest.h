@@ -28,9 +28,11 @@
 //       });
 //   }
 #include <gtest/gtest.h>
+#include <gtest/gtest-spi.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -228,7 +230,34 @@ protected:
     // under AddressSanitizer, else here. Any problem fails the test.
     void run(const std::function<void(Problems&)>& body) {
 #if defined(__SANITIZE_ADDRESS__)
-        EXPECT_EXIT(inChild(body), ::testing::ExitedWithCode(0), "");
+        // The leak checker itself can crash while it stops the software
+        // driver's threads ("LeakSanitizer has encountered a fatal error",
+        // after "Tracer caught signal 11"), rarely and only on a busy
+        // machine. That says nothing of our code, so such a run is drawn
+        // again, at most twice; any other failure, a leak report among them,
+        // fails the test at once.
+        constexpr int attempts = 3;
+        for (int attempt = 1; attempt <= attempts; ++attempt) {
+            ::testing::TestPartResultArray results;
+            {
+                ::testing::ScopedFakeTestPartResultReporter intercept(
+                    ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+                EXPECT_EXIT(inChild(body), ::testing::ExitedWithCode(0), "");
+            }
+            bool checkerCrashed = false;
+            for (int i = 0; i < results.size(); ++i)
+                if (std::strstr(results.GetTestPartResult(i).message(),
+                                "LeakSanitizer has encountered a fatal error") != nullptr)
+                    checkerCrashed = true;
+            if (checkerCrashed && attempt < attempts) {
+                std::fprintf(stderr, "the leak checker crashed in the drawing child (attempt %d of %d); drawing again\n",
+                             attempt, attempts);
+                continue;
+            }
+            for (int i = 0; i < results.size(); ++i)
+                ADD_FAILURE() << results.GetTestPartResult(i).message();
+            break;
+        }
 #else
         Problems problems;
         if (open(problems))
