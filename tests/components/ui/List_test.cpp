@@ -4,6 +4,7 @@
 #include "../logic/EventLogicTestSupport.h"
 #include "components/ui/List.h"
 #include "components/ui/ListOption.h"
+#include "components/ui/LocalizedLabel.h"
 
 namespace {
 
@@ -104,6 +105,51 @@ TEST_F(ListWidgetTest, AReleasedListsBusyPeriodLeavesTheNextListAlone) {
     EXPECT_TRUE(second->isBusy());
     tick(0.25);
     EXPECT_FALSE(second->isBusy());
+}
+
+// The values come from the label's text; stepping follows the values'
+// direction, not the key's, and a clamped step sends nothing.
+TEST_F(ListWidgetTest, ASliderTakesItsValuesFromItsLabelAndStepsByThem) {
+    struct Row {
+        bool wrap;
+        i32 start;
+        const char* event;
+        i32 value;
+        const char* sent;
+    };
+    const Row rows[] = {{false, 2, "right", 2, ""}, {false, 2, "left", 1, "sliderL"}, {true, 0, "left", 2, "sliderR"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.event) + " from " + std::to_string(row.start));
+        menu = Node::create("menu", Symbol());
+        Node* listNode = Node::create("list", Symbol());
+        menu->addChild(listNode->handle());
+        List* list = load<List>(listNode, List::Def());
+        Node* at = Node::create("slider", Symbol());
+        menu->addChild(at->handle());
+        ListOption::Def def;
+        def.id = 0;
+        def.isSlider = true;
+        def.wrap = row.wrap;
+        ListOption* option = load<ListOption>(at, def);
+        LocalizedLabel* label = KestraneTest::addTo<LocalizedLabel>(at);
+        ASSERT_NE(nullptr, label);
+        label->setText("Low , Medium,High");
+        for (u32 stage = 2; stage <= 4; ++stage) {
+            option->setInitStage(stage);
+            list->setInitStage(stage);
+        }
+        EXPECT_EQ((std::vector<std::string>{"Low", "Medium", "High"}), option->values);
+        EXPECT_EQ("Low", label->text());
+        option->setSliderValue(row.start);
+        record(at, "sliderL", "sliderL");
+        record(at, "sliderR", "sliderR");
+        EventManager::instance().send(at, row.event, nullptr);
+        EXPECT_EQ(row.value, option->sliderValue);
+        EXPECT_EQ(option->values[static_cast<std::size_t>(row.value)], label->text());
+        const std::vector<std::string> sent = labels();
+        EXPECT_EQ(std::string(row.sent), sent.empty() ? std::string() : sent.back());
+        freshScene();
+    }
 }
 
 } // namespace
