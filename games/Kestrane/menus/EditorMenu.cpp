@@ -132,8 +132,13 @@ void EditorMenu::onSelected(void*) {
         SteamClient::openWorkshop();
         widget->unselect();
         break;
-    case PlayEntry: startPackage(false, value); break;
-    case EditEntry: startPackage(true, value); break;
+    case PlayEntry:
+    case EditEntry:
+        // A value that names no package starts nothing: free the list for
+        // the next choice.
+        if (!packageAt(value)) widget->unselect();
+        startPackage(selectedIndex == EditEntry, value);
+        break;
     case BackEntry: back(); break;
     default: break;
     }

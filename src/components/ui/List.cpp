@@ -1,72 +1,469 @@
 #include "components/ui/List.h"
 
-#include <sstream>
+#include <cmath>
 #include "componentsystem/ComponentManager.h"
-#include "components/rendering/BitmapFontLabel.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
-#include "core/properties/Property.h"
-#include "core/properties/PropertyManager.h"
+#include "core/Tulvar.h"
+#include "core/actions/ActionManager.h"
+#include "core/actions/InstantActions.h"
+#include "core/actions/TimingActions.h"
+#include "core/properties/PropertyRegistrar.h"
+#include "core/tasks/TaskBase.h"
+#include "platform/InputManager.h"
+#include "platform/InputSignal.h"
+#include "platform/Keys.h"
 
 namespace TUL {
 
-TUL_REGISTER_COMPONENT(List, UpdatePhase::None)
-TUL_REGISTER_COMPONENT(ListOption, UpdatePhase::None)
+TUL_REGISTER_COMPONENT(List, UpdatePhase::FrameAnimation)
 
 namespace {
 
-void connectOnce(Event* event, void* listener, EventHandler handler) {
-    if (!event || event->isConnected(listener)) return;
-    event->connect(listener, handler);
-    EventManager::instance().addListener(listener, event);
-}
+// Pad buttons of the engine's button table.
+constexpr u32 padDpadUp = 4;
+constexpr u32 padDpadRight = 5;
+constexpr u32 padDpadDown = 6;
+constexpr u32 padDpadLeft = 7;
+constexpr u32 padCircle = 13;
+constexpr u32 padCross = 14;
 
-std::vector<std::string> splitValues(const std::string& text) {
-    std::vector<std::string> values;
-    std::stringstream stream(text);
-    std::string piece;
-    while (std::getline(stream, piece, ',')) {
-        const std::size_t first = piece.find_first_not_of(" \t");
-        if (first == std::string::npos) continue;
-        const std::size_t last = piece.find_last_not_of(" \t");
-        values.push_back(piece.substr(first, last - first + 1));
-    }
-    return values;
-}
+constexpr f32 busyPeriod = 0.5f;
+
+f32 nearest(f32 v) { return v >= 0.0f ? std::trunc(v + 0.5f) : std::trunc(v - 0.5f); }
+
+f32 repeatDelay() { return InputManager::instance().repeatDelay; }
 
 } // namespace
 
+// Ends a list's busy period, if the list still lives.
+class ListBusyTask : public TaskBase {
+public:
+    explicit ListBusyTask(PoolHandle list) : m_list(list) {}
+    void run() override {
+        auto* list = static_cast<List*>(
+            ComponentManager::getComponentIfValid(List::s_componentType.id, m_list));
+        if (!list) return;
+        list->busy = false;
+        list->m_busySequence = PoolHandle();
+    }
+
+private:
+    PoolHandle m_list;
+};
+
 void List::registerProperties() {
-    PropertyManager& pm = PropertyManager::instance();
-    pm.registerProperty(new Property<Def, bool>(ValueType::Bool, "List::Def", "wrap", "", true, &Def::wrap, false));
-    pm.registerProperty(new Property<List, bool>(ValueType::Bool, "List", "wrap", "", true, &List::wrap, false));
+    const PropertyRegistrar<Def> defs{"List::Def"};
+    defs.field<Symbol>(ValueType::SymbolName, "pressedEvent", "", &Def::pressedEvent, FixedSymbol("pressed"));
+    defs.field<Symbol>(ValueType::SymbolName, "releasedEvent", "", &Def::releasedEvent, FixedSymbol("released"));
+    defs.field<Symbol>(ValueType::SymbolName, "selectedEvent", "", &Def::selectedEvent, FixedSymbol("selected"));
+    defs.field<Symbol>(ValueType::SymbolName, "unselectedEvent", "", &Def::unselectedEvent,
+                       FixedSymbol("unselected"));
+    defs.field<u32>(ValueType::U32, "playerID", "", &Def::playerID, anyPlayer);
+    defs.field<u32>(ValueType::U32, "notches", "", &Def::notches, 3u);
+    defs.field<V2f>(ValueType::Vec2f, "padding", "", &Def::padding, V2f(0.0f, 0.0f));
+    defs.field<V2f>(ValueType::Vec2f, "offset", "", &Def::offset, V2f(0.0f, 0.0f));
+    defs.field<bool>(ValueType::Bool, "closeOnSelected", "", &Def::closeOnSelected, false);
+    defs.field<bool>(ValueType::Bool, "selectionStays", "", &Def::selectionStays, false);
+    defs.field<bool>(ValueType::Bool, "autolayout", "", &Def::autolayout, true);
+    defs.field<bool>(ValueType::Bool, "selectable", "", &Def::selectable, true);
+    defs.field<bool>(ValueType::Bool, "horizontal", "", &Def::horizontal, true);
+    defs.field<bool>(ValueType::Bool, "wrap", "", &Def::wrap, false);
+
+    const PropertyRegistrar<List> own{"List"};
+    own.field<Symbol>(ValueType::SymbolName, "pressedEvent", "", &List::pressedEvent, FixedSymbol("pressed"));
+    own.field<Symbol>(ValueType::SymbolName, "releasedEvent", "", &List::releasedEvent, FixedSymbol("released"));
+    own.field<Symbol>(ValueType::SymbolName, "selectedEvent", "", &List::selectedEvent, FixedSymbol("selected"));
+    own.field<Symbol>(ValueType::SymbolName, "unselectedEvent", "", &List::unselectedEvent,
+                      FixedSymbol("unselected"));
+    own.field<u32>(ValueType::U32, "playerID", "", &List::playerID, anyPlayer);
+    own.field<u32>(ValueType::U32, "notches", "", &List::notches, 3u);
+    own.field<V2f>(ValueType::Vec2f, "padding", "", &List::padding, V2f(0.0f, 0.0f));
+    own.field<V2f>(ValueType::Vec2f, "offset", "", &List::offset, V2f(0.0f, 0.0f));
+    own.field<bool>(ValueType::Bool, "closeOnSelected", "", &List::closeOnSelected, false);
+    own.field<bool>(ValueType::Bool, "selectionStays", "", &List::selectionStays, false);
+    own.field<bool>(ValueType::Bool, "autolayout", "", &List::autolayout, true);
+    own.field<bool>(ValueType::Bool, "selectable", "", &List::selectable, true);
+    own.field<bool>(ValueType::Bool, "horizontal", "", &List::horizontal, true);
+    own.field<bool>(ValueType::Bool, "wrap", "", &List::wrap, false);
 }
+
+List::~List() { disconnectInput(); }
 
 void List::onInitStage(const Component::Def* def, u32 stage) {
     Component::onInitStage(def, stage);
-    if (stage != 3 || !getNode()) return;
-    Node* top = getNode()->root();
-    EventManager& events = EventManager::instance();
-    connectOnce(events.getNodeEvent(top, "activate"), this,
-                [](void* self, void* payload) { static_cast<List*>(self)->onActivate(payload); });
-    connectOnce(events.getNodeEvent(top, "deactivate"), this,
-                [](void* self, void* payload) { static_cast<List*>(self)->onDeactivate(payload); });
+    switch (stage) {
+    case 1:
+        busy = false;
+        hasSelection = false;
+        selectedIndex = -1;
+        highlighted = 0;
+        inputCooldown = 0.0f;
+        pendingDirection = V2f(0.0f, 0.0f);
+        hasPendingDirection = false;
+        sliderLeftEvent = FixedSymbol("sliderL");
+        sliderRightEvent = FixedSymbol("sliderR");
+        break;
+    case 2:
+        bind();
+        break;
+    case 4:
+        if (autolayout) layoutOptions();
+        break;
+    default:
+        break;
+    }
 }
 
-void List::onActivate(void*) { takingInput = true; }
-void List::onDeactivate(void*) { takingInput = false; }
+void List::bind() {
+    m_options.clear();
+    Node* node = getNode();
+    if (!node) return;
+    Node* group = node->parent() ? node->parent() : node;
+    std::vector<Component*> found;
+    group->getComponents(found, static_cast<u16>(ListOption::s_componentType.id), true, true, true);
+    for (Component* component : found) m_options.push_back(component->handle());
+    notches = static_cast<u32>(m_options.size());
+
+    Node* root = node->root();
+    m_events.connect(1, node, FixedSymbol("finished"), this, [](void* self, void*) {
+        auto* list = static_cast<List*>(self);
+        list->busy = false;
+    });
+    m_events.connect(2, root, FixedSymbol("activate"), this,
+                     [](void* self, void*) { static_cast<List*>(self)->onActivate(); });
+    m_events.connect(3, root, FixedSymbol("deactivate"), this,
+                     [](void* self, void*) { static_cast<List*>(self)->onDeactivate(); });
+    m_events.connect(4, root, FixedSymbol("unselect"), this,
+                     [](void* self, void*) { static_cast<List*>(self)->onDeactivate(); });
+    m_events.connect(5, root, FixedSymbol("select"), this, [](void* self, void* payload) {
+        static_cast<List*>(self)->onSelectNode(static_cast<Node*>(payload));
+    });
+}
+
+void List::release() {
+    disconnectInput();
+    m_events.disconnectAll(this);
+    // The busy period's task must not outlive the list: it would clear the
+    // flag of whatever list takes this slot next.
+    if (!m_busySequence.isNull()) ActionManager::instance().removeAction(m_busySequence);
+    m_busySequence = PoolHandle();
+    m_options.clear();
+    Component::release();
+}
+
+std::vector<ListOption*> List::options() const {
+    std::vector<ListOption*> result;
+    for (PoolHandle handle : m_options)
+        if (auto* option = static_cast<ListOption*>(
+                ComponentManager::getComponentIfValid(ListOption::s_componentType.id, handle)))
+            result.push_back(option);
+    return result;
+}
+
+void List::sendOn(Node* node, Symbol event) {
+    if (node && !event.empty()) EventManager::instance().send(node, event.c_str(), this);
+}
+
+void List::layoutOptions() {
+    Node* node = getNode();
+    Node* group = node ? node->parent() : nullptr;
+    if (!group) return;
+    const Rect2f& bounds = group->getWorldBounds();
+    const f32 w = bounds.maxX - bounds.minX;
+    const f32 h = bounds.maxY - bounds.minY;
+    const std::vector<ListOption*> all = options();
+    const f32 n = static_cast<f32>(all.size());
+    for (ListOption* option : all) {
+        Node* at = option->getNode();
+        if (!at) continue;
+        const f32 i = static_cast<f32>(option->id);
+        V2f position;
+        if (horizontal) {
+            const f32 step = (w - 2.0f * padding.x) / (n + 1.0f);
+            position = V2f(nearest(w / 2.0f - (n - i) * step - padding.x), nearest(padding.y));
+        } else {
+            const f32 step = (h - 2.0f * padding.y) / (n + 1.0f);
+            position = V2f(nearest(padding.x), nearest(h / 2.0f - (i + 1.0f) * step - padding.y));
+        }
+        at->setPosition(position);
+        at->invalidateTransform();
+        at->markTransformChanged(true, true);
+    }
+}
+
+void List::moveHighlight(i32 delta) {
+    const i32 old = highlighted;
+    const i32 target = highlighted + delta;
+    const std::vector<ListOption*> all = options();
+    const i32 n = static_cast<i32>(all.size());
+    i32 index = -1;
+    if (n > 0) {
+        if (wrap)
+            index = target < 0 ? n - 1 : target % n;
+        else
+            index = target < 0 ? 0 : (target > n - 1 ? n - 1 : target);
+    }
+    for (ListOption* option : all) {
+        Node* at = option->getNode();
+        if (option->id == index) {
+            sendOn(at, FixedSymbol("onHighlighted"));
+            if (index != old) sendOn(at, FixedSymbol("onNewHighlighted"));
+        } else if (option->id == old || option->isSlider) {
+            sendOn(at, FixedSymbol("onDeHighlighted"));
+        }
+    }
+    highlighted = index;
+    if (Node* node = getNode()) {
+        i32 announced = index;
+        EventManager::instance().send(node->root(), "highlighted", &announced);
+    }
+    inputCooldown = -repeatDelay();
+}
+
+ListOption* List::getHighlightedOption() const {
+    for (ListOption* option : options())
+        if (option->id == highlighted) return option;
+    return nullptr;
+}
+
+i32 List::getHighlightedSliderValue() const {
+    for (ListOption* option : options())
+        if (option->id == highlighted && option->isSlider) return option->sliderValue;
+    return -1;
+}
+
+bool List::canSelect() const {
+    if (busy || hasSelection || selectedIndex >= 0) return false;
+    for (ListOption* option : options())
+        if (option->id == highlighted && !option->isEnabled()) return false;
+    return true;
+}
+
+void List::select() {
+    if (hasSelection) return;
+    if (!selectable && getHighlightedSliderValue() != -1) return;
+    Node* node = getNode();
+    if (!node) return;
+    selectedIndex = highlighted;
+    hasSelection = true;
+    sendOn(node->root(), selectedEvent);
+    // The options may be released by a listener of the events below.
+    const std::vector<ListOption*> all = options();
+    if (closeOnSelected) {
+        for (ListOption* option : all)
+            if (option->id == highlighted && !option->isEnabled()) return;
+        for (PoolHandle handle : m_options) {
+            auto* option = static_cast<ListOption*>(
+                ComponentManager::getComponentIfValid(ListOption::s_componentType.id, handle));
+            if (option && option->id != highlighted) sendOn(option->getNode(), FixedSymbol("fadeOut"));
+        }
+        if (!selectionStays) onDeactivate();
+        markBusy(busyPeriod);
+        return;
+    }
+    for (PoolHandle handle : m_options) {
+        auto* option = static_cast<ListOption*>(
+            ComponentManager::getComponentIfValid(ListOption::s_componentType.id, handle));
+        if (!option) continue;
+        if (option->id == highlighted) {
+            if (!option->isEnabled()) return;
+            sendOn(option->getNode(), FixedSymbol("selected"));
+        } else {
+            sendOn(option->getNode(), FixedSymbol("deSelected"));
+        }
+    }
+    markBusy(busyPeriod);
+}
+
+void List::unselect() {
+    if (!hasSelection) return;
+    selectedIndex = -1;
+    hasSelection = false;
+    if (Node* node = getNode()) sendOn(node->root(), unselectedEvent);
+    if (!selectionStays) return;
+    for (PoolHandle handle : m_options) {
+        auto* option = static_cast<ListOption*>(
+            ComponentManager::getComponentIfValid(ListOption::s_componentType.id, handle));
+        if (!option) continue;
+        option->setEnabled(true);
+        sendOn(option->getNode(), FixedSymbol("onDeHighlight"));
+    }
+    markBusy(busyPeriod);
+}
+
+void List::markBusy(f32 delay) {
+    if (busy) return;
+    busy = true;
+    auto* task = new ListBusyTask(handle());
+    m_busySequence = ActionManager::instance().runSequenceUnscaled(new Actions::Delay(delay),
+                                                                   new Actions::Task(task, true), nullptr);
+}
+
+void List::stepSlider(i32 delta) {
+    if (!active()) return;
+    ListOption* option = getHighlightedOption();
+    if (!option) return;
+    option->stepSlider(option->sliderValue + delta);
+    sendOn(getNode(), delta < 0 ? sliderLeftEvent : sliderRightEvent);
+    inputCooldown = -repeatDelay();
+}
+
+void List::navigate(V2f d) {
+    if (std::sqrt(d.x * d.x + d.y * d.y) <= 0.2f || !canSelect()) return;
+    if (horizontal) {
+        if (d.x > 0.2f)
+            moveHighlight(1);
+        else if (d.x < -0.2f)
+            moveHighlight(-1);
+        else if (d.y < -0.2f)
+            stepSlider(-1);
+        else if (d.y > 0.2f)
+            stepSlider(1);
+    } else {
+        if (d.y < -0.2f)
+            moveHighlight(1);
+        else if (d.y > 0.2f)
+            moveHighlight(-1);
+        else if (d.x > 0.2f)
+            stepSlider(1);
+        else if (d.x < -0.2f)
+            stepSlider(-1);
+    }
+}
+
+void List::update(u32 phase) {
+    if (phase != UpdatePhase::FrameAnimation) return;
+    InputManager& input = InputManager::instance();
+    if (inputCooldown > 0.0f) {
+        if (playerID == anyPlayer) {
+            const u32 pads = input.gamePadCount();
+            for (u32 pad = 0; pad < pads; ++pad) navigate(input.getLeftStick(pad));
+        } else {
+            controller = playerID;
+            navigate(input.getLeftStick(playerID));
+        }
+        // Keyboard and d-pad directions drive every list, including one that
+        // listens to all controllers.
+        if (hasPendingDirection) navigate(pendingDirection);
+        hasPendingDirection = false;
+        pendingDirection = V2f(0.0f, 0.0f);
+    }
+    inputCooldown += static_cast<f32>(Tulvar::instance().frameDelta());
+}
+
+void List::onActivate() {
+    connectInput();
+    moveHighlight(0);
+}
+
+void List::onDeactivate() {
+    unselect();
+    disconnectInput();
+}
+
+void List::connectInput() {
+    if (m_inputConnected) return;
+    m_inputConnected = true;
+    InputSignals::onKeyDown.connect(this, [this](u32 key, bool, bool, bool) { onKeyDown(key); });
+    InputSignals::onPadButtonPressed.connect(this, [this](u32 pad, u32 button) { onJoyPressed(pad, button); });
+    InputSignals::onPadButtonReleased.connect(this, [this](u32 pad, u32 button) { onJoyReleased(pad, button); });
+}
+
+void List::disconnectInput() {
+    if (!m_inputConnected) return;
+    m_inputConnected = false;
+    InputSignals::onKeyDown.disconnect(this);
+    InputSignals::onPadButtonPressed.disconnect(this);
+    InputSignals::onPadButtonReleased.disconnect(this);
+}
+
+void List::onKeyDown(u32 key) {
+    switch (key) {
+    case Key::LEFT: hasPendingDirection = true; pendingDirection.x = -1.0f; break;
+    case Key::RIGHT: hasPendingDirection = true; pendingDirection.x = 1.0f; break;
+    case Key::UP: hasPendingDirection = true; pendingDirection.y = 1.0f; break;
+    case Key::DOWN: hasPendingDirection = true; pendingDirection.y = -1.0f; break;
+    default: break;
+    }
+    Node* node = getNode();
+    if (playerID != anyPlayer || highlighted < 0 || !node || !node->isActive()) return;
+    if (key == Key::RETURN || key == Key::SPACE) {
+        if (canSelect()) select();
+    } else if (key == Key::ESCAPE) {
+        if (hasSelection && !closeOnSelected && selectionStays) unselect();
+    }
+}
+
+void List::onJoyPressed(u32 pad, u32 button) {
+    switch (button) {
+    case padDpadLeft: hasPendingDirection = true; pendingDirection.x = -1.0f; break;
+    case padDpadRight: hasPendingDirection = true; pendingDirection.x = 1.0f; break;
+    case padDpadUp: hasPendingDirection = true; pendingDirection.y = 1.0f; break;
+    case padDpadDown: hasPendingDirection = true; pendingDirection.y = -1.0f; break;
+    default: break;
+    }
+    Node* node = getNode();
+    if (!(playerID == anyPlayer || pad == controller) || highlighted < 0 || !node || !node->isActive()) return;
+    if (button == padCross) {
+        if (canSelect()) select();
+    } else if (button == padCircle) {
+        if (hasSelection && !closeOnSelected && selectionStays) unselect();
+    }
+}
+
+void List::onJoyReleased(u32, u32 button) {
+    if (button == padCross) sendOn(getNode(), releasedEvent);
+}
+
+void List::onSelectNode(Node* node) {
+    if (!node) return;
+    for (ListOption* option : options())
+        if (option->getNode() == node) {
+            moveHighlight(option->id - highlighted);
+            return;
+        }
+}
 
 void List::readDef(const Component::Def* def, bool reinit) {
     if (!def) return;
     Component::readDef(def, false);
-    wrap = static_cast<const Def*>(def)->wrap;
+    const Def& d = *static_cast<const Def*>(def);
+    pressedEvent = d.pressedEvent;
+    releasedEvent = d.releasedEvent;
+    selectedEvent = d.selectedEvent;
+    unselectedEvent = d.unselectedEvent;
+    playerID = d.playerID;
+    notches = d.notches;
+    padding = d.padding;
+    offset = d.offset;
+    closeOnSelected = d.closeOnSelected;
+    selectionStays = d.selectionStays;
+    autolayout = d.autolayout;
+    selectable = d.selectable;
+    horizontal = d.horizontal;
+    wrap = d.wrap;
     if (reinit) onInitStage(nullptr, 1);
 }
 
 void List::writeDef(Component::Def* def) const {
     if (!def) return;
     Component::writeDef(def);
-    static_cast<Def*>(def)->wrap = wrap;
+    Def& d = *static_cast<Def*>(def);
+    d.pressedEvent = pressedEvent;
+    d.releasedEvent = releasedEvent;
+    d.selectedEvent = selectedEvent;
+    d.unselectedEvent = unselectedEvent;
+    d.playerID = playerID;
+    d.notches = notches;
+    d.padding = padding;
+    d.offset = offset;
+    d.closeOnSelected = closeOnSelected;
+    d.selectionStays = selectionStays;
+    d.autolayout = autolayout;
+    d.selectable = selectable;
+    d.horizontal = horizontal;
+    d.wrap = wrap;
 }
 
 Component::Def* List::createDef() const {
@@ -78,138 +475,6 @@ Component::Def* List::createDef() const {
 const Component::Def* List::defaultDef() const {
     static const Def* defaults = new Def();
     return defaults;
-}
-
-std::vector<ListOption*> List::options() const {
-    std::vector<ListOption*> result;
-    Node* node = getNode();
-    if (!node) return result;
-    Node* group = node->parent() ? node->parent() : node;
-    std::vector<Component*> found;
-    group->getComponents(found, static_cast<u16>(ListOption::s_componentType.id), true, true, true);
-    for (Component* component : found) result.push_back(static_cast<ListOption*>(component));
-    return result;
-}
-
-void List::setHighlighted(i32 index) {
-    highlightCalls.push_back(index);
-    const i32 count = static_cast<i32>(options().size());
-    if (count > 0) {
-        if (wrap)
-            index = ((index % count) + count) % count;
-        else
-            index = index < 0 ? 0 : (index >= count ? count - 1 : index);
-    }
-    highlighted = index;
-    if (Node* node = getNode()) EventManager::instance().send(node->root(), "highlighted", &highlighted);
-}
-
-ListOption* List::getHighlightedOption() const {
-    for (ListOption* option : options())
-        if (option->id == highlighted) return option;
-    return nullptr;
-}
-
-i32 List::getHighlightedSliderValue() const {
-    const ListOption* option = getHighlightedOption();
-    return option && option->isSlider ? option->sliderValue : -1;
-}
-
-bool List::select() {
-    if (!takingInput || !getNode()) return false;
-    selected = true;
-    EventManager::instance().send(getNode()->root(), "selected", this);
-    return true;
-}
-
-void List::stepSlider(i32 delta) {
-    ListOption* option = getHighlightedOption();
-    if (!option) return;
-    option->stepSlider(option->sliderValue + delta);
-    if (Node* node = getNode()) EventManager::instance().send(node, delta >= 0 ? "sliderR" : "sliderL", this);
-}
-
-void ListOption::registerProperties() {
-    PropertyManager& pm = PropertyManager::instance();
-    pm.registerProperty(new Property<Def, i32>(ValueType::I32, "ListOption::Def", "id", "", true, &Def::id, 0));
-    pm.registerProperty(
-        new Property<Def, bool>(ValueType::Bool, "ListOption::Def", "isSlider", "", true, &Def::isSlider, false));
-    pm.registerProperty(new Property<Def, bool>(ValueType::Bool, "ListOption::Def", "wrap", "", true, &Def::wrap, false));
-    pm.registerProperty(new Property<Def, std::string>(ValueType::String, "ListOption::Def", "values", "", true,
-                                                       &Def::values, std::string()));
-    pm.registerProperty(new Property<ListOption, i32>(ValueType::I32, "ListOption", "id", "", true, &ListOption::id, 0));
-    pm.registerProperty(
-        new Property<ListOption, bool>(ValueType::Bool, "ListOption", "isSlider", "", true, &ListOption::isSlider, false));
-    pm.registerProperty(
-        new Property<ListOption, bool>(ValueType::Bool, "ListOption", "wrap", "", true, &ListOption::wrap, false));
-    pm.registerProperty(new RwProperty<ListOption, std::string, &ListOption::valuesText, &ListOption::setValuesText>(
-        ValueType::String, "ListOption", "values", "", true, std::string()));
-}
-
-void ListOption::readDef(const Component::Def* def, bool reinit) {
-    if (!def) return;
-    Component::readDef(def, false);
-    const Def& d = *static_cast<const Def*>(def);
-    id = d.id;
-    isSlider = d.isSlider;
-    wrap = d.wrap;
-    setValuesText(d.values);
-    if (reinit) onInitStage(nullptr, 1);
-}
-
-void ListOption::writeDef(Component::Def* def) const {
-    if (!def) return;
-    Component::writeDef(def);
-    Def& d = *static_cast<Def*>(def);
-    d.id = id;
-    d.isSlider = isSlider;
-    d.wrap = wrap;
-    d.values.clear();
-    for (std::size_t i = 0; i < sliderValues.size(); ++i) d.values += (i ? "," : "") + sliderValues[i];
-}
-
-Component::Def* ListOption::createDef() const {
-    auto* def = new Def();
-    writeDef(def);
-    return def;
-}
-
-const Component::Def* ListOption::defaultDef() const {
-    static const Def* defaults = new Def();
-    return defaults;
-}
-
-i32 ListOption::setSliderValue(i32 value) {
-    if (!isSlider) return -1;
-    const i32 count = static_cast<i32>(sliderValues.size());
-    if (count == 0) {
-        sliderValue = 0;
-    } else if (wrap) {
-        sliderValue = ((value % count) + count) % count;
-    } else {
-        sliderValue = value < 0 ? 0 : (value >= count ? count - 1 : value);
-    }
-    return sliderValue;
-}
-
-void ListOption::setValuesText(const std::string& text) {
-    m_valuesText = text;
-    sliderValues = splitValues(text);
-}
-
-i32 ListOption::initSlider() {
-    Node* node = getNode();
-    auto* label = node ? static_cast<BitmapFontLabel*>(node->findComponent(
-                             static_cast<u16>(BitmapFontLabel::s_componentType.id), true, Symbol(), false, false))
-                       : nullptr;
-    if (label) setValuesText(label->text());
-    return setSliderValue(0);
-}
-
-void ListOption::stepSlider(i32 value) {
-    const i32 before = sliderValue;
-    if (setSliderValue(value) == before || !isSlider) return;
-    if (Node* node = getNode()) EventManager::instance().send(node, value > before ? "sliderR" : "sliderL", this);
 }
 
 } // namespace TUL

@@ -1,114 +1,119 @@
 #pragma once
-// STAND-IN for the list widgets until the UI widgets land (type and
-// property names kept). A List is a vertical or horizontal list of
-// ListOptions: it keeps the highlighted index and tells the menu around it
-// what happens through node events on the topmost ancestor of its node
-// ("highlighted" with a pointer to the new index, "selected"), and sends
-// "sliderL"/"sliderR" on its own node when a slider moves. It takes input
-// only between the events "activate" and "deactivate" of that ancestor.
-//
-// The stand-in reads no input: tests drive it through highlight, select
-// and stepSlider, and it records the highlight calls it got. Its calls
-// bear the widgets' names, so the menus keep working when the widgets
-// replace it.
-#include <string>
+// The menu list: gathers the ListOptions around its node (the subtree of
+// its node's parent), keeps one highlighted by id, moves the highlight with
+// the sticks, the d-pad and the arrow keys, confirms it with Cross, Return
+// or Space, and steps slider options. It talks to its options and the menu
+// only through node events: fixed names on the option nodes, configurable
+// ones on the root of its node tree. Keys and pad buttons reach it only
+// between "activate" and "deactivate" on that root; all of its timing runs
+// on real frame time so menus work while the game is paused.
 #include <vector>
+#include "components/logic/EventConnections.h"
+#include "components/ui/ListOption.h"
 #include "componentsystem/Component.h"
+#include "core/MathTypes.h"
+#include "core/Symbol.h"
+#include "memory/PoolHandle.h"
 
 namespace TUL {
-
-class ListOption;
 
 class List : public Component {
     TUL_COMPONENT(List, Component)
 public:
     struct Def : Component::Def {
+        Symbol pressedEvent{FixedSymbol("pressed")};
+        Symbol releasedEvent{FixedSymbol("released")};
+        Symbol selectedEvent{FixedSymbol("selected")};
+        Symbol unselectedEvent{FixedSymbol("unselected")};
+        u32 playerID = 0xFFFFFFFFu;
+        u32 notches = 3;
+        V2f padding{0.0f, 0.0f};
+        V2f offset{0.0f, 0.0f};
+        bool closeOnSelected = false;
+        bool selectionStays = false;
+        bool autolayout = true;
+        bool selectable = true;
+        bool horizontal = true;
         bool wrap = false;
     };
+
+    static constexpr u32 anyPlayer = 0xFFFFFFFFu;
 
     List() : Component(&s_componentType) {}
+    ~List() override;
 
-    // Stage 3 connects "activate" and "deactivate" of the topmost ancestor.
     void onInitStage(const Component::Def* def, u32 stage) override;
+    void release() override;
     void readDef(const Component::Def* def, bool reinit) override;
     void writeDef(Component::Def* def) const override;
     Component::Def* createDef() const override;
     const Component::Def* defaultDef() const override;
 
-    // The ListOptions of the list's parent's subtree, by their order there.
-    std::vector<ListOption*> options() const;
-    // Moves the highlight to the index (wrapped or clamped into the options;
-    // kept as it is without options) and sends "highlighted".
-    void setHighlighted(i32 index);
+    void setHighlighted(i32 index) { moveHighlight(index - highlighted); }
+    void moveHighlight(i32 delta);
     i32 getHighlighted() const { return highlighted; }
-    // The option whose id is the highlighted index, or null.
     ListOption* getHighlightedOption() const;
-    // The highlighted option's slider value when it is a slider, else -1.
     i32 getHighlightedSliderValue() const;
-    // What the player's confirm does: sends "selected" (only while the list
-    // takes input); false when it was refused.
-    bool select();
-    void unselect() { selected = false; }
-    // The player's left or right input: steps the highlighted option's
-    // slider by the delta and sends "sliderR" (delta 0 or more) or
-    // "sliderL" on the list's node; nothing without a highlighted option.
+    bool canSelect() const;
+    void select();
+    void unselect();
     void stepSlider(i32 delta);
+    void navigate(V2f direction);
+    void markBusy(f32 delay);
+    void layoutOptions();
+    void update(u32 phase);
 
-    bool takesInput() const { return takingInput; }
+    // The options still alive, in binding order.
+    std::vector<ListOption*> options() const;
+    bool takesInput() const { return m_inputConnected; }
+    bool isBusy() const { return busy; }
+    bool holdsSelection() const { return hasSelection; }
+    i32 getSelectedIndex() const { return selectedIndex; }
 
+    Symbol pressedEvent{FixedSymbol("pressed")};
+    Symbol releasedEvent{FixedSymbol("released")};
+    Symbol selectedEvent{FixedSymbol("selected")};
+    Symbol unselectedEvent{FixedSymbol("unselected")};
+    u32 playerID = anyPlayer;
+    u32 notches = 3;
+    V2f padding{0.0f, 0.0f};
+    V2f offset{0.0f, 0.0f};
+    bool closeOnSelected = false;
+    bool selectionStays = false;
+    bool autolayout = true;
+    bool selectable = true;
+    bool horizontal = true;
     bool wrap = false;
+    // The highlight index; -1 after a move in a list without options.
     i32 highlighted = 0;
-    bool selected = false;
-    // Every index setHighlighted was called with.
-    std::vector<i32> highlightCalls;
 
 private:
-    void onActivate(void* payload);
-    void onDeactivate(void* payload);
-    bool takingInput = false;
-};
+    friend class ListBusyTask;
+    void bind();
+    void onActivate();
+    void onDeactivate();
+    void connectInput();
+    void disconnectInput();
+    void onKeyDown(u32 key);
+    void onJoyPressed(u32 pad, u32 button);
+    void onJoyReleased(u32 pad, u32 button);
+    void onSelectNode(Node* node);
+    void sendOn(Node* node, Symbol event);
 
-class ListOption : public Component {
-    TUL_COMPONENT(ListOption, Component)
-public:
-    struct Def : Component::Def {
-        i32 id = 0;
-        bool isSlider = false;
-        bool wrap = false;
-        // The slider's values, comma separated.
-        std::string values;
-    };
+    std::vector<PoolHandle> m_options;
+    EventConnections m_events;
+    PoolHandle m_busySequence;
+    bool m_inputConnected = false;
 
-    ListOption() : Component(&s_componentType) {}
-
-    void readDef(const Component::Def* def, bool reinit) override;
-    void writeDef(Component::Def* def) const override;
-    Component::Def* createDef() const override;
-    const Component::Def* defaultDef() const override;
-
-    // Clamps (or wraps) the value into the slider's range and returns it;
-    // -1 for an option that is no slider.
-    i32 setSliderValue(i32 value);
-    // setSliderValue with feedback: when the value changed, sends "sliderL"
-    // or "sliderR" on the option's own node.
-    void stepSlider(i32 value);
-    // Rebuilds the values from the text of the label on the option's node
-    // (split at commas, trimmed, empty pieces dropped) and sets value 0;
-    // returns the value (-1 for an option that is no slider).
-    i32 initSlider();
-
-    // The slider's values as one comma separated text (level data).
-    const std::string& valuesText() const { return m_valuesText; }
-    void setValuesText(const std::string& text);
-
-    i32 id = 0;
-    bool isSlider = false;
-    bool wrap = false;
-    i32 sliderValue = 0;
-    std::vector<std::string> sliderValues;
-
-private:
-    std::string m_valuesText;
+    i32 selectedIndex = -1;
+    bool hasSelection = false;
+    bool busy = false;
+    f32 inputCooldown = 0.0f;
+    V2f pendingDirection{0.0f, 0.0f};
+    bool hasPendingDirection = false;
+    u32 controller = anyPlayer;
+    Symbol sliderLeftEvent{FixedSymbol("sliderL")};
+    Symbol sliderRightEvent{FixedSymbol("sliderR")};
 };
 
 } // namespace TUL

@@ -31,6 +31,9 @@
 #include "core/gameManagement/GameStateManager.h"
 #include "core/gameManagement/LevelState.h"
 #include "core/tasks/TaskManager.h"
+#include "components/ui/List.h"
+#include "platform/InputSignal.h"
+#include "platform/Keys.h"
 #include "graphics/Camera2D.h"
 #include "platform/FMod/SoundManager.h"
 #include "platform/InputManager.h"
@@ -94,6 +97,18 @@ public:
 
 class GameLevelFixture : public ProgressFixture {
 protected:
+    // Presses Return as a player does; true when the list took it as a
+    // selection (the list announced a selection on its root).
+    static bool pressReturn(TUL::List* list) {
+        if (!list || !list->getNode()) return false;
+        int selections = 0;
+        TUL::EventConnections probe;
+        probe.connect(0, list->getNode()->root(), list->selectedEvent, &selections,
+                      [](void* counter, void*) { ++*static_cast<int*>(counter); });
+        TUL::InputSignals::onKeyDown.fire(TUL::Key::RETURN, false, false, false);
+        probe.disconnectAll(&selections);
+        return selections > 0;
+    }
     void SetUp() override {
         ProgressFixture::SetUp();
         TulvarGames::registerGameSymbols();
@@ -165,7 +180,7 @@ protected:
             "\t\t<SpriteRenderer size=\"300.0 400.0\" />\n"
             "\t\t<node name=\"knobgroup\">\n"
             "\t\t\t<node name=\"pointer\" position=\"-100.0 0.0\"><SpriteRenderer size=\"10.0 10.0\" /></node>\n"
-            "\t\t\t<node name=\"list\"><List /></node>\n"
+            "\t\t\t<node name=\"list\"><List autolayout=\"false\" /></node>\n"
             "\t\t\t<node name=\"play\" position=\"0.0 50.0\"><ListOption id=\"0\" /></node>\n"
             "\t\t\t<node name=\"quit\" position=\"0.0 -50.0\"><ListOption id=\"1\" /></node>\n"
             "\t\t</node>\n"

@@ -154,7 +154,7 @@ TEST_F(GameLevelTest, AListMenusPointerFollowsTheHighlightAndSelectionsReachItOn
         Node* pointer = probe->pointerNode();
         level()->menus.changeState(name);
         // The list takes input once the menu is activated.
-        EXPECT_FALSE(list->select());
+        EXPECT_FALSE(pressReturn(list));
         advance(0.35);
         list->setHighlighted(1);
         advance(0.15);
@@ -163,12 +163,12 @@ TEST_F(GameLevelTest, AListMenusPointerFollowsTheHighlightAndSelectionsReachItOn
         } else {
             EXPECT_FLOAT_EQ(-50.0f, pointer->position().y);
         }
-        ASSERT_TRUE(list->select());
+        ASSERT_TRUE(pressReturn(list));
         EXPECT_EQ(1u, probe->selectedIndex);
         EXPECT_EQ(std::vector<TUL::u32>{1u}, probe->selections);
         // Left: the list stops and the menu no longer listens.
         level()->menus.changeState("connectingState");
-        EXPECT_FALSE(list->select());
+        EXPECT_FALSE(pressReturn(list));
         list->setHighlighted(0);
         advance(0.3);
         EXPECT_EQ(std::vector<TUL::u32>{1u}, probe->selections);

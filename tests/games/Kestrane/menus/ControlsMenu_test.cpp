@@ -62,7 +62,7 @@ TEST_F(ControlsMenuTest, AnySelectionGoesBackToTheMenuThatOpenedIt) {
             open("controlsMenu");
             ASSERT_TRUE(choose(entry));
             EXPECT_EQ(opener, menu());
-            EXPECT_FALSE(listOf("controlsMenu")->selected);
+            EXPECT_FALSE(listOf("controlsMenu")->holdsSelection());
         }
 }
 

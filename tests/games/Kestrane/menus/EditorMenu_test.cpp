@@ -74,15 +74,16 @@ TEST_F(EditorMenuTest, EveryPackageGivesOneSliderValueInMapOrderOnBothSliders) {
         values.push_back(package->friendlyName.c_str());
     }
     ASSERT_EQ(4u, values.size());
-    EXPECT_EQ(expected, textOf("editorMenu.knobgroup.playScene"));
-    EXPECT_EQ(expected, textOf("editorMenu.knobgroup.editScene"));
-    EXPECT_EQ(values, play()->sliderValues);
-    EXPECT_EQ(values, edit()->sliderValues);
+    // The slider shows its current value, the first package.
+    EXPECT_EQ(values[0], textOf("editorMenu.knobgroup.playScene"));
+    EXPECT_EQ(values[0], textOf("editorMenu.knobgroup.editScene"));
+    EXPECT_EQ(values, play()->values);
+    EXPECT_EQ(values, edit()->values);
     // Packages added between visits appear on the next one.
     level()->menus.changeState("mainMenu");
     addPackages({"D"});
     open("editorMenu");
-    EXPECT_EQ(5u, play()->sliderValues.size());
+    EXPECT_EQ(5u, play()->values.size());
     EXPECT_EQ(5u, editor()->packages.size());
 }
 
@@ -185,7 +186,7 @@ TEST_F(EditorMenuTest, PlayingSetsOrSavesTheUserAndActivatesThePackageAFrameLate
         listOf("editorMenu")->setHighlighted(EditorMenu::PlayEntry);
         ASSERT_GE(positionOf(made[0]), 0);
         play()->sliderValue = positionOf(made[0]);
-        ASSERT_TRUE(listOf("editorMenu")->select());
+        ASSERT_TRUE(pressReturn(listOf("editorMenu")));
         EXPECT_EQ("connectingState", menu());
         EXPECT_FLOAT_EQ(1.0f, loadingScreenAlpha());
         EXPECT_EQ(withUser, syncHas("user.progress.xml"));
@@ -208,7 +209,7 @@ TEST_F(EditorMenuTest, EditingSavesClearsTheUserAndSwitchesTheEditorOnBeforeTheP
     listOf("editorMenu")->setHighlighted(EditorMenu::EditEntry);
     ASSERT_GE(positionOf(made[0]), 0);
     edit()->sliderValue = positionOf(made[0]);
-    ASSERT_TRUE(listOf("editorMenu")->select());
+    ASSERT_TRUE(pressReturn(listOf("editorMenu")));
     EXPECT_EQ("connectingState", menu());
     EXPECT_TRUE(syncHas("user.progress.xml"));
     EXPECT_TRUE(saves.currentUser().empty());
@@ -227,7 +228,9 @@ TEST_F(EditorMenuTest, WithoutTheStoreTheWorkshopEntryExplainsItselfAndOnlyUnsel
     EXPECT_EQ(EditorMenu::noStoreWorkshopNote, textOf("editorMenu.knobgroup.steamWorkshop"));
     ASSERT_TRUE(choose(EditorMenu::WorkshopEntry));
     EXPECT_EQ("editorMenu", menu());
-    EXPECT_FALSE(listOf("editorMenu")->selected);
+    EXPECT_FALSE(listOf("editorMenu")->holdsSelection());
+    // The list takes a new selection once its busy period is over.
+    advance(0.6);
     ASSERT_TRUE(choose(EditorMenu::BackEntry));
     EXPECT_EQ("mainMenu", menu());
 }
@@ -243,8 +246,8 @@ TEST_F(EditorMenuTest, PackageNamesNeverBreakTheSlidersNorActAsFormats) {
     open("editorMenu");
     const std::size_t count = PackageManager::getPackages().size();
     ASSERT_EQ(count, editor()->packages.size());
-    EXPECT_EQ(count, play()->sliderValues.size());
-    EXPECT_EQ(count, edit()->sliderValues.size());
+    EXPECT_EQ(count, play()->values.size());
+    EXPECT_EQ(count, edit()->values.size());
     EXPECT_EQ("Forest  Dawn", EditorMenu::shownName(*made[0]));
     EXPECT_EQ(made[1]->id.c_str(), EditorMenu::shownName(*made[1]));
     EXPECT_EQ(made[2]->id.c_str(), EditorMenu::shownName(*made[2]));
@@ -254,9 +257,16 @@ TEST_F(EditorMenuTest, PackageNamesNeverBreakTheSlidersNorActAsFormats) {
         TUL::ListOption* option = entry == EditorMenu::PlayEntry ? play() : edit();
         list->setHighlighted(entry);
         option->sliderValue = 0;
-        for (std::size_t step = 0; step < count + 2; ++step) list->stepSlider(1);
+        // A step waits for the previous step's arrow bump to end.
+        for (std::size_t step = 0; step < count + 2; ++step) {
+            list->stepSlider(1);
+            advance(0.2);
+        }
         EXPECT_EQ(static_cast<TUL::i32>(count) - 1, option->sliderValue);
-        for (std::size_t step = 0; step < count + 2; ++step) list->stepSlider(-1);
+        for (std::size_t step = 0; step < count + 2; ++step) {
+            list->stepSlider(-1);
+            advance(0.2);
+        }
         EXPECT_EQ(0, option->sliderValue);
     }
     // A value outside the packages does nothing, on the sliders and on
@@ -267,10 +277,11 @@ TEST_F(EditorMenuTest, PackageNamesNeverBreakTheSlidersNorActAsFormats) {
     EXPECT_EQ(line, textOf("editorMenu.knobgroup.playSceneAuthorLabel"));
     list->setHighlighted(EditorMenu::PlayEntry);
     play()->sliderValue = static_cast<TUL::i32>(count);
-    ASSERT_TRUE(list->select());
+    ASSERT_TRUE(pressReturn(list));
     EXPECT_EQ("editorMenu", menu());
+    advance(0.6);
     play()->sliderValue = -1;
-    ASSERT_TRUE(list->select());
+    ASSERT_TRUE(pressReturn(list));
     EXPECT_EQ("editorMenu", menu());
     // Every value plays its own package.
     for (std::size_t value = 0; value < count; ++value) {
@@ -285,7 +296,7 @@ TEST_F(EditorMenuTest, PackageNamesNeverBreakTheSlidersNorActAsFormats) {
         editor()->updateAuthorLabel(play());
         EXPECT_EQ(PackageManager::findPackage(Symbol(id.c_str()))->username.empty() ? "by Quennelworks" : "by %s%n",
                   textOf("editorMenu.knobgroup.playSceneAuthorLabel"));
-        ASSERT_TRUE(listOf("editorMenu")->select());
+        ASSERT_TRUE(pressReturn(listOf("editorMenu")));
         endFrame();
         ASSERT_NE(nullptr, PackageManager::getActivePackage());
         EXPECT_EQ(id, PackageManager::getActivePackage()->id.c_str());

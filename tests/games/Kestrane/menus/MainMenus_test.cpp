@@ -38,11 +38,14 @@ TEST_F(MainMenusTest, TheMainMenusEntryTablesOpenTheirMenusOrResume) {
         engine.setPaused(true);
         open(row.menu);
         ASSERT_EQ(row.menu, menu());
+        // The level keeps the editor's main menu switched off outside the
+        // editor, and a list under a switched-off node takes no keys.
+        if (Node* menuRoot = node(row.menu)) menuRoot->setActive(true);
         ASSERT_TRUE(choose(row.index));
         EXPECT_EQ(row.after, menu());
         EXPECT_EQ(row.paused, engine.isPaused());
         // Main menus unselect their list.
-        EXPECT_FALSE(listOf(row.menu)->selected);
+        EXPECT_FALSE(listOf(row.menu)->holdsSelection());
         engine.setPaused(false);
     }
     // Resuming slides the root out.
@@ -86,6 +89,9 @@ TEST_F(MainMenusTest, TheSmallMenusGoBackOnAnyEntryButTheirFirst) {
         open(row.menu);
         // Each visit opens on entry 0.
         EXPECT_EQ(0, listOf(row.menu)->getHighlighted());
+        // The level keeps the editor's main menu switched off outside the
+        // editor, and a list under a switched-off node takes no keys.
+        if (Node* menuRoot = node(row.menu)) menuRoot->setActive(true);
         ASSERT_TRUE(choose(row.index));
         EXPECT_EQ(row.after, menu());
         endFrame();

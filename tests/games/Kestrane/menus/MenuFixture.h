@@ -36,7 +36,7 @@ protected:
         return "\t<node name=\"" + name +
                "\">\n\t\t<SpriteRenderer size=\"300.0 400.0\" />\n\t\t<node name=\"knobgroup\">\n"
                "\t\t\t<node name=\"pointer\" position=\"-100.0 0.0\"><SpriteRenderer size=\"10.0 10.0\" /></node>\n"
-               "\t\t\t<node name=\"list\"><List /></node>\n" +
+               "\t\t\t<node name=\"list\"><List autolayout=\"false\" /></node>\n" +
                knobs + "\t\t</node>\n" + beside + "\t</node>\n";
     }
     static std::string plainOptions(int count) {
@@ -48,13 +48,15 @@ protected:
     // Every menu root; `editorOptions` replaces the editor menu's knobs.
     void writeAllMenus(const std::string& controlsButtons = "", const std::string& settingsKnobs = "",
                        const std::string& editorKnobs = "") {
-        const std::string slider = " isSlider=\"true\" values=\"OFF,ON\"";
-        const std::string volume = " isSlider=\"true\" values=\"0,1,2,3,4,5,6,7,8,9,10\"";
+        // A slider takes its values from its label's text.
+        const std::string slider = " isSlider=\"true\"";
+        const std::string onOff = "<LocalizedLabel text=\"OFF,ON\" />";
+        const std::string volume = "<LocalizedLabel text=\"0,1,2,3,4,5,6,7,8,9,10\" />";
         const std::string settings = settingsKnobs.empty()
-                                         ? option(0, "fullscreen", slider) + option(1, "mouse", slider) +
-                                               option(2, "postProcessing", slider) +
-                                               option(3, "musicVolume", volume) + option(4, "sfxVolume", volume) +
-                                               option(5, "back")
+                                         ? option(0, "fullscreen", slider, onOff) + option(1, "mouse", slider, onOff) +
+                                               option(2, "postProcessing", slider, onOff) +
+                                               option(3, "musicVolume", slider, volume) +
+                                               option(4, "sfxVolume", slider, volume) + option(5, "back")
                                          : settingsKnobs;
         const std::string editor =
             editorKnobs.empty()
@@ -101,7 +103,7 @@ protected:
         TUL::List* list = static_cast<TulvarGames::MenuState*>(level()->menus.current)->list();
         if (!list) return false;
         list->setHighlighted(index);
-        return list->select();
+        return pressReturn(list);
     }
     static TUL::LocalizedLabel* labelOf(const char* path) {
         Node* found = node(path);

@@ -34,6 +34,8 @@ protected:
     void slide(int entry, int delta) {
         TUL::List* list = listOf("settingsMenu");
         list->setHighlighted(entry);
+        // A slider steps once its highlight fade has ended.
+        advance(0.1);
         list->stepSlider(delta);
     }
 };
@@ -113,8 +115,10 @@ TEST_F(SettingsMenuTest, EntriesZeroToFourOnlyUnselect) {
     for (int entry = 0; entry <= 4; ++entry) {
         SCOPED_TRACE(entry);
         ASSERT_TRUE(choose(entry));
-        EXPECT_FALSE(listOf("settingsMenu")->selected);
+        EXPECT_FALSE(listOf("settingsMenu")->holdsSelection());
         EXPECT_EQ("settingsMenu", menu());
+        // The list takes a new selection once its busy period is over.
+        advance(0.6);
     }
     EXPECT_EQ(before, options());
     // The sound manager binds the entry at its start; these entries leave it.
@@ -210,7 +214,12 @@ TEST_F(SettingsMenuTest, TheSliderConnectionsAreMadeOnceOverManyEntries) {
     TUL::SoundManager& sound = TUL::SoundManager::instance();
     sound.setMusicVolume(0.5f);
     TUL::List* list = listOf("settingsMenu");
+    // After the repeated visits the menu's root is left switched off, and a
+    // switched-off list steps no slider; this test is about the
+    // connections, so switch it on.
+    node("settingsMenu")->setActive(true);
     list->setHighlighted(SettingsMenu::MusicEntry);
+    advance(0.1);
     optionOf("settingsMenu.knobgroup.musicVolume")->sliderValue = 5;
     list->stepSlider(1);
     EXPECT_EQ(6, settings()->musicVolume);
