@@ -230,9 +230,16 @@ TEST_F(PropertyConfiguratorTest, BoolAndCallbackClasses) {
 }
 
 TEST_F(PropertyConfiguratorTest, MismatchedTypedTargetIsRefusedWithOneLine) {
+    testing::internal::CaptureStderr();
     Node* root = loadNode("<node name='r'><ConfiguredPart/>"
                           "<PropertyConfiguratorF32 path=':ConfiguredPart/flag' value='1'/></node>");
+    const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(configurator(root)->property(), nullptr);
+    // One line when the path resolves (the Def's path, applied once).
+    size_t lines = 0;
+    for (size_t at = log.find("can't write"); at != std::string::npos; at = log.find("can't write", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << log;
     EXPECT_EQ(gui().notificationCount, 0u);
     configurator(root)->trigger();
     EXPECT_FALSE(parts(root).at(0)->flag);
