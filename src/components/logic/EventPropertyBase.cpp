@@ -17,6 +17,12 @@ void HeldPropertyReference::resolve(Node* from, Symbol path) {
     m_reference = path.empty() ? nullptr : references.getReference(from, path.c_str());
 }
 
+void HeldPropertyReference::resolve(Node* from, const std::string& path) {
+    PropertyReferenceManager& references = PropertyReferenceManager::instance();
+    m_releaseCount = references.releaseCount();
+    m_reference = path.empty() ? nullptr : references.getReference(from, path.c_str());
+}
+
 PropertyReference* HeldPropertyReference::get() const {
     if (!m_reference || m_releaseCount != PropertyReferenceManager::instance().releaseCount())
         return nullptr;

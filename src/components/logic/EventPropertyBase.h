@@ -31,6 +31,9 @@ public:
     // Resolves the path relative to the node in the group "temp"; null
     // when it names nothing.
     void resolve(Node* from, Symbol path);
+    // The same for a path held as text (a formed path may be longer than a
+    // symbol can hold).
+    void resolve(Node* from, const std::string& path);
     // The record while the reference manager still owns it, else null.
     PropertyReference* get() const;
     // The record's property, or null.

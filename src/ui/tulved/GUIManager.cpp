@@ -32,4 +32,11 @@ void GUIManager::notifyComponent(u32 level, const char* text, const Component* c
     TUL_LOG_ERROR("%s", buffer);
 }
 
+void GUIManager::notify(u32 level, const char* text) {
+    lastNotification = text ? text : "";
+    lastNotificationLevel = level;
+    ++notificationCount;
+    TUL_LOG_ERROR("%s", lastNotification.c_str());
+}
+
 } // namespace TUL

@@ -43,6 +43,9 @@ public:
     // notification list at the level (0 note, 1 warning, 2 error); there is
     // no list yet, so the message is logged and the last one kept.
     void notifyComponent(u32 level, const char* text, const Component* component);
+    // STAND-IN: a notification without a node, logged and kept as the last
+    // one like notifyComponent (whole, never cut).
+    void notify(u32 level, const char* text);
 
     // The editor's pin joint, which holds a dragged body, and the body it
     // pins; there is no dragging yet, so no joint pins any body.
