@@ -80,6 +80,7 @@ void MenuState::setup(const char* rootName) {
     m_root = PoolHandle();
     m_pointer = PoolHandle();
     m_pointerAction = PoolHandle();
+    m_slide = PoolHandle();
     Node* root = m_rootName.empty() ? nullptr : Node::find(m_rootName);
     if (!root) return;
     m_root = root->handle();
@@ -147,7 +148,10 @@ void MenuState::fadeIn(Node* node) {
         actions.runActionUnscaled(new Actions::FadeInNode(pointer, transitionDuration));
     }
     placeAtY(node, belowWindow(node));
-    actions.runActionUnscaled(
+    // A slide out still running (the menu left and entered again at once)
+    // would pull the root down and then switch it off under the new entry.
+    actions.removeAction(m_slide);
+    m_slide = actions.runActionUnscaled(
         new Actions::EaseIn(new Actions::MoveNodeTo(node, V2f(0.0f, 0.0f), transitionDuration), 2.0f));
     sendNodeEvent(node, "fadeIn", this);
 }
@@ -163,7 +167,8 @@ void MenuState::fadeOut(Node* node) {
     }
     const f32 target = belowWindow(node);
     placeAtY(node, 0.0f);
-    actions.runSequenceUnscaled(
+    actions.removeAction(m_slide);
+    m_slide = actions.runSequenceUnscaled(
         new Actions::EaseIn(new Actions::MoveNodeTo(node, V2f(0.0f, target), transitionDuration), 2.0f),
         new Actions::SetNodeActive(node, false), nullptr);
     sendNodeEvent(node, "fadeOut", this);

@@ -103,6 +103,8 @@ private:
     TUL::PoolHandle m_pointer;
     TUL::PoolHandle m_pointerAction;
     TUL::PoolHandle m_activation;
+    // The root's slide in or out: the next one replaces it.
+    TUL::PoolHandle m_slide;
     // The global node path of the root; empty for the idle state. Fixed, so
     // it outlives the level's symbols.
     TUL::FixedSymbol m_rootName;

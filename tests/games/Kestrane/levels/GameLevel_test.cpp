@@ -104,6 +104,23 @@ TEST_F(GameLevelTest, AMenuSlidesInAndOutOnRealTimeWhateverTheGameTime) {
     }
 }
 
+// Left and entered again before the slide out has ended: the new entry's
+// slide wins and the root stays on, where the old slide's end switched it off.
+TEST_F(GameLevelTest, AMenuEnteredAgainDuringItsSlideOutStaysOpen) {
+    start();
+    Node* root = node("mainMenu");
+    ASSERT_NE(nullptr, root);
+    level()->menus.changeState("mainMenu");
+    advance(0.5);
+    ASSERT_FLOAT_EQ(0.0f, root->position().y);
+    level()->menus.changeState("connectingState");
+    advance(0.05);
+    level()->menus.changeState("mainMenu");
+    advance(0.5);
+    EXPECT_TRUE(root->isActive());
+    EXPECT_FLOAT_EQ(0.0f, root->position().y);
+}
+
 TEST_F(GameLevelTest, ASecondPointerMoveReplacesTheFirstAndTheListMovesThePointer) {
     start();
     auto* main = static_cast<MenuState*>(level()->menus.getState(Symbol("mainMenu")));

@@ -214,10 +214,6 @@ TEST_F(SettingsMenuTest, TheSliderConnectionsAreMadeOnceOverManyEntries) {
     TUL::SoundManager& sound = TUL::SoundManager::instance();
     sound.setMusicVolume(0.5f);
     TUL::List* list = listOf("settingsMenu");
-    // After the repeated visits the menu's root is left switched off, and a
-    // switched-off list steps no slider; this test is about the
-    // connections, so switch it on.
-    node("settingsMenu")->setActive(true);
     list->setHighlighted(SettingsMenu::MusicEntry);
     advance(0.1);
     optionOf("settingsMenu.knobgroup.musicVolume")->sliderValue = 5;
