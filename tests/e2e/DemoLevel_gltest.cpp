@@ -32,6 +32,7 @@
 #include <thread>
 #include <vector>
 #include "support/ProgramRun.h"
+#include "support/ScreenGrab.h"
 #include "support/TempDir.h"
 #include "support/WindowClose.h"
 #include "support/TestPaths.h"
@@ -62,9 +63,7 @@ struct Colour {
 constexpr Colour skyTop{64, 118, 196}, skyBottom{150, 192, 232}, soil{122, 86, 54};
 
 // The screen as 8-bit RGB, rows top to bottom.
-struct Screenshot {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
+struct Screenshot : KestraneTest::ScreenPixels {
     Colour at(int x, int y) const {
         const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
         return Colour{double(rgb[i]), double(rgb[i + 1]), double(rgb[i + 2])};
@@ -90,32 +89,7 @@ struct Screenshot {
 
 Screenshot capture(Display* display) {
     Screenshot shot;
-    const Window root = DefaultRootWindow(display);
-    XWindowAttributes attributes{};
-    XGetWindowAttributes(display, root, &attributes);
-    XImage* image = XGetImage(display, root, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-    if (!image) return shot;
-    shot.width = attributes.width;
-    shot.height = attributes.height;
-    shot.rgb.resize(static_cast<std::size_t>(shot.width) * shot.height * 3);
-    auto channel = [](unsigned long pixel, unsigned long mask) {
-        int shift = 0;
-        while (mask && !(mask & 1)) {
-            mask >>= 1;
-            ++shift;
-        }
-        return static_cast<unsigned char>(((pixel >> shift) & mask) * 255 / (mask ? mask : 1));
-    };
-    for (int y = 0; y < shot.height; ++y)
-        for (int x = 0; x < shot.width; ++x) {
-            const unsigned long pixel = XGetPixel(image, x, y);
-            unsigned char* out = &shot.rgb[(static_cast<std::size_t>(y) * shot.width + x) * 3];
-            out[0] = channel(pixel, image->red_mask);
-            out[1] = channel(pixel, image->green_mask);
-            out[2] = channel(pixel, image->blue_mask);
-        }
-    XDestroyImage(image);
+    if (!KestraneTest::grabScreen(display, shot)) return Screenshot();
     return shot;
 }
 

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 #include "support/ProgramRun.h"
+#include "support/ScreenGrab.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 #include "support/WindowClose.h"
@@ -41,41 +42,11 @@ constexpr double birdHalfHeight = 15.0;
 constexpr int birdBody[3] = {226, 150, 92};
 constexpr int menuColour[3] = {217, 51, 191};
 
-struct DemoScreen {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
+struct DemoScreen : KestraneTest::ScreenPixels {
     const unsigned char* at(int x, int y) const { return &rgb[(static_cast<std::size_t>(y) * width + x) * 3]; }
 };
 
-bool grab(Display* display, DemoScreen& shot) {
-    const Window root = DefaultRootWindow(display);
-    XWindowAttributes attributes{};
-    XGetWindowAttributes(display, root, &attributes);
-    XImage* image = XGetImage(display, root, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-    if (!image) return false;
-    shot.width = attributes.width;
-    shot.height = attributes.height;
-    shot.rgb.resize(static_cast<std::size_t>(shot.width) * shot.height * 3);
-    auto channel = [](unsigned long pixel, unsigned long mask) {
-        int shift = 0;
-        while (mask && !(mask & 1)) {
-            mask >>= 1;
-            ++shift;
-        }
-        return static_cast<unsigned char>(((pixel >> shift) & mask) * 255 / (mask ? mask : 1));
-    };
-    for (int y = 0; y < shot.height; ++y)
-        for (int x = 0; x < shot.width; ++x) {
-            const unsigned long pixel = XGetPixel(image, x, y);
-            unsigned char* out = &shot.rgb[(static_cast<std::size_t>(y) * shot.width + x) * 3];
-            out[0] = channel(pixel, image->red_mask);
-            out[1] = channel(pixel, image->green_mask);
-            out[2] = channel(pixel, image->blue_mask);
-        }
-    XDestroyImage(image);
-    return true;
-}
+bool grab(Display* display, DemoScreen& shot) { return KestraneTest::grabScreen(display, shot); }
 
 bool near(const unsigned char* p, const int colour[3], int tolerance) {
     for (int i = 0; i < 3; ++i)
