@@ -83,7 +83,7 @@ public:
 
     // Creates the node; the module opens it at its next scan.
     void plug(const std::string& node, const PadDescription& description) {
-        specs[node] = description;
+        padDescriptions[node] = description;
         writeAll(temp.file(node), "");
     }
     // Ends the pad's pipe and deletes its node.
@@ -147,8 +147,8 @@ private:
     static int openNode(const char* path, int) {
         FakeGamePads* self = current();
         const std::string name = std::string(path).substr(self->folderPath.size() + 1);
-        auto description = self->specs.find(name);
-        if (description == self->specs.end()) return -1;
+        auto description = self->padDescriptions.find(name);
+        if (description == self->padDescriptions.end()) return -1;
         int ends[2];
         if (pipe(ends) != 0) return -1;
         auto old = self->writeEnds.find(name);
@@ -215,7 +215,7 @@ private:
     TempDir temp;
     std::string folderPath = temp.path().substr(0, temp.path().size() - 1);
     PadSystemCalls calls{};
-    std::map<std::string, PadDescription> specs;
+    std::map<std::string, PadDescription> padDescriptions;
     std::map<std::string, int> writeEnds;
     std::map<int, PadDescription> specOfFd;
 };

@@ -27,16 +27,16 @@ protected:
 
     // A candidate described as "name:Type,Type" (components) or
     // "name#tag,tag" (tags); "name/Type" puts the component on a child.
-    static Node* candidate(const std::string& spec) {
-        const std::size_t mark = spec.find_first_of(":#/");
-        Node* node = make(spec.substr(0, mark).c_str());
+    static Node* candidate(const std::string& description) {
+        const std::size_t mark = description.find_first_of(":#/");
+        Node* node = make(description.substr(0, mark).c_str());
         if (mark == std::string::npos) return node;
         std::vector<FixedSymbol> names;
-        StringUtils::fromStringFixedSymbolArray(names, spec.substr(mark + 1).c_str(), ',');
+        StringUtils::fromStringFixedSymbolArray(names, description.substr(mark + 1).c_str(), ',');
         Node* holder = node;
-        if (spec[mark] == '/') holder = make("child", node);
+        if (description[mark] == '/') holder = make("child", node);
         for (const FixedSymbol name : names) {
-            if (spec[mark] == '#')
+            if (description[mark] == '#')
                 node->addTags(bit(name.c_str()), false);
             else
                 holder->addComponentByName(name, nullptr);
@@ -46,14 +46,14 @@ protected:
 
     // The names the selection keeps, for the candidates in this order
     // (several entries may name the same node).
-    std::string select(const Prioritizer* p, const std::vector<std::string>& specs) {
+    std::string select(const Prioritizer* p, const std::vector<std::string>& descriptions) {
         std::vector<Node*> candidates;
         std::vector<Node*> made;
-        for (const std::string& spec : specs) {
+        for (const std::string& description : descriptions) {
             Node* existing = nullptr;
             for (Node* node : made)
-                if (spec == node->name().c_str()) existing = node;
-            Node* node = existing ? existing : candidate(spec);
+                if (description == node->name().c_str()) existing = node;
+            Node* node = existing ? existing : candidate(description);
             if (!existing) made.push_back(node);
             candidates.push_back(node);
         }
@@ -104,7 +104,7 @@ TEST_F(PrioritizerTest, RankingByComponentTypes) {
     for (const Case& c : cases) {
         std::string what;
         for (const FixedSymbol entry : c.list) what += std::string("[") + entry.c_str() + "]";
-        for (const std::string& spec : c.candidates) what += " " + spec;
+        for (const std::string& description : c.candidates) what += " " + description;
         Prioritizer* p = prioritizer(c.list);
         EXPECT_EQ(select(p, c.candidates), c.expected) << what;
         owner->removeComponent(p, true);
@@ -133,7 +133,7 @@ TEST_F(PrioritizerTest, RankingByTagSets) {
     for (const Case& c : cases) {
         std::string what;
         for (const Symbol entry : c.tags) what += std::string("[") + entry.c_str() + "]";
-        for (const std::string& spec : c.candidates) what += " " + spec;
+        for (const std::string& description : c.candidates) what += " " + description;
         Prioritizer* p = prioritizer(c.list, c.tags);
         EXPECT_EQ(select(p, c.candidates), c.expected) << what;
         owner->removeComponent(p, true);
