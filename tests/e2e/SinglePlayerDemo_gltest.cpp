@@ -42,11 +42,12 @@ constexpr double birdHalfHeight = 15.0;
 constexpr int birdBody[3] = {226, 150, 92};
 constexpr int menuColour[3] = {217, 51, 191};
 
+// A part of the screen; `at` takes screen coordinates inside it.
 struct DemoScreen : KestraneTest::ScreenPixels {
-    const unsigned char* at(int x, int y) const { return &rgb[(static_cast<std::size_t>(y) * width + x) * 3]; }
+    const unsigned char* at(int x, int y) const {
+        return &rgb[(static_cast<std::size_t>(y - top) * width + (x - left)) * 3];
+    }
 };
-
-bool grab(Display* display, DemoScreen& shot) { return KestraneTest::grabScreen(display, shot); }
 
 bool near(const unsigned char* p, const int colour[3], int tolerance) {
     for (int i = 0; i < 3; ++i)
@@ -79,11 +80,18 @@ protected:
         const std::vector<Window> before = KestraneTest::windowsTitled(display, windowTitle);
         pid = KestraneTest::startProgram(home.path());
         if (pid <= 0) return "the program did not start";
-        const auto deadline = Clock::now() + std::chrono::seconds(150);
+        // As long as the program keeps logging its start-up, it is waited for.
+        const auto cap = Clock::now() + std::chrono::minutes(15);
+        auto deadline = Clock::now() + std::chrono::seconds(150);
+        std::size_t logged = 0;
         bool shown = false;
-        while ((!window || !shown) && Clock::now() < deadline && KestraneTest::isAlive(pid)) {
+        while ((!window || !shown) && Clock::now() < deadline && Clock::now() < cap && KestraneTest::isAlive(pid)) {
             if (!window) window = KestraneTest::findNewWindow(display, windowTitle, before);
             const std::string text = log();
+            if (text.size() != logged) {
+                logged = text.size();
+                deadline = Clock::now() + std::chrono::seconds(150);
+            }
             const std::size_t loaded = text.find("\n0: Loading level Singleplayer.demo of kind Singleplayer\n");
             shown = loaded != std::string::npos && text.find(KestraneTest::levelShownLine, loaded) != std::string::npos;
             if (!window || !shown) std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -108,11 +116,10 @@ protected:
     // The mean world height of the bird's body pixels in a band around the
     // start's x; false when none is seen.
     bool birdHeight(const DemoScreen& shot, double& y) const {
-        const int x0 = std::max(0, screenX(startX - 40.0)), x1 = std::min(shot.width - 1, screenX(startX + 40.0));
         double sum = 0.0;
         int count = 0;
-        for (int sy = std::max(0, top); sy < std::min(shot.height, top + H); ++sy)
-            for (int sx = x0; sx <= x1; ++sx)
+        for (int sy = shot.top; sy < shot.top + shot.height; ++sy)
+            for (int sx = shot.left; sx < shot.left + shot.width; ++sx)
                 if (near(shot.at(sx, sy), birdBody, 12)) {
                     sum += sy;
                     ++count;
@@ -121,15 +128,37 @@ protected:
         y = worldY(sum / count);
         return true;
     }
+public:
+    // The band of the window the bird falls through: the start's x +- 40.
+    bool grabBirdBand(DemoScreen& shot) const {
+        const int x0 = screenX(startX - 40.0), x1 = screenX(startX + 40.0);
+        return KestraneTest::grabScreen(display, shot, x0, top, x1 - x0 + 1, H);
+    }
+    bool grabWindow(DemoScreen& shot) const { return KestraneTest::grabScreen(display, shot, left, top, W, H); }
+
+protected:
     bool menuInCentre(const DemoScreen& shot) const {
         return near(shot.at(screenX(0.0), screenY(0.0)), menuColour, 16);
     }
-    // Waits (generously) for the screen to hold what the test asks.
-    bool waitFor(const std::function<bool(const DemoScreen&)>& test, int seconds) {
-        const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    // Waits for the part of the screen read by `grab` to hold what the test
+    // asks. The game's frames are what the test waits on, not the clock: the
+    // wait goes on while that part keeps changing (a loaded machine running
+    // the emulated program draws slowly), and gives up only once it has
+    // stood still for `stillSeconds` (or after a quarter of an hour).
+    bool waitFor(bool (SinglePlayerDemo::*grab)(DemoScreen&) const,
+                 const std::function<bool(const DemoScreen&)>& test, int stillSeconds) {
+        const auto cap = Clock::now() + std::chrono::minutes(15);
+        auto deadline = Clock::now() + std::chrono::seconds(stillSeconds);
         DemoScreen shot;
-        while (Clock::now() < deadline && KestraneTest::isAlive(pid)) {
-            if (grab(display, shot) && test(shot)) return true;
+        std::vector<unsigned char> before;
+        while (Clock::now() < deadline && Clock::now() < cap && KestraneTest::isAlive(pid)) {
+            if ((this->*grab)(shot)) {
+                if (test(shot)) return true;
+                if (shot.rgb != before) {
+                    deadline = Clock::now() + std::chrono::seconds(stillSeconds);
+                    before = shot.rgb;
+                }
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return false;
@@ -174,6 +203,7 @@ TEST_F(SinglePlayerDemo, TheHoopoeFallsOntoTheMeadowAndEscapeOpensAndClosesTheMa
     const double landed = meadowTop + birdHalfHeight;
     double highest = -1e9, last = 0.0;
     const bool rests = waitFor(
+        &SinglePlayerDemo::grabBirdBand,
         [&](const DemoScreen& shot) {
             double y = 0.0;
             if (!birdHeight(shot, y)) return false;
@@ -181,19 +211,21 @@ TEST_F(SinglePlayerDemo, TheHoopoeFallsOntoTheMeadowAndEscapeOpensAndClosesTheMa
             last = y;
             return std::fabs(y - landed) < 20.0;
         },
-        120);
+        60);
     EXPECT_TRUE(rests) << "the bird was last seen at " << last << "\n" << log();
     EXPECT_LE(highest, startY + 30.0);
     EXPECT_GT(highest, landed + 40.0) << "the bird was never seen falling";
 
     // Escape brings the main menu's root to the centre; a second one takes it away.
     DemoScreen shot;
-    ASSERT_TRUE(grab(display, shot));
+    ASSERT_TRUE(grabWindow(shot));
     EXPECT_FALSE(menuInCentre(shot));
     pressEscape();
-    EXPECT_TRUE(waitFor([&](const DemoScreen& s) { return menuInCentre(s); }, 60)) << log();
+    EXPECT_TRUE(waitFor(&SinglePlayerDemo::grabWindow, [&](const DemoScreen& s) { return menuInCentre(s); }, 60))
+        << log();
     pressEscape();
-    EXPECT_TRUE(waitFor([&](const DemoScreen& s) { return !menuInCentre(s); }, 60)) << log();
+    EXPECT_TRUE(waitFor(&SinglePlayerDemo::grabWindow, [&](const DemoScreen& s) { return !menuInCentre(s); }, 60))
+        << log();
     EXPECT_EQ("", close());
 }
 
