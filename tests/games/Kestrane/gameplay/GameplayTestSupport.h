@@ -19,6 +19,14 @@
 #include "graphics/Camera2D.h"
 #include "graphics/RenderManager.h"
 #include "platform/FMod/SoundManager.h"
+#include "Kestrane/gameplay/DamageDirector.h"
+#include "Kestrane/gameplay/Health.h"
+#include "Kestrane/gameplay/Stunnable.h"
+#include "Kestrane/player/PlayableCharacter.h"
+#include "components/box2d/Box2dFixture.h"
+#include "components/motion/Path.h"
+#include "components/particlesystems/ParticleSystem.h"
+#include "core/NodeUtils.h"
 
 namespace KestraneTest {
 
@@ -166,5 +174,86 @@ private:
     };
     std::deque<Ear> m_ears;
 };
+
+// A victim of hits: a node with a dynamic body (a unit box of density 1),
+// a Health, a Stunnable and a DamageDirector, as the player's bird has
+// them, with a "crashFeather" child whose emitter bursts for 0.5 s.
+struct DirectorVictim {
+    Node* node = nullptr;
+    Game::Health* health = nullptr;
+    Game::Stunnable* stun = nullptr;
+    Game::DamageDirector* director = nullptr;
+    Game::PlayableCharacter* character = nullptr;
+    ParticleSystem* feathers = nullptr;
+
+    Box2dBody* body() const { return node->getComponent<Box2dBody>(); }
+    void hit(Game::Damage::Type kind, f32 amount = 1.0f, f32 recover = 0.5f, f32 invincible = 0.7f) const {
+        Game::Damage d;
+        d.amount = amount;
+        d.type = kind;
+        d.direction = V2f(10.0f, 0.0f);
+        d.angularImpulse = 1.0f;
+        d.recoverDuration = recover;
+        d.invincibleDuration = invincible;
+        EventManager::instance().send(node, "damage", &d);
+    }
+};
+
+struct VictimParts {
+    bool playable = true;
+    bool stunnable = true;
+    bool feathers = true;
+    bool body = true;
+    f32 healthMax = 3.0f;
+};
+
+inline DirectorVictim makeVictim(const char* name, const VictimParts& parts = VictimParts()) {
+    DirectorVictim v;
+    v.node = Node::create(name, Symbol());
+    if (parts.body) {
+        addBody(v.node);
+        auto* path = addTo<Path>(v.node);
+        Path::Def points;
+        points.points = {V2f(-0.5f, -0.5f), V2f(0.5f, -0.5f), V2f(0.5f, 0.5f), V2f(-0.5f, 0.5f)};
+        path->readDef(&points, true);
+        auto* fixture = addTo<Box2dFixture>(v.node);
+        Box2dFixture::Def shape;
+        shape.density = 1.0f;
+        fixture->readDef(&shape, false);
+        v.node->refreshFullName(false);
+        fixture->setInitStage(2);
+    }
+    if (parts.playable) {
+        v.character = addTo<Game::PlayableCharacter>(v.node);
+        Game::PlayableCharacter::Def def;
+        def.color = color4f(0.1f, 0.2f, 0.3f, 1.0f);
+        v.character->readDef(&def, true);
+    }
+    Game::Health::Def health;
+    health.healthMax = parts.healthMax;
+    v.health = addTo<Game::Health>(v.node);
+    v.health->readDef(&health, true);
+    if (parts.stunnable) {
+        v.stun = addTo<Game::Stunnable>(v.node);
+        v.stun->readDef(v.stun->defaultDef(), true);
+    }
+    v.director = addTo<Game::DamageDirector>(v.node);
+    v.director->readDef(v.director->defaultDef(), true);
+    if (parts.feathers) {
+        Node* child = Node::create("crashFeather", Symbol());
+        v.node->addChild(child->handle());
+        v.feathers = addTo<ParticleSystem>(child);
+        ParticleSystem::Def burst;
+        burst.duration = 0.5f;
+        v.feathers->readDef(&burst, true);
+    }
+    v.node->refreshFullName(false);
+    for (u32 stage = 2; stage <= 4; ++stage)
+        for (Component* c : std::vector<Component*>(v.node->components()))
+            if (c->getType() != &Box2dBody::s_componentType && c->getType() != &Box2dFixture::s_componentType &&
+                c->getType() != &Path::s_componentType)
+                c->setInitStage(stage);
+    return v;
+}
 
 } // namespace KestraneTest
