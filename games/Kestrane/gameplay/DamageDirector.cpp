@@ -16,6 +16,7 @@
 #include "core/actions/InstantActions.h"
 #include "core/actions/TimingActions.h"
 #include "core/properties/PropertyRegistrar.h"
+#include "core/tasks/TaskManager.h"
 #include "graphics/RenderManager.h"
 #include "platform/FMod/SoundManager.h"
 #include "platform/Logger.h"
@@ -82,6 +83,7 @@ void DamageDirector::onInitStage(const Component::Def* def, u32 stage) {
         m_health = m_body = m_crashFeathers = PoolHandle();
         m_hitSequence = m_deathSequence = PoolHandle();
         m_sequences.clear();
+        m_recovers.clear();
         return;
     }
     if (!m_node) return;
@@ -142,6 +144,16 @@ void DamageDirector::release() {
     for (PoolHandle sequence : m_sequences) actions.removeAction(sequence);
     m_sequences.clear();
     m_hitSequence = m_deathSequence = PoolHandle();
+    // A "recover" still to come reaches the node all the same, only without
+    // a payload that would name a director that is gone.
+    TaskManager& tasks = TaskManager::instance();
+    for (PoolHandle pending : m_recovers) {
+        if (!tasks.isScheduled(pending)) continue;
+        const f32 left = tasks.timeLeft(pending);
+        EventManager::instance().cancelDelayedSend(pending);
+        if (m_node) EventManager::instance().sendNodeEventDelayed(m_node, "recover", nullptr, left);
+    }
+    m_recovers.clear();
     Node* node = m_node;
     Component::release();
     if (node && node->hasAllTags(playerTag)) {
@@ -165,6 +177,14 @@ void DamageDirector::sendNow(const char* event, void* payload) {
 
 void DamageDirector::sendLater(const char* event, void* payload, f32 delay) {
     if (m_node) EventManager::instance().sendNodeEventDelayed(m_node, event, payload, delay);
+}
+
+void DamageDirector::recoverLater(f32 delay) {
+    if (!m_node) return;
+    TaskManager& tasks = TaskManager::instance();
+    std::erase_if(m_recovers, [&](PoolHandle h) { return !tasks.isScheduled(h); });
+    const PoolHandle pending = EventManager::instance().sendNodeEventDelayed(m_node, "recover", this, delay);
+    if (!pending.isNull()) m_recovers.push_back(pending);
 }
 
 void DamageDirector::damage() {
@@ -202,8 +222,8 @@ void DamageDirector::onDamaged(const Damage& d) {
     auto invincibleFor = [&](f32 seconds) {
         if (Health* h = health()) h->setInvincibleFor(seconds);
     };
-    auto recoverLater = [&]() {
-        if (victimAlive()) sendLater("recover", this, copy.recoverDuration);
+    auto recoverIfAlive = [&]() {
+        if (victimAlive()) recoverLater(copy.recoverDuration);
     };
 
     switch (copy.type) {
@@ -212,7 +232,7 @@ void DamageDirector::onDamaged(const Damage& d) {
         sendNow("stun", &copy);
         sendNow("ballisticDamage", this);
         invincibleFor(copy.invincibleDuration);
-        recoverLater();
+        recoverIfAlive();
         burstCrashFeathers();
         break;
     case Damage::Electric:
@@ -220,7 +240,7 @@ void DamageDirector::onDamaged(const Damage& d) {
         sendNow("stun", &copy);
         sendNow("electricDamage", this);
         invincibleFor(copy.invincibleDuration);
-        recoverLater();
+        recoverIfAlive();
         break;
     case Damage::Kinetic:
         // The knock-back is reversed and weakened for a survivor; the stun
@@ -232,7 +252,7 @@ void DamageDirector::onDamaged(const Damage& d) {
         sendNow("stun", &copy);
         sendNow("kineticDamage", this);
         invincibleFor(copy.invincibleDuration);
-        recoverLater();
+        recoverIfAlive();
         burstCrashFeathers();
         break;
     case Damage::Scratch:
@@ -245,7 +265,7 @@ void DamageDirector::onDamaged(const Damage& d) {
     case Damage::Stun:
         sendNow("stun", &copy);
         sendNow("stunDamage", this);
-        if (victimAlive() && copy.recoverDuration > 1e-6f) sendLater("recover", this, copy.recoverDuration);
+        if (victimAlive() && copy.recoverDuration > 1e-6f) recoverLater(copy.recoverDuration);
         break;
     default:
         break;

@@ -95,6 +95,8 @@ private:
     bool victimAlive() const;
     void sendNow(const char* event, void* payload);
     void sendLater(const char* event, void* payload, TUL::f32 delay);
+    // "recover" after the delay, with this director as the payload.
+    void recoverLater(TUL::f32 delay);
     // Runs the tree on real time and files its handle for the release.
     TUL::PoolHandle runSequence(TUL::Actions::ActionBase* sequence);
 
@@ -109,6 +111,9 @@ private:
     // Every sequence started and maybe still running: "revive" and
     // "endDamageSequence" clear the flags above while a tree may run on.
     std::vector<TUL::PoolHandle> m_sequences;
+    // The delayed "recover" sends that carry this director; a release
+    // sends them on without it.
+    std::vector<TUL::PoolHandle> m_recovers;
 };
 
 } // namespace TulvarGames

@@ -146,32 +146,32 @@ void Health::damage(const Damage& d) {
     EventManager& events = EventManager::instance();
     events.send(m_node, "damaged", const_cast<Damage*>(&d));
     // A listener may have removed the component (the editor): nothing more.
-    if (!m_node) return;
+    if (gone()) return;
     if (!m_hasDamageDirector && health <= 0.0f) events.sendNodeEventDelayed(m_node, "die", nullptr, 0.0f);
     if (!wasLow && low() && alive()) events.send(m_node, "healthLow", this);
-    if (!m_node) return;
+    if (gone()) return;
     if (!wasCritical && critical() && alive()) {
         events.send(m_node, "healthCritical", this);
-        if (m_node) events.send(m_node, "healthTurnedCritical", this);
+        if (!gone()) events.send(m_node, "healthTurnedCritical", this);
     }
 }
 
 void Health::heal(f32 amount) {
-    if (!m_node) return;
+    if (gone()) return;
     EventManager& events = EventManager::instance();
     events.send(m_node, "healthReceived", this);
-    if (!m_node || !(healthMax > health)) return;
+    if (gone() || !(healthMax > health)) return;
     const bool wasLow = low();
     const bool wasCritical = critical();
     const f32 before = health;
     health = std::min(health + amount, healthMax);
     f32 change = before - health;
     events.send(m_node, "healed", &change);
-    if (!m_node) return;
+    if (gone()) return;
     if (health >= healthMax) events.send(m_node, "fullyHealed", this);
-    if (!m_node) return;
+    if (gone()) return;
     if (wasLow && !low()) events.send(m_node, "healthNotLow", this);
-    if (!m_node) return;
+    if (gone()) return;
     if (wasCritical && !critical()) events.send(m_node, "healthNotCritical", this);
 }
 

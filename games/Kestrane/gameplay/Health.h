@@ -88,6 +88,9 @@ private:
     void onHealEvent(void* payload);
     void onReviveEvent(void* payload);
     void subscribe(bool on);
+    // Released (or never attached): a listener inside damage or heal may
+    // have removed the component.
+    bool gone() const { return !m_node || state() == 0; }
     // Level logic can send these events with nothing: a line the first time.
     void reportEmptyPayload(const char* event);
 

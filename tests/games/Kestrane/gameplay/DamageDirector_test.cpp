@@ -298,6 +298,21 @@ TEST_F(DamageDirectorTest, ReleaseEndsTheSequencesAndBodyStepsFindTheirBodyByHan
     EXPECT_FLOAT_EQ(0.0f, fresh->angularVelocity());
 }
 
+TEST_F(DamageDirectorTest, ARecoverStillToComeOutlivesTheDirectorWithoutNamingIt) {
+    DirectorVictim v = victim();
+    const double start = s_gameTime;
+    v.hit(Damage::Stun, 1.0f, 0.5f);
+    passGameTime(0.2);
+    v.node->removeComponent(v.director, true);
+    passGameTime(0.2);
+    EXPECT_EQ(0, countHeard("recover"));
+    for (int i = 0; i < 50 && countHeard("recover") == 0; ++i) passGameTime(0.01);
+    ASSERT_EQ(1, countHeard("recover"));
+    EXPECT_NEAR(start + 0.5, firstHeard("recover")->gameTime, 0.0101) << "at the time it was due";
+    EXPECT_EQ(nullptr, firstHeard("recover")->payload) << "the director is gone";
+    EXPECT_FALSE(v.stun->stunned()) << "the stun ends as it would have";
+}
+
 TEST_F(DamageDirectorTest, DamagedWithoutARecordIsIgnoredWithOneLine) {
     DirectorVictim v = victim();
     testing::internal::CaptureStderr();
