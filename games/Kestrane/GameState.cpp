@@ -367,13 +367,13 @@ void resetLevelTransfer() { levelTransfer = LevelTransfer(); }
 
 bool isNodeAlive(Node* node) { return isHealthAlive(componentOf<Health>(node)); }
 
-bool isHealthAlive(Health* health) { return !health || health->alive; }
+bool isHealthAlive(Health* health) { return !health || health->alive(); }
 
-bool isHealthFull(Health* health) { return health && health->health == health->maxHealth; }
+bool isHealthFull(Health* health) { return health && health->health == health->healthMax; }
 
 bool isNodeInvincible(Node* node) {
     const Health* health = componentOf<Health>(node);
-    return health && health->invincible;
+    return health && health->invincible();
 }
 
 bool isNodeGrabbedBy(Component* component, Node* grabber) {

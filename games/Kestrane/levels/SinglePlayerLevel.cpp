@@ -200,7 +200,7 @@ void SinglePlayerLevel::respawn() {
     V2f target(0.0f, 0.0f);
     if (arrived) {
         body->setVelocity(transfer.velocity);
-        if (health) health->health = std::min(static_cast<f32>(transfer.health), health->maxHealth);
+        if (health) health->health = std::min(static_cast<f32>(transfer.health), health->healthMax);
         playerSlots[0].health = static_cast<f32>(transfer.health);
         resetLevelTransfer();
         target = spawn->pivotWorldPosition();
@@ -209,7 +209,7 @@ void SinglePlayerLevel::respawn() {
         // The saved place belongs to a user's game: editor play starts at
         // the start position.
         if (savingEnabled()) {
-            if (health) health->health = std::min(progress.health, health->maxHealth);
+            if (health) health->health = std::min(progress.health, health->healthMax);
             EventManager::instance().sendKey(Symbol("saveGameLoaded"), nullptr);
             stored = progress.playerPosition.x != 0.0f && progress.playerPosition.y != 0.0f;
         }
@@ -375,7 +375,7 @@ void SinglePlayerLevel::onDeath(void*) {
         }
         body->teleport(parked);
     }
-    if (Health* health = componentOf<Health>(player)) health->health = std::min(100.0f, health->maxHealth);
+    if (Health* health = componentOf<Health>(player)) health->health = std::min(100.0f, health->healthMax);
     progress.lives = std::max(progress.lives - 1, 0);
     if (savingEnabled()) SavegameManager::instance().save(nullptr);
     if (target && savingEnabled())

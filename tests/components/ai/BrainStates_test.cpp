@@ -50,7 +50,7 @@ protected:
         def.state = Symbol(name);
         return load<BrainState>(node, def);
     }
-    // A transition on "Health.low" (true at 40 of 100, where nothing else fires).
+    // A transition on "Health.low" (true at 0.5 of 3, where nothing else fires).
     static BrainStateTransition* onLowHealth(Node* node, const char* origin, const char* target) {
         BrainStateTransition::Def def;
         def.origin = Symbol(origin);
@@ -95,7 +95,7 @@ TEST_F(BrainStatesTest, LevelStateIsReachedByALevelTransition) {
 
     brain->update(UpdatePhase::FixedLogic);
     EXPECT_EQ(state(brain), "routine");
-    health(node)->health = 40.0f;
+    health(node)->health = 0.5f;
     brain->update(UpdatePhase::FixedLogic);
     EXPECT_EQ(state(brain), "hunt");
     EXPECT_EQ(trace.lines, (std::vector<std::string>{"exitRoutine", "exitConscious", "enterHunt"}));
@@ -134,7 +134,7 @@ TEST_F(BrainStatesTest, RenamingTheCurrentStateSendsTheBrainToRoutineFirst) {
 
     // Nothing left leads to a deleted state; the components connect again
     // at their next setter.
-    health(node)->health = 40.0f;
+    health(node)->health = 0.5f;
     brain->update(UpdatePhase::FixedLogic);
     EXPECT_EQ(state(brain), "routine");
     toHunt->setTargetStateName(Symbol("chase"));
@@ -251,7 +251,7 @@ TEST_F(BrainStatesTest, EventTransitionFiresAtTheUpdateAfterItsEvent) {
     back->setOriginStateName(Symbol("unconscious"));
     back->setEvent(Symbol("wake"));
     ASSERT_TRUE(back->isConnected());
-    health(node)->alive = false;
+    health(node)->health = 0.0f;
     EventManager::instance().send(node, "wake", nullptr);
     brain->setState(Symbol("unconscious"));
     brain->update(UpdatePhase::FixedLogic);
@@ -275,7 +275,7 @@ TEST_F(BrainStatesTest, EventTransitionWithAPropertyNeedsBoth) {
     EventManager::instance().send(node, "called", nullptr);
     brain->update(UpdatePhase::FixedLogic);
     EXPECT_EQ(state(brain), "routine") << "the event alone is not enough, and it is lost";
-    health(node)->health = 40.0f;
+    health(node)->health = 0.5f;
     brain->update(UpdatePhase::FixedLogic);
     EXPECT_EQ(state(brain), "routine");
     EventManager::instance().send(node, "called", nullptr);
@@ -291,7 +291,7 @@ TEST_F(BrainStatesTest, ReleasedTransitionLeavesTheBrainAsBefore) {
     const std::vector<Transition*> defaults(brain->routine->transitions.begin(), brain->routine->transitions.end() - 1);
     free(transition);
     EXPECT_EQ(brain->routine->transitions, defaults);
-    health(node)->health = 40.0f;
+    health(node)->health = 0.5f;
     brain->update(UpdatePhase::FixedLogic);
     EXPECT_EQ(state(brain), "routine");
 }

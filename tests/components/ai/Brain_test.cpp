@@ -54,11 +54,11 @@ protected:
         c.view->suspicious = f.suspicious;
         c.view->setIntruderVisible(f.visible);
         if (c.health) {
-            c.health->health = f.critical ? 10.0f : 100.0f;
-            c.health->alive = !f.dead;
+            c.health->health = f.dead ? 0.0f : f.critical ? 0.25f : 3.0f;
         }
         c.navigate->targetReachable = f.targetReached;
-        if (c.stun) c.stun->stunned = f.stunned;
+        if (c.stun && f.stunned) c.stun->stun(V2f(0.0f, 0.0f), 0.0f, -1.0f, -1.0f);
+        if (c.stun && !f.stunned) c.stun->recover();
     }
     static std::string state(const Brain* brain) { return brain->currentStateName().c_str(); }
 };

@@ -400,11 +400,12 @@ TEST_F(GameStateTest, HealthAndGrabbingQueries) {
 
     Node* creature = nodeAt("creature", V2f(0.0f, 0.0f));
     auto* health = add<Game::Health>(creature);
+    health->health = health->healthMax;
     EXPECT_TRUE(Game::isNodeAlive(creature));
     EXPECT_TRUE(Game::isHealthFull(health));
     health->health = 99.0f;
     EXPECT_FALSE(Game::isHealthFull(health));
-    health->alive = false;
+    health->health = 0.0f;
     EXPECT_FALSE(Game::isNodeAlive(creature));
     EXPECT_FALSE(Game::isHealthAlive(health));
     health->setInvincible(true);

@@ -449,11 +449,11 @@ TEST_F(BirdStateMachineTest, OneFixedStepMovesOnFlagsReadingsAndEvents) {
         {"set on fire while stunned",
          [](TestBird& t) {
              t.send("burn");
-             t.stun->stunned = true;
+             t.stun->stun(V2f(0.0f, 0.0f), 0.0f, -1.0f, -1.0f);
          },
          "burn"},
         {"burning while stunned", nullptr, "burn"},
-        {"T23: the stun ends", [](TestBird& t) { t.stun->stunned = false; }, "fly"},
+        {"T23: the stun ends", [](TestBird& t) { t.stun->recover(); }, "fly"},
         // Water.
         {"into the water", [](TestBird& t) { t.setWater(true); }, "swim"},
         {"a stroke under water",
@@ -472,9 +472,9 @@ TEST_F(BirdStateMachineTest, OneFixedStepMovesOnFlagsReadingsAndEvents) {
         {"T50: stroke done", nullptr, "swim"},
         {"T28: out of the water", [](TestBird& t) { t.setWater(false); }, "fly"},
         // Death and revival.
-        {"dies", [](TestBird& t) { t.health->alive = false; }, "dead"},
+        {"dies", [](TestBird& t) { t.health->health = 0.0f; }, "dead"},
         {"stays dead", nullptr, "dead"},
-        {"T22: alive again", [](TestBird& t) { t.health->alive = true; }, "fly"},
+        {"T22: alive again", [](TestBird& t) { t.health->health = t.health->healthMax; }, "fly"},
         // Grabbing.
         {"grab without a target", [](TestBird& t) { t.pilot->setGrabbing(true); }, "grab"},
         {"holding on", nullptr, "grab"},
@@ -607,7 +607,7 @@ TEST_F(BirdStateMachineTest, TheFirstTransitionInTestingOrderWins) {
          {{"both",
            [](TestBird& t) {
                t.pilot->setIsFolding(true);
-               t.health->alive = false;
+               t.health->health = 0.0f;
            },
            "nosedive"},
           {"then death", nullptr, "dead"}}},
@@ -618,7 +618,7 @@ TEST_F(BirdStateMachineTest, TheFirstTransitionInTestingOrderWins) {
         {"stunned during the build-up: the dash's T60",
          withDash,
          {{"dash", [](TestBird& t) { t.pilot->isDashing = true; }, "buildupDash"},
-          {"stunned", [](TestBird& t) { t.stun->stunned = true; }, "stunned"}}},
+          {"stunned", [](TestBird& t) { t.stun->stun(V2f(0.0f, 0.0f), 0.0f, -1.0f, -1.0f); }, "stunned"}}},
         {"a dash without a Stunnable is not stunned",
          dashWithoutStun,
          {{"dash", [](TestBird& t) { t.pilot->isDashing = true; }, "buildupDash"},
@@ -674,7 +674,7 @@ TEST_F(BirdStateMachineTest, CanFlyIsFalseOnlyInTheStunnedAndBurningStatesThemse
 
 TEST_F(BirdStateMachineTest, HurtIsReachedByNameAndActsAsStunned) {
     TestBird b = started();
-    b.stun->stunned = true;
+    b.stun->stun(V2f(0.0f, 0.0f), 0.0f, -1.0f, -1.0f);
     b.machine->switchToState(Symbol("hurt"));
     fixedStep();
     EXPECT_EQ(b.state(), "hurt") << "nothing leads back while stunned";
@@ -682,7 +682,7 @@ TEST_F(BirdStateMachineTest, HurtIsReachedByNameAndActsAsStunned) {
     fixedStep();
     EXPECT_EQ(b.state(), "burn") << "the stun's T42";
     b.machine->switchToState(Symbol("hurt"));
-    b.stun->stunned = false;
+    b.stun->recover();
     fixedStep();
     EXPECT_EQ(b.state(), "fly") << "the stun's T26";
 }
@@ -846,7 +846,7 @@ TEST_F(BirdStateMachineTest, TheRagdollWingGoesBeforeTheWingAndTheHeadEndsABite)
     ASSERT_EQ(b.state(), "biting");
     fixedStep();
     EXPECT_EQ(b.state(), "biting");
-    b.health->alive = false;
+    b.health->health = 0.0f;
     fixedStep();
     EXPECT_EQ(b.state(), "biting") << "alive's transitions don't apply";
     b.head->stop();

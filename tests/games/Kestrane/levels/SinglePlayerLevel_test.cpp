@@ -42,7 +42,7 @@ template <class C> C* componentOn(Node* node) {
 const char* const hoopoe =
     "<root>\n"
     "\t<node name=\"thePlayer\" position=\"500.0 500.0\">\n"
-    "\t\t<PlayableCharacter characterID=\"0\" /><Box2dBody gravityScale=\"0.0\" /><Health maxHealth=\"80.0\" />\n"
+    "\t\t<PlayableCharacter characterID=\"0\" /><Box2dBody gravityScale=\"0.0\" /><Health healthMax=\"80.0\" />\n"
     "\t\t<Pilot /><Grabber /><MouseDirection /><StoreBool name=\"hasForceField\" />\n"
     "\t</node>\n"
     "</root>\n";
@@ -278,7 +278,10 @@ TEST_F(SinglePlayerLevelTest, ThePlayerStartsAtItsSavedPlaceOnlyInAUsersGameWith
         EXPECT_TRUE(near(row.expected, playerBody()->position()))
             << playerBody()->position().x << "," << playerBody()->position().y;
         EXPECT_EQ(row.loadedEvents, static_cast<int>(events.lines.size()));
-        EXPECT_FLOAT_EQ(row.user ? 50.0f : 10.0f, playerHealth()->health);
+        // The saved health in a user's game; a start at the start position
+        // revives the bird to its full health.
+        const bool atSavedPlace = row.user && row.stored.x != 0.0f && row.stored.y != 0.0f;
+        EXPECT_FLOAT_EQ(atSavedPlace ? 50.0f : 80.0f, playerHealth()->health);
         TUL::SavegameManager::instance().user = FixedSymbol();
     }
 }
