@@ -377,7 +377,7 @@ bool isNodeInvincible(Node* node) {
 }
 
 bool isNodeGrabbedBy(Component* component, Node* grabber) {
-    const Grabable* grabable = componentOf<Grabable>(component ? component->getNode() : nullptr);
+    Grabable* grabable = componentOf<Grabable>(component ? component->getNode() : nullptr);
     return grabable && grabable->isGrabbedBy(grabber);
 }
 

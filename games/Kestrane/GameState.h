@@ -63,7 +63,8 @@ struct LevelTransfer {
     TUL::V2f velocity{0.0f, 0.0f};
     // The carried object's position relative to the player.
     TUL::V2f carryOffset{0.0f, 0.0f};
-    // The player's Grabber's two grab values for the carried object.
+    // The player's Grabber's two grab values for the carried object: the
+    // grab point (the held node's local space), x and y bit for bit.
     TUL::i32 grabValues[2] = {0, 0};
     // Path below the carried node of the part that is held; empty: the node.
     TUL::FixedSymbol carriedSubNode;

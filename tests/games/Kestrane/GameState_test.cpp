@@ -418,7 +418,7 @@ TEST_F(GameStateTest, HealthAndGrabbingQueries) {
     EXPECT_EQ(nullptr, Game::grabbedNodeOf(bird));
     EXPECT_FALSE(Game::isNodeGrabbedBy(health, bird));
     grabber->hold(creature);
-    grabable->addGrabber(bird);
+    grabable->attach(bird);
     EXPECT_TRUE(Game::isCurrentPlayerGrabbing());
     EXPECT_EQ(creature, Game::grabbedNodeOf(bird));
     EXPECT_TRUE(Game::isNodeGrabbedBy(health, bird));

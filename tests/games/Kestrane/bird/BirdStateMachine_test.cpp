@@ -708,13 +708,13 @@ TEST_F(BirdStateMachineTest, AGrabbedBirdWithoutAGrabberHasNoGrabbedGrab) {
         EXPECT_EQ(log.find("no Stunnable") != std::string::npos, !c.stunnable) << log;
 
         Node* holder = make("holder");
-        b.grabable->addGrabber(holder);
+        b.grabable->attach(holder);
         fixedStep();
         EXPECT_EQ(b.state(), "grabbed");
         b.pilot->setGrabbing(true);
         fixedStep();
         EXPECT_EQ(b.state(), "grabbed");
-        b.grabable->removeGrabber(holder);
+        b.grabable->detach(holder);
         fixedStep();
         EXPECT_EQ(b.state(), "fly") << "T29";
     }
