@@ -17,6 +17,7 @@
 #include "core/properties/Property.h"
 #include "graphics/Camera2D.h"
 #include "resources/ForceGridResource.h"
+#include <tinyxml.h>
 
 namespace KestraneTest {
 namespace {
@@ -83,6 +84,39 @@ TEST_F(ParticleSystemTest, QuotaFollowsRateLifetimeAndDuration) {
         EXPECT_FLOAT_EQ(row.rateInForce, static_cast<ParticleSystem::Def*>(written.get())->emissionRate);
         node->removeComponent(made, true);
     }
+}
+
+// What a level file says reaches the system through the Def's properties,
+// enumerations by name.
+TEST_F(ParticleSystemTest, ALevelElementSetsTheSystemUpByItsPropertyNames) {
+    TiXmlDocument document;
+    document.Parse("<ParticleSystem size='4 2' emissionRate='1000' shape='CircleRim' forceType='dynamicForce' "
+                   "color='0.5 0.25 1 1' lifetime='2' startEventName='psFromTheLevel' keepOrder='true' "
+                   "forceSpawnThreshold='0.5' scale='3 4'/>");
+    ASSERT_NE(nullptr, document.RootElement());
+    auto* made = addTo<ParticleSystem>(node);
+    made->loadDef(document.RootElement());
+    made->setInitStage(2);
+    made->setInitStage(3);
+    EXPECT_EQ(V2f(4.0f, 2.0f), made->size());
+    EXPECT_EQ(TUL::Geometry::CircleRim, made->shape);
+    EXPECT_EQ(TUL::dynamicForce, made->forceType);
+    EXPECT_EQ(color4f(0.5f, 0.25f, 1.0f, 1.0f), made->color);
+    EXPECT_EQ(V2f(3.0f, 4.0f), made->scale);
+    EXPECT_TRUE(made->keepOrder);
+    EXPECT_FLOAT_EQ(0.5f, made->forceSpawnThreshold);
+    EXPECT_FLOAT_EQ(1000.0f, made->savedEmissionRate());
+    EXPECT_FLOAT_EQ(150.0f, made->emissionRate());
+    EXPECT_EQ(301, made->quota());
+    EXPECT_FALSE(made->enabled());
+    EXPECT_EQ(Symbol("psFromTheLevel"), made->startEventName());
+    // The live properties read the same values.
+    i32 quota = 0;
+    ASSERT_TRUE(node->getComponentProperty("ParticleSystem", "quota", &quota));
+    EXPECT_EQ(301, quota);
+    f32 rate = 0.0f;
+    ASSERT_TRUE(node->getComponentProperty("ParticleSystem", "emissionRate", &rate));
+    EXPECT_FLOAT_EQ(150.0f, rate);
 }
 
 TEST_F(ParticleSystemTest, AnEndedDurationSpawnsNothingUntilAReset) {
