@@ -36,6 +36,12 @@ f32 randomFloat(f32 max) {
     return q * max;
 }
 
+u32 randomIndex(u32 min, u32 max) {
+    const f64 q = static_cast<f64>(std::rand()) / randomDivisor;
+    const f64 value = static_cast<f64>(min) + (static_cast<f64>(max) - static_cast<f64>(min)) * q;
+    return value <= 0.0 ? 0u : static_cast<u32>(value);
+}
+
 u32 pickWeighted(const f32* weights, u32 count, f32 total) {
     if (!weights || count == 0)
         return 0;

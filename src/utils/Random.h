@@ -23,6 +23,10 @@ void setRandomSeed(u32 seed);
 f32 randomRange(f32 min, f32 max);
 // A value from 0 to max inclusive.
 f32 randomFloat(f32 max);
+// min + (max - min) * q, truncated toward zero: max itself only when rand()
+// returns RAND_MAX. Worked in double precision, so max below min gives
+// min - (min - max) * q rather than a wrapped difference.
+u32 randomIndex(u32 min, u32 max);
 // Picks an index with probability proportional to its weight. total is the
 // sum of the weights. The first index whose running sum exceeds the drawn
 // value wins; when none does (the draw equals the total, or all weights are

@@ -89,7 +89,8 @@ TEST_F(DemoShaders, EveryMaterialsShaderLinksWithAnEmptyLog) {
     const std::map<std::string, Expect> formats = {
         {"defaultShader", {false, false}},       {"texturedShader", {true, false}},
         {"vertexColorShader", {false, true}},    {"gradientShader", {true, false}},
-        {"movingTextureShader", {true, false}},  {"colorAndLightShader", {true, false}}};
+        {"movingTextureShader", {true, false}},  {"colorAndLightShader", {true, false}},
+        {"particlesShader", {true, true}}};
 
     const std::string shaderFolder = globalFolder + "shaders/";
     std::set<std::string> built;

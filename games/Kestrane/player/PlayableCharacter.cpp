@@ -217,7 +217,7 @@ void PlayableCharacter::showSliverIndicator() {
 
     f32 lifetime = 0.0f;
     if (const auto* particles = made->getComponent<ParticleSystem>()) {
-        lifetime = particles->lifetime + particles->lifetimeRange + particles->duration;
+        lifetime = particles->lifetime() + particles->lifetimeRange() + particles->duration();
     } else {
         TUL_LOG_ERROR("the template \"%s\" has no ParticleSystem: the indicator ends at once", indicatorTemplate);
     }

@@ -72,6 +72,17 @@ bool ForceGrid::findCell(V2f world, Cell** out) {
     return true;
 }
 
+V2f ForceGrid::force(V2f world, ForceType type) {
+    Cell* cell = nullptr;
+    if (!findCell(world, &cell) || !cell) return V2f(0.0f, 0.0f);
+    switch (type) {
+    case combinedForce: return cell->force + cell->flow;
+    case staticForce: return cell->force;
+    case dynamicForce: return cell->flow;
+    }
+    return V2f(0.0f, 0.0f);
+}
+
 void ForceGrid::setGlobal(ForceGrid* grid) { s_global = grid ? grid->handle() : PoolHandle(); }
 
 ForceGrid* ForceGrid::global() {

@@ -16,6 +16,10 @@ namespace TUL {
 
 class ForceGridResource;
 
+// Which force of a cell a reader takes (the property enumeration
+// "ForceType"): the static wind plus the moving one, or either alone.
+enum ForceType : i32 { combinedForce = 0, staticForce = 1, dynamicForce = 2 };
+
 class ForceGrid : public Component {
     TUL_COMPONENT(ForceGrid, Component)
 public:
@@ -43,6 +47,9 @@ public:
     // The cell at the world position when it lies inside the grid; false
     // (and *out null) otherwise.
     bool findCell(V2f world, Cell** out);
+    // The force of the cell under the position by type; (0, 0) outside the
+    // grid or for a type that names no force.
+    V2f force(V2f world, ForceType type);
 
     static void setGlobal(ForceGrid* grid);
     // The global grid while it lives, else null.
