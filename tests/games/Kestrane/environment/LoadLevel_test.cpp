@@ -34,7 +34,7 @@ namespace Game = TulvarGames;
 const char* const birdEnvironment =
     "<root>\n"
     "\t<node name=\"thePlayer\" position=\"500.0 500.0\">\n"
-    "\t\t<PlayableCharacter characterID=\"0\" /><Box2dBody gravityScale=\"0.0\" /><Health maxHealth=\"80.0\" />\n"
+    "\t\t<PlayableCharacter characterID=\"0\" /><Box2dBody gravityScale=\"0.0\" /><Health healthMax=\"80.0\" health=\"80.0\" />\n"
     "\t\t<Pilot /><Grabber /><MouseDirection /><StoreBool name=\"hasForceField\" />\n"
     "\t</node>\n"
     "</root>\n";
@@ -191,7 +191,7 @@ TEST_F(LoadLevelTest, TheSaveComesAfterTheFadeAndTheChangeATenthLater) {
         start = clock;
         enter("exit", player());
         EXPECT_EQ((std::vector<std::string>{"levelEnds", "showSavingIcon"}), events.lines);
-        EXPECT_TRUE(on<Game::Health>(player())->invincible);
+        EXPECT_TRUE(on<Game::Health>(player())->invincible());
         EXPECT_TRUE(on<Game::Grabber>(player())->holdLock);
         at(row.save - 0.01);
         EXPECT_FALSE(saved());
@@ -255,11 +255,11 @@ TEST_F(LoadLevelTest, TheRecordCarriesTheBirdsStateAndTheHeldObjectsRoot) {
 }
 
 TEST_F(LoadLevelTest, HealthIsClampedToAByteBeforeItIsCut) {
-    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // A bird at 0 or below (or at no number) is dead and passes no exit.
     const struct {
         float health;
         int expected;
-    } rows[] = {{37.9f, 37}, {300.0f, 255}, {255.9f, 255}, {-5.0f, 0}, {nan, 0}, {0.5f, 0}};
+    } rows[] = {{37.9f, 37}, {300.0f, 255}, {255.9f, 255}, {1e9f, 255}, {0.5f, 0}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.health);
         requestLevel("Singleplayer", "meadow");
@@ -304,13 +304,13 @@ TEST_F(LoadLevelTest, ASecondEntryADeadIntruderOrAnInactivePointDoNothing) {
     other->raiseComponentStage(health);
 
     // Dead, then switched off: nothing at all.
-    on<Game::Health>(player())->alive = false;
+    on<Game::Health>(player())->health = 0.0f;
     enter("exit", player());
-    on<Game::Health>(player())->alive = true;
+    on<Game::Health>(player())->health = 80.0f;
     exitOf("exit")->setActive(false);
     enter("exit", player());
     EXPECT_TRUE(events.lines.empty());
-    EXPECT_FALSE(on<Game::Health>(player())->invincible);
+    EXPECT_FALSE(on<Game::Health>(player())->invincible());
     EXPECT_FALSE(on<Game::Grabber>(player())->holdLock);
 
     exitOf("exit")->setActive(true);
@@ -319,7 +319,7 @@ TEST_F(LoadLevelTest, ASecondEntryADeadIntruderOrAnInactivePointDoNothing) {
     enter("exit", other);
     enter("exit", player());
     EXPECT_EQ((std::vector<std::string>{"levelEnds", "showSavingIcon"}), events.lines);
-    EXPECT_FALSE(health->invincible);
+    EXPECT_FALSE(health->invincible());
     at(0.55);
     EXPECT_EQ(1, count("gameSaves"));
 }
@@ -336,7 +336,7 @@ TEST_F(LoadLevelTest, ABrokenVelocityIsReportedAndALaterEntryTriesAgain) {
               errors.find("physics got screwed -> not saving the progress, because this breaks the savegame!"))
         << errors;
     EXPECT_TRUE(events.lines.empty());
-    EXPECT_TRUE(on<Game::Health>(player())->invincible);
+    EXPECT_TRUE(on<Game::Health>(player())->invincible());
     EXPECT_TRUE(on<Game::Grabber>(player())->holdLock);
     EXPECT_FALSE(exitOf("exit")->isLoading);
 
@@ -350,7 +350,7 @@ TEST_F(LoadLevelTest, WithoutAUserEntriesAreIgnoredAndTheCallbackChangesWithoutS
     TUL::SavegameManager::instance().user = FixedSymbol();
     enter("exit", player());
     EXPECT_TRUE(events.lines.empty());
-    EXPECT_FALSE(on<Game::Health>(player())->invincible);
+    EXPECT_FALSE(on<Game::Health>(player())->invincible());
     start = clock;
     quietly([] { node("exit")->callComponentCallback("LoadLevel", "loadLevel"); });
     at(0.55);

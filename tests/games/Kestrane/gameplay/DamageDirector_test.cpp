@@ -38,7 +38,7 @@ TEST_F(DamageDirectorTest, StageTwoBindsTheSiblingsAndColoursTheIdleFeathers) {
     EXPECT_EQ(v.health, v.director->health());
     EXPECT_EQ(v.body(), v.director->body());
     ASSERT_EQ(v.feathers, v.director->crashFeathers());
-    EXPECT_FALSE(v.feathers->enabled) << "disabled until a hit";
+    EXPECT_FALSE(v.feathers->enabled()) << "disabled until a hit";
     EXPECT_FLOAT_EQ(0.2f, v.feathers->color.g) << "the player's colour";
     EXPECT_TRUE(v.health->hasDamageDirector());
 
@@ -93,7 +93,7 @@ TEST_F(DamageDirectorTest, EveryKindGetsItsReaction) {
         EXPECT_EQ(c.stopped, v.body()->velocity() == V2f(0.0f, 0.0f));
         EXPECT_EQ(c.stopped, v.body()->angularVelocity() == 0.0f);
         EXPECT_EQ(c.invincible, v.health->invincible());
-        EXPECT_EQ(c.feathers, v.feathers->enabled);
+        EXPECT_EQ(c.feathers, v.feathers->enabled());
         if (c.feathers) {
             EXPECT_NEAR(-28.6479f, v.feathers->angle, 1e-3f) << "the rotation negated, in degrees";
         }
@@ -148,10 +148,18 @@ TEST_F(DamageDirectorTest, FeathersBurstOnlyWhenTheEmitterIsIdle) {
     v.hit(Damage::Scratch);
     EXPECT_TRUE(v.feathers->isEmitting());
     v.node->setRotation(1.0f);
-    passGameTime(0.3);
+    // The emitter ages on the fixed steps (180 a second) while game time passes.
+    auto age = [&](double seconds) {
+        passGameTime(seconds);
+        for (int i = 0; i < static_cast<int>(seconds * 180.0 + 0.5); ++i) {
+            v.feathers->update(UpdatePhase::FrameParticles);
+            v.feathers->update(UpdatePhase::FixedPostPhysics);
+        }
+    };
+    age(0.3);
     v.hit(Damage::Scratch);
     EXPECT_NEAR(-28.6479f, v.feathers->angle, 1e-3f) << "busy: no new burst";
-    passGameTime(0.3);
+    age(0.3);
     EXPECT_FALSE(v.feathers->isEmitting());
     v.hit(Damage::Scratch);
     EXPECT_NEAR(-57.2958f, v.feathers->angle, 1e-3f);
@@ -243,7 +251,7 @@ TEST_F(DamageDirectorTest, TheDamageHookIsAScratchOfTen) {
     PropertyManager::instance().findProperty("DamageDirector", "damage")->invoke(v.director);
     EXPECT_FLOAT_EQ(20.0f, v.health->health);
     EXPECT_EQ((Strings{"damaged", "scratchDamage"}), heardNames());
-    EXPECT_TRUE(v.feathers->enabled);
+    EXPECT_TRUE(v.feathers->enabled());
     EXPECT_FALSE(v.health->invincible());
     passGameTime(0.0);
     passGameTime(1.0);

@@ -26,6 +26,7 @@
 #include "components/box2d/Box2dFixture.h"
 #include "components/motion/Path.h"
 #include "components/particlesystems/ParticleSystem.h"
+#include "componentsystem/UpdatePhase.h"
 #include "core/NodeUtils.h"
 
 namespace KestraneTest {
@@ -245,6 +246,8 @@ inline DirectorVictim makeVictim(const char* name, const VictimParts& parts = Vi
         v.feathers = addTo<ParticleSystem>(child);
         ParticleSystem::Def burst;
         burst.duration = 0.5f;
+        // No camera looks at the test's world: the burst runs regardless.
+        burst.needsCamera = false;
         v.feathers->readDef(&burst, true);
     }
     v.node->refreshFullName(false);
