@@ -310,8 +310,8 @@ TEST_F(SinglePlayerLevelTest, ALevelLoadingPointHandsOverVelocityAndHealthAndThe
 }
 
 TEST_F(SinglePlayerLevelTest, ACarriedCreatureArrivesHeldAtTheCarryOffsetAndEarnsItsAchievementOnce) {
-    TUL::Store::ScriptedStore* store = startScriptedClient();
-    store->deliverStats(TUL::Store::resultOk);
+    TUL::StoreLayer::ScriptedStore* store = startScriptedClient();
+    store->deliverStats(TUL::StoreLayer::resultOk);
     quietly([] { SteamClient::runCallbacks(); });
     startGame();
     Node* crate = node("crate");
@@ -530,8 +530,8 @@ TEST_F(SinglePlayerLevelTest, RespawnAndHealthEventsOfThePlayer) {
 }
 
 TEST_F(SinglePlayerLevelTest, QuittingTheDestructorDesertsForOneToSixKills) {
-    TUL::Store::ScriptedStore* store = startScriptedClient();
-    store->deliverStats(TUL::Store::resultOk);
+    TUL::StoreLayer::ScriptedStore* store = startScriptedClient();
+    store->deliverStats(TUL::StoreLayer::resultOk);
     quietly([] { SteamClient::runCallbacks(); });
     startGame();
     struct Row {
