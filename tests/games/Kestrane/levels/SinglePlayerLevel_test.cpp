@@ -18,7 +18,7 @@
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dManager.h"
 #include "components/logic/MouseDirection.h"
-#include "components/logic/StoreBool.h"
+#include "components/logic/Store.h"
 #include "components/rendering/BitmapFontLabel.h"
 #include "networking/ScriptedClient.h"
 #include "platform/System.h"
