@@ -17,17 +17,17 @@
 namespace {
 using TUL::FixedSymbol;
 using TUL::PackageManager;
-namespace Store = TUL::Store;
+namespace StoreLayer = TUL::StoreLayer;
 
 constexpr TUL::u64 itemId = 77;
 constexpr TUL::u64 fileId = 5077;
 
-Store::ScriptedStore* startStore() {
+StoreLayer::ScriptedStore* startStore() {
     SteamClient::shutdown();
-    auto store = std::make_unique<Store::ScriptedStore>();
-    Store::ScriptedStore* script = store.get();
+    auto store = std::make_unique<StoreLayer::ScriptedStore>();
+    StoreLayer::ScriptedStore* script = store.get();
     script->user = 0x0110000100000000ull + 42u;
-    Store::install(std::move(store));
+    StoreLayer::install(std::move(store));
     SteamClient::init();
     return script;
 }
@@ -52,16 +52,16 @@ std::vector<std::string> entriesOf(const std::string& folder) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     KestraneFuzz::startPackages();
-    Store::ScriptedStore* script = startStore();
-    Store::FileDetailsResult details;
-    details.result = Store::resultOk;
+    StoreLayer::ScriptedStore* script = startStore();
+    StoreLayer::FileDetailsResult details;
+    details.result = StoreLayer::resultOk;
     details.publishedFileId = itemId;
     details.title = "Fuzzed \"item\" & <more>";
     details.fileName = "fuzzpkg.zip";
     details.file = fileId;
     details.timeUpdated = 2000000000u;
     script->details[itemId] = details;
-    script->downloads[fileId] = {Store::resultOk, "fuzzpkg.zip",
+    script->downloads[fileId] = {StoreLayer::resultOk, "fuzzpkg.zip",
                                  std::string(reinterpret_cast<const char*>(data), size)};
     script->subscribed.publishedFileIds = {itemId};
 

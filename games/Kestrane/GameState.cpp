@@ -16,7 +16,7 @@
 #include "Kestrane/player/PlayableCharacter.h"
 #include "componentsystem/ComponentManager.h"
 #include "componentsystem/StartupCallbacks.h"
-#include "components/logic/StoreBool.h"
+#include "components/logic/Store.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/SavegameManager.h"

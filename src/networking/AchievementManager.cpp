@@ -3,20 +3,20 @@
 #include "platform/Logger.h"
 
 using TUL::FixedSymbol;
-namespace Store = TUL::Store;
+namespace StoreLayer = TUL::StoreLayer;
 
 AchievementManager::AchievementManager()
-    : statsReceivedCallback([this](const Store::StatsReceived& a) { onUserStatsReceived(a); }),
-      statsStoredCallback([this](const Store::StatsStored& a) { onUserStatsStored(a); }),
-      achievementStoredCallback([this](const Store::AchievementStored& a) { onUserAchievementStored(a); }) {}
+    : statsReceivedCallback([this](const StoreLayer::StatsReceived& a) { onUserStatsReceived(a); }),
+      statsStoredCallback([this](const StoreLayer::StatsStored& a) { onUserStatsStored(a); }),
+      achievementStoredCallback([this](const StoreLayer::AchievementStored& a) { onUserAchievementStored(a); }) {}
 
 bool AchievementManager::ourGame(TUL::u64 gameId) const {
-    Store::Backend* store = Store::backend();
+    StoreLayer::Backend* store = StoreLayer::backend();
     return store && gameId == store->appId();
 }
 
 void AchievementManager::unlock(FixedSymbol name) {
-    Store::Backend* store = Store::backend();
+    StoreLayer::Backend* store = StoreLayer::backend();
     if (statsReceived && store && store->setAchievement(name.c_str())) {
         store->storeStats();
         return;
@@ -28,7 +28,7 @@ bool AchievementManager::isUnlocked(FixedSymbol name) {
     auto cached = achievedCache.find(name);
     if (cached != achievedCache.end())
         return cached->second;
-    Store::Backend* store = Store::backend();
+    StoreLayer::Backend* store = StoreLayer::backend();
     if (!statsReceived || !store)
         return false;
     bool achieved = false;
@@ -40,7 +40,7 @@ bool AchievementManager::isUnlocked(FixedSymbol name) {
 
 void AchievementManager::clear(FixedSymbol name) {
     // The cached answer stays for the rest of the run.
-    Store::Backend* store = Store::backend();
+    StoreLayer::Backend* store = StoreLayer::backend();
     if (!store)
         return;
     store->clearAchievement(name.c_str());
@@ -48,7 +48,7 @@ void AchievementManager::clear(FixedSymbol name) {
 }
 
 bool AchievementManager::handOver(FixedSymbol name, const PendingStat& value) {
-    Store::Backend* store = Store::backend();
+    StoreLayer::Backend* store = StoreLayer::backend();
     if (!store)
         return false;
     const bool accepted = value.type == PendingStat::floating ? store->setStat(name.c_str(), value.floatValue)
@@ -69,16 +69,16 @@ void AchievementManager::setStat(FixedSymbol name, const PendingStat& value) {
         pending->second = value;
 }
 
-void AchievementManager::onUserStatsReceived(const Store::StatsReceived& answer) {
+void AchievementManager::onUserStatsReceived(const StoreLayer::StatsReceived& answer) {
     if (!ourGame(answer.gameId))
         return;
-    statsReceived = answer.result == Store::resultOk;
+    statsReceived = answer.result == StoreLayer::resultOk;
     if (!statsReceived) {
         TUL_LOG("STEAM: RequestStats failed (%d)", answer.result);
         return;
     }
     TUL_LOG("STEAM: Received stats and achievements.");
-    Store::Backend* store = Store::backend();
+    StoreLayer::Backend* store = StoreLayer::backend();
     // Swap out first: nothing handed over below may land in the queues again.
     std::set<FixedSymbol> achievements;
     achievements.swap(pendingAchievements);
@@ -91,12 +91,12 @@ void AchievementManager::onUserStatsReceived(const Store::StatsReceived& answer)
         handOver(name, value);
 }
 
-void AchievementManager::onUserStatsStored(const Store::StatsStored& answer) {
-    if (ourGame(answer.gameId) && answer.result != Store::resultOk)
+void AchievementManager::onUserStatsStored(const StoreLayer::StatsStored& answer) {
+    if (ourGame(answer.gameId) && answer.result != StoreLayer::resultOk)
         TUL_LOG("STEAM: StoreStats failed (%d)", answer.result);
 }
 
-void AchievementManager::onUserAchievementStored(const Store::AchievementStored& answer) {
+void AchievementManager::onUserAchievementStored(const StoreLayer::AchievementStored& answer) {
     if (!ourGame(answer.gameId))
         return;
     if (answer.currentProgress != 0 || answer.maxProgress != 0) {

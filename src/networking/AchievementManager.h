@@ -28,9 +28,9 @@ public:
     void clear(TUL::FixedSymbol name);
     void setStat(TUL::FixedSymbol name, const PendingStat& value);
 
-    void onUserStatsReceived(const TUL::Store::StatsReceived& answer);
-    void onUserStatsStored(const TUL::Store::StatsStored& answer);
-    void onUserAchievementStored(const TUL::Store::AchievementStored& answer);
+    void onUserStatsReceived(const TUL::StoreLayer::StatsReceived& answer);
+    void onUserStatsStored(const TUL::StoreLayer::StatsStored& answer);
+    void onUserAchievementStored(const TUL::StoreLayer::AchievementStored& answer);
 
     bool statsReceived = false;
     std::map<TUL::FixedSymbol, bool> achievedCache;
@@ -42,7 +42,7 @@ private:
     bool handOver(TUL::FixedSymbol name, const PendingStat& value);
     bool ourGame(TUL::u64 gameId) const;
 
-    TUL::Store::Callback<TUL::Store::StatsReceived> statsReceivedCallback;
-    TUL::Store::Callback<TUL::Store::StatsStored> statsStoredCallback;
-    TUL::Store::Callback<TUL::Store::AchievementStored> achievementStoredCallback;
+    TUL::StoreLayer::Callback<TUL::StoreLayer::StatsReceived> statsReceivedCallback;
+    TUL::StoreLayer::Callback<TUL::StoreLayer::StatsStored> statsStoredCallback;
+    TUL::StoreLayer::Callback<TUL::StoreLayer::AchievementStored> achievementStoredCallback;
 };

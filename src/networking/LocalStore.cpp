@@ -17,7 +17,7 @@
 #include "utils/PathNames.h"
 #include "utils/XmlUtils.h"
 
-namespace TUL::Store {
+namespace TUL::StoreLayer {
 
 namespace {
 
@@ -528,4 +528,4 @@ i32 LocalStore::ugcRead(ContentHandle file, void* buffer, i32 size, u32 offset) 
     return readDownloaded(downloaded, file, buffer, size, offset);
 }
 
-} // namespace TUL::Store
+} // namespace TUL::StoreLayer

@@ -21,7 +21,7 @@
 #include <vector>
 #include "networking/Store.h"
 
-namespace TUL::Store {
+namespace TUL::StoreLayer {
 
 class LocalStore : public Backend {
 public:
@@ -105,4 +105,4 @@ private:
     std::map<ContentHandle, std::string> downloaded;
 };
 
-} // namespace TUL::Store
+} // namespace TUL::StoreLayer

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace TUL::Store {
+namespace TUL::StoreLayer {
 
 namespace {
 std::string text(const char* value) { return value ? value : ""; }
@@ -220,4 +220,4 @@ i32 ScriptedStore::ugcRead(ContentHandle file, void* buffer, i32 size, u32 offse
     return readDownloaded(downloaded, file, buffer, size, offset);
 }
 
-} // namespace TUL::Store
+} // namespace TUL::StoreLayer

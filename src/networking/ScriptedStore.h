@@ -8,7 +8,7 @@
 // Install it before the client starts:
 //     auto store = std::make_unique<ScriptedStore>();
 //     ScriptedStore* script = store.get();
-//     TUL::Store::install(std::move(store));
+//     TUL::StoreLayer::install(std::move(store));
 //     SteamClient::init();
 // It lives until the client shuts down.
 #include <map>
@@ -17,7 +17,7 @@
 #include <vector>
 #include "networking/Store.h"
 
-namespace TUL::Store {
+namespace TUL::StoreLayer {
 
 class ScriptedStore : public Backend {
 public:
@@ -105,4 +105,4 @@ private:
     std::map<ContentHandle, std::string> downloaded;
 };
 
-} // namespace TUL::Store
+} // namespace TUL::StoreLayer

@@ -34,7 +34,7 @@ void onPackageDownloaded(void*, void* payload) {
 }
 
 std::string personaNameSource() {
-    Store::Backend* store = Store::backend();
+    StoreLayer::Backend* store = StoreLayer::backend();
     return client().started && store ? store->personaName() : std::string();
 }
 
@@ -57,12 +57,12 @@ void init() {
     if (c.started)
         shutdown();
     TUL_LOG_PART("initing steam... ");
-    c.started = Store::start();
+    c.started = StoreLayer::start();
     TUL_LOG("done: %s", c.started ? "success" : "failed");
     if (!c.started)
         return;
-    Store::Backend* store = Store::backend();
-    Store::setWarningHook(&onWarningMessage);
+    StoreLayer::Backend* store = StoreLayer::backend();
+    StoreLayer::setWarningHook(&onWarningMessage);
 
     c.publisher = std::make_unique<UgcPublisher>();
     c.subscriptions = std::make_unique<UgcSubscriptionManager>();
@@ -81,7 +81,7 @@ void shutdown() {
     Client& c = client();
     if (!c.started)
         return;
-    Store::shutdown();
+    StoreLayer::shutdown();
     c.started = false;
     System::setPersonaNameSource(nullptr);
     if (c.subscriptions)
@@ -96,7 +96,7 @@ void runCallbacks() {
     Client& c = client();
     if (!c.started)
         return;
-    Store::runCallbacks();
+    StoreLayer::runCallbacks();
     // Handlers that ended inside this pump are done running by now.
     if (c.subscriptions)
         c.subscriptions->collectRetired();
@@ -106,7 +106,7 @@ bool isInitialized() { return client().started; }
 
 const char* getPersonaName() {
     Client& c = client();
-    Store::Backend* store = Store::backend();
+    StoreLayer::Backend* store = StoreLayer::backend();
     if (!c.started || !store)
         return nullptr;
     c.personaName = store->personaName();
@@ -114,7 +114,7 @@ const char* getPersonaName() {
 }
 
 u64 getSteamId() {
-    Store::Backend* store = Store::backend();
+    StoreLayer::Backend* store = StoreLayer::backend();
     return client().started && store ? store->userId() : 0;
 }
 
@@ -134,7 +134,7 @@ void clearAchievement(FixedSymbol name) {
 }
 
 void resetAllStats() {
-    if (Store::Backend* store = client().started ? Store::backend() : nullptr)
+    if (StoreLayer::Backend* store = client().started ? StoreLayer::backend() : nullptr)
         store->resetAllStats(true);
 }
 
@@ -155,10 +155,10 @@ void setStat(FixedSymbol name, f32 value) {
 }
 
 void openWorkshop() {
-    Store::Backend* store = client().started ? Store::backend() : nullptr;
+    StoreLayer::Backend* store = client().started ? StoreLayer::backend() : nullptr;
     if (!store)
         return;
-    const std::string address = std::string(Store::communityHost) + "/workshop/browse/?appid=" +
+    const std::string address = std::string(StoreLayer::communityHost) + "/workshop/browse/?appid=" +
                                 std::to_string(static_cast<int>(store->appId()));
     store->openWebPage(address);
 }

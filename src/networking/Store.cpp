@@ -10,7 +10,7 @@
 #include "networking/LocalStore.h"
 #include "platform/Logger.h"
 
-namespace TUL::Store {
+namespace TUL::StoreLayer {
 
 namespace {
 
@@ -232,4 +232,4 @@ i32 readDownloaded(const std::map<ContentHandle, std::string>& downloaded, Conte
     return static_cast<i32>(count);
 }
 
-} // namespace TUL::Store
+} // namespace TUL::StoreLayer

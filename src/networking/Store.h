@@ -25,7 +25,7 @@
 #include <vector>
 #include "core/Types.h"
 
-namespace TUL::Store {
+namespace TUL::StoreLayer {
 
 // Result codes of the answers. Only success is examined by the game.
 constexpr i32 resultOk = 1;
@@ -303,4 +303,4 @@ private:
 i32 readDownloaded(const std::map<ContentHandle, std::string>& downloaded, ContentHandle file, void* buffer, i32 size,
                    u32 offset);
 
-} // namespace TUL::Store
+} // namespace TUL::StoreLayer

@@ -18,9 +18,9 @@ const char* const previewName = "workshopPreview.jpg";
 
 // Writes the bytes as a remote file in chunks; false at the first refusal.
 // The stream is closed only when every chunk was accepted.
-bool upload(Store::Backend& store, const char* remoteName, const char* data, i32 size) {
-    const Store::StreamHandle stream = store.fileWriteStreamOpen(remoteName);
-    if (stream == Store::invalidStream)
+bool upload(StoreLayer::Backend& store, const char* remoteName, const char* data, i32 size) {
+    const StoreLayer::StreamHandle stream = store.fileWriteStreamOpen(remoteName);
+    if (stream == StoreLayer::invalidStream)
         return false;
     for (i32 offset = 0; offset < size; offset += chunkSize) {
         if (!store.fileWriteStreamWriteChunk(stream, data + offset, std::min(chunkSize, size - offset)))
@@ -38,7 +38,7 @@ PackageInfo* UgcPublisher::currentPackage() const {
 }
 
 bool UgcPublisher::publish(PackageInfo* target) {
-    Store::Backend* store = Store::backend();
+    StoreLayer::Backend* store = StoreLayer::backend();
     if (!store || !target)
         return false;
     const std::string archive = std::string(System::getPackagesFolder().c_str()) + target->id.c_str() + ".zip";
@@ -83,41 +83,41 @@ bool UgcPublisher::publish(PackageInfo* target) {
     packageId = target->id;
     publishResult.cancel();
     updateResult.cancel();
-    const Store::CallHandle call = store->fileShare(fileName.c_str());
-    if (call != Store::noCall)
-        shareResult.set(call, [this](const Store::FileShareResult& answer) { onFileShared(answer); });
+    const StoreLayer::CallHandle call = store->fileShare(fileName.c_str());
+    if (call != StoreLayer::noCall)
+        shareResult.set(call, [this](const StoreLayer::FileShareResult& answer) { onFileShared(answer); });
     else
         shareResult.cancel();
     System::deleteFile(archive.c_str());
-    return call != Store::noCall;
+    return call != StoreLayer::noCall;
 }
 
-void UgcPublisher::onFileShared(const Store::FileShareResult& answer) {
-    Store::Backend* store = Store::backend();
+void UgcPublisher::onFileShared(const StoreLayer::FileShareResult& answer) {
+    StoreLayer::Backend* store = StoreLayer::backend();
     PackageInfo* target = currentPackage();
     if (!store || !target)
         return;
-    if (answer.result != Store::resultOk) {
+    if (answer.result != StoreLayer::resultOk) {
         TUL_LOG_ERROR("Workshop: sharing '%s' failed (%d); the package '%s' is not published", fileName.c_str(),
                       answer.result, target->id.c_str());
         return;
     }
     if (target->workshopId != 0) {
-        const Store::UpdateHandle update = store->createPublishedFileUpdateRequest(target->workshopId);
-        if (update == Store::invalidUpdate || !store->updatePublishedFileFile(update, fileName.c_str())) {
+        const StoreLayer::UpdateHandle update = store->createPublishedFileUpdateRequest(target->workshopId);
+        if (update == StoreLayer::invalidUpdate || !store->updatePublishedFileFile(update, fileName.c_str())) {
             TUL_LOG_ERROR("Workshop: the item %" PRIu64 " can't take the file '%s'; not updated", target->workshopId,
                           fileName.c_str());
             return;
         }
-        const Store::CallHandle call = store->commitPublishedFileUpdate(update);
-        if (call == Store::noCall) {
+        const StoreLayer::CallHandle call = store->commitPublishedFileUpdate(update);
+        if (call == StoreLayer::noCall) {
             TUL_LOG_ERROR("Workshop: the update of the item %" PRIu64 " was refused", target->workshopId);
             return;
         }
-        updateResult.set(call, [this](const Store::UpdatePublishedFileResult& a) { onUpdated(a); });
+        updateResult.set(call, [this](const StoreLayer::UpdatePublishedFileResult& a) { onUpdated(a); });
         return;
     }
-    Store::PublishRequest request;
+    StoreLayer::PublishRequest request;
     request.file = fileName;
     request.previewFile = previewName;
     request.consumerAppId = store->appId();
@@ -125,30 +125,30 @@ void UgcPublisher::onFileShared(const Store::FileShareResult& answer) {
     request.description = "description needed here!";
     request.visibility = 0;
     request.fileType = 0;
-    const Store::CallHandle call = store->publishWorkshopFile(request);
-    if (call == Store::noCall) {
+    const StoreLayer::CallHandle call = store->publishWorkshopFile(request);
+    if (call == StoreLayer::noCall) {
         TUL_LOG_ERROR("Workshop: publishing the package '%s' was refused", target->id.c_str());
         return;
     }
-    publishResult.set(call, [this](const Store::PublishFileResult& a) { onPublished(a); });
+    publishResult.set(call, [this](const StoreLayer::PublishFileResult& a) { onPublished(a); });
 }
 
 void UgcPublisher::openItemPage(u64 publishedFileId) {
-    Store::Backend* store = Store::backend();
+    StoreLayer::Backend* store = StoreLayer::backend();
     if (!store)
         return;
     char address[128];
-    std::snprintf(address, sizeof address, "%s/sharedfiles/filedetails/?id=%" PRIu64, Store::communityHost,
+    std::snprintf(address, sizeof address, "%s/sharedfiles/filedetails/?id=%" PRIu64, StoreLayer::communityHost,
                   publishedFileId);
     store->openWebPage(address);
 }
 
-void UgcPublisher::onPublished(const Store::PublishFileResult& answer) {
+void UgcPublisher::onPublished(const StoreLayer::PublishFileResult& answer) {
     PackageInfo* target = currentPackage();
     if (!target)
         return;
     // A failed publish carries no item: the package keeps the id it had.
-    if (answer.result != Store::resultOk || answer.publishedFileId == 0) {
+    if (answer.result != StoreLayer::resultOk || answer.publishedFileId == 0) {
         TUL_LOG_ERROR("Workshop: publishing the package '%s' failed (%d)", target->id.c_str(), answer.result);
         return;
     }
@@ -160,8 +160,8 @@ void UgcPublisher::onPublished(const Store::PublishFileResult& answer) {
     EventManager::instance().sendKey(FixedSymbol("SteamPublished"), this);
 }
 
-void UgcPublisher::onUpdated(const Store::UpdatePublishedFileResult& answer) {
-    if (answer.result != Store::resultOk) {
+void UgcPublisher::onUpdated(const StoreLayer::UpdatePublishedFileResult& answer) {
+    if (answer.result != StoreLayer::resultOk) {
         TUL_LOG_ERROR("Workshop: updating the item %" PRIu64 " failed (%d)", answer.publishedFileId, answer.result);
         return;
     }

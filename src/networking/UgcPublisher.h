@@ -18,9 +18,9 @@ public:
     // the publishing then goes on inside later pumps.
     bool publish(TUL::PackageInfo* package);
 
-    void onFileShared(const TUL::Store::FileShareResult& answer);
-    void onPublished(const TUL::Store::PublishFileResult& answer);
-    void onUpdated(const TUL::Store::UpdatePublishedFileResult& answer);
+    void onFileShared(const TUL::StoreLayer::FileShareResult& answer);
+    void onPublished(const TUL::StoreLayer::PublishFileResult& answer);
+    void onUpdated(const TUL::StoreLayer::UpdatePublishedFileResult& answer);
 
     // The remote file name of the archive being published.
     std::string fileName;
@@ -32,7 +32,7 @@ private:
     TUL::PackageInfo* currentPackage() const;
     void openItemPage(TUL::u64 publishedFileId);
 
-    TUL::Store::CallResult<TUL::Store::FileShareResult> shareResult;
-    TUL::Store::CallResult<TUL::Store::PublishFileResult> publishResult;
-    TUL::Store::CallResult<TUL::Store::UpdatePublishedFileResult> updateResult;
+    TUL::StoreLayer::CallResult<TUL::StoreLayer::FileShareResult> shareResult;
+    TUL::StoreLayer::CallResult<TUL::StoreLayer::PublishFileResult> publishResult;
+    TUL::StoreLayer::CallResult<TUL::StoreLayer::UpdatePublishedFileResult> updateResult;
 };

@@ -49,16 +49,16 @@ void UgcSubscriptionManager::DownloadHandler::fail(const char* why) {
 }
 
 bool UgcSubscriptionManager::DownloadHandler::requestDetails() {
-    Store::Backend* store = Store::backend();
-    const Store::CallHandle call = store ? store->getPublishedFileDetails(publishedFileId, 0) : Store::noCall;
-    if (call == Store::noCall)
+    StoreLayer::Backend* store = StoreLayer::backend();
+    const StoreLayer::CallHandle call = store ? store->getPublishedFileDetails(publishedFileId, 0) : StoreLayer::noCall;
+    if (call == StoreLayer::noCall)
         return false;
-    detailsResult.set(call, [this](const Store::FileDetailsResult& answer) { onDetails(answer); });
+    detailsResult.set(call, [this](const StoreLayer::FileDetailsResult& answer) { onDetails(answer); });
     return true;
 }
 
-void UgcSubscriptionManager::DownloadHandler::onDetails(const Store::FileDetailsResult& answer) {
-    if (answer.result != Store::resultOk)
+void UgcSubscriptionManager::DownloadHandler::onDetails(const StoreLayer::FileDetailsResult& answer) {
+    if (answer.result != StoreLayer::resultOk)
         return fail(("has no details (" + std::to_string(answer.result) + ")").c_str());
     if (!isPackageArchiveName(answer.fileName))
         return fail(("has the file name '" + answer.fileName + "', which can't name a package archive").c_str());
@@ -77,22 +77,22 @@ void UgcSubscriptionManager::DownloadHandler::onDetails(const Store::FileDetails
     if (System::folderExists(folder.c_str()) && System::getModificationTime(folder.c_str()) >= answer.timeUpdated)
         return done();
 
-    Store::Backend* store = Store::backend();
-    const Store::CallHandle call = store ? store->ugcDownload(answer.file, 0) : Store::noCall;
-    if (call == Store::noCall)
+    StoreLayer::Backend* store = StoreLayer::backend();
+    const StoreLayer::CallHandle call = store ? store->ugcDownload(answer.file, 0) : StoreLayer::noCall;
+    if (call == StoreLayer::noCall)
         return fail("can't be downloaded (refused)");
-    downloadResult.set(call, [this](const Store::DownloadResult& a) { onDownloaded(a); });
+    downloadResult.set(call, [this](const StoreLayer::DownloadResult& a) { onDownloaded(a); });
 }
 
-void UgcSubscriptionManager::DownloadHandler::onDownloaded(const Store::DownloadResult& answer) {
-    if (answer.result != Store::resultOk)
+void UgcSubscriptionManager::DownloadHandler::onDownloaded(const StoreLayer::DownloadResult& answer) {
+    if (answer.result != StoreLayer::resultOk)
         return fail(("failed to download (" + std::to_string(answer.result) + ")").c_str());
     // The id comes from the answer: the handler is retired once the item
     // is announced done.
     const std::string name = answer.fileName.empty() ? fileName : answer.fileName;
     if (!isPackageArchiveName(name))
         return fail(("was downloaded as '" + name + "', which can't name a package archive").c_str());
-    Store::Backend* store = Store::backend();
+    StoreLayer::Backend* store = StoreLayer::backend();
     if (!store || answer.size <= 0)
         return fail("was downloaded empty");
 
@@ -139,32 +139,32 @@ UgcSubscriptionManager::~UgcSubscriptionManager() {
 }
 
 bool UgcSubscriptionManager::refresh() {
-    Store::Backend* store = Store::backend();
+    StoreLayer::Backend* store = StoreLayer::backend();
     if (!store)
         return false;
-    const Store::CallHandle subscribed = store->enumerateUserSubscribedFiles(0);
-    if (subscribed != Store::noCall)
-        subscribedResult.set(subscribed, [this](const Store::EnumerateFilesResult& a) { onSubscribedFiles(a); });
+    const StoreLayer::CallHandle subscribed = store->enumerateUserSubscribedFiles(0);
+    if (subscribed != StoreLayer::noCall)
+        subscribedResult.set(subscribed, [this](const StoreLayer::EnumerateFilesResult& a) { onSubscribedFiles(a); });
     else
         TUL_LOG_ERROR("Workshop: the subscribed items can't be listed");
-    const Store::CallHandle published = store->enumerateUserPublishedFiles(0);
-    if (published != Store::noCall)
-        publishedResult.set(published, [this](const Store::EnumerateFilesResult& a) { onPublishedFiles(a); });
+    const StoreLayer::CallHandle published = store->enumerateUserPublishedFiles(0);
+    if (published != StoreLayer::noCall)
+        publishedResult.set(published, [this](const StoreLayer::EnumerateFilesResult& a) { onPublishedFiles(a); });
     else
         TUL_LOG_ERROR("Workshop: the published items can't be listed");
-    return subscribed != Store::noCall || published != Store::noCall;
+    return subscribed != StoreLayer::noCall || published != StoreLayer::noCall;
 }
 
-void UgcSubscriptionManager::onSubscribedFiles(const Store::EnumerateFilesResult& answer) {
+void UgcSubscriptionManager::onSubscribedFiles(const StoreLayer::EnumerateFilesResult& answer) {
     startItems(answer, "subscribed");
 }
 
-void UgcSubscriptionManager::onPublishedFiles(const Store::EnumerateFilesResult& answer) {
+void UgcSubscriptionManager::onPublishedFiles(const StoreLayer::EnumerateFilesResult& answer) {
     startItems(answer, "published");
 }
 
-void UgcSubscriptionManager::startItems(const Store::EnumerateFilesResult& answer, const char* listing) {
-    if (answer.result != Store::resultOk) {
+void UgcSubscriptionManager::startItems(const StoreLayer::EnumerateFilesResult& answer, const char* listing) {
+    if (answer.result != StoreLayer::resultOk) {
         TUL_LOG_ERROR("Workshop: listing the %s items failed (%d)", listing, answer.result);
         return;
     }

@@ -23,8 +23,8 @@ public:
         DownloadHandler(UgcSubscriptionManager& owner, TUL::u64 publishedFileId);
         // Asks for the item's details; false when the store refused.
         bool requestDetails();
-        void onDetails(const TUL::Store::FileDetailsResult& answer);
-        void onDownloaded(const TUL::Store::DownloadResult& answer);
+        void onDetails(const TUL::StoreLayer::FileDetailsResult& answer);
+        void onDownloaded(const TUL::StoreLayer::DownloadResult& answer);
         // Gives up everything outstanding.
         void cancel();
 
@@ -38,8 +38,8 @@ public:
         void fail(const char* why);
 
         UgcSubscriptionManager& owner;
-        TUL::Store::CallResult<TUL::Store::FileDetailsResult> detailsResult;
-        TUL::Store::CallResult<TUL::Store::DownloadResult> downloadResult;
+        TUL::StoreLayer::CallResult<TUL::StoreLayer::FileDetailsResult> detailsResult;
+        TUL::StoreLayer::CallResult<TUL::StoreLayer::DownloadResult> downloadResult;
     };
 
     UgcSubscriptionManager();
@@ -48,8 +48,8 @@ public:
     // Asks for the first page of both listings; an answer still outstanding
     // is given up. False when the store refused both.
     bool refresh();
-    void onSubscribedFiles(const TUL::Store::EnumerateFilesResult& answer);
-    void onPublishedFiles(const TUL::Store::EnumerateFilesResult& answer);
+    void onSubscribedFiles(const TUL::StoreLayer::EnumerateFilesResult& answer);
+    void onPublishedFiles(const TUL::StoreLayer::EnumerateFilesResult& answer);
     // Listener of SteamClient::workshopItemDone.
     void onItemDone(void* payload);
     // Deletes the handlers retired since the last call (each pump).
@@ -62,9 +62,9 @@ public:
     std::map<TUL::u64, std::unique_ptr<DownloadHandler>> handlers;
 
 private:
-    void startItems(const TUL::Store::EnumerateFilesResult& answer, const char* listing);
+    void startItems(const TUL::StoreLayer::EnumerateFilesResult& answer, const char* listing);
 
     std::vector<std::unique_ptr<DownloadHandler>> retired;
-    TUL::Store::CallResult<TUL::Store::EnumerateFilesResult> subscribedResult;
-    TUL::Store::CallResult<TUL::Store::EnumerateFilesResult> publishedResult;
+    TUL::StoreLayer::CallResult<TUL::StoreLayer::EnumerateFilesResult> subscribedResult;
+    TUL::StoreLayer::CallResult<TUL::StoreLayer::EnumerateFilesResult> publishedResult;
 };

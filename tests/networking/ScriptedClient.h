@@ -10,12 +10,12 @@
 
 namespace KestraneTest {
 
-inline TUL::Store::ScriptedStore* startScriptedClient(TUL::u64 userId = 0x0110000100000000ull + 1234u) {
+inline TUL::StoreLayer::ScriptedStore* startScriptedClient(TUL::u64 userId = 0x0110000100000000ull + 1234u) {
     SteamClient::shutdown();
-    auto store = std::make_unique<TUL::Store::ScriptedStore>();
-    TUL::Store::ScriptedStore* script = store.get();
+    auto store = std::make_unique<TUL::StoreLayer::ScriptedStore>();
+    TUL::StoreLayer::ScriptedStore* script = store.get();
     script->user = userId;
-    TUL::Store::install(std::move(store));
+    TUL::StoreLayer::install(std::move(store));
     testing::internal::CaptureStdout();
     SteamClient::init();
     testing::internal::GetCapturedStdout();

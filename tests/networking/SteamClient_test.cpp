@@ -15,7 +15,7 @@ namespace KestraneTest {
 namespace {
 
 using namespace TUL;
-using Store::ScriptedStore;
+using StoreLayer::ScriptedStore;
 using Calls = std::vector<std::string>;
 
 class SteamClientTest : public GameDataFixture {
@@ -35,7 +35,7 @@ protected:
         SteamClient::shutdown();
         auto store = std::make_unique<ScriptedStore>();
         store->startSucceeds = succeeds;
-        Store::install(std::move(store));
+        StoreLayer::install(std::move(store));
         testing::internal::CaptureStdout();
         SteamClient::init();
         return testing::internal::GetCapturedStdout();
@@ -71,7 +71,7 @@ TEST_F(SteamClientTest, AnAchievementUnlockedEarlyWaitsForTheStatistics) {
     EXPECT_TRUE(script->calls.empty());
     EXPECT_EQ(1u, manager().pendingAchievements.count(deserter()));
 
-    script->deliverStats(Store::resultOk);
+    script->deliverStats(StoreLayer::resultOk);
     // Never inside the call that made the answer: only at the pump.
     EXPECT_TRUE(script->calls.empty());
     EXPECT_EQ("STEAM: Received stats and achievements.\n", pump());
@@ -104,7 +104,7 @@ TEST_F(SteamClientTest, WaitingStatisticValuesOnlyRise) {
                 SteamClient::setStat(stat, static_cast<i32>(value));
         }
         script->calls.clear();
-        script->deliverStats(Store::resultOk);
+        script->deliverStats(StoreLayer::resultOk);
         pump();
         EXPECT_EQ((Calls{c.handedOver, "StoreStats"}), script->calls);
         EXPECT_TRUE(manager().pendingStats.empty());
@@ -117,7 +117,7 @@ TEST_F(SteamClientTest, WaitingStatisticValuesOnlyRise) {
 
 TEST_F(SteamClientTest, ARefusedAchievementWaitsForTheNextArrival) {
     ScriptedStore* script = startScriptedClient();
-    script->deliverStats(Store::resultOk);
+    script->deliverStats(StoreLayer::resultOk);
     pump();
     script->refused = {"SetAchievement", "SetStat"};
     script->calls.clear();
@@ -134,7 +134,7 @@ TEST_F(SteamClientTest, ARefusedAchievementWaitsForTheNextArrival) {
         pump();
     EXPECT_TRUE(script->calls.empty());
 
-    script->deliverStats(Store::resultOk);
+    script->deliverStats(StoreLayer::resultOk);
     pump();
     EXPECT_EQ((Calls{"SetAchievement ACH_DESERTER", "StoreStats", "SetStat S int 9", "StoreStats"}), script->calls);
     EXPECT_TRUE(manager().pendingAchievements.empty());
@@ -145,8 +145,8 @@ TEST_F(SteamClientTest, AFailedOrForeignArrivalKeepsTheQueues) {
     ScriptedStore* script = startScriptedClient();
     SteamClient::unlockAchievement(deserter());
     SteamClient::setStat(FixedSymbol("S"), 3);
-    script->deliverStats(Store::resultOk, script->app + 1);
-    script->deliverStats(Store::resultFail);
+    script->deliverStats(StoreLayer::resultOk, script->app + 1);
+    script->deliverStats(StoreLayer::resultFail);
     EXPECT_EQ("STEAM: RequestStats failed (2)\n", pump());
     EXPECT_FALSE(manager().statsReceived);
     EXPECT_EQ(1u, manager().pendingAchievements.size());
@@ -159,7 +159,7 @@ TEST_F(SteamClientTest, AFailedOrForeignArrivalKeepsTheQueues) {
 
 TEST_F(SteamClientTest, NotificationsOfStoredAchievements) {
     ScriptedStore* script = startScriptedClient();
-    script->deliverStats(Store::resultOk);
+    script->deliverStats(StoreLayer::resultOk);
     pump();
     script->deliverAchievementStored("ACH_DESERTER", 3, 10);
     EXPECT_EQ("STEAM: Achievement progress 'ACH_DESERTER' (3/10)\n", pump());
@@ -167,8 +167,8 @@ TEST_F(SteamClientTest, NotificationsOfStoredAchievements) {
 
     script->deliverAchievementStored("ACH_DESERTER", 0, 0);
     script->deliverAchievementStored("ACH_ELSEWHERE", 0, 0, script->app + 1);
-    script->deliverStatsStored(Store::resultFail);
-    script->deliverStatsStored(Store::resultOk);
+    script->deliverStatsStored(StoreLayer::resultFail);
+    script->deliverStatsStored(StoreLayer::resultOk);
     EXPECT_EQ("STEAM: Achievement unlocked 'ACH_DESERTER'\nSTEAM: StoreStats failed (2)\n", pump());
     // Answered from the cache, without asking the store.
     script->calls.clear();
@@ -179,7 +179,7 @@ TEST_F(SteamClientTest, NotificationsOfStoredAchievements) {
 
 TEST_F(SteamClientTest, ClearingKeepsTheCachedAnswerAndAFailedQueryCachesNothing) {
     ScriptedStore* script = startScriptedClient();
-    script->deliverStats(Store::resultOk);
+    script->deliverStats(StoreLayer::resultOk);
     pump();
     script->achievements["ACH_DESERTER"] = true;
     script->refused = {"GetAchievement"};
@@ -208,7 +208,7 @@ TEST_F(SteamClientTest, TheUserAndTheWorkshopPage) {
     EXPECT_EQ("Scripted Player", System::getPlayerName());
     SteamClient::openWorkshop();
     ASSERT_EQ(1u, script->openedPages.size());
-    EXPECT_EQ(std::string(Store::communityHost) + "/workshop/browse/?appid=4400", script->openedPages[0]);
+    EXPECT_EQ(std::string(StoreLayer::communityHost) + "/workshop/browse/?appid=4400", script->openedPages[0]);
 
     script->sendWarning(1, "disk nearly full");
     EXPECT_EQ("Steam says: disk nearly full\n", pump());
@@ -305,20 +305,20 @@ struct Counter {
 TEST_F(SteamClientTest, AnswersArriveOnlyAtAPumpAfterTheCall) {
     startScriptedClient();
     Counter counter;
-    Store::CallResult<Store::PublishFileResult> holder;
-    const Store::CallHandle call = Store::newCall();
-    holder.set(call, [&](const Store::PublishFileResult& r) {
+    StoreLayer::CallResult<StoreLayer::PublishFileResult> holder;
+    const StoreLayer::CallHandle call = StoreLayer::newCall();
+    holder.set(call, [&](const StoreLayer::PublishFileResult& r) {
         ++counter.calls;
         counter.lastId = r.publishedFileId;
         // Handed over during a pump: waits for the next one.
-        const Store::CallHandle again = Store::newCall();
-        holder.set(again, [&](const Store::PublishFileResult& r2) {
+        const StoreLayer::CallHandle again = StoreLayer::newCall();
+        holder.set(again, [&](const StoreLayer::PublishFileResult& r2) {
             ++counter.calls;
             counter.lastId = r2.publishedFileId;
         });
-        Store::complete(again, Store::PublishFileResult{Store::resultOk, 2});
+        StoreLayer::complete(again, StoreLayer::PublishFileResult{StoreLayer::resultOk, 2});
     });
-    Store::complete(call, Store::PublishFileResult{Store::resultOk, 1});
+    StoreLayer::complete(call, StoreLayer::PublishFileResult{StoreLayer::resultOk, 1});
     EXPECT_EQ(0, counter.calls);
     pump();
     EXPECT_EQ(1, counter.calls);
@@ -333,43 +333,43 @@ TEST_F(SteamClientTest, AnswersArriveOnlyAtAPumpAfterTheCall) {
 TEST_F(SteamClientTest, ReissuedCancelledOrDestroyedHoldersAreNeverCalled) {
     startScriptedClient();
     Counter counter;
-    Store::CallResult<Store::PublishFileResult> reissued;
-    const Store::CallHandle first = Store::newCall();
-    const Store::CallHandle second = Store::newCall();
-    reissued.set(first, [&](const Store::PublishFileResult&) { counter.calls += 100; });
-    reissued.set(second, [&](const Store::PublishFileResult& r) {
+    StoreLayer::CallResult<StoreLayer::PublishFileResult> reissued;
+    const StoreLayer::CallHandle first = StoreLayer::newCall();
+    const StoreLayer::CallHandle second = StoreLayer::newCall();
+    reissued.set(first, [&](const StoreLayer::PublishFileResult&) { counter.calls += 100; });
+    reissued.set(second, [&](const StoreLayer::PublishFileResult& r) {
         ++counter.calls;
         counter.lastId = r.publishedFileId;
     });
-    Store::complete(first, Store::PublishFileResult{Store::resultOk, 1});
-    Store::complete(second, Store::PublishFileResult{Store::resultOk, 2});
+    StoreLayer::complete(first, StoreLayer::PublishFileResult{StoreLayer::resultOk, 1});
+    StoreLayer::complete(second, StoreLayer::PublishFileResult{StoreLayer::resultOk, 2});
 
-    Store::CallResult<Store::PublishFileResult> cancelled;
-    const Store::CallHandle third = Store::newCall();
-    cancelled.set(third, [&](const Store::PublishFileResult&) { counter.calls += 1000; });
+    StoreLayer::CallResult<StoreLayer::PublishFileResult> cancelled;
+    const StoreLayer::CallHandle third = StoreLayer::newCall();
+    cancelled.set(third, [&](const StoreLayer::PublishFileResult&) { counter.calls += 1000; });
     cancelled.cancel();
-    Store::complete(third, Store::PublishFileResult{});
+    StoreLayer::complete(third, StoreLayer::PublishFileResult{});
 
-    const Store::CallHandle fourth = Store::newCall();
+    const StoreLayer::CallHandle fourth = StoreLayer::newCall();
     {
-        Store::CallResult<Store::PublishFileResult> destroyed;
-        destroyed.set(fourth, [&](const Store::PublishFileResult&) { counter.calls += 10000; });
+        StoreLayer::CallResult<StoreLayer::PublishFileResult> destroyed;
+        destroyed.set(fourth, [&](const StoreLayer::PublishFileResult&) { counter.calls += 10000; });
     }
-    Store::complete(fourth, Store::PublishFileResult{});
+    StoreLayer::complete(fourth, StoreLayer::PublishFileResult{});
 
     // A holder that deletes itself inside its answer, and an answer of the
     // wrong kind for a handle, which is dropped: the holder gets the answer
     // of its own kind (id 6), never the other (id 5), whose fields lie at
     // the same places.
-    auto* own = new Store::CallResult<Store::PublishFileResult>();
-    const Store::CallHandle fifth = Store::newCall();
-    own->set(fifth, [&, own](const Store::PublishFileResult& r) {
+    auto* own = new StoreLayer::CallResult<StoreLayer::PublishFileResult>();
+    const StoreLayer::CallHandle fifth = StoreLayer::newCall();
+    own->set(fifth, [&, own](const StoreLayer::PublishFileResult& r) {
         delete own;
         ++counter.calls;
         counter.lastId = r.publishedFileId;
     });
-    Store::complete(fifth, Store::UpdatePublishedFileResult{Store::resultOk, 5});
-    Store::complete(fifth, Store::PublishFileResult{Store::resultOk, 6});
+    StoreLayer::complete(fifth, StoreLayer::UpdatePublishedFileResult{StoreLayer::resultOk, 5});
+    StoreLayer::complete(fifth, StoreLayer::PublishFileResult{StoreLayer::resultOk, 6});
     pump();
     EXPECT_EQ(2, counter.calls);
     EXPECT_EQ(6u, counter.lastId);
@@ -378,15 +378,15 @@ TEST_F(SteamClientTest, ReissuedCancelledOrDestroyedHoldersAreNeverCalled) {
 TEST_F(SteamClientTest, ShutdownDropsEverythingOutstanding) {
     ScriptedStore* script = startScriptedClient();
     Counter counter;
-    Store::CallResult<Store::PublishFileResult> holder;
-    const Store::CallHandle call = Store::newCall();
-    holder.set(call, [&](const Store::PublishFileResult&) { ++counter.calls; });
-    Store::complete(call, Store::PublishFileResult{});
+    StoreLayer::CallResult<StoreLayer::PublishFileResult> holder;
+    const StoreLayer::CallHandle call = StoreLayer::newCall();
+    holder.set(call, [&](const StoreLayer::PublishFileResult&) { ++counter.calls; });
+    StoreLayer::complete(call, StoreLayer::PublishFileResult{});
     SteamClient::unlockAchievement(deserter());
-    script->deliverStats(Store::resultOk);
+    script->deliverStats(StoreLayer::resultOk);
     SteamClient::refreshWorkshopItems();
     SteamClient::shutdown();
-    EXPECT_EQ(0u, Store::pendingCount());
+    EXPECT_EQ(0u, StoreLayer::pendingCount());
 
     // Started again: nothing of the earlier run arrives.
     ScriptedStore* next = startScriptedClient();

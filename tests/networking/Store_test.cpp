@@ -26,35 +26,36 @@ using namespace TUL;
 class StoreTest : public GameDataFixture {};
 
 TEST_F(StoreTest, EachWriteStreamKeepsItsOwnFileUntilItIsClosed) {
-    using Make = std::unique_ptr<Store::Backend> (*)();
+    using Make = std::unique_ptr<StoreLayer::Backend> (*)();
     // What the backend holds under the name once its stream is closed.
-    using Remote = std::string (*)(Store::Backend&, const std::string&);
+    using Remote = std::string (*)(StoreLayer::Backend&, const std::string&);
     struct Case {
         const char* backend;
         Make make;
         Remote remote;
     };
     const Case cases[] = {
-        {"local", []() -> std::unique_ptr<Store::Backend> { return std::make_unique<Store::LocalStore>(); },
-         [](Store::Backend& store, const std::string& name) {
-             const std::string path = static_cast<Store::LocalStore&>(store).storeFolder() + "remote/" + name;
+        {"local", []() -> std::unique_ptr<StoreLayer::Backend> { return std::make_unique<StoreLayer::LocalStore>(); },
+         [](StoreLayer::Backend& store, const std::string& name) {
+             const std::string path = static_cast<StoreLayer::LocalStore&>(store).storeFolder() + "remote/" + name;
              return System::fileExists(path.c_str()) ? readAll(path) : std::string("(none)");
          }},
-        {"scripted", []() -> std::unique_ptr<Store::Backend> { return std::make_unique<Store::ScriptedStore>(); },
-         [](Store::Backend& store, const std::string& name) {
-             const auto& files = static_cast<Store::ScriptedStore&>(store).remoteFiles;
+        {"scripted",
+         []() -> std::unique_ptr<StoreLayer::Backend> { return std::make_unique<StoreLayer::ScriptedStore>(); },
+         [](StoreLayer::Backend& store, const std::string& name) {
+             const auto& files = static_cast<StoreLayer::ScriptedStore&>(store).remoteFiles;
              const auto it = files.find(name);
              return it == files.end() ? std::string("(none)") : it->second;
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.backend);
-        std::unique_ptr<Store::Backend> store = c.make();
+        std::unique_ptr<StoreLayer::Backend> store = c.make();
         ASSERT_TRUE(store->start());
-        const Store::StreamHandle first = store->fileWriteStreamOpen("first.bin");
-        const Store::StreamHandle second = store->fileWriteStreamOpen("second.bin");
-        ASSERT_NE(first, Store::invalidStream);
-        ASSERT_NE(second, Store::invalidStream);
+        const StoreLayer::StreamHandle first = store->fileWriteStreamOpen("first.bin");
+        const StoreLayer::StreamHandle second = store->fileWriteStreamOpen("second.bin");
+        ASSERT_NE(first, StoreLayer::invalidStream);
+        ASSERT_NE(second, StoreLayer::invalidStream);
         EXPECT_NE(first, second);
         EXPECT_TRUE(store->fileWriteStreamWriteChunk(first, "ab", 2));
         EXPECT_TRUE(store->fileWriteStreamWriteChunk(second, "xyz", 3));
@@ -68,7 +69,7 @@ TEST_F(StoreTest, EachWriteStreamKeepsItsOwnFileUntilItIsClosed) {
         // to a new stream.
         EXPECT_FALSE(store->fileWriteStreamWriteChunk(first, "ef", 2));
         EXPECT_FALSE(store->fileWriteStreamClose(first));
-        const Store::StreamHandle third = store->fileWriteStreamOpen("third.bin");
+        const StoreLayer::StreamHandle third = store->fileWriteStreamOpen("third.bin");
         EXPECT_NE(third, first);
         EXPECT_NE(third, second);
         EXPECT_FALSE(store->fileWriteStreamWriteChunk(third + 100, "gh", 2));
@@ -84,7 +85,7 @@ TEST_F(StoreTest, EachWriteStreamKeepsItsOwnFileUntilItIsClosed) {
 }
 
 TEST_F(StoreTest, ADamagedSubscriptionListIsKeptAsideAndOneThatCantBeReadStays) {
-    Store::LocalStore store;
+    StoreLayer::LocalStore store;
     ASSERT_TRUE(store.start());
     const std::string path = store.storeFolder() + "subscriptions.xml";
     ASSERT_TRUE(store.subscribe(7));
@@ -118,16 +119,16 @@ TEST_F(StoreTest, ADamagedSubscriptionListIsKeptAsideAndOneThatCantBeReadStays) 
 // under a plain file name.
 TEST_F(StoreTest, EveryNameOfTheTableAsRemoteFileAndArchive) {
     // Started as the store, so its answers are delivered.
-    auto owned = std::make_unique<Store::LocalStore>();
-    Store::LocalStore& store = *owned;
-    Store::install(std::move(owned));
-    ASSERT_TRUE(Store::start());
+    auto owned = std::make_unique<StoreLayer::LocalStore>();
+    StoreLayer::LocalStore& store = *owned;
+    StoreLayer::install(std::move(owned));
+    ASSERT_TRUE(StoreLayer::start());
     const std::string remote = store.storeFolder() + "remote/";
     for (const NameCase& c : allNameCases()) {
         SCOPED_TRACE(shownName(c.name));
-        const Store::StreamHandle stream = store.fileWriteStreamOpen(c.name.c_str());
-        EXPECT_EQ(c.plain, stream != Store::invalidStream);
-        if (stream != Store::invalidStream) {
+        const StoreLayer::StreamHandle stream = store.fileWriteStreamOpen(c.name.c_str());
+        EXPECT_EQ(c.plain, stream != StoreLayer::invalidStream);
+        if (stream != StoreLayer::invalidStream) {
             EXPECT_TRUE(store.fileWriteStreamWriteChunk(stream, "x", 1));
             EXPECT_TRUE(store.fileWriteStreamClose(stream));
         }
@@ -155,13 +156,14 @@ TEST_F(StoreTest, EveryNameOfTheTableAsRemoteFileAndArchive) {
         if (c.name.find('/') == std::string::npos && c.name.size() <= 255 && !c.name.empty() && c.name != "." &&
             c.name != "..")
             putAt(folder + c.name, "12345");
-        Store::CallResult<Store::FileDetailsResult> details;
+        StoreLayer::CallResult<StoreLayer::FileDetailsResult> details;
         i32 size = -1;
-        details.set(store.getPublishedFileDetails(id, 0), [&size](const Store::FileDetailsResult& r) { size = r.fileSize; });
-        Store::runCallbacks();
+        details.set(store.getPublishedFileDetails(id, 0),
+                    [&size](const StoreLayer::FileDetailsResult& r) { size = r.fileSize; });
+        StoreLayer::runCallbacks();
         EXPECT_EQ(c.plain ? 5 : 0, size);
     }
-    Store::shutdown();
+    StoreLayer::shutdown();
 }
 
 } // namespace

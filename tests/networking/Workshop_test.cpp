@@ -24,7 +24,7 @@ namespace KestraneTest {
 namespace {
 
 using namespace TUL;
-using Store::ScriptedStore;
+using StoreLayer::ScriptedStore;
 using Names = std::vector<std::string>;
 
 // Counts the sends of a named global event.
@@ -214,7 +214,7 @@ TEST_F(WorkshopTest, AUserPublishesAndAnotherDownloads) {
     quietly(SteamClient::init);
     ASSERT_TRUE(SteamClient::isInitialized());
     EXPECT_NE(accountA, SteamClient::getAccountId());
-    auto* local = dynamic_cast<Store::LocalStore*>(Store::backend());
+    auto* local = dynamic_cast<StoreLayer::LocalStore*>(StoreLayer::backend());
     ASSERT_NE(nullptr, local);
     for (u64 id : {cliffsId, cavesId, dunesId})
         ASSERT_TRUE(local->subscribe(id));
@@ -267,8 +267,8 @@ protected:
     }
     // A listed item whose download yields a package archive.
     void offer(u64 id, const std::string& fileName, const std::string& title, u32 updated = 1000) {
-        Store::FileDetailsResult details;
-        details.result = Store::resultOk;
+        StoreLayer::FileDetailsResult details;
+        details.result = StoreLayer::resultOk;
         details.publishedFileId = id;
         details.title = title;
         details.fileName = fileName;
@@ -276,7 +276,7 @@ protected:
         details.timeUpdated = updated;
         script->details[id] = details;
         // Made under a name of the test's own: hostile names stay data.
-        script->downloads[id + 5000] = {Store::resultOk, fileName,
+        script->downloads[id + 5000] = {StoreLayer::resultOk, fileName,
                                         archiveOf("item" + std::to_string(id),
                                                   {{"info.xml", "<root friendlyName=\"packed\"/>"},
                                                          {"levels/a.objects.xml", "<" + std::to_string(id) + "/>"}})};
@@ -323,8 +323,8 @@ TEST_F(ScriptedWorkshopTest, AFailingItemStillLetsTheRescanCome) {
     offer(2, "two.zip", "Two");
     offer(3, "three.zip", "Three");
     offer(4, "four.zip", "Four");
-    script->details[1].result = Store::resultFail;  // no details
-    script->downloads[2 + 5000].result = Store::resultFail;  // the download fails
+    script->details[1].result = StoreLayer::resultFail;  // no details
+    script->downloads[2 + 5000].result = StoreLayer::resultFail;  // the download fails
     script->downloads[3 + 5000].bytes = "not an archive";  // can't be unpacked
     EXPECT_EQ(1, refreshAndCountRescans());
     EXPECT_EQ("<4/>", readAll(packages() + "four/levels/a.objects.xml"));
@@ -426,9 +426,9 @@ TEST_F(ScriptedPublishTest, AFailedPublishKeepsTheOldId) {
         i32 share, publish, update;
         std::size_t publishCalls, updateCalls;
     } cases[] = {
-        {"share fails", 0, Store::resultFail, Store::resultOk, Store::resultOk, 0, 0},
-        {"publish fails", 0, Store::resultOk, Store::resultAccessDenied, Store::resultOk, 1, 0},
-        {"update fails", 55, Store::resultOk, Store::resultOk, Store::resultFail, 0, 1},
+        {"share fails", 0, StoreLayer::resultFail, StoreLayer::resultOk, StoreLayer::resultOk, 0, 0},
+        {"publish fails", 0, StoreLayer::resultOk, StoreLayer::resultAccessDenied, StoreLayer::resultOk, 1, 0},
+        {"update fails", 55, StoreLayer::resultOk, StoreLayer::resultOk, StoreLayer::resultFail, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -451,13 +451,13 @@ TEST_F(ScriptedPublishTest, AFailedPublishKeepsTheOldId) {
 
     // And the sound path for comparison: the new id, its page, the event.
     package->workshopId = 0;
-    script->shareResult = Store::resultOk;
-    script->publishResult = {Store::resultOk, 18446744073709551615ull};
+    script->shareResult = StoreLayer::resultOk;
+    script->publishResult = {StoreLayer::resultOk, 18446744073709551615ull};
     EXPECT_TRUE(publish());
     EXPECT_EQ(18446744073709551615ull, package->workshopId);
     EXPECT_EQ(1, published.sends);
     ASSERT_EQ(1u, script->openedPages.size());
-    EXPECT_EQ(std::string(Store::communityHost) + "/sharedfiles/filedetails/?id=18446744073709551615",
+    EXPECT_EQ(std::string(StoreLayer::communityHost) + "/sharedfiles/filedetails/?id=18446744073709551615",
               script->openedPages[0]);
     EXPECT_NE(std::string::npos,
               readAll(packages() + "mine/info.xml").find("workshopId=\"18446744073709551615\""));

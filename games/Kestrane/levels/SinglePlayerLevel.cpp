@@ -11,7 +11,7 @@
 #include "componentsystem/ComponentManager.h"
 #include "components/ai/PilotBase.h"
 #include "components/box2d/Box2dBody.h"
-#include "components/logic/StoreBool.h"
+#include "components/logic/Store.h"
 #include "components/logic/UniqueObject.h"
 #include "components/rendering/BitmapFontLabel.h"
 #include "core/ConfigurationManager.h"

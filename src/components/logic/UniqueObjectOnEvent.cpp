@@ -15,9 +15,10 @@
 
 namespace TUL {
 
-TUL_REGISTER_COMPONENT(ActivateCheckpointOnEvent, UpdatePhase::None)
-TUL_REGISTER_COMPONENT(PurgeUniqueObjectsOnEvent, UpdatePhase::None)
+// In the order of the type records: the dispenser first.
 TUL_REGISTER_COMPONENT(DispenseUniqueObjectOnEvent, UpdatePhase::None)
+TUL_REGISTER_COMPONENT(PurgeUniqueObjectsOnEvent, UpdatePhase::None)
+TUL_REGISTER_COMPONENT(ActivateCheckpointOnEvent, UpdatePhase::None)
 
 void UniqueObjectEventBinding::set(Component* owner, Symbol name, EventHandler handler) {
     // The slot goes from the record it joined, whatever the old name

@@ -7,7 +7,7 @@
 #include "components/box2d/MousePicker.h"
 #include "components/logic/NodeFilter.h"
 #include "components/logic/Prioritizer.h"
-#include "components/logic/StoreBool.h"
+#include "components/logic/Store.h"
 #include "core/tasks/TaskManager.h"
 #include "graphics/Camera2D.h"
 #include "graphics/RenderManager.h"

@@ -681,7 +681,7 @@ TEST_F(GameStateManagerTest, DeveloperKeysActOnlyWhereTheyMay) {
 // The store's statistics are reset from the editor only, in every mode.
 TEST_F(GameStateManagerTest, TheStatisticsResetKeyNeedsTheEditor) {
     start();
-    TUL::Store::ScriptedStore* script = startScriptedClient();
+    TUL::StoreLayer::ScriptedStore* script = startScriptedClient();
     const std::string reset = "ResetAllStats with achievements";
     TUL::InputSignals::onKeyPressed.fire(TUL::Key::R, true, true, true);
     EXPECT_EQ(0u, script->count(reset));

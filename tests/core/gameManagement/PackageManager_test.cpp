@@ -93,7 +93,7 @@ TEST_F(PackageManagerTest, OwnershipFollowsTheStoreAccountOrTheLogin) {
     for (bool store : {false, true}) {
         SCOPED_TRACE(store ? "store running" : "no store");
         resetManagers();
-        Store::ScriptedStore* script = store ? startScriptedClient(0x0110000100000000ull + 42u) : nullptr;
+        StoreLayer::ScriptedStore* script = store ? startScriptedClient(0x0110000100000000ull + 42u) : nullptr;
         master();
         for (const Package& p : packages)
             userPackage(p.id, p.attributes + " friendlyName=\"F\" levels=\"l1,l2\" workshopId=\"18446744073709551615\"");

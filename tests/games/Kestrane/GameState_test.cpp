@@ -18,7 +18,7 @@
 #include "Kestrane/environment/Grabable.h"
 #include "Kestrane/gameplay/Health.h"
 #include "Kestrane/player/PlayableCharacter.h"
-#include "components/logic/StoreBool.h"
+#include "components/logic/Store.h"
 #include "core/ProgressTestSupport.h"
 #include "core/gameManagement/LevelState.h"
 #include "support/FileFaults.h"

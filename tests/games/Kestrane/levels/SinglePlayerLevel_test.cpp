@@ -18,7 +18,7 @@
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dManager.h"
 #include "components/logic/MouseDirection.h"
-#include "components/logic/StoreBool.h"
+#include "components/logic/Store.h"
 #include "components/rendering/BitmapFontLabel.h"
 #include "networking/ScriptedClient.h"
 #include "platform/System.h"
@@ -313,8 +313,8 @@ TEST_F(SinglePlayerLevelTest, ALevelLoadingPointHandsOverVelocityAndHealthAndThe
 }
 
 TEST_F(SinglePlayerLevelTest, ACarriedCreatureArrivesHeldAtTheCarryOffsetAndEarnsItsAchievementOnce) {
-    TUL::Store::ScriptedStore* store = startScriptedClient();
-    store->deliverStats(TUL::Store::resultOk);
+    TUL::StoreLayer::ScriptedStore* store = startScriptedClient();
+    store->deliverStats(TUL::StoreLayer::resultOk);
     quietly([] { SteamClient::runCallbacks(); });
     startGame();
     Node* crate = node("crate");
@@ -533,8 +533,8 @@ TEST_F(SinglePlayerLevelTest, RespawnAndHealthEventsOfThePlayer) {
 }
 
 TEST_F(SinglePlayerLevelTest, QuittingTheDestructorDesertsForOneToSixKills) {
-    TUL::Store::ScriptedStore* store = startScriptedClient();
-    store->deliverStats(TUL::Store::resultOk);
+    TUL::StoreLayer::ScriptedStore* store = startScriptedClient();
+    store->deliverStats(TUL::StoreLayer::resultOk);
     quietly([] { SteamClient::runCallbacks(); });
     startGame();
     struct Row {
