@@ -326,6 +326,7 @@ TEST_F(ForceGridComponentTest, UnusableCellSizesAndHugeFramesBuildNoCells) {
         {inf, V4f(-60.0f, -30.0f, 120.0f, 60.0f), 0},
         {1e-30f, V4f(-60.0f, -30.0f, 120.0f, 60.0f), 0},
         {6.0f, V4f(-5e29f, -5e29f, 1e30f, 1e30f), 0},
+        {6.0f, V4f(-5e8f, -5e8f, 1e9f, 1e9f), 0},
         {6.0f, V4f(0.0f, 0.0f, 4097.0f * 6.0f, 6.0f), 0},
         {6.0f, V4f(0.0f, 0.0f, inf, 6.0f), 0},
         {6.0f, V4f(0.0f, 0.0f, 4096.0f * 6.0f, 6.0f), 4096},  // the largest grid builds
