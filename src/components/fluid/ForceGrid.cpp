@@ -313,6 +313,12 @@ void ForceGrid::clearBlockedCells() {
         TUL_LOG_ERROR("ForceGrid: no physics world to find the blocked cells in");
         return;
     }
+    // The boxes of the query are made from the cell size: one that is not a
+    // positive finite number (a live edit) gives no boxes worth asking for.
+    if (!(cellSize > 0.0f) || !std::isfinite(cellSize)) {
+        TUL_LOG_ERROR("ForceGrid: cell size %g: no cells are cleared", static_cast<double>(cellSize));
+        return;
+    }
     if (cells.size() != static_cast<std::size_t>(columns) * rows) return;
     ForceGridCallback callback;
     callback.categoryMask = categoryMask;

@@ -365,6 +365,9 @@ TEST_F(ForceGridComponentTest, UnusableCellSizesAndHugeFramesBuildNoCells) {
     ASSERT_TRUE(built->findProperty("cellSize")->setValue(static_cast<void*>(built), 0.0f));
     for (V2f at : {V2f(0.0f, 0.0f), V2f(60.0f, 30.0f), V2f(-60.0f, -30.0f)})
         EXPECT_FALSE(built->findCell(at, nullptr));
+    built->cells[0].staticForce = V2f(1.0f, 0.0f);
+    EXPECT_NE(std::string::npos, quietly([&] { built->clearBlockedCells(); }).find("no cells are cleared"));
+    EXPECT_EQ(V2f(1.0f, 0.0f), built->cells[0].staticForce);
     run(0.1);
 }
 
