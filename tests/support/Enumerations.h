@@ -3,6 +3,7 @@
 // start-up fills it, since every later test reads levels, templates and
 // settings through those names.
 #include "components/box2d/Box2dFixture.h"
+#include "components/fluid/ForceGrid.h"
 #include "components/motion/Snap.h"
 #include "core/Layer.h"
 #include "graphics/Renderer2D.h"
@@ -16,6 +17,7 @@ inline void restoreStartupEnumerations() {
     TUL::EnumDescriptor::destroyAll();
     TUL::EnumDescriptor::registerEngineEnums();
     TUL::SubsystemEnums::registerAll();
+    TUL::ForceGrid::registerForceType();
     TUL::Layer::registerEnumeration();
     TUL::Animation::registerTypes();
     TUL::Box2dFixture::registerShapeType();

@@ -249,7 +249,7 @@ void CirrelanLevel::updateWindSounds(f32 dt) {
         if (!machine || !machine->isInGame) continue;
         ForceGrid::Cell* cell = nullptr;
         if (grid && grid->findCell(node->worldPosition(), &cell) && cell) {
-            const V2f sum = cell->force + cell->flow;
+            const V2f sum = cell->staticForce + cell->dynamicForce;
             windSq = std::max(windSq, sum.x * sum.x + sum.y * sum.y);
         }
         // A bird under water does not fly: its speed makes no wind.

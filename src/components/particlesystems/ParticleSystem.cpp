@@ -40,7 +40,7 @@ void ParticleSystem::registerProperties() {
     defs.field<bool>(ValueType::Bool, "activeIsEnable", "", &Def::activeIsEnable, false);
     defs.field<bool>(ValueType::Bool, "keepOrder", "", &Def::keepOrder, false);
     defs.field<bool>(ValueType::Bool, "burst", "", &Def::burst, false);
-    defs.field<ForceType>(ValueType::ForceType, "forceType", "", &Def::forceType, combinedForce);
+    defs.field<ForceType>(ValueType::ForceType, "forceType", "", &Def::forceType, ForceType::combinedForce);
     defs.field<f32>(ValueType::F32, "forceSpawnThreshold", "step=0.3 min=0", &Def::forceSpawnThreshold, 1.0f);
     defs.field<f32>(ValueType::F32, "forceFactor", "step=0.3 min=0", &Def::forceFactor, 4.0f);
 
@@ -73,7 +73,7 @@ void ParticleSystem::registerProperties() {
     own.field<bool>(ValueType::Bool, "activeIsEnable", "", &S::activeIsEnable, false);
     own.field<bool>(ValueType::Bool, "keepOrder", "", &S::keepOrder, false);
     own.field<bool>(ValueType::Bool, "burst", "", &S::burst, false);
-    own.field<ForceType>(ValueType::ForceType, "forceType", "", &S::forceType, combinedForce);
+    own.field<ForceType>(ValueType::ForceType, "forceType", "", &S::forceType, ForceType::combinedForce);
     own.field<f32>(ValueType::F32, "forceSpawnThreshold", "step=0.3 min=0 ", &S::forceSpawnThreshold, 1.0f);
     own.field<f32>(ValueType::F32, "forceFactor", "step=0.3 min=0 ", &S::forceFactor, 4.0f);
     PropertyManager& pm = PropertyManager::instance();

@@ -78,7 +78,7 @@ public:
         bool activeIsEnable = false;
         bool keepOrder = false;
         bool burst = false;
-        ForceType forceType = combinedForce;
+        ForceType forceType = ForceType::combinedForce;
         f32 forceSpawnThreshold = 1.0f;
         f32 forceFactor = 4.0f;
     };
@@ -183,7 +183,7 @@ public:
     f32 angularVelocity = 0.0f;
     f32 angularVelocityRange = 0.0f;
     Geometry::Shape shape = Geometry::Point;
-    ForceType forceType = combinedForce;
+    ForceType forceType = ForceType::combinedForce;
     f32 forceSpawnThreshold = 1.0f;
     f32 forceFactor = 4.0f;
     // The constant force the movement affectors apply; unused here.

@@ -18,10 +18,6 @@ void registerSpeakerType() {
     EnumDescriptor::define("SpeakerType", ValueType::SpeakerType, {{"default", 0}, {"tv", 1}, {"drc", 2}, {"drc + tv", 3}});
 }
 
-void registerForceType() {
-    EnumDescriptor::define("ForceType", ValueType::ForceType, {{"combinedForce", 0}, {"staticForce", 1}, {"dynamicForce", 2}});
-}
-
 void registerGameEnums() {
     EnumDescriptor::define("DamageKind", ValueType::DamageKind,
          {{"None", 0}, {"Ballistic", 1}, {"Electric", 2}, {"Fire", 3}, {"Kinetic", 4}, {"Scratch", 5}, {"Stun", 7},
@@ -50,7 +46,6 @@ void registerAll() {
     registerSoundType();
     registerMusicTiming();
     registerSpeakerType();
-    registerForceType();
 }
 
 } // namespace TUL::SubsystemEnums

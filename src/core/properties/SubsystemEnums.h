@@ -14,7 +14,6 @@ namespace TUL::SubsystemEnums {
 void registerSoundType();      // "SoundType" 66, sound events
 void registerMusicTiming();    // "MusicTiming" 67, music manager
 void registerSpeakerType();    // "SpeakerType" 68, sound events
-void registerForceType();      // "ForceType" 80, force grid
 // The game's enumerations: "DamageKind" 82, "CollisionCategory" 71 and its
 // bits of "Tags" 77 (creating "Tags" when the engine has not yet).
 void registerGameEnums();

@@ -100,7 +100,7 @@ TEST_F(ParticleSystemTest, ALevelElementSetsTheSystemUpByItsPropertyNames) {
     made->setInitStage(3);
     EXPECT_EQ(V2f(4.0f, 2.0f), made->size());
     EXPECT_EQ(TUL::Geometry::CircleRim, made->shape);
-    EXPECT_EQ(TUL::dynamicForce, made->forceType);
+    EXPECT_EQ(TUL::ForceType::dynamicForce, made->forceType);
     EXPECT_EQ(color4f(0.5f, 0.25f, 1.0f, 1.0f), made->color);
     EXPECT_EQ(V2f(3.0f, 4.0f), made->scale);
     EXPECT_TRUE(made->keepOrder);
@@ -403,11 +403,14 @@ TEST_F(ParticleSystemTest, ForcegridShapeLaunchesWithTheGridsForceAndSkipsWeakCe
     Node* gridNode = make("forceGrid");
     auto* grid = addTo<ForceGrid>(gridNode);
     ASSERT_NE(nullptr, grid);
-    grid->size = V2f(8.0f, 8.0f);
-    grid->resize(2, 2);
+    // 2 x 2 cells of edge 4 centred on the origin: column 0 holds x < 0.
+    grid->cellSize = 4.0f;
+    grid->columns = grid->rows = 2;
+    grid->originOffset = V2f(2.0f, 2.0f);
+    grid->cells.assign(4, ForceGrid::Cell());
     // Strong wind on the left half, a breeze under the threshold on the right.
-    grid->cells[0].force = grid->cells[2].force = V2f(3.0f, 4.0f);
-    grid->cells[1].force = grid->cells[3].force = V2f(0.5f, 0.0f);
+    grid->cells[0].staticForce = grid->cells[2].staticForce = V2f(3.0f, 4.0f);
+    grid->cells[1].staticForce = grid->cells[3].staticForce = V2f(0.5f, 0.0f);
     ParticleSystem* made = system(def);
     ASSERT_NE(nullptr, made->forceGrid());
     // About 300 attempts in 180 steps; those in the right half fail.

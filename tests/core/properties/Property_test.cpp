@@ -85,6 +85,7 @@ struct RoundTripCase {
 TEST(Property, EveryCodeWithATextFormRoundTripsThroughEveryKind) {
     EnumDescriptor::registerEngineEnums();
     SubsystemEnums::registerAll();
+    ForceGrid::registerForceType();
     Layer::registerEnumeration();
     Box2dFixture::registerShapeType();
     Snap::registerStretchMode();

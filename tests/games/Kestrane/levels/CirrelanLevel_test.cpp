@@ -225,8 +225,9 @@ TEST_F(CirrelanLevelTest, TheWindSoundsStartSilentAndFollowTheWindAndTheSpeed) {
     // Wind of strength 9 or more at the player: the ambient volume aims at 0.3.
     TUL::ForceGrid* grid = TUL::ForceGrid::global();
     ASSERT_NE(nullptr, grid);
-    grid->resize(2, 2);
-    for (TUL::ForceGrid::Cell& cell : grid->cells) cell.force = V2f(6.0f, 8.0f);
+    TUL::ForceGrid::Cell* cell = nullptr;
+    ASSERT_TRUE(grid->findCell(node("bird0")->worldPosition(), &cell));
+    cell->staticForce = V2f(6.0f, 8.0f);
     for (int frame = 0; frame < 12; ++frame) level->updateWindSounds(1.0f / 60.0f);
     EXPECT_NEAR(0.015f + 0.2f * 2.0f / 3.0f, wind.ambientVolume, 1e-4f);
     for (int frame = 0; frame < 60; ++frame) level->updateWindSounds(1.0f / 60.0f);
