@@ -182,6 +182,27 @@ TEST_F(BirdFlyingMovementTest, AFlapUnderWaterWhileGrabbingTakesThePlainImpulse)
     EXPECT_NEAR(b.speed(), 70.0f, 1e-3f);
 }
 
+TEST_F(BirdFlyingMovementTest, SettingsOfZeroTakeTheirFallBacksInsteadOfDividing) {
+    BirdBodyParts parts;
+    parts.capacitor = parts.sound = true;
+    BodyBird b = bird(parts);
+    b.flight->setSavedMaxGlideVelocity(0.0f);
+    b.flight->postureAdaptionFactors = V2f(0.5f, 0.0f);
+    b.steer(V2f(0.0f, 1.0f));
+    b.body->setVelocity(V2f(20.0f, 0.0f));
+    for (int i = 0; i < 30; ++i) oneStep();
+    EXPECT_TRUE(std::isfinite(b.velocity().x) && std::isfinite(b.velocity().y));
+    EXPECT_TRUE(std::isfinite(b.animator->startPose.target()));
+    EXPECT_FLOAT_EQ(b.capacitor->minCharge, b.capacitor->capacity) << "the floor is the capacity";
+
+    // No impulse at all: the flap sounds at full gain.
+    b.flight->setSavedImpulse(0.0f);
+    b.pilot->setFlapping(true);
+    b.send("enterDoTheFlap");
+    ASSERT_FALSE(b.flapSound->playedVolumes.empty());
+    EXPECT_FLOAT_EQ(b.flapSound->playedVolumes.back(), 1.0f);
+}
+
 TEST_F(BirdFlyingMovementTest, AFlapStateReachedWithoutAFlapStartOnlySoundsBySpeed) {
     BirdBodyParts parts;
     parts.sound = true;
@@ -191,6 +212,10 @@ TEST_F(BirdFlyingMovementTest, AFlapStateReachedWithoutAFlapStartOnlySoundsBySpe
     EXPECT_TRUE(nearVector(b.velocity(), V2f(42.5f, 0.0f), 1e-4f)) << "no impulse";
     ASSERT_EQ(b.flapSound->playedVolumes.size(), 1u);
     EXPECT_FLOAT_EQ(b.flapSound->playedVolumes[0], 0.1f + 0.4f * 0.5f);
+    // Without a top speed the ratio counts as 1.
+    b.flight->setSavedMaxVelocity(0.0f);
+    b.send("enterDoTheFlap");
+    EXPECT_FLOAT_EQ(b.flapSound->playedVolumes.back(), 0.5f);
 }
 
 TEST_F(BirdFlyingMovementTest, TheBuildUpBrakesOnlyOnceTheBirdHasFlapped) {
@@ -335,6 +360,23 @@ TEST_F(BirdFlyingMovementTest, ABirdWithoutItsRequiredSiblingsLogsThemOnceAndIsN
     b.steer(V2f(1.0f, 0.0f));
     step();
     EXPECT_GT(b.velocity().x, 0.0f);
+}
+
+} // namespace
+} // namespace KestraneTest
+
+namespace KestraneTest {
+namespace {
+
+TEST_F(BirdFlyingMovementTest, TheFlightOwnsOneTaskThatGoesWithIt) {
+    TUL::TaskManager& tasks = TUL::TaskManager::instance();
+    tasks.update();
+    const TUL::u32 before = tasks.liveCount();
+    BodyBird b = bird();
+    EXPECT_EQ(tasks.liveCount(), before + 1);
+    TUL::Node::destroy(b.node, false);
+    tasks.update();
+    EXPECT_EQ(tasks.liveCount(), before);
 }
 
 } // namespace
