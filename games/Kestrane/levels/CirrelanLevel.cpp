@@ -279,13 +279,13 @@ void CirrelanLevel::updateWindSounds(f32 dt) {
 void applyShardCarrierFactors(Node* carrier, f32 maxVelocityFactor, f32 maxGlideVelocityFactor, f32 impulseFactor,
                               f32 dropFactor) {
     if (BirdFlyingMovement* flying = componentOf<BirdFlyingMovement>(carrier)) {
-        flying->maxVelocity = flying->savedMaxVelocity * maxVelocityFactor;
-        flying->maxGlideVelocity = flying->savedMaxGlideVelocity * maxGlideVelocityFactor;
-        flying->impulse = flying->savedImpulse * impulseFactor;
+        flying->setMaxVelocity(flying->savedMaxVelocity() * maxVelocityFactor);
+        flying->setMaxGlideVelocity(flying->savedMaxGlideVelocity() * maxGlideVelocityFactor);
+        flying->setImpulse(flying->savedImpulse() * impulseFactor);
     }
     if (BirdFoldMovement* fold = componentOf<BirdFoldMovement>(carrier)) {
-        fold->maxDropVelocity = fold->savedMaxDropVelocity * dropFactor;
-        fold->dropAcceleration = fold->savedDropAcceleration * dropFactor;
+        fold->setMaxSpeed(fold->savedMaxSpeed() * dropFactor);
+        fold->setDownwardForce(fold->savedDownwardForce() * dropFactor);
     }
 }
 

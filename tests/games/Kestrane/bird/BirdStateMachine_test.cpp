@@ -20,6 +20,7 @@
 #include "components/ai/Brain.h"
 #include "components/animation/AnimationController.h"
 #include "components/animation/TransformationAnimator.h"
+#include "components/box2d/Box2dBody.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/properties/PropertyManager.h"
 #include "core/properties/PropertyRegistrar.h"
@@ -89,6 +90,7 @@ struct TestBird {
     BirdStateMachine* machine = nullptr;
     Pilot* pilot = nullptr;
     BirdCollision* collision = nullptr;
+    Box2dBody* body = nullptr;
     BirdFlyingMovement* flight = nullptr;
     BirdFoldMovement* fold = nullptr;
     Health* health = nullptr;
@@ -112,6 +114,13 @@ struct TestBird {
             names.push_back(transition->target ? transition->target->name.c_str() : "<none>");
         return names;
     }
+    // Fast enough to glide (above the flight's maximum velocity), or at rest.
+    void setGliding(bool on) const { body->setVelocity(on ? V2f(100.0f, 0.0f) : V2f(0.0f, 0.0f)); }
+    // Steering straight into the ground below, or not steering at all.
+    void setHardHeaded(bool on) const {
+        collision->groundNormal = V2f(0.0f, 1.0f);
+        pilot->setDirection(on ? V2f(0.0f, -1.0f) : V2f(0.0f, 0.0f));
+    }
     void setWater(bool in) const {
         if (in)
             node->addTags(underwaterTag, false);
@@ -133,10 +142,9 @@ protected:
         TestBird b;
         b.node = make("bird");
         b.pilot = load<Pilot>(b.node, Pilot::Def());
+        b.body = load<Box2dBody>(b.node, Box2dBody::Def());
         b.collision = load<BirdCollision>(b.node, BirdCollision::Def());
         b.flight = load<BirdFlyingMovement>(b.node, BirdFlyingMovement::Def());
-        // Fast enough to glide: slower, "fly" gives way to "flutter".
-        b.flight->glideVelocityOn = true;
         b.fold = load<BirdFoldMovement>(b.node, BirdFoldMovement::Def());
         if (parts.health) b.health = load<Health>(b.node, Health::Def());
         if (parts.stunnable) b.stun = load<Stunnable>(b.node, Stunnable::Def());
@@ -160,6 +168,10 @@ protected:
     static std::string start(const TestBird& b) {
         testing::internal::CaptureStderr();
         startScene(b.node);
+        // The tests write the ground readings themselves: no ray overwrites them.
+        b.collision->applyActive(false);
+        // Fast enough to glide: slower, "fly" gives way to "flutter".
+        b.setGliding(true);
         return testing::internal::GetCapturedStderr();
     }
     static TestBird started(const BirdParts& parts = BirdParts()) {
@@ -393,8 +405,8 @@ TEST_F(BirdStateMachineTest, OneFixedStepMovesOnFlagsReadingsAndEvents) {
     ASSERT_TRUE(b.pilot->enabled());
     const std::vector<Step> steps = {
         {"nothing happens", nullptr, "fly"},
-        {"T38: too slow to glide", [](TestBird& t) { t.flight->glideVelocityOn = false; }, "flutter"},
-        {"T25: gliding again", [](TestBird& t) { t.flight->glideVelocityOn = true; }, "fly"},
+        {"T38: too slow to glide", [](TestBird& t) { t.setGliding(false); }, "flutter"},
+        {"T25: gliding again", [](TestBird& t) { t.setGliding(true); }, "fly"},
         // A flap, as flight and animator report it.
         {"build-up starts", [](TestBird& t) { t.send("buildupFlap"); }, "buildupFlap"},
         {"build-up ends", [](TestBird& t) { t.send("buildupFlapFinished"); }, "doTheFlap"},
@@ -430,11 +442,11 @@ TEST_F(BirdStateMachineTest, OneFixedStepMovesOnFlagsReadingsAndEvents) {
         {"T15: ground", [](TestBird& t) { t.collision->groundCollision = true; }, "idleGround"},
         {"hard-headed: the pilot alone does not lift off",
          [](TestBird& t) {
-             t.collision->hardHeaded = true;
+             t.setHardHeaded(true);
              t.pilot->setEnabled(true);
          },
          "idleGround"},
-        {"T21: no longer hard-headed", [](TestBird& t) { t.collision->hardHeaded = false; }, "fly"},
+        {"T21: no longer hard-headed", [](TestBird& t) { t.setHardHeaded(false); }, "fly"},
         // Above the clouds.
         {"above the clouds",
          [](TestBird& t) {
@@ -800,9 +812,10 @@ TEST_F(BirdStateMachineTest, AMissingSiblingIsLoggedOnceAndItsTestsNeverHold) {
     const std::string wingLog = start(w);
     EXPECT_NE(wingLog.find("BirdStateMachine on bird: no wingFrontRagdoll or wingFront node"), std::string::npos)
         << wingLog;
+    // Into the water first: a flap started in the air begins an air flap.
     w.setWater(true);
-    w.pilot->setFlapping(true);
     fixedStep();
+    w.pilot->setFlapping(true);
     fixedStep();
     EXPECT_EQ(w.state(), "buildupWaterflap");
     w.pilot->setFlapping(false);

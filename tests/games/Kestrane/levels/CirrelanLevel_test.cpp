@@ -307,24 +307,24 @@ TEST_F(CirrelanLevelTest, ShardCarrierFactorsScaleTheSavedValuesAndNeverCompound
     auto* fold = componentOn<Game::BirdFoldMovement>(bird);
     ASSERT_NE(nullptr, flying);
     ASSERT_NE(nullptr, fold);
-    const float maxVelocity = flying->maxVelocity, glide = flying->maxGlideVelocity, impulse = flying->impulse;
-    const float drop = fold->maxDropVelocity, acceleration = fold->dropAcceleration;
+    const float maxVelocity = flying->maxVelocity(), glide = flying->maxGlideVelocity(), impulse = flying->impulse();
+    const float drop = fold->maxSpeed(), downward = fold->downwardForce();
     for (int twice = 0; twice < 2; ++twice) {
         Game::applyShardCarrierFactors(bird, 0.5f, 0.25f, 2.0f, 0.1f);
-        EXPECT_FLOAT_EQ(maxVelocity * 0.5f, flying->maxVelocity);
-        EXPECT_FLOAT_EQ(glide * 0.25f, flying->maxGlideVelocity);
-        EXPECT_FLOAT_EQ(impulse * 2.0f, flying->impulse);
-        EXPECT_FLOAT_EQ(drop * 0.1f, fold->maxDropVelocity);
-        EXPECT_FLOAT_EQ(acceleration * 0.1f, fold->dropAcceleration);
+        EXPECT_FLOAT_EQ(maxVelocity * 0.5f, flying->maxVelocity());
+        EXPECT_FLOAT_EQ(glide * 0.25f, flying->maxGlideVelocity());
+        EXPECT_FLOAT_EQ(impulse * 2.0f, flying->impulse());
+        EXPECT_FLOAT_EQ(drop * 0.1f, fold->maxSpeed());
+        EXPECT_FLOAT_EQ(downward * 0.1f, fold->downwardForce());
     }
     Game::resetShardCarrierFactors(bird);
-    EXPECT_FLOAT_EQ(maxVelocity, flying->maxVelocity);
-    EXPECT_FLOAT_EQ(drop, fold->maxDropVelocity);
+    EXPECT_FLOAT_EQ(maxVelocity, flying->maxVelocity());
+    EXPECT_FLOAT_EQ(drop, fold->maxSpeed());
     // A carrier without fold movement: only the flight values change.
     componentOn<Game::BirdFlyingMovement>(bird)->setMaxVelocity(maxVelocity);
     TUL::ComponentManager::freeComponents({fold});
     Game::applyShardCarrierFactors(bird, 0.5f, 1.0f, 1.0f, 0.1f);
-    EXPECT_FLOAT_EQ(maxVelocity * 0.5f, flying->maxVelocity);
+    EXPECT_FLOAT_EQ(maxVelocity * 0.5f, flying->maxVelocity());
     Game::applyShardCarrierFactors(nullptr, 0.5f, 1.0f, 1.0f, 0.1f);
     Game::resetShardCarrierFactors(node("bird1"));
 }

@@ -1,0 +1,37 @@
+#pragma once
+// What the bird's flight, dive and dash share: turning the body through
+// the node's physics animator under remote control, and finding the
+// bird's siblings again by handle (a sibling may be removed before the
+// bird, in the editor).
+#include "components/animation/PhysicsAnimator.h"
+#include "core/Node.h"
+#include "memory/PoolHandle.h"
+
+namespace TulvarGames {
+
+// Takes the animator under remote control, when it is not under it yet,
+// with its flip mirroring off (the bird steers in world angles), then makes
+// the angle (radians) the held target. Nothing without an animator.
+void driveAnimatorTo(TUL::PhysicsAnimator* animator, TUL::f32 angle);
+// Ends a remote control: the animator's track plays again.
+void releaseAnimator(TUL::PhysicsAnimator* animator);
+
+// The signed angle of a unit vector: arccos of x, negated where the angle
+// found does not give the vector back (within 0.01 on both axes).
+TUL::f32 signedAngleOf(const TUL::V2f& unit);
+
+inline TUL::f32 clampUnit(TUL::f32 x) { return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x); }
+
+// The node's component of exactly the class, as a handle; null without one.
+template <class C> TUL::PoolHandle siblingHandle(const TUL::Node* node) {
+    C* found = node ? node->getComponent<C>() : nullptr;
+    return found ? found->handle() : TUL::PoolHandle();
+}
+// The component of the handle while it lives; null otherwise.
+template <class C> C* liveSibling(TUL::PoolHandle handle) {
+    if (handle.isNull() || !C::pool()) return nullptr;
+    C* found = C::pool()->get(handle);
+    return found && static_cast<const TUL::Component*>(found)->state() != 0 ? found : nullptr;
+}
+
+} // namespace TulvarGames
