@@ -395,9 +395,9 @@ void SinglePlayerLevel::onQuit() {
     if (levelName != FixedSymbol("sp_forst_destructor")) return;
     Node* director = Node::find(Symbol::find("destructionDirector"));
     if (!director) return;
-    i32 charge = 0;
+    f32 charge = 0.0f;
     if (!director->getNamedComponentProperty("Capacitor", "killCounter", "charge", &charge)) return;
-    if (charge > 0 && charge < 7) unlockOnce("ACH_DESERTER");
+    if (charge > 0.0f && charge < 7.0f) unlockOnce("ACH_DESERTER");
 }
 
 } // namespace TulvarGames

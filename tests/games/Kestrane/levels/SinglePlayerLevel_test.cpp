@@ -116,7 +116,7 @@ protected:
         writeLevel("sp_forst_destructor", "menus", start + hudNodes() +
                                                       "\t<node name=\"destructionDirector\">\n"
                                                       "\t\t<Capacitor name=\"other\" charge=\"3\" />\n"
-                                                      "\t\t<Capacitor name=\"killCounter\" />\n"
+                                                      "\t\t<Capacitor name=\"killCounter\" unchargeSpeed=\"0\" />\n"
                                                       "\t</node>\n");
         writeLevel("sp_forst_tutorial", "menus",
                    start + hudNodes() + "\t<node name=\"tutorialRespawnPosition\" position=\"7.0 8.0\" />\n");
@@ -548,7 +548,7 @@ TEST_F(SinglePlayerLevelTest, QuittingTheDestructorDesertsForOneToSixKills) {
         enter("bare");
         enter(row.level);
         if (Node* director = node("destructionDirector")) {
-            TUL::i32 charge = row.charge;
+            TUL::f32 charge = static_cast<TUL::f32>(row.charge);
             director->setNamedComponentProperty("Capacitor", "killCounter", "charge", &charge);
         }
         quietly([] { single()->onQuit(); });
