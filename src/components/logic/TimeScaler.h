@@ -1,0 +1,30 @@
+#pragma once
+// Slows (or speeds) the whole game while it is active: every frame it hands
+// its factor to the engine's one-frame time-scale limit, which applies to
+// the simulated time of the following frame. The smallest factor given in a
+// frame wins, so several scalers don't multiply; the engine's own time
+// scale stays as it is and is multiplied by the factor for one frame at a
+// time. Level logic switches it by activating and deactivating it.
+#include "componentsystem/Component.h"
+
+namespace TUL {
+
+class TimeScaler : public Component {
+    TUL_COMPONENT(TimeScaler, Component)
+public:
+    struct Def : Component::Def {
+        f32 factor = 1.0f;
+    };
+
+    TimeScaler() : Component(&s_componentType) {}
+
+    void readDef(const Component::Def* def, bool reinit) override;
+    void writeDef(Component::Def* def) const override;
+    Component::Def* createDef() const override;
+    const Component::Def* defaultDef() const override;
+    void update(u32 phase);
+
+    f32 factor = 1.0f;
+};
+
+} // namespace TUL

@@ -1,0 +1,95 @@
+// The time scaler: its factor limits the simulated time of the frame after
+// each of its updates, through the engine's one-frame limit.
+#include <gtest/gtest.h>
+#include <vector>
+#include "LogicEngineSupport.h"
+#include "components/logic/TimeScaler.h"
+
+namespace KestraneTest {
+
+class TimeScalerTest : public LogicEngineFixture {
+protected:
+    void TearDown() override {
+        engine.setTimeScale(1.0f);
+        LogicEngineFixture::TearDown();
+    }
+    TimeScaler* scaler(f32 factor, const char* name = "slow") {
+        Node* node = make(name);
+        TimeScaler::Def def;
+        def.factor = factor;
+        TimeScaler* s = load<TimeScaler>(node, def);
+        startScene(node);
+        return s;
+    }
+    // The game time one frame simulates, as a share of its real time.
+    f64 nextFrameScale() {
+        const f64 before = gameTime();
+        frame();
+        return (gameTime() - before) / frameLength;
+    }
+};
+
+TEST_F(TimeScalerTest, EachFollowingFrameRunsAtTheFactorUntilOneFrameAfterDeactivation) {
+    TimeScaler* s = scaler(0.5f);
+    EXPECT_EQ(1.0, nextFrameScale()) << "the first update limits the frame after it";
+    EXPECT_EQ(0.5, nextFrameScale());
+    EXPECT_EQ(0.5, nextFrameScale());
+    s->setActive(false);
+    EXPECT_EQ(0.5, nextFrameScale()) << "the last update still holds for one frame";
+    EXPECT_EQ(1.0, nextFrameScale());
+    EXPECT_EQ(1.0f, engine.timeScale()) << "the engine's own scale is left alone";
+}
+
+TEST_F(TimeScalerTest, TheSmallestFactorWinsAndMultipliesTheEnginesScale) {
+    struct Case {
+        f32 engineScale;
+        std::vector<f32> factors;
+        f64 expected;
+    } cases[] = {
+        {1.0f, {0.5f, 0.25f}, 0.25},
+        {1.0f, {2.0f, 0.5f}, 0.5},
+        {1.0f, {2.0f}, 2.0},
+        {0.75f, {0.5f}, 0.375},
+        {1.0f, {1.0f}, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        Node::destroyAll();
+        engine.setTimeScale(c.engineScale);
+        int n = 0;
+        for (const f32 factor : c.factors) scaler(factor, n++ == 0 ? "first" : "second");
+        frame();
+        EXPECT_EQ(c.expected, nextFrameScale());
+        EXPECT_EQ(c.expected, engine.effectiveTimeScale());
+    }
+}
+
+TEST_F(TimeScalerTest, AnEngineScaleOfPointEightWithAHalfRunsAtPointFour) {
+    engine.setTimeScale(0.8f);
+    scaler(0.5f);
+    frame();
+    frame();
+    EXPECT_DOUBLE_EQ(static_cast<f64>(0.8f) * 0.5, engine.effectiveTimeScale());
+    EXPECT_DOUBLE_EQ(static_cast<f64>(0.8f) * 0.5 * frameLength, engine.scaledDelta());
+}
+
+TEST_F(TimeScalerTest, AFactorOfZeroStopsGameTimeAndStepsWhileFramesRender) {
+    TimeScaler* s = scaler(0.0f);
+    frame();
+    EventManager::instance().sendDelayed(Symbol("later"), nullptr, 0.1f);
+    record(nullptr, "later", "later");
+    const f64 stopped = gameTime();
+    const u32 steps = engine.stepCount();
+    const u32 rendered = services.renderedFrames;
+    for (int i = 0; i < 20; ++i) frame();
+    EXPECT_EQ(stopped, gameTime());
+    EXPECT_EQ(steps, engine.stepCount());
+    EXPECT_EQ(rendered + 20u, services.renderedFrames);
+    EXPECT_TRUE(sends.empty()) << "delayed events wait";
+    s->setActive(false);
+    runReal(0.5);
+    EXPECT_EQ(1u, count("later"));
+    EXPECT_GT(engine.stepCount(), steps);
+}
+
+} // namespace KestraneTest
