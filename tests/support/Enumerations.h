@@ -5,6 +5,7 @@
 #include "components/box2d/Box2dFixture.h"
 #include "components/motion/Snap.h"
 #include "core/Layer.h"
+#include "core/MusicManager.h"
 #include "graphics/Renderer2D.h"
 #include "core/properties/EnumDescriptor.h"
 #include "core/properties/SubsystemEnums.h"
@@ -16,6 +17,7 @@ inline void restoreStartupEnumerations() {
     TUL::EnumDescriptor::destroyAll();
     TUL::EnumDescriptor::registerEngineEnums();
     TUL::SubsystemEnums::registerAll();
+    TUL::MusicManager::registerTimingEnumeration();
     TUL::Layer::registerEnumeration();
     TUL::Animation::registerTypes();
     TUL::Box2dFixture::registerShapeType();

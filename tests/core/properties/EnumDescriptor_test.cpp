@@ -87,6 +87,7 @@ TEST_F(EnumDescriptorTest, EngineAndSubsystemTables) {
     EnumDescriptor::registerEngineEnums();
     EnumDescriptor::registerEngineEnums();  // twice is harmless
     SubsystemEnums::registerAll();
+    MusicManager::registerTimingEnumeration();
     Layer::registerEnumeration();
     Box2dFixture::registerShapeType();
     Snap::registerStretchMode();

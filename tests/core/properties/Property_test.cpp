@@ -85,6 +85,7 @@ struct RoundTripCase {
 TEST(Property, EveryCodeWithATextFormRoundTripsThroughEveryKind) {
     EnumDescriptor::registerEngineEnums();
     SubsystemEnums::registerAll();
+    MusicManager::registerTimingEnumeration();
     Layer::registerEnumeration();
     Box2dFixture::registerShapeType();
     Snap::registerStretchMode();
