@@ -640,7 +640,7 @@ TEST(DemoData, TheLevelsMusicIsLoopsOfWholeBars) {
     std::vector<std::string> loops;
     std::string names = attribute(chunk, "loops");
     for (std::size_t at = 0; at < names.size();) {
-        const std::size_t end = std::min(names.find(' ', at), names.size());
+        const std::size_t end = std::min(names.find(',', at), names.size());
         if (end > at) loops.push_back(names.substr(at, end - at));
         at = end + 1;
     }

@@ -2,6 +2,8 @@
 // output on the mixer's clock; fades run on the engine's scaled frame time.
 #include <gtest/gtest.h>
 #include <cmath>
+#include <tinyxml.h>
+#include <memory>
 #include <string>
 #include <vector>
 #include "MusicTestSupport.h"
@@ -185,6 +187,48 @@ TEST_F(MusicChunkFadedTest, AStoppedGameClockHoldsTheFadeWhileTheLoopsGoOn) {
     engine.setTimeScale(1.0f);
     runBars(2);
     EXPECT_EQ(1.0f, c->fadeValue());
+}
+
+// A level file names every value by its text form; the Def written back
+// gives the same texts.
+TEST_F(MusicChunkFadedTest, ALevelElementSetsEveryValueAndWritesItBack) {
+    makeLoop("a", 2, 0.25f);
+    makeLoop("b", 4, 0.5f);
+    TiXmlDocument document;
+    document.Parse("<MusicChunkFaded startEvent=\".go\" stopEvent=\"halt\" loops=\"a,b\" loopLength=\"2,4\" "
+                   "loopStartIndex=\"1\" volume=\"0.5\" useReferenceCount=\"true\" playTiming=\"direct\" "
+                   "stopTiming=\"chunk\" neverRepeat=\"true\" fadeDuration=\"1 0.5\" fadeType=\"chunk\" />");
+    ASSERT_TRUE(document.RootElement());
+    node = make("music");
+    auto* c = addTo<MusicChunkFaded>(node);
+    c->loadDef(document.RootElement());
+    startScene(node);
+    EXPECT_EQ((SymbolArray{Symbol("a"), Symbol("b")}), c->loops());
+    EXPECT_EQ((u8Array{2, 4}), c->loopLength());
+    EXPECT_EQ(1u, c->loopStartIndex);
+    EXPECT_EQ(0.5f, c->volume);
+    EXPECT_TRUE(c->useReferenceCount);
+    EXPECT_EQ(MusicTiming::direct, c->playTiming);
+    EXPECT_EQ(MusicTiming::chunk, c->stopTiming);
+    EXPECT_TRUE(c->neverRepeat);
+    // "chunk" fades count the bars of the start loop: 4 bars of 2 s.
+    EXPECT_FLOAT_EQ(8.0f, c->fadeInSeconds());
+    EXPECT_FLOAT_EQ(4.0f, c->fadeOutSeconds());
+    EventManager::instance().sendKey(Symbol("go"), nullptr);
+    EXPECT_TRUE(c->isStarted());
+    EXPECT_EQ(1u, c->lastLoopIndex());
+    EventManager::instance().send(node, "halt", nullptr);
+    EXPECT_EQ(0, c->referenceCount());
+
+    std::unique_ptr<Component::Def> def(c->createDef());
+    TiXmlElement written("MusicChunkFaded");
+    c->writeDefXml(def.get(), &written);
+    for (const auto& [name, text] : std::vector<std::pair<const char*, const char*>>{
+             {"startEvent", ".go"}, {"loops", "a,b"}, {"loopLength", "2, 4"}, {"playTiming", "direct"},
+             {"stopTiming", "chunk"}, {"fadeType", "chunk"}, {"neverRepeat", "true"}}) {
+        ASSERT_TRUE(written.Attribute(name)) << name;
+        EXPECT_STREQ(text, written.Attribute(name)) << name;
+    }
 }
 
 class MusicChunkTransitionedTest : public MusicFixture {
