@@ -10,6 +10,7 @@
 #include "componentsystem/ComponentManager.h"
 #include "componentsystem/ComponentPool.h"
 #include "core/EditorNotifications.h"
+#include "core/MusicManager.h"
 #include "core/SavegameManager.h"
 #include "graphics/RenderManager.h"
 #include "graphics/Renderer2D.h"
@@ -656,6 +657,8 @@ void SceneManager::loadLevel(const LevelFiles& files) {
                       "saved",
                       files.levelName.c_str());
     }
+    // The new scene's listeners of "onBeat" and "onBar" are reached from here on.
+    MusicManager::instance().bindEvents();
     EventManager::instance().sendKey(Symbol("levelLoaded"), nullptr);
 
     // The editor remembers the level it last had open in the package.
@@ -774,6 +777,7 @@ void SceneManager::unload() {
     Node::destroyAll();
     events.clear();
     SoundManager::instance().reset();
+    MusicManager::instance().unbindEvents();
     Symbol::clearLevelTable();
     levelLoaded = false;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "componentsystem/StartupCallbacks.h"
+#include "core/MusicManager.h"
 #include "core/NodeTestSupport.h"
 #include "core/SceneManager.h"
 #include "core/TemplateManager.h"
@@ -325,6 +326,30 @@ TEST_F(SceneManagerTest, ALevelWithoutFilesLoadsEmptyAndFiresLevelLoaded) {
     EXPECT_TRUE(Node::rootNodes().empty());
     EXPECT_EQ(SceneState::loadState(), SceneState::Loaded);
     EXPECT_EQ(loadedEvents, 1);
+}
+
+// The music clock forgets its event records when the scene's go, and binds
+// the new scene's before anyone hears that the level is there.
+TEST_F(SceneManagerTest, TheMusicClockBindsBeforeLevelLoadedAndUnbindsAtUnload) {
+    TempDir dir;
+    static bool boundWhenLoaded;
+    boundWhenLoaded = false;
+    MusicManager::instance().unbindEvents();
+    EventManager::instance().getEvent(Symbol("levelLoaded"))->connect(nullptr, [](void*, void*) {
+        boundWhenLoaded = MusicManager::instance().eventsBound();
+    });
+    SceneManager::LevelFiles files;
+    files.dataFolder = dir.path();
+    files.projectFolder = dir.path();
+    files.levelName = "quiet";
+    files.objectsFiles = {{dir.file("levels/quiet.objects.xml"), Symbol("level")}};
+    testing::internal::CaptureStdout();
+    SceneManager::instance().loadLevel(files);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(boundWhenLoaded);
+    SceneManager::instance().unload();
+    EXPECT_FALSE(MusicManager::instance().eventsBound());
+    MusicManager::instance().bindEvents();
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include "platform/Mixer/AudioDecoder.h"
 #include "resources/ResourcePaths.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
@@ -625,6 +626,41 @@ TEST(DemoData, ConfigurationSetsTheDesignResolutionAndTheGameCamera) {
     EXPECT_TRUE(exists(globalFolder + "configuration/kinds.xml"));
 }
 
+// The level's music chunk plays sounds the level defines, and each of them
+// decodes to whole bars at the mixer's rate, so that its loops meet without
+// a gap.
+TEST(DemoData, TheLevelsMusicIsLoopsOfWholeBars) {
+    const DemoResources defs;
+    TiXmlDocument objects;
+    ASSERT_TRUE(load(objects, gameFolder + "levels/demo.objects.xml"));
+    const TiXmlElement* chunk = nullptr;
+    for (const TiXmlElement* n = objects.RootElement()->FirstChildElement("node"); n; n = n->NextSiblingElement("node"))
+        if (const TiXmlElement* c = n->FirstChildElement("MusicChunk")) chunk = c;
+    ASSERT_TRUE(chunk) << "the demo level has no music";
+    std::vector<std::string> loops;
+    std::string names = attribute(chunk, "loops");
+    for (std::size_t at = 0; at < names.size();) {
+        const std::size_t end = std::min(names.find(',', at), names.size());
+        if (end > at) loops.push_back(names.substr(at, end - at));
+        at = end + 1;
+    }
+    ASSERT_EQ(2u, loops.size());
+    const int bars = std::atoi(attribute(chunk, "loopLength").c_str());
+    ASSERT_GT(bars, 0);
+    for (const std::string& loop : loops) {
+        SCOPED_TRACE(loop);
+        const Resource* sound = defs.find("sound", loop);
+        ASSERT_TRUE(sound);
+        ASSERT_EQ(1u, sound->files.size());
+        EXPECT_TRUE(endsWith(sound->files[0], ".ogg"));
+        const std::shared_ptr<TUL::AudioData> data = TUL::AudioDecoder::load(sound->files[0].c_str(), false);
+        ASSERT_TRUE(data);
+        EXPECT_EQ(48000u, data->frequency);
+        // 120 beats per minute in bars of 4: a bar is 96000 samples.
+        EXPECT_EQ(static_cast<TUL::u64>(bars) * 96000u, data->frames);
+    }
+}
+
 // Runs the generator into a folder; true when it exits 0.
 bool generate(const std::string& folder) {
     const char* const generator = KestraneTest::datagenPath().c_str();
@@ -655,7 +691,7 @@ TEST(DemoDataGenerator, WritesTheCommittedBytesAndTheSameTwice) {
         EXPECT_TRUE(bytes == readAll(dataFolder + file)) << "differs from the committed file";
     }
     // Every binary file and font description of data/ comes from the generator.
-    for (const char* kind : {".png", ".fnt"})
+    for (const char* kind : {".png", ".fnt", ".ogg"})
         for (const std::string& file : dataFiles(kind))
             EXPECT_TRUE(std::find(made.begin(), made.end(), file) != made.end()) << file << " is not generated";
 }

@@ -6,6 +6,7 @@
 #include "components/fluid/ForceGrid.h"
 #include "components/motion/Snap.h"
 #include "core/Layer.h"
+#include "core/MusicManager.h"
 #include "graphics/Renderer2D.h"
 #include "core/properties/EnumDescriptor.h"
 #include "core/properties/SubsystemEnums.h"
@@ -18,6 +19,7 @@ inline void restoreStartupEnumerations() {
     TUL::EnumDescriptor::registerEngineEnums();
     TUL::SubsystemEnums::registerAll();
     TUL::ForceGrid::registerForceType();
+    TUL::MusicManager::registerTimingEnumeration();
     TUL::Layer::registerEnumeration();
     TUL::Animation::registerTypes();
     TUL::Box2dFixture::registerShapeType();

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include "FontPage.h"
+#include "Music.h"
 #include "Pictures.h"
 #include "Png.h"
 
@@ -52,8 +53,9 @@ int main(int argc, char** argv) {
     const std::string gamePages = game + "textures/fonts/";
     const std::string editorTextures = global + "textures/editor/", globalTextures = global + "textures/";
     const std::string gameTextures = game + "textures/";
+    const std::string gameMusic = game + "sounds/music/";
     bool ok = true;
-    for (const std::string& folder : {editorFonts, gameFonts, gamePages, editorTextures, gameTextures}) ok = ok && DataGen::makeFolders(folder);
+    for (const std::string& folder : {editorFonts, gameFonts, gamePages, editorTextures, gameTextures, gameMusic}) ok = ok && DataGen::makeFolders(folder);
     if (!ok) return 1;
 
     // The editor's font of about 12 pixels, and the demo's larger title font.
@@ -72,5 +74,11 @@ int main(int argc, char** argv) {
     ok = ok && DataGen::writePng(gameTextures + "hills.png", DataGen::farHills());
     ok = ok && DataGen::writePng(gameTextures + "ground.png", DataGen::ground());
     ok = ok && DataGen::writePng(gameTextures + "hoopoe.png", DataGen::hoopoe());
+
+    // The demo level's piece: two loops of two bars at 120 beats per minute
+    // in A minor, which its music chunk plays in turn.
+    const double a3 = 220.0, c4 = 261.63, d4 = 293.66, e4 = 329.63, g4 = 392.0, a4 = 440.0, c5 = 523.25;
+    ok = ok && DataGen::writeOggVorbis(gameMusic + "meadowA.ogg", DataGen::musicLoop({a3, c4, e4, g4, a4, g4, e4, c4}, 120.0, 2));
+    ok = ok && DataGen::writeOggVorbis(gameMusic + "meadowB.ogg", DataGen::musicLoop({d4, a4, c5, a4, g4, e4, d4, e4}, 120.0, 2));
     return ok ? 0 : 1;
 }

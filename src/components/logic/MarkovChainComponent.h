@@ -36,6 +36,8 @@ public:
     void nextIndex() { m_chain.next(); }
 
     const MarkovChain& chain() const { return m_chain; }
+    // For logic that walks the chain itself (a music chunk picking loops).
+    MarkovChain& chain() { return m_chain; }
 
 private:
     MarkovChain m_chain;

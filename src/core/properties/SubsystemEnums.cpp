@@ -10,10 +10,6 @@ void registerSoundType() {
          {{"none", 0}, {"sfx", 1}, {"environment", 2}, {"positional", 3}, {"music", 4}, {"menu", 5}, {"video", 6}});
 }
 
-void registerMusicTiming() {
-    EnumDescriptor::define("MusicTiming", ValueType::MusicTiming, {{"direct", 0}, {"beat", 1}, {"bar", 2}, {"chunk", 3}});
-}
-
 void registerSpeakerType() {
     EnumDescriptor::define("SpeakerType", ValueType::SpeakerType, {{"default", 0}, {"tv", 1}, {"drc", 2}, {"drc + tv", 3}});
 }
@@ -44,7 +40,6 @@ void registerGameEnums() {
 
 void registerAll() {
     registerSoundType();
-    registerMusicTiming();
     registerSpeakerType();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Enumerations that belong to other parts of the engine and to the game
-// (sound kinds, music timing, speakers, force kinds, the
+// (sound kinds, speakers, force kinds, the
 // game's damage kinds, collision categories and tag bits).
 //
 // Until those parts exist and register them at their own set-up, these
@@ -12,7 +12,6 @@
 namespace TUL::SubsystemEnums {
 
 void registerSoundType();      // "SoundType" 66, sound events
-void registerMusicTiming();    // "MusicTiming" 67, music manager
 void registerSpeakerType();    // "SpeakerType" 68, sound events
 // The game's enumerations: "DamageKind" 82, "CollisionCategory" 71 and its
 // bits of "Tags" 77 (creating "Tags" when the engine has not yet).

@@ -88,6 +88,7 @@ TEST_F(EnumDescriptorTest, EngineAndSubsystemTables) {
     EnumDescriptor::registerEngineEnums();  // twice is harmless
     SubsystemEnums::registerAll();
     ForceGrid::registerForceType();
+    MusicManager::registerTimingEnumeration();
     Layer::registerEnumeration();
     Box2dFixture::registerShapeType();
     Snap::registerStretchMode();

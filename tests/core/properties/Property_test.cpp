@@ -86,6 +86,7 @@ TEST(Property, EveryCodeWithATextFormRoundTripsThroughEveryKind) {
     EnumDescriptor::registerEngineEnums();
     SubsystemEnums::registerAll();
     ForceGrid::registerForceType();
+    MusicManager::registerTimingEnumeration();
     Layer::registerEnumeration();
     Box2dFixture::registerShapeType();
     Snap::registerStretchMode();

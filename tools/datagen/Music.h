@@ -1,0 +1,20 @@
+#pragma once
+// The demo's music: short loops of plucked tones on a steady pulse, made
+// sample by sample and written as Ogg Vorbis through libvorbis with a fixed
+// stream serial, so that two runs give the same bytes.
+#include <string>
+#include <vector>
+
+namespace DataGen {
+
+constexpr int musicRate = 48000;
+
+// One loop of the demo piece: `bars` bars of 4 beats at `bpm`, one note
+// (a frequency in Hz) on each beat.
+std::vector<float> musicLoop(const std::vector<double>& notes, double bpm, int bars);
+
+// Encodes mono samples at musicRate; false with a message on standard error
+// when it fails.
+bool writeOggVorbis(const std::string& path, const std::vector<float>& samples);
+
+} // namespace DataGen
