@@ -1,7 +1,6 @@
 // The demo as a player starts it: a single-player level whose hoopoe falls
 // from its start position in the air onto the meadow, rises on a flap of
-// the SPACE key steering up and flies right while the right arrow is held,
-// and whose
+// the SPACE key and flies right while the right arrow is held, and whose
 // main menu comes to the window's centre on Escape and goes on a second
 // Escape. The
 // program runs from the source tree with a fresh home folder; the screen is
@@ -283,7 +282,7 @@ TEST_F(SinglePlayerDemo, TheHoopoeFallsOntoTheMeadowAndEscapeOpensAndClosesTheMa
 
 namespace {
 
-TEST_F(SinglePlayerDemo, TheHoopoeSinksRisesOnAFlapUpwardAndFliesRightWhileTheArrowIsHeld) {
+TEST_F(SinglePlayerDemo, TheHoopoeSinksRisesOnAFlapAndFliesRightWhileTheArrowIsHeld) {
     const char* displayName = std::getenv("DISPLAY");
     if (!displayName || !*displayName) GTEST_SKIP() << "no display (run under Xvfb)";
     const std::string started = start();
@@ -300,12 +299,11 @@ TEST_F(SinglePlayerDemo, TheHoopoeSinksRisesOnAFlapUpwardAndFliesRightWhileTheAr
     ASSERT_TRUE(sinks) << "first seen at " << first << ", last at " << now << "\n" << log();
     ASSERT_GT(now, meadowTop + birdHalfHeight + 30.0) << "it landed before the flap";
 
-    // SPACE once while steering up: the bird climbs above where it was when
-    // the key went down. (A flap from the idle air pushes along the body's
-    // facing, which the demo bird does not tilt upward yet.)
+    // SPACE once: the bird climbs above where it was when the key went down
+    // (hovering, it tilts its beak up, and a flap pushes along it).
     const double before = now;
     std::string trail;
-    sendKey(XK_Up, KeyPress);
+    const auto pressed = Clock::now();
     pressKey(XK_space);
     const bool rises = waitWithin(
         &SinglePlayerDemo::grabFlightArea,
@@ -316,8 +314,9 @@ TEST_F(SinglePlayerDemo, TheHoopoeSinksRisesOnAFlapUpwardAndFliesRightWhileTheAr
             return y > before + 10.0;
         },
         30);
-    sendKey(XK_Up, KeyRelease);
     EXPECT_TRUE(rises) << "at the flap " << before << ", then" << trail << "\n" << log();
+    std::printf("the bird rose %.0f ms after SPACE went down\n",
+                std::chrono::duration<double, std::milli>(Clock::now() - pressed).count());
 
     // The right arrow held: it moves right.
     DemoScreen shot;
