@@ -186,6 +186,48 @@ TEST_F(ListSelectionTest, AnUnselectableListRefusesOnlyItsSliders) {
     EXPECT_TRUE(list->holdsSelection());
 }
 
+TEST_F(ListSelectionTest, AnOptionsColourDimsRestoresHighlightsAndFadesOut) {
+    List* list = build(plain(), {});
+    Node* at = Node::create("option", Symbol());
+    menu->addChild(at->handle());
+    RectRenderer* rect = load<RectRenderer>(at, RectRenderer::Def());
+    ListOption::Def def;
+    def.id = 0;
+    def.highlightColor = color4f(1.0f, 0.5f, 0.25f, 1.0f);
+    ListOption* option = load<ListOption>(at, def);
+    for (u32 stage = 2; stage <= 4; ++stage) {
+        option->setInitStage(stage);
+        list->setInitStage(stage);
+    }
+    auto colour = [&] { return rect->blendColor(); };
+    ASSERT_EQ(color4f(1.0f, 1.0f, 1.0f, 1.0f), colour());
+
+    send(at, "disable");
+    EXPECT_EQ(color4f(0.5f, 0.5f, 0.5f, 0.5f), colour());
+    send(at, "onDeHighlighted");
+    EXPECT_EQ(color4f(1.0f, 1.0f, 1.0f, 1.0f), colour());
+
+    // On real time: paused menus still fade.
+    timeScale = 0.0;
+    send(at, "onHighlighted");
+    tick(0.25);
+    EXPECT_EQ(def.highlightColor, colour());
+    send(at, "onDeHighlighted");
+
+    // Held by a selection, a fade out only disables.
+    list->select();
+    send(at, "fadeOut");
+    tick(0.25);
+    EXPECT_EQ(1.0f, colour().a);
+    EXPECT_FALSE(option->isEnabled());
+    list->unselect();
+    option->setEnabled(true);
+    send(at, "fadeOut");
+    tick(0.25);
+    EXPECT_EQ(0.0f, colour().a);
+    EXPECT_FALSE(option->isEnabled());
+}
+
 TEST_F(ListSelectionTest, TheOptionsAreLaidOutEvenlyInTheirGroup) {
     struct Row {
         bool horizontal;
