@@ -1,7 +1,7 @@
 #include "components/particlesystems/ParticleAffector.h"
 
-#include "componentsystem/ComponentManager.h"
 #include <vector>
+#include "componentsystem/ComponentManager.h"
 #include "componentsystem/StartupCallbacks.h"
 #include "components/particlesystems/BodyAffectors.h"
 #include "components/particlesystems/ColorAffectors.h"
@@ -46,11 +46,10 @@ bool queueParticleAffectorTypes() {
         return true;
     queued = true;
     // Pools of one phase run in this order, so a later type's write to a
-    // particle field wins within a frame. Affector types of other families
-    // that must run before these go at the head of the list.
+    // particle field wins within a frame: the game's force-grid affectors
+    // (queued through queueLeadingParticleAffectorType) and the body-driven
+    // ones first, then the movement and appearance family.
     ParticleAffector::registerComponentTypeOnce();
-    // The game's force-grid affectors, then the body-driven ones, ahead of
-    // the appearance family.
     addInitCallback(&registerLeadingTypes);
     EmissionRateAffector::registerComponentTypeOnce();
     LifetimeAffector::registerComponentTypeOnce();
