@@ -86,6 +86,15 @@ protected:
         while (engine.gameTime() < end);
     }
 
+    // A node as the render fixture makes it, a root registered under its
+    // name as well, so that paths can name it and its children.
+    static TUL::Node* make(const char* name, TUL::Node* parent = nullptr) {
+        TUL::Node* node = RenderFixture::make(name, parent);
+        if (node && !parent)
+            node->refreshFullName(false);
+        return node;
+    }
+
     // A component of the class on the node with the Def applied as a level
     // load applies it, the label's font set.
     template <class C> C* labelOn(TUL::Node* node, typename C::Def def = typename C::Def()) {
