@@ -206,7 +206,9 @@ void Knob::sendOn(Node* node, Symbol event) {
 void Knob::update(u32 /*phase*/) {
     if (playerID == noPlayer) return;
     controller = playerID;
-    if (busy || hasSelection || selectedIndex >= 0 || notches == 0) return;
+    // Without options (a later Def may have put a count back) nothing is
+    // highlighted, so nothing can be selected either.
+    if (busy || hasSelection || selectedIndex >= 0 || notches == 0 || m_options.empty()) return;
     Node* node = getNode();
     if (!node) return;
 

@@ -359,6 +359,12 @@ TEST_F(KnobTest, AKnobWithoutOptionsRingOrCentreSkipsWhatItLacks) {
     EXPECT_EQ(0u, knob->notches);
     frame();
     EXPECT_EQ(-1, knob->getHighlighted());
+    // A Def read later puts its count back; still no options to point at.
+    const Knob::Def again = player0();
+    knob->readDef(&again, false);
+    EXPECT_EQ(3u, knob->notches);
+    frame();
+    EXPECT_EQ(-1, knob->getHighlighted());
     press(0, cross);
     EXPECT_FALSE(knob->holdsSelection());
     sendOn(alone, "fadeIn");
