@@ -11,6 +11,7 @@
 #include "Kestrane/GameState.h"
 #include "Kestrane/collectibles/Shard.h"
 #include "Kestrane/collectibles/Sliver.h"
+#include "Kestrane/gameplay/Incal.h"
 #include "Kestrane/player/PlayableCharacter.h"
 #include "componentsystem/ComponentManager.h"
 #include "components/particlesystems/ParticleSystem.h"
@@ -166,7 +167,7 @@ TEST_F(PlayableCharacterTest, TheIndicatorPointsAtTheNearestCandidateFirstInList
             nodes.push_back(node);
             const std::string kind = c.kind;
             if (kind == "sliver") {
-                addTo<Game::Sliver>(node)->dispensed = c.skipped;
+                addTo<Game::Sliver>(node)->wasDispensed = c.skipped;
             } else if (kind == "shard") {
                 addTo<Game::Shard>(node)->setActive(!c.skipped);
             } else {
