@@ -187,6 +187,20 @@ TEST_F(PlayableCharacterTest, TheIndicatorPointsAtTheNearestCandidateFirstInList
     }
 }
 
+TEST_F(PlayableCharacterTest, AnIncalIsATargetOnlyWhileItIsActive) {
+    Game::PlayableCharacter* bird = character(V2f(0, 0));
+    Node* marker = at("marker", V2f(5, 0));
+    auto* incal = addTo<Game::Incal>(marker);
+    Node* piece = at("piece", V2f(0, 40));
+    addTo<Game::Shard>(piece);
+    incal->setActive(false);
+    call(bird);
+    EXPECT_EQ(piece, Node::get(bird->indicatorTarget));
+    incal->setActive(true);
+    call(bird);
+    EXPECT_EQ(marker, Node::get(bird->indicatorTarget));
+}
+
 TEST_F(PlayableCharacterTest, ASliverOnAnInactiveNodeIsSkipped) {
     Game::PlayableCharacter* bird = character(V2f(0, 0));
     Node* hidden = at("hidden", V2f(1, 0));
