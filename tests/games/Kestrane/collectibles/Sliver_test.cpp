@@ -322,6 +322,52 @@ TEST_F(SliverTest, AFullAltarSendsTheSliversItDidNotStoreHome) {
     EXPECT_EQ(1u, container->numStoredObjects());
 }
 
+TEST_F(SliverTest, AnAltarWithoutAPathLeavesTheSliverDriftingUntilItFillsUp) {
+    Node* bird = player(V2f(-30.0f, 0.0f));
+    // Full from the start: its trigger leaves the sliver alone.
+    Game::SliverContainer* container = altarAt(V2f(0.0f, 0.0f), 0);
+    Node* altar = container->getNode();
+    Node::destroy(altar->findChild(Symbol("sliverCollisionPath"), false), false);
+    UniqueObjectIdentity taken;
+    taken.levelName = FixedSymbol("K.a");
+    taken.path = FixedSymbol("meadow.stray");
+    taken.templateName = FixedSymbol("Sliver");
+    Game::SliverDispenser* dispenser = dispenserAt(V2f(0.0f, 0.0f), 0);
+    UniqueObjectManager::instance().consume(taken);
+    dispenser->dispense();
+    Game::Sliver* sliver = lastSliver("stray");
+    ASSERT_NE(nullptr, sliver);
+    tickFor(0.5);
+    // Touched the altar: no target, out of the player's reach, not homing.
+    EXPECT_EQ(nullptr, sliver->collector());
+    EXPECT_FALSE(sliver->homing);
+    EXPECT_EQ(0, sliver->fixture()->notExcludedBits() & Game::Dispensible::playerCategory);
+    // The homing it was given at its emission was called off.
+    tickFor(1.0);
+    EXPECT_FALSE(sliver->homing);
+    EventManager::instance().send(altar, "consumerFilled", container);
+    tick();
+    EXPECT_TRUE(sliver->homing);
+    EXPECT_EQ(bird, sliver->collector());
+}
+
+TEST_F(SliverTest, AnAltarIgnoresASliverWhileThePlayerIsDead) {
+    Node* bird = player(V2f(-30.0f, 0.0f));
+    bird->getComponent<Game::Health>()->kill();
+    // Full from the start: its trigger leaves the sliver alone.
+    altarAt(V2f(0.0f, 0.0f), 0);
+    dispenserAt(V2f(0.0f, 0.0f), 1)->dispense();
+    Game::Sliver* sliver = lastSliver("sliver0");
+    ASSERT_NE(nullptr, sliver);
+    // A dead player's emission has no altar in its mask: give it one, so
+    // that the altar's sensor is touched.
+    sliver->fixture()->modifyCollisionMask(Game::Sliver::altarCategory, 0);
+    record(sliver->getNode(), "environment_onBeginContact");
+    tickFor(0.2);
+    EXPECT_GT(heardCount("environment_onBeginContact"), 0);
+    EXPECT_EQ(nullptr, sliver->collector());
+}
+
 TEST_F(SliverTest, ASaveConsumesADispensedSliverInFlightAndOnlySettlesAPlacedOne) {
     player(V2f(0.0f, 0.0f));
     shardAt(V2f(0.0f, 100.0f));

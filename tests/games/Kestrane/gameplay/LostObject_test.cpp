@@ -228,6 +228,18 @@ TEST_F(SeekerTest, LeavingAndComingBackIsNoNewFindButAnotherSeekerFindsTheNodeTo
     EXPECT_EQ(0, heardCount("reunited@stone"));
 }
 
+TEST_F(SeekerTest, AFilterMissingOnTheFoundNodeStillLetsTheSeekersOwnBeEditedAndTheReunionHappen) {
+    Seeker::Def def;
+    def.excludeFromNodefilter = Symbol("seek");
+    Seeker* seeker = seekerAt("mother", V2f(0.0f, 0.0f), def);
+    Node* rabbit = lostAt("rabbit", V2f(0.5f, 0.0f));
+    record(seeker->getNode(), {"reunited"});
+    record(rabbit, {"reunited"});
+    ASSERT_TRUE(runUntil([&] { return heardCount("reunited@rabbit") == 1; }, 1.0));
+    EXPECT_EQ(1, heardCount("reunited@mother"));
+    EXPECT_EQ((std::vector<Symbol>{rabbit->fullName()}), seeker->getNode()->getComponent<NodeFilter>()->nodes);
+}
+
 TEST_F(SeekerTest, ANodeThatBecomesLostInsideIsFoundAtTheNextStay) {
     seekerAt("mother", V2f(0.0f, 0.0f));
     Node* rabbit = lostAt("rabbit", V2f(0.5f, 0.0f));
