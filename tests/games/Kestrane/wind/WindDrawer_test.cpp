@@ -18,20 +18,27 @@ protected:
         WindPaintFixture::SetUp();
         grid = makeGrid();
     }
-    // A kinematic square of half size 1 at the position: its only sample
-    // point is its lower-left corner.
-    WindDrawer* drawer(V2f at, V2f velocity) {
-        TUL::Node* node = paintBody("drawer", at, 1.0f, b2_kinematicBody);
-        WindDrawer* made = attach<WindDrawer>(node, WindDrawer::Def());
+    // A kinematic body whose square fixture spans (2, 2) to (10, 10) from
+    // the body's origin, which lies in the node's bounds: of the sample
+    // points only the key, origin + (6, 6), is inside the fixture, four
+    // units from every edge, wherever the motion rounds the body to.
+    WindDrawer* drawer(V2f key, V2f velocity) {
+        TUL::Box2dBody* body = makeBody("drawer", key - keyOffset, V2f(0.0f, 0.0f));
+        addPolygon(body->getNode(), {V2f(2.0f, 2.0f), V2f(10.0f, 2.0f), V2f(10.0f, 10.0f), V2f(2.0f, 10.0f)}, 1.0f);
+        body->setBodyType(b2_kinematicBody);
+        WindDrawer* made = attach<WindDrawer>(body->getNode(), WindDrawer::Def());
         bodyOf(made)->setVelocity(velocity);
         return made;
     }
+    static V2f keyOf(WindDrawer* drawer) { return drawer->getNode()->position() + keyOffset; }
+    static void moveKeyTo(WindDrawer* drawer, V2f key) { moveTo(drawer->getNode(), key - keyOffset); }
     static TUL::Box2dBody* bodyOf(WindDrawer* drawer) { return drawer->getNode()->getComponent<TUL::Box2dBody>(); }
     const V2f* remembered(WindDrawer* drawer, TUL::u32 column, TUL::u32 row) {
         const auto found = drawer->touchedCells().find(indexOf(grid, column, row));
         return found == drawer->touchedCells().end() ? nullptr : &found->second;
     }
 
+    static constexpr V2f keyOffset{6.0f, 6.0f};
     ForceGrid* grid = nullptr;
 };
 
@@ -47,19 +54,21 @@ TEST_F(WindDrawerTest, AtRestOrWithoutABodyTheWindBlowsToPlusX) {
     tick();
     ASSERT_NE(nullptr, remembered(resting, 10, 5));
     EXPECT_EQ(V2f(1.0f, 0.0f), *remembered(resting, 10, 5));
-    moveTo(resting->getNode(), V2f(-30.0f, 0.0f));
+    moveKeyTo(resting, V2f(-30.0f, 0.0f));
     ASSERT_TRUE(tickUntil([&] { return resting->touchedCells().count(indexOf(grid, 10, 5)) == 0; }, 60));
     EXPECT_EQ(V2f(10.0f, 0.0f), cellOf(grid, 10, 5).dynamicForce);
 }
 
 TEST_F(WindDrawerTest, ACellKeepsItsFirstDirectionUntilItsRampCompletes) {
     // Up through the cell (10, 5), whose square spans -3 to 3 both ways.
+    // Only the key samples the fixture.
     WindDrawer* pen = drawer(V2f(0.0f, 0.0f), V2f(0.0f, 6.0f));
     tick();
+    EXPECT_EQ(1u, pen->touchedCells().size());
     ASSERT_NE(nullptr, remembered(pen, 10, 5));
     EXPECT_EQ(V2f(0.0f, 1.0f), *remembered(pen, 10, 5));
     ticks(10);
-    // A turn to the right while the cell is still under the corner: the
+    // A turn to the right while the key is still over the cell: the
     // cell keeps the upward direction.
     bodyOf(pen)->setVelocity(V2f(6.0f, 0.0f));
     tick();
@@ -69,12 +78,12 @@ TEST_F(WindDrawerTest, ACellKeepsItsFirstDirectionUntilItsRampCompletes) {
     // Once it is left behind, it ramps upwards and leaves the map.
     ASSERT_TRUE(tickUntil([&] { return remembered(pen, 10, 5) == nullptr; }, 120));
     EXPECT_EQ(V2f(0.0f, 10.0f), cellOf(grid, 10, 5).dynamicForce);
-    // The cell the corner moved into meanwhile took the new direction.
+    // The cell the key moved into meanwhile took the new direction.
     ASSERT_NE(nullptr, remembered(pen, 11, 5));
     EXPECT_EQ(V2f(1.0f, 0.0f), *remembered(pen, 11, 5));
 
     // A later pass over the cell, moving left, takes the new direction.
-    moveTo(pen->getNode(), V2f(0.0f, 0.0f));
+    moveKeyTo(pen, V2f(0.0f, 0.0f));
     bodyOf(pen)->setVelocity(V2f(-6.0f, 0.0f));
     tick();
     ASSERT_NE(nullptr, remembered(pen, 10, 5));
@@ -86,21 +95,22 @@ TEST_F(WindDrawerTest, ACellKeepsItsFirstDirectionUntilItsRampCompletes) {
 TEST_F(WindDrawerTest, TheWindBuildsUpBehindTheDrawerNotUnderIt) {
     WindDrawer* pen = drawer(V2f(-40.0f, 0.0f), V2f(12.0f, 0.0f));
     ticks(240);
-    // Four seconds at 12 units a second: the corner is at about x = 7,
-    // in the column 11.
-    const float corner = pen->getNode()->getWorldBounds().minX;
-    ASSERT_NEAR(7.0f, corner, 0.5f);
+    // Four seconds at 12 units a second: the key is at about x = 8, in the
+    // column 11.
+    const V2f key = keyOf(pen);
+    ASSERT_NEAR(8.0f, key.x, 0.5f);
     ForceGrid::Cell* under = nullptr;
-    ASSERT_TRUE(grid->findCell(V2f(corner, -1.0f), &under));
+    ASSERT_TRUE(grid->findCell(key, &under));
+    EXPECT_EQ(&cellOf(grid, 11, 5), under);
     EXPECT_EQ(V2f(0.0f, 0.0f), under->dynamicForce);
     // A cell half a second behind has full strength along the way it went.
     ForceGrid::Cell* behind = nullptr;
-    ASSERT_TRUE(grid->findCell(V2f(corner - 12.0f, -1.0f), &behind));
+    ASSERT_TRUE(grid->findCell(key - V2f(12.0f, 0.0f), &behind));
     EXPECT_NEAR(10.0f, behind->dynamicForce.x, 1e-4f);
     EXPECT_EQ(0.0f, behind->dynamicForce.y);
     // Nothing ahead.
     ForceGrid::Cell* ahead = nullptr;
-    ASSERT_TRUE(grid->findCell(V2f(corner + 6.0f, -1.0f), &ahead));
+    ASSERT_TRUE(grid->findCell(key + V2f(6.0f, 0.0f), &ahead));
     EXPECT_EQ(0.0f, ahead->fadeStart);
 }
 
