@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include "SoundEventTestSupport.h"
+#include "support/DebugDrawQueue.h"
 #include "components/audio/SoundPositioner.h"
 #include "core/properties/Property.h"
 
@@ -323,6 +324,35 @@ TEST_F(SoundEventTest, AnUnknownSoundGivesTheDefaultSoundAndAnEmptyNameNone) {
     event->play(1.0f);
     EXPECT_TRUE(event->channels().empty());
     EXPECT_EQ(1, event->playCount());
+}
+
+TEST_F(SoundEventTest, OnlyAnActivePositionalSoundEventDrawsItsAudibleCircle) {
+    DebugDrawScene scene;
+    node->setPosition(V2f(10.0f, -2.0f));
+    SoundEvent::Def def = named("", "beep");
+    def.volume = 0.5f;
+    def.distances = V2f(5.0f, 40.0f);
+    SoundEvent* flat = attach(node, def);
+    def.soundType = Sound::positional;
+    SoundEvent* placed = attach(node, def);
+    flat->update(UpdatePhase::SoundDebugDraw);
+    EXPECT_TRUE(scene.queued().empty()) << "not positional";
+    placed->update(UpdatePhase::DebugDraw);
+    EXPECT_TRUE(scene.queued().empty()) << "another phase";
+    placed->update(UpdatePhase::SoundDebugDraw);
+    std::vector<QueuedDebugDraw> draws = scene.queued();
+    ASSERT_EQ(1u, draws.size());
+    EXPECT_EQ(52u, draws[0].layer);
+    EXPECT_NEAR(0.05f, draws[0].vertexColour(0).a, 1e-4f);
+    f32 farthest = 0.0f;
+    for (u32 i = 0; i < draws[0].vertexCount(); ++i)
+        farthest = std::max(farthest, glm::length(draws[0].point(i) - V2f(10.0f, -2.0f)));
+    EXPECT_NEAR(40.0f, farthest, 1e-3f);
+    scene.nextFrame();
+    placed->setActive(false);
+    placed->update(UpdatePhase::SoundDebugDraw);
+    EXPECT_TRUE(scene.queued().empty()) << "inactive";
+    scene.nextFrame();
 }
 
 } // namespace
