@@ -20,9 +20,27 @@
 #include "components/fluid/ForceGrid.h"
 #include "components/logic/Capacitor.h"
 #include "core/tasks/TaskManager.h"
-#include "platform/FMod/SoundEvent.h"
+#include "components/audio/SoundEvent.h"
 
 namespace KestraneTest {
+
+// A sound event that also notes the volume factor of every play, in the
+// order they came, so that what the bird plays can be read without a sound
+// file. Registered in BirdFlyingMovement_test.cpp.
+class FlapSoundRecorder : public TUL::SoundEvent {
+    TUL_COMPONENT(FlapSoundRecorder, TUL::SoundEvent)
+public:
+    FlapSoundRecorder() : TUL::SoundEvent(&s_componentType) {}
+    void onInitStage(const TUL::Component::Def* def, TUL::u32 stage) override {
+        TUL::SoundEvent::onInitStage(def, stage);
+        if (stage == 0) playedVolumes.clear();
+    }
+    void play(TUL::f32 volume) override {
+        playedVolumes.push_back(volume);
+        TUL::SoundEvent::play(volume);
+    }
+    std::vector<TUL::f32> playedVolumes;
+};
 
 // Which parts a test bird carries besides body, pilot and state machine.
 struct BirdBodyParts {
@@ -40,7 +58,7 @@ struct BodyBird {
     TulvarGames::BirdCollision* collision = nullptr;
     TUL::PhysicsAnimator* animator = nullptr;
     TUL::Capacitor* capacitor = nullptr;
-    TUL::SoundEvent* flapSound = nullptr;
+    FlapSoundRecorder* flapSound = nullptr;
     TulvarGames::Grabber* grabber = nullptr;
 
     std::string state() const { return machine->currentStateName().c_str(); }
@@ -92,7 +110,7 @@ protected:
         if (parts.sound) {
             TUL::SoundEvent::Def def;
             def.name = TUL::Symbol("flap");
-            b.flapSound = part<TUL::SoundEvent>(b.node, def, made);
+            b.flapSound = part<FlapSoundRecorder>(b.node, def, made);
         }
         if (parts.collision)
             b.collision = part<TulvarGames::BirdCollision>(b.node, TulvarGames::BirdCollision::Def(), made);
