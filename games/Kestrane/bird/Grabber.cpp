@@ -153,6 +153,7 @@ void Grabber::onInitStage(const Component::Def* def, u32 stage) {
         m_grabberTrigger = m_grabable = m_heldNode = m_targetNode = PoolHandle();
         maxReach = 0.0f;
         grabPoint = V2f(0.0f, 0.0f);
+        m_grabJointsBuilt = false;
     } else if (stage == 2) {
         m_body = siblingHandle<Box2dBody>(m_node);
         m_ownGrabable = siblingHandle<Grabable>(m_node);
@@ -298,10 +299,11 @@ void Grabber::setGrabJointNodes(std::vector<Symbol> names) {
     m_grabJointNodes = std::move(names);
     // Before stage 3 the set-up builds them; later a new list replaces the
     // old joints, so a Def applied again does not double every joint.
-    if (initStage() >= 3) rebuildGrabJoints();
+    if (m_grabJointsBuilt) rebuildGrabJoints();
 }
 
 void Grabber::rebuildGrabJoints() {
+    m_grabJointsBuilt = true;
     m_grabJoints.clear();
     if (!m_node) return;
     const auto addJointOf = [this](const Node* node) {
@@ -586,6 +588,13 @@ void Grabber::letGo(bool forced) {
     if (object) object->detach(m_node);
     releaseTime = now();
     destroyJointsAndLines();
+    // A joint between the bodies ended their contacts, the grab trigger's
+    // among them; Box2D finds them again only when a body moves, so a bird
+    // hovering still would never see the object in reach again.
+    if (Node* objectNode = m_heldNode.isNull() ? nullptr : Node::get(m_heldNode))
+        if (Box2dBody* objectBody = objectNode->getComponent<Box2dBody>(); objectBody && objectBody->b2body())
+            for (b2Fixture* fixture = objectBody->b2body()->GetFixtureList(); fixture; fixture = fixture->GetNext())
+                fixture->Refilter();
     if (m_node) events.send(m_node, "targetReleased", this);
 
     if (forced || !object) return;

@@ -188,6 +188,9 @@ private:
 
     std::vector<TUL::Symbol> m_grabJointNodes;
     std::vector<TUL::PoolHandle> m_grabJoints;
+    // Set once stage 3 built the list: from then on a new list of names
+    // rebuilds it.
+    bool m_grabJointsBuilt = false;
     TUL::Symbol m_targetName;
     TUL::PoolHandle m_targetNode;
     TUL::PoolHandle m_grabable;
