@@ -313,6 +313,84 @@ TEST_F(GrabberTest, ThreeGrabJointsSpreadTheirGrabPointsAcrossTheLineToTheObject
     EXPECT_EQ(2u, b.grabber->grabJoints().size());
 }
 
+TEST_F(GrabberTest, SafetyLinesRunAlongTheLimbsAndAreRebuiltWhenTheObjectChainChanges) {
+    // bird (0, 50) - hinge - leg (0, 49.5) - hinge - foot (0, 49), the rope
+    // hanging from the foot's "grabAnchor" at (0, 48.7); the crate hangs on
+    // a hinge at its origin (0, 47.5) from a static branch.
+    Grabber::Def def;
+    def.safetyLineToParent = true;
+    def.grabJointNodes = {Symbol("leg.foot")};
+    TUL::Box2dRevoluteJoint* legHinge = nullptr;
+    TUL::Box2dRevoluteJoint* footHinge = nullptr;
+    BodyBird b = grabbingBird(def, [&](Node* node, std::vector<Component*>& made) {
+        // Bodies of child nodes move in world space, as bound bodies do.
+        Box2dBody* leg = makeBody("leg", V2f(0.0f, 49.5f), V2f(0.1f, 0.1f));
+        node->addChild(leg->getNode()->handle());
+        Box2dBody* foot = makeBody("foot", V2f(0.0f, 49.0f), V2f(0.1f, 0.1f));
+        leg->getNode()->addChild(foot->getNode()->handle());
+        for (Box2dBody* limb : {leg, foot}) limb->getNode()->setUseParentTransform(false);
+        Node* end = Node::create("grabAnchor", Symbol());
+        end->setPosition(V2f(0.0f, -0.3f));
+        foot->getNode()->addChild(end->handle());
+        refreshPaths(node);
+        legHinge = part<TUL::Box2dRevoluteJoint>(leg->getNode(), TUL::Box2dRevoluteJoint::Def(), made);
+        footHinge = part<TUL::Box2dRevoluteJoint>(foot->getNode(), TUL::Box2dRevoluteJoint::Def(), made);
+        part<Box2dRopeJoint>(foot->getNode(), looseRope("grabberJoint"), made);
+        for (const char* line : {"safetyLine0", "safetyLine1", "safetyLine2"})
+            part<Box2dRopeJoint>(node, looseRope(line), made);
+    }, false);
+    ASSERT_TRUE(nearVector(legHinge->anchorAWorld(), V2f(0.0f, 49.5f), 1e-4f));
+    ASSERT_TRUE(nearVector(footHinge->anchorAWorld(), V2f(0.0f, 49.0f), 1e-4f));
+
+    Box2dBody* branch = box("branch", V2f(0.0f, 0.0f), V2f(0.0f, 0.0f), b2_staticBody);
+    Grabable* hanging = crate("crate", V2f(0.0f, 47.5f), V2f(0.3f, 0.3f));
+    branch->getNode()->addChild(hanging->getNode()->handle());
+    hanging->getNode()->setUseParentTransform(false);
+    refreshPaths(branch->getNode());
+    auto* crateHinge = attach<TUL::Box2dRevoluteJoint>(hanging->getNode(), TUL::Box2dRevoluteJoint::Def());
+    ASSERT_NE(crateHinge->joint(), nullptr);
+
+    b.grabber->grab(hanging, V2f(0.0f, 47.8f), true);
+    Box2dRopeJoint* lines[3] = {b.grabber->safetyLine(0), b.grabber->safetyLine(1), b.grabber->safetyLine(2)};
+    struct Expected {
+        const Box2dBody* bodyA;
+        V2f anchorA;
+        const Box2dBody* bodyB;
+        V2f anchorB;
+        TUL::f32 length;
+    };
+    const Expected expected[3] = {
+        // To the chain's root: 0.3 to the foot's hinge, 0.5 on to the leg's.
+        {hanging->getNode()->getComponent<Box2dBody>(), V2f(0.0f, 47.8f), b.body, V2f(0.0f, 49.5f), 0.8f},
+        // To the parent limb at the foot's hinge.
+        {hanging->getNode()->getComponent<Box2dBody>(), V2f(0.0f, 47.8f),
+         legHinge->getNode()->getComponent<Box2dBody>(), V2f(0.0f, 49.0f), 0.3f},
+        // The two chain roots: 0.3 on the object's side plus the shortest line.
+        {branch, V2f(0.0f, 47.5f), b.body, V2f(0.0f, 49.5f), 0.6f},
+    };
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NE(lines[i], nullptr);
+        ASSERT_NE(lines[i]->joint(), nullptr);
+        EXPECT_EQ(expected[i].bodyA, lines[i]->bodyAComponent());
+        EXPECT_EQ(expected[i].bodyB, lines[i]->bodyBComponent());
+        EXPECT_TRUE(nearVector(lines[i]->anchorAWorld(), expected[i].anchorA, 1e-4f));
+        EXPECT_TRUE(nearVector(lines[i]->anchorBWorld(), expected[i].anchorB, 1e-4f));
+        EXPECT_NEAR(expected[i].length, lines[i]->maxLength(), 1e-4f);
+        EXPECT_TRUE(lines[i]->collideConnected());
+    }
+
+    // The object's hinge goes: the lines are built again, the tie between
+    // the chain roots no longer.
+    crateHinge->destroyJoint(false);
+    EXPECT_NE(lines[0]->joint(), nullptr);
+    EXPECT_NE(lines[1]->joint(), nullptr);
+    EXPECT_EQ(lines[2]->joint(), nullptr);
+
+    b.grabber->letGo(false);
+    for (Box2dRopeJoint* line : lines) EXPECT_EQ(line->joint(), nullptr);
+}
+
 TEST_F(GrabberTest, ANonPolygamousObjectIsRefusedWhilePulledAndTakenWhenMerelyHeld) {
     BodyBird b = grabbingBird();
     Grabable::Def single;
