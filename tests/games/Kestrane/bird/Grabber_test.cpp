@@ -138,8 +138,11 @@ TEST_F(GrabberTest, SeizesTheCrateReelsItInCarriesItAndLetsGo) {
         ASSERT_TRUE(hasTarget) << step;
         ASSERT_EQ(Grabber::Pulling, b.grabber->state) << step;
         const TUL::f32 length = static_cast<Box2dRopeJoint*>(rope)->maxLength();
-        if (step < 36) ASSERT_GT(length, 0.05f) << step;
-        if (step == 36) EXPECT_FLOAT_EQ(length, 0.05f);
+        if (step < 36) {
+            ASSERT_GT(length, 0.05f) << step;
+        } else {
+            EXPECT_FLOAT_EQ(length, 0.05f);
+        }
     }
     oneStep();
     EXPECT_EQ(Grabber::Holding, b.grabber->state);
