@@ -5,11 +5,13 @@
 // manager on the same clock, and helpers that read one fixed step's change
 // of velocity.
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
 #include "../../../components/box2d/CollisionTestSupport.h"
 #include "Kestrane/bird/BirdCollision.h"
+#include "Kestrane/bird/BirdDashMovement.h"
 #include "Kestrane/bird/BirdFlyingMovement.h"
 #include "Kestrane/bird/BirdFoldMovement.h"
 #include "Kestrane/bird/BirdStateMachine.h"
@@ -45,7 +47,10 @@ public:
 // Which parts a test bird carries besides body, pilot and state machine.
 struct BirdBodyParts {
     bool flight = true, fold = true, collision = true, animator = true, capacitor = false, sound = false,
-         grabber = false;
+         grabber = false, dash = false;
+    // More parts on the bird's node, made before the state machine (which
+    // builds its states from the parts it finds).
+    std::function<void(TUL::Node*, std::vector<TUL::Component*>&)> extras;
 };
 
 struct BodyBird {
@@ -60,6 +65,7 @@ struct BodyBird {
     TUL::Capacitor* capacitor = nullptr;
     FlapSoundRecorder* flapSound = nullptr;
     TulvarGames::Grabber* grabber = nullptr;
+    TulvarGames::BirdDashMovement* dash = nullptr;
 
     std::string state() const { return machine->currentStateName().c_str(); }
     void send(const char* event) const { TUL::EventManager::instance().send(node, event, nullptr); }
@@ -117,6 +123,8 @@ protected:
         if (parts.fold) b.fold = part<TulvarGames::BirdFoldMovement>(b.node, TulvarGames::BirdFoldMovement::Def(), made);
         if (parts.flight)
             b.flight = part<TulvarGames::BirdFlyingMovement>(b.node, TulvarGames::BirdFlyingMovement::Def(), made);
+        if (parts.dash) b.dash = part<TulvarGames::BirdDashMovement>(b.node, TulvarGames::BirdDashMovement::Def(), made);
+        if (parts.extras) parts.extras(b.node, made);
         b.machine = part<TulvarGames::BirdStateMachine>(b.node, TulvarGames::BirdStateMachine::Def(), made);
         for (TUL::u32 stage : {2u, 3u, 4u})
             for (TUL::Component* component : made) component->setInitStage(stage);
