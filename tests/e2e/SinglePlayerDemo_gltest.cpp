@@ -163,6 +163,26 @@ protected:
         }
         return false;
     }
+    // True once the window's picture has not changed for `quiet`; false if
+    // it keeps changing for `seconds` or the program ends.
+    bool waitUntilStill(std::chrono::milliseconds quiet, int seconds) {
+        const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+        DemoScreen shot;
+        std::vector<unsigned char> before;
+        auto since = Clock::now();
+        while (Clock::now() < deadline && KestraneTest::isAlive(pid)) {
+            if (grabWindow(shot)) {
+                if (shot.rgb != before) {
+                    before = shot.rgb;
+                    since = Clock::now();
+                } else if (Clock::now() - since >= quiet) {
+                    return true;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
     void pressEscape() {
         for (int type : {KeyPress, KeyRelease}) {
             XEvent event{};
@@ -223,6 +243,10 @@ TEST_F(SinglePlayerDemo, TheHoopoeFallsOntoTheMeadowAndEscapeOpensAndClosesTheMa
     pressEscape();
     EXPECT_TRUE(waitFor(&SinglePlayerDemo::grabWindow, [&](const DemoScreen& s) { return menuInCentre(s); }, 60))
         << log();
+    // A menu that has just come takes no pad or key for a moment (a second
+    // press right away is a bounce): the second Escape waits until the
+    // paused picture has stood still a while, its slide and fades done.
+    EXPECT_TRUE(waitUntilStill(std::chrono::milliseconds(500), 60)) << log();
     pressEscape();
     EXPECT_TRUE(waitFor(&SinglePlayerDemo::grabWindow, [&](const DemoScreen& s) { return !menuInCentre(s); }, 60))
         << log();
