@@ -661,6 +661,45 @@ TEST(DemoData, TheLevelsMusicIsLoopsOfWholeBars) {
     }
 }
 
+// Every sound the demo's sound events and muxes name is defined in the
+// level's resources and decodes, and the bird's flap is among them.
+TEST(DemoData, TheSoundEventsPlaySoundsTheLevelDefines) {
+    const DemoResources defs;
+    std::set<std::string> named;
+    for (const char* file : {"levels/demo.objects.xml", "environments/player_hoopoe.objects.xml"}) {
+        TiXmlDocument objects;
+        ASSERT_TRUE(load(objects, gameFolder + file)) << file;
+        std::vector<const TiXmlElement*> open{objects.RootElement()};
+        while (!open.empty()) {
+            const TiXmlElement* element = open.back();
+            open.pop_back();
+            for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
+                open.push_back(child);
+                if (child->ValueStr() == "SoundEvent" && child->Attribute("sound")) named.insert(attribute(child, "sound"));
+                if (child->ValueStr() == "SoundEventMux") {
+                    const std::string pool = attribute(child, "soundPool");
+                    for (std::size_t at = 0; at < pool.size();) {
+                        const std::size_t end = std::min(pool.find(',', at), pool.size());
+                        if (end > at) named.insert(pool.substr(at, end - at));
+                        at = end + 1;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(named.count("flap"));
+    EXPECT_GE(named.size(), 4u);
+    for (const std::string& name : named) {
+        SCOPED_TRACE(name);
+        const Resource* sound = defs.find("sound", name);
+        ASSERT_TRUE(sound);
+        ASSERT_EQ(1u, sound->files.size());
+        const std::shared_ptr<TUL::AudioData> data = TUL::AudioDecoder::load(sound->files[0].c_str(), false);
+        ASSERT_TRUE(data);
+        EXPECT_GT(data->frames, 0u);
+    }
+}
+
 // Runs the generator into a folder; true when it exits 0.
 bool generate(const std::string& folder) {
     const char* const generator = KestraneTest::datagenPath().c_str();
@@ -691,7 +730,7 @@ TEST(DemoDataGenerator, WritesTheCommittedBytesAndTheSameTwice) {
         EXPECT_TRUE(bytes == readAll(dataFolder + file)) << "differs from the committed file";
     }
     // Every binary file and font description of data/ comes from the generator.
-    for (const char* kind : {".png", ".fnt", ".ogg"})
+    for (const char* kind : {".png", ".fnt", ".ogg", ".wav"})
         for (const std::string& file : dataFiles(kind))
             EXPECT_TRUE(std::find(made.begin(), made.end(), file) != made.end()) << file << " is not generated";
 }

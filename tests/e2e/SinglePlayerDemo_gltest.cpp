@@ -187,13 +187,46 @@ protected:
         return false;
     }
     // Like waitFor, for parts of the screen that never stand still (the
-    // clouds drift through the bird's band): gives up after `seconds`.
+    // clouds drift through the bird's band). It gives up only once `seconds`
+    // have passed and the part has changed at least `frames` times since the
+    // start: each change is at least one frame the game drew, so a machine
+    // that draws slowly is given the game time it needs (a quarter of an
+    // hour at most).
     bool waitWithin(bool (SinglePlayerDemo::*grab)(DemoScreen&) const,
-                    const std::function<bool(const DemoScreen&)>& test, int seconds) {
+                    const std::function<bool(const DemoScreen&)>& test, int seconds, int frames = 120) {
+        const auto cap = Clock::now() + std::chrono::minutes(15);
         const auto deadline = Clock::now() + std::chrono::seconds(seconds);
         DemoScreen shot;
+        std::vector<unsigned char> before;
+        int changes = 0;
+        while ((Clock::now() < deadline || changes < frames) && Clock::now() < cap && KestraneTest::isAlive(pid)) {
+            if ((this->*grab)(shot)) {
+                if (test(shot)) return true;
+                if (shot.rgb != before) {
+                    ++changes;
+                    before = shot.rgb;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    // True once the window's picture has not changed for `quiet`; false if
+    // it keeps changing for `seconds` or the program ends.
+    bool waitUntilStill(std::chrono::milliseconds quiet, int seconds) {
+        const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+        DemoScreen shot;
+        std::vector<unsigned char> before;
+        auto since = Clock::now();
         while (Clock::now() < deadline && KestraneTest::isAlive(pid)) {
-            if ((this->*grab)(shot) && test(shot)) return true;
+            if (grabWindow(shot)) {
+                if (shot.rgb != before) {
+                    before = shot.rgb;
+                    since = Clock::now();
+                } else if (Clock::now() - since >= quiet) {
+                    return true;
+                }
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return false;
@@ -272,6 +305,10 @@ TEST_F(SinglePlayerDemo, TheHoopoeFallsOntoTheMeadowAndEscapeOpensAndClosesTheMa
     pressEscape();
     EXPECT_TRUE(waitFor(&SinglePlayerDemo::grabWindow, [&](const DemoScreen& s) { return menuInCentre(s); }, 60))
         << log();
+    // A menu that has just come takes no pad or key for a moment (a second
+    // press right away is a bounce): the second Escape waits until the
+    // paused picture has stood still a while, its slide and fades done.
+    EXPECT_TRUE(waitUntilStill(std::chrono::milliseconds(500), 60)) << log();
     pressEscape();
     EXPECT_TRUE(waitFor(&SinglePlayerDemo::grabWindow, [&](const DemoScreen& s) { return !menuInCentre(s); }, 60))
         << log();

@@ -9,6 +9,7 @@
 #include "core/MusicManager.h"
 #include "graphics/Renderer2D.h"
 #include "core/properties/EnumDescriptor.h"
+#include "components/audio/SoundEvent.h"
 #include "core/properties/SubsystemEnums.h"
 #include "resources/Animation.h"
 
@@ -17,7 +18,7 @@ namespace TestSupport {
 inline void restoreStartupEnumerations() {
     TUL::EnumDescriptor::destroyAll();
     TUL::EnumDescriptor::registerEngineEnums();
-    TUL::SubsystemEnums::registerAll();
+    TUL::SoundEvent::registerSoundEnumerations();
     TUL::ForceGrid::registerForceType();
     TUL::MusicManager::registerTimingEnumeration();
     TUL::Layer::registerEnumeration();

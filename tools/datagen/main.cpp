@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include "Effects.h"
 #include "FontPage.h"
 #include "Music.h"
 #include "Pictures.h"
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
     const std::string gamePages = game + "textures/fonts/";
     const std::string editorTextures = global + "textures/editor/", globalTextures = global + "textures/";
     const std::string gameTextures = game + "textures/";
-    const std::string gameMusic = game + "sounds/music/";
+    const std::string gameMusic = game + "sounds/music/", gameSounds = game + "sounds/";
     bool ok = true;
     for (const std::string& folder : {editorFonts, gameFonts, gamePages, editorTextures, gameTextures, gameMusic}) ok = ok && DataGen::makeFolders(folder);
     if (!ok) return 1;
@@ -80,5 +81,12 @@ int main(int argc, char** argv) {
     const double a3 = 220.0, c4 = 261.63, d4 = 293.66, e4 = 329.63, g4 = 392.0, a4 = 440.0, c5 = 523.25;
     ok = ok && DataGen::writeOggVorbis(gameMusic + "meadowA.ogg", DataGen::musicLoop({a3, c4, e4, g4, a4, g4, e4, c4}, 120.0, 2));
     ok = ok && DataGen::writeOggVorbis(gameMusic + "meadowB.ogg", DataGen::musicLoop({d4, a4, c5, a4, g4, e4, d4, e4}, 120.0, 2));
+
+    // The demo's sound effects: the bird's wing beat and its landing, and
+    // the calls of the songbird by the nest.
+    ok = ok && DataGen::writeWav(gameSounds + "flap.wav", DataGen::flap());
+    ok = ok && DataGen::writeWav(gameSounds + "collision.wav", DataGen::thud());
+    ok = ok && DataGen::writeWav(gameSounds + "chirpA.wav", DataGen::chirp(2600.0, 3800.0, 3));
+    ok = ok && DataGen::writeWav(gameSounds + "chirpB.wav", DataGen::chirp(4200.0, 3000.0, 2));
     return ok ? 0 : 1;
 }

@@ -24,7 +24,7 @@
 #include "core/stateMachine/State.h"
 #include "core/tasks/Task.h"
 #include "core/tasks/TaskManager.h"
-#include "platform/FMod/SoundEvent.h"
+#include "components/audio/SoundEvent.h"
 #include "platform/Logger.h"
 #include "utils/AngleUtils.h"
 

@@ -1,8 +1,11 @@
 #pragma once
-// STAND-IN for the HUD's sliver container until the collectibles land: a
-// unique-object container under its own type name, on the root node of the
-// HUD's tree. Its activation, count, capacity and child "pulse" are read.
+// The sliver container (an altar's, or the HUD's count on the HUD's root)
+// and the sliver dispenser: a unique-object container and a dispenser of
+// the last consumed object, with no behaviour of their own. They are types
+// of their own so that the HUD's counter and the goal direction find the
+// sliver containers by type name ("SliverContainer").
 #include "components/logic/UniqueObjectContainer.h"
+#include "components/logic/UniqueObjectOnEvent.h"
 
 namespace TulvarGames {
 
@@ -12,6 +15,17 @@ public:
     struct Def : TUL::UniqueObjectContainer::Def {};
 
     SliverContainer() : TUL::UniqueObjectContainer(&s_componentType) {}
+
+    TUL::Component::Def* createDef() const override;
+    const TUL::Component::Def* defaultDef() const override;
+};
+
+class SliverDispenser : public TUL::DispenseUniqueObjectOnEvent {
+    TUL_COMPONENT(SliverDispenser, TUL::DispenseUniqueObjectOnEvent)
+public:
+    struct Def : TUL::DispenseUniqueObjectOnEvent::Def {};
+
+    SliverDispenser() : TUL::DispenseUniqueObjectOnEvent(&s_componentType) {}
 
     TUL::Component::Def* createDef() const override;
     const TUL::Component::Def* defaultDef() const override;

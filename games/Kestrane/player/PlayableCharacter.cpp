@@ -7,6 +7,7 @@
 #include "Kestrane/GameState.h"
 #include "Kestrane/collectibles/Shard.h"
 #include "Kestrane/collectibles/Sliver.h"
+#include "Kestrane/gameplay/Incal.h"
 #include "Kestrane/levels/CirrelanLevel.h"
 #include "componentsystem/ComponentManager.h"
 #include "components/box2d/Box2dBody.h"
@@ -190,7 +191,7 @@ void PlayableCharacter::showSliverIndicator() {
     };
     for (Component* component : componentsOf(Sliver::s_componentType.id)) {
         Node* node = component->getNode();
-        if (!node || !node->isActive() || static_cast<Sliver*>(component)->dispensed) continue;
+        if (!node || !node->isActive() || static_cast<Sliver*>(component)->wasDispensed) continue;
         consider(node);
     }
     std::vector<Component*> pieces = componentsOf(Shard::s_componentType.id);

@@ -196,6 +196,10 @@ public:
     bool ignoreModelCollision = true;
     f32 semipermeabilityAngle = -1.0f;
 
+protected:
+    // For kinds of body that derive from this one.
+    explicit Box2dBody(const ComponentType* type) : Component(type) {}
+
 private:
     template <class F> void forDirectChildBodies(F&& apply) const;
     // The body when it is dynamic, else null (forces leave others alone).

@@ -147,6 +147,9 @@ void Box2dFixture::onInitStage(const Component::Def* def, u32 stage) {
         m_categoryBits = 0;
         m_maskBits = 0;
         m_notExcludedBits = 0;
+        // The group is set only by code, never by the Def: a slot taken again
+        // must not keep the last user's group.
+        m_fixtureDef.filter.groupIndex = 0;
         m_beginContactEvent = Symbol();
         m_endContactEvent = Symbol();
         m_shapeSize = V2f(0.0f, 0.0f);

@@ -95,6 +95,7 @@ void ForceGrid::onInitStage(const Component::Def* def, u32 stage) {
         columns = 0;
         rows = 0;
         m_built = false;
+        ++m_buildCount;
     } else if (stage == 1) {
         build();
     } else if (stage == 3) {
@@ -147,6 +148,7 @@ void ForceGrid::update(u32 phase) {
 void ForceGrid::build() {
     const char* owner = m_node ? m_node->fullName().c_str() : "";
     m_built = false;
+    ++m_buildCount;
     cells.clear();
     columns = 0;
     rows = 0;

@@ -125,6 +125,10 @@ public:
     // Lays the grid over "camera1"'s world frame and fills the static forces
     // from the resource; all dynamic wind is dropped.
     void build();
+    // Goes up each time the cell array is laid out anew (a build, a reused
+    // slot's fresh start): a writer that remembers cells by index keeps the
+    // count with them and drops them once it changed.
+    u32 buildCount() const { return m_buildCount; }
 
     // The names of the categories that share a bit with categoryMask.
     FixedSymbolArray category() const;
@@ -154,6 +158,7 @@ private:
     // size; a grid that could not be built never writes its (missing) cells
     // over the resource's forces.
     bool m_built = false;
+    u32 m_buildCount = 0;
     static PoolHandle s_global;
 };
 

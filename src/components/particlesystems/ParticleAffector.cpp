@@ -1,12 +1,44 @@
 #include "components/particlesystems/ParticleAffector.h"
 
+#include <vector>
 #include "componentsystem/ComponentManager.h"
+#include "componentsystem/StartupCallbacks.h"
+#include "components/particlesystems/BodyAffectors.h"
+#include "components/particlesystems/ColorAffectors.h"
 #include "components/particlesystems/MovementAffectors.h"
+#include "components/particlesystems/SizeAffectors.h"
 #include "components/particlesystems/ParticleSystem.h"
 #include "core/Node.h"
 #include "core/actions/ActionTargets.h"
 
 namespace TUL {
+
+namespace {
+// A plain pointer, null until the first type comes: the game's static
+// initialisers may run before this file's statics would be constructed.
+std::vector<void (*)()>* g_leadingTypes = nullptr;
+
+void registerLeadingTypes() {
+    if (!g_leadingTypes)
+        return;
+    for (void (*registerType)() : *g_leadingTypes)
+        registerType();
+    delete g_leadingTypes;
+    g_leadingTypes = nullptr;
+}
+} // namespace
+
+bool queueLeadingParticleAffectorType(void (*registerType)()) {
+    if (!registerType)
+        return false;
+    if (!g_leadingTypes)
+        g_leadingTypes = new std::vector<void (*)()>();
+    for (void (*known)() : *g_leadingTypes)
+        if (known == registerType)
+            return true;
+    g_leadingTypes->push_back(registerType);
+    return true;
+}
 
 bool queueParticleAffectorTypes() {
     static bool queued = false;
@@ -14,12 +46,26 @@ bool queueParticleAffectorTypes() {
         return true;
     queued = true;
     // Pools of one phase run in this order, so a later type's write to a
-    // particle field wins within a frame. Affector types of other families
-    // that must run before these go at the head of the list.
+    // particle field wins within a frame: the game's force-grid affectors
+    // (queued through queueLeadingParticleAffectorType) and the body-driven
+    // ones first, then the movement and appearance family.
     ParticleAffector::registerComponentTypeOnce();
+    addInitCallback(&registerLeadingTypes);
+    EmissionRateAffector::registerComponentTypeOnce();
+    LifetimeAffector::registerComponentTypeOnce();
+    LinearVelocityAffector::registerComponentTypeOnce();
     SkipAheadMovementAffector::registerComponentTypeOnce();
     MovementAffector::registerComponentTypeOnce();
     VelocityStretchAffector::registerComponentTypeOnce();
+    AlphaFaderAffector::registerComponentTypeOnce();
+    SizeAffector::registerComponentTypeOnce();
+    FadeInOutAffector::registerComponentTypeOnce();
+    ColorFaderAffector::registerComponentTypeOnce();
+    ColorEnvelopeAffector::registerComponentTypeOnce();
+    ColorEnvelopeAffector2::registerComponentTypeOnce();
+    DistanceFrameAffector::registerComponentTypeOnce();
+    AnimationAffector::registerComponentTypeOnce();
+    DistanceAlphaAffector::registerComponentTypeOnce();
     return true;
 }
 

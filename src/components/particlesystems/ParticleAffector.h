@@ -11,6 +11,7 @@
 // queueParticleAffectorTypes), whatever order the linker puts their files
 // in.
 #include "componentsystem/Component.h"
+#include "componentsystem/ComponentManager.h"
 #include "memory/PoolHandle.h"
 
 namespace TUL {
@@ -45,4 +46,34 @@ protected:
 // its own types, so the first of them to initialise fixes the order.
 bool queueParticleAffectorTypes();
 
+// Affector types that live outside the engine (the game's force-grid
+// affectors) and still run ahead of the engine's own: their registration
+// is kept here and made, in the order given, by one callback that heads
+// the family's list. Static initialisation of the two libraries comes in
+// no fixed order, but the init list runs only after all of it, so the
+// types take their place whichever file starts first. Once per callback.
+bool queueLeadingParticleAffectorType(void (*registerType)());
+
 } // namespace TUL
+
+// Defines the type record and the registration of a component class whose
+// type is to register through queueLeadingParticleAffectorType (in place of
+// TUL_REGISTER_COMPONENT / TUL_REGISTER_ABSTRACT_COMPONENT). The file's own
+// static initialisation then calls registerComponentTypeOnce of its classes
+// in the order they are to run.
+#define TUL_DEFINE_LEADING_ABSTRACT_AFFECTOR(ClassName)                                               \
+    constinit ::TUL::ComponentType ClassName::s_componentType(#ClassName, &ClassName::BaseClass::s_componentType); \
+    void ClassName::registerComponentType() { ::TUL::ComponentRegistration::registerAbstract<ClassName>(); } \
+    bool ClassName::registerComponentTypeOnce() {                                                  \
+        return ::TUL::queueLeadingParticleAffectorType(&ClassName::registerComponentType);         \
+    }
+
+#define TUL_DEFINE_LEADING_AFFECTOR(ClassName, phaseMask)                                             \
+    constinit ::TUL::ComponentType ClassName::s_componentType(#ClassName, &ClassName::BaseClass::s_componentType); \
+    ::TUL::ComponentPool<ClassName>* ClassName::s_pool = nullptr;                                  \
+    void ClassName::registerComponentType() {                                                      \
+        ::TUL::ComponentRegistration::registerConcrete<ClassName>(phaseMask);                      \
+    }                                                                                              \
+    bool ClassName::registerComponentTypeOnce() {                                                  \
+        return ::TUL::queueLeadingParticleAffectorType(&ClassName::registerComponentType);         \
+    }

@@ -152,6 +152,8 @@ void BitmapFontLabel::setText(const std::string& text) {
         m_text = text;
     if (m_initStage > 3)
         rebuildText();
+    else
+        m_dirty = true;
 }
 
 Symbol BitmapFontLabel::font() const { return m_font ? Symbol(m_font->name()) : Symbol(); }
@@ -165,9 +167,16 @@ void BitmapFontLabel::setFont(Symbol name) {
 }
 
 void BitmapFontLabel::rebuildText() {
-    if (!m_font || m_text.empty())
+    const std::string& shown = drawnText();
+    if (shown.empty()) {
+        // A label emptied after it showed something keeps no old glyphs.
+        m_vertexCount = 0;
+        m_indexCount = 0;
         return;
-    std::string display = Font::expandPlaceholders(m_text);
+    }
+    if (!m_font)
+        return;
+    std::string display = Font::expandPlaceholders(shown);
     if (uppercase)
         toUpperAscii(display);
     else if (lowercase)
@@ -189,7 +198,7 @@ void BitmapFontLabel::rebuildText() {
 }
 
 void BitmapFontLabel::update(u32 /*phase*/) {
-    if (m_text.empty() || !m_visible)
+    if (drawnText().empty() || !m_visible)
         return;
     if (m_dirty) {
         rebuildText();

@@ -41,6 +41,10 @@ public:
     const Component::Def* defaultDef() const override;
 
     virtual const std::string& text() const { return m_text; }
+    // The string laid out and drawn: the label's own text here. Labels that
+    // draw something made from their text (a filled-in template) return
+    // that; the layout and the per-frame update read only this.
+    virtual const std::string& drawnText() const { return m_text; }
     // Copies the text; a started label rebuilds at once (even while
     // invisible), one still being set up at its first update.
     virtual void setText(const std::string& text);
@@ -57,8 +61,9 @@ public:
     void setFont(Symbol name);
     Font* fontResource() const { return m_font; }
 
-    // Lays the text out into the glyph arrays and takes the text block's
-    // size as the label's size. Nothing without a font or a text.
+    // Lays the drawn text out into the glyph arrays and takes the text
+    // block's size as the label's size. No glyphs for an empty text;
+    // nothing at all without a font.
     void rebuildText();
 
     bool dirty() const { return m_dirty; }

@@ -1,8 +1,10 @@
 #pragma once
-// STAND-IN for the localized label until the UI widgets land (type and
-// property names kept): the label of menu and HUD nodes. The widget will
-// look its text up in the language table; the stand-in shows the text it
-// is given as it is.
+// The text label of menus and the HUD: whatever text it is given (from its
+// Def, its "text" property or code) is a key into the current language's
+// table, and the label shows the entry. Only the translation is kept, so
+// "text" and writeDef give the translation, not the key; a later change of
+// language shows at the next time the text is set.
+#include <string>
 #include "components/rendering/BitmapFontLabel.h"
 
 namespace TUL {
@@ -10,7 +12,20 @@ namespace TUL {
 class LocalizedLabel : public BitmapFontLabel {
     TUL_COMPONENT(LocalizedLabel, BitmapFontLabel)
 public:
+    struct Def : BitmapFontLabel::Def {};
+
     LocalizedLabel() : BitmapFontLabel(&s_componentType) {}
+
+    void onInitStage(const Component::Def* def, u32 stage) override;
+    void release() override;
+    void readDef(const Component::Def* def, bool reinit) override;
+    void writeDef(Component::Def* def) const override;
+    Component::Def* createDef() const override;
+    const Component::Def* defaultDef() const override;
+    // Looks the text up (formatted with no arguments, so "%%" shows one
+    // '%') and hands the result to the bitmap-font label.
+    void setText(const std::string& key) override;
+    void update(u32 phase) override;
 };
 
 } // namespace TUL

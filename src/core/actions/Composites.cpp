@@ -245,6 +245,11 @@ void Queue::clear() {
     skipToEnd();
     deleteChildren(children);
     cursor = 0;
+    // The clocks of the children just deleted: a queue that is given new
+    // children later (one kept waiting in the manager) would otherwise hand
+    // every leftover of its earlier runs to the second child of the next.
+    queueElapsed = 0.0f;
+    consumed = 0.0f;
 }
 
 // ---- Repeat --------------------------------------------------------------------

@@ -3,7 +3,6 @@
 #include <string>
 #include "componentsystem/StartupCallbacks.h"
 #include "core/properties/EnumDescriptor.h"
-#include "core/properties/SubsystemEnums.h"
 #include "core/properties/ValueType.h"
 
 namespace TUL {
@@ -43,13 +42,11 @@ void registerJoyAxis() {
                                 {"None", 43}});
 }
 
-// The engine's enumerations and the stand-ins of the parts that don't
-// register theirs yet are created from the init list; the shutdown list
-// deletes every descriptor.
+// The engine's enumerations are created from the init list; the shutdown
+// list deletes every descriptor.
 struct RegisterAtStartup {
     RegisterAtStartup() {
         addInitCallback(&EnumDescriptor::registerEngineEnums);
-        addInitCallback(&SubsystemEnums::registerAll);
         addShutdownCallback(&EnumDescriptor::destroyAll);
     }
 } registerAtStartup;

@@ -5,15 +5,6 @@
 #include "core/properties/ValueType.h"
 
 namespace TUL::SubsystemEnums {
-void registerSoundType() {
-    EnumDescriptor::define("SoundType", ValueType::SoundType,
-         {{"none", 0}, {"sfx", 1}, {"environment", 2}, {"positional", 3}, {"music", 4}, {"menu", 5}, {"video", 6}});
-}
-
-void registerSpeakerType() {
-    EnumDescriptor::define("SpeakerType", ValueType::SpeakerType, {{"default", 0}, {"tv", 1}, {"drc", 2}, {"drc + tv", 3}});
-}
-
 void registerGameEnums() {
     EnumDescriptor::define("DamageKind", ValueType::DamageKind,
          {{"None", 0}, {"Ballistic", 1}, {"Electric", 2}, {"Fire", 3}, {"Kinetic", 4}, {"Scratch", 5}, {"Stun", 7},
@@ -36,11 +27,6 @@ void registerGameEnums() {
           {"alive", 34}, {"underwater", 35}, {"stunned", 36}, {"grabbed", 37}, {"unreachable", 38},
           {"grabbedAnchor", 40}})
         tags->addValue(u64(1) << b.bit, FixedSymbol(b.name));
-}
-
-void registerAll() {
-    registerSoundType();
-    registerSpeakerType();
 }
 
 } // namespace TUL::SubsystemEnums

@@ -415,6 +415,14 @@ void AudioMixer::overrideGroup3D(Group* group, const V3f& position, const V3f& v
     group->velocity = velocity;
 }
 
+bool AudioMixer::groupOverride3D(const Group* group, V3f& position, V3f& velocity) const {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    if (!group || !group->has3D) return false;
+    position = group->position;
+    velocity = group->velocity;
+    return true;
+}
+
 // ---- Effects ----
 
 AudioMixer::Effect* AudioMixer::createEffect(u32 type) {

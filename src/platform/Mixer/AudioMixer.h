@@ -130,6 +130,8 @@ public:
     void stopGroup(Group* group);
     // Channels of the group and below it take this position for 3D.
     void overrideGroup3D(Group* group, const V3f& position, const V3f& velocity);
+    // The group's 3D override; false when it has none.
+    bool groupOverride3D(const Group* group, V3f& position, V3f& velocity) const;
 
     // ---- Effects ----
     Effect* createEffect(u32 type);

@@ -378,6 +378,24 @@ TEST_F(Box2dFixtureTest, MaskAndExcludeOperationsKeepDefinedAndCurrentWords) {
     EXPECT_EQ(fixture->collisionCategory(), names({"player"}));
 }
 
+TEST_F(Box2dFixtureTest, AFixtureTakenAgainFromItsPoolStartsWithoutTheLastGroup) {
+    // The group is not in the Def: a fixture of the next level taken from a
+    // freed slot must not collide by the last user's group.
+    Node* first = bodyNode("first", V2f(0.0f, 0.0f));
+    Box2dFixture* grouped = fixtureFrom(first, Box2dFixture::Def());
+    grouped->setGroupIndex(-3);
+    ASSERT_EQ(grouped->filter().groupIndex, -3);
+    const Box2dFixture* slot = grouped;
+    first->removeComponent(grouped, true);
+
+    Node* second = bodyNode("second", V2f(5.0f, 0.0f));
+    Box2dFixture* again = fixtureFrom(second, Box2dFixture::Def());
+    ASSERT_EQ(slot, again) << "the freed slot is taken again";
+    EXPECT_EQ(again->filter().groupIndex, 0);
+    ASSERT_EQ(again->fixtures().size(), 1u);
+    EXPECT_EQ(again->fixtures()[0]->GetFilterData().groupIndex, 0);
+}
+
 TEST_F(Box2dFixtureTest, AnUnknownModeChangesNoWordButAppliesTheFilterAgain) {
     using Modify = std::function<void(Box2dFixture*)>;
     const std::pair<const char*, Modify> cases[] = {

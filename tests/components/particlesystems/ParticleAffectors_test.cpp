@@ -150,7 +150,17 @@ TEST_F(ParticleAffectorTest, TypesRegisterInTheFamilysOrder) {
         return types;
     };
     EXPECT_EQ((std::vector<u32>{move, stretch}), affectorsIn(TUL::UpdatePhase::FrameInterpolation));
-    EXPECT_EQ(std::vector<u32>{}, affectorsIn(TUL::UpdatePhase::FrameAffectors));
+    // Once a frame, the wind's and the bodies' affectors first, then the
+    // appearance family: a later type's write to a particle field wins.
+    std::vector<std::string> perFrame;
+    for (u32 type : affectorsIn(TUL::UpdatePhase::FrameAffectors))
+        perFrame.push_back(ComponentManager::getTypeName(type).c_str());
+    EXPECT_EQ((std::vector<std::string>{"ForceGridMover", "ForceGridScaler", "ForceGridPusher",
+                                        "EmissionRateAffector", "LifetimeAffector", "LinearVelocityAffector",
+                                        "AlphaFaderAffector", "SizeAffector", "FadeInOutAffector",
+                                        "ColorFaderAffector", "ColorEnvelopeAffector", "ColorEnvelopeAffector2",
+                                        "DistanceFrameAffector", "AnimationAffector", "DistanceAlphaAffector"}),
+              perFrame);
     // The skip runs from a task, in no phase.
     for (const auto& [phase, entry] : ComponentManager::phaseTable())
         EXPECT_NE(skip, entry.typeId) << "phase " << phase;

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 #include "../motion/MotionTestSupport.h"
+#include "components/logic/Store.h"
 #include "components/ui/KeyMapping.h"
 #include "core/EventManager.h"
 #include "platform/InputManager.h"
@@ -83,6 +84,27 @@ TEST_F(KeyMappingTest, ChangingTheControllerThenReleasingLeavesNoEntry) {
     mapping->inputID = 2;
     Node::destroyAll();
     EXPECT_EQ(0u, MappingManager::instance().mappingCount());
+}
+
+// A path from the node to a bool property follows the key's held state.
+TEST_F(KeyMappingTest, APathToABoolPropertyFollowsTheHeldKey) {
+    Node* node = Node::create("hero", Symbol());
+    Node* flag = Node::create("flag", Symbol());
+    node->addChild(flag->handle());
+    StoreBool* held = load<StoreBool>(flag, StoreBool::Def());
+    ASSERT_NE(nullptr, held);
+    KeyMapping::Def def;
+    def.mapping = FixedSymbol("jump");
+    def.key = Key::SPACE;
+    def.inputID = 0;
+    def.path = Symbol("owner.flag:StoreBool/value");
+    ASSERT_NE(nullptr, load<KeyMapping>(node, def));
+    startScene(node);
+    for (bool down : {true, false, true}) {
+        InputManager::instance().setKeyState(Key::SPACE, down);
+        MappingManager::instance().update();
+        EXPECT_EQ(down, held->value) << (down ? "held" : "let go");
+    }
 }
 
 } // namespace

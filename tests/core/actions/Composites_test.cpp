@@ -224,6 +224,26 @@ TEST_F(CompositeTest, QueueTakesNewChildrenWhileRunningAndDeletesThemWhenItRunsO
     EXPECT_EQ(0, liveRecorders()) << "a queue that runs out deletes its children";
 }
 
+// A queue given new children after it ran out starts their clock afresh:
+// the overshoot of its earlier run is not handed to the next run's second
+// child.
+TEST_F(CompositeTest, AQueueRefilledAfterRunningOutHandsOnOnlyItsNewOvershoot) {
+    Queue queue;
+    queue.add(new RecordingAction(1.0f));
+    queue.step(0.0f);
+    queue.step(1.25f);
+    ASSERT_TRUE(queue.isDone());
+    auto* second = new RecordingAction(1.0f);
+    auto* third = new RecordingAction(1.0f);
+    queue.add(second);
+    queue.add(third);
+    queue.step(0.0f);
+    queue.step(1.0f);
+    EXPECT_FLOAT_EQ(1.0f, second->elapsed);
+    EXPECT_EQ(third, queue.getCurrent());
+    EXPECT_FLOAT_EQ(0.0f, third->elapsed);
+}
+
 TEST_F(CompositeTest, OwnershipOfChildrenAndInnerActions) {
     auto* keptChild = new RecordingAction(1.0f);
     keptChild->setKeepAlive(true);

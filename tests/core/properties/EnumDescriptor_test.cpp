@@ -5,6 +5,7 @@
 #include "resources/Animation.h"
 #include "support/Enumerations.h"
 #include "core/properties/EnumDescriptor.h"
+#include "components/audio/SoundEvent.h"
 #include "core/properties/SubsystemEnums.h"
 #include "core/properties/ValueType.h"
 
@@ -86,7 +87,7 @@ TEST_F(EnumDescriptorTest, EngineAndSubsystemTables) {
     EnumDescriptor::destroyAll();
     EnumDescriptor::registerEngineEnums();
     EnumDescriptor::registerEngineEnums();  // twice is harmless
-    SubsystemEnums::registerAll();
+    SoundEvent::registerSoundEnumerations();
     ForceGrid::registerForceType();
     MusicManager::registerTimingEnumeration();
     Layer::registerEnumeration();

@@ -8,6 +8,7 @@
 #include "core/Symbol.h"
 #include "core/properties/EnumDescriptor.h"
 #include "core/properties/Property.h"
+#include "components/audio/SoundEvent.h"
 #include "core/properties/SubsystemEnums.h"
 #include "core/properties/ValueType.h"
 #include "resources/Animation.h"
@@ -84,7 +85,7 @@ struct RoundTripCase {
 
 TEST(Property, EveryCodeWithATextFormRoundTripsThroughEveryKind) {
     EnumDescriptor::registerEngineEnums();
-    SubsystemEnums::registerAll();
+    SoundEvent::registerSoundEnumerations();
     ForceGrid::registerForceType();
     MusicManager::registerTimingEnumeration();
     Layer::registerEnumeration();

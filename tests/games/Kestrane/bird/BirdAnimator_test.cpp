@@ -18,7 +18,7 @@
 #include "components/box2d/Box2dRevoluteJoint.h"
 #include "components/particlesystems/ParticleRenderers.h"
 #include "components/particlesystems/ParticleSystem.h"
-#include "components/particlesystems/SizeAffector.h"
+#include "components/particlesystems/SizeAffectors.h"
 #include "components/rendering/SpriteRenderer.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"

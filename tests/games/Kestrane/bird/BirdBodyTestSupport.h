@@ -5,11 +5,13 @@
 // manager on the same clock, and helpers that read one fixed step's change
 // of velocity.
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
 #include "../../../components/box2d/CollisionTestSupport.h"
 #include "Kestrane/bird/BirdCollision.h"
+#include "Kestrane/bird/BirdDashMovement.h"
 #include "Kestrane/bird/BirdFlyingMovement.h"
 #include "Kestrane/bird/BirdFoldMovement.h"
 #include "Kestrane/bird/BirdStateMachine.h"
@@ -20,14 +22,35 @@
 #include "components/fluid/ForceGrid.h"
 #include "components/logic/Capacitor.h"
 #include "core/tasks/TaskManager.h"
-#include "platform/FMod/SoundEvent.h"
+#include "components/audio/SoundEvent.h"
 
 namespace KestraneTest {
+
+// A sound event that also notes the volume factor of every play, in the
+// order they came, so that what the bird plays can be read without a sound
+// file. Registered in BirdFlyingMovement_test.cpp.
+class FlapSoundRecorder : public TUL::SoundEvent {
+    TUL_COMPONENT(FlapSoundRecorder, TUL::SoundEvent)
+public:
+    FlapSoundRecorder() : TUL::SoundEvent(&s_componentType) {}
+    void onInitStage(const TUL::Component::Def* def, TUL::u32 stage) override {
+        TUL::SoundEvent::onInitStage(def, stage);
+        if (stage == 0) playedVolumes.clear();
+    }
+    void play(TUL::f32 volume) override {
+        playedVolumes.push_back(volume);
+        TUL::SoundEvent::play(volume);
+    }
+    std::vector<TUL::f32> playedVolumes;
+};
 
 // Which parts a test bird carries besides body, pilot and state machine.
 struct BirdBodyParts {
     bool flight = true, fold = true, collision = true, animator = true, capacitor = false, sound = false,
-         grabber = false;
+         grabber = false, dash = false;
+    // More parts on the bird's node, made before the state machine (which
+    // builds its states from the parts it finds).
+    std::function<void(TUL::Node*, std::vector<TUL::Component*>&)> extras;
 };
 
 struct BodyBird {
@@ -40,8 +63,9 @@ struct BodyBird {
     TulvarGames::BirdCollision* collision = nullptr;
     TUL::PhysicsAnimator* animator = nullptr;
     TUL::Capacitor* capacitor = nullptr;
-    TUL::SoundEvent* flapSound = nullptr;
+    FlapSoundRecorder* flapSound = nullptr;
     TulvarGames::Grabber* grabber = nullptr;
+    TulvarGames::BirdDashMovement* dash = nullptr;
 
     std::string state() const { return machine->currentStateName().c_str(); }
     void send(const char* event) const { TUL::EventManager::instance().send(node, event, nullptr); }
@@ -92,13 +116,15 @@ protected:
         if (parts.sound) {
             TUL::SoundEvent::Def def;
             def.name = TUL::Symbol("flap");
-            b.flapSound = part<TUL::SoundEvent>(b.node, def, made);
+            b.flapSound = part<FlapSoundRecorder>(b.node, def, made);
         }
         if (parts.collision)
             b.collision = part<TulvarGames::BirdCollision>(b.node, TulvarGames::BirdCollision::Def(), made);
         if (parts.fold) b.fold = part<TulvarGames::BirdFoldMovement>(b.node, TulvarGames::BirdFoldMovement::Def(), made);
         if (parts.flight)
             b.flight = part<TulvarGames::BirdFlyingMovement>(b.node, TulvarGames::BirdFlyingMovement::Def(), made);
+        if (parts.dash) b.dash = part<TulvarGames::BirdDashMovement>(b.node, TulvarGames::BirdDashMovement::Def(), made);
+        if (parts.extras) parts.extras(b.node, made);
         b.machine = part<TulvarGames::BirdStateMachine>(b.node, TulvarGames::BirdStateMachine::Def(), made);
         for (TUL::u32 stage : {2u, 3u, 4u})
             for (TUL::Component* component : made) component->setInitStage(stage);

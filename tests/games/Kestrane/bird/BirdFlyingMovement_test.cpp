@@ -9,6 +9,10 @@
 #include "core/properties/PropertyManager.h"
 
 namespace KestraneTest {
+
+TUL_REGISTER_COMPONENT(FlapSoundRecorder, TUL::UpdatePhase::SoundDebugDraw)
+void FlapSoundRecorder::registerProperties() {}
+
 namespace {
 
 using TUL::V2f;

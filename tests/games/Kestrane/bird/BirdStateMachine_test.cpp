@@ -514,7 +514,13 @@ TEST_F(BirdStateMachineTest, OneFixedStepMovesOnFlagsReadingsAndEvents) {
         {"dash over", [](TestBird& t) { t.send("dashFinished"); }, "fly"},
         {"no dash while it can't",
          [](TestBird& t) {
-             t.dash->dashAllowed = false;
+             // A build-up under way takes canDash away; the build-up
+             // dropped at once leaves it away until the dash state ends.
+             t.send("enterBuildupDash");
+             t.send("exitBuildupDash");
+             if (t.flight) t.flight->applyActive(true);
+             // The end of the dash stopped the bird; it glides again.
+             t.setGliding(true);
              t.pilot->isDashing = true;
          },
          "fly"},
@@ -543,6 +549,8 @@ TEST_F(BirdStateMachineTest, GrabbingTakesTheGrabStatesOfAirSkyAndWater) {
              t.wingPlaying(true);
              t.pilot->setFlapping(true);
              t.pilot->setGrabbing(true);
+             // The grabber let go when the wish ended; it holds again.
+             t.grabber->hold(t.prey);
          },
          "buildupWaterflap"},
         {"T58: no T41 with the target held",

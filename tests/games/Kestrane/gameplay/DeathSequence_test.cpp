@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include "GameplayTestSupport.h"
+#include "components/audio/SoundEvent.h"
 #include "core/properties/PropertyManager.h"
 
 namespace KestraneTest {
@@ -167,6 +168,26 @@ TEST_F(DeathSequenceTest, ADeathBeforeTheRevivalRepeatsOnlyTheAnnouncements) {
     die(v);
     EXPECT_FALSE(v.director->deathSequence().isNull());
     EXPECT_NE(first, v.director->deathSequence());
+}
+
+// The bird's impact stays audible while the environment fades: its
+// "collision" sound moves over to the effects for the last fade.
+TEST_F(DeathSequenceTest, TheImpactSoundLeavesTheFadingEnvironmentForTheEffects) {
+    Game::progress.lives = 0;
+    Game::progress.coins = 0;
+    DirectorVictim v = player();
+    SoundEvent::Def def;
+    def.name = Symbol("collision");
+    auto* impact = static_cast<SoundEvent*>(
+        v.node->addComponent(static_cast<u16>(SoundEvent::s_componentType.id), nullptr));
+    ASSERT_NE(nullptr, impact);
+    impact->readDef(&def, true);
+    v.node->raiseComponentStage(impact);
+    EXPECT_EQ(Symbol("environment"), impact->groupName());
+    die(v);
+    runFor(21.0);
+    EXPECT_EQ(Sound::sfx, impact->soundType());
+    EXPECT_EQ(Symbol("sfx"), impact->groupName());
 }
 
 } // namespace

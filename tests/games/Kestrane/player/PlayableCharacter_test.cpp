@@ -11,6 +11,7 @@
 #include "Kestrane/GameState.h"
 #include "Kestrane/collectibles/Shard.h"
 #include "Kestrane/collectibles/Sliver.h"
+#include "Kestrane/gameplay/Incal.h"
 #include "Kestrane/player/PlayableCharacter.h"
 #include "componentsystem/ComponentManager.h"
 #include "components/particlesystems/ParticleSystem.h"
@@ -166,7 +167,7 @@ TEST_F(PlayableCharacterTest, TheIndicatorPointsAtTheNearestCandidateFirstInList
             nodes.push_back(node);
             const std::string kind = c.kind;
             if (kind == "sliver") {
-                addTo<Game::Sliver>(node)->dispensed = c.skipped;
+                addTo<Game::Sliver>(node)->wasDispensed = c.skipped;
             } else if (kind == "shard") {
                 addTo<Game::Shard>(node)->setActive(!c.skipped);
             } else {
@@ -184,6 +185,20 @@ TEST_F(PlayableCharacterTest, TheIndicatorPointsAtTheNearestCandidateFirstInList
         EXPECT_EQ(nodes[row.chosen], Node::get(bird->indicatorTarget));
         EXPECT_EQ(row.candidates[row.chosen].position * 0.5f, indicator->position());
     }
+}
+
+TEST_F(PlayableCharacterTest, AnIncalIsATargetOnlyWhileItIsActive) {
+    Game::PlayableCharacter* bird = character(V2f(0, 0));
+    Node* marker = at("marker", V2f(5, 0));
+    auto* incal = addTo<Game::Incal>(marker);
+    Node* piece = at("piece", V2f(0, 40));
+    addTo<Game::Shard>(piece);
+    incal->setActive(false);
+    call(bird);
+    EXPECT_EQ(piece, Node::get(bird->indicatorTarget));
+    incal->setActive(true);
+    call(bird);
+    EXPECT_EQ(marker, Node::get(bird->indicatorTarget));
 }
 
 TEST_F(PlayableCharacterTest, ASliverOnAnInactiveNodeIsSkipped) {

@@ -1,0 +1,115 @@
+#include "Kestrane/wind/WindBooster.h"
+
+#include <cmath>
+#include <vector>
+#include "components/box2d/Box2dBody.h"
+#include "componentsystem/ComponentManager.h"
+#include "core/properties/PropertyRegistrar.h"
+#include "platform/Logger.h"
+
+namespace TulvarGames {
+
+using namespace TUL;
+
+TUL_REGISTER_COMPONENT(WindBooster, UpdatePhase::FrameRender)
+
+namespace {
+constexpr f32 twoPi = 6.28318530717958647692f;
+constexpr f32 pi = 3.14159265358979323846f;
+} // namespace
+
+void WindBooster::registerProperties() {
+    const PropertyRegistrar<Def> defs{"WindBooster::Def"};
+    defs.field<f32>(ValueType::F32, "rotationSpeed", "step=1 min=0", &Def::rotationSpeed, 150.0f);
+    defs.field<f32>(ValueType::F32, "rotationInertia", "step=0.05 min=0 max=1", &Def::rotationInertia, 0.8f);
+    defs.field<bool>(ValueType::Bool, "orient", "", &Def::orient, true);
+    using B = WindBooster;
+    const PropertyRegistrar<B> live{"WindBooster"};
+    live.field<f32>(ValueType::F32, "rotationSpeed", "step=1 min=0", &B::rotationSpeed, 150.0f);
+    live.field<f32>(ValueType::F32, "rotationInertia", "step=0.05 min=0 max=1", &B::rotationInertia, 0.8f);
+    live.field<bool>(ValueType::Bool, "orient", "", &B::orient, true);
+}
+
+void WindBooster::onInitStage(const Component::Def* def, u32 stage) {
+    WindBrush::onInitStage(def, stage);
+    if (stage == 3 && orient && !body())
+        TUL_LOG_ERROR("WindBooster on '%s' has no Box2dBody to turn; it only paints",
+                      m_node ? m_node->fullName().c_str() : "");
+}
+
+void WindBooster::readDef(const Component::Def* base, bool reinit) {
+    if (!base) return;
+    WindBrush::readDef(base, false);
+    const auto* def = static_cast<const Def*>(base);
+    rotationSpeed = def->rotationSpeed;
+    rotationInertia = def->rotationInertia;
+    orient = def->orient;
+    if (reinit) onInitStage(nullptr, 1);
+}
+
+void WindBooster::writeDef(Component::Def* base) const {
+    if (!base) return;
+    WindBrush::writeDef(base);
+    auto* def = static_cast<Def*>(base);
+    def->rotationSpeed = rotationSpeed;
+    def->rotationInertia = rotationInertia;
+    def->orient = orient;
+}
+
+Component::Def* WindBooster::createDef() const {
+    auto* def = new Def();
+    writeDef(def);
+    return def;
+}
+
+const Component::Def* WindBooster::defaultDef() const {
+    static const Def* defaults = new Def();
+    return defaults;
+}
+
+f32 WindBooster::targetAngle(const V2f& d) {
+    // A unit vector made by a division may reach a hair past 1, where acos
+    // gives no number.
+    const f32 up = d.y > 1.0f ? 1.0f : (d.y < -1.0f ? -1.0f : d.y);
+    const f32 theta = std::acos(up) * 57.295776f * 0.017453292f;
+    const f32 s = std::sin(theta);
+    const f32 c = std::cos(theta);
+    if (std::fabs(d.x + s) < 0.01f && std::fabs(d.y - c) < 0.01f) return theta;
+    return -theta;
+}
+
+void WindBooster::turnAlongWind(ForceGrid& grid) {
+    Box2dBody* own = body();
+    if (!own || !own->b2body()) return;
+    ForceGrid::Cell* cell = nullptr;
+    if (!grid.findCell(m_node->position(), &cell) || !(cell->staticMagnitude > 0.0f)) return;
+    const V2f d = cell->staticForce / cell->staticMagnitude;
+    f32 error = std::fmod(targetAngle(d) - own->angle(), twoPi);
+    if (error > pi)
+        error -= twoPi;
+    else if (error < -pi)
+        error += twoPi;
+    own->applyTorque((error - rotationInertia * own->angularVelocity()) * rotationSpeed, true);
+}
+
+void WindBooster::update(u32 phase) {
+    if (phase != UpdatePhase::FrameRender || !m_node) return;
+    ForceGrid* grid = gridForFrame();
+    if (!grid) return;
+    if (orient) turnAlongWind(*grid);
+    stampArea(*grid, [&](u32 index) { m_touchedCells.insert(index); });
+    std::vector<u32> done;
+    for (u32 index : m_touchedCells) {
+        ForceGrid::Cell* cell = cellAt(*grid, index);
+        if (!cell) {
+            done.push_back(index);
+            continue;
+        }
+        // Cells without wind of their own stay touched and are never ramped.
+        if (cell->staticMagnitude < 1e-6f) continue;
+        if (rampCell(cell, cell->staticForce / cell->staticMagnitude)) done.push_back(index);
+    }
+    for (u32 index : done) m_touchedCells.erase(index);
+}
+
+} // namespace TulvarGames
