@@ -191,7 +191,7 @@ protected:
     // have passed and the part has changed at least `frames` times since the
     // start: each change is at least one frame the game drew, so a machine
     // that draws slowly is given the game time it needs (a quarter of an
-    // hour at most).
+    // hour at most, or a minute without any change).
     bool waitWithin(bool (SinglePlayerDemo::*grab)(DemoScreen&) const,
                     const std::function<bool(const DemoScreen&)>& test, int seconds, int frames = 120) {
         const auto cap = Clock::now() + std::chrono::minutes(15);
@@ -199,12 +199,15 @@ protected:
         DemoScreen shot;
         std::vector<unsigned char> before;
         int changes = 0;
-        while ((Clock::now() < deadline || changes < frames) && Clock::now() < cap && KestraneTest::isAlive(pid)) {
+        auto stall = Clock::now() + std::chrono::seconds(60);
+        while ((Clock::now() < deadline || changes < frames) && Clock::now() < cap && Clock::now() < stall &&
+               KestraneTest::isAlive(pid)) {
             if ((this->*grab)(shot)) {
                 if (test(shot)) return true;
                 if (shot.rgb != before) {
                     ++changes;
                     before = shot.rgb;
+                    stall = Clock::now() + std::chrono::seconds(60);
                 }
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
