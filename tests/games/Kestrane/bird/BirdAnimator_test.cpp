@@ -46,6 +46,10 @@ struct AnimatedBirdParts {
     bool effects = false;
     bool characterSlot = false;
     u32 characterID = 0;
+    // Hinges on both ragdoll wings with these limits (their angle is 0:
+    // no Box2D joint is made).
+    bool ragdollJoints = false;
+    f32 ragdollLower = 0.0f, ragdollUpper = 0.0f;
 };
 
 struct AnimatedBird : BodyBird {
@@ -127,8 +131,18 @@ protected:
         b.wingBack = child("wingBack", b.node);
         for (TUL::Node* wing : {b.wingFront, b.wingBack, child("wingFrontBlur", b.node), child("wingBackBlur", b.node)})
             b.flapping.push_back(part<TUL::PropertyAnimator>(wing, TUL::PropertyAnimator::Def(), made));
-        for (const char* name : {"wingBackRagdoll", "wingFrontRagdoll"})
-            b.flapping.push_back(part<TUL::PhysicsAnimator>(child(name, b.node), TUL::PhysicsAnimator::Def(), made));
+        for (const char* name : {"wingBackRagdoll", "wingFrontRagdoll"}) {
+            TUL::Node* ragdoll = child(name, b.node);
+            b.flapping.push_back(part<TUL::PhysicsAnimator>(ragdoll, TUL::PhysicsAnimator::Def(), made));
+            if (parts.ragdollJoints) {
+                TUL::Box2dRevoluteJoint::Def hinge;
+                hinge.lowerLimit = parts.ragdollLower;
+                hinge.upperLimit = parts.ragdollUpper;
+                testing::internal::CaptureStdout();
+                part<TUL::Box2dRevoluteJoint>(ragdoll, hinge, made);
+                testing::internal::GetCapturedStdout();
+            }
+        }
         b.contrails[BirdAnimator::Front] =
             part<TUL::ParticleSystem>(child("contrail", b.wingFront), TUL::ParticleSystem::Def(), made);
         b.contrails[BirdAnimator::Back] =
@@ -618,6 +632,79 @@ TEST_F(BirdAnimatorTest, WingSyncSetByPropertyOutlivesAStateChangeOfTheSameFrame
     b.animator->setSyncWingsToPhysics(false);
     EXPECT_EQ(idle->playbackState, TUL::NodeAnimator::Playing);
     EXPECT_FLOAT_EQ(playing->startTime, playingSince);
+}
+
+// A transformation track of the wing that turns it from 0 to 1 radian over
+// eight frames at 30 per second: where a seek puts it shows the time.
+TUL::Animation* turningTrack() {
+    TUL::Animation::Definition definition;
+    definition.type = TUL::AnimationType::Transformation;
+    definition.frameRate = 30.0f;
+    for (TUL::i32 index : {0, 8}) {
+        TUL::Animation::Keyframe keyframe = TUL::Animation::defaultKeyframe(TUL::AnimationType::Transformation);
+        keyframe.index = index;
+        keyframe.setRotation(index == 0 ? 0.0f : 1.0f);
+        definition.keyframes.push_back(keyframe);
+    }
+    return TUL::AnimationManager::instance().create(TUL::FixedSymbol("testBird.turningWing"), definition);
+}
+
+TEST_F(BirdAnimatorTest, WingSyncMapsTheRagdollJointAngleOntoTheWingTracksTimeRange) {
+    // The joints' angle is 0: halfway between symmetric limits, a quarter of
+    // the way from the lower to the upper of (-0.2, 0.6).
+    const struct {
+        const char* what;
+        f32 lower, upper;
+        bool mirrored;
+        f32 rotation;
+    } rows[] = {
+        {"halfway", -0.4f, 0.4f, false, 0.5f},
+        {"halfway mirrored", -0.4f, 0.4f, true, 0.5f},
+        {"a quarter", -0.2f, 0.6f, false, 0.25f},
+        {"a quarter, mirrored: the range runs backwards", -0.2f, 0.6f, true, 0.75f},
+        {"equal limits: the range's end", 0.3f, 0.3f, false, 1.0f},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        AnimatedBirdParts parts;
+        parts.ragdollJoints = true;
+        parts.ragdollLower = row.lower;
+        parts.ragdollUpper = row.upper;
+        AnimatedBird b = animatedBird(parts);
+        std::vector<TUL::Component*> made;
+        auto* turning = part<TUL::TransformationAnimator>(b.wingFront, TUL::TransformationAnimator::Def(), made);
+        for (u32 stage : {2u, 3u, 4u}) turning->setInitStage(stage);
+        // Stage 4 again: the wing lists take the new animator.
+        b.animator->setInitStage(4);
+        TUL::Animation* track = turningTrack();
+        ASSERT_NE(track, nullptr);
+        // Both front wing animators play the same eight frames; the first
+        // one's track gives the range.
+        TUL::NodeAnimator* wing = b.flapping[0];
+        wing->play(track);
+        turning->play(track);
+        // Pilot off: the bird keeps the side it is given.
+        b.pilot->setEnabled(false);
+        b.controller->setFlipped(row.mirrored);
+        ASSERT_EQ(b.controller->isMirrored(), row.mirrored);
+        b.animator->setSyncWingsToPhysics(true);
+        b.animator->update(TUL::UpdatePhase::FrameAnimation);
+        EXPECT_NEAR(b.wingFront->rotation(), row.rotation, 1e-5f);
+        EXPECT_EQ(turning->playbackState, TUL::NodeAnimator::Stopped) << "set idle, posed by the seek";
+
+        // A running flip or sprite-based wings leave the wings alone.
+        b.wingFront->setRotation(-2.0f);
+        b.animator->spriteBased = true;
+        b.animator->update(TUL::UpdatePhase::FrameAnimation);
+        EXPECT_FLOAT_EQ(b.wingFront->rotation(), -2.0f) << "sprite-based wings";
+        b.animator->spriteBased = false;
+        b.controller->flip();
+        ASSERT_NE(b.controller->flipTarget, 0.0f);
+        b.animator->update(TUL::UpdatePhase::FrameAnimation);
+        EXPECT_FLOAT_EQ(b.wingFront->rotation(), -2.0f) << "during a flip";
+        TUL::Node::destroyAll();
+        TUL::AnimationManager::instance().clear();
+    }
 }
 
 TEST_F(BirdAnimatorTest, ABirdWithoutPartsRunsEveryRuleWithoutEffect) {
