@@ -1,6 +1,8 @@
 // The demo as a player starts it: a single-player level whose hoopoe falls
-// from its start position in the air onto the meadow, and whose main menu
-// comes to the window's centre on Escape and goes on a second Escape. The
+// from its start position in the air onto the meadow, rises on a flap of
+// the SPACE key and flies right while the right arrow is held, and whose
+// main menu comes to the window's centre on Escape and goes on a second
+// Escape. The
 // program runs from the source tree with a fresh home folder; the screen is
 // read back from the X server, the keys are sent to the game's window, and
 // the window is closed the way a window manager does.
@@ -135,6 +137,27 @@ public:
         return KestraneTest::grabScreen(display, shot, x0, top, x1 - x0 + 1, H);
     }
     bool grabWindow(DemoScreen& shot) const { return KestraneTest::grabScreen(display, shot, left, top, W, H); }
+    // Right of the sun to the window's right edge: where the bird flies.
+    bool grabFlightArea(DemoScreen& shot) const {
+        const int x0 = screenX(-300.0);
+        return KestraneTest::grabScreen(display, shot, x0, top, left + W - x0, H);
+    }
+    // The mean world position of the bird's body pixels in the shot.
+    bool birdPosition(const DemoScreen& shot, double& x, double& y) const {
+        double sx = 0.0, sy = 0.0;
+        int count = 0;
+        for (int py = shot.top; py < shot.top + shot.height; ++py)
+            for (int px = shot.left; px < shot.left + shot.width; ++px)
+                if (near(shot.at(px, py), birdBody, 12)) {
+                    sx += px;
+                    sy += py;
+                    ++count;
+                }
+        if (count < 20) return false;
+        x = (sx / count - left - W / 2) * cameraWidth / W;
+        y = worldY(sy / count);
+        return true;
+    }
 
 protected:
     bool menuInCentre(const DemoScreen& shot) const {
@@ -163,6 +186,34 @@ protected:
         }
         return false;
     }
+    // Like waitFor, for parts of the screen that never stand still (the
+    // clouds drift through the bird's band). It gives up only once `seconds`
+    // have passed and the part has changed at least `frames` times since the
+    // start: each change is at least one frame the game drew, so a machine
+    // that draws slowly is given the game time it needs (a quarter of an
+    // hour at most, or a minute without any change).
+    bool waitWithin(bool (SinglePlayerDemo::*grab)(DemoScreen&) const,
+                    const std::function<bool(const DemoScreen&)>& test, int seconds, int frames = 120) {
+        const auto cap = Clock::now() + std::chrono::minutes(15);
+        const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+        DemoScreen shot;
+        std::vector<unsigned char> before;
+        int changes = 0;
+        auto stall = Clock::now() + std::chrono::seconds(60);
+        while ((Clock::now() < deadline || changes < frames) && Clock::now() < cap && Clock::now() < stall &&
+               KestraneTest::isAlive(pid)) {
+            if ((this->*grab)(shot)) {
+                if (test(shot)) return true;
+                if (shot.rgb != before) {
+                    ++changes;
+                    before = shot.rgb;
+                    stall = Clock::now() + std::chrono::seconds(60);
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
     // True once the window's picture has not changed for `quiet`; false if
     // it keeps changing for `seconds` or the program ends.
     bool waitUntilStill(std::chrono::milliseconds quiet, int seconds) {
@@ -183,7 +234,21 @@ protected:
         }
         return false;
     }
-    void pressEscape() {
+    void pressEscape() { pressKey(XK_Escape); }
+    // One key event of the kind (KeyPress or KeyRelease) to the window.
+    void sendKey(KeySym key, int type) {
+        XEvent event{};
+        event.xkey.type = type;
+        event.xkey.display = display;
+        event.xkey.window = window;
+        event.xkey.root = DefaultRootWindow(display);
+        event.xkey.same_screen = True;
+        event.xkey.time = CurrentTime;
+        event.xkey.keycode = XKeysymToKeycode(display, key);
+        XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+        XFlush(display);
+    }
+    void pressKey(KeySym key) {
         for (int type : {KeyPress, KeyRelease}) {
             XEvent event{};
             event.xkey.type = type;
@@ -192,7 +257,7 @@ protected:
             event.xkey.root = DefaultRootWindow(display);
             event.xkey.same_screen = True;
             event.xkey.time = CurrentTime;
-            event.xkey.keycode = XKeysymToKeycode(display, XK_Escape);
+            event.xkey.keycode = XKeysymToKeycode(display, key);
             XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
             XFlush(display);
             if (type == KeyPress) std::this_thread::sleep_for(std::chrono::milliseconds(150));
@@ -250,6 +315,64 @@ TEST_F(SinglePlayerDemo, TheHoopoeFallsOntoTheMeadowAndEscapeOpensAndClosesTheMa
     pressEscape();
     EXPECT_TRUE(waitFor(&SinglePlayerDemo::grabWindow, [&](const DemoScreen& s) { return !menuInCentre(s); }, 60))
         << log();
+    EXPECT_EQ("", close());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SinglePlayerDemo, TheHoopoeSinksRisesOnAFlapAndFliesRightWhileTheArrowIsHeld) {
+    const char* displayName = std::getenv("DISPLAY");
+    if (!displayName || !*displayName) GTEST_SKIP() << "no display (run under Xvfb)";
+    const std::string started = start();
+    ASSERT_EQ("", started);
+
+    // Untouched, it sinks: seen once in the air, then lower.
+    double first = 0.0, now = 0.0;
+    ASSERT_TRUE(waitWithin(
+        &SinglePlayerDemo::grabBirdBand, [&](const DemoScreen& shot) { return birdHeight(shot, first); }, 120))
+        << log();
+    const bool sinks = waitWithin(
+        &SinglePlayerDemo::grabBirdBand,
+        [&](const DemoScreen& shot) { return birdHeight(shot, now) && now < first - 5.0; }, 120);
+    ASSERT_TRUE(sinks) << "first seen at " << first << ", last at " << now << "\n" << log();
+    ASSERT_GT(now, meadowTop + birdHalfHeight + 30.0) << "it landed before the flap";
+
+    // SPACE once: the bird climbs above where it was when the key went down
+    // (hovering, it tilts its beak up, and a flap pushes along it).
+    const double before = now;
+    std::string trail;
+    const auto pressed = Clock::now();
+    pressKey(XK_space);
+    const bool rises = waitWithin(
+        &SinglePlayerDemo::grabFlightArea,
+        [&](const DemoScreen& shot) {
+            double x = 0.0, y = 0.0;
+            if (!birdPosition(shot, x, y)) return false;
+            if (trail.size() < 2000) trail += " (" + std::to_string(int(x)) + "," + std::to_string(int(y)) + ")";
+            return y > before + 10.0;
+        },
+        30);
+    EXPECT_TRUE(rises) << "at the flap " << before << ", then" << trail << "\n" << log();
+    std::printf("the bird rose %.0f ms after SPACE went down\n",
+                std::chrono::duration<double, std::milli>(Clock::now() - pressed).count());
+
+    // The right arrow held: it moves right.
+    DemoScreen shot;
+    double x0 = 0.0, y0 = 0.0, x = 0.0, y = 0.0;
+    ASSERT_TRUE(grabFlightArea(shot));
+    ASSERT_TRUE(birdPosition(shot, x0, y0));
+    sendKey(XK_Right, KeyPress);
+    const bool right = waitWithin(
+        &SinglePlayerDemo::grabFlightArea,
+        [&](const DemoScreen& s) {
+            const bool seen = birdPosition(s, x, y);
+            return seen && x > x0 + 40.0;
+        },
+        120);
+    sendKey(XK_Right, KeyRelease);
+    EXPECT_TRUE(right) << "from " << x0 << " to " << x << "\n" << log();
     EXPECT_EQ("", close());
 }
 

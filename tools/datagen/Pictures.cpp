@@ -122,8 +122,8 @@ Image ground() {
     return image;
 }
 
-// An oval body with a striped wing, a crest and a long thin bill, on a
-// clear background; each part is an ellipse (or a wedge) tested per pixel
+// An oval body with a crest and a long thin bill, on a clear background
+// (the wing is a picture of its own, which the bird's animations turn); each part is an ellipse (or a wedge) tested per pixel
 // with a soft edge, so the picture has no jagged rim when it is scaled.
 Image hoopoe() {
     const int size = 64;
@@ -157,12 +157,29 @@ Image hoopoe() {
                 const double centre = 27.0 + (px - 51.0) * 0.25;
                 paint(Palette::birdWing, std::clamp(half - std::fabs(py - centre) + 0.5, 0.0, 1.0));
             }
-            // The wing, dark with pale bands.
-            const double wing = ellipse(px, py, 27.0, 35.0, 12.0, 6.5);
-            const bool band = static_cast<int>(std::floor((px - 15.0) / 4.0)) % 2 == 0;
-            paint(band ? Palette::birdStripe : Palette::birdWing, wing);
             // The eye.
             paint(Palette::birdWing, ellipse(px, py, 47.0, 24.0, 1.4, 1.4));
+        }
+    return image;
+}
+
+// The hoopoe's wing: a long feathered blade, dark with pale bands, whose
+// root is the middle of the right edge (where the shoulder holds it) and
+// whose rounded tip points left, toward the tail.
+Image hoopoeWing() {
+    const int w = 32, h = 16;
+    Image image(w, h, 4, Rgba{0, 0, 0, 0});
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double px = x + 0.5, py = y + 0.5;
+            // Thickest a third of the way from the root, thin at both ends.
+            const double along = (w - px) / w;
+            const double half = 6.5 * std::sin(std::min(along * 1.6, 1.0) * 1.5707963) * (1.0 - 0.55 * along);
+            const double coverage = std::clamp(half - std::fabs(py - h / 2.0) + 0.5, 0.0, 1.0);
+            if (coverage <= 0.0) continue;
+            const bool band = static_cast<int>(std::floor(px / 4.0)) % 2 == 0 && px < w - 6.0;
+            const Rgba colour = band ? Palette::birdStripe : Palette::birdWing;
+            image.blend(x, y, Rgba{colour.r, colour.g, colour.b, static_cast<std::uint8_t>(std::lround(255 * coverage))});
         }
     return image;
 }

@@ -31,6 +31,7 @@ Image farHills();
 Image ground();
 // The player's bird, seen from the side, facing right: 64 x 64 RGBA.
 Image hoopoe();
+Image hoopoeWing();
 // 512 x 256 RGBA with every region the editor cuts from it.
 Image editorSkin();
 

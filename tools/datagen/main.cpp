@@ -75,6 +75,7 @@ int main(int argc, char** argv) {
     ok = ok && DataGen::writePng(gameTextures + "hills.png", DataGen::farHills());
     ok = ok && DataGen::writePng(gameTextures + "ground.png", DataGen::ground());
     ok = ok && DataGen::writePng(gameTextures + "hoopoe.png", DataGen::hoopoe());
+    ok = ok && DataGen::writePng(gameTextures + "hoopoeWing.png", DataGen::hoopoeWing());
 
     // The demo level's piece: two loops of two bars at 120 beats per minute
     // in A minor, which its music chunk plays in turn.
