@@ -184,7 +184,7 @@ void ShardCollision::onFireTriggerEnter(Node* intruder) {
     if (!burn || !intruder || !m_node) return;
     if (!intruder->getComponent<Shard>()) return;
     const Burnable* fire = intruder->getComponent<Burnable>();
-    if (!fire || !fire->isBurning) return;
+    if (!fire || !fire->isBurning()) return;
     V2f d = m_node->position() - intruder->position();
     const f32 squared = d.x * d.x + d.y * d.y;
     if (squared != 0.0f) d = d * (1.0f / std::sqrt(squared));

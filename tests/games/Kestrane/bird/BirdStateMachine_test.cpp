@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "../../../components/ai/AiTestSupport.h"
+#include "support/CreatureDoubles.h"
 #include "Kestrane/bird/BirdCollision.h"
 #include "Kestrane/bird/BirdDashMovement.h"
 #include "Kestrane/bird/BirdFlyingMovement.h"
@@ -29,25 +30,6 @@
 #include "resources/AnimationManager.h"
 
 namespace KestraneTest {
-
-// The creature species' turning navigation, as far as the bird's machine
-// reads it, until the species land.
-class FlyToPosition : public Component {
-    TUL_COMPONENT(FlyToPosition, Component)
-public:
-    FlyToPosition() : Component(&s_componentType) {}
-    void onInitStage(const Component::Def* def, u32 stage) override {
-        Component::onInitStage(def, stage);
-        if (stage == 0) turningHard = false;
-    }
-    bool isTurningHard() const { return turningHard; }
-    bool turningHard = false;
-};
-TUL_REGISTER_COMPONENT(FlyToPosition, UpdatePhase::None)
-void FlyToPosition::registerProperties() {
-    const PropertyRegistrar<FlyToPosition> own{"FlyToPosition"};
-    own.ro<bool, &FlyToPosition::isTurningHard>(ValueType::Bool, "isTurningHard");
-}
 
 // The species' biting grabber: only its presence counts.
 class RiderGrabber : public Component {

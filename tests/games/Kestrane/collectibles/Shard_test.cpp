@@ -185,7 +185,7 @@ TEST_F(ShardTest, WaterPutsABurningShardOutOnceAndIgnoresOneThatDoesNotBurn) {
     }
     fire->setBurning(true);
     EventManager::instance().send(node, "onWaterEntered", nullptr);
-    EXPECT_FALSE(fire->isBurning);
+    EXPECT_FALSE(fire->isBurning());
     EXPECT_EQ((std::vector<std::string>{"onExtinction", "waterExtinguish"}), log.names());
     EventManager::instance().send(node, "onWaterEntered", nullptr);
     EventManager::instance().send(node, "onWaterfallEntered", nullptr);
