@@ -8,7 +8,6 @@ namespace KestraneTest {
 using namespace TUL;
 
 TUL_REGISTER_COMPONENT(FlyToPosition, UpdatePhase::None)
-TUL_REGISTER_COMPONENT(BirdAnimator, UpdatePhase::None)
 
 void FlyToPosition::onInitStage(const Component::Def* def, u32 stage) {
     Component::onInitStage(def, stage);
@@ -24,7 +23,5 @@ void FlyToPosition::registerProperties() {
     own.rw<f32, &FlyToPosition::getWaitingDistance, &FlyToPosition::setSavedWaitingDistance>(
         ValueType::F32, "waitingDistance", "", 0.0f);
 }
-
-void BirdAnimator::registerProperties() {}
 
 } // namespace KestraneTest

@@ -1,5 +1,5 @@
 #pragma once
-// Test doubles of creature and bird components that the game does not have
+// Test doubles of creature components that the game does not have
 // yet, shared by the tests that need them (type names kept, so that the
 // code under test finds them by name).
 #include "componentsystem/Component.h"
@@ -24,14 +24,6 @@ public:
     bool turningHard = false;
     TUL::f32 waitingDistance = 0.0f;
     TUL::f32 savedWaitingDistance = 0.0f;
-};
-
-// The bird's animator, as far as the fire's burn effect switches it: only
-// its activation counts. It goes when the game's own bird animator lands.
-class BirdAnimator : public TUL::Component {
-    TUL_COMPONENT(BirdAnimator, TUL::Component)
-public:
-    BirdAnimator() : TUL::Component(&s_componentType) {}
 };
 
 } // namespace KestraneTest
