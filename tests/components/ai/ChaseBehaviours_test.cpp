@@ -475,4 +475,24 @@ TEST_F(FleeTest, ASearchPastHalfTurnStartsAgainAtFiveDegrees) {
     EXPECT_EQ(flee->evacuateStep, 2u);
 }
 
+TEST_F(FleeTest, TheEvacuationAcceptsCellsBelowItsOwnCostLimit) {
+    struct Case {
+        f32 limit;
+        bool accepted;
+    };
+    // One cell of cost 200 at +5 degrees; a limit is a whole number, and one
+    // above the byte range passes every cell.
+    for (const Case& k : {Case{110.0f, false}, Case{200.9f, false}, Case{201.0f, true}, Case{300.0f, true}}) {
+        fresh();
+        build(V2f(-10.0f, 0.0f));
+        flee->minimumWeightEvacuate = k.limit;
+        pathfinder->cellCosts[{19, 1}] = 200;
+        enterAlarm();
+        pass();
+        navigate->targetReachable = false;
+        pass();
+        EXPECT_EQ(flee->evacuateStep, k.accepted ? 1u : 0u) << k.limit;
+    }
+}
+
 } // namespace
