@@ -60,13 +60,25 @@ void Pathfinder::finishSearch() {
     if (m_node) EventManager::instance().send(m_node, found ? "pathFound" : "pathNotFound", this);
 }
 
-bool Pathfinder::isBelowCost(const V2f& point, bool neighbourhood3x3, f32 /*maxCost*/) const {
+bool Pathfinder::isBelowCost(const V2f& point, bool neighbourhood3x3, f32 maxCost) const {
     const i32 cx = static_cast<i32>(std::floor(point.x));
     const i32 cy = static_cast<i32>(std::floor(point.y));
-    if (!neighbourhood3x3) return passableCells.count({cx, cy}) != 0;
+    // A cell with a prepared cost byte compares it with the limit taken as
+    // a whole number (a limit above 255 passes every cell); the others are
+    // passable or not by the prepared set.
+    const auto below = [&](i32 x, i32 y) {
+        const auto cost = cellCosts.find({x, y});
+        if (cost != cellCosts.end()) {
+            if (!(maxCost >= 1.0f)) return false;  // also NaN
+            if (maxCost > 256.0f) return true;
+            return static_cast<i32>(cost->second) < static_cast<i32>(maxCost);
+        }
+        return passableCells.count({x, y}) != 0;
+    };
+    if (!neighbourhood3x3) return below(cx, cy);
     for (i32 dy = -1; dy <= 1; ++dy)
         for (i32 dx = -1; dx <= 1; ++dx)
-            if (passableCells.count({cx + dx, cy + dy})) return true;
+            if (below(cx + dx, cy + dy)) return true;
     return false;
 }
 

@@ -4,6 +4,7 @@
 // within findPath or when the test calls finishSearch, and tells passable
 // cells from a set that the test fills. It sends "pathFound" or
 // "pathNotFound" on its node as the real one does.
+#include <map>
 #include <set>
 #include <utility>
 #include <vector>
@@ -53,6 +54,8 @@ public:
     bool preparedSuccess = true;
     bool answerWithinCall = true;
     std::set<std::pair<i32, i32>> passableCells;
+    // Cost bytes of single cells, where a test needs the cost limit.
+    std::map<std::pair<i32, i32>, u8> cellCosts;
     u32 requestCount = 0;
 
 private:

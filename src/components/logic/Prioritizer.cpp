@@ -164,4 +164,34 @@ void Prioritizer::selectByPriority(const std::vector<Node*>& candidates, std::ve
         result.assign(candidates.begin(), candidates.end());
 }
 
+void Prioritizer::selectAllOfBestPriority(const std::vector<Node*>& candidates, std::vector<Node*>& result) const {
+    std::vector<Node*> best;
+    selectByPriority(candidates, best);
+    result.clear();
+    // No match at all already gave every candidate.
+    if (best.size() != 1 || candidates.size() < 2) {
+        result = best;
+        return;
+    }
+    // The entry the single best candidate matched first is the best one any
+    // candidate matches; keep all that match it.
+    const Node* winner = best.front();
+    if (!m_priorityList.empty()) {
+        for (const FixedSymbol entry : m_priorityList) {
+            if (!carriesType(winner, entry)) continue;
+            for (Node* node : candidates)
+                if (node && carriesType(node, entry)) result.push_back(node);
+            return;
+        }
+    } else {
+        for (const u64 mask : m_priorityTagMasks) {
+            if (!winner->hasAllTags(mask)) continue;
+            for (Node* node : candidates)
+                if (node && node->hasAllTags(mask)) result.push_back(node);
+            return;
+        }
+    }
+    result = best;
+}
+
 } // namespace TUL

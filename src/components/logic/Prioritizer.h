@@ -41,6 +41,10 @@ public:
     // Overwrites result with the single candidate of best priority, or with
     // all candidates when none matches a priority; empty for no candidates.
     void selectByPriority(const std::vector<Node*>& candidates, std::vector<Node*>& result) const;
+    // The same ranking, but every candidate that matches the best entry
+    // stays, in order, so that the caller can choose among equals (the
+    // observer takes the closest of them).
+    void selectAllOfBestPriority(const std::vector<Node*>& candidates, std::vector<Node*>& result) const;
 
     // The lists in force.
     std::vector<FixedSymbol> priorityList() const { return m_priorityList; }
