@@ -137,6 +137,23 @@ TEST_F(CameraTriggeredTest, TheFactorGrowsOrShrinksTheViewAroundItsCentre) {
     }
 }
 
+TEST_F(CameraTriggeredTest, WithBoundsANodeCountsWhileAnyPartOfItIsInView) {
+    for (const bool bounds : {false, true}) {
+        SCOPED_TRACE(bounds);
+        Node::destroyAll();
+        // The position one unit right of the view, the box reaching two
+        // units back into it.
+        Node* node = nodeAt("wide", V2f(half.x + 1.0f, 0.0f));
+        addTo<NodeBox>(node)->setSize(V2f(6.0f, 6.0f));
+        CameraTriggered::Def def;
+        def.checkBoundingBox = bounds;
+        auto* w = load<CameraTriggered>(node, def);
+        startScene(node);
+        tick();
+        EXPECT_EQ(bounds, w->insideCamera());
+    }
+}
+
 TEST_F(CameraTriggeredTest, AnEmptyOrUnknownCameraNameTestsEveryCamera) {
     cameraAt("camera2", V2f(10000.0f, 0.0f));
     struct Case {
