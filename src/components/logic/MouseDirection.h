@@ -1,9 +1,13 @@
 #pragma once
-// STAND-IN for the mouse-direction component until event logic lands: the
-// direction (screen pixels) that the mouse steering reads and the level
-// state restores after a level change, and the distance that limits it.
-// Following the pointer comes with the real one; here the direction is
-// what was last written.
+// Turns the mouse into a direction relative to its node, in window pixels:
+// in absolute mode the pointer's offset from the node's point on screen,
+// in relative mode a virtual stick that the frame's mouse motion pushes.
+// A `maxDistance` above 0 caps its length. The point it points at is
+// offered in world coordinates and in those of the UI layers, both through
+// the game camera "camera1"; with `visible` a red line shows it.
+//
+// Without a game camera the absolute direction keeps its value and both
+// targets are the node's world position; relative mode needs no camera.
 #include "componentsystem/Component.h"
 #include "core/MathTypes.h"
 
@@ -13,7 +17,10 @@ class MouseDirection : public Component {
     TUL_COMPONENT(MouseDirection, Component)
 public:
     struct Def : Component::Def {
+        bool relative = false;
+        bool visible = false;
         f32 maxDistance = 0.0f;
+        V2f direction{0.0f, 0.0f};
     };
 
     MouseDirection() : Component(&s_componentType) {}
@@ -22,9 +29,21 @@ public:
     void writeDef(Component::Def* def) const override;
     Component::Def* createDef() const override;
     const Component::Def* defaultDef() const override;
+    // Phase 32 follows the mouse, phase 2048 draws the debug line.
+    void update(u32 phase);
 
-    V2f direction{0.0f, 0.0f};
+    // The world point the direction points at.
+    V2f targetPosition() const;
+    // The same point in UI-layer pixels.
+    V2f targetPositionUI() const;
+
+    bool relative = false;
+    bool visible = false;
     f32 maxDistance = 0.0f;
+    V2f direction{0.0f, 0.0f};
+
+private:
+    void follow();
 };
 
 } // namespace TUL
