@@ -26,6 +26,9 @@ public:
     // '%') and hands the result to the bitmap-font label.
     void setText(const std::string& key) override;
     void update(u32 phase) override;
+
+protected:
+    explicit LocalizedLabel(const ComponentType* type) : BitmapFontLabel(type) {}
 };
 
 } // namespace TUL
