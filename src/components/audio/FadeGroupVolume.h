@@ -2,7 +2,7 @@
 // Fades the volume of one channel group to a target over a time of real
 // (unscaled) seconds, once per frame:
 //
-//   <FadeGroupVolume group="music" volume="0.2" duration="3" active="0"/>
+//   <FadeGroupVolume group="music" volume="0.2" duration="3" active="false"/>
 //   ... "fade" from an event-driven property callback
 //
 // "fade" takes the group's volume as the start and activates the

@@ -4,7 +4,7 @@
 // "activeInPause" it is heard only then (menu music, for instance):
 //
 //   <MuteChannelGroup channelGroup="environment"/>
-//   <MuteChannelGroup channelGroup="menu" activeInPause="1"/>
+//   <MuteChannelGroup channelGroup="menu" activeInPause="true"/>
 //
 // It does no per-frame work and follows every pause change from the scene's
 // start on, whether it is active or not. Releasing it leaves the group as

@@ -3,6 +3,7 @@
 // deactivates, runs on through the pause and stands still while frozen.
 #include <gtest/gtest.h>
 #include <vector>
+#include <tinyxml.h>
 #include "ChannelGroupTestSupport.h"
 #include "components/audio/FadeGroupVolume.h"
 
@@ -187,6 +188,36 @@ TEST_F(FadeGroupVolumeTest, ThePauseDoesNotStopTheFadeButFreezingTheEngineDoes) 
     EXPECT_GT(volumeOf("environment"), before - 0.1f);
     runUntilInactive(f);
     EXPECT_EQ(0.0f, volumeOf("environment"));
+}
+
+TEST_F(FadeGroupVolumeTest, ALevelElementSetsTheFadeAndAnEmptyOneFadesMasterToFullInASecond) {
+    struct Case {
+        const char* xml;
+        const char* group;
+        f32 volume;
+        f32 duration;
+        bool active;
+    };
+    const Case cases[] = {
+        {"<FadeGroupVolume group=\"music\" volume=\"0.25\" duration=\"2\" active=\"false\" />", "music", 0.25f, 2.0f,
+         false},
+        {"<FadeGroupVolume />", "master", 1.0f, 1.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xml);
+        TiXmlDocument document;
+        document.Parse(c.xml);
+        ASSERT_TRUE(document.RootElement());
+        Node* node = make("fromLevel");
+        auto* f = addTo<FadeGroupVolume>(node);
+        f->loadDef(document.RootElement());
+        startScene(node);
+        EXPECT_EQ(Symbol(c.group), f->group);
+        EXPECT_EQ(c.volume, f->volume);
+        EXPECT_EQ(c.duration, f->duration);
+        EXPECT_EQ(c.active, f->isActive());
+        remove(f);
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // engine's pause through "pauseToggled", the right way round for
 // "activeInPause", whatever the component's activation.
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 #include "ChannelGroupTestSupport.h"
 #include "components/audio/MuteChannelGroup.h"
 
@@ -104,6 +105,21 @@ TEST_F(MuteChannelGroupTest, OfTwoComponentsOnOneGroupTheLastToRunDecides) {
     EXPECT_TRUE(muted("sfx"));
     engine.setPaused(false);
     EXPECT_FALSE(muted("sfx"));
+}
+
+TEST_F(MuteChannelGroupTest, ALevelElementSetsGroupAndDirection) {
+    TiXmlDocument document;
+    document.Parse("<MuteChannelGroup channelGroup=\"menu\" activeInPause=\"true\" />");
+    ASSERT_TRUE(document.RootElement());
+    Node* node = make("fromLevel");
+    auto* m = addTo<MuteChannelGroup>(node);
+    m->loadDef(document.RootElement());
+    startScene(node);
+    EXPECT_EQ(Symbol("menu"), m->channelGroup);
+    EXPECT_TRUE(m->activeInPause);
+    EXPECT_TRUE(muted("menu")) << "heard only in the pause";
+    engine.setPaused(true);
+    EXPECT_FALSE(muted("menu"));
 }
 
 } // namespace

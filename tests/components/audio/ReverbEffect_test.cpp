@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <tinyxml.h>
 #include "ChannelGroupTestSupport.h"
 #include "components/audio/ReverbEffect.h"
 
@@ -220,6 +221,31 @@ TEST_F(ReverbTailTest, AClickHasATailWhileTheReverbIsOnAndNoneWhenItIsBypassed) 
     call(r, "switchOff");
     // What the reverb still holds dies with the bypass.
     EXPECT_EQ(0.0f, tailAfterClick());
+}
+
+TEST_F(ReverbEffectTest, ALevelElementSetsEveryParameterAndSwitchingOnSendsThem) {
+    TiXmlDocument document;
+    document.Parse("<ReverbEffect channelGroup=\"environment\" dryLevel=\"0.5\" wetLevel=\"1.5\" room=\"1\" "
+                   "decayTime=\"3\" delay=\"0.02\" diffusion=\"0.4\" density=\"0.7\" />");
+    ASSERT_TRUE(document.RootElement());
+    Node* node = make("fromLevel");
+    auto* r = addTo<ReverbEffect>(node);
+    r->loadDef(document.RootElement());
+    startScene(node);
+    EXPECT_EQ(Symbol("environment"), r->channelGroup);
+    EXPECT_FALSE(r->switchedOn()) << "a level's reverb starts switched off";
+    EXPECT_TRUE(bypassed("environment"));
+    call(r, "switchOn");
+    const std::vector<f32> values = sent("environment");
+    const f32 expected[] = {-693.147f, 1000.0f, 0.0f, 3.0f, 0.02f, 40.0f, 70.0f};
+    ASSERT_EQ(7u, values.size());
+    for (u32 i = 0; i < 7; ++i) EXPECT_NEAR(expected[i], values[i], 0.01f) << "parameter " << i + 4;
+
+    ReverbEffect::Def written;
+    r->writeDef(&written);
+    EXPECT_EQ(Symbol("environment"), written.channelGroup);
+    EXPECT_EQ(1.5f, written.wetLevel);
+    EXPECT_EQ(0.7f, written.density);
 }
 
 } // namespace
