@@ -1,7 +1,7 @@
 #pragma once
 // The platform's video player. This platform shows no videos: the
-// operations only count their calls, and levels see only the panel and sound changes
-// that their own logic makes.
+// operations only count their calls, and levels see only the panel and
+// sound changes that their own logic makes.
 #include "core/Types.h"
 
 namespace TUL {

@@ -72,6 +72,8 @@ void MuteChannelGroup::applyMute() {
 
 // The payload is the engine object; the flag is read from the engine the
 // components run on instead.
-void MuteChannelGroup::pauseToggledThunk(void* listener, void*) { static_cast<MuteChannelGroup*>(listener)->applyMute(); }
+void MuteChannelGroup::pauseToggledThunk(void* listener, void*) {
+    static_cast<MuteChannelGroup*>(listener)->applyMute();
+}
 
 } // namespace TUL

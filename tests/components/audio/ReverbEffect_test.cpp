@@ -29,7 +29,9 @@ protected:
     }
     static SoundDsp* dsp(const char* groupName) { return sound().getDsp(group(groupName), reverbCode); }
     static bool bypassed(const char* groupName) { return sound().mixer().effectBypass(dsp(groupName)); }
-    static f32 parameter(const char* groupName, u32 id) { return sound().getDspParameter(group(groupName), reverbCode, id); }
+    static f32 parameter(const char* groupName, u32 id) {
+        return sound().getDspParameter(group(groupName), reverbCode, id);
+    }
     static void call(ReverbEffect* r, const char* callback) {
         PropertyBase* property = r->findProperty(callback);
         ASSERT_NE(property, nullptr);
