@@ -7,10 +7,10 @@ VideoPlayback& VideoPlayback::getInstance() {
     return *instance;
 }
 
-void VideoPlayback::play() {}
+void VideoPlayback::play() { ++m_playCalls; }
 
-void VideoPlayback::stop() {}
+void VideoPlayback::stop() { ++m_stopCalls; }
 
-void VideoPlayback::update() {}
+void VideoPlayback::update() { ++m_updateCalls; }
 
 } // namespace TUL
