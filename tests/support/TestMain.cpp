@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -6,6 +7,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include <fnmatch.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,8 +31,30 @@ struct Child {
     FILE* output = nullptr;
 };
 
+// Whether "Suite.name" passes a test filter as the framework reads one:
+// patterns with * and ? split by ':', the ones after the first '-' take
+// tests out; without positive patterns every test is in.
+bool passesFilter(const std::string& test, const std::string& filter) {
+    const std::size_t dash = filter.find('-');
+    const std::string positive = filter.substr(0, dash);
+    const std::string negative = dash == std::string::npos ? std::string() : filter.substr(dash + 1);
+    auto matchesAny = [&test](const std::string& patterns) {
+        std::size_t start = 0;
+        while (start <= patterns.size()) {
+            const std::size_t end = std::min(patterns.find(':', start), patterns.size());
+            const std::string pattern = patterns.substr(start, end - start);
+            if (!pattern.empty() && fnmatch(pattern.c_str(), test.c_str(), 0) == 0) return true;
+            start = end + 1;
+        }
+        return false;
+    };
+    return (positive.empty() || matchesAny(positive)) && !matchesAny(negative);
+}
+
+// The tests the command line's filter lets through, in the program's order.
 std::vector<std::string> allTests() {
     std::vector<std::string> tests;
+    const std::string filter = GTEST_FLAG_GET(filter);
     const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
     for (int i = 0; i < unit.total_test_suite_count(); ++i) {
         const ::testing::TestSuite& suite = *unit.GetTestSuite(i);
@@ -39,7 +63,7 @@ std::vector<std::string> allTests() {
             continue;
         for (int j = 0; j < suite.total_test_count(); ++j) {
             const std::string name = suite.GetTestInfo(j)->name();
-            if (name.rfind("DISABLED_", 0) != 0)
+            if (name.rfind("DISABLED_", 0) != 0 && passesFilter(suiteName + "." + name, filter))
                 tests.push_back(suiteName + "." + name);
         }
     }

@@ -1,6 +1,7 @@
 #include "components/ui/List.h"
 
 #include <cmath>
+#include "components/motion/MotionSupport.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
@@ -349,7 +350,9 @@ void List::update(u32 phase) {
         hasPendingDirection = false;
         pendingDirection = V2f(0.0f, 0.0f);
     }
-    inputCooldown += static_cast<f32>(Tulvar::instance().frameDelta());
+    // Real frame time, so that menus repeat at the same pace paused or in
+    // slow motion; read from the engine the motion clock reads.
+    inputCooldown += static_cast<f32>(MotionClock::engine().frameDelta());
 }
 
 void List::onActivate() {

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
+#include <cmath>
 #include <string>
 #include <vector>
 #include "../logic/EventLogicTestSupport.h"
 #include "components/ui/List.h"
 #include "components/ui/ListOption.h"
 #include "components/ui/LocalizedLabel.h"
+#include "components/rendering/SpriteRenderer.h"
+#include "core/actions/ActionManager.h"
 
 namespace {
 
@@ -150,6 +153,133 @@ TEST_F(ListWidgetTest, ASliderTakesItsValuesFromItsLabelAndStepsByThem) {
         EXPECT_EQ(std::string(row.sent), sent.empty() ? std::string() : sent.back());
         freshScene();
     }
+}
+
+// A slider option of three values with its own sprite (the option's colour
+// and the value's frame), a label 40 wide and two arrows 10 wide.
+struct SliderParts {
+    ListOption* option = nullptr;
+    LocalizedLabel* label = nullptr;
+    SpriteRenderer* sprite = nullptr;
+    SpriteRenderer* arrows[2] = {nullptr, nullptr};
+    Node* arrowNodes[2] = {nullptr, nullptr};
+};
+
+const color4f normal(0.2f, 0.3f, 0.4f, 1.0f);
+const color4f chosen(0.9f, 0.8f, 0.1f, 1.0f);
+
+bool sameColour(const color4f& a, const color4f& b) {
+    return std::fabs(a.r - b.r) < 1e-4f && std::fabs(a.g - b.g) < 1e-4f && std::fabs(a.b - b.b) < 1e-4f &&
+           std::fabs(a.a - b.a) < 1e-4f;
+}
+
+class ListSliderTest : public ListWidgetTest {
+protected:
+    SliderParts slider(bool wrap, Geometry::Alignment alignment) {
+        SliderParts parts;
+        menu = Node::create("menu", Symbol());
+        Node* listNode = Node::create("list", Symbol());
+        menu->addChild(listNode->handle());
+        List* list = load<List>(listNode, List::Def());
+        Node* at = Node::create("slider", Symbol());
+        menu->addChild(at->handle());
+        SpriteRenderer::Def look;
+        look.size = V2f(60.0f, 10.0f);
+        look.blendColor = normal;
+        parts.sprite = load<SpriteRenderer>(at, look);
+        parts.label = KestraneTest::addTo<LocalizedLabel>(at);
+        parts.label->alignment = alignment;
+        parts.label->setText("Low , Medium,High");
+        parts.label->setSize(V2f(40.0f, 10.0f));
+        const char* names[2] = {"left", "right"};
+        for (int side = 0; side < 2; ++side) {
+            parts.arrowNodes[side] = Node::create(names[side], Symbol());
+            at->addChild(parts.arrowNodes[side]->handle());
+            SpriteRenderer::Def arrow;
+            arrow.size = V2f(10.0f, 10.0f);
+            parts.arrows[side] = load<SpriteRenderer>(parts.arrowNodes[side], arrow);
+        }
+        ListOption::Def def;
+        def.id = 0;
+        def.isSlider = true;
+        def.wrap = wrap;
+        def.selectedColor = chosen;
+        parts.option = load<ListOption>(at, def);
+        for (u32 stage = 2; stage <= 4; ++stage) {
+            parts.sprite->setInitStage(stage);
+            for (SpriteRenderer* arrow : parts.arrows) arrow->setInitStage(stage);
+            parts.option->setInitStage(stage);
+            list->setInitStage(stage);
+        }
+        return parts;
+    }
+    static u32 actions() { return ActionManager::instance().runningCount() + ActionManager::instance().pendingCount(); }
+};
+
+TEST_F(ListSliderTest, TheArrowsFadeToWhereTheSliderCanGoAndSitBesideTheLabel) {
+    const struct {
+        const char* what;
+        bool wrap;
+        Geometry::Alignment alignment;
+        bool leftUsable, rightUsable;
+        f32 leftX, rightX;
+    } rows[] = {
+        // Centred: half an arrow, half the label and 5 to each side.
+        {"at the first value", false, Geometry::Center, false, true, -(5.0f + 20.0f + 5.0f), 5.0f + 20.0f + 5.0f},
+        // Left aligned: the label starts at the option's origin.
+        {"wrapping, left aligned", true, Geometry::Left, true, true, -(5.0f + 5.0f), 5.0f + 40.0f + 10.0f},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        SliderParts parts = slider(row.wrap, row.alignment);
+        ASSERT_EQ(parts.option->sliderValue, 0);
+        ASSERT_FLOAT_EQ(parts.label->size().x, 40.0f);
+        ASSERT_TRUE(sameColour(parts.option->getNormalColor(), normal));
+        for (SpriteRenderer* arrow : parts.arrows) arrow->setBlendColor(color4f(0.5f, 0.5f, 0.5f, 0.5f));
+        parts.option->updateArrows();
+        EXPECT_NEAR(parts.arrowNodes[0]->position().x, row.leftX, 1e-4f);
+        EXPECT_NEAR(parts.arrowNodes[1]->position().x, row.rightX, 1e-4f);
+        // A wait of duration / 6, then a fade of duration / 3 (0.2 s): on
+        // real time, so also paused.
+        timeScale = 0.0;
+        tick(0.025, 0.025);
+        EXPECT_TRUE(sameColour(parts.arrows[0]->blendColor(), color4f(0.5f, 0.5f, 0.5f, 0.5f))) << "still waiting";
+        tick(0.2, 0.025);
+        EXPECT_TRUE(sameColour(parts.arrows[0]->blendColor(), row.leftUsable ? chosen : normal));
+        EXPECT_TRUE(sameColour(parts.arrows[1]->blendColor(), row.rightUsable ? chosen : normal));
+        freshScene();
+    }
+}
+
+TEST_F(ListSliderTest, ASecondHighlightWithinItsFadeOnlyUpdatesTheArrows) {
+    SliderParts parts = slider(false, Geometry::Center);
+    const u32 before = actions();
+    EventManager::instance().send(parts.option->getNode(), "onHighlighted", nullptr);
+    // The option's fade and one sequence per arrow.
+    ASSERT_EQ(actions(), before + 3u);
+    parts.label->alignment = Geometry::Left;
+    tick(0.025, 0.025);
+    const u32 during = actions();
+    EventManager::instance().send(parts.option->getNode(), "onHighlighted", nullptr);
+    EXPECT_EQ(actions(), during + 2u) << "no second fade of the option within duration / 3";
+    EXPECT_NEAR(parts.arrowNodes[0]->position().x, -10.0f, 1e-4f) << "the arrows follow the label's new alignment";
+    // Once the first fade is over, a highlight fades again.
+    tick(0.1, 0.025);
+    const u32 after = actions();
+    EventManager::instance().send(parts.option->getNode(), "onHighlighted", nullptr);
+    EXPECT_EQ(actions(), after + 3u);
+}
+
+TEST_F(ListSliderTest, TheOptionsSpriteShowsTheValuesFrame) {
+    SliderParts parts = slider(true, Geometry::Center);
+    EXPECT_EQ(parts.sprite->frame(), 0u);
+    for (i32 value : {2, 1, 0, 2}) {
+        parts.option->setSliderValue(value);
+        EXPECT_EQ(parts.sprite->frame(), static_cast<u32>(value));
+    }
+    parts.option->setSliderValue(4);
+    EXPECT_EQ(parts.option->sliderValue, 1) << "wrapped";
+    EXPECT_EQ(parts.sprite->frame(), 1u);
 }
 
 } // namespace
