@@ -1,6 +1,7 @@
 // Water volumes on a real world stepped by the engine's fixed step, at
 // physics scale 1 and 2: what the contacts displace, the pushes of the next
 // step, and what entering and leaving change.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 #include <gtest/gtest.h>
