@@ -8,6 +8,8 @@
 #include "../../../components/box2d/CollisionTestSupport.h"
 #include "Kestrane/environment/Water.h"
 #include "components/logic/Trigger.h"
+#include "core/Tulvar.h"
+#include "support/DebugDrawQueue.h"
 
 using namespace TUL;
 using TulvarGames::Water;
@@ -366,6 +368,50 @@ TEST_P(WaterTest, RecordsOfBodiesThatWentOrOfAWaterSwitchedOffAreNeverApplied) {
     hold(other, V2f(0.0f, -2.0f));
     oneStep();
     EXPECT_EQ(water->submergedParts().size(), 1u);
+}
+
+TEST_P(WaterTest, DebugCirclesMarkTheKeptAndTheAddedPointsOfAClip) {
+    KestraneTest::DebugDrawScene scene;
+    Water::Def def = calm(1.0f);
+    def.debugDraw = true;
+    Water* water = pool(false, def);
+    Box2dBody* held = crate("held", V2f(3.0f, 0.0f));
+    const bool wasActive = Tulvar::instance().debugStageActive();
+    struct Case {
+        bool debugStage;
+        V2f at;
+        std::size_t circles;
+    } cases[] = {{true, V2f(3.0f, 0.0f), 4}, {false, V2f(3.0f, 0.0f), 0}, {true, V2f(3.0f, -2.0f), 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.debugStage << " at " << c.at.y);
+        Tulvar::instance().setDebugStageActive(c.debugStage);
+        hold(held, c.at);
+        oneStep();
+        Tulvar::instance().setDebugStageActive(wasActive);
+        const std::vector<KestraneTest::QueuedDebugDraw> draws = scene.queued();
+        ASSERT_EQ(draws.size(), c.circles);
+        if (c.circles == 0) {
+            scene.nextFrame();
+            continue;
+        }
+        // Grey at the two corners under water, red where the sides cross it.
+        int grey = 0;
+        int red = 0;
+        for (const KestraneTest::QueuedDebugDraw& draw : draws) {
+            EXPECT_EQ(draw.layer, 52u);
+            V2f mean(0.0f, 0.0f);
+            for (u32 i = 0; i < draw.vertexCount(); ++i) mean = mean + draw.point(i);
+            mean = mean * (1.0f / static_cast<f32>(draw.vertexCount()));
+            const bool crossing = draw.vertexColour(0).g < 0.5f;
+            (crossing ? red : grey) += 1;
+            EXPECT_NEAR(mean.y, crossing ? 0.0f : -0.5f, 1e-3f) << "in game units";
+            EXPECT_NEAR(std::fabs(mean.x - 3.0f), 0.5f, 1e-3f);
+        }
+        EXPECT_EQ(grey, 2);
+        EXPECT_EQ(red, 2);
+        scene.nextFrame();
+    }
+    EXPECT_NE(water, nullptr);
 }
 
 // ---- Entering and leaving -------------------------------------------------------------
