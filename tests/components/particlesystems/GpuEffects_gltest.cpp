@@ -8,7 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "components/fluid/ForceGrid.h"
+#include "components/fluid/ForceGridTexture.h"
 #include "components/motion/Path.h"
+#include "platform/OpenGL/GL.h"
+#include "platform/OpenGL/RenderTarget.h"
 #include "components/particlesystems/GpuLightningPath.h"
 #include "components/particlesystems/GpuParticleSystem.h"
 #include "components/particlesystems/GpuParticleSystemOnPath.h"
@@ -221,6 +225,63 @@ TEST_F(GpuEffectsGL, AStoredPathEffectShowsThroughTheSoup) {
         const auto [in, out] = litInAndOut(pixels, V4f(-6.6f, -0.6f, 6.6f, 0.6f));
         problems.check(in > 300, "too few lit pixels along the path: " + std::to_string(in));
         problems.check(out == 0, "lit pixels away from the path: " + std::to_string(out));
+    });
+}
+
+// A shader that copies texel for texel what unit 1 holds into a float
+// target: the copy reads back as the cells' static forces.
+TEST_F(GpuEffectsGL, TheGridTextureHoldsTheCellsStaticForces) {
+    run([this](Problems& problems) {
+        Node* node = Node::create("forceGrid", Symbol());
+        node->refreshFullName(false);
+        auto* grid = static_cast<ForceGrid*>(node->addComponent(static_cast<u16>(ForceGrid::s_componentType.id), nullptr));
+        const u32 columns = 4, rows = 2;
+        grid->columns = columns;
+        grid->rows = rows;
+        grid->cells.assign(columns * rows, ForceGrid::Cell());
+        for (u32 r = 0; r < rows; ++r)
+            for (u32 c = 0; c < columns; ++c)
+                grid->cells[r * columns + c].staticForce = V2f(static_cast<f32>(c) + 0.5f, -2.25f * static_cast<f32>(r + 1));
+        ForceGridTexture gridTexture;
+        problems.check(gridTexture.acquire("copy test"), "no grid texture");
+
+        shader("gpuGridCopy",
+               "#version 120\nattribute vec3 a_position;\nvoid main() { gl_Position = vec4(a_position.xy, 0.0, 1.0); }\n",
+               "uniform sampler2D s_tex1;\nuniform vec2 u_dim;\n"
+               "void main() { gl_FragColor = vec4(texture2D(s_tex1, gl_FragCoord.xy / u_dim).xy, 0.0, 1.0); }\n");
+        const Shader* copy = ShaderManager::instance().find(FixedSymbol("gpuGridCopy"));
+        if (!copy || copy->program() == 0)
+            return problems.check(false, "the copy shader did not build");
+        RenderTarget target(V2i(columns, rows), 1, "gpuGridCopyTarget", false, RenderTarget::formatRGBA32F);
+        target.bind(RenderTarget::Rect{0, 0, static_cast<i32>(columns), static_cast<i32>(rows)});
+        RenderTarget::clear(color4f(-7.0f, -7.0f, 0.0f, 0.0f));
+        GL::disableBlending();
+        GL::disableDepthTest();
+        GL::useProgram(copy->program());
+        GL::setUniform(GL::getUniformLocation(copy->program(), "s_tex1"), static_cast<i32>(1));
+        GL::setUniform(GL::getUniformLocation(copy->program(), "u_dim"), static_cast<f32>(columns), static_cast<f32>(rows));
+        const f32 quad[] = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, -1, 0, 1, 1, 0, -1, 1, 0};
+        GL::VertexBuffer buffer;
+        buffer.init(GL_STREAM_DRAW);
+        buffer.bind();
+        buffer.upload(18, 3, quad);
+        GL::enableVertexAttribArray(GL::positionAttribute);
+        buffer.setAttribute(3, 3, 0, GL::positionAttribute);
+        buffer.drawArrays(GL_TRIANGLES, 0, 6);
+        std::vector<f32> read(columns * rows * 4, -99.0f);
+        GL::readPixels(0, 0, static_cast<i32>(columns), static_cast<i32>(rows), GL_RGBA, GL_FLOAT, read.data());
+        GL::disableVertexAttribArray(GL::positionAttribute);
+        buffer.release();
+        GL::useProgram(0);
+        target.unbind();
+        for (u32 r = 0; r < rows; ++r)
+            for (u32 c = 0; c < columns; ++c) {
+                const V2f expected = grid->cells[r * columns + c].staticForce;
+                const f32* texel = &read[(r * columns + c) * 4];
+                problems.check(texel[0] == expected.x && texel[1] == expected.y,
+                               "cell " + std::to_string(c) + "," + std::to_string(r) + " reads " +
+                                   std::to_string(texel[0]) + " " + std::to_string(texel[1]));
+            }
     });
 }
 
