@@ -76,6 +76,25 @@ TEST_F(GpuParticleSystemTest, SortKeyCarriesTheNoiseTextureTrianglesAndTheStatic
     }
 }
 
+TEST_F(GpuParticleSystemTest, WithoutNoiseTheDefaultTextureIsBoundAndTheLackToldOnce) {
+    TextureManager::instance().unload(FixedSymbol("noise"));
+    const Texture* fallback = TextureManager::instance().find(FixedSymbol("defaultTexture"));
+    ASSERT_NE(nullptr, fallback);
+    ::testing::internal::CaptureStderr();
+    GpuParticleSystem* system = effect(sparks());
+    // Raised again (stage 3 once more): still one line.
+    system->setInitStage(3);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Renderer2D::textureSlot(fallback->glName()),
+              Renderer2D::keyField(system->drawEntry.sortKey, Renderer2D::TextureField));
+    EXPECT_EQ(V2f(16.0f, 16.0f), system->noiseTextureSize());
+    const std::size_t first = said.find("\"noise\"");
+    EXPECT_NE(std::string::npos, first) << said;
+    EXPECT_EQ(first, said.rfind("\"noise\"")) << said;
+    drawFrame();
+    EXPECT_EQ(1u, gl.count("glDrawArraysInstancedARB"));
+}
+
 TEST_F(GpuParticleSystemTest, EighteenUniformsGoOutInOrderWithTheirValues) {
     GpuParticleSystem* system = effect(sparks());
     system->spawnTime = 12.5f;
