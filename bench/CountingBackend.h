@@ -46,6 +46,7 @@ public:
     void genTextures(i32 count, u32* names) override { inner.genTextures(count, names); }
     void deleteTextures(i32 count, const u32* names) override { inner.deleteTextures(count, names); }
     void bindTexture(GLenum target, u32 name) override { inner.bindTexture(target, name); }
+    void activeTexture(GLenum unit) override { inner.activeTexture(unit); }
     void texParameteri(GLenum target, GLenum parameter, i32 value) override {
         inner.texParameteri(target, parameter, value);
     }

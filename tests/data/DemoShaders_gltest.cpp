@@ -90,7 +90,9 @@ TEST_F(DemoShaders, EveryMaterialsShaderLinksWithAnEmptyLog) {
         {"defaultShader", {false, false}},       {"texturedShader", {true, false}},
         {"vertexColorShader", {false, true}},    {"gradientShader", {true, false}},
         {"movingTextureShader", {true, false}},  {"colorAndLightShader", {true, false}},
-        {"particlesShader", {true, true}}};
+        {"particlesShader", {true, true}},       {"psStatelessShader", {false, false}},
+        {"psStatelessExtShader", {false, false}}, {"psStatelessFGShader", {false, false}},
+        {"psStatelessPathShader", {false, false}}, {"lightningLinesShader", {false, false}}};
 
     const std::string shaderFolder = globalFolder + "shaders/";
     std::set<std::string> built;

@@ -15,6 +15,19 @@ Image defaultTexture() {
     return image;
 }
 
+Image noise() {
+    const int w = 128, h = 128;
+    Image image(w, h, 4);
+    Random random(0x5EED0106u);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const auto byte = [&random] { return static_cast<std::uint8_t>(random.next() & 0xFFu); };
+            const std::uint8_t r = byte(), g = byte(), b = byte(), a = byte();
+            image.set(x, y, Rgba{r, g, b, a});
+        }
+    return image;
+}
+
 // The sky's texture under its gradient: almost white, so the gradient's
 // colours come through as they are, with a faint grain that keeps a wide
 // gradient from banding.

@@ -31,7 +31,11 @@ Image farHills();
 Image ground();
 // The player's bird, seen from the side, facing right: 64 x 64 RGBA.
 Image hoopoe();
+// Its wing, the root at the middle of the right edge: 32 x 16 RGBA.
 Image hoopoeWing();
+// 128 x 128 RGBA of independent random bytes in every channel: the GPU
+// particle effects read one texel per particle.
+Image noise();
 // 512 x 256 RGBA with every region the editor cuts from it.
 Image editorSkin();
 

@@ -167,6 +167,14 @@ void bindTexture(GLenum target, u32 name) {
     backend().bindTexture(target, name);
 }
 
+void setActiveTextureUnit(GLenum unit) {
+    backend().activeTexture(unit);
+}
+
+void texImage2DRGFloat(i32 width, i32 height, const f32* data) {
+    backend().texImage2D(GL_TEXTURE_2D, 0, GL_RG32F, width, height, 0, GL_RG, GL_FLOAT, data);
+}
+
 void texImage2D(GLenum target, i32 internalFormat, i32 width, i32 height, GLenum pixelFormat,
                 const void* pixels) {
     backend().texImage2D(target, 0, internalFormat, width, height, 0, pixelFormat, GL_UNSIGNED_BYTE, pixels);

@@ -73,6 +73,11 @@ void enableTexturing();
 void disableTexturing();
 void bindTexture2D(u32 name);
 void bindTexture(GLenum target, u32 name);
+// The texture unit that later binds and parameters reach (GL_TEXTURE0 + n).
+void setActiveTextureUnit(GLenum unit);
+// Level 0 of the bound 2D texture from two floats a texel (GL_RG32F from
+// GL_RG / GL_FLOAT); data may be null for an empty texture.
+void texImage2DRGFloat(i32 width, i32 height, const f32* data);
 // Level 0 of the bound texture from unsigned bytes (pixels may be null for
 // an empty texture).
 void texImage2D(GLenum target, i32 internalFormat, i32 width, i32 height, GLenum pixelFormat,

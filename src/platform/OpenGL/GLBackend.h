@@ -38,6 +38,8 @@ public:
     virtual void genTextures(i32 count, u32* names) = 0;
     virtual void deleteTextures(i32 count, const u32* names) = 0;
     virtual void bindTexture(GLenum target, u32 name) = 0;
+    // glActiveTexture: the unit that later texture binds and parameters reach.
+    virtual void activeTexture(GLenum unit) = 0;
     virtual void texParameteri(GLenum target, GLenum parameter, i32 value) = 0;
     virtual void pixelStorei(GLenum parameter, i32 value) = 0;
     virtual void texImage2D(GLenum target, i32 level, i32 internalFormat, i32 width, i32 height,

@@ -106,6 +106,7 @@ void RecordingBackend::readPixels(i32 x, i32 y, i32 w, i32 h, GLenum format, GLe
 void RecordingBackend::genTextures(i32 count, u32* names) { generate("glGenTextures", nextTexture, count, names); }
 void RecordingBackend::deleteTextures(i32 count, const u32* names) { recordDeletion("glDeleteTextures", count, names); }
 void RecordingBackend::bindTexture(GLenum target, u32 name) { record("glBindTexture", {f64(target), f64(name)}); }
+void RecordingBackend::activeTexture(GLenum unit) { record("glActiveTexture", {f64(unit)}); }
 void RecordingBackend::texParameteri(GLenum target, GLenum parameter, i32 value) {
     record("glTexParameteri", {f64(target), f64(parameter), f64(value)});
 }
@@ -116,6 +117,12 @@ void RecordingBackend::texImage2D(GLenum target, i32 level, i32 internalFormat, 
                                   GLenum format, GLenum type, const void* pixels) {
     record("glTexImage2D", {f64(target), f64(level), f64(internalFormat), f64(w), f64(h), f64(border),
                             f64(format), f64(type), flag(pixels)});
+    if (type == GL_FLOAT) {
+        std::size_t channels = format == GL_RG ? 2 : format == GL_RGB ? 3 : format == GL_RGBA ? 4 : 1;
+        std::size_t values = pixels && w > 0 && h > 0 ? std::size_t(w) * std::size_t(h) * channels : 0;
+        const auto* data = static_cast<const f32*>(pixels);
+        floatUploads.emplace_back(data, data + values);
+    }
 }
 void RecordingBackend::texSubImage2D(GLenum target, i32 level, i32 x, i32 y, i32 w, i32 h, GLenum format,
                                      GLenum type, const void* pixels) {

@@ -50,6 +50,9 @@ public:
     std::vector<std::string> activeUniforms;
     bool instancedDrawing = true;
     GLenum framebufferStatus = GL_FRAMEBUFFER_COMPLETE;
+    // The float data of every glTexImage2D with GL_FLOAT data, in order
+    // (width x height x channels values; empty for a call without data).
+    std::vector<std::vector<f32>> floatUploads;
 
     // The calls of one function, in order.
     Calls callsOf(const std::string& function) const;
@@ -78,6 +81,7 @@ public:
     void genTextures(i32 count, u32* names) override;
     void deleteTextures(i32 count, const u32* names) override;
     void bindTexture(GLenum target, u32 name) override;
+    void activeTexture(GLenum unit) override;
     void texParameteri(GLenum target, GLenum parameter, i32 value) override;
     void pixelStorei(GLenum parameter, i32 value) override;
     void texImage2D(GLenum target, i32 level, i32 internalFormat, i32 width, i32 height, i32 border,
