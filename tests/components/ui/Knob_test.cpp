@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string>
 #include <vector>
-#include "../logic/LogicEngineSupport.h"
+#include "MenuPadSupport.h"
 #include "components/motion/MotionSupport.h"
 #include "components/rendering/SpriteRenderer.h"
 #include "components/ui/Knob.h"
@@ -37,40 +37,8 @@ bool sameColour(const color4f& a, const color4f& b) {
            std::fabs(a.a - b.a) < 1e-5f;
 }
 
-class KnobTest : public KestraneTest::LogicEngineFixture {
+class KnobTest : public KestraneTest::MenuPadFixture {
 protected:
-    void SetUp() override {
-        LogicEngineFixture::SetUp();
-        MotionClock::setEngine(&engine);
-        input.setWindow(&window);
-        input.setEngineQueries([] { return true; }, [] { return false; });
-        input.setPausedQuery([] { return false; });
-        input.setClock([this] { return engine.gameTime(); });
-        input.init();
-    }
-    void TearDown() override {
-        LogicEngineFixture::TearDown();
-        MotionClock::setEngine(nullptr);
-        input.shutdown();
-        padShutdown();
-        input.setWindow(nullptr);
-        input.setEngineQueries(nullptr, nullptr);
-        input.setPausedQuery(nullptr);
-        input.setClock(nullptr);
-    }
-
-    // A pad on controller 0 whose sticks read -40 .. 40.
-    void plugPad() {
-        FakeGamePads::PadDescription description = FakeGamePads::pad(616, 17, 2);
-        for (FakeGamePads::Axis& axis : description.axes) {
-            axis.minimum = -40;
-            axis.maximum = 40;
-        }
-        pads.plug("event1", description);
-        input.hookUpGamePads();
-        ASSERT_TRUE(FakeGamePads::waitFor([&] { return input.isControllerConnected(0); },
-                                          [] { GamePadHandler::instance().update(); }));
-    }
     // Moves the left stick and holds the d-pad's right button, and waits
     // until the input manager reads both.
     void point(int x, int y, bool right) {
@@ -142,9 +110,6 @@ protected:
         return ActionManager::instance().runningCount() + ActionManager::instance().pendingCount();
     }
 
-    FakeGamePads pads;
-    FakeInputWindow window;
-    InputManager& input = InputManager::instance();
     Node* root = nullptr;
     Node* group = nullptr;
     Node* k = nullptr;

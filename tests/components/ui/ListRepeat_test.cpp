@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "../logic/LogicEngineSupport.h"
+#include "MenuPadSupport.h"
 #include "components/motion/MotionSupport.h"
 #include "components/ui/List.h"
 #include "components/ui/ListOption.h"
@@ -22,40 +22,8 @@ using namespace TUL;
 using KestraneTest::FakeGamePads;
 using KestraneTest::FakeInputWindow;
 
-class ListRepeatTest : public KestraneTest::LogicEngineFixture {
+class ListRepeatTest : public KestraneTest::MenuPadFixture {
 protected:
-    void SetUp() override {
-        LogicEngineFixture::SetUp();
-        MotionClock::setEngine(&engine);
-        input.setWindow(&window);
-        input.setEngineQueries([] { return true; }, [] { return false; });
-        input.setPausedQuery([] { return false; });
-        input.setClock([this] { return engine.gameTime(); });
-        input.init();
-    }
-    void TearDown() override {
-        LogicEngineFixture::TearDown();
-        MotionClock::setEngine(nullptr);
-        input.shutdown();
-        padShutdown();
-        input.setWindow(nullptr);
-        input.setEngineQueries(nullptr, nullptr);
-        input.setPausedQuery(nullptr);
-        input.setClock(nullptr);
-    }
-
-    // A pad on controller 0 whose sticks read -40 .. 40.
-    void plugPad() {
-        FakeGamePads::PadDescription description = FakeGamePads::pad(616, 17, 2);
-        for (FakeGamePads::Axis& axis : description.axes) {
-            axis.minimum = -40;
-            axis.maximum = 40;
-        }
-        pads.plug("event1", description);
-        input.hookUpGamePads();
-        ASSERT_TRUE(FakeGamePads::waitFor([&] { return input.isControllerConnected(0); },
-                                          [] { GamePadHandler::instance().update(); }));
-    }
     // Holds the left stick at x (-40 .. 40) and waits until the input
     // manager reads it.
     void holdStick(int x) {
@@ -92,9 +60,6 @@ protected:
         return seen;
     }
 
-    FakeGamePads pads;
-    FakeInputWindow window;
-    InputManager& input = InputManager::instance();
 };
 
 TEST_F(ListRepeatTest, AHeldStickMovesOnceThenAgainAfterTheRepeatDelayOfRealTime) {
