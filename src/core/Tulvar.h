@@ -80,6 +80,8 @@ public:
     // below 0 counts as 0; a NaN is ignored.
     void limitFrameTimeScale(f32 factor);
     f32 frameTimeScaleLimit() const { return m_frameTimeScaleLimit; }
+    // Drops a limit no frame has used yet (tests give the engine back clean).
+    void clearFrameTimeScaleLimit() { m_frameTimeScaleLimit = FLT_MAX; }
 
     // ---- Clocks ------------------------------------------------------------
     // Game time as f32 (the "currentTime" property).
