@@ -226,6 +226,8 @@ void setLastLevel(FixedSymbol name, FixedSymbol kind) {
 
 bool hasLivesLeft() { return progress.lives > 0; }
 
+bool hasFullLives(Node*) { return false; }
+
 void saveProgress() {
     const std::string path = progressPath();
     if (path.empty()) {

@@ -100,6 +100,9 @@ void resetProgress();
 // Stores the level in the progress values and in the save-game manager.
 void setLastLevel(TUL::FixedSymbol name, TUL::FixedSymbol kind);
 bool hasLivesLeft();
+// The lives condition of the dispensed items' lives filter: no count of
+// lives is ever full, so it answers false for every node.
+bool hasFullLives(TUL::Node* node);
 
 // Players and slots. A character is filed under its characterID; an ID
 // above the last slot is refused (logged). Slot numbers of 5 or more answer

@@ -13,7 +13,7 @@
 #include "componentsystem/ComponentManager.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
-#include "core/SavegameManager.h"
+#include "core/Tulvar.h"
 #include "core/properties/PropertyRegistrar.h"
 #include "core/tasks/Task.h"
 #include "core/tasks/TaskManager.h"
@@ -99,6 +99,12 @@ void Dispensible::onInitStage(const Component::Def* def, u32 stage) {
         if (m_spawnTask.isNull()) m_spawnTask = (new Task0<void, Dispensible>(this, &Dispensible::endSpawnPhase))->handle();
         m_collector = PoolHandle();
         homing = false;
+        if (ignoreFullyHealed || ignoreLives) {
+            joinOnce(this, events.getNodeEvent(m_node, "onPreSolveCollision"), [](void* self, void* payload) {
+                if (payload) static_cast<Dispensible*>(self)->onPreSolve(*static_cast<const ContactInfo*>(payload));
+            });
+            if (Box2dBody* live = body()) live->setUsePreSolveEvent(true);
+        }
     } else if (stage == 4) {
         applyActive(false);
         const Node* player = currentPlayerNode();
@@ -190,7 +196,37 @@ void Dispensible::launch(const V2f& velocity, bool collideWithEnvironment) {
         ownFixture->modifyExcludeMask(playerCategory | sliverCategory, 0);
     }
     TaskManager::instance().schedule(m_spawnTask, false, false, spawnTimeout);
+    if (m_node)
+        joinOnce(this, EventManager::instance().getNodeEvent(m_node, "sleep"),
+                 [](void* self, void*) { static_cast<Dispensible*>(self)->onSleep(); });
     if (ownBody) ownBody->setVelocity(velocity);
+}
+
+bool Dispensible::listensForSleep() const {
+    if (!m_node) return false;
+    const Event* event = EventManager::instance().findEvent(EventManager::eventKey(m_node, "sleep"));
+    return event && event->isConnected(const_cast<Dispensible*>(this));
+}
+
+void Dispensible::onSleep() {
+    // At rest the launch's extra collisions have done their work.
+    if (Box2dFixture* ownFixture = fixture()) ownFixture->resetCollisionMask();
+    if (!m_node) return;
+    EventManager& events = EventManager::instance();
+    if (Event* event = events.findEvent(EventManager::eventKey(m_node, "sleep"))) {
+        event->disconnect(this);
+        events.forgetListener(this, event);
+    }
+}
+
+void Dispensible::onPreSolve(const ContactInfo& contact) {
+    Health* health = playerHealth();
+    if (!health || !contact.contact) return;
+    Node* other = contact.otherFixture ? contact.otherFixture->getNode() : nullptr;
+    if (!other && contact.otherBody) other = contact.otherBody->getNode();
+    if (!other || other != health->getNode()) return;
+    // An ignored item passes through the player instead of bouncing off.
+    if (ignores(other)) contact.contact->SetEnabled(false);
 }
 
 void Dispensible::endSpawnPhase() {
@@ -200,8 +236,8 @@ void Dispensible::endSpawnPhase() {
 }
 
 bool Dispensible::ignores(Node* candidate) {
-    (void)candidate;
     Health* health = playerHealth();
+    if (ignoreLives && hasFullLives(candidate)) return true;
     if (ignoreFullyHealed && isHealthFull(health)) return true;
     return !isHealthAlive(health);
 }
@@ -234,7 +270,7 @@ void Dispensible::finishCollection(PoolHandle collectorHandle) {
 void Dispensible::collect(Node* by) {
     (void)by;
     if (!m_node) return;
-    if (SavegameManager::instance().currentUser().empty() && !m_node->scope().empty()) {
+    if (Tulvar::instance().isSavingDisabled() && !m_node->scope().empty()) {
         m_node->setActive(false);
         return;
     }
@@ -262,16 +298,21 @@ void Dispensible::flyTo(Node* target, bool homingFlight) {
     }
 }
 
+void Dispensible::dropCollector() {
+    m_collector = PoolHandle();
+    if (Box2dFixture* ownFixture = fixture()) ownFixture->resetCollisionMask();
+    applyActive(false);
+}
+
 void Dispensible::update(u32 phase) {
     (void)phase;
     if (m_collector.isNull() || !m_node) return;
     Box2dBody* ownBody = body();
     Node* target = collector();
-    if (!target) {
-        // The collector died on the way: the item floats where it is.
-        m_collector = PoolHandle();
-        if (Box2dFixture* ownFixture = fixture()) ownFixture->resetCollisionMask();
-        applyActive(false);
+    // A collector that went, or a player that died, ends the flight: the
+    // item floats where it is.
+    if (!target || (homing && !target->hasAllTags(aliveTag))) {
+        dropCollector();
         return;
     }
     if (!ownBody || !ownBody->b2body()) return;

@@ -1,19 +1,16 @@
 #pragma once
-// STAND-IN for the dispensed item until the dispensed items land: the item
-// that a spawner or dispenser throws out, that floats where it comes to
-// rest and flies to the living player who comes near, collected when it
-// touches the player's body ("dispensibleCollected", then its node goes at
-// the end of the frame). What the slivers build on is here: the nine
-// values, the seven operations in their order, the launch and its spawn
-// phase, attraction and collection on real contacts, the homing and the
-// steering flight, the settling on save. Not here yet: the lives and
-// full-health filters' pre-solve pass-through and the end of the launch's
-// mask additions when the body falls asleep.
+// The item that a spawner or dispenser throws out: it floats where it
+// comes to rest and flies to the living player who comes near, and is
+// collected when it touches the player's body ("dispensibleCollected",
+// then its node goes at the end of the frame). Rewards are sibling
+// components that hear that event, or subclasses that override single
+// steps.
 //
 // The item's node carries a Box2dBody and a Box2dFixture named
 // "environment"; an attracting or collecting node carries the tags
 // "player" and "alive". The collector, the player's Health, the body and
-// the fixture are held by handle.
+// the fixture are held by handle: a collector that dies on the way ends
+// the flight and the item floats where it is.
 #include "componentsystem/Component.h"
 #include "core/MathTypes.h"
 #include "memory/PoolHandle.h"
@@ -72,6 +69,8 @@ public:
 
     void launch(const TUL::V2f& velocity, bool collideWithEnvironment);
     void endSpawnPhase();
+    void onSleep();
+    void onPreSolve(const TUL::ContactInfo& contact);
     bool ignores(TUL::Node* collector);
     static TUL::V2f rotateRandomly(const TUL::V2f& v, TUL::f32 maxDegrees);
 
@@ -81,6 +80,8 @@ public:
     // The node the item flies to while it lives; null before flyTo.
     TUL::Node* collector() const;
     TUL::PoolHandle spawnTask() const { return m_spawnTask; }
+    // Whether a launch listens for the body falling asleep.
+    bool listensForSleep() const;
 
     TUL::f32 acceleration = 0.8f;
     TUL::f32 maxSpeed = 150.0f;
@@ -103,6 +104,8 @@ protected:
 private:
     // The end-of-frame half of a collection; the collector may be gone.
     void finishCollection(TUL::PoolHandle collector);
+    // Back to floating: the collector went before the item reached it.
+    void dropCollector();
 
     TUL::PoolHandle m_playerHealth;
     TUL::PoolHandle m_body;
