@@ -9,6 +9,7 @@
 #include "Kestrane/bird/BirdStateMachine.h"
 #include "Kestrane/gameplay/Petrify.h"
 #include "Kestrane/player/PlayableCharacter.h"
+#include "components/audio/SoundEvent.h"
 #include "components/logic/CameraTriggered.h"
 #include "components/logic/Capacitor.h"
 #include "components/rendering/SpriteRenderer.h"
@@ -31,6 +32,7 @@ struct IceBird {
     SpriteRenderer* freezeLook = nullptr;
     SpriteRenderer* iceLook = nullptr;
     Node* radiusPath = nullptr;
+    SoundEvent* thawSound = nullptr;
     Node* parts[4] = {nullptr, nullptr, nullptr, nullptr};
 
     void send(const char* event, void* payload = nullptr) const { EventManager::instance().send(node, event, payload); }
@@ -88,6 +90,10 @@ protected:
             b.parts[i] = Node::create(names[i], Symbol());
             crystal->addChild(b.parts[i]->handle());
         }
+        SoundEvent::Def thaw;
+        thaw.name = Symbol("depetrify");
+        thaw.playEvent = Symbol("unfreeze");
+        b.thawSound = attach<SoundEvent>(b.node, thaw);
         Game::Petrify::Def def;
         def.isPetrifier = petrifier;
         b.petrify = attach<Game::Petrify>(b.node, def);
@@ -233,6 +239,10 @@ TEST_F(PetrifyTest, APetrifierLeavesBurningStunnedAndLockedBirdsAlone) {
     touch(creature, friendly);
     EXPECT_TRUE(friendly.petrify->isPetrifier);
     EXPECT_TRUE(heardNames().empty());
+    // Only a bird's thaw has its sound.
+    EXPECT_TRUE(creature.thawSound->playEvent().empty());
+    EXPECT_STREQ("unfreeze", b.thawSound->playEvent().c_str());
+    EXPECT_FALSE(creature.petrify->canHasFlail());
 }
 
 // A stunned creature freezes nobody; leaving its stun into "burn" keeps it

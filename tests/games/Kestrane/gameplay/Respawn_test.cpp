@@ -311,9 +311,10 @@ TEST_F(RespawnTest, ASuddenDeathPutsTheFirstPlayerBackAtItsStart) {
 
     // Later offscreen deaths are announced but bring nothing back.
     forget();
+    listen(first.node, "respawnStarted");
     die(first);
     runFor(3.0);
-    EXPECT_EQ((std::vector<std::string>{}), heardNames());
+    EXPECT_EQ((std::vector<std::string>{"respawnStarted"}), heardNames());
     EXPECT_EQ(Game::Respawn::Pending, first.respawn->phase());
 }
 
