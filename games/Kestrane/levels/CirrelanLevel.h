@@ -60,6 +60,13 @@ public:
     virtual void levelHook() {}
     virtual TUL::f32 primaryFactor() const { return 1.5f; }
     virtual TUL::f32 secondaryFactor() const { return 1.0f; }
+    // Seconds before a dead character comes back; a negative answer refuses
+    // the respawn. These levels answer the first constant whatever the
+    // character.
+    virtual TUL::f32 respawnDelay(TUL::u32 characterId, TUL::f32 defaultDelay) const {
+        (void)characterId, (void)defaultDelay;
+        return primaryFactor();
+    }
     // The node where the character starts: "player<n>startPosition<kind>",
     // else "player<n>startPosition", n the input device of player 0 when the
     // character's slot is player 0's, else -1; null when neither exists.

@@ -49,6 +49,11 @@ public:
     void setOnScreenEvent(Symbol name);
     void setOffScreenEvent(Symbol name);
     bool insideCamera() const { return m_insideCamera; }
+    // Set by whoever knows better than the last update (no event goes out).
+    void setInsideCamera(bool inside) { m_insideCamera = inside; }
+    // The camera its useCamera names while the render manager has it; null
+    // otherwise.
+    const Camera2D* camera() { return liveCamera(); }
     // The node in the camera's view (every camera's without one).
     bool isOnScreen();
 
