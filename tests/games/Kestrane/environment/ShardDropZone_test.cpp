@@ -4,8 +4,27 @@
 #include "games/Kestrane/environment/ShardPedestalTestSupport.h"
 
 #include <cmath>
+#include "componentsystem/ComponentManager.h"
+#include "core/properties/PropertyRegistrar.h"
 
 namespace KestraneTest {
+
+// The time of day the level's components keep: here only the fade the
+// pedestal hands it.
+class Daytime : public TUL::Component {
+    TUL_COMPONENT(Daytime, TUL::Component)
+public:
+    Daytime() : TUL::Component(&s_componentType) {}
+    TUL::Component::Def* createDef() const override { return new TUL::Component::Def(); }
+    TUL::f32 fadeDuration = 0.0f;
+};
+TUL_REGISTER_COMPONENT(Daytime, TUL::UpdatePhase::None)
+
+void Daytime::registerProperties() {
+    const TUL::PropertyRegistrar<Daytime> live{"Daytime"};
+    live.field<TUL::f32>(TUL::ValueType::F32, "fadeDuration", "", &Daytime::fadeDuration, 0.0f);
+}
+
 namespace {
 
 using TUL::Box2dBody;
@@ -195,6 +214,12 @@ TEST_F(ShardDropZoneTest, TheOverlayShowsWhileEnabledAndTheFadeDurationReachesNo
     }
     zone->setDaytimeFadeDuration(7.5f);
     EXPECT_EQ(7.5f, zone->daytimeFadeDuration());
+
+    Node* daytime = child("daytime", nullptr);
+    auto* clock = attach<Daytime>(daytime, TUL::Component::Def());
+    zone->setDaytimeFadeDuration(3.5f);
+    EXPECT_EQ(3.5f, clock->fadeDuration);
+    EXPECT_EQ(3.5f, zone->daytimeFadeDuration());
 }
 
 } // namespace
