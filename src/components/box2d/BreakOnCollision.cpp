@@ -190,6 +190,7 @@ void BreakOnCollision::breakApart() {
             TUL_LOG("BreakOnCollision on node '%s': no node left for part %d", node->fullName().c_str(), k);
             break;
         }
+        m_parts.push_back(part->handle());
         part->makeDynamic(true);
         part->setPosition(node->position());
         part->invalidateTransform();

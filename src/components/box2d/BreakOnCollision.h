@@ -62,6 +62,10 @@ public:
     // The resolved components that still live.
     std::vector<Component*> resolvedCopyList() const;
 
+    // The part nodes the breaks made, in creation order (they may have
+    // gone since).
+    const std::vector<PoolHandle>& parts() const { return m_parts; }
+
     V2f recordedVelocity() const { return m_recordedVelocity; }
     f32 recordedAngularVelocity() const { return m_recordedAngularVelocity; }
 
@@ -76,6 +80,7 @@ private:
     Symbol m_collisionEventComponent;
     FixedSymbolArray m_copyComponents;
     std::vector<PoolHandle> m_copyList;
+    std::vector<PoolHandle> m_parts;
     V2f m_recordedVelocity{0.0f, 0.0f};
     f32 m_recordedAngularVelocity = 0.0f;
 };
