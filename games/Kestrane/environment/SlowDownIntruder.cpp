@@ -102,14 +102,8 @@ void SlowDownIntruder::update(u32 phase) {
     m_intruders.erase(std::remove_if(m_intruders.begin(), m_intruders.end(),
                                      [](PoolHandle handle) { return Node::get(handle) == nullptr; }),
                       m_intruders.end());
-    // Braking touches no list, but a copy keeps the walk safe should a
-    // force ever reach a listener that changes it.
-    const std::vector<PoolHandle> listed = m_intruders;
-    for (PoolHandle handle : listed) {
-        Node* node = Node::get(handle);
-        if (!node) continue;
-        brakeBody(node, node->getComponent<Box2dBody>());
-    }
+    for (PoolHandle handle : m_intruders)
+        if (Node* node = Node::get(handle)) brakeBody(node, node->getComponent<Box2dBody>());
 }
 
 void SlowDownIntruder::brakeBody(Node* node, Box2dBody* body) const {
