@@ -306,6 +306,9 @@ void Respawn::releaseAtStartPosition() {
     if (Box2dBody* b = body()) b->setVelocity(V2f(0.0f, 0.0f));
     completeRespawn(V2f(0.0f, 0.0f));
     m_startPositionMode = false;
+    // Back at the start, the bird is in play again: a later death off screen
+    // must bring it back as any other, not leave it hidden for good.
+    m_startPositionRequested = false;
 }
 
 void Respawn::completeRespawn(V2f v) {

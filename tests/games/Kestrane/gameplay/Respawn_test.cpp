@@ -309,13 +309,13 @@ TEST_F(RespawnTest, ASuddenDeathPutsTheFirstPlayerBackAtItsStart) {
     EXPECT_TRUE(other.animator->shown());
     EXPECT_NEAR(0.3f, other.body->angle(), 1e-5f);
 
-    // Later offscreen deaths are announced but bring nothing back.
+    // Back in play, a later death off screen brings it back as any other.
     forget();
-    listen(first.node, "respawnStarted");
+    listen(first.node, {"respawnStarted", "revive"});
     die(first);
-    runFor(3.0);
-    EXPECT_EQ((std::vector<std::string>{"respawnStarted"}), heardNames());
-    EXPECT_EQ(Game::Respawn::Pending, first.respawn->phase());
+    ASSERT_TRUE(runUntil([&] { return heard("revive"); }));
+    EXPECT_EQ((std::vector<std::string>{"respawnStarted", "revive"}), heardNames());
+    EXPECT_EQ(Game::Respawn::Idle, first.respawn->phase());
 }
 
 // The glow grows to respawnGlowMaxSize while it fades to the character's
