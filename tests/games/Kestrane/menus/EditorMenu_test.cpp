@@ -74,9 +74,13 @@ TEST_F(EditorMenuTest, EveryPackageGivesOneSliderValueInMapOrderOnBothSliders) {
         values.push_back(package->friendlyName.c_str());
     }
     ASSERT_EQ(4u, values.size());
-    // The slider shows its current value, the first package.
-    EXPECT_EQ(values[0], textOf("editorMenu.knobgroup.playScene"));
-    EXPECT_EQ(values[0], textOf("editorMenu.knobgroup.editScene"));
+    // The sliders show their current value: with nothing played or edited
+    // yet and no tutorial, the master package, wherever the package map's
+    // order (by symbol) puts it.
+    const PackageInfo* master = PackageManager::getMasterPackage();
+    ASSERT_NE(nullptr, master);
+    EXPECT_EQ(master->friendlyName.c_str(), textOf("editorMenu.knobgroup.playScene"));
+    EXPECT_EQ(master->friendlyName.c_str(), textOf("editorMenu.knobgroup.editScene"));
     EXPECT_EQ(values, play()->values);
     EXPECT_EQ(values, edit()->values);
     // Packages added between visits appear on the next one.
