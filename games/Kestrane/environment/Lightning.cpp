@@ -223,12 +223,13 @@ void Lightning::strike(f32 minX, f32 minY, f32 maxX, f32 maxY, f32 minAngle, f32
     ray.closestDistance = std::sqrt((end.x - start.x) * (end.x - start.x) + (end.y - start.y) * (end.y - start.y));
     ray.start = Box2dManager::toPhysics(start);
     ray.end = Box2dManager::toPhysics(end);
-    // Box2D aborts on a ray without length and cannot follow one without
-    // end (an area without height, an angle of 90 degrees): such a strike
-    // meets nothing.
+    // Box2D aborts on a ray without length (an area without height), and
+    // no ray reaches the lower edge at 90 degrees or beyond (it runs off
+    // sideways, without end, or upwards): such a strike meets nothing.
     b2World* world = Box2dManager::world();
-    const bool castable = world && m_layoutComplete && finite(ray.start) && finite(ray.end) &&
-                          std::isfinite(ray.closestDistance) && (ray.end - ray.start).LengthSquared() > 0.0f;
+    const bool castable = world && m_layoutComplete && std::isfinite(t) && t > 0.0f && finite(ray.start) &&
+                          finite(ray.end) && std::isfinite(ray.closestDistance) &&
+                          (ray.end - ray.start).LengthSquared() > 0.0f;
     if (castable) world->RayCast(&ray, ray.start, ray.end);
 
     Box2dBody* body = static_cast<Box2dBody*>(ComponentManager::getComponentIfValid(Box2dBody::s_componentType.id, m_body));

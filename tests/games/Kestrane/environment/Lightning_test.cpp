@@ -90,6 +90,9 @@ TEST_F(LightningTest, ARayWithoutLengthOrEndIsAMissWithoutACast) {
         Node::destroyAll();
         ground();
         solid("roof", V2f(0.0f, 20.0f), V2f(60.0f, 0.5f), environment);
+        // Walls a sideways ray would meet.
+        solid("west", V2f(-100.0f, 5.0f), V2f(1.0f, 30.0f), environment);
+        solid("east", V2f(100.0f, 5.0f), V2f(1.0f, 30.0f), environment);
         Lightning* l = bolt("bolt", V2f(40.0f, 40.0f), quick(0.0f));
         hearPhases(l->getNode());
         l->strike(3.0f, c.minY, 3.0f, c.maxY, c.angle, c.angle);
@@ -173,7 +176,9 @@ TEST_F(LightningTest, AHitAtTheWorldsOriginIsAHit) {
     ground();
     Lightning* l = bolt("bolt", V2f(40.0f, 40.0f), quick());
     hearPhases(l->getNode());
-    strikeFrom(l, 0.0f, 0.0f);
+    // From 16 down to -16 the ground's top is met exactly halfway: at (0, 0)
+    // to the last bit.
+    l->strike(0.0f, -16.0f, 0.0f, 16.0f, 0.0f, 0.0f);
     EXPECT_TRUE(l->striking());
     expectNear(V2f(0.0f, 125.0f), l->getNode()->position(), 1e-3f, "bolt node");
     pass(0.05);
