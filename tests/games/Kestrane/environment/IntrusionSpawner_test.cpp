@@ -344,3 +344,28 @@ TEST_F(IntrusionSpawnerTest, AReleaseEndsTheStayEffectsAsALeaveWould) {
     pass(0.8);
     EXPECT_TRUE(made("wake").empty());
 }
+
+TEST_F(IntrusionSpawnerTest, ItListensToTheTriggerOfItsNameElseTheLastOrForNoNameTheFirst) {
+    const struct {
+        const char* spawnerName;
+        int expected;  // index of the trigger it joins
+    } cases[] = {{"upper", 1}, {"lower", 0}, {"unknown", 2}, {"", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.spawnerName);
+        Node::destroyAll();
+        Node* node = box("triggers", V2f(0.0f, 0.0f), V2f(5.0f, 5.0f), b2_staticBody)->getNode();
+        std::vector<Trigger*> triggers;
+        for (const char* name : {"lower", "upper", "side"}) {
+            Trigger::Def def;
+            def.name = Symbol(name);
+            triggers.push_back(attach<Trigger>(node, def));
+        }
+        IntrusionSpawner::Def def = effects("", "", "");
+        def.name = Symbol(c.spawnerName);
+        IntrusionSpawner* s = attach<IntrusionSpawner>(node, def);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(i == c.expected, triggers[i]->enterEvent()->isConnected(s)) << i;
+            EXPECT_EQ(i == c.expected, triggers[i]->leaveEvent()->isConnected(s)) << i;
+        }
+    }
+}
