@@ -37,12 +37,12 @@ void LightningArea::onInitStage(const Component::Def* def, u32 stage) {
         m_amount = 0;
         templateName = Symbol();
         // A reused pool slot knows nothing of the bolts of its last use.
-        m_boltTemplate = nullptr;
+        m_boltTemplate = Symbol();
         m_bolts.clear();
         m_nextBolt = 0;
         m_strikeTask = PoolHandle();
     } else if (stage == 3) {
-        m_boltTemplate = TemplateManager::instance().getNodeTemplate(templateName);
+        m_boltTemplate = TemplateManager::instance().getNodeTemplate(templateName) ? templateName : Symbol();
         setAmount(m_amount);
         TaskManager& tasks = TaskManager::instance();
         if (!tasks.isValid(m_strikeTask))
@@ -116,9 +116,10 @@ void LightningArea::setAmount(u32 n) {
     m_amount = n;
     if (n == 0 || templateName.empty()) return;
     destroyBolts();
-    if (m_boltTemplate) {
+    NodeTemplate* templ = m_boltTemplate.empty() ? nullptr : TemplateManager::instance().getNodeTemplate(m_boltTemplate);
+    if (templ) {
         for (u32 i = 0; i < n; ++i) {
-            Node* bolt = m_boltTemplate->instantiate(nullptr, Symbol());
+            Node* bolt = templ->instantiate(nullptr, Symbol());
             if (!bolt) break;  // the full pool has reported itself
             m_bolts.push_back(bolt->handle());
         }

@@ -18,10 +18,6 @@
 #include "core/Symbol.h"
 #include "memory/PoolHandle.h"
 
-namespace TUL {
-class NodeTemplate;
-}
-
 namespace TulvarGames {
 
 class LightningArea : public TUL::Component {
@@ -65,7 +61,10 @@ private:
     void destroyBolts();
 
     TUL::u32 m_amount = 10;
-    TUL::NodeTemplate* m_boltTemplate = nullptr;
+    // The template found at the last scene set-up, by name: templates may be
+    // replaced or cleared while the component lives, and a later reading of
+    // a Def makes its bolts from what the name gives then.
+    TUL::Symbol m_boltTemplate;
     std::vector<TUL::PoolHandle> m_bolts;
     std::size_t m_nextBolt = 0;
     TUL::PoolHandle m_strikeTask;
