@@ -6,7 +6,7 @@
 // player "thePlayer" is dropped from camera tracking, fades out and is
 // deactivated, and the HUD "modeHUD" fades out and is deactivated.
 //
-//   <EndSequenceController event="level.finale.reached" realtime="1"/>
+//   <EndSequenceController event="level.finale.reached" realtime="true"/>
 //
 // The tree is built at stage 3 from what exists then: the first glide's
 // target is the node's position at that moment, the later moves read the
