@@ -4,6 +4,12 @@
 #include "PassageTestSupport.h"
 
 #include "Kestrane/gameplay/ResetPosition.h"
+#include "componentsystem/ComponentManager.h"
+#include "componentsystem/ComponentPool.h"
+#include "core/NodeUtils.h"
+#include "core/properties/Property.h"
+#include "core/properties/PropertyManager.h"
+#include "core/properties/PropertyRegistrar.h"
 
 namespace KestraneTest {
 namespace {
@@ -16,6 +22,33 @@ using TulvarGames::Grabber;
 using TulvarGames::ResetPosition;
 
 const V2f start(1.0f, 2.0f);
+
+// The petrifier is read by name ("Petrify" / "isPetrifier"). Until the
+// game's own type of that name is in the program, the tests register this
+// double under the name, once, at run time; with the real type present
+// they use that one through the same two names.
+class PetrifierDouble : public TUL::Component {
+    TUL_COMPONENT(PetrifierDouble, TUL::Component)
+public:
+    struct Def : TUL::Component::Def {};
+    PetrifierDouble() : TUL::Component(&s_componentType) {}
+    bool isPetrifier = false;
+};
+
+TUL::ComponentType PetrifierDouble::s_componentType("Petrify", &TUL::Component::s_componentType);
+TUL::ComponentPool<PetrifierDouble>* PetrifierDouble::s_pool = nullptr;
+
+TUL::u32 petrifyTypeId() {
+    const TUL::Symbol name("Petrify");
+    if (TUL::ComponentManager::typeIdOrNone(name) == TUL::ComponentType::noId) {
+        PetrifierDouble::s_pool = new TUL::ComponentPool<PetrifierDouble>();
+        PetrifierDouble::s_pool->init(4);
+        TUL::ComponentManager::registerType(PetrifierDouble::s_componentType, PetrifierDouble::s_pool, 0);
+        const TUL::PropertyRegistrar<PetrifierDouble> own{"Petrify"};
+        own.field<bool>(TUL::ValueType::Bool, "isPetrifier", "", &PetrifierDouble::isPetrifier, false);
+    }
+    return TUL::ComponentManager::typeIdOrNone(name);
+}
 constexpr TUL::f64 frameTime = 1.0 / 60.0;
 
 class ResetPositionTest : public PassageFixture {
@@ -31,6 +64,14 @@ protected:
         return reset;
     }
     Grabber* bird(const char* name = "bird") { return grabber(object(name, V2f(-4.0f, 0.0f))); }
+    // A creature that turns what it carries to stone.
+    Grabber* petrifier() {
+        Node* node = object("petrifier", V2f(4.0f, 0.0f));
+        TUL::NodeUtils::addComponent(node, petrifyTypeId());
+        const bool on = true;
+        EXPECT_TRUE(node->setComponentProperty("Petrify", "isPetrifier", &on));
+        return grabber(node);
+    }
     // Held, carried away and let go at (5, 5) moving at (1, 0).
     void carryAndDrop(Grabber* holder) {
         holder->grab(held, start, true);
@@ -102,6 +143,35 @@ TEST_F(ResetPositionTest, AnInactiveComponentIgnoresReleasesButAGrabStillStopsTh
     pass(3.0);
     EXPECT_EQ(0, count("onReset"));
     EXPECT_FLOAT_EQ(2.0f, reset->timeLeft());
+}
+
+TEST_F(ResetPositionTest, APetrifierNeitherStopsNorStartsTheTimerAndLetsGoAtTheReset) {
+    ResetPosition* reset = crate(2.0f);
+    Grabber* holder = bird();
+    Grabber* stone = petrifier();
+    tick();
+    // Grabbed and let go by the petrifier alone: no timer.
+    stone->grab(held, start, true);
+    stone->letGo(false);
+    pass(3.0);
+    EXPECT_EQ(0, count("onReset"));
+    EXPECT_FLOAT_EQ(2.0f, reset->timeLeft());
+
+    // A timer started by the bird runs on through the petrifier's grab,
+    // and the reset makes the petrifier let go.
+    carryAndDrop(holder);
+    const TUL::f64 dropped = clock();
+    pass(0.5);
+    stone->grab(held, body->position(), true);
+    ASSERT_TRUE(stone->isGrabbing());
+    EXPECT_LT(reset->timeLeft(), 1.6f);
+    ASSERT_TRUE(waitFor([&] { return count("onReset") == 1; }, 2.0));
+    EXPECT_NEAR(dropped + 2.0, clock(), frameTime + 1e-6);
+    EXPECT_FALSE(stone->isGrabbing());
+    EXPECT_FALSE(held->isGrabbed());
+    expectAt(start, body->position(), 0.05f);
+    pass(3.0);
+    EXPECT_EQ(1, count("onReset"));
 }
 
 TEST_F(ResetPositionTest, TheResetCallbackActsAtOnceAndTheHolderLetsGo) {
