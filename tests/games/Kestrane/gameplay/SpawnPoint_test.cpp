@@ -18,7 +18,7 @@ using TUL::Node;
 using TulvarGames::Burnable;
 using TulvarGames::SpawnPoint;
 
-struct PointSpec {
+struct PointPlan {
     const char* name;
     bool startPoint = false;
     bool burnable = true;
@@ -27,12 +27,12 @@ struct PointSpec {
 class SpawnPointTest : public PassageFixture {
 protected:
     // The points of one level, set up together; returns their components.
-    std::vector<SpawnPoint*> level(std::initializer_list<PointSpec> specs, TUL::u32 lastStage = 4) {
+    std::vector<SpawnPoint*> level(std::initializer_list<PointPlan> plans, TUL::u32 lastStage = 4) {
         TUL::SceneState::setLoadState(TUL::SceneState::Loading);
         std::vector<SpawnPoint*> points;
-        for (const PointSpec& spec : specs) {
-            Node* node = bare(spec.name);
-            if (spec.burnable) {
+        for (const PointPlan& plan : plans) {
+            Node* node = bare(plan.name);
+            if (plan.burnable) {
                 auto* fire = add<Burnable>(node);
                 Burnable::Def def;
                 def.burningDuration = Burnable::endlessDuration;
@@ -40,7 +40,7 @@ protected:
             }
             auto* point = add<SpawnPoint>(node);
             SpawnPoint::Def def;
-            def.isStartPoint = spec.startPoint;
+            def.isStartPoint = plan.startPoint;
             point->readDef(&def, true);
             points.push_back(point);
         }
@@ -140,7 +140,7 @@ TEST_F(SpawnPointTest, FromNoCurrentEntryNextGivesTheFirstAndPreviousTheLast) {
     ASSERT_EQ(nullptr, SpawnPoint::currentSpawnNode());
     EXPECT_EQ(points[2]->getNode(), SpawnPoint::previousSpawnNode());
     points[0]->release();
-    // Releasing one emptied the list; list the three again.
+    // Releasing one emptied the list; list two new ones.
     points = level({{"d"}, {"e"}}, 1);
     ASSERT_EQ(nullptr, SpawnPoint::currentSpawnNode());
     EXPECT_EQ(points[0]->getNode(), SpawnPoint::nextSpawnNode());
