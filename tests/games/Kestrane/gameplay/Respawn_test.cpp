@@ -311,10 +311,11 @@ TEST_F(RespawnTest, ASuddenDeathPutsTheFirstPlayerBackAtItsStart) {
 
     // Back in play, a later death off screen brings it back as any other.
     forget();
-    listen(first.node, {"respawnStarted", "revive"});
+    // ("onIndicatingRespawn" and "revive" are still heard from above.)
+    listen(first.node, "respawnStarted");
     die(first);
     ASSERT_TRUE(runUntil([&] { return heard("revive"); }));
-    EXPECT_EQ((std::vector<std::string>{"respawnStarted", "revive"}), heardNames());
+    EXPECT_EQ((std::vector<std::string>{"respawnStarted", "onIndicatingRespawn", "revive"}), heardNames());
     EXPECT_EQ(Game::Respawn::Idle, first.respawn->phase());
 }
 
