@@ -1,5 +1,6 @@
 #include "Kestrane/creatures/TargetGrabber.h"
 
+#include "Kestrane/bird/Grabber.h"
 #include "Kestrane/environment/Grabable.h"
 #include "components/ai/PilotBase.h"
 #include "componentsystem/ComponentManager.h"
@@ -70,6 +71,9 @@ void TargetGrabber::startChasing() {
 
 void TargetGrabber::stopChasing() {
     if (!m_chasing) return;
+    // A creature that caught its target keeps it: only the reach for it ends.
+    Grabber* grabber = m_node ? m_node->getComponent<Grabber>() : nullptr;
+    const bool holdsTarget = grabber && target() && grabber->heldGrabable() == target();
     unlisten();
     m_chasing = false;
     m_targetName = Symbol();
@@ -77,7 +81,7 @@ void TargetGrabber::stopChasing() {
     Component* pilot =
         m_node ? m_node->findComponent(static_cast<u16>(PilotBase::s_componentType.id), true, Symbol(), false, false)
                : nullptr;
-    if (pilot) static_cast<PilotBase*>(pilot)->setGrabbing(false);
+    if (pilot && !holdsTarget) static_cast<PilotBase*>(pilot)->setGrabbing(false);
     applyActive(false);
 }
 

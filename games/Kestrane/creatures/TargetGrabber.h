@@ -30,7 +30,8 @@ public:
     // "onAttach" and "onDetach" and activates the component.
     void startChasing();
     // While chasing: stops listening, forgets the target, stops grabbing
-    // and deactivates the component.
+    // (unless the node's Grabber holds the target already) and
+    // deactivates the component.
     void stopChasing();
 
     TUL::Symbol targetNodeName() const { return m_targetName; }
