@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 #include "Kestrane/GameState.h"
+#include "componentsystem/ComponentManager.h"
 #include "Kestrane/bird/Grabber.h"
 #include "Kestrane/environment/Grabable.h"
 #include "Kestrane/gameplay/GameAchievements.h"
@@ -455,6 +456,37 @@ TEST_F(GameAchievementTest, TheDiversDepthIsADefAndComponentProperty) {
     EXPECT_EQ(12.5f, static_cast<Game::DeepSeaDiverAchievement::Def*>(written.get())->depth);
     EXPECT_EQ(FixedSymbol("ACH_DIVE"), static_cast<Game::DeepSeaDiverAchievement::Def*>(written.get())->id);
     EXPECT_EQ(65.0f, static_cast<const Game::DeepSeaDiverAchievement::Def*>(dive->defaultDef())->depth);
+}
+
+u32 phaseMaskOf(u32 typeId) {
+    u32 mask = 0;
+    for (const auto& [phase, entry] : ComponentManager::phaseTable())
+        if (entry.typeId == typeId) mask |= static_cast<u32>(phase);
+    return mask;
+}
+
+TEST_F(GameAchievementTest, EachClassIsAnAchievementUpdatedOnlyWhenItWatchesHeights) {
+    const struct {
+        const char* name;
+        u32 phases;
+    } types[] = {
+        {"AchievementOnEvent", 0},
+        {"LynxTeaserAchievement", 16},
+        {"DeepSeaDiverAchievement", 16},
+        {"CatchThrownRabbitAchievement", 0},
+        {"BuzzardHitsLynxAchievement", 0},
+        {"SpawnedBuzzardKillsLynxAchievement", 0},
+        {"FeederAchievement", 0},
+        {"DawFightsBuzzardAchievement", 0},
+    };
+    for (const auto& t : types) {
+        SCOPED_TRACE(t.name);
+        ComponentType* type = ComponentManager::findType(Symbol(t.name));
+        ASSERT_NE(nullptr, type);
+        EXPECT_STREQ("Achievement", type->parentName.c_str());
+        EXPECT_EQ(t.phases, phaseMaskOf(type->id));
+        EXPECT_NE(nullptr, ComponentManager::getPool(type->id));
+    }
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 // ball's Grabable sends "onAttach" and "onDetach" itself.
 #include <gtest/gtest.h>
 #include <cmath>
+#include <memory>
+#include <string>
 #include <vector>
 #include "Kestrane/GameState.h"
 #include "Kestrane/bird/Grabber.h"
@@ -19,6 +21,9 @@
 #include "components/box2d/CollisionTestSupport.h"
 #include "components/motion/MotionSupport.h"
 #include "core/Tulvar.h"
+#include "componentsystem/ComponentManager.h"
+#include "core/properties/Property.h"
+#include "core/properties/PropertyManager.h"
 #include "core/tasks/TaskManager.h"
 #include <functional>
 
@@ -343,6 +348,41 @@ TEST_F(KeepAwayTest, ADeadBallEndsTheGameUntilAnotherEnters) {
     tick();
     EXPECT_EQ(next, controller->object());
     EXPECT_TRUE(chases(a, next));
+}
+
+TEST_F(KeepAwayTest, TheControllerRegistersItsEightValuesInOrderForDefAndComponent) {
+    ComponentType* type = ComponentManager::findType(Symbol("HoeschnController"));
+    ASSERT_NE(nullptr, type);
+    EXPECT_STREQ("", type->parentName.c_str());
+    u32 mask = 0;
+    for (const auto& [phase, entry] : ComponentManager::phaseTable())
+        if (entry.typeId == type->id) mask |= static_cast<u32>(phase);
+    EXPECT_EQ(4u, mask);
+    const std::vector<std::string> wanted = {"defenseRadius", "offenseRadius",  "passRadius",   "passImpulse",
+                                             "upwardImpulseFactor", "weight", "peaceDuration", "noPassDuration"};
+    for (const char* owner : {"HoeschnController::Def", "HoeschnController"}) {
+        SCOPED_TRACE(owner);
+        std::vector<PropertyBase*> registered;
+        PropertyManager::instance().getClassProperties(registered, FixedSymbol(owner));
+        std::vector<std::string> names;
+        for (const PropertyBase* property : registered) {
+            names.push_back(property->name.c_str());
+            EXPECT_TRUE(property->serialisable) << property->name.c_str();
+        }
+        EXPECT_EQ(wanted, names);
+    }
+    // What a level gives comes back when the definition is written.
+    Game::HoeschnController::Def def;
+    def.defenseRadius = 7.0f;
+    def.weight = V2f(2.0f, 3.0f);
+    def.noPassDuration = 0.25f;
+    Game::HoeschnController* controller = housing(def);
+    std::unique_ptr<Component::Def> written(controller->createDef());
+    const auto* back = static_cast<const Game::HoeschnController::Def*>(written.get());
+    EXPECT_EQ(7.0f, back->defenseRadius);
+    EXPECT_EQ(V2f(2.0f, 3.0f), back->weight);
+    EXPECT_EQ(0.25f, back->noPassDuration);
+    EXPECT_EQ(10.0f, back->offenseRadius);
 }
 
 } // namespace
