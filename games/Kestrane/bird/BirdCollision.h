@@ -54,6 +54,8 @@ public:
     bool hasGroundCollision() const { return groundCollision; }
     // The normal of the last ground found; kept while none is found.
     TUL::V2f groundCollisionNormal() const { return groundNormal; }
+    // The normal of the nearest hit of the last cast, ground or not.
+    TUL::V2f nearestHitNormal() const { return m_nearestNormal; }
     bool isFlyingTowardsGround() const;
     bool isHardHeaded() const;
 
