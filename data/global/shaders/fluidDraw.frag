@@ -1,4 +1,3 @@
-#version 120
 // The state's first channel as the shape's alpha, the wind moving the
 // noise over it.
 uniform sampler2D s_tex0;

@@ -1,4 +1,3 @@
-#version 120
 // The fluid solver; u_callFunction picks the step:
 //   0  copy u_initialValue_tex in (the logo)
 //   10 add the splat: u_val inside the circle u_posAndRadius (centre in

@@ -1,4 +1,3 @@
-#version 120
 // One step of a stream: (x, y) its head in the simulation node's space, z
 // its age in seconds, w its lifetime. A stream that has not started (far
 // outside, as every texel begins) or has lived its time starts again at

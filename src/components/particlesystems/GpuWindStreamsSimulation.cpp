@@ -270,8 +270,13 @@ void GpuWindStreamsSimulation::buildQuad() {
     m_quadVertices.clear();
     const f32 z = Layer::depthOf(this);
     m_quadVertices = {V3f(-1.0f, -1.0f, z), V3f(-1.0f, 1.0f, z), V3f(1.0f, -1.0f, z), V3f(1.0f, 1.0f, z)};
-    if (keyHasVertexFormat(3))
-        m_soupDrawIndex = RenderManager::instance().addVertices(0, drawEntry, &m_quadVertices[0].x, 4);
+    // Kept apart from the base's soup index: the base stores its emitter
+    // shape again whenever the node's depth changes, and the pass must
+    // always draw the quad.
+    if (keyHasVertexFormat(3)) {
+        m_quadDrawIndex = RenderManager::instance().addVertices(0, drawEntry, &m_quadVertices[0].x, 4);
+        m_soupDrawIndex = m_quadDrawIndex;
+    }
 }
 
 void GpuWindStreamsSimulation::setLinkedTextures(Symbol base) {
@@ -383,7 +388,7 @@ void GpuWindStreamsSimulation::queueDraw(u32 /*phase*/) {
     if (initStage() < 3 || m_quadVertices.empty())
         return;
     refreshUniformsIfMaterialChanged();
-    QueuedDraw draw(m_soupDrawIndex, drawEntry);
+    QueuedDraw draw(m_quadDrawIndex, drawEntry);
     RenderManager::instance().submit(RenderManager::allCameras, draw);
     if (debugRender && Tulvar::instance().debugStageActive() && !m_seedPositions.empty()) {
         const V2f at = m_node ? m_node->position() : V2f(0.0f, 0.0f);

@@ -111,6 +111,7 @@ private:
     PoolHandle m_configurator;
     i32 m_streamLocations[StreamUniformCount] = {-1, -1, -1, -1, -1, -1, -1, -1};
     std::vector<V3f> m_quadVertices;
+    u32 m_quadDrawIndex = 0;
     std::unique_ptr<RenderTarget> m_stateTargets[2];
     V2i m_fboDimension{8, 8};
     Symbol m_linkedTextures;

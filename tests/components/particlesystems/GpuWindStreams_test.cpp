@@ -338,6 +338,22 @@ TEST_F(GpuWindStreamsTest, WithoutInstancingThePassIsSkippedAndTheStatesStay) {
     gl.instancedDrawing = true;
 }
 
+TEST_F(GpuWindStreamsTest, ThePassDrawsItsQuadAfterTheNodesDepthChanged) {
+    forceGrid(4, 3, V2f(24.0f, 18.0f), V2f(0.0f, 0.0f));
+    const Streams s = streams("streams", "wind");
+    ASSERT_TRUE(s.sim);
+    s.ribbon->setVisible(false);
+    s.particle->setVisible(false);
+    // The particle base stores its emitter triangle again on a depth
+    // change; the pass must still cover the whole target.
+    s.sim->setLayerZ(3.0f);
+    drawFrame();
+    const Calls drawn = gl.callsOf("glDrawArraysInstancedARB");
+    ASSERT_EQ(1u, drawn.size());
+    EXPECT_EQ(GL_TRIANGLE_STRIP, drawn[0].args[0]);
+    EXPECT_EQ(4.0, drawn[0].args[2]);
+}
+
 TEST_F(GpuWindStreamsTest, RibbonAndParticleShapes) {
     struct Case {
         i32 points;
