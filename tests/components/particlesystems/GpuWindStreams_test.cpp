@@ -531,3 +531,42 @@ TEST_F(GpuWindStreamsTest, WithoutAConfiguratorTheDefaultsGoOut) {
 }
 
 } // namespace
+
+namespace {
+
+// The debug draws (layer 52) queued for the fixture's camera.
+TUL::u32 overlayDraws(const TUL::Camera2D& cam) {
+    TUL::u32 n = 0;
+    for (const auto& [key, bucket] : cam.renderer->buckets())
+        for (std::size_t i = 0; i < bucket.fill; ++i)
+            n += TUL::Renderer2D::keyField(bucket.draws[i].sortKey, TUL::Renderer2D::LayerField) == 52 ? 1u : 0u;
+    return n;
+}
+
+TEST_F(GpuWindStreamsTest, SeedCirclesOnlyWithBothSwitchesAndOnlyByTheSimulationThatHasSeeds) {
+    forceGrid(4, 3, V2f(24.0f, 18.0f), V2f(0.0f, 0.0f));
+    const Streams first = streams("first", "windA", V2i(4, 4));
+    const Streams second = streams("second", "windB", V2i(4, 4));
+    ASSERT_TRUE(first.sim && second.sim);
+    struct Case {
+        bool debugRender, stageActive;
+        GpuWindStreamsSimulation* sim;
+        TUL::u32 circles;
+    };
+    const Case cases[] = {{true, true, first.sim, 16},
+                          {true, false, first.sim, 0},
+                          {false, true, first.sim, 0},
+                          {true, true, second.sim, 0}};
+    for (const Case& c : cases) {
+        first.sim->debugRender = second.sim->debugRender = false;
+        c.sim->debugRender = c.debugRender;
+        Tulvar::instance().setDebugStageActive(c.stageActive);
+        drawFrame();  // empties the queues of the frame before
+        RenderManager::instance().endFrame();
+        ComponentManager::update(static_cast<i32>(UpdatePhase::FrameRender));
+        EXPECT_EQ(c.circles, overlayDraws(*camera))
+            << c.debugRender << " " << c.stageActive << " " << (c.sim == first.sim ? "first" : "second");
+    }
+}
+
+} // namespace
