@@ -92,7 +92,13 @@ TEST_F(DemoShaders, EveryMaterialsShaderLinksWithAnEmptyLog) {
         {"movingTextureShader", {true, false}},  {"colorAndLightShader", {true, false}},
         {"particlesShader", {true, true}},       {"psStatelessShader", {false, false}},
         {"psStatelessExtShader", {false, false}}, {"psStatelessFGShader", {false, false}},
-        {"psStatelessPathShader", {false, false}}, {"lightningLinesShader", {false, false}}};
+        {"psStatelessPathShader", {false, false}}, {"lightningLinesShader", {false, false}},
+        {"psWindStreamsSimulationShader", {false, false}}, {"psWindStreamsDrawShader", {false, false}},
+        {"psWindStreamsParticleDrawShader", {false, false}}, {"fluidSimulationMaterial", {false, false}},
+        {"psFluidDrawShader", {false, false}}};
+    // Solver programs draw one quad over their own target: no camera
+    // matrix and no blend colour.
+    const std::set<std::string> solvers = {"psWindStreamsSimulationShader", "fluidSimulationMaterial"};
 
     const std::string shaderFolder = globalFolder + "shaders/";
     std::set<std::string> built;
@@ -119,8 +125,10 @@ TEST_F(DemoShaders, EveryMaterialsShaderLinksWithAnEmptyLog) {
         EXPECT_STREQ("", log.c_str());
 
         EXPECT_EQ(0, shader->positionLocation());
-        EXPECT_GE(shader->mvpMatrixLocation(), 0);
-        EXPECT_GE(shader->blendColorLocation(), 0);
+        if (!solvers.count(name)) {
+            EXPECT_GE(shader->mvpMatrixLocation(), 0);
+            EXPECT_GE(shader->blendColorLocation(), 0);
+        }
         const auto format = formats.find(name);
         ASSERT_NE(format, formats.end()) << "a shader this test does not know";
         EXPECT_EQ(format->second.texcoord, shader->texcoordLocation() >= 0);

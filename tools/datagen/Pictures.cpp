@@ -28,6 +28,24 @@ Image noise() {
     return image;
 }
 
+// The studio emblem the fluid starts from: a white ring around a
+// falcon-wing chevron on black, so the first frames of the fluid show a
+// shape that the flow then smears.
+Image logo() {
+    const int w = 64, h = 64;
+    Image image(w, h, 4, Rgba{0, 0, 0, 255});
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double dx = x + 0.5 - w / 2.0, dy = y + 0.5 - h / 2.0;
+            const double r = std::sqrt(dx * dx + dy * dy);
+            const bool ring = r > 24.0 && r < 29.0;
+            const bool chevron = std::fabs(std::fabs(dx) * 0.8 - dy - 4.0) < 3.5 && std::fabs(dx) < 18.0;
+            if (ring || chevron)
+                image.set(x, y, Rgba{255, 255, 255, 255});
+        }
+    return image;
+}
+
 // The sky's texture under its gradient: almost white, so the gradient's
 // colours come through as they are, with a faint grain that keeps a wide
 // gradient from banding.

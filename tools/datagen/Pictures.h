@@ -36,6 +36,7 @@ Image hoopoeWing();
 // 128 x 128 RGBA of independent random bytes in every channel: the GPU
 // particle effects read one texel per particle.
 Image noise();
+Image logo();
 // 512 x 256 RGBA with every region the editor cuts from it.
 Image editorSkin();
 

@@ -128,6 +128,12 @@ void RecordingBackend::texSubImage2D(GLenum target, i32 level, i32 x, i32 y, i32
                                      GLenum type, const void* pixels) {
     record("glTexSubImage2D", {f64(target), f64(level), f64(x), f64(y), f64(w), f64(h), f64(format),
                                f64(type), flag(pixels)});
+    if (type == GL_FLOAT) {
+        std::size_t channels = format == GL_RG ? 2 : format == GL_RGB ? 3 : format == GL_RGBA ? 4 : 1;
+        std::size_t values = pixels && w > 0 && h > 0 ? std::size_t(w) * std::size_t(h) * channels : 0;
+        const auto* data = static_cast<const f32*>(pixels);
+        floatSubUploads.emplace_back(data, data + values);
+    }
 }
 
 u32 RecordingBackend::createShader(GLenum type) {

@@ -53,6 +53,8 @@ public:
     // The float data of every glTexImage2D with GL_FLOAT data, in order
     // (width x height x channels values; empty for a call without data).
     std::vector<std::vector<f32>> floatUploads;
+    // The same for every glTexSubImage2D with GL_FLOAT data.
+    std::vector<std::vector<f32>> floatSubUploads;
 
     // The calls of one function, in order.
     Calls callsOf(const std::string& function) const;

@@ -1,0 +1,279 @@
+// The GPU fluid: its six targets, the order, targets, units and values of
+// its solver passes, and the drawing that reads a simulation's textures,
+// against the recording GL layer.
+#include <gtest/gtest.h>
+#include <cmath>
+#include <map>
+#include <set>
+#include <string>
+#include "components/fluid/GpuFluidDraw.h"
+#include "components/fluid/GpuFluidSimulation.h"
+#include "components/particlesystems/GpuEffectTestSupport.h"
+#include "core/Tulvar.h"
+
+using namespace KestraneTest;
+using namespace TUL;
+using TUL::GL::Call;
+using TUL::GL::Calls;
+
+namespace {
+
+class GpuFluidTest : public GpuEffectFixture {
+protected:
+    void SetUp() override {
+        GpuEffectFixture::SetUp();
+        for (const char* u : GpuFluidSimulation::uniformNames)
+            gl.activeUniforms.push_back(u);
+        for (const char* u : {"u_stateTextureDim", "u_dt", "s_tex2"})
+            gl.activeUniforms.push_back(u);
+        gl.activeAttributes = {"a_position"};
+        Shader::Definition fluid;
+        for (const char* s : {"u_field_tex", "u_smokeDensity_tex", "u_obstacle_tex", "u_phi_n_hat_tex",
+                              "u_phi_n1_hat_tex", "u_vorticity_tex", "u_initialValue_tex", "u_base_tex",
+                              "u_callFunction", "u_forceMode"})
+            fluid.declarations[FixedSymbol(s)] = FixedSymbol("i32");
+        for (const char* f : {"u_velocityToQuantityTcScale", "u_vortConfinementScale", "u_dt", "u_oldValScale"})
+            fluid.declarations[FixedSymbol(f)] = FixedSymbol("f32");
+        for (const char* v : {"u_texSize", "u_fieldTexStep", "u_smokeTexStep"})
+            fluid.declarations[FixedSymbol(v)] = FixedSymbol("V2f");
+        fluid.declarations[FixedSymbol("u_posAndRadius")] = FixedSymbol("V3f");
+        fluid.declarations[FixedSymbol("u_val")] = FixedSymbol("V4f");
+        ShaderManager::instance().create(FixedSymbol("fluidSimulationMaterial"), fluid);
+        Shader::Definition draw;
+        for (const char* v : {"u_forceGridOffset", "u_stateTextureDim", "u_noiseTextureDim", "u_forceGridTextureDim"})
+            draw.declarations[FixedSymbol(v)] = FixedSymbol("V2f");
+        for (const char* f : {"u_forceGridT", "u_dt", "u_forceGridCellsize"})
+            draw.declarations[FixedSymbol(f)] = FixedSymbol("f32");
+        for (const char* i : {"s_tex1", "s_tex2"})
+            draw.declarations[FixedSymbol(i)] = FixedSymbol("i32");
+        ShaderManager::instance().create(FixedSymbol("psFluidDrawShader"), draw);
+        gl.activeAttributes.clear();
+        material("fluidSimulationMaterial", "fluidSimulationMaterial");
+        material("psFluidDrawMaterial", "psFluidDrawShader");
+        texture("logoQuennelworks", 32, 32, 1);
+        grid = forceGrid(4, 3, V2f(24.0f, 18.0f), V2f(2.0f, 1.0f));
+    }
+
+    GpuFluidSimulation* fluid(const char* name, const char* base, V2i dim = V2i(64, 64), i32 scale = 1) {
+        GpuFluidSimulation::Def d;
+        d.solverFboDim = dim;
+        d.quantityFboDimScale = scale;
+        d.linkedTextures = Symbol(base);
+        auto* sim = load<GpuFluidSimulation>(make(name), d);
+        if (sim)
+            start(sim);
+        return sim;
+    }
+
+    struct Pass {
+        double code;
+        int target;  // index of the target drawn into, -1 none of them
+        std::map<int, double> units;
+    };
+    // Every quad the solver drew in the recording: the function code in
+    // force, the target index whose frame buffer was bound, and the
+    // textures on the units.
+    std::vector<Pass> passes(const GpuFluidSimulation& sim) const {
+        std::vector<Pass> out;
+        double code = -1.0, fbo = 0.0;
+        int unit = 0;
+        std::map<int, double> bound;
+        const i32 codeAt = sim.uniformLocation(GpuFluidSimulation::CallFunction);
+        for (const Call& c : gl.calls) {
+            if (c.function == "glUniform1i" && c.args[0] == codeAt)
+                code = c.args[1];
+            else if (c.function == "glBindFramebuffer")
+                fbo = c.args[1];
+            else if (c.function == "glActiveTexture")
+                unit = static_cast<int>(c.args[0]) - GL_TEXTURE0;
+            else if (c.function == "glBindTexture")
+                bound[unit] = c.args[1];
+            else if (c.function == "glDrawArrays" && fbo != 0.0) {
+                int target = -1;
+                for (u32 i = 0; i < 6; ++i)
+                    if (sim.target(i) && sim.target(i)->frameBuffer() == fbo)
+                        target = static_cast<int>(i);
+                out.push_back({code, target, bound});
+            }
+        }
+        return out;
+    }
+    double tex(const GpuFluidSimulation& sim, u32 index) const { return sim.target(index)->texture(); }
+
+    ForceGrid* grid = nullptr;
+};
+
+TEST_F(GpuFluidTest, TargetSizesNamesAndFormats) {
+    struct Case {
+        const char* base;
+        V2i dim;
+        i32 scale;
+        V2i quantity;
+        const char* firstName;
+    };
+    const Case cases[] = {{"fluid", V2i(64, 64), 2, V2i(128, 128), "fluid_0"},
+                          {"", V2i(16, 8), 1, V2i(16, 8), "_0"}};
+    int n = 0;
+    for (const Case& c : cases) {
+        GpuFluidSimulation* sim = fluid(("fluid" + std::to_string(n++)).c_str(), c.base, c.dim, c.scale);
+        ASSERT_TRUE(sim);
+        EXPECT_EQ(FixedSymbol(c.firstName), sim->targetName(0));
+        for (u32 i = 0; i < 6; ++i) {
+            const V2i expected = i < 3 ? c.quantity : c.dim;
+            EXPECT_EQ(expected, sim->targetSize(i)) << c.base << " " << i;
+            ASSERT_NE(nullptr, sim->target(i));
+            EXPECT_EQ(expected, sim->target(i)->size());
+            EXPECT_EQ(FixedSymbol(LinkedTextures::textureName(Symbol(c.base), i).c_str()), sim->targetName(i));
+        }
+    }
+}
+
+TEST_F(GpuFluidTest, SolverSizeAloneChangesNoTargetAndNewLinkedTexturesReplaceTheOldSet) {
+    GpuFluidSimulation* sim = fluid("fluid", "fluid");
+    ASSERT_TRUE(sim);
+    drawFrame();
+    EXPECT_FALSE(sim->firstFrame());
+    sim->setSolverFboDim(V2i(32, 32));
+    EXPECT_EQ(V2i(64, 64), sim->target(3)->size());
+    EXPECT_EQ(V2i(64, 64), sim->quantitySize());
+    std::set<double> old;
+    for (u32 i = 0; i < 6; ++i)
+        old.insert(sim->target(i)->frameBuffer());
+    gl.clear();
+    sim->setLinkedTextures(Symbol("fluidB"));
+    std::set<double> deleted;
+    for (const Call& c : gl.callsOf("glDeleteFramebuffers"))
+        for (std::size_t i = 1; i < c.args.size(); ++i)
+            deleted.insert(c.args[i]);
+    EXPECT_EQ(old, deleted) << "the earlier frame buffers are deleted";
+    EXPECT_EQ(V2i(32, 32), sim->target(3)->size());
+    EXPECT_TRUE(sim->firstFrame());
+    drawFrame();
+    const std::vector<Pass> frame = passes(*sim);
+    ASSERT_FALSE(frame.empty());
+    EXPECT_EQ(0.0, frame[0].code) << "the logo is drawn again";
+}
+
+TEST_F(GpuFluidTest, FirstFrameRunsTheLogoThenTheSixPassesAndVelocityAlternates) {
+    GpuFluidSimulation* sim = fluid("fluid", "fluid");
+    ASSERT_TRUE(sim);
+    drawFrame();
+    const double logo = TextureManager::instance().find(FixedSymbol("logoQuennelworks"))->glName();
+    std::vector<Pass> frame = passes(*sim);
+    ASSERT_EQ(8u, frame.size());
+    // code, target, and the units that matter: {unit, target index or -1 for the logo}
+    struct Expect {
+        double code;
+        int target;
+        std::vector<std::pair<int, int>> units;
+    };
+    const Expect first[] = {
+        {0, 0, {{0, -1}}},  {0, 1, {{0, -1}}},         {10, 4, {{1, 3}}},         {10, 1, {{1, 0}}},
+        {50, 5, {{4, 2}, {0, 4}}}, {60, 3, {{4, 2}, {1, 5}, {0, 4}}},
+        // V and V2 trade: V is now target 4, V2 target 3.
+        {20, 4, {{4, 2}, {1, 1}, {0, 3}}}, {30, 0, {{4, 2}, {1, 1}, {0, 4}}}};
+    for (std::size_t i = 0; i < 8; ++i) {
+        EXPECT_EQ(first[i].code, frame[i].code) << i;
+        EXPECT_EQ(first[i].target, frame[i].target) << i;
+        for (const auto& [unit, index] : first[i].units)
+            EXPECT_EQ(index < 0 ? logo : tex(*sim, static_cast<u32>(index)), frame[i].units[unit]) << i << " unit " << unit;
+    }
+    EXPECT_EQ(4, sim->bufferIndex(GpuFluidSimulation::V));
+    drawFrame();
+    frame = passes(*sim);
+    ASSERT_EQ(6u, frame.size());
+    EXPECT_EQ(10.0, frame[0].code);
+    EXPECT_EQ(3, frame[0].target) << "forces go to the other velocity target now";
+    EXPECT_EQ(3, sim->bufferIndex(GpuFluidSimulation::V));
+    EXPECT_EQ(0, frame[5].target);
+}
+
+TEST_F(GpuFluidTest, SplatFollowsTheRunningTimeAndUnsetUniformsKeepTheirValues) {
+    GpuFluidSimulation* sim = fluid("fluid", "fluid", V2i(64, 64), 2);
+    ASSERT_TRUE(sim);
+    const Tulvar& clock = Tulvar::instance();
+    const f32 t = static_cast<f32>(clock.timeSinceStart() - clock.frozenTime());
+    // The passes alone, without the material's own copies that the
+    // renderer sends around them.
+    gl.clear();
+    sim->preRender();
+    sim->postRender(0);
+    auto sent = [&](const char* function, u32 uniform, std::size_t) {
+        return callsAt(function, sim->uniformLocation(uniform));
+    };
+    const Calls splats = sent("glUniform3f", GpuFluidSimulation::PosAndRadius, 2);
+    ASSERT_EQ(2u, splats.size());
+    EXPECT_NEAR(0.5 + 0.5 * std::cos(t / 4.0f), splats[0].args[1], 1e-6);
+    EXPECT_NEAR(0.5 + 0.5 * std::sin(t / 4.0f), splats[0].args[2], 1e-6);
+    EXPECT_EQ(10.0, splats[0].args[3]);
+    const Calls vals = sent("glUniform4f", GpuFluidSimulation::Val, 2);
+    ASSERT_EQ(2u, vals.size());
+    EXPECT_NEAR(-2.9 * std::sin(t / 4.0f), vals[0].args[1], 1e-5);
+    EXPECT_NEAR(2.9 * std::cos(t / 4.0f), vals[0].args[2], 1e-5);
+    EXPECT_NEAR(1.45, vals[1].args[1], 1e-6);
+    if (t == 0.0f) {
+        EXPECT_EQ(1.0, splats[0].args[1]);
+        EXPECT_EQ(0.5, splats[0].args[2]);
+        EXPECT_NEAR(2.9, vals[0].args[2], 1e-6);
+    }
+    const Calls scales = sent("glUniform1f", GpuFluidSimulation::VelocityToQuantityTcScale, 2);
+    ASSERT_EQ(2u, scales.size());
+    EXPECT_EQ(2.0, scales[0].args[1]);
+    EXPECT_EQ(2.0, scales[1].args[1]);
+    // The advection passes set no texel steps: the last ones sent (by the
+    // confinement pass: 1 / size(V), 1 / size(O)) stay.
+    const Calls steps = callsAt("glUniform2f", sim->uniformLocation(GpuFluidSimulation::SmokeTexStep));
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(1.0 / 128.0, steps.back().args[1]);
+    const Calls dts = sent("glUniform1f", GpuFluidSimulation::Dt, 3);
+    ASSERT_EQ(3u, dts.size());
+    EXPECT_NEAR(0.15, dts[0].args[1], 1e-6);
+    EXPECT_NEAR(0.45, dts.back().args[1], 1e-6);
+}
+
+TEST_F(GpuFluidTest, PostRenderGivesBackTheMainViewport) {
+    GpuFluidSimulation* sim = fluid("fluid", "fluid");
+    ASSERT_TRUE(sim);
+    drawFrame();
+    const RenderTarget::Rect main = GpuFluidSimulation::mainViewport();
+    const Calls viewports = gl.callsOf("glViewport");
+    ASSERT_FALSE(viewports.empty());
+    EXPECT_EQ((std::vector<double>{double(main.x), double(main.y), double(main.width), double(main.height)}),
+              viewports.back().args);
+    EXPECT_EQ(nullptr, RenderTarget::current());
+}
+
+TEST_F(GpuFluidTest, FluidDrawAlternatesItsIndexQueuesNothingAndSendsForceGridT) {
+    GpuFluidSimulation* sim = fluid("fluid", "fluid");
+    ASSERT_TRUE(sim);
+    GpuFluidDraw::Def d;
+    d.linkedTextures = Symbol("fluid");
+    d.forceGridT = 0.25f;
+    auto* draw = load<GpuFluidDraw>(make("fluidDraw"), d);
+    ASSERT_TRUE(draw);
+    start(draw);
+    EXPECT_EQ(FixedSymbol("psFluidDrawMaterial"), FixedSymbol(draw->material().c_str()));
+    draw->queueDraw(2048);
+    EXPECT_EQ(0u, queued(*camera)) << "no vertices, nothing queued";
+    const double tex0 = tex(*sim, 0), tex1 = tex(*sim, 1);
+    const double expected[] = {tex0, tex1, tex0};
+    for (double want : expected) {
+        gl.clear();
+        draw->preRender();
+        double onUnit2 = -1.0;
+        int unit = 0;
+        for (const Call& c : gl.calls) {
+            if (c.function == "glActiveTexture")
+                unit = static_cast<int>(c.args[0]) - GL_TEXTURE0;
+            else if (c.function == "glBindTexture" && unit == 2)
+                onUnit2 = c.args[1];
+        }
+        EXPECT_EQ(want, onUnit2);
+        const Calls t = callsAt("glUniform1f", draw->uniformLocation(GpuFluidDraw::ForceGridT));
+        ASSERT_EQ(1u, t.size());
+        EXPECT_EQ(0.25, t[0].args[1]);
+        draw->postRender(0);
+    }
+}
+
+} // namespace
