@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 #include "Kestrane/wind/ForceGridWindMovement.h"
+#include "components/particlesystems/ParticleSystem.h"
 #include "components/rendering/SpriteRenderer.h"
 #include "games/Kestrane/wind/WindPaintTestSupport.h"
 
@@ -371,6 +373,105 @@ TEST_F(WindFollowerTest, WithoutACameraOrSpawnNodeNothingAgesMovesOrFades) {
     ticks(60);
     EXPECT_EQ(nullptr, f->spawnInsideNode());
     EXPECT_EQ(age, f->age());
+}
+
+} // namespace
+} // namespace KestraneTest
+
+namespace KestraneTest {
+namespace {
+
+TEST_F(WindFollowerTest, LiveParticlesFollowTheFadeAndAreDroppedAtEachJump) {
+    blowEverywhere(V2f(5.0f, 0.0f));
+    ForceGridWindMovement::Def def = still();
+    def.jumpTime = 1.0f;
+    def.fadeInDuration = 0.5f;
+    TUL::Node* node = TUL::Node::create("follower", TUL::Symbol());
+    TUL::Node* trail = TUL::Node::create("trail", TUL::Symbol());
+    node->addChild(trail->handle());
+    refreshPaths(node);
+    TUL::ParticleSystem::Def look;
+    look.emissionRate = 120.0f;
+    look.lifetime = 5.0f;
+    look.speed = 0.0f;
+    look.needsCamera = false;
+    look.color = TUL::color4f(1.0f, 1.0f, 1.0f, 0.8f);
+    TUL::ParticleSystem* system = nullptr;
+    ForceGridWindMovement* f = nullptr;
+    quietly([&] {
+        system = attach<TUL::ParticleSystem>(trail, look);
+        f = attach<ForceGridWindMovement>(node, def);
+    });
+    f->setLifetime(0.0f);
+    for (int jump = 0; jump < 2; ++jump) {
+        SCOPED_TRACE(jump);
+        ASSERT_TRUE(untilJump(f));
+        EXPECT_EQ(0, system->particleCount()) << "a jump drops the trail";
+        for (int frame = 0; frame < 20; ++frame) {
+            tick();
+            ASSERT_GT(system->particleCount(), 0);
+            const float alpha = f->appliedAlpha();
+            for (int i = 0; i < system->particleCount(); ++i)
+                ASSERT_NEAR(0.8f * alpha, system->particles()[i].color.a, 1e-6f) << frame;
+        }
+        EXPECT_GT(f->appliedAlpha(), 0.5f);
+    }
+}
+
+TEST_F(WindFollowerTest, TheDefKeepsEverySettingThroughWriteAndRead) {
+    ForceGridWindMovement::Def def;
+    def.jumpTime = 1.5f;
+    def.jumpTimeRange = 2.5f;
+    def.fadeInDuration = 0.3f;
+    def.fadeOutDuration = 0.4f;
+    def.speed = 12.0f;
+    def.speedRange = 3.0f;
+    def.accelerationFactor = 7.0f;
+    def.accelerationFactorRange = 8.0f;
+    def.requiredForce = V2f(2.0f, 9.0f);
+    def.dontJumpInCamera = true;
+    def.spawnInsideNodeName = TUL::Symbol("forceGrid");
+    def.forceType = TUL::ForceType::dynamicForce;
+    def.forceLimits = V2f(1.0f, 4.0f);
+    def.onlySpawnOutside = true;
+    def.spawnBoxBuffer = V2f(3.0f, 4.0f);
+    def.innerBufferRange = V2f(0.5f, 0.75f);
+    def.outerBuffer = -20.0f;
+    def.sideBuffer = 10.0f;
+    def.mapForceToAlpha = true;
+    def.forceIndependentSpeed = true;
+    def.spawnInCamera = TUL::Symbol("cameraTwo");
+    def.evacuate = true;
+    def.debugDraw = true;
+    ForceGridWindMovement* f = follower(def);
+    std::unique_ptr<TUL::Component::Def> base(f->createDef());
+    const auto& back = static_cast<const ForceGridWindMovement::Def&>(*base);
+    EXPECT_EQ(1.5f, back.jumpTime);
+    EXPECT_EQ(2.5f, back.jumpTimeRange);
+    EXPECT_EQ(0.3f, back.fadeInDuration);
+    EXPECT_EQ(0.4f, back.fadeOutDuration);
+    EXPECT_EQ(12.0f, back.speed);
+    EXPECT_EQ(3.0f, back.speedRange);
+    EXPECT_EQ(7.0f, back.accelerationFactor);
+    EXPECT_EQ(8.0f, back.accelerationFactorRange);
+    EXPECT_EQ(V2f(2.0f, 9.0f), back.requiredForce);
+    EXPECT_TRUE(back.dontJumpInCamera);
+    EXPECT_EQ(TUL::Symbol("forceGrid"), back.spawnInsideNodeName);
+    EXPECT_EQ(TUL::ForceType::dynamicForce, back.forceType);
+    EXPECT_EQ(V2f(1.0f, 4.0f), back.forceLimits);
+    EXPECT_TRUE(back.onlySpawnOutside);
+    EXPECT_EQ(V2f(3.0f, 4.0f), back.spawnBoxBuffer);
+    EXPECT_EQ(V2f(0.5f, 0.75f), back.innerBufferRange);
+    EXPECT_EQ(-20.0f, back.outerBuffer);
+    EXPECT_EQ(10.0f, back.sideBuffer);
+    EXPECT_TRUE(back.mapForceToAlpha);
+    EXPECT_TRUE(back.forceIndependentSpeed);
+    EXPECT_EQ(TUL::Symbol("cameraTwo"), back.spawnInCamera);
+    EXPECT_TRUE(back.evacuate);
+    EXPECT_TRUE(back.debugDraw);
+    // The node name binds the node; an unknown camera binds nothing.
+    EXPECT_EQ(grid->getNode(), f->spawnInsideNode());
+    EXPECT_EQ(nullptr, f->camera());
 }
 
 } // namespace

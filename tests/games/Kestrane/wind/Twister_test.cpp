@@ -8,6 +8,7 @@
 #include <box2d/box2d.h>
 #include "Kestrane/bird/BirdStateMachine.h"
 #include "Kestrane/wind/Twister.h"
+#include "components/particlesystems/ParticleSystem.h"
 #include "games/Kestrane/wind/WindPaintTestSupport.h"
 #include "core/EventManager.h"
 #include "core/tasks/TaskManager.h"
@@ -165,6 +166,29 @@ TEST_F(TwisterTest, ABodyAtTheCentreIsPulledAlongTheInnerAngleAndThrownWithoutIm
     EXPECT_EQ(V2f(0.0f, 0.0f), body->velocity());
     EXPECT_FLOAT_EQ(10.0f, body->b2body()->GetAngularVelocity());
     ASSERT_TRUE(tickUntil([&] { return !recovered.empty(); }, 180));
+}
+
+TEST_F(TwisterTest, ActivationNeedsABodyOrAParticleSystem) {
+    Twister* bare = twister(V2f(0.0f, 0.0f));
+    bare->applyActive(true);
+    EXPECT_FALSE(bare->isActive());
+
+    TUL::Node* node = TUL::Node::create("dusty", TUL::Symbol());
+    TUL::Node* dust = TUL::Node::create("dust", TUL::Symbol());
+    node->addChild(dust->handle());
+    refreshPaths(node);
+    Twister* dusty = nullptr;
+    testing::internal::CaptureStdout();
+    attach<TUL::ParticleSystem>(dust, TUL::ParticleSystem::Def());
+    dusty = attach<Twister>(node, Twister::Def());
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(1u, dusty->particleSystems().size());
+    EXPECT_FALSE(dusty->isActive()) << "waits inactive after the scene is set up";
+    dusty->applyActive(true);
+    EXPECT_TRUE(dusty->isActive());
+    // Active without a body, it pushes nothing.
+    step();
+    EXPECT_FALSE(dusty->holding());
 }
 
 TEST_F(TwisterTest, OneBodyAtATimeAndNeverABodilessNode) {
