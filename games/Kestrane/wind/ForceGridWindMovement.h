@@ -112,8 +112,10 @@ public:
     bool dontJumpInCamera = false;
     f32 fadeInDuration = 0.2f;
     f32 fadeOutDuration = 0.2f;
-    f32 jumpTime = 3.0f;
-    f32 jumpTimeRange = 5.0f;
+    // Zero until a Def comes: the first lifetime is drawn at allocation,
+    // so a follower that never held a Def jumps in its first frame.
+    f32 jumpTime = 0.0f;
+    f32 jumpTimeRange = 0.0f;
     f32 speed = 50.0f;
     f32 speedRange = 0.0f;
     f32 accelerationFactor = 1000.0f;

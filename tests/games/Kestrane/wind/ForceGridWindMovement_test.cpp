@@ -56,8 +56,6 @@ protected:
         quietly([&] { sprite = attach<TUL::SpriteRenderer>(node, look); });
         ForceGridWindMovement* made = nullptr;
         quietly([&] { made = attach<ForceGridWindMovement>(node, def); });
-        // The first lifetime was drawn before the Def came: end it now.
-        made->setLifetime(0.0f);
         return made;
     }
     static ForceGridWindMovement::Def still() {
@@ -402,7 +400,6 @@ TEST_F(WindFollowerTest, LiveParticlesFollowTheFadeAndAreDroppedAtEachJump) {
         system = attach<TUL::ParticleSystem>(trail, look);
         f = attach<ForceGridWindMovement>(node, def);
     });
-    f->setLifetime(0.0f);
     for (int jump = 0; jump < 2; ++jump) {
         SCOPED_TRACE(jump);
         ASSERT_TRUE(untilJump(f));
@@ -472,6 +469,22 @@ TEST_F(WindFollowerTest, TheDefKeepsEverySettingThroughWriteAndRead) {
     // The node name binds the node; an unknown camera binds nothing.
     EXPECT_EQ(grid->getNode(), f->spawnInsideNode());
     EXPECT_EQ(nullptr, f->camera());
+}
+
+} // namespace
+} // namespace KestraneTest
+
+namespace KestraneTest {
+namespace {
+
+TEST_F(WindFollowerTest, AFreshFollowerJumpsInItsFirstFrame) {
+    blowEverywhere(V2f(5.0f, 0.0f));
+    ForceGridWindMovement* f = follower(still());
+    EXPECT_EQ(0.0f, f->age());
+    tick();
+    EXPECT_FALSE(f->respawnPending());
+    EXPECT_EQ(0.0f, f->age()) << "jumped in this frame's pass";
+    EXPECT_EQ(1.0f, f->lifetime());
 }
 
 } // namespace

@@ -161,13 +161,12 @@ TEST_F(WindFollowerManagerTest, OnlyTheUserInterfaceCameraSwitchesEveryFollowerO
     tick();
     EXPECT_FALSE(m->insideCamera());
     for (ForceGridWindMovement* f : movements(m)) EXPECT_TRUE(f->deactivateAfterJump() || !f->isActive());
-    // Each goes at the end of its current flight (the first drawn before the
-    // template's Def, up to 8 s).
+    // Each goes at the end of its current flight.
     ASSERT_TRUE(tickUntil([&] {
         for (ForceGridWindMovement* f : movements(m))
             if (f->isActive()) return false;
         return true;
-    }, 600));
+    }, 300));
     ticks(60);
     for (float t : jumpTimes(m)) EXPECT_EQ(2.0f, t) << "nothing is interpolated";
 }
