@@ -92,6 +92,12 @@ protected:
     }
     static void pump() { GamePadHandler::instance().update(); }
     static size_t spawned() { return Node::spawnedRootNodes().size(); }
+    // The button's state can be seen down before its press is dispatched
+    // (the pad's reader thread sets the state, the pump delivers the press):
+    // an action that must come is waited for.
+    static bool spawnsReach(size_t count) {
+        return FakeGamePads::waitFor([count] { return spawned() >= count; }, pump) && spawned() == count;
+    }
     static void frame() { ComponentManager::update(static_cast<i32>(UpdatePhase::FrameLogic)); }
 
     FakeGamePads pads;
@@ -126,7 +132,7 @@ TEST_F(CheatsTest, ActionChordUnlocksTheButtonsOfItsOwnPad) {
     EXPECT_EQ(0u, spawned());
     // On its own pad: button 13 spawns, button 5 has no action.
     hold("event2", 1, 13, true);
-    EXPECT_EQ(1u, spawned());
+    EXPECT_TRUE(spawnsReach(1u));
     hold("event2", 1, 5, true);
     EXPECT_EQ(1u, spawned());
 }
@@ -137,7 +143,7 @@ TEST_F(CheatsTest, AlternativeChordWorksToo) {
     makeCheats();
     for (u32 button : Cheats::alternativeActionChord) hold("event1", 0, button, true);
     hold("event1", 0, 13, true);
-    EXPECT_EQ(1u, spawned());
+    EXPECT_TRUE(spawnsReach(1u));
 }
 
 TEST_F(CheatsTest, WithoutTheSettingNothingActs) {

@@ -410,12 +410,16 @@ TEST_F(RevivalDirectorTest, ALethalHitWithALifeLeftEndsInTheRevivalWhereTheBirdF
     // The lift has raised the bird from where the orbs caught it.
     EXPECT_GT(body->position().y, fallenY);
     const V2f deathPosition = node->getComponent<Game::DamageDirector>()->deathPosition();
+    // Where the bird is when it is revived: put back where it fell (it then
+    // falls freely again until the sequence ends).
+    V2f revivedAt(0.0f, 0.0f);
+    onEvent(node, "revive", [&](void*) { revivedAt = body->position(); });
     ASSERT_TRUE(tickUntil([&] { return heardCount("playerRevived") == 1; }, 15.0));
     EXPECT_TRUE(director->orbs().empty());
     EXPECT_TRUE(health->alive());
     EXPECT_FLOAT_EQ(health->healthMax, health->health);
-    EXPECT_NEAR(deathPosition.x, body->position().x, 0.05f);
-    EXPECT_NEAR(deathPosition.y, body->position().y, 0.05f);
+    EXPECT_NEAR(deathPosition.x, revivedAt.x, 1e-3f);
+    EXPECT_NEAR(deathPosition.y, revivedAt.y, 1e-3f);
     EXPECT_EQ(0u, ComponentManager::getAllComponents(Game::CoinOrb::s_componentType.id).size());
 }
 
