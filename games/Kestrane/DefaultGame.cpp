@@ -9,7 +9,7 @@
 #include "Kestrane/levels/SinglePlayerLevel.h"
 #include "core/gameManagement/GameStateManager.h"
 #include "core/gameManagement/LevelState.h"
-#include "core/properties/SubsystemEnums.h"
+#include "Kestrane/GameEnums.h"
 #include "platform/System.h"
 #include "stats/StatisticsManager.h"
 
@@ -29,7 +29,7 @@ void DefaultGame::setupNames() { TUL::System::setGameName("Kestrane", "Wings of 
 void DefaultGame::registerSymbols() { registerGameSymbols(); }
 
 // "DamageKind", "CollisionCategory" and the game's bits of "Tags".
-void DefaultGame::registerTypes() { TUL::SubsystemEnums::registerGameEnums(); }
+void DefaultGame::registerTypes() { TulvarGames::registerGameEnums(); }
 
 TUL::LevelState* DefaultGame::createLevelState(TUL::FixedSymbol name, TUL::FixedSymbol kind, TUL::u64 levelKey) {
     const std::vector<TUL::FixedSymbol> environments =

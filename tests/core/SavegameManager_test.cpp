@@ -21,7 +21,7 @@
 #include "core/TulvarGame.h"
 #include "core/gameManagement/GameStateManager.h"
 #include "core/gameManagement/LevelState.h"
-#include "core/properties/SubsystemEnums.h"
+#include "Kestrane/GameEnums.h"
 #include "resources/AnimationManager.h"
 #include "resources/ForceGridResourceManager.h"
 #include "support/FileFaults.h"
@@ -107,7 +107,7 @@ protected:
     // parent when given.
     TUL::Box2dBody* bodyNode(const char* name, Node* parent, TUL::V2f position) {
         if (!physics) {
-            TUL::SubsystemEnums::registerGameEnums();
+            TulvarGames::registerGameEnums();
             TUL::Box2dManager::init();
             physics = true;
         }

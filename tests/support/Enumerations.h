@@ -10,7 +10,7 @@
 #include "graphics/Renderer2D.h"
 #include "core/properties/EnumDescriptor.h"
 #include "components/audio/SoundEvent.h"
-#include "core/properties/SubsystemEnums.h"
+#include "Kestrane/GameEnums.h"
 #include "resources/Animation.h"
 
 namespace TestSupport {

@@ -10,7 +10,7 @@
 #include "core/Layer.h"
 #include "core/Symbol.h"
 #include "core/properties/EnumDescriptor.h"
-#include "core/properties/SubsystemEnums.h"
+#include "Kestrane/GameEnums.h"
 #include "core/properties/ValueType.h"
 #include "support/TempDir.h"
 #include "utils/MathConstants.h"

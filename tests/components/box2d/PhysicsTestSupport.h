@@ -23,7 +23,7 @@
 #include "core/SceneState.h"
 #include "core/Symbol.h"
 #include "core/properties/EnumDescriptor.h"
-#include "core/properties/SubsystemEnums.h"
+#include "Kestrane/GameEnums.h"
 
 namespace KestraneTest {
 
@@ -39,7 +39,7 @@ public:  // the shape helpers serve other physics tests too
         TUL::ComponentManager::init();
         TUL::ComponentManager::initPools();
         TUL::Node::initPool(256);
-        TUL::SubsystemEnums::registerGameEnums();
+        TulvarGames::registerGameEnums();
         if (startWorld) TUL::Box2dManager::init();
     }
     void TearDown() override {

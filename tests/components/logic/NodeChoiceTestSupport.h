@@ -10,7 +10,7 @@
 #include "../motion/MotionTestSupport.h"
 #include "core/NodeUtils.h"
 #include "core/properties/PropertyManager.h"
-#include "core/properties/SubsystemEnums.h"
+#include "Kestrane/GameEnums.h"
 
 namespace KestraneTest {
 
@@ -18,7 +18,7 @@ class NodeChoiceFixture : public MotionFixture {
 protected:
     void SetUp() override {
         MotionFixture::SetUp();
-        SubsystemEnums::registerGameEnums();
+        TulvarGames::registerGameEnums();
         TemplateManager::instance().clear();
     }
     void TearDown() override {

@@ -6,7 +6,7 @@
 #include "support/Enumerations.h"
 #include "core/properties/EnumDescriptor.h"
 #include "components/audio/SoundEvent.h"
-#include "core/properties/SubsystemEnums.h"
+#include "Kestrane/GameEnums.h"
 #include "core/properties/ValueType.h"
 
 using namespace TUL;
@@ -25,7 +25,7 @@ TEST_F(EnumDescriptorTest, TheGameAddsItsTagsToTheEnginesDescriptor) {
     EnumDescriptor::registerEngineEnums();
     EnumDescriptor* engineTags = EnumDescriptor::find(ValueType::Tags);
     ASSERT_NE(nullptr, engineTags);
-    SubsystemEnums::registerGameEnums();
+    TulvarGames::registerGameEnums();
     EXPECT_EQ(engineTags, EnumDescriptor::find(ValueType::Tags));
     EXPECT_EQ(u64(1) << 63, engineTags->valueOf("softcollision"));
     EXPECT_EQ(u64(1) << 59, engineTags->valueOf("dontFlip"));
@@ -50,7 +50,7 @@ TEST_F(EnumDescriptorTest, TheGameAddsItsTagsToTheEnginesDescriptor) {
 TEST_F(EnumDescriptorTest, WithoutTheEngineTheGameCreatesTags) {
     EnumDescriptor::destroyAll();
     EXPECT_EQ(nullptr, EnumDescriptor::find(ValueType::Tags));
-    SubsystemEnums::registerGameEnums();
+    TulvarGames::registerGameEnums();
     EnumDescriptor* tags = EnumDescriptor::find(ValueType::Tags);
     ASSERT_NE(nullptr, tags);
     EXPECT_EQ(38u, tags->entries().size());

@@ -9,7 +9,7 @@
 #include "core/properties/EnumDescriptor.h"
 #include "core/properties/Property.h"
 #include "components/audio/SoundEvent.h"
-#include "core/properties/SubsystemEnums.h"
+#include "Kestrane/GameEnums.h"
 #include "core/properties/ValueType.h"
 #include "resources/Animation.h"
 
@@ -92,7 +92,7 @@ TEST(Property, EveryCodeWithATextFormRoundTripsThroughEveryKind) {
     Box2dFixture::registerShapeType();
     Snap::registerStretchMode();
     Renderer2D::registerWrapMode();
-    SubsystemEnums::registerGameEnums();
+    TulvarGames::registerGameEnums();
     Animation::registerTypes();
     const RoundTripCase cases[] = {
         {1, "true", roundTripEveryKind<bool>},
@@ -378,7 +378,7 @@ TEST(Property, AValueTypeThatDoesNotMatchItsCodeIsRefused) {
 // a 32-bit one keeps the values that fit and reads the others as 0.
 TEST(Property, SixtyFourBitEnumeratorsKeepTheirValues) {
     TestSupport::restoreStartupEnumerations();
-    SubsystemEnums::registerGameEnums();
+    TulvarGames::registerGameEnums();
     using H = Holder<u64>;
     Property<H, u64> tags(ValueType::Tags, "EnumWidthTest", "tags", "", true, &H::value, 0);
     H h;

@@ -22,7 +22,7 @@
 #include "core/NodeUtils.h"
 #include "core/SceneState.h"
 #include "core/gameManagement/GameStateManager.h"
-#include "core/properties/SubsystemEnums.h"
+#include "Kestrane/GameEnums.h"
 
 namespace KestraneTest {
 
@@ -51,7 +51,7 @@ class ChaseFixture : public CameraTrackingFixture {
 protected:
     void SetUp() override {
         CameraTrackingFixture::SetUp();
-        SubsystemEnums::registerGameEnums();
+        TulvarGames::registerGameEnums();
         SceneState::setLoadState(SceneState::Running);
         Box2dManager::setGravity(V2f(0.0f, 0.0f));
         TulvarGames::resetPlayers();

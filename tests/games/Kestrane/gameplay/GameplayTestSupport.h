@@ -14,7 +14,7 @@
 #include "core/EventManager.h"
 #include "core/SavegameManager.h"
 #include "core/actions/ActionManager.h"
-#include "core/properties/SubsystemEnums.h"
+#include "Kestrane/GameEnums.h"
 #include "core/tasks/TaskManager.h"
 #include "graphics/Camera2D.h"
 #include "graphics/RenderManager.h"
@@ -51,7 +51,7 @@ class GameplayFixture : public MotionFixture {
 protected:
     void SetUp() override {
         MotionFixture::SetUp();
-        SubsystemEnums::registerGameEnums();
+        TulvarGames::registerGameEnums();
         SceneState::setLoadState(SceneState::Running);
         s_gameTime = 0.0;
         s_realTime = 0.0;

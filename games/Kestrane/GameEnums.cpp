@@ -1,10 +1,13 @@
-#include "core/properties/SubsystemEnums.h"
+#include "Kestrane/GameEnums.h"
 
 #include <initializer_list>
 #include "core/properties/EnumDescriptor.h"
 #include "core/properties/ValueType.h"
 
-namespace TUL::SubsystemEnums {
+namespace TulvarGames {
+
+using namespace TUL;
+
 void registerGameEnums() {
     EnumDescriptor::define("DamageKind", ValueType::DamageKind,
          {{"None", 0}, {"Ballistic", 1}, {"Electric", 2}, {"Fire", 3}, {"Kinetic", 4}, {"Scratch", 5}, {"Stun", 7},
@@ -29,4 +32,4 @@ void registerGameEnums() {
         tags->addValue(u64(1) << b.bit, FixedSymbol(b.name));
 }
 
-} // namespace TUL::SubsystemEnums
+} // namespace TulvarGames
