@@ -1,9 +1,9 @@
 #include "components/fluid/GpuFluidDraw.h"
 
 #include "components/fluid/ForceGrid.h"
+#include "components/motion/MotionSupport.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/Node.h"
-#include "core/Tulvar.h"
 #include "core/properties/PropertyRegistrar.h"
 #include "graphics/RenderManager.h"
 #include "platform/Logger.h"
@@ -114,7 +114,7 @@ void GpuFluidDraw::preRender() {
     if (m_locations[ForceGridT] >= 0)
         Shader::setUniformFloat(m_locations[ForceGridT], forceGridT);
     if (m_locations[Dt] >= 0)
-        Shader::setUniformFloat(m_locations[Dt], static_cast<f32>(Tulvar::instance().frameDelta()));
+        Shader::setUniformFloat(m_locations[Dt], static_cast<f32>(MotionClock::deltaTime()));
     m_linked.bind(m_currentIndex, m_locations[StateTextureDim]);
     GL::enableBlending();
 }

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include "components/fluid/ForceGrid.h"
+#include "components/motion/MotionSupport.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/Layer.h"
 #include "core/Node.h"
-#include "core/Tulvar.h"
 #include "core/properties/PropertyRegistrar.h"
 #include "graphics/Camera2D.h"
 #include "graphics/RenderManager.h"
@@ -56,11 +56,10 @@ void takeMainViewport() {
     viewport = {0, 0, static_cast<i32>(window.x), static_cast<i32>(window.y)};
 }
 
-// Time since the engine started, frozen time left out, not scaled.
-f32 runningTime() {
-    const Tulvar& t = Tulvar::instance();
-    return static_cast<f32>(t.timeSinceStart() - t.frozenTime());
-}
+// Time since the engine started, not scaled. The engine's real time
+// already leaves the frozen intervals out; taking them off again would put
+// the splat back by every freeze.
+f32 runningTime() { return static_cast<f32>(MotionClock::realTime()); }
 
 } // namespace
 

@@ -1,13 +1,13 @@
 #include "components/particlesystems/GpuWindStreamsDraw.h"
 
 #include "components/fluid/ForceGrid.h"
+#include "components/motion/MotionSupport.h"
 #include "components/particlesystems/GpuParticleSystem.h"
 #include "components/particlesystems/GpuWindStreamsConfigurator.h"
 #include "components/particlesystems/GpuWindStreamsSimulation.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/Layer.h"
 #include "core/Node.h"
-#include "core/Tulvar.h"
 #include "core/properties/PropertyRegistrar.h"
 #include "graphics/RenderManager.h"
 #include "platform/Logger.h"
@@ -212,7 +212,7 @@ void WindStreamsDrawing::preRender() {
     if (at[ForceGridT] >= 0)
         Shader::setUniformFloat(at[ForceGridT], forceGridT);
     if (at[Dt] >= 0)
-        Shader::setUniformFloat(at[Dt], static_cast<f32>(Tulvar::instance().frameDelta()));
+        Shader::setUniformFloat(at[Dt], static_cast<f32>(MotionClock::deltaTime()));
     static const GpuWindStreamsConfigurator::Def defaults;
     const GpuWindStreamsConfigurator* c = configurator();
     if (at[ControlPointCount] >= 0)

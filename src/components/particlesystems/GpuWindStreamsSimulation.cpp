@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include "components/fluid/ForceGrid.h"
+#include "components/motion/MotionSupport.h"
 #include "components/particlesystems/GpuWindStreamsConfigurator.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/Layer.h"
@@ -290,7 +291,7 @@ void GpuWindStreamsSimulation::setLinkedTextures(Symbol base) {
     std::vector<f32> start(std::size_t(dim.x) * dim.y * 4);
     for (std::size_t i = 0; i < start.size(); i += 4)
         std::copy(startState, startState + 4, start.begin() + static_cast<std::ptrdiff_t>(i));
-    std::srand(static_cast<unsigned>(Tulvar::instance().currentTime()));
+    std::srand(static_cast<unsigned>(MotionClock::engine().currentTime()));
     for (u32 i = 0; i < 2; ++i) {
         const std::string name = LinkedTextures::textureName(base, i);
         m_stateTextureNames[i] = FixedSymbol(name.c_str());
@@ -423,8 +424,10 @@ void GpuWindStreamsSimulation::preRender() {
         Shader::setUniformVec2(at[ForceGridOffset], ForceGridTexture::offset(*grid, m_node));
     if (at[ForceGridT] >= 0)
         Shader::setUniformFloat(at[ForceGridT], forceGridT);
+    // The scaled frame time: streams stand still while the game is paused,
+    // slow down with it and never jump further than the engine's frame cap.
     if (at[Dt] >= 0)
-        Shader::setUniformFloat(at[Dt], static_cast<f32>(Tulvar::instance().frameDelta()));
+        Shader::setUniformFloat(at[Dt], static_cast<f32>(MotionClock::deltaTime()));
     // Without a configurator the streams run on its defaults.
     static const GpuWindStreamsConfigurator::Def defaults;
     const GpuWindStreamsConfigurator* config = configurator();

@@ -10,6 +10,7 @@
 #include "components/fluid/GpuFluidSimulation.h"
 #include "components/particlesystems/GpuEffectTestSupport.h"
 #include "core/Tulvar.h"
+#include "support/EngineFrameClock.h"
 
 using namespace KestraneTest;
 using namespace TUL;
@@ -191,8 +192,10 @@ TEST_F(GpuFluidTest, FirstFrameRunsTheLogoThenTheSixPassesAndVelocityAlternates)
 TEST_F(GpuFluidTest, SplatFollowsTheRunningTimeAndUnsetUniformsKeepTheirValues) {
     GpuFluidSimulation* sim = fluid("fluid", "fluid", V2i(64, 64), 2);
     ASSERT_TRUE(sim);
-    const Tulvar& clock = Tulvar::instance();
-    const f32 t = static_cast<f32>(clock.timeSinceStart() - clock.frozenTime());
+    // Running time 0, whatever the machine's clock reads.
+    EngineFrameClock clock;
+    clock.frame(0.0);
+    ASSERT_EQ(0.0, clock.engine.timeSinceStart());
     // The passes alone, without the material's own copies that the
     // renderer sends around them.
     gl.clear();
@@ -201,21 +204,17 @@ TEST_F(GpuFluidTest, SplatFollowsTheRunningTimeAndUnsetUniformsKeepTheirValues) 
     auto sent = [&](const char* function, u32 uniform, std::size_t) {
         return callsAt(function, sim->uniformLocation(uniform));
     };
+    // Both splat draws: at t = 0 the centre is the right edge's middle and
+    // the velocity points up.
     const Calls splats = sent("glUniform3f", GpuFluidSimulation::PosAndRadius, 2);
     ASSERT_EQ(2u, splats.size());
-    EXPECT_NEAR(0.5 + 0.5 * std::cos(t / 4.0f), splats[0].args[1], 1e-6);
-    EXPECT_NEAR(0.5 + 0.5 * std::sin(t / 4.0f), splats[0].args[2], 1e-6);
-    EXPECT_EQ(10.0, splats[0].args[3]);
+    for (const Call& splat : splats)
+        EXPECT_EQ((std::vector<double>{splat.args[0], 1.0, 0.5, 10.0}), splat.args);
     const Calls vals = sent("glUniform4f", GpuFluidSimulation::Val, 2);
     ASSERT_EQ(2u, vals.size());
-    EXPECT_NEAR(-2.9 * std::sin(t / 4.0f), vals[0].args[1], 1e-5);
-    EXPECT_NEAR(2.9 * std::cos(t / 4.0f), vals[0].args[2], 1e-5);
+    EXPECT_EQ(0.0, vals[0].args[1]);
+    EXPECT_EQ(double(2.9f), vals[0].args[2]);
     EXPECT_NEAR(1.45, vals[1].args[1], 1e-6);
-    if (t == 0.0f) {
-        EXPECT_EQ(1.0, splats[0].args[1]);
-        EXPECT_EQ(0.5, splats[0].args[2]);
-        EXPECT_NEAR(2.9, vals[0].args[2], 1e-6);
-    }
     const Calls scales = sent("glUniform1f", GpuFluidSimulation::VelocityToQuantityTcScale, 2);
     ASSERT_EQ(2u, scales.size());
     EXPECT_EQ(2.0, scales[0].args[1]);
@@ -229,6 +228,35 @@ TEST_F(GpuFluidTest, SplatFollowsTheRunningTimeAndUnsetUniformsKeepTheirValues) 
     ASSERT_EQ(3u, dts.size());
     EXPECT_NEAR(0.15, dts[0].args[1], 1e-6);
     EXPECT_NEAR(0.45, dts.back().args[1], 1e-6);
+}
+
+// The splat turns once around the middle every 8 pi seconds of running
+// time, which leaves a frozen interval out once: half a second, ten frozen
+// seconds, then the clock on to 2 pi of running time puts the splat a
+// quarter turn on, at the top edge's middle, blowing to -x.
+TEST_F(GpuFluidTest, TheSplatTurnsWithTheRunningTimeWithoutTheFrozenIntervals) {
+    GpuFluidSimulation* sim = fluid("fluid", "fluid");
+    ASSERT_TRUE(sim);
+    EngineFrameClock clock;
+    clock.frame(0.5);
+    clock.engine.setFrozen(true);
+    for (int i = 0; i < 10; ++i)
+        clock.frame(1.0);
+    clock.engine.setFrozen(false);
+    const f64 quarterTurn = 2.0 * std::acos(-1.0);
+    clock.frame(quarterTurn - 0.5);
+    ASSERT_NEAR(quarterTurn, clock.engine.timeSinceStart(), 1e-9);
+    gl.clear();
+    sim->preRender();
+    sim->postRender(0);
+    const Calls splats = callsAt("glUniform3f", sim->uniformLocation(GpuFluidSimulation::PosAndRadius));
+    ASSERT_EQ(2u, splats.size());
+    EXPECT_NEAR(0.5, splats[0].args[1], 1e-6);
+    EXPECT_NEAR(1.0, splats[0].args[2], 1e-6);
+    const Calls vals = callsAt("glUniform4f", sim->uniformLocation(GpuFluidSimulation::Val));
+    ASSERT_EQ(2u, vals.size());
+    EXPECT_NEAR(-2.9, vals[0].args[1], 1e-5);
+    EXPECT_NEAR(0.0, vals[0].args[2], 1e-5);
 }
 
 TEST_F(GpuFluidTest, PostRenderGivesBackTheMainViewport) {
@@ -272,6 +300,20 @@ TEST_F(GpuFluidTest, FluidDrawAlternatesItsIndexQueuesNothingAndSendsForceGridT)
         const Calls t = callsAt("glUniform1f", draw->uniformLocation(GpuFluidDraw::ForceGridT));
         ASSERT_EQ(1u, t.size());
         EXPECT_EQ(0.25, t[0].args[1]);
+        draw->postRender(0);
+    }
+    // "u_dt" is the engine's scaled frame time: half a 0.04 s frame at half
+    // speed, nothing while paused.
+    EngineFrameClock clock;
+    clock.engine.setTimeScale(0.5f);
+    for (const auto& [paused, dt] : {std::pair<bool, double>{false, 0.02}, std::pair<bool, double>{true, 0.0}}) {
+        clock.engine.setPaused(paused);
+        clock.frame(0.04);
+        gl.clear();
+        draw->preRender();
+        const Calls sent = callsAt("glUniform1f", draw->uniformLocation(GpuFluidDraw::Dt));
+        ASSERT_EQ(1u, sent.size()) << paused;
+        EXPECT_NEAR(dt, sent[0].args[1], 1e-7) << paused;
         draw->postRender(0);
     }
 }

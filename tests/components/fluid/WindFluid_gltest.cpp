@@ -1,7 +1,9 @@
 // The wind streams and the fluid drawn for real with the project's own
 // shaders (under Xvfb): the programs link, the targets are complete, and
-// the state they keep on the card changes from frame to frame.
+// the state they keep on the card moves from frame to frame as the
+// engine's clock and the grid's wind say.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -19,12 +21,14 @@
 #include "resources/MaterialManager.h"
 #include "resources/TextureManager.h"
 #include "support/DrawnTest.h"
+#include "support/EngineFrameClock.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 
 namespace {
 
 using namespace TUL;
+using KestraneTest::EngineFrameClock;
 using KestraneTest::Pixels;
 using KestraneTest::Problems;
 using Declarations = std::vector<std::pair<const char*, const char*>>;
@@ -99,8 +103,10 @@ protected:
         return true;
     }
 
-    // A grid over the whole view, blowing to +x at 4 units a second.
-    static void windToTheRight() {
+    // A grid of 10 x 6 cells of 3 units at the origin (30 x 18 units, the
+    // whole view), each cell with the static force the function gives its
+    // row.
+    static void windGrid(V2f (*rowForce)(u32 row)) {
         Node* node = Node::create("forceGrid", Symbol());
         node->setLayer(Layer::main);
         node->refreshFullName(false);
@@ -109,9 +115,40 @@ protected:
         grid->rows = 6;
         grid->cellSize = 3.0f;
         grid->cells.assign(60, ForceGrid::Cell());
-        for (ForceGrid::Cell& cell : grid->cells)
-            cell.staticForce = V2f(4.0f, 0.0f);
+        for (u32 i = 0; i < 60; ++i)
+            grid->cells[i].staticForce = rowForce(i / 10);
         grid->Spatial2d::setSize(V2f(30.0f, 18.0f));
+    }
+    // Blowing to +x at 4 units a second everywhere.
+    static void windToTheRight() {
+        windGrid([](u32) { return V2f(4.0f, 0.0f); });
+    }
+
+    // A configurator, a simulation of 8 x 8 streams and, when asked, a
+    // ribbon drawing on one node, loaded as a level loads them.
+    static GpuWindStreamsSimulation* streams(f32 velocityFactor, bool withRibbon) {
+        Node* node = Node::create("glStreams", Symbol());
+        node->setLayer(Layer::main);
+        SceneState::setLoadState(SceneState::Loading);
+        GpuWindStreamsConfigurator::Def config;
+        config.windRange = V2f(0.0f, 4.0f);
+        config.streamWidth = 0.6f;
+        config.velocityFactor = velocityFactor;
+        load<GpuWindStreamsConfigurator>(node, config);
+        GpuWindStreamsSimulation::Def def;
+        def.fboDimension = V2i(8, 8);
+        def.instanceCount = 0;
+        def.linkedTextures = Symbol("glStreams");
+        def.redistributionWindRange = V2f(1.0f, 5.0f);
+        auto* sim = load<GpuWindStreamsSimulation>(node, def);
+        if (withRibbon) {
+            GpuWindStreamsDraw::Def ribbon;
+            ribbon.linkedTextures = Symbol("glStreams");
+            ribbon.blendColor = color4f(1.0f, 1.0f, 1.0f, 1.0f);
+            load<GpuWindStreamsDraw>(node, ribbon);
+        }
+        SceneState::setLoadState(SceneState::Running);
+        return sim;
     }
 
     // The float texels of a target, read from its frame buffer.
@@ -154,7 +191,11 @@ TEST_F(WindFluidGL, TheProgramsLinkAndTheFluidTargetsAreComplete) {
     });
 }
 
-TEST_F(WindFluidGL, TheFluidsQuantityIsThereNearTheSplatAndMoves) {
+// The splat of the first frame, at running time 0 whatever the machine's
+// clock reads, sits at the right edge's middle of the field and blows up;
+// a quarter turn later (2 pi seconds) it sits at the top edge's middle and
+// blows to -x, and the quantity is there too.
+TEST_F(WindFluidGL, TheSplatPutsQuantityAndVelocityWhereTheRunningTimeSays) {
     run([this](Problems& problems) {
         Node* node = Node::create("glFluid", Symbol());
         node->setLayer(Layer::main);
@@ -162,50 +203,67 @@ TEST_F(WindFluidGL, TheFluidsQuantityIsThereNearTheSplatAndMoves) {
         def.solverFboDim = V2i(32, 32);
         def.linkedTextures = Symbol("glFluid");
         auto* fluid = load<GpuFluidSimulation>(node, def);
+        EngineFrameClock clock;
+        clock.frame(0.0);
         frame();
-        const std::vector<f32> first = readTarget(*fluid->target(0), GL_RED, 1);
-        frame();
-        const std::vector<f32> second = readTarget(*fluid->target(0), GL_RED, 1);
-        // The splat starts at (1.0, 0.5) of the field: the right edge's middle.
+        auto velocity = [&] { return readTarget(*fluid->target(fluid->bufferIndex(GpuFluidSimulation::V)), GL_RGB, 3); };
+        auto at = [](const std::vector<f32>& field, int channels, int x, int y) {
+            return field.data() + (std::size_t(y) * 32 + x) * channels;
+        };
+        const std::vector<f32> firstQuantity = readTarget(*fluid->target(0), GL_RED, 1);
+        const std::vector<f32> firstVelocity = velocity();
+        // The fastest texel of the field.
+        int fastest = 0;
+        for (int i = 1; i < 32 * 32; ++i)
+            if (std::hypot(firstVelocity[3 * i], firstVelocity[3 * i + 1]) >
+                std::hypot(firstVelocity[3 * fastest], firstVelocity[3 * fastest + 1]))
+                fastest = i;
+        const f32* peak = firstVelocity.data() + 3 * fastest;
+        problems.check(fastest % 32 >= 28 && fastest / 32 >= 13 && fastest / 32 <= 18,
+                       "the fastest velocity at t = 0 is at (" + std::to_string(fastest % 32) + ", " +
+                           std::to_string(fastest / 32) + "), not by the right edge's middle");
+        problems.check(peak[1] > 2.0f && std::fabs(peak[0]) < 0.3f,
+                       "the splat at t = 0 blows (" + std::to_string(peak[0]) + ", " + std::to_string(peak[1]) +
+                           "), not up at 2.9");
         f32 nearSplat = 0.0f;
         for (int y = 12; y < 20; ++y)
             for (int x = 26; x < 32; ++x)
-                nearSplat = std::max(nearSplat, second[std::size_t(y) * 32 + x]);
+                nearSplat = std::max(nearSplat, *at(firstQuantity, 1, x, y));
         problems.check(nearSplat > 0.0f, "no quantity near the splat");
-        problems.check(first != second, "the quantity did not change between two frames");
+        const f32 topBefore = at(firstVelocity, 3, 16, 31)[0];
+        problems.check(std::fabs(topBefore) < 0.1f, "the top edge moves before the splat gets there: " +
+                                                        std::to_string(topBefore));
+
+        clock.frame(2.0 * std::acos(-1.0));
+        frame();
+        const std::vector<f32> secondVelocity = velocity();
+        const std::vector<f32> secondQuantity = readTarget(*fluid->target(0), GL_RED, 1);
+        for (int x : {15, 16}) {
+            const f32* v = at(secondVelocity, 3, x, 31);
+            problems.check(v[0] < -2.0f && std::fabs(v[1]) < 0.5f,
+                           "a quarter turn on, the top edge's middle (" + std::to_string(x) + ", 31) blows (" +
+                               std::to_string(v[0]) + ", " + std::to_string(v[1]) + "), not to -x");
+        }
+        problems.check(*at(secondQuantity, 1, 16, 31) > *at(firstQuantity, 1, 16, 31) + 0.5f,
+                       "no quantity added at the top edge's middle");
+        problems.check(firstQuantity != secondQuantity, "the quantity did not change between two frames");
     });
 }
 
 TEST_F(WindFluidGL, StreamsStartOnTheirSeedsAndRibbonsLightTheWind) {
     run([this](Problems& problems) {
         windToTheRight();
-        Node* node = Node::create("glStreams", Symbol());
-        node->setLayer(Layer::main);
-        SceneState::setLoadState(SceneState::Loading);
-        GpuWindStreamsConfigurator::Def config;
-        config.windRange = V2f(0.0f, 4.0f);
-        config.streamWidth = 0.6f;
-        load<GpuWindStreamsConfigurator>(node, config);
-        GpuWindStreamsSimulation::Def def;
-        def.fboDimension = V2i(8, 8);
-        def.instanceCount = 0;
-        def.linkedTextures = Symbol("glStreams");
-        def.redistributionWindRange = V2f(1.0f, 5.0f);
-        auto* sim = load<GpuWindStreamsSimulation>(node, def);
-        GpuWindStreamsDraw::Def ribbon;
-        ribbon.linkedTextures = Symbol("glStreams");
-        ribbon.blendColor = color4f(1.0f, 1.0f, 1.0f, 1.0f);
-        load<GpuWindStreamsDraw>(node, ribbon);
-        SceneState::setLoadState(SceneState::Running);
+        auto* sim = streams(1.2f, true);
+        // Frames of no time: the first pass moves every stream from its
+        // start state onto its seed inside the grid, and there they stay.
+        EngineFrameClock clock;
         std::vector<std::vector<f32>> states;
         Pixels last;
         for (int i = 0; i < 6; ++i) {
+            clock.frame(0.0);
             last = frame();
             states.push_back(readTarget(*sim->stateTarget(sim->targetIndex()), GL_RGBA, 4));
         }
-        // Without a running engine clock the frame time is 0: the first pass
-        // moves every stream from its start state onto its seed inside the
-        // grid, and there they stay.
         int seeded = 0;
         for (std::size_t i = 0; i < states[0].size(); i += 4)
             seeded += states[0][i] > -20.0f && states[0][i] < 20.0f && states[0][i + 1] > -12.0f &&
@@ -224,6 +282,91 @@ TEST_F(WindFluidGL, StreamsStartOnTheirSeedsAndRibbonsLightTheWind) {
                 litPixels += p[0] + p[1] + p[2] > 60 ? 1 : 0;
             }
         problems.check(litPixels > 0, "no ribbon lit a pixel");
+        problems.check(states[5] == states[0], "streams moved in frames of no time");
+    });
+}
+
+// Frames of 0.04 s on the engine's clock over a grid whose lower three rows
+// blow to +x and upper three to -x: each pass moves a stream by its cell's
+// wind times the velocity factor times the frame time, its age grows by
+// the frame time, and a stream past its lifetime starts again on its seed.
+TEST_F(WindFluidGL, StreamsDriftWithTheirCellsWindAgeAndRestartOnTheirSeeds) {
+    run([this](Problems& problems) {
+        windGrid([](u32 row) { return row < 3 ? V2f(4.0f, 0.0f) : V2f(-4.0f, 0.0f); });
+        constexpr f32 velocityFactor = 1.5f, dt = 0.04f;
+        constexpr f32 step = 4.0f * velocityFactor * dt;
+        constexpr f32 near = 1e-4f;
+        auto* sim = streams(velocityFactor, false);
+        const std::vector<f32>& seeds = sim->seedPositions();
+        if (seeds.size() != 128)
+            return problems.check(false, "no seeds: " + std::to_string(seeds.size()));
+        EngineFrameClock clock;
+        std::vector<f32> previous;
+        std::vector<int> restarts(64, 0);
+        int rightward = 0, leftward = 0;
+        std::string faults;
+        auto fault = [&](int frameNo, std::size_t i, const std::string& what, const f32* was, const f32* is) {
+            if (faults.size() < 2000)
+                faults += "frame " + std::to_string(frameNo) + " stream " + std::to_string(i) + ": " + what + " (" +
+                          (was ? std::to_string(was[0]) + ", " + std::to_string(was[1]) + ", " + std::to_string(was[2]) +
+                                     ", " + std::to_string(was[3])
+                               : std::string("start")) +
+                          ") -> (" + std::to_string(is[0]) + ", " + std::to_string(is[1]) + ", " +
+                          std::to_string(is[2]) + ", " + std::to_string(is[3]) + ")\n";
+        };
+        // 30 frames are 1.2 s, longer than any lifetime the shader gives.
+        for (int f = 0; f < 30; ++f) {
+            clock.frame(dt);
+            frame();
+            const std::vector<f32> state = readTarget(*sim->stateTarget(sim->targetIndex()), GL_RGBA, 4);
+            for (std::size_t i = 0; i < 64; ++i) {
+                const f32* is = &state[4 * i];
+                const f32* was = previous.empty() ? nullptr : &previous[4 * i];
+                const f32 sx = seeds[2 * i], sy = seeds[2 * i + 1];
+                if (!was || was[2] > was[3]) {
+                    // Started (or started again) on its seed and moved one
+                    // step: every wind here is along x.
+                    if (is[1] != sy || std::fabs(is[0] - sx) > step + near)
+                        fault(f, i, "not started on its seed (" + std::to_string(sx) + ", " + std::to_string(sy) + ")",
+                              was, is);
+                    // The first start spreads the ages; a restart begins at 0.
+                    const bool ageOk = was ? std::fabs(is[2] - dt) <= near : is[2] >= dt - near && is[2] <= is[3] + dt + near;
+                    if (!ageOk || !(is[3] > 0.0f))
+                        fault(f, i, "wrong start age or lifetime", was, is);
+                    if (was)
+                        ++restarts[i];
+                    continue;
+                }
+                if (is[1] != was[1] || std::fabs(is[0] - was[0]) > step + near)
+                    fault(f, i, "moved off the wind", was, is);
+                if (std::fabs(is[2] - (was[2] + dt)) > near || is[3] != was[3])
+                    fault(f, i, "the age did not grow by the frame time", was, is);
+                // Well inside one band (cell centre coordinates, away from
+                // the other band and the grid's edges) the step is that
+                // band's wind alone.
+                const f32 u = (was[0] + 15.0f) / 3.0f, v = (was[1] + 9.0f) / 3.0f;
+                if (u < 0.05f || u > 8.95f)
+                    continue;
+                if (v > 0.05f && v < 1.95f) {
+                    ++rightward;
+                    if (std::fabs(is[0] - was[0] - step) > near)
+                        fault(f, i, "not blown to +x by its cell", was, is);
+                } else if (v > 3.05f && v < 4.95f) {
+                    ++leftward;
+                    if (std::fabs(is[0] - was[0] + step) > near)
+                        fault(f, i, "not blown to -x by its cell", was, is);
+                }
+            }
+            if (!previous.empty() && state == previous)
+                faults += "frame " + std::to_string(f) + ": the state did not change\n";
+            previous = state;
+        }
+        problems.check(faults.empty(), faults);
+        const int neverRestarted = static_cast<int>(std::count(restarts.begin(), restarts.end(), 0));
+        problems.check(neverRestarted == 0, std::to_string(neverRestarted) + " streams never started again");
+        // Enough steps were checked in each band for the check to mean something.
+        problems.check(rightward >= 50 && leftward >= 50, "steps checked in the bands: " + std::to_string(rightward) +
+                                                            " to +x, " + std::to_string(leftward) + " to -x");
     });
 }
 

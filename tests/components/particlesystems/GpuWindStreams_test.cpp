@@ -13,6 +13,7 @@
 #include "core/Tulvar.h"
 #include "core/properties/Property.h"
 #include "graphics/DebugDraw.h"
+#include "support/EngineFrameClock.h"
 #include "utils/Random.h"
 
 using namespace KestraneTest;
@@ -485,6 +486,42 @@ TEST_F(GpuWindStreamsTest, DrawingsBindTheStateThePassReadAndTheConfiguratorsVal
     EXPECT_EQ(2, rangesSent);
     // The ribbon keeps the shape it was built with.
     EXPECT_EQ(41u, s.ribbon->vertices().size());
+}
+
+// The pass and both drawings step by the engine's scaled frame time: the
+// streams stand still while the game is paused, slow down with it, and a
+// long frame moves them no further than the engine's frame cap.
+TEST_F(GpuWindStreamsTest, ThePassAndTheDrawingsStepByTheEnginesScaledFrameTime) {
+    forceGrid(4, 3, V2f(24.0f, 18.0f), V2f(0.0f, 0.0f));
+    const Streams s = streams("streams", "wind");
+    ASSERT_TRUE(s.sim && s.ribbon && s.particle);
+    struct Case {
+        const char* what;
+        f64 frame;
+        f32 timeScale;
+        bool paused;
+        f32 dt;
+    };
+    const Case cases[] = {{"a plain frame", 0.04, 1.0f, false, 0.04f},
+                          {"half speed", 0.04, 0.5f, false, 0.02f},
+                          {"paused", 0.04, 1.0f, true, 0.0f},
+                          {"a long frame", 0.3, 1.0f, false, 0.05f}};
+    for (const Case& c : cases) {
+        EngineFrameClock clock;
+        clock.engine.setTimeScale(c.timeScale);
+        clock.engine.setPaused(c.paused);
+        clock.frame(c.frame);
+        drawFrame();
+        // One pass and the two drawings, each after its own upload.
+        const Calls sent = callsAt("glUniform1f", location("u_dt"));
+        const Calls inForce = inForceAtDraws("glUniform1f", location("u_dt"));
+        ASSERT_EQ(3u, inForce.size()) << c.what;
+        EXPECT_LE(3u, sent.size()) << c.what;
+        for (const Call& at : inForce) {
+            ASSERT_NE("none", at.function) << c.what;
+            EXPECT_NEAR(c.dt, at.args[1], 1e-6) << c.what;
+        }
+    }
 }
 
 TEST_F(GpuWindStreamsTest, ASecondSimulationComputesNoSeedsAndTwoBasesKeepTheirOwnTargets) {
