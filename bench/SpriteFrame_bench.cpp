@@ -372,19 +372,3 @@ BENCHMARK(singleFrames<MinimalBatch>)
     ->Iterations(singleFrameRuns)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(SpriteFrameRatio)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-namespace {
-void SpriteSubmitOnly(benchmark::State& state) {
-    if (!stage().ok) {
-        state.SkipWithError("needs a display (run under xvfb-run)");
-        return;
-    }
-    EngineSprites engine;
-    engine.frame();
-    for (auto _ : state) {
-        engine.submit();
-        TUL::RenderManager::instance().resetBatches();
-    }
-}
-} // namespace
-BENCHMARK(SpriteSubmitOnly)->Unit(benchmark::kMicrosecond);
