@@ -30,7 +30,7 @@
 #include "core/Node.h"
 #include "core/NodeUtils.h"
 #include "core/SceneState.h"
-#include "core/properties/SubsystemEnums.h"
+#include "Kestrane/GameEnums.h"
 
 namespace {
 
@@ -128,7 +128,7 @@ struct EnginePyramid {
         ComponentManager::setExpectedCount(Path::s_componentType.id, 1000);
         ComponentManager::initPools();
         Node::initPool(2000);
-        SubsystemEnums::registerGameEnums();
+        TulvarGames::registerGameEnums();
         Box2dManager::init();
         Box2dManager::setContinuousPhysics(false);
         Box2dManager::setSubStepping(false);

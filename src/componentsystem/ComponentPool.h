@@ -125,6 +125,7 @@ public:
 #pragma GCC unroll 4
             for (; position < limit; ++position) {
                 C& object = objects[position];
+                prefetchAhead(objects, position + prefetchDistance, limit, nullptr);
                 if (object.m_state != 1)
                     continue;
                 object.update(phase);
@@ -144,6 +145,7 @@ public:
 #pragma GCC unroll 4
         for (; position < limit; ++position) {
             C& object = objects[ids[position]];
+            prefetchAhead(objects, position + prefetchDistance, limit, ids);
             if (object.m_state != 1)
                 continue;
             object.update(phase);
@@ -153,6 +155,26 @@ public:
                 generation = m_objects.generation();
             }
             limit = end < m_objects.usedCount() ? end : m_objects.usedCount();
+        }
+    }
+
+    // A class whose update reads memory of its own elsewhere (a renderer
+    // its node's bounds for the camera test) says so with prefetchNode: the
+    // walk asks for that memory a few components ahead, so it has arrived
+    // by the time the update reads it.
+    // The component itself is asked for twice as far ahead, so that reading
+    // its node pointer does not wait either.
+    static constexpr u32 prefetchDistance = 8;
+    static void prefetchAhead(const C* objects, u32 position, u32 limit, const u32* ids) {
+        if constexpr (requires(const C& c) { c.prefetchNode(); }) {
+            if (position < limit)
+                objects[ids ? ids[position] : position].prefetchNode();
+            const u32 further = position + prefetchDistance;
+            if (further < limit) {
+                const char* record = reinterpret_cast<const char*>(objects + (ids ? ids[further] : further));
+                for (std::size_t offset = 0; offset < sizeof(C); offset += 64)
+                    __builtin_prefetch(record + offset);
+            }
         }
     }
 

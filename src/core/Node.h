@@ -505,12 +505,17 @@ private:
     u16 m_slot = 0;
 
     PoolHandle m_handle;
-    std::vector<Node*> m_children;
-    std::vector<Component*> m_components;
-    f32 m_rotation = 0.0f;
+    // What the camera test of every drawn renderer reads stands in the
+    // second line: the world bounds, whether they are stale, and the layer
+    // that gives the parallax and the space.
+    Rect2f m_worldBounds;
+    Layer::Value m_effectiveLayer = Layer::none;
     bool m_localBoundsDirty = true;
     bool m_active = true;
+    f32 m_rotation = 0.0f;
     V2f m_shear{0.0f, 0.0f};
+    std::vector<Component*> m_components;
+    std::vector<Node*> m_children;
 
     Symbol m_name;
     Symbol m_fullName;
@@ -523,10 +528,8 @@ private:
     V2f m_worldScale{1.0f, 1.0f};
     f32 m_worldShear = 0.0f;
     Rect2f m_localBounds;
-    Rect2f m_worldBounds;
     M33f m_inverseWorldTransform;
     Layer::Value m_layer = Layer::none;
-    Layer::Value m_effectiveLayer = Layer::none;
     bool m_deleted = false;
     bool m_persistent = false;
     bool m_transcending = false;

@@ -362,10 +362,19 @@ u32 RenderManager::queueVertices(u32 cameraMask, RenderQueueEntry& entry, f32*& 
     const u32 drawIndex = static_cast<u32>(batch.drawStarts.size()) - 2;
     // submit, with the record built in each queue.
     const u32 layer = Renderer2D::keyField(entry.sortKey, Renderer2D::LayerField);
+    // Vertices already in world space are queued with the identity, so a
+    // run of such draws of one kind can be one record.
+    const bool joinable =
+        inWorld && entry.instanceCount == 0 &&
+        Renderer2D::joinablePrimitives(Renderer2D::keyField(entry.sortKey, Renderer2D::PrimitiveField), vertexCount) &&
+        !(entry.owner && entry.owner->hooksDraw());
     for (Camera2D* cam : list) {
         if (((cameraMask >> (cam->index % 32)) & 1u) == 0 || !cam->drawsLayer(layer))
             continue;
-        QueuedDraw& draw = cam->renderer->slotFor(entry.sortKey);
+        Renderer2D& queue = *cam->renderer;
+        if (joinable && queue.joinLast(entry.sortKey, drawIndex, entry.colour))
+            continue;
+        QueuedDraw& draw = queue.slotFor(entry.sortKey);
         draw.drawIndex = drawIndex;
         draw.firstIndex = entry.firstIndex;
         draw.indexCount = entry.indexCount;
@@ -374,6 +383,10 @@ u32 RenderManager::queueVertices(u32 cameraMask, RenderQueueEntry& entry, f32*& 
         draw.instanceCount = entry.instanceCount;
         draw.sortKey = entry.sortKey;
         draw.owner = entry.owner;
+        draw.drawCount = 1;
+        draw.joinsNext = false;
+        if (joinable)
+            queue.markJoinable(draw);
     }
     return drawIndex;
 }

@@ -121,10 +121,10 @@ DrawRange rangeOf(const QueuedDraw& draw, const VertexBatch& batch) {
         range.indexed = range.drawn = true;
         range.first = draw.firstIndex;
         range.count = draw.indexCount;
-    } else if (draw.drawIndex + 1 < batch.drawStarts.size()) {
+    } else if (std::size_t(draw.drawIndex) + draw.drawCount < batch.drawStarts.size()) {
         range.drawn = true;
         range.first = batch.drawStarts[draw.drawIndex];
-        range.count = batch.drawStarts[draw.drawIndex + 1] - range.first;
+        range.count = batch.drawStarts[std::size_t(draw.drawIndex) + draw.drawCount] - range.first;
         range.instances = draw.instanceCount;
     }
     return range;
@@ -269,6 +269,10 @@ QueuedDraw& Renderer2D::slotInNewBucketOrRecord(u64 sortKey) {
     if (key != lastBucketKey || !lastBucket) {
         lastBucket = &queue[key];
         lastBucketKey = key;
+        lastJoinKey = reservedKey;
+        const Material* material = MaterialManager::instance().byIndex(keyField(key, MaterialField));
+        const Shader* shader = material ? material->shader() : nullptr;
+        lastBucketJoins = !shader || shader->idLocation() < 0;
     }
     Bucket& bucket = *lastBucket;
     if (bucket.fill == bucket.draws.size())
@@ -279,6 +283,14 @@ QueuedDraw& Renderer2D::slotInNewBucketOrRecord(u64 sortKey) {
 void Renderer2D::clear() {
     for (auto& [key, bucket] : queue)
         bucket.fill = 0;
+    // A program's uniforms are looked at again in the next frame.
+    lastBucket = nullptr;
+    lastBucketKey = lastJoinKey = reservedKey;
+}
+
+bool Renderer2D::joinablePrimitives(u32 mode, u32 vertexCount) {
+    const u32 size = primitiveSize(mode);
+    return size != 0 && vertexCount % size == 0;
 }
 
 u32 Renderer2D::drawClass(const QueuedDraw& draw) {
@@ -421,6 +433,12 @@ void Renderer2D::renderBucket(Camera2D* camera, u64 key, Bucket& bucket, u32 pas
             draw.owner->preRender();
             DrawRun::single(draw, range).issue(*batch);
             draw.owner->postRender(draw.sortKey);
+        } else if (!mergeDraws && draw.drawCount > 1) {
+            // Queued as one record while merging was on: still one call per draw.
+            QueuedDraw one = draw;
+            one.drawCount = 1;
+            for (u32 k = 0; k < draw.drawCount; ++k, ++one.drawIndex)
+                DrawRun::single(one, rangeOf(one, *batch)).issue(*batch);
         } else {
             run = DrawRun::single(draw, range);
         }

@@ -7,6 +7,7 @@
 //   Renderer2D::setKeyField(key, Renderer2D::LayerField, 21);
 //   Renderer2D::setKeyMaterial(key, material);   // program, material, attributes
 //   RenderManager::instance().addVertices(~0u, entry, vertices, 4);
+#include <cstring>
 #include <initializer_list>
 #include <map>
 #include <unordered_map>
@@ -53,6 +54,11 @@ struct QueuedDraw {
     u32 instanceCount = 0;
     u64 sortKey = 0;
     RenderBase2D* owner = nullptr;
+    // The record draws this many draws of its batch, from drawIndex on:
+    // sprites of one kind that follow each other are queued as one record.
+    u32 drawCount = 1;
+    // The record may grow by the next draw (see Renderer2D::joinLast).
+    bool joinsNext = false;
 
     QueuedDraw() = default;
     QueuedDraw(u32 index, const RenderQueueEntry& entry)
@@ -166,6 +172,31 @@ public:
             return lastBucket->draws[lastBucket->fill++];
         return slotInNewBucketOrRecord(sortKey);
     }
+    // Grows the record queued last by the draw that follows it in the batch
+    // and returns true, when drawing the two as one gives what drawing them
+    // one after the other gives: the record was made joinable (vertices in
+    // world space, whole separate primitives, no indices or instances, an
+    // owner that does not hook the draw), the key and the colour are the
+    // same, the draw is the next one of the batch, and the bucket's program
+    // reads no per-owner u_id. Otherwise false: the caller queues a record.
+    bool joinLast(u64 sortKey, u32 drawIndex, const color4f& colour) {
+        if (sortKey != lastJoinKey || !lastBucket || lastBucket->fill == 0 || !lastBucketJoins)
+            return false;
+        QueuedDraw& last = lastBucket->draws[lastBucket->fill - 1];
+        if (!last.joinsNext || last.sortKey != sortKey || last.drawIndex + last.drawCount != drawIndex ||
+            std::memcmp(&last.colour, &colour, sizeof(color4f)) != 0)
+            return false;
+        ++last.drawCount;
+        return true;
+    }
+    // Marks the record just filled by slotFor as one joinLast may grow.
+    void markJoinable(QueuedDraw& record) {
+        record.joinsNext = mergeDraws;
+        lastJoinKey = record.sortKey;
+    }
+    // Whether draws of the primitive mode (a key's primitive field) may be
+    // joined: the modes whose primitives stand alone, with whole ones.
+    static bool joinablePrimitives(u32 mode, u32 vertexCount);
     // Every bucket emptied; buckets and storage stay.
     void clear();
     // The whole queue for the camera, then cleared.
@@ -200,6 +231,11 @@ private:
     // The bucket the last draw went to: draws of one kind come in runs.
     u64 lastBucketKey = reservedKey;
     Bucket* lastBucket = nullptr;
+    // Whether the last bucket's program reads no u_id (made when the bucket
+    // is switched to, at least once a frame), and the key of the last
+    // record made joinable.
+    bool lastBucketJoins = false;
+    u64 lastJoinKey = reservedKey;
     // Uniform locations of the program in use.
     i32 mvpLocation = -1, blendColourLocation = -1, idLocation = -1;
     void* currentBatch = nullptr;

@@ -36,7 +36,10 @@ public:
             for (u32 i = capacity; i > 0; --i) std::destroy_at(objects + (i - 1));
             for (u32 i = 0; i < capacity; ++i) ::new (static_cast<void*>(objects + i)) E();
         } else if (capacity > 0) {
-            m_objects.reset(new E[capacity]());
+            void* raw = ::operator new[](sizeof(E) * capacity, std::align_val_t(lineAlignment));
+            E* objects = static_cast<E*>(raw);
+            for (u32 i = 0; i < capacity; ++i) ::new (static_cast<void*>(objects + i)) E();
+            m_objects = Storage(objects, ArrayDeleter{capacity});
         }
     }
     // The element at an index seen as its PooledObject part; for pointer
@@ -70,7 +73,19 @@ public:
     bool releaseObject(u32 index) { return releaseId(index); }
 
 private:
-    std::unique_ptr<E[]> m_objects;
+    // The elements start on a cache line, so that a record whose size is a
+    // multiple of 64 bytes (a node, a sprite on 64-bit machines) spans no
+    // more lines than it must: the frame walks thousands of them.
+    static constexpr std::size_t lineAlignment = alignof(E) > 64 ? alignof(E) : 64;
+    struct ArrayDeleter {
+        u32 count = 0;
+        void operator()(E* objects) const {
+            for (u32 i = count; i > 0; --i) std::destroy_at(objects + (i - 1));
+            ::operator delete[](static_cast<void*>(objects), std::align_val_t(lineAlignment));
+        }
+    };
+    using Storage = std::unique_ptr<E[], ArrayDeleter>;
+    Storage m_objects;
 };
 
 } // namespace TUL

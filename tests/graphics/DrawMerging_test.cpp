@@ -4,12 +4,14 @@
 // mode whose primitives stand alone, and whose owners don't hook the draw.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 #include "components/rendering/RenderClone.h"
 #include "components/rendering/RenderTestSupport.h"
 #include "componentsystem/UpdatePhase.h"
+#include "support/QueuedDraws.h"
 #include "utils/MathUtils.h"
 
 using namespace TUL;
@@ -150,6 +152,88 @@ TEST_F(DrawMergingTest, ARunOfDrawsIsOneCallUnlessMergingIsOff) {
     for (int i = 0; i < 5; ++i)
         each.push_back(arrays(GL_TRIANGLES, 15 + 3 * i, 3));
     EXPECT_EQ(each, drawCalls());
+}
+
+// Draws handed over already moved into the world (sprites do) are queued
+// as one record while they follow one another; whatever the draw-time join
+// would refuse starts a record of its own. Here three such draws, the
+// middle one changed.
+TEST_F(DrawMergingTest, WorldDrawsInARowAreQueuedAsOneRecord) {
+    Node* node = make("hooked");
+    auto* probe = static_cast<MergeHookProbe*>(
+        node->addComponent(static_cast<u16>(MergeHookProbe::s_componentType.id), nullptr));
+    ASSERT_NE(nullptr, probe);
+    auto addWorld = [](RenderQueueEntry e, u32 vertices, u32 mask) {
+        f32* room = nullptr;
+        RenderManager::instance().reserveWorldVertices(mask, e, room, vertices);
+        std::fill(room, room + std::size_t(vertices) * 3, 0.0f);
+    };
+    auto records = [this] {
+        std::vector<u32> counts;
+        for (const auto& [key, bucket] : camera->renderer->buckets())
+            for (std::size_t i = 0; i < bucket.fill; ++i)
+                counts.push_back(bucket.draws[i].drawCount);
+        return counts;
+    };
+    using Counts = std::vector<u32>;
+    struct Case {
+        const char* what;
+        std::function<void(RenderQueueEntry&)> change;
+        u32 vertices;
+        u32 mask;
+        Counts expected;
+    } cases[] = {
+        {"nothing", [](RenderQueueEntry&) {}, 3, RenderManager::allCameras, {3}},
+        {"colour", [](RenderQueueEntry& e) { e.colour.g = 0.5f; }, 3, RenderManager::allCameras, {1, 1, 1}},
+        {"texture", [](RenderQueueEntry& e) { Renderer2D::setKeyField(e.sortKey, Renderer2D::TextureField, 3); }, 3,
+         RenderManager::allCameras, {1, 1, 1}},
+        {"instanced", [](RenderQueueEntry& e) { e.instanceCount = 2; }, 3, RenderManager::allCameras, {1, 1, 1}},
+        {"hooked owner", [probe](RenderQueueEntry& e) { e.owner = probe; }, 3, RenderManager::allCameras, {1, 1, 1}},
+        {"part of a triangle", [](RenderQueueEntry&) {}, 4, RenderManager::allCameras, {1, 1, 1}},
+        {"not for this camera", [](RenderQueueEntry&) {}, 3, 0u, {1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        RenderQueueEntry middle = entry();
+        c.change(middle);
+        addWorld(entry(), 3, RenderManager::allCameras);
+        addWorld(middle, c.vertices, c.mask);
+        addWorld(entry(), 3, RenderManager::allCameras);
+        EXPECT_EQ(c.expected, records());
+        // Queued as one record or not, the picture is the same draws.
+        EXPECT_EQ(3u - (c.mask == 0 ? 1u : 0u), KestraneTest::queuedDrawCount(*camera));
+    }
+
+    // Strips share vertices across a range, and a program that reads u_id
+    // sets it per owner: neither is ever queued joined.
+    for (const char* material : {"dmPlain", "dmId"}) {
+        SCOPED_TRACE(material);
+        fresh();
+        for (int i = 0; i < 3; ++i) {
+            RenderQueueEntry e = entry(material);
+            if (std::string(material) == "dmPlain")
+                Renderer2D::setKeyField(e.sortKey, Renderer2D::PrimitiveField, GL_TRIANGLE_STRIP);
+            addWorld(e, 3, RenderManager::allCameras);
+        }
+        EXPECT_EQ((Counts{1, 1, 1}), records());
+    }
+
+    // With merging off nothing is joined at all; a record joined while it
+    // was on still goes out as one call per draw.
+    fresh();
+    camera->renderer->mergeDraws = false;
+    for (int i = 0; i < 3; ++i)
+        addWorld(entry(), 3, RenderManager::allCameras);
+    EXPECT_EQ((Counts{1, 1, 1}), records());
+    fresh();
+    camera->renderer->mergeDraws = true;
+    for (int i = 0; i < 3; ++i)
+        addWorld(entry(), 3, RenderManager::allCameras);
+    EXPECT_EQ((Counts{3}), records());
+    EXPECT_EQ(Calls{arrays(GL_TRIANGLES, 0, 9)}, drawCalls());
+    camera->renderer->mergeDraws = false;
+    EXPECT_EQ((Calls{arrays(GL_TRIANGLES, 0, 3), arrays(GL_TRIANGLES, 3, 3), arrays(GL_TRIANGLES, 6, 3)}), drawCalls());
 }
 
 // Ranges must follow one another: a draw in between that this camera
@@ -311,9 +395,8 @@ TEST_F(DrawMergingTest, ACloneSourceKeepsItsOwnSpace) {
     };
     auto translations = [this] {
         std::vector<V2f> out;
-        for (const auto& [key, bucket] : camera->renderer->buckets())
-            for (std::size_t i = 0; i < bucket.fill; ++i)
-                out.push_back(MathUtils::m23Translation(bucket.draws[i].transform));
+        for (const QueuedDraw& draw : KestraneTest::eachQueuedDraw(*camera))
+            out.push_back(MathUtils::m23Translation(draw.transform));
         return out;
     };
     const VertexBatch* batch = RenderManager::instance().findBatch(sprite->drawEntry.sortKey);

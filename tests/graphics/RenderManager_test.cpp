@@ -14,6 +14,7 @@
 #include "graphics/RenderManager.h"
 #include "platform/FMod/SoundManager.h"
 #include "platform/OpenGL/RecordingBackend.h"
+#include "support/QueuedDraws.h"
 
 using namespace TUL;
 
@@ -51,12 +52,7 @@ protected:
         RenderManager::instance().setupCameras();
         ::testing::internal::GetCapturedStdout();
     }
-    static u32 queued(Camera2D* camera) {
-        u32 n = 0;
-        for (const auto& [key, bucket] : camera->renderer->buckets())
-            n += static_cast<u32>(bucket.fill);
-        return n;
-    }
+    static u32 queued(Camera2D* camera) { return KestraneTest::queuedDrawCount(*camera); }
 
     GL::RecordingBackend gl;
 };

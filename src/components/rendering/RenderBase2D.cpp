@@ -239,9 +239,10 @@ u32 RenderBase2D::cameraMask(f32 viewScale) const {
 void RenderBase2D::prefetchNode() const {
     if (!m_node)
         return;
+    // The matrix line and the line the camera test reads.
     const char* node = reinterpret_cast<const char*>(m_node);
-    for (std::size_t offset = 0; offset < sizeof(Node); offset += 64)
-        __builtin_prefetch(node + offset);
+    __builtin_prefetch(node);
+    __builtin_prefetch(node + 64);
 }
 
 void RenderBase2D::refreshRenderTransform() {

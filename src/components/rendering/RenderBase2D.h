@@ -128,8 +128,6 @@ public:
     }
 
     RenderQueueEntry drawEntry;
-    // Off: the node counts as seen by every camera.
-    bool needsCamera = true;
 
 protected:
     // Applies the render base's fields of a Def in their order (the
@@ -182,6 +180,11 @@ private:
     u32 m_lastDrawIndex = noDraw;
     bool m_lastDrawInWorld = false;
     bool m_keepLocalVertices = false;
+
+public:
+    // Off: the node counts as seen by every camera. (Stands here, among the
+    // other small fields, so that no padding follows the draw record.)
+    bool needsCamera = true;
 };
 
 } // namespace TUL

@@ -281,7 +281,6 @@ void SpriteRenderer::updateTexCoords() {
 }
 
 void SpriteRenderer::update(u32 /*phase*/) {
-    prefetchNode();
     if (!m_texture)
         return;
     if (!keyHasVertexFormat(quadStride))

@@ -6,6 +6,7 @@
 #include <vector>
 #include "components/rendering/RenderTestSupport.h"
 #include "componentsystem/UpdatePhase.h"
+#include "support/QueuedDraws.h"
 
 namespace KestraneTest {
 
@@ -37,13 +38,7 @@ protected:
     }
 
     // Every draw queued with the camera, in bucket order.
-    std::vector<TUL::QueuedDraw> draws() const {
-        std::vector<TUL::QueuedDraw> out;
-        for (const auto& [key, bucket] : camera->renderer->buckets())
-            for (std::size_t i = 0; i < bucket.fill; ++i)
-                out.push_back(bucket.draws[i]);
-        return out;
-    }
+    std::vector<TUL::QueuedDraw> draws() const { return KestraneTest::eachQueuedDraw(*camera); }
 
     // The floats of the draw's vertex range in its batch.
     static std::vector<TUL::f32> vertices(const TUL::QueuedDraw& draw) {

@@ -24,6 +24,7 @@
 #include "resources/MaterialManager.h"
 #include "resources/ShaderManager.h"
 #include "resources/TextureManager.h"
+#include "support/QueuedDraws.h"
 
 namespace KestraneTest {
 
@@ -147,18 +148,13 @@ protected:
         component->setInitStage(4);
     }
 
-    static TUL::u32 queued(const TUL::Camera2D& cam) {
-        TUL::u32 n = 0;
-        for (const auto& [key, bucket] : cam.renderer->buckets())
-            n += static_cast<TUL::u32>(bucket.fill);
-        return n;
-    }
+    static TUL::u32 queued(const TUL::Camera2D& cam) { return KestraneTest::queuedDrawCount(cam); }
     // The only queued draw of the camera (fails when there is not exactly one).
     static const TUL::QueuedDraw* onlyDraw(const TUL::Camera2D& cam) {
         const TUL::QueuedDraw* found = nullptr;
         for (const auto& [key, bucket] : cam.renderer->buckets())
             for (std::size_t i = 0; i < bucket.fill; ++i) {
-                if (found)
+                if (found || bucket.draws[i].drawCount != 1)
                     return nullptr;
                 found = &bucket.draws[i];
             }
