@@ -24,6 +24,7 @@
 #include "resources/MaterialManager.h"
 #include "resources/TextureManager.h"
 #include "support/DrawnTest.h"
+#include "support/EmulatedCpu.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 
@@ -171,10 +172,14 @@ TEST_F(GpuEffectsGL, StillParticlesLightOnlyTheirSpawnArea) {
 
 TEST_F(GpuEffectsGL, LightningLightsThePixelsAlongTheLineToItsTarget) {
 #if defined(__i386__)
-    // The 32-bit program under the emulator dies (SIGSEGV) drawing the
-    // instanced strip, every run; the 64-bit build draws it under the
-    // address checker. Not traced yet: left out of the 32-bit run only.
-    GTEST_SKIP() << "the instanced lightning strip crashes the emulated 32-bit program (not traced yet)";
+    // The bolt's vertex shader reads the noise texture at coordinates that
+    // vary per vertex. Under the emulator's default processor model the
+    // driver's 32-bit AVX2 code for that fetch reads far outside the
+    // texture and the program dies (support/EmulatedCpu.h); with AVX2 off
+    // the emulated processor, the test runs and passes.
+    if (KestraneTest::emulatedAthlonWithAvx2())
+        GTEST_SKIP() << "the emulated processor (AuthenticAMD family 6 with AVX2) makes the 32-bit GL driver's vertex "
+                        "texture fetches crash; run with QEMU_CPU=max,-avx2 to draw it";
 #endif
     run([this](Problems& problems) {
         Node* target = Node::create("glRod", Symbol());
