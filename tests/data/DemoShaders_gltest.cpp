@@ -48,6 +48,7 @@
 #include "resources/ShaderManager.h"
 #include "resources/TextureManager.h"
 #include "support/DrawnTest.h"
+#include "support/EmulatedCpu.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 
@@ -309,13 +310,14 @@ TEST_F(DemoPictures, GradientRunsFromTheTopColourToTheBottomColour) {
 // texture shows once across the quad; a scale of 2 across repeats it twice.
 TEST_F(DemoPictures, MovingTextureShowsItsTextureOnceOrRepeatedByScale) {
 #if defined(__i386__)
-    // The 32-bit build's tests run the 32-bit software driver under an
-    // emulator, whose sampling of a repeating texture blends the wrong
-    // neighbour into every texel of its right half (a two-texel texture
-    // probed at its texel centres reads half red where it is green), so no
-    // probe of a repeating texture can be trusted there. The 64-bit run
-    // checks it on the same data.
-    GTEST_SKIP() << "repeating textures are sampled wrongly by the emulated 32-bit software driver";
+    // Under the emulator's default processor identity the 32-bit software
+    // driver's AVX2 code samples a repeating texture wrongly (it blends the
+    // wrong neighbour into every texel of its right half) (see
+    // support/EmulatedCpu.h); with AVX2 off the emulated processor, as the
+    // test command runs it, the picture is right.
+    if (KestraneTest::emulatedAthlonWithAvx2())
+        GTEST_SKIP() << "the emulated processor (AuthenticAMD family 6 with AVX2) makes the 32-bit GL driver sample "
+                        "repeating textures wrongly; run with QEMU_CPU=max,-avx2 to draw it";
 #endif
     run([this](Problems& problems) {
         if (!texture("dsHalves", 32, 32, image(32, 32, [](i32 x, i32) { return x < 16 ? red : green; })))
