@@ -22,6 +22,7 @@
 #include "core/properties/EnumDescriptor.h"
 #include "core/properties/ValueType.h"
 #include "platform/System.h"
+#include "support/EngineFrameClock.h"
 #include "support/Enumerations.h"
 
 namespace KestraneTest {
@@ -34,20 +35,8 @@ namespace ValueType = TUL::ValueType;
 
 // Engine services that do nothing but what a start-up needs for the game
 // object's hooks: the predefined names and the engine's enumerations.
-class GameStartupServices : public TUL::EngineServices {
+class GameStartupServices : public ClockOnlyEngineServices {
 public:
-#define KESTRANE_QUIET_ENGINE_STEP(name) \
-    void name() override {}
-    TUL_ENGINE_SERVICE_STEPS(KESTRANE_QUIET_ENGINE_STEP)
-#undef KESTRANE_QUIET_ENGINE_STEP
-    void bindEngineSettings(TUL::Tulvar&) override {}
-    void initTasks(TUL::Tulvar&) override {}
-    void connectWindowClosed(TUL::Tulvar&) override {}
-    void initActions(TUL::Tulvar&) override {}
-    void updateInput(TUL::f64) override {}
-    void updatePhase(TUL::u32) override {}
-    void stepPhysics(TUL::f32) override {}
-    void updateActions(TUL::f32, TUL::f32) override {}
     bool isSavingDisabled() override { return true; }
 };
 
