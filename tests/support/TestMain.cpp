@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 #include <fnmatch.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -122,8 +125,16 @@ int runEachTestInAChild(unsigned jobs) {
                 }
                 std::fflush(stdout);
                 std::fflush(stderr);
-                // exit, not _exit: the leak check runs at exit.
-                std::exit(result);
+                // The leak check, then out without the static destructors:
+                // what the statics hold is no leak, and running their
+                // destructors in every child (code the parent never ran,
+                // which an emulated program translates anew in each one)
+                // cost more than most tests. A leak ends the child with
+                // the checker's failure code.
+#if defined(__SANITIZE_ADDRESS__)
+                __lsan_do_leak_check();
+#endif
+                std::_Exit(result);
             }
             running.emplace(pid, std::move(child));
         }
