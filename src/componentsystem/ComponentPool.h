@@ -161,9 +161,9 @@ public:
     // A class whose update reads memory of its own elsewhere (a renderer
     // its node's bounds for the camera test) says so with prefetchNode: the
     // walk asks for that memory a few components ahead, so it has arrived
-    // by the time the update reads it.
-    // The component itself is asked for twice as far ahead, so that reading
-    // its node pointer does not wait either.
+    // by the time the update reads it. The component itself is asked for
+    // twice as far ahead, so that reading its node pointer does not wait
+    // either.
     static constexpr u32 prefetchDistance = 8;
     static void prefetchAhead(const C* objects, u32 position, u32 limit, const u32* ids) {
         if constexpr (requires(const C& c) { c.prefetchNode(); }) {

@@ -384,9 +384,7 @@ u32 RenderManager::queueVertices(u32 cameraMask, RenderQueueEntry& entry, f32*& 
         draw.sortKey = entry.sortKey;
         draw.owner = entry.owner;
         draw.drawCount = 1;
-        draw.joinsNext = false;
-        if (joinable)
-            queue.markJoinable(draw);
+        draw.joinsNext = joinable && queue.mergeDraws;
     }
     return drawIndex;
 }

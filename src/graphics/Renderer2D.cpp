@@ -269,7 +269,6 @@ QueuedDraw& Renderer2D::slotInNewBucketOrRecord(u64 sortKey) {
     if (key != lastBucketKey || !lastBucket) {
         lastBucket = &queue[key];
         lastBucketKey = key;
-        lastJoinKey = reservedKey;
         const Material* material = MaterialManager::instance().byIndex(keyField(key, MaterialField));
         const Shader* shader = material ? material->shader() : nullptr;
         lastBucketJoins = !shader || shader->idLocation() < 0;
@@ -285,7 +284,7 @@ void Renderer2D::clear() {
         bucket.fill = 0;
     // A program's uniforms are looked at again in the next frame.
     lastBucket = nullptr;
-    lastBucketKey = lastJoinKey = reservedKey;
+    lastBucketKey = reservedKey;
 }
 
 bool Renderer2D::joinablePrimitives(u32 mode, u32 vertexCount) {

@@ -180,7 +180,7 @@ public:
     // same, the draw is the next one of the batch, and the bucket's program
     // reads no per-owner u_id. Otherwise false: the caller queues a record.
     bool joinLast(u64 sortKey, u32 drawIndex, const color4f& colour) {
-        if (sortKey != lastJoinKey || !lastBucket || lastBucket->fill == 0 || !lastBucketJoins)
+        if (!lastBucket || lastBucket->fill == 0 || !lastBucketJoins)
             return false;
         QueuedDraw& last = lastBucket->draws[lastBucket->fill - 1];
         if (!last.joinsNext || last.sortKey != sortKey || last.drawIndex + last.drawCount != drawIndex ||
@@ -188,11 +188,6 @@ public:
             return false;
         ++last.drawCount;
         return true;
-    }
-    // Marks the record just filled by slotFor as one joinLast may grow.
-    void markJoinable(QueuedDraw& record) {
-        record.joinsNext = mergeDraws;
-        lastJoinKey = record.sortKey;
     }
     // Whether draws of the primitive mode (a key's primitive field) may be
     // joined: the modes whose primitives stand alone, with whole ones.
@@ -232,10 +227,9 @@ private:
     u64 lastBucketKey = reservedKey;
     Bucket* lastBucket = nullptr;
     // Whether the last bucket's program reads no u_id (made when the bucket
-    // is switched to, at least once a frame), and the key of the last
-    // record made joinable.
+    // is switched to, at least once a frame). The record a draw may join is
+    // the last one of that bucket: every record is made in the last bucket.
     bool lastBucketJoins = false;
-    u64 lastJoinKey = reservedKey;
     // Uniform locations of the program in use.
     i32 mvpLocation = -1, blendColourLocation = -1, idLocation = -1;
     void* currentBatch = nullptr;

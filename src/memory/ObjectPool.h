@@ -33,7 +33,7 @@ public:
         IdPool::init(capacity);
         if (sameSize) {
             E* objects = m_objects.get();
-            for (u32 i = capacity; i > 0; --i) std::destroy_at(objects + (i - 1));
+            destroyBackwards(objects, capacity);
             for (u32 i = 0; i < capacity; ++i) ::new (static_cast<void*>(objects + i)) E();
         } else if (capacity > 0) {
             void* raw = ::operator new[](sizeof(E) * capacity, std::align_val_t(lineAlignment));
@@ -77,10 +77,14 @@ private:
     // multiple of 64 bytes (a node, a sprite on 64-bit machines) spans no
     // more lines than it must: the frame walks thousands of them.
     static constexpr std::size_t lineAlignment = alignof(E) > 64 ? alignof(E) : 64;
+    // Last to first, as an array is destroyed.
+    static void destroyBackwards(E* objects, u32 count) {
+        for (u32 i = count; i > 0; --i) std::destroy_at(objects + (i - 1));
+    }
     struct ArrayDeleter {
         u32 count = 0;
         void operator()(E* objects) const {
-            for (u32 i = count; i > 0; --i) std::destroy_at(objects + (i - 1));
+            destroyBackwards(objects, count);
             ::operator delete[](static_cast<void*>(objects), std::align_val_t(lineAlignment));
         }
     };

@@ -16,6 +16,8 @@
 namespace KestraneTest {
 
 // Engine services that do nothing: the engine object only keeps time.
+// Fixtures whose frames should run more (the update phases, the physics
+// step) derive and override just those.
 class ClockOnlyEngineServices : public TUL::EngineServices {
 public:
 #define TUL_CLOCK_ONLY_STEP(name) \

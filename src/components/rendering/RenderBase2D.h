@@ -106,9 +106,9 @@ public:
     // size on each side.
     u32 cameraMask(f32 viewScale) const;
 
-    // Asks for all of the node's memory at once, before the camera test:
-    // the test reads several parts of the node one after the other, and
-    // each would otherwise wait for the one before to come from memory.
+    // Asks for the node's lines the camera test reads (the matrix line and
+    // the one after it). The component pools call it a few renderers ahead
+    // of the one they update, so the node has arrived by its update.
     void prefetchNode() const;
 
     // The per-frame node pass: the node's layer into the sort key and its

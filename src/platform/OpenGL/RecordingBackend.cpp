@@ -10,6 +10,15 @@ f64 flag(const void* data) {
     return data ? 1.0 : 0.0;
 }
 
+// The float values of an upload: width x height x the format's channels
+// (none without data).
+std::vector<f32> floatPixels(i32 w, i32 h, GLenum format, const void* pixels) {
+    const std::size_t channels = format == GL_RG ? 2 : format == GL_RGB ? 3 : format == GL_RGBA ? 4 : 1;
+    const std::size_t values = pixels && w > 0 && h > 0 ? std::size_t(w) * std::size_t(h) * channels : 0;
+    const auto* data = static_cast<const f32*>(pixels);
+    return std::vector<f32>(data, data + values);
+}
+
 } // namespace
 
 std::string toString(const Call& call) {
@@ -117,23 +126,15 @@ void RecordingBackend::texImage2D(GLenum target, i32 level, i32 internalFormat, 
                                   GLenum format, GLenum type, const void* pixels) {
     record("glTexImage2D", {f64(target), f64(level), f64(internalFormat), f64(w), f64(h), f64(border),
                             f64(format), f64(type), flag(pixels)});
-    if (type == GL_FLOAT) {
-        std::size_t channels = format == GL_RG ? 2 : format == GL_RGB ? 3 : format == GL_RGBA ? 4 : 1;
-        std::size_t values = pixels && w > 0 && h > 0 ? std::size_t(w) * std::size_t(h) * channels : 0;
-        const auto* data = static_cast<const f32*>(pixels);
-        floatUploads.emplace_back(data, data + values);
-    }
+    if (type == GL_FLOAT)
+        floatUploads.push_back(floatPixels(w, h, format, pixels));
 }
 void RecordingBackend::texSubImage2D(GLenum target, i32 level, i32 x, i32 y, i32 w, i32 h, GLenum format,
                                      GLenum type, const void* pixels) {
     record("glTexSubImage2D", {f64(target), f64(level), f64(x), f64(y), f64(w), f64(h), f64(format),
                                f64(type), flag(pixels)});
-    if (type == GL_FLOAT) {
-        std::size_t channels = format == GL_RG ? 2 : format == GL_RGB ? 3 : format == GL_RGBA ? 4 : 1;
-        std::size_t values = pixels && w > 0 && h > 0 ? std::size_t(w) * std::size_t(h) * channels : 0;
-        const auto* data = static_cast<const f32*>(pixels);
-        floatSubUploads.emplace_back(data, data + values);
-    }
+    if (type == GL_FLOAT)
+        floatSubUploads.push_back(floatPixels(w, h, format, pixels));
 }
 
 u32 RecordingBackend::createShader(GLenum type) {

@@ -16,23 +16,13 @@
 #include "core/SceneState.h"
 #include "core/Tulvar.h"
 #include "stats/StatisticsManager.h"
+#include "support/EngineFrameClock.h"
 
 namespace KestraneTest {
 
-class AchievementClockServices : public TUL::EngineServices {
+class AchievementClockServices : public ClockOnlyEngineServices {
 public:
-#define TUL_ACHIEVEMENT_NO_STEP(name) \
-    void name() override {}
-    TUL_ENGINE_SERVICE_STEPS(TUL_ACHIEVEMENT_NO_STEP)
-#undef TUL_ACHIEVEMENT_NO_STEP
-    void bindEngineSettings(TUL::Tulvar&) override {}
-    void initTasks(TUL::Tulvar&) override {}
-    void connectWindowClosed(TUL::Tulvar&) override {}
-    void initActions(TUL::Tulvar&) override {}
-    void updateInput(TUL::f64) override {}
     void updatePhase(TUL::u32 phase) override { TUL::ComponentManager::update(static_cast<TUL::i32>(phase)); }
-    void stepPhysics(TUL::f32) override {}
-    void updateActions(TUL::f32, TUL::f32) override {}
     bool isSavingDisabled() override { return true; }
 };
 

@@ -8,24 +8,13 @@
 #include "components/motion/MotionSupport.h"
 #include "core/EngineServices.h"
 #include "core/Tulvar.h"
+#include "support/EngineFrameClock.h"
 
 namespace KestraneTest {
 
-class PhaseOnlyServices : public EngineServices {
+class PhaseOnlyServices : public ClockOnlyEngineServices {
 public:
-#define TUL_NO_ENGINE_STEP(name) \
-    void name() override {}
-    TUL_ENGINE_SERVICE_STEPS(TUL_NO_ENGINE_STEP)
-#undef TUL_NO_ENGINE_STEP
-    void bindEngineSettings(Tulvar&) override {}
-    void initTasks(Tulvar&) override {}
-    void connectWindowClosed(Tulvar&) override {}
-    void initActions(Tulvar&) override {}
-    void updateInput(f64) override {}
     void updatePhase(u32 phase) override { ComponentManager::update(static_cast<i32>(phase)); }
-    void stepPhysics(f32) override {}
-    void updateActions(f32, f32) override {}
-    bool isSavingDisabled() override { return false; }
 };
 
 class MotionEngineFixture : public MotionFixture {
