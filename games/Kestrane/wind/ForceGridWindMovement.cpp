@@ -112,7 +112,7 @@ Node* ForceGridWindMovement::spawnInsideNode() const {
     return m_spawnInsideNode.isNull() ? nullptr : Node::get(m_spawnInsideNode);
 }
 
-ForceGrid* ForceGridWindMovement::forceGrid() const { return Actions::liveComponent<ForceGrid>(m_forceGrid); }
+ForceGrid* ForceGridWindMovement::forceGrid() const { return m_forceGrid.grid(); }
 
 Box2dBody* ForceGridWindMovement::body() const { return Actions::liveComponent<Box2dBody>(m_body); }
 
@@ -138,7 +138,7 @@ void ForceGridWindMovement::onInitStage(const Component::Def*, u32 stage) {
         m_evacuating = false;
         m_respawnPending = false;
         m_deactivateAfterJump = false;
-        m_forceGrid = PoolHandle();
+        m_forceGrid.clear();
         m_body = PoolHandle();
         m_cameraBound = false;
         m_toldNoGrid = false;
@@ -151,12 +151,7 @@ void ForceGridWindMovement::onInitStage(const Component::Def*, u32 stage) {
     }
     m_initStage = stage;
     if (stage == 3) {
-        m_forceGrid = PoolHandle();
-        const Symbol gridName = Symbol::find("forceGrid");
-        if (Node* holder = gridName.empty() ? nullptr : Node::lookup(gridName)) {
-            Component* grid = ComponentManager::findComponent(ForceGrid::s_componentType.id, holder->components());
-            if (grid) m_forceGrid = grid->handle();
-        }
+        m_forceGrid.bindLevelGrid();
         Box2dBody* own = m_node ? m_node->getComponent<Box2dBody>() : nullptr;
         m_body = own ? own->handle() : PoolHandle();
         if (!m_spawnInsideNodeName.empty()) setSpawnInsideNodeName(m_spawnInsideNodeName);

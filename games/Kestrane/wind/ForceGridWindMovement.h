@@ -14,6 +14,7 @@
 // each use; the camera is found by name at each use.
 #include <vector>
 #include "componentsystem/Component.h"
+#include "Kestrane/wind/WindCells.h"
 #include "core/MathTypes.h"
 #include "memory/PoolHandle.h"
 
@@ -21,9 +22,7 @@ namespace TUL {
 
 class Box2dBody;
 class Camera2D;
-class ForceGrid;
 class Node;
-enum class ForceType : u32;
 
 class ForceGridWindMovement : public Component {
     TUL_COMPONENT(ForceGridWindMovement, Component)
@@ -158,7 +157,7 @@ private:
     bool m_deactivateAfterJump = false;
     bool m_cameraBound = false;
     bool m_toldNoGrid = false;
-    PoolHandle m_forceGrid;
+    TulvarGames::WindGridBinding m_forceGrid;
     std::vector<PoolHandle> m_particleSystems;
     std::vector<PoolHandle> m_spriteRenderers;
     std::vector<f32> m_baseAlphas;
