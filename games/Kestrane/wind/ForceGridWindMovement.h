@@ -93,7 +93,6 @@ public:
     f32 lifetime() const { return m_lifetime; }
     f32 age() const { return m_age; }
     void setAge(f32 age) { m_age = age; }
-    void setLifetime(f32 lifetime);
     f32 fadeOutStart() const { return m_fadeOutStart; }
     f32 currentSpeed() const { return m_currentSpeed; }
     f32 forceAlpha() const { return m_forceAlpha; }
@@ -134,7 +133,9 @@ public:
 private:
     V2f wind(V2f at);
     void startEvacuation();
-    void fixedStep(V2f w, f32 s);
+    // Draws the next lifetime from jumpTime and jumpTimeRange.
+    void drawLifetime();
+    void fixedStep(Camera2D* view, V2f w, f32 s);
     void frameStep(f32 s);
     void applyAlpha(f32 alpha);
     void jump(V2f p);
