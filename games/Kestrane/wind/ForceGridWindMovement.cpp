@@ -23,8 +23,6 @@ TUL_REGISTER_COMPONENT(ForceGridWindMovement, UpdatePhase::FixedMotion | UpdateP
 namespace {
 constexpr f32 stepLength = 1.0f / 180.0f;
 
-f32 length(V2f v) { return std::sqrt(v.x * v.x + v.y * v.y); }
-
 // The camera's world frame as (left, bottom, right, top).
 V4f frameOf(const Camera2D& camera) {
     const V4f& frame = camera.getWorldFrame();
@@ -112,13 +110,13 @@ Node* ForceGridWindMovement::spawnInsideNode() const {
     return m_spawnInsideNode.isNull() ? nullptr : Node::get(m_spawnInsideNode);
 }
 
-ForceGrid* ForceGridWindMovement::forceGrid() const { return Actions::liveComponent<ForceGrid>(m_forceGrid); }
+ForceGrid* ForceGridWindMovement::forceGrid() const { return m_forceGrid.grid(); }
 
 Box2dBody* ForceGridWindMovement::body() const { return Actions::liveComponent<Box2dBody>(m_body); }
 
-void ForceGridWindMovement::setLifetime(f32 lifetime) {
-    m_lifetime = lifetime;
-    m_fadeOutStart = std::max(0.0f, lifetime - fadeOutDuration);
+void ForceGridWindMovement::drawLifetime() {
+    m_lifetime = randomRange(jumpTime, jumpTime + jumpTimeRange);
+    m_fadeOutStart = std::max(0.0f, m_lifetime - fadeOutDuration);
 }
 
 void ForceGridWindMovement::onInitStage(const Component::Def*, u32 stage) {
@@ -127,9 +125,8 @@ void ForceGridWindMovement::onInitStage(const Component::Def*, u32 stage) {
     if (stage == 0) {
         Component::onInitStage(nullptr, 0);
         dontJumpInCamera = false;
-        m_lifetime = randomRange(jumpTime, jumpTime + jumpTimeRange);
+        drawLifetime();
         m_age = 0.0f;
-        m_fadeOutStart = std::max(0.0f, m_lifetime - fadeOutDuration);
         m_currentSpeed = 0.0f;
         m_currentAcceleration = 0.0f;
         m_velocity = V2f(0.0f, 0.0f);
@@ -138,7 +135,7 @@ void ForceGridWindMovement::onInitStage(const Component::Def*, u32 stage) {
         m_evacuating = false;
         m_respawnPending = false;
         m_deactivateAfterJump = false;
-        m_forceGrid = PoolHandle();
+        m_forceGrid.clear();
         m_body = PoolHandle();
         m_cameraBound = false;
         m_toldNoGrid = false;
@@ -151,12 +148,7 @@ void ForceGridWindMovement::onInitStage(const Component::Def*, u32 stage) {
     }
     m_initStage = stage;
     if (stage == 3) {
-        m_forceGrid = PoolHandle();
-        const Symbol gridName = Symbol::find("forceGrid");
-        if (Node* holder = gridName.empty() ? nullptr : Node::lookup(gridName)) {
-            Component* grid = ComponentManager::findComponent(ForceGrid::s_componentType.id, holder->components());
-            if (grid) m_forceGrid = grid->handle();
-        }
+        m_forceGrid.bindLevelGrid();
         Box2dBody* own = m_node ? m_node->getComponent<Box2dBody>() : nullptr;
         m_body = own ? own->handle() : PoolHandle();
         if (!m_spawnInsideNodeName.empty()) setSpawnInsideNodeName(m_spawnInsideNodeName);
@@ -208,11 +200,12 @@ V2f ForceGridWindMovement::wind(V2f at) {
 
 void ForceGridWindMovement::update(u32 phase) {
     if (!m_node) return;
-    if (!camera() && !spawnInsideNode()) return;
+    Camera2D* view = camera();
+    if (!view && !spawnInsideNode()) return;
     const V2f w = wind(m_node->position());
-    const f32 s = length(w);
+    const f32 s = glm::length(w);
     if (phase == UpdatePhase::FixedMotion) {
-        fixedStep(w, s);
+        fixedStep(view, w, s);
     } else if (phase == UpdatePhase::FrameAnimation) {
         frameStep(s);
     }
@@ -225,9 +218,8 @@ void ForceGridWindMovement::startEvacuation() {
     m_evacuating = true;
 }
 
-void ForceGridWindMovement::fixedStep(V2f w, f32 s) {
+void ForceGridWindMovement::fixedStep(Camera2D* view, V2f w, f32 s) {
     if (m_respawnPending) return;
-    Camera2D* view = camera();
     if (evacuate && !m_evacuating && (s < m_requiredForce.x || s > m_requiredForce.y)) {
         startEvacuation();
     } else if (view && dontJumpInCamera && !m_evacuating && m_node->isVisibleInGrown(view, V2f(0.0f, 0.0f), true)) {
@@ -240,16 +232,13 @@ void ForceGridWindMovement::fixedStep(V2f w, f32 s) {
         return;
     }
     if (Box2dBody* own = body()) {
-        V2f d = w;
-        if (forceIndependentSpeed && s > 0.0f) d = V2f(w.x / s, w.y / s);
-        own->applyForceAtCenter(V2f(d.x * m_currentSpeed, d.y * m_currentSpeed), true);
+        const V2f d = forceIndependentSpeed && s > 0.0f ? w / s : w;
+        own->applyForceAtCenter(d * m_currentSpeed, true);
     } else {
-        m_velocity = V2f(m_velocity.x + w.x * m_currentAcceleration, m_velocity.y + w.y * m_currentAcceleration);
-        const f32 v = length(m_velocity);
-        if (v > 0.0f && (forceIndependentSpeed || v > m_currentSpeed))
-            m_velocity = V2f(m_velocity.x / v * m_currentSpeed, m_velocity.y / v * m_currentSpeed);
-        const V2f at = m_node->position();
-        m_node->setPosition(V2f(at.x + m_velocity.x * stepLength, at.y + m_velocity.y * stepLength));
+        m_velocity += w * m_currentAcceleration;
+        const f32 v = glm::length(m_velocity);
+        if (v > 0.0f && (forceIndependentSpeed || v > m_currentSpeed)) m_velocity = m_velocity / v * m_currentSpeed;
+        m_node->setPosition(m_node->position() + m_velocity * stepLength);
         m_node->invalidateTransform();
         m_node->markTransformChanged(true, true);
     }
@@ -305,9 +294,8 @@ void ForceGridWindMovement::frameStep(f32 s) {
 }
 
 void ForceGridWindMovement::jump(V2f p) {
-    m_lifetime = randomRange(jumpTime, jumpTime + jumpTimeRange);
+    drawLifetime();
     m_age = 0.0f;
-    m_fadeOutStart = std::max(0.0f, m_lifetime - fadeOutDuration);
     m_currentAcceleration = randomRange(accelerationFactor, accelerationFactor + accelerationFactorRange);
     m_currentSpeed = randomRange(speed, speed + speedRange);
     if (Box2dBody* own = body()) {
@@ -317,7 +305,7 @@ void ForceGridWindMovement::jump(V2f p) {
         ForceGrid::Cell* cell = nullptr;
         ForceGrid* grid = forceGrid();
         if (grid && grid->findCell(p, &cell) && cell && cell->staticMagnitude > 0.0f) {
-            const V2f u(cell->staticForce.x / cell->staticMagnitude, cell->staticForce.y / cell->staticMagnitude);
+            const V2f u = cell->staticForce / cell->staticMagnitude;
             const f32 theta = std::acos(std::clamp(u.y, -1.0f, 1.0f)) * 57.295776f;
             const f32 radians = theta * 0.017453292f;
             const V2f up(-std::sin(radians), std::cos(radians));
@@ -356,7 +344,7 @@ bool ForceGridWindMovement::findSpawnPosition(V2f& p) {
             const f32 y = randomRange(area.y, area.w);
             const f32 x = randomRange(area.x, area.z);
             p = V2f(x, y);
-            const f32 s = length(wind(p));
+            const f32 s = glm::length(wind(p));
             if (m_requiredForce.x <= s && s <= m_requiredForce.y) return true;
         }
         const f32 y = randomRange(area.y, area.w);
@@ -388,15 +376,14 @@ bool ForceGridWindMovement::trySpawnBox(const V4f& box, V2f centre, V2f& p) {
         const f32 x = randomRange(box.x, box.z);
         p = V2f(x, y);
         const V2f w = wind(p);
-        const f32 s = length(w);
+        const f32 s = glm::length(w);
         if (s < m_requiredForce.x || s > m_requiredForce.y) continue;
         if (s == 0.0f) return true;
-        const V2f away(p.x - centre.x, p.y - centre.y);
-        const f32 distance = length(away);
+        const V2f away = p - centre;
+        const f32 distance = glm::length(away);
         // A point on the centre itself has no way in: every wind leads there.
         if (distance == 0.0f) return true;
-        const f32 dot = (w.x / s) * (away.x / distance) + (w.y / s) * (away.y / distance);
-        if (dot <= -0.8f) return true;
+        if (glm::dot(w / s, away / distance) <= -0.8f) return true;
     }
     return false;
 }

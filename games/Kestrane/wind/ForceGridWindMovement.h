@@ -14,6 +14,7 @@
 // each use; the camera is found by name at each use.
 #include <vector>
 #include "componentsystem/Component.h"
+#include "Kestrane/wind/WindCells.h"
 #include "core/MathTypes.h"
 #include "memory/PoolHandle.h"
 
@@ -21,9 +22,7 @@ namespace TUL {
 
 class Box2dBody;
 class Camera2D;
-class ForceGrid;
 class Node;
-enum class ForceType : u32;
 
 class ForceGridWindMovement : public Component {
     TUL_COMPONENT(ForceGridWindMovement, Component)
@@ -94,7 +93,6 @@ public:
     f32 lifetime() const { return m_lifetime; }
     f32 age() const { return m_age; }
     void setAge(f32 age) { m_age = age; }
-    void setLifetime(f32 lifetime);
     f32 fadeOutStart() const { return m_fadeOutStart; }
     f32 currentSpeed() const { return m_currentSpeed; }
     f32 forceAlpha() const { return m_forceAlpha; }
@@ -135,7 +133,9 @@ public:
 private:
     V2f wind(V2f at);
     void startEvacuation();
-    void fixedStep(V2f w, f32 s);
+    // Draws the next lifetime from jumpTime and jumpTimeRange.
+    void drawLifetime();
+    void fixedStep(Camera2D* view, V2f w, f32 s);
     void frameStep(f32 s);
     void applyAlpha(f32 alpha);
     void jump(V2f p);
@@ -158,7 +158,7 @@ private:
     bool m_deactivateAfterJump = false;
     bool m_cameraBound = false;
     bool m_toldNoGrid = false;
-    PoolHandle m_forceGrid;
+    TulvarGames::WindGridBinding m_forceGrid;
     std::vector<PoolHandle> m_particleSystems;
     std::vector<PoolHandle> m_spriteRenderers;
     std::vector<f32> m_baseAlphas;

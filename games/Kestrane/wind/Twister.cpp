@@ -27,7 +27,6 @@ using SpitOutTask = Task0<void, Twister>;
 
 void enterThunk(void* self, void* payload) { static_cast<Twister*>(self)->onEnter(static_cast<Node*>(payload)); }
 
-f32 length(V2f v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 } // namespace
 
 void Twister::registerProperties() {
@@ -84,12 +83,10 @@ void Twister::onInitStage(const Component::Def* def, u32 stage) {
 }
 
 void Twister::release() {
-    // The throw's task must never reach a released or reused slot. While
-    // the scene unloads the body goes with it: cancelling is enough.
-    if (m_holding && SceneState::loadState() != SceneState::Unloading) {
-        TaskManager::instance().cancel(m_spitOutTask, false);
-        if (caughtBody()) spitOut();
-    }
+    // The throw's task must never reach a released or reused slot: a body
+    // still held is thrown now, as a deactivation does. While the scene
+    // unloads the body goes with it: dropping the task is enough.
+    if (m_holding && SceneState::loadState() != SceneState::Unloading) applyActive(false);
     dropTask();
     m_holding = false;
     m_body = PoolHandle();
@@ -107,12 +104,9 @@ u32 Twister::applyActive(bool active) {
         return Component::applyActive(m_holding || anySystem);
     }
     if (m_holding) {
+        // The throw comes now, not again from the task.
         TaskManager::instance().cancel(m_spitOutTask, false);
-        if (caughtBody()) {
-            spitOut();
-        } else {
-            letGo();
-        }
+        spitOut();
         return m_state;
     }
     return Component::applyActive(false);
@@ -145,8 +139,8 @@ void Twister::onEnter(Node* entering) {
 }
 
 V2f Twister::whirlForce(V2f d) const {
-    const f32 r = length(d);
-    const V2f u = r > 1e-6f ? V2f(d.x / r, d.y / r) : V2f(1.0f, 0.0f);
+    const f32 r = glm::length(d);
+    const V2f u = r > 1e-6f ? d / r : V2f(1.0f, 0.0f);
     f32 t = 1.0f;
     if (distanceRange.x != distanceRange.y)
         t = std::clamp((r - distanceRange.x) / (distanceRange.y - distanceRange.x), 0.0f, 1.0f);
@@ -155,18 +149,18 @@ V2f Twister::whirlForce(V2f d) const {
     const f32 a = angle * 0.017453292f;
     const f32 c = std::cos(a);
     const f32 s = std::sin(a);
-    return V2f((u.x * c - u.y * s) * strength, (u.x * s + u.y * c) * strength);
+    return V2f(u.x * c - u.y * s, u.x * s + u.y * c) * strength;
 }
 
 V2f Twister::spitOutImpulse(V2f d) const {
-    const f32 r = length(d);
-    const V2f u = r != 0.0f ? V2f(d.x / r, d.y / r) : V2f(0.0f, 0.0f);
+    const f32 r = glm::length(d);
+    const V2f u = r != 0.0f ? d / r : V2f(0.0f, 0.0f);
     // The single-precision cosine of 90 degrees, as the throw always used.
     const f32 c = -4.371139e-8f;
     const V2f e(u.x * c - u.y, u.x + u.y * c);
     const f32 g = std::clamp((e.y + 1.0f) / 2.0f, 0.0f, 1.0f);
     const f32 scale = (0.2f + 0.8f * g) * spitOutForce;
-    return V2f(e.x * scale, e.y * scale);
+    return e * scale;
 }
 
 void Twister::update(u32 phase) {
@@ -181,8 +175,7 @@ void Twister::whirl() {
         letGo();
         return;
     }
-    const V2f at = body->position();
-    body->applyForceAtCenter(whirlForce(V2f(m_node->position().x - at.x, m_node->position().y - at.y)), true);
+    body->applyForceAtCenter(whirlForce(m_node->position() - body->position()), true);
 }
 
 void Twister::letGo() {
@@ -198,8 +191,7 @@ void Twister::spitOut() {
         letGo();
         return;
     }
-    const V2f at = body->position();
-    const V2f d(m_node->position().x - at.x, m_node->position().y - at.y);
+    const V2f d = m_node->position() - body->position();
     if (b2Body* physics = body->b2body()) {
         body->resetLinearDamping();
         body->resetAngularDamping();

@@ -72,13 +72,12 @@ void WindFollowerManager::onInitStage(const Component::Def* def, u32 stage) {
         for (PoolHandle follower : m_followers) {
             ForceGridWindMovement* movement = movementOf(follower);
             if (!movement) continue;
-            Node* node = movement->getNode();
             if (onlySpawnInside && m_node) movement->setSpawnInsideNodeName(m_node->fullName());
             if (requiredForce.x > -1.0f) movement->setRequiredForce(requiredForce);
+            // The component is at hand: its live properties are these fields.
             if (jumpTimeRange.x > -1.0f) {
-                const f32 zero = 0.0f;
-                node->setComponentProperty("ForceGridWindMovement", "jumpTime", &jumpTimeRange.x);
-                node->setComponentProperty("ForceGridWindMovement", "jumpTimeRange", &zero);
+                movement->jumpTime = jumpTimeRange.x;
+                movement->jumpTimeRange = 0.0f;
             }
         }
     }
@@ -116,22 +115,16 @@ void WindFollowerManager::update(u32 phase) {
         }
         if (visible != m_insideCamera) setFollowersActive(visible);
         m_insideCamera = visible;
-        if (!visible) return;
-    } else if (jumpTimeRange.x < 0.0f || !m_insideCamera) {
-        return;
     }
-    if (jumpTimeRange.x < 0.0f) return;
+    if (!m_insideCamera || jumpTimeRange.x < 0.0f) return;
     const f32 now = currentTime();
     const f32 end = m_activationTime + jumpTimeInterpolationDuration;
     if (end < now) return;
     f32 t = 1.0f;
     if (end != m_activationTime) t = std::clamp((now - m_activationTime) / (end - m_activationTime), 0.0f, 1.0f);
     const f32 value = jumpTimeRange.x + (jumpTimeRange.y - jumpTimeRange.x) * t;
-    for (PoolHandle follower : m_followers) {
-        ForceGridWindMovement* movement = movementOf(follower);
-        if (!movement || !movement->getNode()) continue;
-        movement->getNode()->setComponentProperty("ForceGridWindMovement", "jumpTime", &value);
-    }
+    for (PoolHandle follower : m_followers)
+        if (ForceGridWindMovement* movement = movementOf(follower)) movement->jumpTime = value;
 }
 
 void WindFollowerManager::readDef(const Component::Def* base, bool reinit) {

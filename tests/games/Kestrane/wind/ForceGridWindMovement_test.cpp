@@ -341,10 +341,11 @@ TEST_F(WindFollowerTest, SpritesFollowTheFadeAndStartFromZeroAfterEachJump) {
         ASSERT_LT(age, 0.5f);
         EXPECT_NEAR(0.5f * age / 0.5f, sprite->alpha(), 1e-5f);
         ticks(50);
+        // Well into the fade-out, short of the lifetime's end.
         const float later = f->age();
-        if (later >= 0.5f && later <= 1.0f) {
-            EXPECT_NEAR(0.5f * (1.0f - (later - 0.5f) / 0.5f), sprite->alpha(), 1e-5f);
-        }
+        ASSERT_GE(later, 0.5f);
+        ASSERT_LE(later, 1.0f);
+        EXPECT_NEAR(0.5f * (1.0f - (later - 0.5f) / 0.5f), sprite->alpha(), 1e-5f);
     }
 }
 

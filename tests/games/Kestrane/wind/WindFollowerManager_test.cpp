@@ -127,10 +127,9 @@ TEST_F(WindFollowerManagerTest, JumpTimeRunsFromTheFirstToTheSecondValueAndThenS
     for (float t : jumpTimes(m)) EXPECT_NEAR(2.0f + 4.0f * (now() - start) / 10.0f, t, 1e-4f);
     ASSERT_TRUE(tickUntil([&] { return now() >= start + 10.0f; }, 400));
     ASSERT_EQ(3u, jumpTimes(m).size());
-    // The last frame inside the time may have ended short of 10 s.
-    if (now() > start + 10.0f) {
-        for (float t : jumpTimes(m)) EXPECT_NEAR(6.0f, t, 4.0f / 10.0f / 60.0f + 1e-4f);
-    }
+    // A frame ending on the 10 s writes 6 itself; one past it writes
+    // nothing and leaves the value of the frame before, short by a frame.
+    for (float t : jumpTimes(m)) EXPECT_NEAR(6.0f, t, 4.0f / 10.0f / 60.0f + 1e-4f);
     ticks(2);
     for (ForceGridWindMovement* f : movements(m)) f->jumpTime = 9.0f;
     ticks(30);
