@@ -429,15 +429,13 @@ void GpuWindStreamsSimulation::preRender() {
     if (at[Dt] >= 0)
         Shader::setUniformFloat(at[Dt], static_cast<f32>(MotionClock::deltaTime()));
     // Without a configurator the streams run on its defaults.
-    static const GpuWindStreamsConfigurator::Def defaults;
-    const GpuWindStreamsConfigurator* config = configurator();
-    const u32 points = config ? config->controlPointCount : defaults.controlPointCount;
+    const GpuWindStreamsConfigurator::Def values = GpuWindStreamsConfigurator::valuesOf(configurator());
     if (at[ControlPointCount] >= 0)
-        Shader::setUniformFloat(at[ControlPointCount], static_cast<f32>(points));
+        Shader::setUniformFloat(at[ControlPointCount], static_cast<f32>(values.controlPointCount));
     if (at[VelocityFactor] >= 0)
-        Shader::setUniformFloat(at[VelocityFactor], config ? config->velocityFactor : defaults.velocityFactor);
+        Shader::setUniformFloat(at[VelocityFactor], values.velocityFactor);
     if (at[StretchFactor] >= 0)
-        Shader::setUniformFloat(at[StretchFactor], config ? config->stretchFactor : defaults.stretchFactor);
+        Shader::setUniformFloat(at[StretchFactor], values.stretchFactor);
 
     savedRenderTarget.saved = RenderTarget::current() != nullptr;
     savedRenderTarget.target = RenderTarget::current();

@@ -284,19 +284,23 @@ TEST_F(GpuFluidTest, FluidDrawAlternatesItsIndexQueuesNothingAndSendsForceGridT)
     draw->queueDraw(2048);
     EXPECT_EQ(0u, queued(*camera)) << "no vertices, nothing queued";
     const double tex0 = tex(*sim, 0), tex1 = tex(*sim, 1);
+    const double gridTexture = TextureManager::instance().find(FixedSymbol("forceGridTexture"))->glName();
     const double expected[] = {tex0, tex1, tex0};
     for (double want : expected) {
+        // The solver's passes leave its own textures on unit 1.
+        drawFrame();
         gl.clear();
         draw->preRender();
-        double onUnit2 = -1.0;
+        std::map<int, double> bound;
         int unit = 0;
         for (const Call& c : gl.calls) {
             if (c.function == "glActiveTexture")
                 unit = static_cast<int>(c.args[0]) - GL_TEXTURE0;
-            else if (c.function == "glBindTexture" && unit == 2)
-                onUnit2 = c.args[1];
+            else if (c.function == "glBindTexture")
+                bound[unit] = c.args[1];
         }
-        EXPECT_EQ(want, onUnit2);
+        EXPECT_EQ(want, bound[2]);
+        EXPECT_EQ(gridTexture, bound[1]) << "the grid texture is on unit 1 again";
         const Calls t = callsAt("glUniform1f", draw->uniformLocation(GpuFluidDraw::ForceGridT));
         ASSERT_EQ(1u, t.size());
         EXPECT_EQ(0.25, t[0].args[1]);
