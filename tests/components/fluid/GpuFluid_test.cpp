@@ -201,21 +201,19 @@ TEST_F(GpuFluidTest, SplatFollowsTheRunningTimeAndUnsetUniformsKeepTheirValues) 
     gl.clear();
     sim->preRender();
     sim->postRender(0);
-    auto sent = [&](const char* function, u32 uniform, std::size_t) {
-        return callsAt(function, sim->uniformLocation(uniform));
-    };
+    auto sent = [&](const char* function, u32 uniform) { return callsAt(function, sim->uniformLocation(uniform)); };
     // Both splat draws: at t = 0 the centre is the right edge's middle and
     // the velocity points up.
-    const Calls splats = sent("glUniform3f", GpuFluidSimulation::PosAndRadius, 2);
+    const Calls splats = sent("glUniform3f", GpuFluidSimulation::PosAndRadius);
     ASSERT_EQ(2u, splats.size());
     for (const Call& splat : splats)
         EXPECT_EQ((std::vector<double>{splat.args[0], 1.0, 0.5, 10.0}), splat.args);
-    const Calls vals = sent("glUniform4f", GpuFluidSimulation::Val, 2);
+    const Calls vals = sent("glUniform4f", GpuFluidSimulation::Val);
     ASSERT_EQ(2u, vals.size());
     EXPECT_EQ(0.0, vals[0].args[1]);
     EXPECT_EQ(double(2.9f), vals[0].args[2]);
     EXPECT_NEAR(1.45, vals[1].args[1], 1e-6);
-    const Calls scales = sent("glUniform1f", GpuFluidSimulation::VelocityToQuantityTcScale, 2);
+    const Calls scales = sent("glUniform1f", GpuFluidSimulation::VelocityToQuantityTcScale);
     ASSERT_EQ(2u, scales.size());
     EXPECT_EQ(2.0, scales[0].args[1]);
     EXPECT_EQ(2.0, scales[1].args[1]);
@@ -224,7 +222,7 @@ TEST_F(GpuFluidTest, SplatFollowsTheRunningTimeAndUnsetUniformsKeepTheirValues) 
     const Calls steps = callsAt("glUniform2f", sim->uniformLocation(GpuFluidSimulation::SmokeTexStep));
     ASSERT_FALSE(steps.empty());
     EXPECT_EQ(1.0 / 128.0, steps.back().args[1]);
-    const Calls dts = sent("glUniform1f", GpuFluidSimulation::Dt, 3);
+    const Calls dts = sent("glUniform1f", GpuFluidSimulation::Dt);
     ASSERT_EQ(3u, dts.size());
     EXPECT_NEAR(0.15, dts[0].args[1], 1e-6);
     EXPECT_NEAR(0.45, dts.back().args[1], 1e-6);
@@ -291,14 +289,7 @@ TEST_F(GpuFluidTest, FluidDrawAlternatesItsIndexQueuesNothingAndSendsForceGridT)
         drawFrame();
         gl.clear();
         draw->preRender();
-        std::map<int, double> bound;
-        int unit = 0;
-        for (const Call& c : gl.calls) {
-            if (c.function == "glActiveTexture")
-                unit = static_cast<int>(c.args[0]) - GL_TEXTURE0;
-            else if (c.function == "glBindTexture")
-                bound[unit] = c.args[1];
-        }
+        std::map<int, double> bound = boundTextures();
         EXPECT_EQ(want, bound[2]);
         EXPECT_EQ(gridTexture, bound[1]) << "the grid texture is on unit 1 again";
         const Calls t = callsAt("glUniform1f", draw->uniformLocation(GpuFluidDraw::ForceGridT));
