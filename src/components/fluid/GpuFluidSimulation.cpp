@@ -43,6 +43,8 @@ constexpr i32 codeInject = 0, codeForces = 10, codeAdvectVelocity = 20, codeAdve
 // Shared by every fluid: the game camera's viewport, taken at stage 3 and
 // at every setLinkedTextures, that the passes give back to the window.
 RenderTarget::Rect viewport;
+// The binding the camera's pass had before the solver's steps.
+GpuSimulation::SavedBinding savedBinding;
 
 // Time since the engine started, not scaled. The engine's real time
 // already leaves the frozen intervals out; taking them off again would put
@@ -276,6 +278,7 @@ void GpuFluidSimulation::drawInto(Role role) {
 }
 
 void GpuFluidSimulation::preRender() {
+    savedBinding.save();
     GL::disableDepthTest();
     GL::disableBlending();
     m_shader = drawShader();
@@ -369,6 +372,7 @@ void GpuFluidSimulation::postRender(u64 /*sortKey*/) {
         t->unbindToViewport(viewport);
     else
         RenderTarget::bindScreen(viewport);
+    savedBinding.restore();
     GL::setActiveTextureUnit(GL_TEXTURE2);
     GL::bindTexture2D(0);
     GL::setActiveTextureUnit(GL_TEXTURE0);

@@ -42,4 +42,10 @@ std::unique_ptr<RenderTarget> GpuSimulation::clearedTarget(V2i size, const std::
     return target;
 }
 
+void GpuSimulation::SavedBinding::restore() {
+    if (target)
+        target->bind(rect);
+    *this = SavedBinding();
+}
+
 } // namespace TUL

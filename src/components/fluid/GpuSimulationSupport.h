@@ -29,6 +29,22 @@ bool placeOverGrid(RenderBase2D& component);
 std::unique_ptr<RenderTarget> clearedTarget(V2i size, const std::string& name, u32 formatCode,
                                             const RenderTarget::Rect& viewport);
 
+// The binding current before a simulation's passes, bound again after
+// them: a camera that post-processes draws its picture into a target of
+// its own, and what it draws after the passes belongs there too.
+struct SavedBinding {
+    RenderTarget* target = nullptr;
+    RenderTarget::Rect rect;
+
+    void save() {
+        target = RenderTarget::current();
+        rect = RenderTarget::currentRect();
+    }
+    // The saved target bound again with its rectangle, when there was one;
+    // then forgotten.
+    void restore();
+};
+
 } // namespace GpuSimulation
 
 } // namespace TUL

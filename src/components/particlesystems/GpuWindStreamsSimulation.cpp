@@ -40,11 +40,7 @@ constexpr f32 startState[4] = {-100000.0f, -100000.0f, 0.1f, 0.1f};
 // Shared by every simulation: the window area the passes give back, and
 // the binding that was current before a pass.
 RenderTarget::Rect mainViewport;
-struct SavedBinding {
-    bool saved = false;
-    RenderTarget* target = nullptr;
-    RenderTarget::Rect rect;
-} savedRenderTarget;
+GpuSimulation::SavedBinding savedRenderTarget;
 
 struct Candidate {
     f32 speed;
@@ -410,9 +406,7 @@ void GpuWindStreamsSimulation::preRender() {
     if (at[StretchFactor] >= 0)
         Shader::setUniformFloat(at[StretchFactor], values.stretchFactor);
 
-    savedRenderTarget.saved = RenderTarget::current() != nullptr;
-    savedRenderTarget.target = RenderTarget::current();
-    savedRenderTarget.rect = RenderTarget::currentRect();
+    savedRenderTarget.save();
     if (RenderTarget* target = m_stateTargets[m_targetIndex].get())
         target->bind({0, 0, m_fboDimension.x, m_fboDimension.y});
     GL::disableDepthTest();
@@ -423,9 +417,7 @@ void GpuWindStreamsSimulation::preRender() {
 void GpuWindStreamsSimulation::postRender(u64 /*sortKey*/) {
     if (RenderTarget* target = m_stateTargets[m_targetIndex].get())
         target->unbindToViewport(mainViewport);
-    if (savedRenderTarget.saved && savedRenderTarget.target)
-        savedRenderTarget.target->bind(savedRenderTarget.rect);
-    savedRenderTarget = SavedBinding();
+    savedRenderTarget.restore();
     GL::setActiveTextureUnit(GL_TEXTURE2);
     GL::bindTexture2D(0);
     GL::setActiveTextureUnit(GL_TEXTURE0);

@@ -267,6 +267,15 @@ TEST_F(GpuFluidTest, PostRenderGivesBackTheMainViewport) {
     EXPECT_EQ((std::vector<double>{double(main.x), double(main.y), double(main.width), double(main.height)}),
               viewports.back().args);
     EXPECT_EQ(nullptr, RenderTarget::current());
+    // A camera that post-processes draws into its own target: after the
+    // solver's steps that target is bound again, with its rectangle.
+    RenderTarget picture(V2i(16, 16), 1, "fluidTestPicture", false, RenderTarget::formatRGBA8);
+    picture.bind({0, 0, 16, 12});
+    sim->preRender();
+    sim->postRender(0);
+    EXPECT_EQ(&picture, RenderTarget::current());
+    EXPECT_EQ((RenderTarget::Rect{0, 0, 16, 12}), RenderTarget::currentRect());
+    picture.unbind();
 }
 
 TEST_F(GpuFluidTest, FluidDrawAlternatesItsIndexQueuesNothingAndSendsForceGridT) {
