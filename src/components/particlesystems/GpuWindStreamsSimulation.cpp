@@ -153,10 +153,6 @@ void GpuWindStreamsSimulation::registerProperties() {
 
 GpuWindStreamsSimulation::~GpuWindStreamsSimulation() = default;
 
-bool GpuWindStreamsSimulation::keepsMaterial() const {
-    return material() == Symbol("psWindStreamsSimulationMaterial") || GpuParticleSystem::keepsMaterial();
-}
-
 GpuWindStreamsConfigurator* GpuWindStreamsSimulation::configurator() const {
     return static_cast<GpuWindStreamsConfigurator*>(
         ComponentManager::getComponentIfValid(GpuWindStreamsConfigurator::s_componentType.id, m_configurator));
