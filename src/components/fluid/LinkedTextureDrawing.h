@@ -56,7 +56,7 @@ public:
     void update(u32 phase) { queueDraw(phase); }
 
     Symbol linkedTextures() const { return m_linked.base(); }
-    // Forgets the cached state textures; they are looked up at the next draw.
+    // Names the two state textures of the base; they are looked up by name at each draw.
     void setLinkedTextures(Symbol base) { m_linked.set(base); }
     V2f forceGridTextureSize() const { return m_gridTexture.textureSize; }
     V2f noiseTextureSize() const { return m_noiseTextureSize; }
