@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include "components/fluid/ForceGrid.h"
+#include "components/fluid/GpuSimulationSupport.h"
 #include "components/motion/MotionSupport.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/Layer.h"
 #include "core/Node.h"
 #include "core/properties/PropertyRegistrar.h"
-#include "graphics/Camera2D.h"
 #include "graphics/RenderManager.h"
 #include "platform/Logger.h"
 #include "resources/Material.h"
@@ -40,21 +40,11 @@ constexpr u32 targetFormats[GpuFluidSimulation::RoleCount] = {formatR16F, format
 constexpr i32 codeInject = 0, codeForces = 10, codeAdvectVelocity = 20, codeAdvectQuantity = 30,
               codeVorticity = 50, codeConfine = 60;
 
+// Shared by every fluid: the game camera's viewport, taken at stage 3 and
+// at every setLinkedTextures, that the passes give back to the window.
 RenderTarget::Rect viewport;
-
-void takeMainViewport() {
-    const Camera2D* camera = RenderManager::instance().gameCamera();
-    if (camera) {
-        viewport = {camera->viewportRect.x, camera->viewportRect.y, camera->viewportRect.z, camera->viewportRect.w};
-        return;
-    }
-    static bool reported = false;
-    if (!reported)
-        TUL_LOG("GpuFluidSimulation: no game camera: the passes give back the window's viewport");
-    reported = true;
-    const V2u window = Camera2D::windowSize();
-    viewport = {0, 0, static_cast<i32>(window.x), static_cast<i32>(window.y)};
-}
+// The binding the camera's pass had before the solver's steps.
+GpuSimulation::SavedBinding savedBinding;
 
 // Time since the engine started, not scaled. The engine's real time
 // already leaves the frozen intervals out; taking them off again would put
@@ -106,19 +96,12 @@ void GpuFluidSimulation::onInitStage(const Component::Def* def, u32 stage) {
         Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, primitiveTriangleStrip);
         RenderManager::instance().vertexBatch(drawEntry.sortKey, 0, 0);
         drawEntry.owner = this;
-        takeMainViewport();
+        viewport = GpuSimulation::gameViewport();
         TUL_LOG("GpuFluidSimulation::init, _main_viewport = (%d,%d,%d,%d)", viewport.x, viewport.y, viewport.width,
                 viewport.height);
         for (u32 i = 0; i < RoleCount; ++i)
             m_bufferIndex[i] = static_cast<i32>(i);
-        Node* gridNode = Node::lookup(Symbol(ForceGridTexture::gridNodeName));
-        if (gridNode && m_node) {
-            m_node->setPosition(gridNode->position());
-            m_node->invalidateTransform();
-            m_node->markTransformChanged(true, true);
-            const Rect2f& bounds = gridNode->getWorldBounds();
-            setSize(V2f(bounds.maxX - bounds.minX, bounds.maxY - bounds.minY));
-        } else {
+        if (!GpuSimulation::placeOverGrid(*this)) {
             static bool reported = false;
             if (!reported)
                 TUL_LOG("GpuFluidSimulation: no node \"%s\": the fluid stays where it is", ForceGridTexture::gridNodeName);
@@ -171,7 +154,7 @@ void GpuFluidSimulation::setLinkedTextures(Symbol base) {
     m_firstFrame = true;
     m_linkedTextures = base;
     TUL_LOG("fluidSimulation: linkedTextures = %s", base.empty() ? "" : base.c_str());
-    takeMainViewport();
+    viewport = GpuSimulation::gameViewport();
     // A new set replaces the old: its frame buffers go, as at release.
     releaseTargets();
     for (u32 i = 0; i < RoleCount; ++i) {
@@ -181,10 +164,7 @@ void GpuFluidSimulation::setLinkedTextures(Symbol base) {
         m_targetNames[i] = FixedSymbol(name.c_str());
         TUL_LOG("fluidSimulation: linkedTexturesFBO = %s", name.c_str());
         m_targetSizes[i] = clamped;
-        m_targets[i] = std::make_unique<RenderTarget>(clamped, 1, name, false, targetFormats[i]);
-        m_targets[i]->bind({0, 0, clamped.x, clamped.y});
-        RenderTarget::clear(color4f(0.0f, 0.0f, 0.0f, 0.0f));
-        m_targets[i]->unbindToViewport(viewport);
+        m_targets[i] = GpuSimulation::clearedTarget(clamped, name, targetFormats[i], viewport);
     }
 }
 
@@ -298,6 +278,7 @@ void GpuFluidSimulation::drawInto(Role role) {
 }
 
 void GpuFluidSimulation::preRender() {
+    savedBinding.save();
     GL::disableDepthTest();
     GL::disableBlending();
     m_shader = drawShader();
@@ -391,6 +372,7 @@ void GpuFluidSimulation::postRender(u64 /*sortKey*/) {
         t->unbindToViewport(viewport);
     else
         RenderTarget::bindScreen(viewport);
+    savedBinding.restore();
     GL::setActiveTextureUnit(GL_TEXTURE2);
     GL::bindTexture2D(0);
     GL::setActiveTextureUnit(GL_TEXTURE0);

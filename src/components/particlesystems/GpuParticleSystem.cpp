@@ -244,23 +244,20 @@ i32 GpuParticleSystem::parameterLocation(const Shader* shader, const char* name)
     return parameter ? parameter->location : -1;
 }
 
-void GpuParticleSystem::setMaterialParameter(const char* name, const V2f& value) {
-    Material* m = drawMaterial();
-    Shader::ParameterBase* parameter = m ? m->parameter(FixedSymbol(name)) : nullptr;
+void GpuParticleSystem::setMaterialParameter(Material* material, const char* name, const V2f& value) {
+    Shader::ParameterBase* parameter = material ? material->parameter(FixedSymbol(name)) : nullptr;
     if (parameter && parameter->typeCode == ValueType::Vec2f)
         static_cast<Shader::Parameter<V2f>*>(parameter)->value = value;
 }
 
-void GpuParticleSystem::setMaterialParameter(const char* name, f32 value) {
-    Material* m = drawMaterial();
-    Shader::ParameterBase* parameter = m ? m->parameter(FixedSymbol(name)) : nullptr;
+void GpuParticleSystem::setMaterialParameter(Material* material, const char* name, f32 value) {
+    Shader::ParameterBase* parameter = material ? material->parameter(FixedSymbol(name)) : nullptr;
     if (parameter && parameter->typeCode == ValueType::F32)
         static_cast<Shader::Parameter<f32>*>(parameter)->value = value;
 }
 
-void GpuParticleSystem::setMaterialParameter(const char* name, i32 value) {
-    Material* m = drawMaterial();
-    Shader::ParameterBase* parameter = m ? m->parameter(FixedSymbol(name)) : nullptr;
+void GpuParticleSystem::setMaterialParameter(Material* material, const char* name, i32 value) {
+    Shader::ParameterBase* parameter = material ? material->parameter(FixedSymbol(name)) : nullptr;
     if (!parameter)
         return;
     // Samplers and counts may be declared as either integer kind, or as a

@@ -19,6 +19,7 @@
 
 namespace TUL {
 
+class Material;
 class Shader;
 class Texture;
 
@@ -113,11 +114,16 @@ public:
     // The location of a uniform in the shader's parameter list; -1 when the
     // shader doesn't declare it (it is then never sent).
     static i32 parameterLocation(const Shader* shader, const char* name);
-    // Writes a value into a material parameter of the draw material when
-    // the parameter exists and is of the value's kind.
-    void setMaterialParameter(const char* name, const V2f& value);
-    void setMaterialParameter(const char* name, f32 value);
-    void setMaterialParameter(const char* name, i32 value);
+    // Writes a value into a material parameter when the material has it
+    // and it is of the value's kind (an integer may go to either integer
+    // kind or to a float); nothing without a material.
+    static void setMaterialParameter(Material* material, const char* name, const V2f& value);
+    static void setMaterialParameter(Material* material, const char* name, f32 value);
+    static void setMaterialParameter(Material* material, const char* name, i32 value);
+    // The same into the draw material.
+    void setMaterialParameter(const char* name, const V2f& value) { setMaterialParameter(drawMaterial(), name, value); }
+    void setMaterialParameter(const char* name, f32 value) { setMaterialParameter(drawMaterial(), name, value); }
+    void setMaterialParameter(const char* name, i32 value) { setMaterialParameter(drawMaterial(), name, value); }
 
     // Written directly by their properties: a change shows at the next draw.
     f32 safeFrame = 1.2f;

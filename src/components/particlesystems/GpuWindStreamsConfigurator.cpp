@@ -69,4 +69,11 @@ const Component::Def* GpuWindStreamsConfigurator::defaultDef() const {
     return defaults;
 }
 
+GpuWindStreamsConfigurator::Def GpuWindStreamsConfigurator::valuesOf(const GpuWindStreamsConfigurator* configurator) {
+    Def values;
+    if (configurator)
+        configurator->writeDef(&values);
+    return values;
+}
+
 } // namespace TUL

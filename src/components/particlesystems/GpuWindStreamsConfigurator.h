@@ -29,6 +29,9 @@ public:
     void writeDef(Component::Def* def) const override;
     Component::Def* createDef() const override;
     const Component::Def* defaultDef() const override;
+    // The values of a configurator, or the defaults without one: the
+    // consumers keep no fallback of their own.
+    static Def valuesOf(const GpuWindStreamsConfigurator* configurator);
 
     f32 velocityFactor = 1.2f;
     f32 stretchFactor = 1.2f;

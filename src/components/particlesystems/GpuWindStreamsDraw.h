@@ -10,54 +10,29 @@
 //
 //   <GpuWindStreamsDraw linkedTextures="streams" safeFrame="1.2" />
 #include <vector>
-#include "components/fluid/ForceGridTexture.h"
-#include "components/rendering/RenderBase2D.h"
-#include "core/MathTypes.h"
-#include "core/Symbol.h"
+#include "components/fluid/LinkedTextureDrawing.h"
 #include "memory/PoolHandle.h"
 
 namespace TUL {
 
 class GpuWindStreamsConfigurator;
 class GpuWindStreamsSimulation;
-class Shader;
 
 // What both drawings share; each class names its shader, its uniforms and
 // its shape.
-class WindStreamsDrawing : public RenderBase2D {
+class WindStreamsDrawing : public LinkedTextureDrawing {
 public:
-    struct Def : RenderBase2D::Def {
-        f32 forceGridT = 0.0f;
-        f32 safeFrame = 1.2f;
-        Symbol linkedTextures;
-    };
-
     enum class Kind { Ribbon, Particle };
-    // Every uniform either class uploads; each looks up only its own.
-    enum Uniform : u32 {
-        ForceGridOffset, ForceGridCellsize, ForceGridT, Dt, StateTextureDim, ControlPointCount, VelocityFactor,
-        StretchFactor, WindRange, StreamWidth, FadeFactor, ParticleScale, UniformCount
-    };
-    static const char* const uniformNames[UniformCount];
 
+    // Stage 2 also finds the node's simulation (and takes its stream count
+    // as the draw's instance count) and configurator.
     void onInitStage(const Component::Def* def, u32 stage) override;
-    void release() override;
+    // Reads the state texture the simulation's latest pass read.
     void preRender() override;
-    void postRender(u64 sortKey) override;
-    bool hooksDraw() const override { return true; }
+    // Builds the shape at the first draw after stage 2; nothing is queued
+    // without a simulation on the node.
+    void queueDraw(u32 phase) override;
 
-    virtual void initUniforms();
-    // Phase 2048: queues the shape for all cameras while the component is
-    // in view and visible.
-    virtual void queueDraw(u32 phase);
-    void update(u32 phase) { queueDraw(phase); }
-
-    Symbol linkedTextures() const { return m_linked.base(); }
-    void setLinkedTextures(Symbol base) { m_linked.set(base); }
-    V2f forceGridTextureSize() const { return m_gridTexture.textureSize; }
-    V2f noiseTextureSize() const { return m_noiseTextureSize; }
-    const std::vector<V3f>& vertices() const { return m_vertices; }
-    i32 uniformLocation(u32 uniform) const { return uniform < UniformCount ? m_locations[uniform] : -1; }
     GpuWindStreamsSimulation* simulation() const;
     GpuWindStreamsConfigurator* configurator() const;
     u32 instanceCount() const { return drawEntry.instanceCount; }
@@ -65,36 +40,20 @@ public:
     // tip, or the one triangle; at depth z.
     static std::vector<V3f> shape(Kind kind, i32 controlPoints, f32 z);
 
-    f32 forceGridT = 0.0f;
-    f32 safeFrame = 1.2f;
-
 protected:
-    WindStreamsDrawing(const ComponentType* type, Kind kind) : RenderBase2D(type), m_kind(kind) {}
-    void applyDrawingDef(const Def& def);
-    void writeDrawingDef(Def& def) const;
-    Shader* drawShader() const;
-    const char* shaderName() const;
-    const char* materialName() const;
-    const char* typeName() const;
+    WindStreamsDrawing(const ComponentType* type, Kind kind);
 
     Kind m_kind;
-    V2f m_noiseTextureSize{0.0f, 0.0f};
-    ForceGridTexture m_gridTexture;
     PoolHandle m_simulation;
     PoolHandle m_configurator;
-    i32 m_locations[UniformCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-    std::vector<V3f> m_vertices;
-    LinkedTextures m_linked;
     bool m_missingReported = false;
 };
 
 class GpuWindStreamsDraw : public WindStreamsDrawing {
     TUL_COMPONENT(GpuWindStreamsDraw, RenderBase2D)
 public:
-    struct Def : WindStreamsDrawing::Def {};
+    struct Def : LinkedTextureDrawing::Def {};
     GpuWindStreamsDraw() : WindStreamsDrawing(&s_componentType, Kind::Ribbon) {}
-    void readDef(const Component::Def* def, bool reinit) override;
-    void writeDef(Component::Def* def) const override;
     Component::Def* createDef() const override;
     const Component::Def* defaultDef() const override;
 };
@@ -102,10 +61,8 @@ public:
 class GpuWindStreamsParticleDraw : public WindStreamsDrawing {
     TUL_COMPONENT(GpuWindStreamsParticleDraw, RenderBase2D)
 public:
-    struct Def : WindStreamsDrawing::Def {};
+    struct Def : LinkedTextureDrawing::Def {};
     GpuWindStreamsParticleDraw() : WindStreamsDrawing(&s_componentType, Kind::Particle) {}
-    void readDef(const Component::Def* def, bool reinit) override;
-    void writeDef(Component::Def* def) const override;
     Component::Def* createDef() const override;
     const Component::Def* defaultDef() const override;
 };

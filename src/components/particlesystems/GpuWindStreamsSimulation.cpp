@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include "components/fluid/ForceGrid.h"
+#include "components/fluid/GpuSimulationSupport.h"
 #include "components/motion/MotionSupport.h"
 #include "components/particlesystems/GpuWindStreamsConfigurator.h"
 #include "componentsystem/ComponentManager.h"
@@ -11,7 +12,6 @@
 #include "core/Node.h"
 #include "core/Tulvar.h"
 #include "core/properties/PropertyRegistrar.h"
-#include "graphics/Camera2D.h"
 #include "graphics/DebugDraw.h"
 #include "graphics/RenderManager.h"
 #include "platform/Logger.h"
@@ -40,27 +40,7 @@ constexpr f32 startState[4] = {-100000.0f, -100000.0f, 0.1f, 0.1f};
 // Shared by every simulation: the window area the passes give back, and
 // the binding that was current before a pass.
 RenderTarget::Rect mainViewport;
-struct SavedBinding {
-    bool saved = false;
-    RenderTarget* target = nullptr;
-    RenderTarget::Rect rect;
-} savedRenderTarget;
-
-void takeMainViewport() {
-    const Camera2D* camera = RenderManager::instance().gameCamera();
-    if (camera) {
-        mainViewport = {camera->viewportRect.x, camera->viewportRect.y, camera->viewportRect.z,
-                        camera->viewportRect.w};
-        return;
-    }
-    // No game camera (a level without one, or a test): the whole window.
-    static bool reported = false;
-    if (!reported)
-        TUL_LOG("GpuWindStreamsSimulation: no game camera: the passes give back the window's viewport");
-    reported = true;
-    const V2u window = Camera2D::windowSize();
-    mainViewport = {0, 0, static_cast<i32>(window.x), static_cast<i32>(window.y)};
-}
+GpuSimulation::SavedBinding savedRenderTarget;
 
 struct Candidate {
     f32 speed;
@@ -173,10 +153,6 @@ void GpuWindStreamsSimulation::registerProperties() {
 
 GpuWindStreamsSimulation::~GpuWindStreamsSimulation() = default;
 
-bool GpuWindStreamsSimulation::keepsMaterial() const {
-    return material() == Symbol("psWindStreamsSimulationMaterial") || GpuParticleSystem::keepsMaterial();
-}
-
 GpuWindStreamsConfigurator* GpuWindStreamsSimulation::configurator() const {
     return static_cast<GpuWindStreamsConfigurator*>(
         ComponentManager::getComponentIfValid(GpuWindStreamsConfigurator::s_componentType.id, m_configurator));
@@ -194,28 +170,21 @@ void GpuWindStreamsSimulation::onInitStage(const Component::Def* def, u32 stage)
         if (!found && !m_missingConfiguratorReported)
             TUL_LOG("GpuWindStreamsSimulation: no GpuWindStreamsConfigurator on its node: the default values are used");
         m_missingConfiguratorReported = m_missingConfiguratorReported || !found;
+        // Over the base's choice of stage 1: the pass always draws from the
+        // static batch. The base's stage 2 keeps the material set here (its
+        // name is on the base's list).
         m_useSoup = true;
-        // The base's own stage 2 would choose the soup again; it keeps the
-        // material set here (its name is on the base's list).
         GpuParticleSystem::onInitStage(def, stage);
-        m_useSoup = true;
         return;
     }
     case 3: {
-        takeMainViewport();
+        mainViewport = GpuSimulation::gameViewport();
         TUL_LOG("GpuWindStreamsSimulation::init, _main_viewport = (%d,%d,%d,%d)", mainViewport.x, mainViewport.y,
                 mainViewport.width, mainViewport.height);
         TUL_LOG("need to load forceGrid texture the first time!");
         m_sourceIndex = 0;
         m_targetIndex = 1;
-        Node* gridNode = Node::lookup(Symbol(ForceGridTexture::gridNodeName));
-        if (gridNode && m_node) {
-            m_node->setPosition(gridNode->position());
-            m_node->invalidateTransform();
-            m_node->markTransformChanged(true, true);
-            const Rect2f& bounds = gridNode->getWorldBounds();
-            setSize(V2f(bounds.maxX - bounds.minX, bounds.maxY - bounds.minY));
-        }
+        GpuSimulation::placeOverGrid(*this);
         m_gridTexture.acquire("GpuWindStreamsSimulation");
         makeSeedTexture();
         // The base's stage 3 binds "noise" on the key, builds its shape and
@@ -268,7 +237,6 @@ void GpuWindStreamsSimulation::makeSeedTexture() {
 void GpuWindStreamsSimulation::buildQuad() {
     if (initStage() <= 2)
         return;
-    m_quadVertices.clear();
     const f32 z = Layer::depthOf(this);
     m_quadVertices = {V3f(-1.0f, -1.0f, z), V3f(-1.0f, 1.0f, z), V3f(1.0f, -1.0f, z), V3f(1.0f, 1.0f, z)};
     // Kept apart from the base's soup index: the base stores its emitter
@@ -283,7 +251,7 @@ void GpuWindStreamsSimulation::buildQuad() {
 void GpuWindStreamsSimulation::setLinkedTextures(Symbol base) {
     m_linkedTextures = base;
     TUL_LOG("streamsSimulation: linkedTextures = %s", base.empty() ? "" : base.c_str());
-    takeMainViewport();
+    mainViewport = GpuSimulation::gameViewport();
     // A second set of targets replaces the first: the old frame buffers go,
     // as at release.
     releaseTargets();
@@ -296,10 +264,7 @@ void GpuWindStreamsSimulation::setLinkedTextures(Symbol base) {
         const std::string name = LinkedTextures::textureName(base, i);
         m_stateTextureNames[i] = FixedSymbol(name.c_str());
         TUL_LOG("streamsSimulation: linkedTexturesFBO = %s", name.c_str());
-        m_stateTargets[i] = std::make_unique<RenderTarget>(dim, 1, name, false, RenderTarget::formatRGBA32F);
-        m_stateTargets[i]->bind({0, 0, dim.x, dim.y});
-        RenderTarget::clear(color4f(0.0f, 0.0f, 0.0f, 0.0f));
-        m_stateTargets[i]->unbindToViewport(mainViewport);
+        m_stateTargets[i] = GpuSimulation::clearedTarget(dim, name, RenderTarget::formatRGBA32F, mainViewport);
         Texture* texture = TextureManager::instance().get(m_stateTextureNames[i]);
         if (texture && !start.empty())
             texture->updateRegion(0, 0, 0, dim.x, dim.y, GL_RGBA, GL_FLOAT, start.data());
@@ -429,19 +394,15 @@ void GpuWindStreamsSimulation::preRender() {
     if (at[Dt] >= 0)
         Shader::setUniformFloat(at[Dt], static_cast<f32>(MotionClock::deltaTime()));
     // Without a configurator the streams run on its defaults.
-    static const GpuWindStreamsConfigurator::Def defaults;
-    const GpuWindStreamsConfigurator* config = configurator();
-    const u32 points = config ? config->controlPointCount : defaults.controlPointCount;
+    const GpuWindStreamsConfigurator::Def values = GpuWindStreamsConfigurator::valuesOf(configurator());
     if (at[ControlPointCount] >= 0)
-        Shader::setUniformFloat(at[ControlPointCount], static_cast<f32>(points));
+        Shader::setUniformFloat(at[ControlPointCount], static_cast<f32>(values.controlPointCount));
     if (at[VelocityFactor] >= 0)
-        Shader::setUniformFloat(at[VelocityFactor], config ? config->velocityFactor : defaults.velocityFactor);
+        Shader::setUniformFloat(at[VelocityFactor], values.velocityFactor);
     if (at[StretchFactor] >= 0)
-        Shader::setUniformFloat(at[StretchFactor], config ? config->stretchFactor : defaults.stretchFactor);
+        Shader::setUniformFloat(at[StretchFactor], values.stretchFactor);
 
-    savedRenderTarget.saved = RenderTarget::current() != nullptr;
-    savedRenderTarget.target = RenderTarget::current();
-    savedRenderTarget.rect = RenderTarget::currentRect();
+    savedRenderTarget.save();
     if (RenderTarget* target = m_stateTargets[m_targetIndex].get())
         target->bind({0, 0, m_fboDimension.x, m_fboDimension.y});
     GL::disableDepthTest();
@@ -452,9 +413,7 @@ void GpuWindStreamsSimulation::preRender() {
 void GpuWindStreamsSimulation::postRender(u64 /*sortKey*/) {
     if (RenderTarget* target = m_stateTargets[m_targetIndex].get())
         target->unbindToViewport(mainViewport);
-    if (savedRenderTarget.saved && savedRenderTarget.target)
-        savedRenderTarget.target->bind(savedRenderTarget.rect);
-    savedRenderTarget = SavedBinding();
+    savedRenderTarget.restore();
     GL::setActiveTextureUnit(GL_TEXTURE2);
     GL::bindTexture2D(0);
     GL::setActiveTextureUnit(GL_TEXTURE0);

@@ -68,7 +68,6 @@ public:
     void postRender(u64 sortKey) override;
     void initUniforms() override;
     void queueDraw(u32 phase) override;
-    bool keepsMaterial() const override;
 
     // Makes the two state targets of the base name (the earlier pair, if
     // any, is deleted first) and fills every texel with the start state.

@@ -201,21 +201,19 @@ TEST_F(GpuFluidTest, SplatFollowsTheRunningTimeAndUnsetUniformsKeepTheirValues) 
     gl.clear();
     sim->preRender();
     sim->postRender(0);
-    auto sent = [&](const char* function, u32 uniform, std::size_t) {
-        return callsAt(function, sim->uniformLocation(uniform));
-    };
+    auto sent = [&](const char* function, u32 uniform) { return callsAt(function, sim->uniformLocation(uniform)); };
     // Both splat draws: at t = 0 the centre is the right edge's middle and
     // the velocity points up.
-    const Calls splats = sent("glUniform3f", GpuFluidSimulation::PosAndRadius, 2);
+    const Calls splats = sent("glUniform3f", GpuFluidSimulation::PosAndRadius);
     ASSERT_EQ(2u, splats.size());
     for (const Call& splat : splats)
         EXPECT_EQ((std::vector<double>{splat.args[0], 1.0, 0.5, 10.0}), splat.args);
-    const Calls vals = sent("glUniform4f", GpuFluidSimulation::Val, 2);
+    const Calls vals = sent("glUniform4f", GpuFluidSimulation::Val);
     ASSERT_EQ(2u, vals.size());
     EXPECT_EQ(0.0, vals[0].args[1]);
     EXPECT_EQ(double(2.9f), vals[0].args[2]);
     EXPECT_NEAR(1.45, vals[1].args[1], 1e-6);
-    const Calls scales = sent("glUniform1f", GpuFluidSimulation::VelocityToQuantityTcScale, 2);
+    const Calls scales = sent("glUniform1f", GpuFluidSimulation::VelocityToQuantityTcScale);
     ASSERT_EQ(2u, scales.size());
     EXPECT_EQ(2.0, scales[0].args[1]);
     EXPECT_EQ(2.0, scales[1].args[1]);
@@ -224,7 +222,7 @@ TEST_F(GpuFluidTest, SplatFollowsTheRunningTimeAndUnsetUniformsKeepTheirValues) 
     const Calls steps = callsAt("glUniform2f", sim->uniformLocation(GpuFluidSimulation::SmokeTexStep));
     ASSERT_FALSE(steps.empty());
     EXPECT_EQ(1.0 / 128.0, steps.back().args[1]);
-    const Calls dts = sent("glUniform1f", GpuFluidSimulation::Dt, 3);
+    const Calls dts = sent("glUniform1f", GpuFluidSimulation::Dt);
     ASSERT_EQ(3u, dts.size());
     EXPECT_NEAR(0.15, dts[0].args[1], 1e-6);
     EXPECT_NEAR(0.45, dts.back().args[1], 1e-6);
@@ -269,6 +267,15 @@ TEST_F(GpuFluidTest, PostRenderGivesBackTheMainViewport) {
     EXPECT_EQ((std::vector<double>{double(main.x), double(main.y), double(main.width), double(main.height)}),
               viewports.back().args);
     EXPECT_EQ(nullptr, RenderTarget::current());
+    // A camera that post-processes draws into its own target: after the
+    // solver's steps that target is bound again, with its rectangle.
+    RenderTarget picture(V2i(16, 16), 1, "fluidTestPicture", false, RenderTarget::formatRGBA8);
+    picture.bind({0, 0, 16, 12});
+    sim->preRender();
+    sim->postRender(0);
+    EXPECT_EQ(&picture, RenderTarget::current());
+    EXPECT_EQ((RenderTarget::Rect{0, 0, 16, 12}), RenderTarget::currentRect());
+    picture.unbind();
 }
 
 TEST_F(GpuFluidTest, FluidDrawAlternatesItsIndexQueuesNothingAndSendsForceGridT) {
@@ -284,19 +291,16 @@ TEST_F(GpuFluidTest, FluidDrawAlternatesItsIndexQueuesNothingAndSendsForceGridT)
     draw->queueDraw(2048);
     EXPECT_EQ(0u, queued(*camera)) << "no vertices, nothing queued";
     const double tex0 = tex(*sim, 0), tex1 = tex(*sim, 1);
+    const double gridTexture = TextureManager::instance().find(FixedSymbol("forceGridTexture"))->glName();
     const double expected[] = {tex0, tex1, tex0};
     for (double want : expected) {
+        // The solver's passes leave its own textures on unit 1.
+        drawFrame();
         gl.clear();
         draw->preRender();
-        double onUnit2 = -1.0;
-        int unit = 0;
-        for (const Call& c : gl.calls) {
-            if (c.function == "glActiveTexture")
-                unit = static_cast<int>(c.args[0]) - GL_TEXTURE0;
-            else if (c.function == "glBindTexture" && unit == 2)
-                onUnit2 = c.args[1];
-        }
-        EXPECT_EQ(want, onUnit2);
+        std::map<int, double> bound = boundTextures();
+        EXPECT_EQ(want, bound[2]);
+        EXPECT_EQ(gridTexture, bound[1]) << "the grid texture is on unit 1 again";
         const Calls t = callsAt("glUniform1f", draw->uniformLocation(GpuFluidDraw::ForceGridT));
         ASSERT_EQ(1u, t.size());
         EXPECT_EQ(0.25, t[0].args[1]);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <SOIL/SOIL.h>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 #include "components/fluid/ForceGrid.h"
@@ -158,6 +159,18 @@ protected:
                 out.push_back(last ? *last : TUL::GL::Call("none"));
         }
         return out;
+    }
+    // The texture each unit holds after the recorded calls.
+    std::map<int, double> boundTextures() const {
+        std::map<int, double> bound;
+        int unit = 0;
+        for (const TUL::GL::Call& c : gl.calls) {
+            if (c.function == "glActiveTexture")
+                unit = static_cast<int>(c.args[0]) - GL_TEXTURE0;
+            else if (c.function == "glBindTexture")
+                bound[unit] = c.args[1];
+        }
+        return bound;
     }
     long indexOf(const char* function, double first) const {
         for (std::size_t i = 0; i < gl.calls.size(); ++i)

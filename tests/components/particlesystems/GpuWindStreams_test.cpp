@@ -127,7 +127,7 @@ TEST_F(WindStreamSeedsTest, SharesPreviewAndRanges) {
     };
     for (const Case& c : cases) {
         ForceGrid grid;
-    c.grid.fill(grid);
+        c.grid.fill(grid);
         const std::vector<V2f> seeds =
             seedsAsPoints(distributeWindStreamSeeds(grid, c.streams, c.range, c.preview, c.influence));
         ASSERT_EQ(c.streams, seeds.size()) << c.what;
@@ -440,15 +440,7 @@ TEST_F(GpuWindStreamsTest, DrawingsBindTheStateThePassReadAndTheConfiguratorsVal
             drawing->preRender();
             const auto bound = stateAtDraws();
             ASSERT_TRUE(bound.empty());
-            u32 onUnit2 = 0;
-            int unit = 0;
-            for (const Call& c : gl.calls) {
-                if (c.function == "glActiveTexture")
-                    unit = static_cast<int>(c.args[0]) - GL_TEXTURE0;
-                else if (c.function == "glBindTexture" && unit == 2)
-                    onUnit2 = static_cast<u32>(c.args[1]);
-            }
-            EXPECT_EQ(tex[s.sim->sourceIndex()], onUnit2) << frame;
+            EXPECT_EQ(tex[s.sim->sourceIndex()], boundTextures()[2]) << frame;
             const Calls dims = callsAt("glUniform2f", location("u_stateTextureDim"));
             ASSERT_EQ(1u, dims.size());
             EXPECT_EQ(8.0, dims[0].args[1]);
