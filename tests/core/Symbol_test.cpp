@@ -147,19 +147,23 @@ TEST_F(SymbolTest, ALevelSymbolOfAFixedTextIsTheFixedPointer) {
 }
 
 TEST_F(SymbolTest, PromotionToFixedSurvivesTheLevelTableClear) {
-    Symbol level("glide");
+    // A fixed text stays for the process: a text of its own each run, so
+    // a repeated run starts from a text that is no fixed one yet.
+    static int run = 0;
+    const std::string text = "glide" + std::to_string(run++);
+    Symbol level(text.c_str());
     const char* pointer = level.get();
     EXPECT_FALSE(FixedSymbol::isFixed(pointer));
     FixedSymbol fixed(level);
     EXPECT_EQ(pointer, fixed.get());
-    EXPECT_EQ(fixed, FixedSymbol("glide"));
+    EXPECT_EQ(fixed, FixedSymbol(text.c_str()));
     EXPECT_TRUE(FixedSymbol::isFixed(pointer));
     EXPECT_EQ(0u, Symbol::levelTableSize());
 
     Symbol::clearLevelTable(); // would free the text if it had stayed a level text
     EXPECT_TRUE(Symbol::isInterned(pointer));
-    EXPECT_STREQ("glide", level.c_str());
-    EXPECT_EQ(level, Symbol("glide"));
+    EXPECT_EQ(text, level.c_str());
+    EXPECT_EQ(level, Symbol(text.c_str()));
 }
 
 TEST_F(SymbolTest, PromotedTextsOfABusyLevelSurviveItsClearAndRemovalFreesNothingTwice) {

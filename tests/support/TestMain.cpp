@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 #include <fnmatch.h>
@@ -14,8 +15,25 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "support/TempDir.h"
 
 namespace {
+
+// Every test runs with a HOME of its own, empty at its start and removed
+// at its end: whatever the code under test keeps in the per-user folder
+// (the options file, the log, saves) neither reaches the real one nor
+// carries from one test to the next, whatever order or process they run in.
+// A test that needs to see the folder holds a TempHome of its own.
+class FreshStartForEachTest : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override {
+        home = std::make_unique<KestraneTest::TempHome>();
+        // The C library's random sequence starts where a fresh process's
+        // does, so a test draws the same numbers alone, whole or shuffled.
+        std::srand(1);
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override { home.reset(); }
+    std::unique_ptr<KestraneTest::TempHome> home;
+};
 
 // "--one-test-per-process=N": every test runs alone in a process of its
 // own, N at a time. A started test program spends most of a short test's
@@ -171,6 +189,7 @@ int main(int argc, char** argv) {
     // moved by the tests themselves.
     setenv("KESTRANE_SOUND_DEVICE", "manual", 0);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshStartForEachTest);
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], oneTestPerProcessFlag, std::strlen(oneTestPerProcessFlag)) != 0)
             continue;

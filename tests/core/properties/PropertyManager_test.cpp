@@ -62,20 +62,24 @@ TEST(PropertyManager, ClassListingsComeInRegistrationOrder) {
 TEST(PropertyManager, ADuplicatePathKeepsTheFirst) {
     auto& pm = PropertyManager::instance();
     using D = FakeNodeDef;
-    auto* first = new Property<D, V2f>(ValueType::Vec2f, "DuplicateTest", "position", "", true, &D::position, V2f(0));
-    auto* second = new Property<D, V2f>(ValueType::Vec2f, "DuplicateTest", "position", "", true, &D::scale, V2f(1));
+    // The registry keeps what it was given for the process: an owner of its
+    // own each run, so a repeated run finds nothing registered under it.
+    static int run = 0;
+    const std::string owner = "DuplicateTest" + std::to_string(run++);
+    auto* first = new Property<D, V2f>(ValueType::Vec2f, owner.c_str(), "position", "", true, &D::position, V2f(0));
+    auto* second = new Property<D, V2f>(ValueType::Vec2f, owner.c_str(), "position", "", true, &D::scale, V2f(1));
     EXPECT_EQ(first, pm.registerProperty(first));
     testing::internal::CaptureStderr();
     EXPECT_EQ(first, pm.registerProperty(second));
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(std::string::npos, err.find("DuplicateTest.position")) << err;
-    EXPECT_EQ(first, pm.findProperty("DuplicateTest", "position"));
+    EXPECT_NE(std::string::npos, err.find(owner + ".position")) << err;
+    EXPECT_EQ(first, pm.findProperty(owner.c_str(), "position"));
     std::vector<PropertyBase*> list;
-    pm.getClassProperties(list, FixedSymbol("DuplicateTest"));
+    pm.getClassProperties(list, FixedSymbol(owner.c_str()));
     ASSERT_EQ(1u, list.size());
     EXPECT_EQ(first, list[0]);
     // The refused one is still a live object for whoever created it.
-    EXPECT_EQ(std::string("DuplicateTest.position"), second->path.c_str());
+    EXPECT_EQ(owner + ".position", second->path.c_str());
 }
 
 TEST(PropertyManager, LookupsByPathByNamesAndDefTwin) {
