@@ -5,7 +5,6 @@
 #include "components/fluid/ForceGrid.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/Node.h"
-#include "core/actions/ActionTargets.h"
 #include "core/properties/PropertyRegistrar.h"
 
 namespace TulvarGames {
@@ -29,7 +28,7 @@ void CarriedByWind::onInitStage(const Component::Def* def, u32 stage) {
     if (stage == 0) {
         Component::onInitStage(def, 0);
         m_appliedForce = V2f(0.0f, 0.0f);
-        m_forceGrid = PoolHandle();
+        m_forceGrid.clear();
         m_hasFlyingMovement = false;
         return;
     }
@@ -39,11 +38,7 @@ void CarriedByWind::onInitStage(const Component::Def* def, u32 stage) {
         m_hasFlyingMovement =
             m_node && ComponentManager::findComponentByTypeName(FixedSymbol("BirdFlyingMovement"), m_node->components());
     } else if (stage == 3) {
-        const Symbol name = Symbol::find("forceGrid");
-        if (Node* holder = name.empty() ? nullptr : Node::findNode(name)) {
-            Component* grid = ComponentManager::findComponent(ForceGrid::s_componentType.id, holder->components());
-            m_forceGrid = grid ? grid->handle() : PoolHandle();
-        }
+        m_forceGrid.bindLevelGrid();
     }
 }
 
@@ -71,7 +66,7 @@ const Component::Def* CarriedByWind::defaultDef() const {
     return defaults;
 }
 
-ForceGrid* CarriedByWind::forceGrid() const { return Actions::liveComponent<ForceGrid>(m_forceGrid); }
+ForceGrid* CarriedByWind::forceGrid() const { return m_forceGrid.grid(); }
 
 void CarriedByWind::update(u32 phase) {
     if (phase != UpdatePhase::FixedMotion) return;

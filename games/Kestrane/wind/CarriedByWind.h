@@ -14,7 +14,7 @@
 // position, which gives no wind in the grid's last two columns and rows.
 #include "componentsystem/Component.h"
 #include "core/MathTypes.h"
-#include "memory/PoolHandle.h"
+#include "Kestrane/wind/WindCells.h"
 
 namespace TUL {
 class ForceGrid;
@@ -52,7 +52,7 @@ public:
     bool useInterpolatedForce = false;
 
 private:
-    TUL::PoolHandle m_forceGrid;
+    WindGridBinding m_forceGrid;
     bool m_hasFlyingMovement = false;
     TUL::V2f m_appliedForce{0.0f, 0.0f};
 };

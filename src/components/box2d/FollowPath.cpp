@@ -28,8 +28,6 @@ template <class C> C* liveAs(PoolHandle handle) {
     return component && component->state() != 0 ? static_cast<C*>(component) : nullptr;
 }
 
-f32 length(V2f v) { return std::sqrt(v.x * v.x + v.y * v.y); }
-
 } // namespace
 
 void FollowPath::registerProperties() {
@@ -193,14 +191,14 @@ void FollowPath::update(u32 /*phase*/) {
     if (count == 0) return;
 
     const V2f position = m_node->position();
-    f32 d = length(m_target - position);
+    f32 d = glm::length(m_target - position);
     if (d < reachedDistance) {
         if (clockwise)
             m_index = m_index + 1 >= count ? 0 : m_index + 1;
         else
             m_index = m_index - 1 < 0 ? count - 1 : m_index - 1;
         m_target = worldPoint(followed, m_index);
-        d = length(m_target - position);
+        d = glm::length(m_target - position);
         const i32 wrapPoint = clockwise ? 0 : count - 1;
         if (resetOnEnd && m_index == wrapPoint) {
             setNodeActive(false);

@@ -36,8 +36,6 @@ constexpr f32 padThreshold = 0.2f;
 
 const color4f white(1.0f, 1.0f, 1.0f, 1.0f);
 
-f32 length(V2f v) { return std::sqrt(v.x * v.x + v.y * v.y); }
-
 Node* nodeOf(PoolHandle handle) { return handle.isNull() ? nullptr : Node::get(handle); }
 
 void run(Actions::ActionBase* action) { ActionManager::instance().runAction(action); }
@@ -215,16 +213,16 @@ void Knob::update(u32 /*phase*/) {
     const InputManager& input = InputManager::instance();
     V2f v = input.getLeftStick(playerID);
     f32 threshold = stickThreshold;
-    if (length(v) <= stickThreshold) {
+    if (glm::length(v) <= stickThreshold) {
         const V2f d = input.getDirection(playerID);
-        if (length(d) >= padThreshold) {
+        if (glm::length(d) >= padThreshold) {
             v = d;
             threshold = padThreshold;
         }
     }
     f32 angle = -std::atan2(v.x, v.y);
     // Idle input holds the highlighted notch's direction.
-    if (length(v) < threshold && highlighted != -1)
+    if (glm::length(v) < threshold && highlighted != -1)
         angle = twoPi - static_cast<f32>(highlighted) * twoPi / static_cast<f32>(notches);
     highlightAt(angle);
 
