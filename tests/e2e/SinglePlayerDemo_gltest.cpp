@@ -248,6 +248,28 @@ protected:
         XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
         XFlush(display);
     }
+    // The key goes down and comes up again once the part of the screen read
+    // by `grab` has changed twice (and no sooner than 150 ms): the second
+    // change is a frame begun after the press, so the game has read the key
+    // while it was down. A key held as a state (the flap) is missed by a
+    // slow frame that reads the press and the release together.
+    void holdKeyForTwoFrames(KeySym key, bool (SinglePlayerDemo::*grab)(DemoScreen&) const) {
+        sendKey(key, KeyPress);
+        const auto pressed = Clock::now();
+        const auto stall = pressed + std::chrono::seconds(60);
+        DemoScreen shot;
+        std::vector<unsigned char> before;
+        int changes = -1; // the first shot is no change
+        while ((changes < 2 || Clock::now() - pressed < std::chrono::milliseconds(150)) && Clock::now() < stall &&
+               KestraneTest::isAlive(pid)) {
+            if ((this->*grab)(shot) && shot.rgb != before) {
+                ++changes;
+                before = shot.rgb;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        sendKey(key, KeyRelease);
+    }
     void pressKey(KeySym key) {
         for (int type : {KeyPress, KeyRelease}) {
             XEvent event{};
@@ -344,7 +366,7 @@ TEST_F(SinglePlayerDemo, TheHoopoeSinksRisesOnAFlapAndFliesRightWhileTheArrowIsH
     const double before = now;
     std::string trail;
     const auto pressed = Clock::now();
-    pressKey(XK_space);
+    holdKeyForTwoFrames(XK_space, &SinglePlayerDemo::grabFlightArea);
     const bool rises = waitWithin(
         &SinglePlayerDemo::grabFlightArea,
         [&](const DemoScreen& shot) {

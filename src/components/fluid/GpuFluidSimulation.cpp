@@ -78,11 +78,6 @@ void GpuFluidSimulation::setQuantityFboDimScale(i32 scale) {
     m_quantitySize = V2i(m_solverFboDim.x * scale, m_solverFboDim.y * scale);
 }
 
-Shader* GpuFluidSimulation::drawShader() const {
-    const Material* m = drawMaterial();
-    return m ? m->shader() : nullptr;
-}
-
 void GpuFluidSimulation::onInitStage(const Component::Def* def, u32 stage) {
     RenderBase2D::onInitStage(def, stage);
     switch (stage) {

@@ -92,7 +92,6 @@ private:
     void buildQuad();
     void createQuadBuffer();
     void releaseTargets();
-    Shader* drawShader() const;
     // One solver step: bind the target, draw the quad, back to the window.
     void drawInto(Role role);
     void setFloat(Uniform u, f32 v) const;

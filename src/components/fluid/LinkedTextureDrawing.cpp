@@ -42,11 +42,6 @@ void registerLinkedTextureDrawingProperties(const char* defOwner, const char* co
 
 const char* LinkedTextureDrawing::typeName() const { return getType() ? getType()->className : "?"; }
 
-Shader* LinkedTextureDrawing::drawShader() const {
-    const Material* m = drawMaterial();
-    return m ? m->shader() : nullptr;
-}
-
 void LinkedTextureDrawing::onInitStage(const Component::Def* def, u32 stage) {
     if (stage == 0) {
         m_vertices.clear();

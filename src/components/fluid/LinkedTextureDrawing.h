@@ -91,8 +91,6 @@ protected:
     LinkedTextures m_linked;
 
 private:
-    Shader* drawShader() const;
-
     const char* m_shaderName;
     const char* m_materialName;
     u32 m_uniforms;

@@ -59,8 +59,7 @@ void GpuLightningPath::onInitStage(const Component::Def* def, u32 stage) {
         m_vertices.clear();
         m_uniformMaterial = nullptr;
     } else if (stage == 2) {
-        const Material* m = drawMaterial();
-        const Shader* shader = m ? m->shader() : nullptr;
+        const Shader* shader = drawShader();
         if (!shader || shader->name() != FixedSymbol("lightningLinesShader"))
             setMaterial(FixedSymbol("lightningLinesMaterial"));
     } else if (stage == 3) {

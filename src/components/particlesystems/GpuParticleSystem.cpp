@@ -232,11 +232,6 @@ const Component::Def* GpuParticleSystem::defaultDef() const {
     return defaults;
 }
 
-Shader* GpuParticleSystem::drawShader() const {
-    const Material* m = drawMaterial();
-    return m ? m->shader() : nullptr;
-}
-
 i32 GpuParticleSystem::parameterLocation(const Shader* shader, const char* name) {
     if (!shader)
         return -1;

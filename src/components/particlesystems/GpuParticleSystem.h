@@ -109,8 +109,6 @@ public:
     // a class with a shader of its own widens it.
     virtual bool keepsMaterial() const { return isStatelessMaterial(material()); }
 
-    // The shader uniforms go to: the material instance's, else the material's.
-    Shader* drawShader() const;
     // The location of a uniform in the shader's parameter list; -1 when the
     // shader doesn't declare it (it is then never sent).
     static i32 parameterLocation(const Shader* shader, const char* name);

@@ -187,6 +187,11 @@ std::string RenderBase2D::materialInstanceName() const {
     return name;
 }
 
+Shader* RenderBase2D::drawShader() const {
+    const Material* m = drawMaterial();
+    return m ? m->shader() : nullptr;
+}
+
 Material* RenderBase2D::createMaterialInstance() {
     if (m_materialInstance)
         return m_materialInstance;

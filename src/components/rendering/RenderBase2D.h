@@ -24,6 +24,7 @@
 namespace TUL {
 
 class Material;
+class Shader;
 
 class RenderBase2D : public Spatial2d {
     TUL_ABSTRACT_COMPONENT(RenderBase2D, Spatial2d)
@@ -78,6 +79,8 @@ public:
     Material* baseMaterial() const { return m_material; }
     Material* materialInstance() const { return m_materialInstance; }
     Material* drawMaterial() const { return m_materialInstance ? m_materialInstance : m_material; }
+    // The shader of the material draws use; null without one.
+    Shader* drawShader() const;
     // A private copy of the base material, named "<material>.<node path>.<slot>",
     // put into the sort key; null without a base material or a free id.
     Material* createMaterialInstance();
