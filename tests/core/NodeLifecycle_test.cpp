@@ -10,7 +10,7 @@ namespace {
 using NodeLifecycleTest = NodeFixture;
 using Trace = std::vector<std::string>;
 
-struct Listener {
+struct LifecycleListener {
     std::string name;
     void heard(void*) { nodeTrace().push_back(name + " deactivate"); }
 };
@@ -78,9 +78,9 @@ TEST_F(NodeLifecycleTest, ActivationAtStageTwoChangesOnlyTheFlagAtStageThreeTheS
 TEST_F(NodeLifecycleTest, DeactivatingANodeTellsAnAlreadyInactiveChildAgain) {
     Node* parent = probed("parent");
     Node* child = probed("child", parent);
-    Listener listeners[2] = {{"parent"}, {"child"}};
-    EventManager::instance().getNodeEvent(parent, "deactivate")->connect<Listener, &Listener::heard>(&listeners[0]);
-    EventManager::instance().getNodeEvent(child, "deactivate")->connect<Listener, &Listener::heard>(&listeners[1]);
+    LifecycleListener listeners[2] = {{"parent"}, {"child"}};
+    EventManager::instance().getNodeEvent(parent, "deactivate")->connect<LifecycleListener, &LifecycleListener::heard>(&listeners[0]);
+    EventManager::instance().getNodeEvent(child, "deactivate")->connect<LifecycleListener, &LifecycleListener::heard>(&listeners[1]);
     child->setActive(false);
     nodeTrace().clear();
     parent->setActive(false);

@@ -63,16 +63,16 @@ void UnloadWitness::registerProperties() {}
 
 namespace {
 
-const std::string kScene = KestraneTest::fixturesDir() + "/scene/";
+const std::string kManagedScene = KestraneTest::fixturesDir() + "/scene/";
 
-std::string print(const TiXmlNode& node) { return xmlText(node, true); }
+std::string printXml(const TiXmlNode& node) { return xmlText(node, true); }
 
 std::string saveScope(const char* scope) {
     TiXmlDocument document;
     auto* root = new TiXmlElement("root");
     document.LinkEndChild(root);
     Node::saveRoots(root, Symbol(scope), false);
-    return print(document);
+    return printXml(document);
 }
 
 class SceneManagerTest : public NodeFixture {
@@ -91,13 +91,13 @@ protected:
 
     static SceneManager::LevelFiles forest() {
         SceneManager::LevelFiles files;
-        files.dataFolder = kScene + "data/";
-        files.projectFolder = kScene + "project/";
+        files.dataFolder = kManagedScene + "data/";
+        files.projectFolder = kManagedScene + "project/";
         files.levelName = "forest01";
         files.environments = {"forest"};
-        files.statisticsFile = kScene + "project/project.stats.xml";
-        files.objectsFiles = {{kScene + "project/project.objects.xml", Symbol("project")},
-                              {kScene + "project/levels/forest01.objects.xml", Symbol("level")}};
+        files.statisticsFile = kManagedScene + "project/project.stats.xml";
+        files.objectsFiles = {{kManagedScene + "project/project.objects.xml", Symbol("project")},
+                              {kManagedScene + "project/levels/forest01.objects.xml", Symbol("level")}};
         return files;
     }
     static Node* rootNamed(const char* name) {
@@ -143,8 +143,8 @@ TEST_F(SceneManagerTest, LoadingBuildsTheSceneFromTheLevelFiles) {
     EXPECT_EQ(barrel->initStage(), 3);
 
     // Saving gives the files back.
-    EXPECT_EQ(saveScope("level"), readAll(kScene + "project/levels/forest01.objects.xml"));
-    EXPECT_EQ(saveScope("project"), readAll(kScene + "project/project.objects.xml"));
+    EXPECT_EQ(saveScope("level"), readAll(kManagedScene + "project/levels/forest01.objects.xml"));
+    EXPECT_EQ(saveScope("project"), readAll(kManagedScene + "project/project.objects.xml"));
 }
 
 TEST_F(SceneManagerTest, TemplatePassesStopWhenNothingMoreResolves) {
@@ -160,7 +160,7 @@ TEST_F(SceneManagerTest, TemplatePassesStopWhenNothingMoreResolves) {
     TemplateManager::instance().missingTemplates.clear();
     TempDir dir;
     ASSERT_EQ(mkdir(dir.file("levels").c_str(), 0755), 0);
-    writeAll(dir.file("levels/templates.xml"), readAll(kScene + "data/levels/templates.xml"));
+    writeAll(dir.file("levels/templates.xml"), readAll(kManagedScene + "data/levels/templates.xml"));
     writeAll(dir.file("levels/forest01.templates.xml"),
              "<root>\n\t<node templateName=\"Crate\" />\n</root>\n");
     SceneManager::LevelFiles files;

@@ -16,7 +16,7 @@ namespace {
 
 using namespace TUL;
 
-const std::string dataFolder = KestraneTest::sourceDir() + "/data/";
+const std::string fontDataFolder = KestraneTest::sourceDir() + "/data/";
 
 struct Layout {
     u32 glyphs = 0;
@@ -68,8 +68,8 @@ TEST_F(DemoFonts, MissingCharactersTakeNoRoomAndTagsDrawTheirGlyph) {
         const char* name;
         std::string path;
     };
-    for (const Case& c : {Case{"editorFont", dataFolder + "global/fonts/editor/editor.fnt"},
-                          Case{"title", dataFolder + "Kestrane/fonts/title.fnt"}}) {
+    for (const Case& c : {Case{"editorFont", fontDataFolder + "global/fonts/editor/editor.fnt"},
+                          Case{"title", fontDataFolder + "Kestrane/fonts/title.fnt"}}) {
         SCOPED_TRACE(c.name);
         const Font* font = load(c.name, c.path);
         ASSERT_NE(nullptr, font);
@@ -102,7 +102,7 @@ TEST_F(DemoFonts, MissingCharactersTakeNoRoomAndTagsDrawTheirGlyph) {
 // With spacing 0 a glyph's quad samples exactly its rectangle: u from x / W
 // to (x + width) / W. The page leaves a transparent pixel around each.
 TEST_F(DemoFonts, EveryGlyphSamplesItsOwnRectangle) {
-    const Font* font = load("title", dataFolder + "Kestrane/fonts/title.fnt");
+    const Font* font = load("title", fontDataFolder + "Kestrane/fonts/title.fnt");
     ASSERT_NE(nullptr, font);
     EXPECT_EQ(0.0f, font->spacingX);
     EXPECT_EQ(0.0f, font->spacingY);

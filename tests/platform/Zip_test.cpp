@@ -54,7 +54,7 @@ void makeArchive(const std::string& archivePath, const std::vector<std::pair<std
     ASSERT_EQ(0, zip_close(archive));
 }
 
-std::vector<std::string> entriesOf(const std::string& folder) {
+std::vector<std::string> zipEntriesOf(const std::string& folder) {
     std::vector<std::string> names;
     System::listEntries(names, folder.c_str(), true, true);
     std::sort(names.begin(), names.end());
@@ -94,7 +94,7 @@ TEST(Zip, PackingAndUnpackingKeepEntriesOrderAndBytes) {
     EXPECT_FALSE(System::folderExists((destination + "p/levels/blank.txt").c_str()));
     EXPECT_TRUE(System::folderExists((destination + "p/empty").c_str()));
     // No temporary folders stay next to the target.
-    EXPECT_EQ((std::vector<std::string>{".", "..", "p"}), entriesOf(destination));
+    EXPECT_EQ((std::vector<std::string>{".", "..", "p"}), zipEntriesOf(destination));
 }
 
 TEST(Zip, PackingExactEntryOrder) {
@@ -138,7 +138,7 @@ TEST(Zip, AnEmptyFolderPacksIntoAValidEmptyArchive) {
     EXPECT_EQ(0, zip_get_num_entries(archive, 0));
     zip_discard(archive);
     ASSERT_TRUE(System::extractZip(dir.file("p.zip").c_str(), dir.file("d").c_str()));
-    EXPECT_EQ((std::vector<std::string>{".", ".."}), entriesOf(dir.file("d/p")));
+    EXPECT_EQ((std::vector<std::string>{".", ".."}), zipEntriesOf(dir.file("d/p")));
 }
 
 // Archives that unpack to far more than a level package holds: too many
@@ -173,8 +173,8 @@ TEST(Zip, ArchivesBeyondTheUnpackLimitsWriteNothing) {
         EXPECT_FALSE(System::extractZip(dir.file("p.zip").c_str(), dir.file("d").c_str()));
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_NE(std::string::npos, err.find(c.logged)) << err;
-        EXPECT_EQ((std::vector<std::string>{".", "..", "keep.xml"}), entriesOf(dir.file("d/p")));
-        EXPECT_EQ((std::vector<std::string>{".", "..", "p"}), entriesOf(dir.file("d")));
+        EXPECT_EQ((std::vector<std::string>{".", "..", "keep.xml"}), zipEntriesOf(dir.file("d/p")));
+        EXPECT_EQ((std::vector<std::string>{".", "..", "p"}), zipEntriesOf(dir.file("d")));
     }
 }
 
@@ -184,7 +184,7 @@ TEST(Zip, AnArchiveWithItsOwnTopFolderLandsInTheSamePlace) {
     ASSERT_TRUE(System::extractZip(dir.file("p.zip").c_str(), dir.file("d").c_str()));
     EXPECT_EQ("x", readAll(dir.file("d/p/levels/x.xml")));
     EXPECT_EQ("i", readAll(dir.file("d/p/info.xml")));
-    EXPECT_EQ((std::vector<std::string>{".", "..", "p"}), entriesOf(dir.file("d")));
+    EXPECT_EQ((std::vector<std::string>{".", "..", "p"}), zipEntriesOf(dir.file("d")));
 }
 
 TEST(Zip, UnpackingReplacesTheOldCopyCompletely) {
@@ -194,9 +194,9 @@ TEST(Zip, UnpackingReplacesTheOldCopyCompletely) {
     writeAll(dir.file("d/p/info.xml"), "old info");
     makeArchive(dir.file("p.zip"), {{"info.xml", "new info"}});
     ASSERT_TRUE(System::extractZip(dir.file("p.zip").c_str(), dir.file("d/").c_str()));
-    EXPECT_EQ((std::vector<std::string>{".", "..", "info.xml"}), entriesOf(dir.file("d/p")));
+    EXPECT_EQ((std::vector<std::string>{".", "..", "info.xml"}), zipEntriesOf(dir.file("d/p")));
     EXPECT_EQ("new info", readAll(dir.file("d/p/info.xml")));
-    EXPECT_EQ((std::vector<std::string>{".", "..", "p"}), entriesOf(dir.file("d")));
+    EXPECT_EQ((std::vector<std::string>{".", "..", "p"}), zipEntriesOf(dir.file("d")));
 }
 
 TEST(Zip, AnInstallKilledAtAnyRenameLeavesTheOldOrTheNewCopyWhole) {
@@ -232,14 +232,14 @@ TEST(Zip, AnInstallKilledAtAnyRenameLeavesTheOldOrTheNewCopyWhole) {
             testing::internal::CaptureStdout();
             System::finishInterruptedUnpacks(dir.file("d/").c_str());
             testing::internal::GetCapturedStdout();
-            EXPECT_EQ((std::vector<std::string>{".", "..", "p"}), entriesOf(dir.file("d")));
+            EXPECT_EQ((std::vector<std::string>{".", "..", "p"}), zipEntriesOf(dir.file("d")));
             const std::string info = readAll(dir.file("d/p/info.xml"));
             if (info == "old info") {
                 EXPECT_EQ("old level", readAll(dir.file("d/p/levels/a.xml")));
-                EXPECT_EQ((std::vector<std::string>{".", "..", "a.xml"}), entriesOf(dir.file("d/p/levels")));
+                EXPECT_EQ((std::vector<std::string>{".", "..", "a.xml"}), zipEntriesOf(dir.file("d/p/levels")));
             } else {
                 EXPECT_EQ("new info", info);
-                EXPECT_EQ((std::vector<std::string>{".", "..", "b.xml"}), entriesOf(dir.file("d/p/levels")));
+                EXPECT_EQ((std::vector<std::string>{".", "..", "b.xml"}), zipEntriesOf(dir.file("d/p/levels")));
             }
             if (code == 0) {
                 EXPECT_EQ("new info", info) << "a finished unpack brings the new copy";
@@ -267,7 +267,7 @@ TEST(Zip, TheStartAfterAKilledInstallBringsBackTheOldCopyAndRemovesLeftovers) {
     EXPECT_EQ(3u, System::finishInterruptedUnpacks(dir.file("d").c_str()));
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(std::string::npos, out.find("brought '" + dir.file("d/q") + "' back")) << out;
-    EXPECT_EQ((std::vector<std::string>{".", "..", ".hidden", "p", "q"}), entriesOf(dir.file("d")));
+    EXPECT_EQ((std::vector<std::string>{".", "..", ".hidden", "p", "q"}), zipEntriesOf(dir.file("d")));
     EXPECT_EQ("q", readAll(dir.file("d/q/info.xml")));
     EXPECT_EQ("new p", readAll(dir.file("d/p/info.xml")));
     EXPECT_EQ(0u, System::finishInterruptedUnpacks(dir.file("d").c_str()));
@@ -297,10 +297,10 @@ TEST(Zip, HostileArchivesWriteNothingAndKeepTheOldCopy) {
 
         EXPECT_FALSE(System::extractZip(archive.c_str(), dir.file("sandbox/d/").c_str()));
         EXPECT_EQ("player's copy", readAll(dir.file("sandbox/d/p/keep.xml")));
-        EXPECT_EQ((std::vector<std::string>{".", "..", "keep.xml"}), entriesOf(dir.file("sandbox/d/p")));
-        EXPECT_EQ((std::vector<std::string>{".", "..", "p"}), entriesOf(dir.file("sandbox/d")));
-        EXPECT_EQ((std::vector<std::string>{".", "..", "d", "p.zip"}), entriesOf(dir.file("sandbox")));
-        EXPECT_EQ((std::vector<std::string>{".", "..", "sandbox"}), entriesOf(dir.path()));
+        EXPECT_EQ((std::vector<std::string>{".", "..", "keep.xml"}), zipEntriesOf(dir.file("sandbox/d/p")));
+        EXPECT_EQ((std::vector<std::string>{".", "..", "p"}), zipEntriesOf(dir.file("sandbox/d")));
+        EXPECT_EQ((std::vector<std::string>{".", "..", "d", "p.zip"}), zipEntriesOf(dir.file("sandbox")));
+        EXPECT_EQ((std::vector<std::string>{".", "..", "sandbox"}), zipEntriesOf(dir.path()));
     }
 }
 
@@ -319,9 +319,9 @@ TEST(Zip, ADamagedEntryFailsTheUnpackAndKeepsTheOldCopy) {
     writeAll(archive, bytes);
 
     EXPECT_FALSE(System::extractZip(archive.c_str(), dir.file("d").c_str()));
-    EXPECT_EQ((std::vector<std::string>{".", "..", "keep.xml"}), entriesOf(dir.file("d/p")));
+    EXPECT_EQ((std::vector<std::string>{".", "..", "keep.xml"}), zipEntriesOf(dir.file("d/p")));
     EXPECT_EQ("player's copy", readAll(dir.file("d/p/keep.xml")));
-    EXPECT_EQ((std::vector<std::string>{".", "..", "p"}), entriesOf(dir.file("d")));
+    EXPECT_EQ((std::vector<std::string>{".", "..", "p"}), zipEntriesOf(dir.file("d")));
 }
 
 TEST(Zip, UnpackingRefusesWhatIsNoArchiveOrHasNoName) {
@@ -338,7 +338,7 @@ TEST(Zip, UnpackingRefusesWhatIsNoArchiveOrHasNoName) {
     writeAll(dir.file("d/keep"), "k");
     EXPECT_FALSE(System::extractZip(dir.file(".zip").c_str(), dir.file("d").c_str()));
     EXPECT_FALSE(System::extractZip(dir.file("..zip").c_str(), dir.file("d").c_str()));
-    EXPECT_EQ((std::vector<std::string>{".", "..", "keep"}), entriesOf(dir.file("d")));
+    EXPECT_EQ((std::vector<std::string>{".", "..", "keep"}), zipEntriesOf(dir.file("d")));
 }
 
 TEST(Zip, ALinkInTheTargetsPlaceIsReplacedWithoutTouchingItsTarget) {
@@ -351,7 +351,7 @@ TEST(Zip, ALinkInTheTargetsPlaceIsReplacedWithoutTouchingItsTarget) {
 
     ASSERT_TRUE(System::extractZip(dir.file("p.zip").c_str(), dir.file("d").c_str()));
     EXPECT_EQ("new", readAll(dir.file("d/p/info.xml")));
-    EXPECT_EQ((std::vector<std::string>{".", "..", "keep.xml"}), entriesOf(dir.file("elsewhere")));
+    EXPECT_EQ((std::vector<std::string>{".", "..", "keep.xml"}), zipEntriesOf(dir.file("elsewhere")));
 }
 
 // The archive fixtures (also the fuzz seeds): a package with its own top
@@ -361,10 +361,10 @@ TEST(Zip, FixtureArchivesUnpackOrAreRefused) {
     TempDir dir;
     ASSERT_TRUE(System::extractZip((fixtures + "package.zip").c_str(), dir.file("d").c_str()));
     EXPECT_EQ("<root>\n\t<node name=\"crate\" />\n</root>\n", readAll(dir.file("d/package/levels/meadow.xml")));
-    EXPECT_EQ((std::vector<std::string>{".", "..", "info.xml", "levels"}), entriesOf(dir.file("d/package")));
+    EXPECT_EQ((std::vector<std::string>{".", "..", "info.xml", "levels"}), zipEntriesOf(dir.file("d/package")));
     testing::internal::CaptureStderr();
     EXPECT_FALSE(System::extractZip((fixtures + "escape.zip").c_str(), dir.file("d").c_str()));
     EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("unsafe entry name '../outside.txt'"));
-    EXPECT_EQ((std::vector<std::string>{".", "..", "package"}), entriesOf(dir.file("d")));
-    EXPECT_EQ((std::vector<std::string>{".", "..", "d"}), entriesOf(dir.path()));
+    EXPECT_EQ((std::vector<std::string>{".", "..", "package"}), zipEntriesOf(dir.file("d")));
+    EXPECT_EQ((std::vector<std::string>{".", "..", "d"}), zipEntriesOf(dir.path()));
 }

@@ -43,12 +43,27 @@ class FreshStartForEachTest : public ::testing::EmptyTestEventListener {
 // process once it has started, before any test ran: each child begins from
 // the state a fresh start gives, runs exactly one test and ends with its
 // own leak check.
+//
+// "--one-suite-per-process=N": the same, a test suite to a process. The
+// emulated 32-bit program translates anew in every child the code its test
+// runs, more than a second of processor time for a test of the game, where
+// the test itself takes a tenth of that: a suite shares that cost among
+// its tests, and the suites still start from a fresh process each.
 constexpr const char* oneTestPerProcessFlag = "--one-test-per-process=";
-// A test that runs longer than this is stopped and fails.
+constexpr const char* oneSuitePerProcessFlag = "--one-suite-per-process=";
+// A test that runs longer than this is stopped and fails; a suite has this
+// long for each of its tests.
 constexpr unsigned testTimeoutSeconds = 120;
 
+// What one child runs: a filter naming its tests, one by one.
+struct Work {
+    std::string name; // the test, or the suite
+    std::string filter;
+    int tests = 0;
+};
+
 struct Child {
-    std::string test;
+    Work work;
     FILE* output = nullptr;
 };
 
@@ -72,9 +87,10 @@ bool passesFilter(const std::string& test, const std::string& filter) {
     return (positive.empty() || matchesAny(positive)) && !matchesAny(negative);
 }
 
-// The tests the command line's filter lets through, in the program's order.
-std::vector<std::string> allTests() {
-    std::vector<std::string> tests;
+// The tests the command line's filter lets through, in the program's order:
+// each alone, or grouped by suite.
+std::vector<Work> allWork(bool bySuite) {
+    std::vector<Work> work;
     const std::string filter = GTEST_FLAG_GET(filter);
     const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
     for (int i = 0; i < unit.total_test_suite_count(); ++i) {
@@ -82,13 +98,23 @@ std::vector<std::string> allTests() {
         const std::string suiteName = suite.name();
         if (suiteName.rfind("DISABLED_", 0) == 0)
             continue;
+        Work whole{suiteName, std::string(), 0};
         for (int j = 0; j < suite.total_test_count(); ++j) {
             const std::string name = suite.GetTestInfo(j)->name();
-            if (name.rfind("DISABLED_", 0) != 0 && passesFilter(suiteName + "." + name, filter))
-                tests.push_back(suiteName + "." + name);
+            const std::string test = suiteName + "." + name;
+            if (name.rfind("DISABLED_", 0) == 0 || !passesFilter(test, filter))
+                continue;
+            if (!bySuite) {
+                work.push_back(Work{test, test, 1});
+                continue;
+            }
+            whole.filter += (whole.tests > 0 ? ":" : "") + test;
+            ++whole.tests;
         }
+        if (whole.tests > 0)
+            work.push_back(std::move(whole));
     }
-    return tests;
+    return work;
 }
 
 void printOutput(FILE* output) {
@@ -109,14 +135,14 @@ std::string describe(int status) {
     return "status " + std::to_string(status);
 }
 
-int runEachTestInAChild(unsigned jobs) {
-    const std::vector<std::string> tests = allTests();
+int runEachInAChild(unsigned jobs, bool bySuite) {
+    const std::vector<Work> work = allWork(bySuite);
     std::map<pid_t, Child> running;
     std::vector<std::string> failed;
     std::size_t next = 0;
-    while (next < tests.size() || !running.empty()) {
-        while (next < tests.size() && running.size() < jobs) {
-            Child child{tests[next++], std::tmpfile()};
+    while (next < work.size() || !running.empty()) {
+        while (next < work.size() && running.size() < jobs) {
+            Child child{work[next++], std::tmpfile()};
             if (!child.output) {
                 std::perror("one test per process: no temporary file for a test's output");
                 return 2;
@@ -131,14 +157,15 @@ int runEachTestInAChild(unsigned jobs) {
             if (pid == 0) {
                 dup2(fileno(child.output), STDOUT_FILENO);
                 dup2(fileno(child.output), STDERR_FILENO);
-                alarm(testTimeoutSeconds);
-                GTEST_FLAG_SET(filter, child.test);
+                alarm(testTimeoutSeconds * static_cast<unsigned>(child.work.tests));
+                GTEST_FLAG_SET(filter, child.work.filter);
                 GTEST_FLAG_SET(brief, true);
                 int result = RUN_ALL_TESTS();
-                // The filter names one test: anything else ran the wrong set.
-                if (::testing::UnitTest::GetInstance()->test_to_run_count() != 1) {
-                    std::printf("one test per process: the filter %s ran %d tests\n", child.test.c_str(),
-                                ::testing::UnitTest::GetInstance()->test_to_run_count());
+                // The filter names the child's tests: anything else ran the wrong set.
+                const int ran = ::testing::UnitTest::GetInstance()->test_to_run_count();
+                if (ran != child.work.tests) {
+                    std::printf("one %s per process: %s ran %d tests, not %d\n", bySuite ? "suite" : "test",
+                                child.work.name.c_str(), ran, child.work.tests);
                     result = 3;
                 }
                 std::fflush(stdout);
@@ -166,16 +193,17 @@ int runEachTestInAChild(unsigned jobs) {
         if (done == running.end())
             continue;
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            std::printf("---- %s failed (%s); its output:\n", done->second.test.c_str(), describe(status).c_str());
+            const std::string& name = done->second.work.name;
+            std::printf("---- %s failed (%s); its output:\n", name.c_str(), describe(status).c_str());
             printOutput(done->second.output);
-            std::printf("---- end of %s\n", done->second.test.c_str());
-            failed.push_back(done->second.test);
+            std::printf("---- end of %s\n", name.c_str());
+            failed.push_back(name);
         }
         std::fclose(done->second.output);
         running.erase(done);
     }
-    std::printf("%zu tests, each in a process of its own: %zu passed, %zu failed\n", tests.size(),
-                tests.size() - failed.size(), failed.size());
+    std::printf("%zu %s, each in a process of its own: %zu passed, %zu failed\n", work.size(),
+                bySuite ? "test suites" : "tests", work.size() - failed.size(), failed.size());
     for (const std::string& test : failed)
         std::printf("FAILED: %s\n", test.c_str());
     return failed.empty() ? 0 : 1;
@@ -191,10 +219,12 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshStartForEachTest);
     for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], oneTestPerProcessFlag, std::strlen(oneTestPerProcessFlag)) != 0)
-            continue;
-        const long jobs = std::strtol(argv[i] + std::strlen(oneTestPerProcessFlag), nullptr, 10);
-        return runEachTestInAChild(jobs > 0 ? static_cast<unsigned>(jobs) : 1u);
+        for (const char* flag : {oneTestPerProcessFlag, oneSuitePerProcessFlag}) {
+            if (std::strncmp(argv[i], flag, std::strlen(flag)) != 0)
+                continue;
+            const long jobs = std::strtol(argv[i] + std::strlen(flag), nullptr, 10);
+            return runEachInAChild(jobs > 0 ? static_cast<unsigned>(jobs) : 1u, flag == oneSuitePerProcessFlag);
+        }
     }
     return RUN_ALL_TESTS();
 }

@@ -14,7 +14,7 @@ using namespace TUL;
 namespace {
 
 constexpr f32 kHalfPi = 1.5707964f;
-constexpr f32 kTwoPi = 6.2831855f;
+constexpr f32 kFullTurn = 6.2831855f;
 
 class InverseKinematorTest : public KestraneTest::IkArmFixture {
 protected:
@@ -150,9 +150,9 @@ TEST_F(InverseKinematorTest, TheMotorsBringAThreeSegmentArmToItsTargetSoonerWith
 TEST_F(InverseKinematorTest, AnEffectorAtItsTargetHoldsEachJointAtItsAngleWrapped) {
     InverseKinemator* kin = arm(3);
     // Turned a full turn: the joints read ±2π, the arm lies as before.
-    segments[0]->setAngle(kTwoPi);
-    ASSERT_NEAR(joints[0]->jointAngle(), kTwoPi, 1e-5f);
-    ASSERT_NEAR(joints[1]->jointAngle(), -kTwoPi, 1e-5f);
+    segments[0]->setAngle(kFullTurn);
+    ASSERT_NEAR(joints[0]->jointAngle(), kFullTurn, 1e-5f);
+    ASSERT_NEAR(joints[1]->jointAngle(), -kFullTurn, 1e-5f);
     kin->setTargetNode(goalAt(V2f(3.0f, 0.0f)));
     kin->update(2);
     ASSERT_LT(distance(effector(kin), V2f(3.0f, 0.0f)), 0.01f);

@@ -11,7 +11,7 @@ using KestraneTest::near2;
 
 namespace {
 
-const V2fArray square = {V2f(0.0f, 0.0f), V2f(10.0f, 0.0f), V2f(10.0f, 10.0f), V2f(0.0f, 10.0f)};
+const V2fArray squarePath = {V2f(0.0f, 0.0f), V2f(10.0f, 0.0f), V2f(10.0f, 10.0f), V2f(0.0f, 10.0f)};
 
 class PathTest : public MotionFixture {
 protected:
@@ -57,7 +57,7 @@ TEST_F(PathTest, InsertPointClampsItsIndex) {
         i32 used;
     };
     for (const Case c : {Case{-5, 0}, Case{0, 0}, Case{2, 2}, Case{4, 4}, Case{11, 4}}) {
-        Path* path = pathOf(square);
+        Path* path = pathOf(squarePath);
         EXPECT_EQ(path->insertPoint(V2f(5.0f, 20.0f), c.index), c.used) << c.index;
         ASSERT_EQ(path->points.size(), 5u);
         EXPECT_EQ(path->points[static_cast<std::size_t>(c.used)], V2f(5.0f, 20.0f)) << c.index;
@@ -70,16 +70,16 @@ TEST_F(PathTest, InsertPointNearestGoesToTheNearerNeighboursSide) {
         V2f point;
         i32 index;
     };
-    // Next to the first point (0, 0) of the square: toward (10, 0) it goes
+    // Next to the first point (0, 0) of the squarePath: toward (10, 0) it goes
     // after it, toward (0, 10) before it (between the last and the first).
     // Next to the last point it goes after it, at the end.
     const Case cases[] = {{V2f(1.0f, -0.5f), 1}, {V2f(-0.5f, 1.0f), 0}, {V2f(1.0f, 9.0f), 4}, {V2f(9.0f, 10.5f), 3}};
     for (const Case& c : cases) {
-        Path* path = pathOf(square);
+        Path* path = pathOf(squarePath);
         EXPECT_EQ(path->insertPointNearest(c.point), c.index) << c.point.x << " " << c.point.y;
         EXPECT_EQ(path->points[static_cast<std::size_t>(c.index)], c.point);
     }
-    Path* empty = pathOf(square);
+    Path* empty = pathOf(squarePath);
     empty->points.clear();
     EXPECT_EQ(empty->insertPointNearest(V2f(3.0f, 4.0f)), 0);
     EXPECT_EQ(empty->points, V2fArray{V2f(3.0f, 4.0f)});
@@ -95,14 +95,14 @@ TEST_F(PathTest, SubdivideEdge) {
         V2fArray after;
     };
     const Case cases[] = {
-        {"closing edge", square, true, 0, 0,
+        {"closing edge", squarePath, true, 0, 0,
          {V2f(0.0f, 5.0f), V2f(0.0f, 0.0f), V2f(10.0f, 0.0f), V2f(10.0f, 10.0f), V2f(0.0f, 10.0f)}},
-        {"inner edge", square, true, 2, 2,
+        {"inner edge", squarePath, true, 2, 2,
          {V2f(0.0f, 0.0f), V2f(10.0f, 0.0f), V2f(10.0f, 5.0f), V2f(10.0f, 10.0f), V2f(0.0f, 10.0f)}},
         {"midpoint on a point", {V2f(0.0f, 0.0f), V2f(2.0f, 0.0f), V2f(1.0f, 0.0f)}, true, 1, 0,
          {V2f(0.0f, 0.0f), V2f(2.0f, 0.0f), V2f(1.0f, 0.0f)}},
-        {"closed, index past the end", square, true, 4, 0, square},
-        {"closed, negative index", square, true, -1, 0, square},
+        {"closed, index past the end", squarePath, true, 4, 0, squarePath},
+        {"closed, negative index", squarePath, true, -1, 0, squarePath},
         {"open, past the end", {V2f(0.0f, 0.0f), V2f(4.0f, 0.0f)}, false, 9, 2,
          {V2f(0.0f, 0.0f), V2f(4.0f, 0.0f), V2f(4.0f, 0.0f)}},
         {"open, at the start", {V2f(0.0f, 0.0f), V2f(4.0f, 0.0f)}, false, 0, 0,
@@ -116,7 +116,7 @@ TEST_F(PathTest, SubdivideEdge) {
         EXPECT_EQ(path->points, c.after) << c.what;
     }
     for (bool closed : {true, false}) {
-        Path* empty = pathOf(square, closed);
+        Path* empty = pathOf(squarePath, closed);
         empty->points.clear();
         EXPECT_EQ(empty->subdivideEdge(3), 0);
         EXPECT_EQ(empty->points, V2fArray{V2f(0.0f, 0.0f)});
@@ -124,7 +124,7 @@ TEST_F(PathTest, SubdivideEdge) {
 }
 
 TEST_F(PathTest, RemoveAndMoveWithBadIndicesChangeNoPoint) {
-    Path* path = pathOf(square);
+    Path* path = pathOf(squarePath);
     // Points changed behind the path's back: only a bounds update shows it.
     path->points[2] = V2f(20.0f, 10.0f);
     for (i32 bad : {-1, 4, 100}) {
@@ -178,10 +178,10 @@ TEST_F(PathTest, SampleSplineRunsThroughThePoints) {
                           Case{0.75f, V2f(1.0f, 0.0f)}, Case{3.0f, V2f(1.0f, 0.0f)}, Case{-1e30f, V2f(0.0f, 0.0f)}})
         EXPECT_TRUE(near2(line->sampleSpline(c.t), c.expected)) << c.t;
 
-    // Through every point of a square, on the point at t = j / n.
-    Path* path = pathOf(square);
+    // Through every point of a squarePath, on the point at t = j / n.
+    Path* path = pathOf(squarePath);
     for (i32 j = 0; j < 4; ++j)
-        EXPECT_TRUE(near2(path->sampleSpline(static_cast<f32>(j) / 4.0f), square[static_cast<std::size_t>(j)])) << j;
+        EXPECT_TRUE(near2(path->sampleSpline(static_cast<f32>(j) / 4.0f), squarePath[static_cast<std::size_t>(j)])) << j;
     path->points.clear();
     EXPECT_EQ(path->sampleSpline(0.3f), V2f(0.0f, 0.0f));
 }
@@ -192,8 +192,8 @@ TEST_F(PathTest, AutoreverseTurnsOnlyOpenCounterClockwisePaths) {
         V2fArray points;
         bool reversed;
     };
-    const V2fArray clockwise(square.rbegin(), square.rend());
-    const Case cases[] = {{false, square, true}, {true, square, false}, {false, clockwise, false}};
+    const V2fArray clockwise(squarePath.rbegin(), squarePath.rend());
+    const Case cases[] = {{false, squarePath, true}, {true, squarePath, false}, {false, clockwise, false}};
     for (const Case& c : cases) {
         Path::Def def;
         def.points = c.points;
@@ -203,7 +203,7 @@ TEST_F(PathTest, AutoreverseTurnsOnlyOpenCounterClockwisePaths) {
         EXPECT_EQ(path->points, c.reversed ? V2fArray(c.points.rbegin(), c.points.rend()) : c.points)
             << c.closed << " " << c.reversed;
     }
-    EXPECT_EQ(pathOf(square)->signedArea(), 100.0f);
+    EXPECT_EQ(pathOf(squarePath)->signedArea(), 100.0f);
 }
 
 TEST_F(PathTest, RecenterKeepsThePointsInPlaceAndMovesNothingTheSecondTime) {
@@ -321,7 +321,7 @@ TEST_F(PathTest, BakeTransformCentresThePointsAndMarksThemOverridden) {
 
 TEST_F(PathTest, SavingLeavesTheSizeOutOfTheDefinitionsButNotOutOfTheBounds) {
     for (const char* event : {"userDataSaved", "transcendingNodeSaved"}) {
-        Path* path = pathOf(square);
+        Path* path = pathOf(squarePath);
         Node* node = path->getNode();
         const Rect2f before = node->getLocalBounds();
         sendGlobal(event);
@@ -350,9 +350,9 @@ TEST_F(PathTest, SavingLeavesTheSizeOutOfTheDefinitionsButNotOutOfTheBounds) {
 }
 
 TEST_F(PathTest, StageOneListensToTheSaveEventsOnce) {
-    Path* path = pathOf(square);
+    Path* path = pathOf(squarePath);
     Path::Def def;
-    def.points = square;
+    def.points = squarePath;
     path->readDef(&def, true);
     path->readDef(&def, true);
     for (const char* name : {"userDataSaved", "transcendingNodeSaved"}) {

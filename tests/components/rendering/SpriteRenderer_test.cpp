@@ -13,10 +13,10 @@ namespace {
 
 using SpriteRendererTest = RenderFixture;
 
-struct Corner {
+struct QuadCorner {
     f32 x, y, z, u, v;
 };
-Corner corner(const SpriteRenderer& sprite, int j) {
+QuadCorner corner(const SpriteRenderer& sprite, int j) {
     const f32* p = sprite.vertices() + 5 * j;
     return {p[0], p[1], p[2], p[3], p[4]};
 }
@@ -42,13 +42,13 @@ TEST_F(SpriteRendererTest, DefaultDefinitionEndsItsSetUpWithTheBuiltInDefaults) 
     EXPECT_EQ(Renderer2D::textureSlot(glName), Renderer2D::keyField(sprite->drawEntry.sortKey, Renderer2D::TextureField));
     // The quad: centred, strip order, the layer's depth, the whole frame.
     const f32 z = Layer::depth(21, 8.0f);
-    const Corner expected[4] = {{-0.5f, -0.5f, z, 0.0f, 1.0f},
+    const QuadCorner expected[4] = {{-0.5f, -0.5f, z, 0.0f, 1.0f},
                                 {-0.5f, 0.5f, z, 0.0f, 0.0f},
                                 {0.5f, -0.5f, z, 1.0f, 1.0f},
                                 {0.5f, 0.5f, z, 1.0f, 0.0f}};
     for (int j = 0; j < 4; ++j) {
         SCOPED_TRACE(j);
-        const Corner c = corner(*sprite, j);
+        const QuadCorner c = corner(*sprite, j);
         EXPECT_FLOAT_EQ(expected[j].x, c.x);
         EXPECT_FLOAT_EQ(expected[j].y, c.y);
         EXPECT_FLOAT_EQ(expected[j].z, c.z);
@@ -128,13 +128,13 @@ TEST_F(SpriteRendererTest, TextureScaleMultipliesOnlyTheTextureCoordinates) {
     def.frame = 1;
     def.size = V2f(4.0f, 2.0f);
     SpriteRenderer* sprite = load<SpriteRenderer>(make("tiled"), def);
-    std::vector<Corner> before;
+    std::vector<QuadCorner> before;
     for (int j = 0; j < 4; ++j)
         before.push_back(corner(*sprite, j));
     sprite->setTextureScale(V2f(2.0f, 1.0f));
     for (int j = 0; j < 4; ++j) {
         SCOPED_TRACE(j);
-        const Corner c = corner(*sprite, j);
+        const QuadCorner c = corner(*sprite, j);
         EXPECT_FLOAT_EQ(2.0f * before[static_cast<std::size_t>(j)].u, c.u);
         EXPECT_FLOAT_EQ(before[static_cast<std::size_t>(j)].v, c.v);
         EXPECT_EQ(before[static_cast<std::size_t>(j)].x, c.x);

@@ -12,8 +12,8 @@ namespace {
 using namespace TUL;
 using KestraneTest::near2;
 
-constexpr Layer::Value worldLayer = 21;
-constexpr Layer::Value uiLayer = 49;
+constexpr Layer::Value followedWorldLayer = 21;
+constexpr Layer::Value cursorUiLayer = 49;
 
 class CursorFollowTest : public KestraneTest::PointerWidgetFixture {
 protected:
@@ -39,7 +39,7 @@ TEST_F(CursorFollowTest, BeforeAnyPointerEventTheNodeSitsWherePixelZeroMaps) {
         const char* what;
         Layer::Value layer;
         V2f at;
-    } rows[] = {{"world layer", worldLayer, {-120.0f, -67.5f}}, {"UI layer", uiLayer, {-960.0f, -540.0f}}};
+    } rows[] = {{"world layer", followedWorldLayer, {-120.0f, -67.5f}}, {"UI layer", cursorUiLayer, {-960.0f, -540.0f}}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         follower(row.layer);
@@ -55,7 +55,7 @@ TEST_F(CursorFollowTest, ThePointerIsTakenToDesignPixelsBeforeItIsUnprojected) {
     world->setViewport(V4f(0.0f, 0.0f, 0.5f, 0.5f));
     ::testing::internal::GetCapturedStdout();
     ASSERT_TRUE(near2(world->designScale(), V2f(2.0f, 2.0f)));
-    follower(worldLayer);
+    follower(followedWorldLayer);
     pump({moveTo(100, 50)});
     frame();
     const V2f expected = world->designToWorld(V2f(200.0f, 100.0f));
@@ -64,7 +64,7 @@ TEST_F(CursorFollowTest, ThePointerIsTakenToDesignPixelsBeforeItIsUnprojected) {
 }
 
 TEST_F(CursorFollowTest, TheNodeFollowsThePointerOncePerFrame) {
-    follower(uiLayer);
+    follower(cursorUiLayer);
     pump({moveTo(1000, 600)});
     EXPECT_TRUE(near2(node->position(), V2f(3.0f, 4.0f))) << "moved in the frame's update, not by the signal";
     frame();
@@ -72,7 +72,7 @@ TEST_F(CursorFollowTest, TheNodeFollowsThePointerOncePerFrame) {
 }
 
 TEST_F(CursorFollowTest, AClickSendsDownThenUpWithTheComponentEvenWhileInactive) {
-    CursorFollow* cursor = follower(uiLayer);
+    CursorFollow* cursor = follower(cursorUiLayer);
     cursor->setActive(false);
     ASSERT_FALSE(cursor->isActive());
     click(1000, 600);
@@ -86,7 +86,7 @@ TEST_F(CursorFollowTest, AClickSendsDownThenUpWithTheComponentEvenWhileInactive)
 }
 
 TEST_F(CursorFollowTest, ADoubleClicksSecondPressIsNotSeenItsReleaseIs) {
-    CursorFollow* cursor = follower(uiLayer);
+    CursorFollow* cursor = follower(cursorUiLayer);
     pump({button(sf::Event::MouseButtonPressed, 1000, 600, 0), button(sf::Event::MouseButtonReleased, 1000, 600, 0),
           button(sf::Event::MouseButtonPressed, 1002, 601, 0)});
     EXPECT_EQ((std::vector<std::string>{"down", "up"}), labels());
@@ -97,7 +97,7 @@ TEST_F(CursorFollowTest, ADoubleClicksSecondPressIsNotSeenItsReleaseIs) {
 }
 
 TEST_F(CursorFollowTest, WithTheEditorOnTheNodeKeepsItsPlaceAndNothingIsSent) {
-    follower(uiLayer);
+    follower(cursorUiLayer);
     pump({moveTo(1000, 600)});
     frame();
     GUIManager::instance().editorEnabled = true;
@@ -111,12 +111,12 @@ TEST_F(CursorFollowTest, TheAlphasAreKeptAndWrittenBack) {
     CursorFollow::Def def;
     def.alphaUp = 0.5f;
     def.alphaDown = 0.25f;
-    CursorFollow* cursor = follower(uiLayer, def);
+    CursorFollow* cursor = follower(cursorUiLayer, def);
     CursorFollow::Def written;
     cursor->writeDef(&written);
     EXPECT_EQ(0.5f, written.alphaUp);
     EXPECT_EQ(0.25f, written.alphaDown);
-    EXPECT_EQ(uiLayer, written.touchLayer);
+    EXPECT_EQ(cursorUiLayer, written.touchLayer);
     CursorFollow::Def fresh;
     EXPECT_EQ(1.0f, fresh.alphaUp);
     EXPECT_EQ(0.7f, fresh.alphaDown);

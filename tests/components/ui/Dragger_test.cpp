@@ -16,7 +16,7 @@ using KestraneTest::NodeBox;
 using KestraneTest::addTo;
 using KestraneTest::near2;
 
-constexpr Layer::Value uiLayer = 49;
+constexpr Layer::Value dragUiLayer = 49;
 constexpr Layer::Value uiDesignLayer = 46;
 
 class DraggerTest : public KestraneTest::PointerWidgetFixture {
@@ -74,7 +74,7 @@ TEST_F(DraggerTest, LocksSnapBackAndTheThresholdDecideWhereTheNodeEnds) {
         def.lockX = row.lockX;
         def.lockY = row.lockY;
         def.snapBack = row.snapBack;
-        Node* node = draggable("node", uiLayer, V2f(100.0f, 50.0f), def);
+        Node* node = draggable("node", dragUiLayer, V2f(100.0f, 50.0f), def);
         const V2f grab = V2f(100.0f, 50.0f) + row.grab;
         const V2f to = grab + row.delta;
         pump({pressAt(uiX(grab.x), uiY(grab.y)), moveTo(uiX(grab.x + row.delta.x / 2), uiY(grab.y + row.delta.y / 2)),
@@ -92,7 +92,7 @@ TEST_F(DraggerTest, LocksSnapBackAndTheThresholdDecideWhereTheNodeEnds) {
 }
 
 TEST_F(DraggerTest, ItsMessagesNameTheNodeTheEventAndTheTarget) {
-    draggable("slider", uiLayer, V2f(100.0f, 50.0f));
+    draggable("slider", dragUiLayer, V2f(100.0f, 50.0f));
     ::testing::internal::CaptureStdout();
     pump({pressAt(uiX(100), uiY(50)), moveTo(uiX(130), uiY(40)), releaseAt(uiX(130), uiY(40))});
     EXPECT_EQ(
@@ -103,7 +103,7 @@ TEST_F(DraggerTest, ItsMessagesNameTheNodeTheEventAndTheTarget) {
 }
 
 TEST_F(DraggerTest, AReleaseOrAMoveWithoutAGrabDoesNothing) {
-    Node* node = draggable("slider", uiLayer, V2f(100.0f, 50.0f));
+    Node* node = draggable("slider", dragUiLayer, V2f(100.0f, 50.0f));
     ::testing::internal::CaptureStdout();
     pump({moveTo(uiX(100), uiY(50)), moveTo(uiX(300), uiY(300)), releaseAt(uiX(300), uiY(300))});
     EXPECT_EQ("", ::testing::internal::GetCapturedStdout());
@@ -112,8 +112,8 @@ TEST_F(DraggerTest, AReleaseOrAMoveWithoutAGrabDoesNothing) {
 }
 
 TEST_F(DraggerTest, TwoOverlappingDraggersMoveTogether) {
-    Node* a = draggable("a", uiLayer, V2f(100.0f, 50.0f));
-    Node* b = draggable("b", uiLayer, V2f(120.0f, 55.0f));
+    Node* a = draggable("a", dragUiLayer, V2f(100.0f, 50.0f));
+    Node* b = draggable("b", dragUiLayer, V2f(120.0f, 55.0f));
     pump({pressAt(uiX(110), uiY(52)), moveTo(uiX(150), uiY(-8)), releaseAt(uiX(150), uiY(-8))});
     EXPECT_TRUE(near2(a->position(), V2f(140.0f, -10.0f)));
     EXPECT_TRUE(near2(b->position(), V2f(160.0f, -5.0f)));
@@ -138,7 +138,7 @@ TEST_F(DraggerTest, AWorldNodeFollowsTheUnprojectedPointer) {
 }
 
 TEST_F(DraggerTest, TheEditorAndAMissingCameraStopGrabbing) {
-    Node* node = draggable("slider", uiLayer, V2f(100.0f, 50.0f));
+    Node* node = draggable("slider", dragUiLayer, V2f(100.0f, 50.0f));
     GUIManager::instance().editorEnabled = true;
     pump({pressAt(uiX(100), uiY(50)), moveTo(uiX(150), uiY(50)), releaseAt(uiX(150), uiY(50))});
     EXPECT_TRUE(near2(node->position(), V2f(100.0f, 50.0f)));
@@ -147,7 +147,7 @@ TEST_F(DraggerTest, TheEditorAndAMissingCameraStopGrabbing) {
 
     Dragger::Def def;
     def.touchLayer = 42;
-    Node* undrawn = draggable("undrawn", uiLayer, V2f(-100.0f, 50.0f), def);
+    Node* undrawn = draggable("undrawn", dragUiLayer, V2f(-100.0f, 50.0f), def);
     pump({pressAt(uiX(-100), uiY(50)), moveTo(uiX(-150), uiY(50)), releaseAt(uiX(-150), uiY(50))});
     EXPECT_TRUE(near2(undrawn->position(), V2f(-100.0f, 50.0f)));
     EXPECT_TRUE(sends.empty());
@@ -159,13 +159,13 @@ TEST_F(DraggerTest, WriteDefGivesTheFieldsAndTheBoundLayer) {
     def.snapBack = true;
     def.snapBackOffset = 75.0f;
     def.releasedEvent = Symbol("swiped");
-    Node* node = draggable("slider", uiLayer, V2f(0.0f, 0.0f), def);
+    Node* node = draggable("slider", dragUiLayer, V2f(0.0f, 0.0f), def);
     auto* dragger = static_cast<Dragger*>(
         node->findComponent(static_cast<u16>(Dragger::s_componentType.id), false, Symbol(), false, false));
     ASSERT_NE(nullptr, dragger);
     Dragger::Def written;
     dragger->writeDef(&written);
-    EXPECT_EQ(uiLayer, written.touchLayer);
+    EXPECT_EQ(dragUiLayer, written.touchLayer);
     EXPECT_FALSE(written.lockX);
     EXPECT_TRUE(written.lockY);
     EXPECT_TRUE(written.snapBack);

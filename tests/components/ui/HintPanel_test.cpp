@@ -16,9 +16,9 @@ namespace {
 using namespace TUL;
 using KestraneTest::near2;
 
-constexpr Layer::Value worldLayer = 21;
+constexpr Layer::Value hintWorldLayer = 21;
 constexpr Layer::Value designLayer = 46;
-constexpr Layer::Value uiLayer = 49;
+constexpr Layer::Value hintUiLayer = 49;
 constexpr f64 frameLength = 1.0 / 32.0;
 
 class HintPanelTest : public KestraneTest::TextLabelFixture {
@@ -59,7 +59,7 @@ protected:
     // The panel on a root node of the UI layer, started in a running scene.
     HintPanel* build(HintPanel::Def def = defaults()) {
         panelNode = make("panel");
-        panelNode->setLayer(uiLayer);
+        panelNode->setLayer(hintUiLayer);
         def.font = Symbol("tlFont");
         panel = static_cast<HintPanel*>(
             panelNode->addComponent(static_cast<u16>(HintPanel::s_componentType.id), nullptr));
@@ -105,7 +105,7 @@ protected:
 
 TEST_F(HintPanelTest, AnEmptyTextIsAcceptedAndShowsNothing) {
     build();
-    Node* target = node("target", uiLayer, V2f(300.0f, 0.0f));
+    Node* target = node("target", hintUiLayer, V2f(300.0f, 0.0f));
     EXPECT_FALSE(panelNode->isActive()) << "hidden until a hint comes";
     EXPECT_TRUE(panel->show(target, "", true, 2.0f));
     EXPECT_FALSE(panelNode->isActive());
@@ -126,7 +126,7 @@ TEST_F(HintPanelTest, TheTextIsAKeyAndTheSecondShowIsRefused) {
 }
 
 TEST_F(HintPanelTest, WithoutATargetThePanelStandsAtTheOriginWithoutArrow) {
-    Node* arrow = node("hudStaticArrow", uiLayer, V2f(7.0f, 7.0f));
+    Node* arrow = node("hudStaticArrow", hintUiLayer, V2f(7.0f, 7.0f));
     build();
     panelNode->setPosition(V2f(200.0f, 100.0f));
     ASSERT_TRUE(panel->show(nullptr, "title", true, 2.0f));
@@ -153,7 +153,7 @@ TEST_F(HintPanelTest, ThePanelStandsBesideTheTargetTowardsTheMiddle) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         build();
-        Node* target = node("target", uiLayer, row.target);
+        Node* target = node("target", hintUiLayer, row.target);
         ASSERT_TRUE(panel->show(target, "mix", false, 2.0f));
         frame(frameLength);
         const V2f size = panel->size();
@@ -170,7 +170,7 @@ TEST_F(HintPanelTest, NearAnEdgeThePanelIsClampedInsideWithTheFrameMargin) {
     def.frameFactor = V2f(0.1f, 0.2f);
     build(def);
     EXPECT_TRUE(near2(panel->frameMargin(), V2f(96.0f, 108.0f)));
-    Node* target = node("target", uiLayer, V2f(950.0f, 530.0f));
+    Node* target = node("target", hintUiLayer, V2f(950.0f, 530.0f));
     ASSERT_TRUE(panel->show(target, "mix", false, 2.0f));
     frame(frameLength);
     const Rect2f& b = panelNode->getWorldBounds();
@@ -183,13 +183,13 @@ TEST_F(HintPanelTest, NearAnEdgeThePanelIsClampedInsideWithTheFrameMargin) {
 }
 
 TEST_F(HintPanelTest, TheArrowPointsFromThePanelAtTheTarget) {
-    Node* arrow = node("hudStaticArrow", uiLayer);
+    Node* arrow = node("hudStaticArrow", hintUiLayer);
     arrow->setActive(true);
     HintPanel::Def def = defaults();
     def.arrowOffset = 12.0f;
     build(def);
     EXPECT_FALSE(arrow->isActive()) << "found and put away at set-up";
-    Node* target = node("target", uiLayer, V2f(300.0f, 0.0f));
+    Node* target = node("target", hintUiLayer, V2f(300.0f, 0.0f));
     ASSERT_TRUE(panel->show(target, "mix", true, 2.0f));
     EXPECT_TRUE(arrow->isActive());
     frame(frameLength);
@@ -208,11 +208,11 @@ TEST_F(HintPanelTest, TheArrowPointsFromThePanelAtTheTarget) {
 }
 
 TEST_F(HintPanelTest, TheArrowIsActiveOnlyWithAnArrowWantedAndATarget) {
-    Node* arrow = node("hudStaticArrow", uiLayer);
-    Node* glow = node("hudHintGlow", uiLayer);
+    Node* arrow = node("hudStaticArrow", hintUiLayer);
+    Node* glow = node("hudHintGlow", hintUiLayer);
     glow->setScale(V2f(2.0f, 3.0f));
     build();
-    Node* target = node("target", uiLayer, V2f(300.0f, 0.0f));
+    Node* target = node("target", hintUiLayer, V2f(300.0f, 0.0f));
     struct Row {
         const char* what;
         Node* target;
@@ -311,7 +311,7 @@ TEST_F(HintPanelTest, TheTargetCameraExpressesThePositionInItsOwnSpace) {
         def.targetCameraName = Symbol(camera);
         build(def);
         EXPECT_EQ(RenderManager::instance().camera(Symbol(camera)), panel->targetCamera());
-        Node* target = node("target", uiLayer, V2f(480.0f, 0.0f));
+        Node* target = node("target", hintUiLayer, V2f(480.0f, 0.0f));
         ASSERT_TRUE(panel->show(target, "a", false, 2.0f));
         frame(frameLength);
         const V2f size = panel->size();
@@ -335,9 +335,9 @@ TEST_F(HintPanelTest, WorldAndDesignTargetsAreBroughtIntoTheUiSpace) {
         Layer::Value layer;
         V2f position;
         V2f uiPoint;
-    } rows[] = {{"world layer", worldLayer, {30, 10}, {240, 80}},
+    } rows[] = {{"world layer", hintWorldLayer, {30, 10}, {240, 80}},
                 {"UI design layer", designLayer, {1260, 620}, {300, 80}},
-                {"UI layer", uiLayer, {300, 80}, {300, 80}}};
+                {"UI layer", hintUiLayer, {300, 80}, {300, 80}}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         build();
@@ -354,10 +354,10 @@ TEST_F(HintPanelTest, WithoutACameraThePanelStandsAtTheTargetPlusTheOffset) {
     HintPanel::Def def = defaults();
     def.cameraName = Symbol("noSuchCamera");
     def.arrowOffset = 4.0f;
-    Node* arrow = node("noSuchCameraStaticArrow", uiLayer);
+    Node* arrow = node("noSuchCameraStaticArrow", hintUiLayer);
     build(def);
     EXPECT_EQ(nullptr, panel->camera());
-    Node* target = node("target", worldLayer, V2f(2000.0f, 10.0f));
+    Node* target = node("target", hintWorldLayer, V2f(2000.0f, 10.0f));
     ASSERT_TRUE(panel->show(target, "mix", true, 2.0f));
     frame(frameLength);
     EXPECT_TRUE(near2(panelNode->position(), V2f(2030.0f, 50.0f))) << "no clamp, no conversion";
@@ -372,16 +372,16 @@ TEST_F(HintPanelTest, WithoutACameraThePanelStandsAtTheTargetPlusTheOffset) {
 // The target is held by handle: destroyed during the hint, it leaves the
 // panel placed as without one, and nothing reads the gone node.
 TEST_F(HintPanelTest, ATargetDestroyedDuringTheHintLeavesThePanelAsWithoutOne) {
-    Node* arrow = node("hudStaticArrow", uiLayer);
+    Node* arrow = node("hudStaticArrow", hintUiLayer);
     build();
-    Node* target = node("target", uiLayer, V2f(300.0f, 0.0f));
+    Node* target = node("target", hintUiLayer, V2f(300.0f, 0.0f));
     ASSERT_TRUE(panel->show(target, "mix", true, 2.0f));
     frame(frameLength);
     ASSERT_FALSE(near2(panelNode->position(), V2f(0.0f, 0.0f)));
     ASSERT_TRUE(arrow->isActive());
     Node::destroy(target, false);
     // A new node may take the old one's slot.
-    Node* other = node("other", uiLayer, V2f(-300.0f, 200.0f));
+    Node* other = node("other", hintUiLayer, V2f(-300.0f, 200.0f));
     frame(frameLength);
     EXPECT_EQ(nullptr, panel->target());
     EXPECT_TRUE(near2(panelNode->position(), V2f(0.0f, 0.0f)));
@@ -395,10 +395,10 @@ TEST_F(HintPanelTest, ALongCameraNameStillFindsItsArrowAndGlow) {
     const std::string camera = "abcdefghijklmnopqrstuvwxy";
     ASSERT_EQ(25u, camera.size());
     addCamera(camera.c_str(), 60, 60);
-    Node* arrow = node((camera + "StaticArrow").c_str(), uiLayer);
-    Node* glow = node((camera + "HintGlow").c_str(), uiLayer);
+    Node* arrow = node((camera + "StaticArrow").c_str(), hintUiLayer);
+    Node* glow = node((camera + "HintGlow").c_str(), hintUiLayer);
     // Names cut to 31 characters that must not be taken instead.
-    Node* cutArrow = node((camera + "StaticArrow").substr(0, 31).c_str(), uiLayer);
+    Node* cutArrow = node((camera + "StaticArrow").substr(0, 31).c_str(), hintUiLayer);
     HintPanel::Def def = defaults();
     def.cameraName = Symbol(camera.c_str());
     build(def);
@@ -406,7 +406,7 @@ TEST_F(HintPanelTest, ALongCameraNameStillFindsItsArrowAndGlow) {
     EXPECT_EQ(glow, panel->glowNode());
     EXPECT_FALSE(arrow->isActive());
     EXPECT_TRUE(cutArrow->isActive());
-    Node* target = node("target", uiLayer, V2f(300.0f, 0.0f));
+    Node* target = node("target", hintUiLayer, V2f(300.0f, 0.0f));
     ASSERT_TRUE(panel->show(target, "mix", true, 2.0f));
     EXPECT_TRUE(arrow->isActive());
 }

@@ -168,7 +168,7 @@ struct SliderParts {
 const color4f normal(0.2f, 0.3f, 0.4f, 1.0f);
 const color4f chosen(0.9f, 0.8f, 0.1f, 1.0f);
 
-bool sameColour(const color4f& a, const color4f& b) {
+bool sameRowColour(const color4f& a, const color4f& b) {
     return std::fabs(a.r - b.r) < 1e-4f && std::fabs(a.g - b.g) < 1e-4f && std::fabs(a.b - b.b) < 1e-4f &&
            std::fabs(a.a - b.a) < 1e-4f;
 }
@@ -234,7 +234,7 @@ TEST_F(ListSliderTest, TheArrowsFadeToWhereTheSliderCanGoAndSitBesideTheLabel) {
         SliderParts parts = slider(row.wrap, row.alignment);
         ASSERT_EQ(parts.option->sliderValue, 0);
         ASSERT_FLOAT_EQ(parts.label->size().x, 40.0f);
-        ASSERT_TRUE(sameColour(parts.option->getNormalColor(), normal));
+        ASSERT_TRUE(sameRowColour(parts.option->getNormalColor(), normal));
         for (SpriteRenderer* arrow : parts.arrows) arrow->setBlendColor(color4f(0.5f, 0.5f, 0.5f, 0.5f));
         parts.option->updateArrows();
         EXPECT_NEAR(parts.arrowNodes[0]->position().x, row.leftX, 1e-4f);
@@ -243,10 +243,10 @@ TEST_F(ListSliderTest, TheArrowsFadeToWhereTheSliderCanGoAndSitBesideTheLabel) {
         // real time, so also paused.
         timeScale = 0.0;
         tick(0.025, 0.025);
-        EXPECT_TRUE(sameColour(parts.arrows[0]->blendColor(), color4f(0.5f, 0.5f, 0.5f, 0.5f))) << "still waiting";
+        EXPECT_TRUE(sameRowColour(parts.arrows[0]->blendColor(), color4f(0.5f, 0.5f, 0.5f, 0.5f))) << "still waiting";
         tick(0.2, 0.025);
-        EXPECT_TRUE(sameColour(parts.arrows[0]->blendColor(), row.leftUsable ? chosen : normal));
-        EXPECT_TRUE(sameColour(parts.arrows[1]->blendColor(), row.rightUsable ? chosen : normal));
+        EXPECT_TRUE(sameRowColour(parts.arrows[0]->blendColor(), row.leftUsable ? chosen : normal));
+        EXPECT_TRUE(sameRowColour(parts.arrows[1]->blendColor(), row.rightUsable ? chosen : normal));
         freshScene();
     }
 }

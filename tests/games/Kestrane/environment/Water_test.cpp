@@ -17,7 +17,7 @@ using TulvarGames::Water;
 namespace {
 
 constexpr f32 pi = 3.14159265f;
-constexpr f32 stepSeconds = 1.0f / 180.0f;
+constexpr f32 waterStepSeconds = 1.0f / 180.0f;
 
 class WaterTest : public KestraneTest::CollisionWorldFixture, public testing::WithParamInterface<f32> {
 protected:
@@ -71,14 +71,14 @@ protected:
     static void oneStep() {
         for (u32 phase = UpdatePhase::FixedStart; phase <= UpdatePhase::FixedLogic; phase <<= 1)
             ComponentManager::update(static_cast<i32>(phase));
-        Box2dManager::step(stepSeconds);
+        Box2dManager::step(waterStepSeconds);
         ComponentManager::update(static_cast<i32>(UpdatePhase::FixedPostPhysics));
     }
     // The vertical acceleration (game units) of the next step, held.
     f32 heldAcceleration(Box2dBody* body, V2f at, f32 angle = 0.0f) {
         hold(body, at, angle);
         oneStep();
-        return body->velocity().y / stepSeconds;
+        return body->velocity().y / waterStepSeconds;
     }
     static const Water::SubmergedPart* partOf(const Water* water, const Box2dBody* body) {
         auto it = water->submergedParts().find(body->handle());

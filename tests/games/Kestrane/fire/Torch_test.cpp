@@ -18,11 +18,11 @@ using TUL::Node;
 using TUL::V2f;
 using TUL::color4f;
 
-const V2f inside(0.0f, 0.0f);
-const V2f outside(6.0f, 0.0f);
+const V2f insideTorch(0.0f, 0.0f);
+const V2f outsideTorch(6.0f, 0.0f);
 const char* const effectNames[] = {"startUpEffect", "smokeEffect", "glowEffect", "fireEffect"};
 
-void expectColour(const color4f& expected, const color4f& actual) {
+void expectTorchColour(const color4f& expected, const color4f& actual) {
     EXPECT_FLOAT_EQ(expected.r, actual.r);
     EXPECT_FLOAT_EQ(expected.g, actual.g);
     EXPECT_FLOAT_EQ(expected.b, actual.b);
@@ -35,7 +35,7 @@ protected:
     // `duration`), a sprite, the four effects and a torch of the class.
     template <class T = Torch>
     T* fireSource(const char* name, TUL::f32 duration = 0.0f, const typename T::Def& def = typename T::Def()) {
-        TUL::Trigger* trigger = zone(name, inside, "fireTrigger");
+        TUL::Trigger* trigger = zone(name, insideTorch, "fireTrigger");
         Node* node = trigger->getNode();
         own = burnable(node, duration);
         look = sprite(node, unburnt);
@@ -48,9 +48,9 @@ protected:
         for (TUL::ParticleSystem* system : effects) on.push_back(system->enabled());
         return on;
     }
-    // A box outside the fire with a Burnable.
+    // A box outsideTorch the fire with a Burnable.
     Node* visitor(const char* name, TUL::f32 duration = 5.0f, bool outOfFire = false, Node* parent = nullptr) {
-        Node* node = object(name, outside, parent);
+        Node* node = object(name, outsideTorch, parent);
         burnable(node, duration, outOfFire);
         return node;
     }
@@ -66,24 +66,24 @@ TEST_F(TorchTest, ItsOwnFireStartsAndStopsItAndTheLookFollowsWithinAFrame) {
     Torch* torch = fireSource("torch", 5.0f);
     Node* node = torch->getNode();
     hear(node, {"onFireStart", "onFireStop"});
-    expectColour(unburnt, torch->unburntColor());
+    expectTorchColour(unburnt, torch->unburntColor());
     const double start = clock();
     own->ignite(nullptr);
     EXPECT_TRUE(torch->isBurning());
     tick();
-    expectColour(color4f(0.0f, 0.0f, 0.0f, 1.0f), look->blendColor());
+    expectTorchColour(color4f(0.0f, 0.0f, 0.0f, 1.0f), look->blendColor());
     EXPECT_EQ((std::vector<bool>{true, true, true, true}), running());
 
     ASSERT_TRUE(waitFor([&] { return !torch->isBurning(); }, 6.0));
     tick();
-    expectColour(unburnt, look->blendColor());
+    expectTorchColour(unburnt, look->blendColor());
     EXPECT_EQ((std::vector<bool>{false, false, false, false}), running());
     EXPECT_EQ((std::vector<std::string>{"torch:onFireStart", "torch:onFireStop"}), events());
     EXPECT_EQ(node, heard[0].payload);
     EXPECT_EQ(node, heard[1].payload);
     EXPECT_NEAR(5.0, heard[1].time - start, 1.0 / 60.0 + 1e-6);
     // The renderer's saved colour is the level's.
-    expectColour(color4f(1.0f, 1.0f, 1.0f, 1.0f), look->savedBlendColor());
+    expectTorchColour(color4f(1.0f, 1.0f, 1.0f, 1.0f), look->savedBlendColor());
 }
 
 TEST_F(TorchTest, ANodeInTheFireBurnsOnAndForItsFullTimeAfterLeaving) {
@@ -91,7 +91,7 @@ TEST_F(TorchTest, ANodeInTheFireBurnsOnAndForItsFullTimeAfterLeaving) {
     own->ignite(nullptr);
     Node* log = visitor("log", 1.0f);
     hear(log, {"onIgnition", "onReignition", "onExtinction"});
-    moveTo(log, inside);
+    moveTo(log, insideTorch);
     ASSERT_TRUE(waitFor([&] { return fireOf(log)->isBurning(); }, 0.5));
     EXPECT_EQ(heard.at(0).event, "onIgnition");
     pass(3.0);
@@ -99,7 +99,7 @@ TEST_F(TorchTest, ANodeInTheFireBurnsOnAndForItsFullTimeAfterLeaving) {
     EXPECT_GT(count("onReignition"), 100);
     EXPECT_EQ(0, count("onExtinction"));
 
-    moveTo(log, outside);
+    moveTo(log, outsideTorch);
     tick();
     const double left = clock();
     ASSERT_TRUE(waitFor([&] { return !fireOf(log)->isBurning(); }, 2.0));
@@ -110,17 +110,17 @@ TEST_F(TorchTest, LeavingPutsOutTheParentThatAsksForItLitTorchOrNot) {
     fireSource("torch");
     Node* cart = bare("cart");
     Burnable* cartFire = burnable(cart, 0.0f, true);
-    Node* wheel = object("wheel", outside, cart);
+    Node* wheel = object("wheel", outsideTorch, cart);
     Node* barrel = visitor("barrel", 0.0f, true);
     Node* sack = bare("sack");
     Burnable* sackFire = burnable(sack, 0.0f, false);
-    Node* strap = object("strap", outside, sack);
+    Node* strap = object("strap", outsideTorch, sack);
     for (Burnable* fire : {cartFire, fireOf(barrel), sackFire}) fire->ignite(nullptr);
     hear(cart, {"onExtinction"});
 
-    for (Node* node : {wheel, barrel, strap}) moveTo(node, inside);
+    for (Node* node : {wheel, barrel, strap}) moveTo(node, insideTorch);
     pass(0.1);
-    for (Node* node : {wheel, barrel, strap}) moveTo(node, outside);
+    for (Node* node : {wheel, barrel, strap}) moveTo(node, outsideTorch);
     pass(0.1);
     EXPECT_FALSE(cartFire->isBurning());
     EXPECT_EQ(1, count("onExtinction"));
@@ -135,7 +135,7 @@ TEST_F(TorchTest, AnInactiveBurnableInTheFireIsNotLit) {
     own->ignite(nullptr);
     Node* log = visitor("log");
     fireOf(log)->setActive(false);
-    moveTo(log, inside);
+    moveTo(log, insideTorch);
     pass(0.5);
     EXPECT_FALSE(fireOf(log)->isBurning());
 }
@@ -182,7 +182,7 @@ TEST_F(TorchTest, SettingTheTorchBurningLightsNodesWhileItsOwnBurnableStaysOut) 
     Torch* torch = fireSource("torch");
     hear(torch->getNode(), {"onFireStart", "onIgnition"});
     Node* log = visitor("log");
-    moveTo(log, inside);
+    moveTo(log, insideTorch);
     const bool on = true;
     ASSERT_TRUE(torch->getNode()->setComponentProperty("Torch", "isBurning", &on));
     ASSERT_TRUE(waitFor([&] { return fireOf(log)->isBurning(); }, 0.5));
@@ -197,7 +197,7 @@ TEST_F(TorchTest, TheIgniterOfANodeLitByTheFireIsTheTorch) {
     own->ignite(nullptr);
     Node* log = visitor("log");
     hear(log, {"onIgnition"});
-    moveTo(log, inside);
+    moveTo(log, insideTorch);
     ASSERT_TRUE(waitFor([&] { return count("onIgnition") > 0; }, 0.5));
     EXPECT_EQ(torch, heard[0].payload);
 }
@@ -208,7 +208,7 @@ TEST_F(TorchTest, ADeactivatedTorchSwitchesItsTriggerOffAndLightsNothing) {
     torch->setActive(false);
     EXPECT_FALSE(torch->trigger()->isActive());
     Node* log = visitor("log");
-    moveTo(log, inside);
+    moveTo(log, insideTorch);
     pass(0.3);
     EXPECT_FALSE(fireOf(log)->isBurning());
     torch->setActive(true);
@@ -221,7 +221,7 @@ TEST_F(TorchTest, ACressetLightsABirdAndThenGoesOutUntilItIsRelit) {
     hear(node, {"onExtinction", "onFireStop"});
     Node* bird = visitor("bird", 0.0f);
     hear(bird, {"onIgnition", "onReignition"});
-    moveTo(bird, inside);
+    moveTo(bird, insideTorch);
     pass(0.1);
     own->ignite(nullptr);
     ASSERT_TRUE(waitFor([&] { return fireOf(bird)->isBurning(); }, 0.5));
@@ -255,7 +255,7 @@ TEST_F(TorchTest, ACressetThatBurnsAwayWhilePassingItsFireOnGoesQuietly) {
     attach<TulvarGames::DestroyedByFire>(cresset->getNode(), TulvarGames::DestroyedByFire::Def());
     Node* bird = visitor("bird", 0.0f);
     Node* owl = visitor("owl", 0.0f);
-    moveTo(bird, inside);
+    moveTo(bird, insideTorch);
     moveTo(owl, V2f(0.3f, 0.0f));
     pass(0.1);
     own->ignite(nullptr);

@@ -16,7 +16,7 @@ using TulvarGames::Health;
 
 const V2f inside(0.0f, 0.0f);
 const V2f outside(6.0f, 0.0f);
-constexpr TUL::f64 frameTime = 1.0 / 60.0;
+constexpr TUL::f64 healingFrameTime = 1.0 / 60.0;
 
 class HealingZoneTest : public PassageFixture {
 protected:
@@ -52,7 +52,7 @@ protected:
         TUL::f64 previous = entered;
         for (size_t i = 0; i < n; ++i) {
             EXPECT_GE(at[i] - previous, interval - 1e-6) << i;
-            EXPECT_LE(at[i] - previous, interval + frameTime + 1e-6) << i;
+            EXPECT_LE(at[i] - previous, interval + healingFrameTime + 1e-6) << i;
             previous = at[i];
         }
     }
@@ -143,7 +143,7 @@ TEST_F(HealingZoneTest, AnInactiveZoneSendsNothingAndResumesWhenActiveAgain) {
     spring->setActive(true);
     pass(1.0);
     ASSERT_EQ(1u, healsOf("bird").size());
-    EXPECT_NEAR(entered + 3.0, healsOf("bird")[0], 3.0 * frameTime + 1e-6);
+    EXPECT_NEAR(entered + 3.0, healsOf("bird")[0], 3.0 * healingFrameTime + 1e-6);
 }
 
 TEST_F(HealingZoneTest, RenamingTheEnterEventMovesTheConnection) {

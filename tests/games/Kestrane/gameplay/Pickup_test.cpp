@@ -12,15 +12,15 @@ using TUL::Node;
 using TUL::V2f;
 using TulvarGames::Pickup;
 
-const V2f inside(0.0f, 0.0f);
-const V2f outside(6.0f, 0.0f);
+const V2f insidePickup(0.0f, 0.0f);
+const V2f outsidePickup(6.0f, 0.0f);
 
 class PickupTest : public PassageFixture {
 protected:
     // An area at the origin ("chest") with the pickup on its child "gem";
     // on the area itself when `onRoot`.
     Pickup* pickup(TUL::f32 refreshTime, const char* only = "", bool onRoot = false) {
-        root = area("chest", inside);
+        root = area("chest", insidePickup);
         hear(root, {"refresh", "collected"});
         Node* holder = onRoot ? root : bare("gem", root);
         Pickup::Def def;
@@ -30,11 +30,11 @@ protected:
     }
     // Moves the node in and waits for the trigger to see it.
     void enter(Node* node) {
-        moveTo(node, inside);
+        moveTo(node, insidePickup);
         tick();
     }
     void leave(Node* node) {
-        moveTo(node, outside);
+        moveTo(node, outsidePickup);
         tick();
     }
 
@@ -45,7 +45,7 @@ TEST_F(PickupTest, AtStartOneRefreshThenTheFirstOfTwoEnteringNodesCollectsOnce) 
     Pickup* gem = pickup(0.0f);
     EXPECT_EQ((std::vector<std::string>{"chest:refresh"}), events());
     EXPECT_FALSE(gem->collected());
-    Node* first = object("first", outside);
+    Node* first = object("first", outsidePickup);
     Node* second = object("second", V2f(-6.0f, 0.0f));
     tick();
     moveTo(first, V2f(0.2f, 0.0f));
@@ -68,7 +68,7 @@ TEST_F(PickupTest, AtStartOneRefreshThenTheFirstOfTwoEnteringNodesCollectsOnce) 
 
 TEST_F(PickupTest, WithARefreshTimeItComesBackAfterThatTimeAndCollectsAgain) {
     Pickup* gem = pickup(2.0f);
-    Node* visitor = object("visitor", outside);
+    Node* visitor = object("visitor", outsidePickup);
     tick();
     enter(visitor);
     ASSERT_EQ(1, count("collected"));
@@ -84,7 +84,7 @@ TEST_F(PickupTest, WithARefreshTimeItComesBackAfterThatTimeAndCollectsAgain) {
 
 TEST_F(PickupTest, ANamedPickupIgnoresOtherNamesAndWaitsForItsOwn) {
     Pickup* gem = pickup(0.0f, "bird");
-    Node* rabbit = object("rabbit", outside);
+    Node* rabbit = object("rabbit", outsidePickup);
     Node* bird = object("bird", V2f(-6.0f, 0.0f));
     tick();
     enter(rabbit);
@@ -97,7 +97,7 @@ TEST_F(PickupTest, ANamedPickupIgnoresOtherNamesAndWaitsForItsOwn) {
 
 TEST_F(PickupTest, AChangedRefreshTimeAppliesToTheNextCollection) {
     Pickup* gem = pickup(2.0f);
-    Node* visitor = object("visitor", outside);
+    Node* visitor = object("visitor", outsidePickup);
     tick();
     enter(visitor);
     const TUL::f64 first = clock();
@@ -117,7 +117,7 @@ TEST_F(PickupTest, APickupWithoutParentListensOnItsOwnNode) {
     Pickup* gem = pickup(0.0f, "", true);
     EXPECT_EQ(root, gem->getNode());
     EXPECT_EQ(1, count("refresh"));
-    Node* visitor = object("visitor", outside);
+    Node* visitor = object("visitor", outsidePickup);
     tick();
     enter(visitor);
     EXPECT_TRUE(gem->collected());
@@ -126,7 +126,7 @@ TEST_F(PickupTest, APickupWithoutParentListensOnItsOwnNode) {
 
 TEST_F(PickupTest, AnInactivePickupIgnoresEntersAndKeepsItsState) {
     Pickup* gem = pickup(0.0f);
-    Node* visitor = object("visitor", outside);
+    Node* visitor = object("visitor", outsidePickup);
     tick();
     gem->setActive(false);
     enter(visitor);
@@ -139,7 +139,7 @@ TEST_F(PickupTest, AnInactivePickupIgnoresEntersAndKeepsItsState) {
 
 TEST_F(PickupTest, AReleasedPickupsPendingRefreshNeverRuns) {
     Pickup* gem = pickup(2.0f);
-    Node* visitor = object("visitor", outside);
+    Node* visitor = object("visitor", outsidePickup);
     tick();
     enter(visitor);
     ASSERT_TRUE(gem->collected());

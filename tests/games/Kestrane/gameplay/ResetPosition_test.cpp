@@ -49,7 +49,7 @@ TUL::u32 petrifyTypeId() {
     }
     return TUL::ComponentManager::typeIdOrNone(name);
 }
-constexpr TUL::f64 frameTime = 1.0 / 60.0;
+constexpr TUL::f64 resetFrameTime = 1.0 / 60.0;
 
 class ResetPositionTest : public PassageFixture {
 protected:
@@ -97,9 +97,9 @@ TEST_F(ResetPositionTest, LetGoAndLeftTheObjectIsBackAfterTheTimeoutKeepingItsVe
     const TUL::f64 dropped = clock();
     EXPECT_NEAR(2.0f, reset->timeLeft(), 1e-4f);
     pass(1.0);
-    EXPECT_NEAR(1.0f, reset->timeLeft(), frameTime + 1e-4);
+    EXPECT_NEAR(1.0f, reset->timeLeft(), resetFrameTime + 1e-4);
     ASSERT_TRUE(waitFor([&] { return count("onReset") == 1; }, 2.0));
-    EXPECT_NEAR(dropped + 2.0, heard.back().time, frameTime + 1e-6);
+    EXPECT_NEAR(dropped + 2.0, heard.back().time, resetFrameTime + 1e-6);
     EXPECT_EQ(reset, heard.back().payload);
     expectAt(start, body->position(), 0.05f);
     expectAt(V2f(1.0f, 0.0f), body->velocity());
@@ -122,7 +122,7 @@ TEST_F(ResetPositionTest, AGrabWithinTheTimeoutCancelsTheReset) {
     holder->letGo(false);
     const TUL::f64 dropped = clock();
     ASSERT_TRUE(waitFor([&] { return count("onReset") == 1; }, 3.0));
-    EXPECT_NEAR(dropped + 2.0, clock(), frameTime + 1e-6);
+    EXPECT_NEAR(dropped + 2.0, clock(), resetFrameTime + 1e-6);
 }
 
 TEST_F(ResetPositionTest, AnInactiveComponentIgnoresReleasesButAGrabStillStopsTheTimer) {
@@ -166,7 +166,7 @@ TEST_F(ResetPositionTest, APetrifierNeitherStopsNorStartsTheTimerAndLetsGoAtTheR
     ASSERT_TRUE(stone->isGrabbing());
     EXPECT_LT(reset->timeLeft(), 1.6f);
     ASSERT_TRUE(waitFor([&] { return count("onReset") == 1; }, 2.0));
-    EXPECT_NEAR(dropped + 2.0, clock(), frameTime + 1e-6);
+    EXPECT_NEAR(dropped + 2.0, clock(), resetFrameTime + 1e-6);
     EXPECT_FALSE(stone->isGrabbing());
     EXPECT_FALSE(held->isGrabbed());
     expectAt(start, body->position(), 0.05f);

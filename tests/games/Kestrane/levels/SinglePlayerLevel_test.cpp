@@ -32,7 +32,7 @@ using TUL::Symbol;
 using TUL::V2f;
 namespace Game = TulvarGames;
 
-template <class C> C* componentOn(Node* node) {
+template <class C> C* levelComponentOn(Node* node) {
     if (!node) return nullptr;
     return static_cast<C*>(
         node->findComponent(static_cast<TUL::u16>(C::s_componentType.id), true, Symbol(), false, false));
@@ -177,10 +177,10 @@ protected:
         return state ? std::string(state->kind.c_str()) + "." + state->levelName.c_str() : "(none)";
     }
     static Node* player() { return node("thePlayer"); }
-    static TUL::Box2dBody* playerBody() { return componentOn<TUL::Box2dBody>(player()); }
-    static Game::Health* playerHealth() { return componentOn<Game::Health>(player()); }
+    static TUL::Box2dBody* playerBody() { return levelComponentOn<TUL::Box2dBody>(player()); }
+    static Game::Health* playerHealth() { return levelComponentOn<Game::Health>(player()); }
     static std::string text(const char* path) {
-        const auto* label = componentOn<TUL::BitmapFontLabel>(node(path));
+        const auto* label = levelComponentOn<TUL::BitmapFontLabel>(node(path));
         return label ? label->text() : "(no label)";
     }
     static bool near(V2f a, V2f b) { return std::fabs(a.x - b.x) < 1e-3f && std::fabs(a.y - b.y) < 1e-3f; }
@@ -308,7 +308,7 @@ TEST_F(SinglePlayerLevelTest, ALevelLoadingPointHandsOverVelocityAndHealthAndThe
     EXPECT_FLOAT_EQ(250.0f, Game::playerSlots[0].health);
     EXPECT_TRUE(Game::loadLevelTransfer().spawnNode.empty());
     EXPECT_EQ((std::vector<std::string>{"spawn"}), events.lines);
-    EXPECT_TRUE(near(V2f(12.0f, -3.0f), componentOn<TUL::MouseDirection>(player())->direction));
+    EXPECT_TRUE(near(V2f(12.0f, -3.0f), levelComponentOn<TUL::MouseDirection>(player())->direction));
     EXPECT_TRUE(TUL::System::fileExists(progressFile.c_str())) << progressFile;
 }
 
@@ -337,16 +337,16 @@ TEST_F(SinglePlayerLevelTest, ACarriedCreatureArrivesHeldAtTheCarryOffsetAndEarn
     EXPECT_FALSE(crate->transcending());
     EXPECT_FALSE(rock->transcending());
     const V2f at = V2f(30.0f, 40.0f) + V2f(1.0f, -2.0f);
-    EXPECT_TRUE(near(at, componentOn<TUL::Box2dBody>(crate)->position()));
-    EXPECT_TRUE(near(at, componentOn<TUL::Box2dBody>(rock)->position()));
-    EXPECT_TRUE(near(V2f(4.0f, 1.0f), componentOn<TUL::Box2dBody>(crate)->velocity()));
+    EXPECT_TRUE(near(at, levelComponentOn<TUL::Box2dBody>(crate)->position()));
+    EXPECT_TRUE(near(at, levelComponentOn<TUL::Box2dBody>(rock)->position()));
+    EXPECT_TRUE(near(V2f(4.0f, 1.0f), levelComponentOn<TUL::Box2dBody>(crate)->velocity()));
     // The named part is held; the rock has nothing to grab.
-    auto* grabber = componentOn<Game::Grabber>(player());
+    auto* grabber = levelComponentOn<Game::Grabber>(player());
     EXPECT_EQ(node("crate.handle"), grabber->grabbedNode());
     EXPECT_EQ(3, grabber->grabValues[0]);
     EXPECT_EQ(9, grabber->grabValues[1]);
-    EXPECT_TRUE(componentOn<Game::Grabable>(node("crate.handle"))->isGrabbedBy(player()));
-    EXPECT_TRUE(componentOn<Game::Pilot>(player())->isGrabbing());
+    EXPECT_TRUE(levelComponentOn<Game::Grabable>(node("crate.handle"))->isGrabbedBy(player()));
+    EXPECT_TRUE(levelComponentOn<Game::Pilot>(player())->isGrabbing());
 
 }
 
@@ -578,7 +578,7 @@ TEST_F(SinglePlayerLevelTest, TheCharacterAcquiresTheStartPositionTheLevelNamesO
     EXPECT_TRUE(near(V2f(-5.0f, 6.0f), playerBody()->position()));
     playerBody()->teleport(V2f(100.0f, 100.0f));
     Game::playerSlots[0].playerIndex = -1;
-    EXPECT_FALSE(componentOn<Game::PlayableCharacter>(player())->hasPlayer());
+    EXPECT_FALSE(levelComponentOn<Game::PlayableCharacter>(player())->hasPlayer());
     player()->callComponentCallback("PlayableCharacter", "acquireStartPosition");
     EXPECT_TRUE(near(V2f(100.0f, 100.0f), playerBody()->position()));
 }

@@ -16,7 +16,7 @@ using TUL::ForceGrid;
 using TUL::V2f;
 using TulvarGames::WindBooster;
 
-constexpr float pi = 3.14159265358979f;
+constexpr float boosterPi = 3.14159265358979f;
 
 class WindBoosterTest : public WindPaintFixture {
 protected:
@@ -45,11 +45,11 @@ TEST_F(WindBoosterTest, TheTargetTurnsTheUpAxisOntoTheWind) {
         float target;
     } cases[] = {
         {V2f(0.0f, 1.0f), 0.0f},
-        {V2f(0.0f, -1.0f), pi},
-        {V2f(-1.0f, 0.0f), pi / 2.0f},
-        {V2f(1.0f, 0.0f), -pi / 2.0f},
-        {V2f(0.70710678f, 0.70710678f), -pi / 4.0f},
-        {V2f(-0.70710678f, -0.70710678f), 3.0f * pi / 4.0f},
+        {V2f(0.0f, -1.0f), boosterPi},
+        {V2f(-1.0f, 0.0f), boosterPi / 2.0f},
+        {V2f(1.0f, 0.0f), -boosterPi / 2.0f},
+        {V2f(0.70710678f, 0.70710678f), -boosterPi / 4.0f},
+        {V2f(-0.70710678f, -0.70710678f), 3.0f * boosterPi / 4.0f},
         // A unit vector a hair too long still gives an angle.
         {V2f(0.0f, 1.0000001f), 0.0f},
     };
@@ -66,10 +66,10 @@ TEST_F(WindBoosterTest, AFreeBoosterTurnsClockwiseToFaceTheWind) {
     tick();
     tick();
     EXPECT_LT(body->angularVelocity(), 0.0f);
-    ASSERT_TRUE(tickUntil([&] { return std::fabs(body->angle() + pi / 2.0f) < 0.01f; }, 900)) << body->angle();
+    ASSERT_TRUE(tickUntil([&] { return std::fabs(body->angle() + boosterPi / 2.0f) < 0.01f; }, 900)) << body->angle();
     // It stays there: the torque damps the turn.
     ticks(300);
-    EXPECT_NEAR(-pi / 2.0f, body->angle(), 0.01f);
+    EXPECT_NEAR(-boosterPi / 2.0f, body->angle(), 0.01f);
     EXPECT_NEAR(0.0f, body->angularVelocity(), 0.05f);
 }
 
