@@ -114,6 +114,9 @@ public:
         // bound, the arrays and the order are read again after each update
         // call and nowhere else; for a class whose update the compiler sees
         // whole and can tell leaves the pool alone, those reads fold away.
+        // The pool builds objects of C itself and of no class derived from
+        // it, so C's update is the one a virtual call would reach: it is
+        // called directly, which lets the compiler inline it into the walk.
         const u32* ids = m_objects.idData();
         C* objects = m_objects.data();
         u32 generation = m_objects.generation();
@@ -128,7 +131,7 @@ public:
                 prefetchAhead(objects, position + prefetchDistance, limit, nullptr);
                 if (object.m_state != 1)
                     continue;
-                object.update(phase);
+                object.C::update(phase);
                 if (m_objects.generation() != generation) [[unlikely]] {
                     ids = m_objects.idData();
                     objects = m_objects.data();
@@ -148,7 +151,7 @@ public:
             prefetchAhead(objects, position + prefetchDistance, limit, ids);
             if (object.m_state != 1)
                 continue;
-            object.update(phase);
+            object.C::update(phase);
             if (m_objects.generation() != generation) [[unlikely]] {
                 ids = m_objects.idData();
                 objects = m_objects.data();

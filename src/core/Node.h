@@ -303,6 +303,11 @@ public:
     bool isVisibleScaled(bool useBounds, f32 factor);
     u32 visibleCameraMask(bool useBounds);
     u32 visibleCameraMaskScaled(bool useBounds, f32 factor);
+    // Asks for the one line of the record that visibleCameraMask(true)
+    // reads (the world bounds, their flag, the layer and the handle that
+    // names the node's slot), so a renderer a few places ahead in its pool
+    // finds it there by its update.
+    void prefetchCameraTest() const { __builtin_prefetch(&m_worldBounds); }
     bool isVisibleInCamerasOfLayer(u32 layer, bool useBounds, f32 factor);
     bool isVisibleScaledExcept(const std::vector<Symbol>& cameraNames, bool useBounds, f32 factor);
     bool isWorldPositionIn(const Rect2f& rect);
@@ -506,8 +511,9 @@ private:
 
     PoolHandle m_handle;
     // What the camera test of every drawn renderer reads stands in the
-    // second line: the world bounds, whether they are stale, and the layer
-    // that gives the parallax and the space.
+    // second line: the handle (whose index is m_slot, so the test finds
+    // the slot's entry without the first line), the world bounds, whether
+    // they are stale, and the layer that gives the parallax and the space.
     Rect2f m_worldBounds;
     Layer::Value m_effectiveLayer = Layer::none;
     bool m_localBoundsDirty = true;

@@ -600,7 +600,10 @@ u32 Node::visibleCameraMask(bool useBounds) {
         if (!camera)
             continue;
         if (!bounds)
-            bounds = (!m_localBoundsDirty && !tf().worldBoundsDirty) ? &m_worldBounds : &getWorldBounds();
+            // The slot by the handle's index (m_slot's value), which stands
+            // in the line this test reads anyway.
+            bounds = (!m_localBoundsDirty && !s_slots[m_handle.index()].flags.worldBoundsDirty) ? &m_worldBounds
+                                                                                                  : &getWorldBounds();
         Rect2f view;
         if (screen) {
             const V2f half = camera->halfViewportPixelSize;

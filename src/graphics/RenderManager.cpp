@@ -357,7 +357,11 @@ u32 RenderManager::queueVertices(u32 cameraMask, RenderQueueEntry& entry, f32*& 
     VertexBatch& batch = *findBatch(entry.sortKey);
     if (vertexCount > 0)
         room = appendVertices(batch, vertexCount);
-    entry.indexCount = 0;
+    // Written only when it changes: the entry lies in the renderer's own
+    // record, and a line written every frame goes back to memory every
+    // frame, where a line only read costs its read alone.
+    if (entry.indexCount != 0)
+        entry.indexCount = 0;
     batch.drawStarts.push_back(batch.drawStarts.back() + static_cast<i32>(vertexCount));
     const u32 drawIndex = static_cast<u32>(batch.drawStarts.size()) - 2;
     // submit, with the record built in each queue.

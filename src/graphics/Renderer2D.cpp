@@ -130,21 +130,8 @@ DrawRange rangeOf(const QueuedDraw& draw, const VertexBatch& batch) {
     return range;
 }
 
-// Vertices per primitive of the modes whose primitives stand alone, so
-// that two ranges of them drawn as one give the same primitives; 0 for the
-// strips, fans and loops, whose primitives share vertices across the range.
-u32 primitiveSize(u32 mode) {
-    switch (mode) {
-    case GL_POINTS:
-        return 1;
-    case GL_LINES:
-        return 2;
-    case GL_TRIANGLES:
-        return 3;
-    default:
-        return 0;
-    }
-}
+// The modes Renderer2D::primitiveSize names by number.
+static_assert(GL_POINTS == 0 && GL_LINES == 1 && GL_TRIANGLES == 4);
 
 // Draws gathered into one draw call: the first one's state is in force.
 struct DrawRun {
@@ -193,7 +180,7 @@ bool canJoin(const DrawRun& run, u64 previousDrawKey, const QueuedDraw& draw, co
     constexpr u64 switchedPerDraw = Renderer2D::textureChangeMask | Renderer2D::fieldMask(Renderer2D::PrimitiveField);
     if ((previousDrawKey ^ draw.sortKey) & switchedPerDraw)
         return false;
-    const u32 size = primitiveSize(run.mode);
+    const u32 size = Renderer2D::primitiveSize(run.mode);
     if (size == 0 || run.count % static_cast<i32>(size) != 0)
         return false;
     if (range.indexed != run.range.indexed || range.first != run.range.first + run.count)
@@ -285,11 +272,6 @@ void Renderer2D::clear() {
     // A program's uniforms are looked at again in the next frame.
     lastBucket = nullptr;
     lastBucketKey = reservedKey;
-}
-
-bool Renderer2D::joinablePrimitives(u32 mode, u32 vertexCount) {
-    const u32 size = primitiveSize(mode);
-    return size != 0 && vertexCount % size == 0;
 }
 
 u32 Renderer2D::drawClass(const QueuedDraw& draw) {

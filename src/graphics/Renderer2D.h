@@ -26,19 +26,22 @@ class RenderBase2D;
 struct RenderQueueEntry {
     RenderQueueEntry() = default;
 
-    // The first index and the number of indices of an indexed draw; a
-    // count of 0 draws the vertices as they are.
-    i32 firstIndex = 0;
-    i32 indexCount = 0;
+    // The fields every draw reads first and the 32-bit ones together after
+    // them, so that no padding splits the entry: it lies in every
+    // renderer's record, which the frame's submission reads whole.
     // The model transform: columns x axis, y axis, translation.
     M23f transform = MathUtils::m23Identity();
     // Sent as the draw's blend colour.
     color4f colour{1.0f, 1.0f, 1.0f, 1.0f};
-    // Not 0: a non-indexed draw is drawn that many times in one call.
-    u32 instanceCount = 0;
     u64 sortKey = 0;
     // Called around the draw; may be null.
     RenderBase2D* owner = nullptr;
+    // The first index and the number of indices of an indexed draw; a
+    // count of 0 draws the vertices as they are.
+    i32 firstIndex = 0;
+    i32 indexCount = 0;
+    // Not 0: a non-indexed draw is drawn that many times in one call.
+    u32 instanceCount = 0;
     // An indexed draw of this entry was refused and logged: the renderer
     // submits the same draw every frame, and it is logged once.
     bool refusalReported = false;
@@ -191,7 +194,25 @@ public:
     }
     // Whether draws of the primitive mode (a key's primitive field) may be
     // joined: the modes whose primitives stand alone, with whole ones.
-    static bool joinablePrimitives(u32 mode, u32 vertexCount);
+    // Inline, and a remainder by a constant for each mode rather than a
+    // division by the looked-up size: every sprite asks it as it is queued.
+    static bool joinablePrimitives(u32 mode, u32 vertexCount) {
+        switch (mode) {
+        case 0:
+            return true;
+        case 1:
+            return vertexCount % 2 == 0;
+        case 4:
+            return vertexCount % 3 == 0;
+        default:
+            return false;
+        }
+    }
+    // Vertices per primitive of the modes whose primitives stand alone
+    // (points, lines, triangles: GL modes 0, 1 and 4), so that two ranges of
+    // them drawn as one give the same primitives; 0 for the strips, fans and
+    // loops, whose primitives share vertices across the range.
+    static u32 primitiveSize(u32 mode) { return mode == 0 ? 1u : mode == 1 ? 2u : mode == 4 ? 3u : 0u; }
     // Every bucket emptied; buckets and storage stay.
     void clear();
     // The whole queue for the camera, then cleared.

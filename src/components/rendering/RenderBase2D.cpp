@@ -242,12 +242,8 @@ u32 RenderBase2D::cameraMask(f32 viewScale) const {
 }
 
 void RenderBase2D::prefetchNode() const {
-    if (!m_node)
-        return;
-    // The matrix line and the line the camera test reads.
-    const char* node = reinterpret_cast<const char*>(m_node);
-    __builtin_prefetch(node);
-    __builtin_prefetch(node + 64);
+    if (m_node)
+        m_node->prefetchCameraTest();
 }
 
 void RenderBase2D::refreshRenderTransform() {

@@ -109,9 +109,10 @@ public:
     // size on each side.
     u32 cameraMask(f32 viewScale) const;
 
-    // Asks for the node's lines the camera test reads (the matrix line and
-    // the one after it). The component pools call it a few renderers ahead
-    // of the one they update, so the node has arrived by its update.
+    // Asks for the node's line the camera test reads (not the matrix line:
+    // a steady frame's test never reads it). The component pools call it a
+    // few renderers ahead of the one they update, so the node has arrived
+    // by its update.
     void prefetchNode() const;
 
     // The per-frame node pass: the node's layer into the sort key and its
@@ -130,6 +131,12 @@ public:
         return Renderer2D::vertexStride(drawEntry.sortKey) == floatsPerVertex || reportVertexFormat(floatsPerVertex);
     }
 
+protected:
+    // Ahead of the draw record: it fills the four bytes the spatial base
+    // leaves before the record's eight-byte alignment.
+    f32 m_layerZ = 8.0f;
+
+public:
     RenderQueueEntry drawEntry;
 
 protected:
@@ -147,7 +154,6 @@ protected:
     // The name asked for, kept for writing when no material could be had.
     Symbol m_materialName;
     color4f m_savedBlendColor{1.0f, 1.0f, 1.0f, 1.0f};
-    f32 m_layerZ = 8.0f;
     bool m_visible = true;
     bool m_useNodeTransform = true;
     // The material id of the last format mismatch logged (+1; 0 for none).
@@ -162,9 +168,15 @@ public:
     static constexpr u32 noDraw = 0xFFFFFFFFu;
     // inWorld: the vertices were handed over already moved by the draw
     // record's transform (and queued with the identity).
+    // Each field is written only when it changes: a steady scene's draws
+    // keep their indices from frame to frame, and so the renderer's line
+    // stays clean (a line written every frame goes back to memory every
+    // frame as well).
     void noteDraw(u32 drawIndex, bool inWorld = false) {
-        m_lastDrawIndex = drawIndex;
-        m_lastDrawInWorld = inWorld;
+        if (m_lastDrawIndex != drawIndex)
+            m_lastDrawIndex = drawIndex;
+        if (m_lastDrawInWorld != inWorld)
+            m_lastDrawInWorld = inWorld;
     }
     void forgetLastDraw() { m_lastDrawIndex = noDraw; }
     u32 lastDrawIndex() const { return m_lastDrawIndex; }
