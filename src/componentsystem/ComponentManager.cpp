@@ -1,6 +1,8 @@
 #include "componentsystem/ComponentManager.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -28,6 +30,18 @@ struct Tables {
     // Per type id: the owner name of the type's Def properties ("Random::Def").
     std::vector<FixedSymbol> defOwners;
     u32 nextTypeId = 0;
+    // The phase table flattened for the frame loop, one list per phase bit,
+    // in the table's order, of the types that have a pool: walking the
+    // multimap and asking each pool for its id pool through a virtual call
+    // cost about as much per frame as updating a thousand components.
+    // Rebuilt on first use after a registration or a shutdown.
+    struct PhaseRun {
+        PhaseEntry* entry;
+        ComponentPoolBase* pool;
+        const IdPool* ids;
+    };
+    std::array<std::vector<PhaseRun>, 31> phaseRuns;
+    bool phaseRunsStale = true;
 };
 
 // Created on first use: registrations run from the init list, after every
@@ -69,6 +83,7 @@ u32 addType(ComponentType& type, ComponentPoolBase* pool, u32 phaseMask) {
         }
     }
     t.typeTable.push_back(TypeEntry{&type, pool});
+    t.phaseRunsStale = true;
     t.defOwners.push_back(FixedSymbol(std::string(type.name.c_str()) + "::Def"));
     ++t.nextTypeId;
     return type.id;
@@ -187,28 +202,54 @@ void shutdown() {
     }
     t.typesByName.clear();
     t.phaseTable.clear();
+    t.phaseRunsStale = true;
     t.renderTypes.clear();
     t.isRenderType.clear();
 }
 
-void update(i32 phase) {
-    Tables& t = tables();
-    // A period given as the f32 nearest to 1/180 s (slightly above it) also
-    // means every step.
-    const f64 everyStep = static_cast<f64>(static_cast<f32>(1.0 / 180.0));
-    auto range = t.phaseTable.equal_range(phase);
-    for (auto it = range.first; it != range.second; ++it) {
-        PhaseEntry& entry = it->second;
+namespace {
+
+void rebuildPhaseRuns(Tables& t) {
+    for (auto& runs : t.phaseRuns)
+        runs.clear();
+    // Entries of one key keep their insertion order in the multimap.
+    for (auto& [phase, entry] : t.phaseTable) {
         if (entry.typeId >= t.typeTable.size())
             continue;
         ComponentPoolBase* pool = t.typeTable[entry.typeId].pool;
         if (!pool)
             continue;
-        const u32 count = pool->idPool().usedCount();
+        t.phaseRuns[static_cast<std::size_t>(std::countr_zero(static_cast<u32>(phase)))].push_back(
+            Tables::PhaseRun{&entry, pool, &pool->idPool()});
+    }
+    t.phaseRunsStale = false;
+}
+
+} // namespace
+
+void update(i32 phase) {
+    Tables& t = tables();
+    // Types are filed under single phase bits 0 to 30 alone.
+    if (phase <= 0 || !std::has_single_bit(static_cast<u32>(phase)))
+        return;
+    if (t.phaseRunsStale)
+        rebuildPhaseRuns(t);
+    // A period given as the f32 nearest to 1/180 s (slightly above it) also
+    // means every step.
+    const f64 everyStep = static_cast<f64>(static_cast<f32>(1.0 / 180.0));
+    const bool fixedPhase = phase <= static_cast<i32>(UpdatePhase::lastFixedPhase);
+    const auto& runs = t.phaseRuns[static_cast<std::size_t>(std::countr_zero(static_cast<u32>(phase)))];
+    // Indexed, not iterated: nothing an update does adds to the list, but a
+    // registration from inside one would rebuild it.
+    for (std::size_t i = 0; i < runs.size() && !t.phaseRunsStale; ++i) {
+        const Tables::PhaseRun run = runs[i];
+        const u32 count = run.ids->usedCount();
         if (count == 0)
             continue;
+        PhaseEntry& entry = *run.entry;
+        ComponentPoolBase* pool = run.pool;
         const f64 period = static_cast<f64>(entry.period);
-        if (phase > static_cast<i32>(UpdatePhase::lastFixedPhase) || !(period > everyStep)) {
+        if (!fixedPhase || !(period > everyStep)) {
             pool->update(static_cast<u32>(phase), 0, count);
             continue;
         }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "componentsystem/ComponentManager.h"
+#include "componentsystem/ComponentPool.h"
 #include "componentsystem/StartupCallbacks.h"
 #include "componentsystem/TestComponents.h"
 #include "core/properties/Property.h"
@@ -406,6 +407,26 @@ TEST(ComponentManagerDeathTest, ShutdownDeletesPoolsAndForgetsNames) {
             // Nothing is updated any more, and nothing crashes.
             ComponentManager::update(8);
             std::exit(ok ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+TEST(ComponentManagerDeathTest, ATypeRegisteredAfterItsPhaseRanIsUpdatedFromThenOn) {
+    registerTestTypes();
+    // In a child: the late type stays registered for the rest of its process.
+    EXPECT_EXIT(
+        {
+            ComponentManager::initPools();
+            ComponentManager::update(8);
+            static ComponentType late("TestAlphaLate", &Component::s_componentType);
+            auto* pool = new ComponentPool<TestAlpha>();
+            pool->init(4);
+            ComponentManager::registerType(late, pool, 8);
+            pool->allocate(nullptr, nullptr);
+            pool->allocate(nullptr, nullptr);
+            updateTrace().clear();
+            ComponentManager::update(8);
+            std::exit(updateTrace().size() == 2 ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
 }
