@@ -58,7 +58,7 @@ void onLoad(void*, void*) { loadProgress(); }
 void onSave(void*, void*) { saveProgress(); }
 void onReset(void*, void*) { resetProgress(); }
 
-void connectOnce(Event& event, EventHandler handler) {
+void gameStateConnectOnce(Event& event, EventHandler handler) {
     if (!event.isConnected(&saveGameListener)) event.connect(const_cast<char*>(&saveGameListener), handler);
 }
 
@@ -149,7 +149,7 @@ FixedSymbol readLevelSymbol(const TiXmlElement* root, const char* name) {
     return symbol.empty() ? FixedSymbol() : FixedSymbol(symbol);
 }
 
-template <class C> C* componentOf(const Node* node) { return node ? node->getComponent<C>() : nullptr; }
+template <class C> C* gameStateComponentOf(const Node* node) { return node ? node->getComponent<C>() : nullptr; }
 
 // The player's flag store: the node's StoreBool named "hasForceField".
 StoreBool* forceFieldStore(const Node* node) {
@@ -196,9 +196,9 @@ void initGameState() {
                                     slotColourTable[i][3]) /
                                 255.0f;
     activePlayers = 0;
-    connectOnce(SavegameManager::loadEvent(), &onLoad);
-    connectOnce(SavegameManager::saveEvent(), &onSave);
-    connectOnce(SavegameManager::resetEvent(), &onReset);
+    gameStateConnectOnce(SavegameManager::loadEvent(), &onLoad);
+    gameStateConnectOnce(SavegameManager::saveEvent(), &onSave);
+    gameStateConnectOnce(SavegameManager::resetEvent(), &onReset);
 }
 
 void releaseGameState() {
@@ -208,7 +208,7 @@ void releaseGameState() {
 }
 
 namespace {
-[[maybe_unused]] const bool registered =
+[[maybe_unused]] const bool gameStateRegistered =
     (addInitCallback(&initGameState), addShutdownCallback(&releaseGameState), true);
 } // namespace
 
@@ -240,7 +240,7 @@ void saveProgress() {
 
     if (Node* player = currentPlayerNode()) {
         progress.playerPosition = player->position();
-        if (const Health* health = componentOf<Health>(player)) progress.health = health->health;
+        if (const Health* health = gameStateComponentOf<Health>(player)) progress.health = health->health;
         if (const StoreBool* store = forceFieldStore(player)) progress.incals = store->value;
     }
     const std::string position =
@@ -367,29 +367,29 @@ void resetLevelTransfer() { levelTransfer = LevelTransfer(); }
 
 // ---- Shared queries ---------------------------------------------------------------
 
-bool isNodeAlive(Node* node) { return isHealthAlive(componentOf<Health>(node)); }
+bool isNodeAlive(Node* node) { return isHealthAlive(gameStateComponentOf<Health>(node)); }
 
 bool isHealthAlive(Health* health) { return !health || health->alive(); }
 
 bool isHealthFull(Health* health) { return health && health->health == health->healthMax; }
 
 bool isNodeInvincible(Node* node) {
-    const Health* health = componentOf<Health>(node);
+    const Health* health = gameStateComponentOf<Health>(node);
     return health && health->invincible();
 }
 
 bool isNodeGrabbedBy(Component* component, Node* grabber) {
-    Grabable* grabable = componentOf<Grabable>(component ? component->getNode() : nullptr);
+    Grabable* grabable = gameStateComponentOf<Grabable>(component ? component->getNode() : nullptr);
     return grabable && grabable->isGrabbedBy(grabber);
 }
 
 Node* grabbedNodeOf(Node* node) {
-    const Grabber* grabber = componentOf<Grabber>(node);
+    const Grabber* grabber = gameStateComponentOf<Grabber>(node);
     return grabber && grabber->isGrabbing() ? grabber->grabbedNode() : nullptr;
 }
 
 bool isCurrentPlayerGrabbing() {
-    const Grabber* grabber = componentOf<Grabber>(currentPlayerNode());
+    const Grabber* grabber = gameStateComponentOf<Grabber>(currentPlayerNode());
     return grabber && grabber->isGrabbing();
 }
 

@@ -90,7 +90,7 @@ u32 addType(ComponentType& type, ComponentPoolBase* pool, u32 phaseMask) {
 }
 
 // The registered record of a type's base class, or null for a root type.
-const ComponentType* parentOf(const ComponentType* type) {
+const ComponentType* componentManagerParentOf(const ComponentType* type) {
     if (!type || isRoot(type->parentRecord))
         return nullptr;
     return type->parentRecord;
@@ -342,7 +342,7 @@ bool isSubtypeOf(u32 typeId, u32 baseTypeId, bool includeSelf) {
     if (includeSelf && typeId == baseTypeId)
         return true;
     const ComponentType* type = getType(typeId);
-    for (const ComponentType* parent = parentOf(type); parent; parent = parentOf(parent))
+    for (const ComponentType* parent = componentManagerParentOf(type); parent; parent = componentManagerParentOf(parent))
         if (parent->id == baseTypeId)
             return true;
     return false;
@@ -352,7 +352,7 @@ bool checkRequiredComponents(u32 typeId, const Node* node, std::vector<Symbol>* 
     if (!node)
         return false;
     bool complete = true;
-    for (const ComponentType* type = getType(typeId); type; type = parentOf(type)) {
+    for (const ComponentType* type = getType(typeId); type; type = componentManagerParentOf(type)) {
         for (Symbol required : type->requiredTypes) {
             const u32 requiredId = typeIdOrNone(required);
             bool present = false;
@@ -625,7 +625,7 @@ PropertyBase* findProperty(Symbol typeName, const char* propertyName) {
     const ComponentType* type = findType(typeName);
     if (!type || !propertyName)
         return nullptr;
-    for (const ComponentType* owner = type; owner; owner = parentOf(owner))
+    for (const ComponentType* owner = type; owner; owner = componentManagerParentOf(owner))
         if (PropertyBase* property = findJoined(owner->name.c_str(), ".", propertyName))
             return property;
     return findJoined("Component", ".", propertyName);
@@ -644,7 +644,7 @@ void getDefProperties(std::vector<PropertyBase*>& out, Symbol typeName) {
     const PropertyManager& pm = PropertyManager::instance();
     std::vector<FixedSymbol> owners;
     owners.push_back(FixedSymbol("Component::Def"));
-    for (const ComponentType* owner = type; owner; owner = parentOf(owner))
+    for (const ComponentType* owner = type; owner; owner = componentManagerParentOf(owner))
         if (owner->id < t.defOwners.size())
             owners.push_back(t.defOwners[owner->id]);
     u32 total = 0;
@@ -661,7 +661,7 @@ void getProperties(std::vector<PropertyBase*>& out, Symbol typeName) {
         return;
     const PropertyManager& pm = PropertyManager::instance();
     std::vector<FixedSymbol> owners;
-    for (const ComponentType* owner = type; owner; owner = parentOf(owner))
+    for (const ComponentType* owner = type; owner; owner = componentManagerParentOf(owner))
         owners.push_back(FixedSymbol(owner->name));
     owners.push_back(FixedSymbol("Component"));
     u32 total = 0;

@@ -26,7 +26,7 @@ FixedSymbol userOwner() {
 
 const char* const defaultSectionName = "root";
 
-bool byText(const FixedSymbol& a, const FixedSymbol& b) {
+bool configurationManagerByText(const FixedSymbol& a, const FixedSymbol& b) {
     return std::strcmp(a.c_str(), b.c_str()) < 0;
 }
 
@@ -316,7 +316,7 @@ void ConfigurationManager::saveSection(TiXmlElement* root, Symbol owner) const {
     ordered.reserve(sections.size());
     for (const auto& entry : sections) ordered.push_back(entry.second.get());
     std::sort(ordered.begin(), ordered.end(),
-              [](const ConfigurationSection* a, const ConfigurationSection* b) { return byText(a->name, b->name); });
+              [](const ConfigurationSection* a, const ConfigurationSection* b) { return configurationManagerByText(a->name, b->name); });
 
     for (const ConfigurationSection* section : ordered) {
         const bool isDefault = section == defaultSectionPointer;
@@ -329,7 +329,7 @@ void ConfigurationManager::saveSection(TiXmlElement* root, Symbol owner) const {
         std::vector<std::pair<FixedSymbol, const ConfigurationValue*>> entries;
         entries.reserve(section->values.size());
         for (const auto& entry : section->values) entries.emplace_back(entry.first, entry.second.get());
-        std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return byText(a.first, b.first); });
+        std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return configurationManagerByText(a.first, b.first); });
 
         bool wroteAny = false;
         for (const auto& [name, value] : entries) {

@@ -16,7 +16,7 @@ namespace {
 // Longest text a symbol keeps whole; a longer key can't be formed.
 constexpr std::size_t maxKeyLength = 1023;
 
-bool startsWith(std::string_view text, std::string_view prefix) {
+bool eventManagerStartsWith(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
 }
 
@@ -141,7 +141,7 @@ bool EventManager::keyText(Node* context, const char* pathText, std::string& key
         name = rest.substr(dot + 1);
     };
 
-    if (startsWith(path, "root.")) {
+    if (eventManagerStartsWith(path, "root.")) {
         node = node ? node->root() : nullptr;
         const std::string_view rest = path.substr(5);
         const std::size_t dot = rest.rfind('.');
@@ -155,7 +155,7 @@ bool EventManager::keyText(Node* context, const char* pathText, std::string& key
                 EditorNotifications::notifyNode(2, message.c_str(), nullptr);
             }
         }
-    } else if (startsWith(path, ".")) {
+    } else if (eventManagerStartsWith(path, ".")) {
         const std::string_view rest = path.substr(1);
         const std::size_t dot = rest.rfind('.');
         if (dot == std::string_view::npos) {
@@ -165,15 +165,15 @@ bool EventManager::keyText(Node* context, const char* pathText, std::string& key
             node = findByFullName(std::string(rest.substr(0, dot)));
             name = rest.substr(dot + 1);
         }
-    } else if (startsWith(path, "parent.")) {
+    } else if (eventManagerStartsWith(path, "parent.")) {
         std::string_view rest = path;
-        while (startsWith(rest, "parent.")) {
+        while (eventManagerStartsWith(rest, "parent.")) {
             if (node && node->parent())
                 node = node->parent();
             rest = rest.substr(7);
         }
         splitRelative(rest);
-    } else if (startsWith(path, "owner.")) {
+    } else if (eventManagerStartsWith(path, "owner.")) {
         splitRelative(path.substr(6));
     } else {
         splitRelative(path);

@@ -23,9 +23,9 @@ bool isCameraBuffer(u32 layer) {
 // layer from 1 to 51 except the cameras' frame buffers.
 bool isRangeLayer(u32 layer) { return layer >= 1 && layer <= 51 && !isCameraBuffer(layer); }
 
-struct RegisterAtStartup {
-    RegisterAtStartup() { addInitCallback(&registerModule); }
-} registerAtStartup;
+struct LayerRegisterAtStartup {
+    LayerRegisterAtStartup() { addInitCallback(&registerModule); }
+} layerRegisterAtStartup;
 
 } // namespace
 

@@ -25,12 +25,12 @@ i32 unitsAt(u64 clock, u64 unitLength) {
     return static_cast<i32>(static_cast<u32>(clock / unitLength));
 }
 
-struct RegisterAtStartup {
-    RegisterAtStartup() {
+struct MusicManagerRegisterAtStartup {
+    MusicManagerRegisterAtStartup() {
         addInitCallback(&MusicManager::registerTimingEnumeration);
         addInitCallback(&MusicManager::registerProperties);
     }
-} registerAtStartup;
+} musicManagerRegisterAtStartup;
 
 } // namespace
 

@@ -20,7 +20,7 @@ namespace {
 
 // The node's renderers (derived types included); with `recursive` those of
 // the whole subtree, the node's own first.
-void appendRenderers(const Node* node, bool recursive, std::vector<Component*>& out) {
+void nodeUtilsLayersAppendRenderers(const Node* node, bool recursive, std::vector<Component*>& out) {
     const u32 typeId = RenderBase2D::s_componentType.id;
     if (!node || typeId == ComponentType::noId) return;
     node->getComponents(out, static_cast<u16>(typeId), true, recursive, true);
@@ -28,7 +28,7 @@ void appendRenderers(const Node* node, bool recursive, std::vector<Component*>& 
 
 template <class F> void forSubtreeRenderers(const Node* node, F&& apply) {
     std::vector<Component*> renderers;
-    appendRenderers(node, true, renderers);
+    nodeUtilsLayersAppendRenderers(node, true, renderers);
     for (Component* renderer : renderers) apply(*static_cast<RenderBase2D*>(renderer));
 }
 
@@ -85,7 +85,7 @@ void setAlpha(Node* node, f32 alpha) {
 
 void collectRenderers(Node* node, std::vector<Component*>& out) {
     if (!node) return;
-    appendRenderers(node, false, out);
+    nodeUtilsLayersAppendRenderers(node, false, out);
     for (Node* child : node->children())
         if (!bodyOf(child)) collectRenderers(child, out);
 }
@@ -98,7 +98,7 @@ f32 sortByDepth(std::vector<Node*>& nodes) {
         f32 depth = FLT_MAX;
         if (node) {
             std::vector<Component*> renderers;
-            appendRenderers(node, false, renderers);
+            nodeUtilsLayersAppendRenderers(node, false, renderers);
             for (const Component* renderer : renderers)
                 depth = std::min(depth, static_cast<const RenderBase2D*>(renderer)->layerZ());
             if (!node->children().empty()) depth = std::min(depth, sortByDepth(childList(node)));

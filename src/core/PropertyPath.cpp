@@ -9,11 +9,11 @@ namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
 // Longest text a symbol keeps whole.
-constexpr std::size_t maxSymbolLength = 1023;
+constexpr std::size_t propertyPathMaxSymbolLength = 1023;
 
-Symbol toSymbol(const std::string& text) { return text.size() > maxSymbolLength ? Symbol() : Symbol(text); }
+Symbol toSymbol(const std::string& text) { return text.size() > propertyPathMaxSymbolLength ? Symbol() : Symbol(text); }
 FixedSymbol toFixedSymbol(const std::string& text) {
-    return text.size() > maxSymbolLength ? FixedSymbol() : FixedSymbol(text);
+    return text.size() > propertyPathMaxSymbolLength ? FixedSymbol() : FixedSymbol(text);
 }
 
 // The path begins with the keyword, and the keyword is not the start of a

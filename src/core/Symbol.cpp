@@ -84,7 +84,7 @@ void freeText(const char* text) {
 // pointer index answers "is this our pointer?" without reading the text,
 // so an outside or already freed pointer is never dereferenced. Both are
 // flat tables: an entry costs no allocation of its own.
-struct Table {
+struct SymbolTable {
     PointerTable<const char*, bool, TextContent> byText;
     PointerTable<const void*, bool, PointerIdentity> pointers;
 
@@ -112,16 +112,16 @@ struct Table {
 
 // The tables are created on first use (static initialisers may intern) and
 // never destroyed, so texts stay reachable until the process exits.
-Table& levelTable() {
-    static Table* table = new Table;
+SymbolTable& levelTable() {
+    static SymbolTable* table = new SymbolTable;
     return *table;
 }
-Table& fixedTable() {
-    static Table* table = new Table;
+SymbolTable& fixedTable() {
+    static SymbolTable* table = new SymbolTable;
     return *table;
 }
 
-const char* copyText(const char* text, std::size_t length) {
+const char* symbolCopyText(const char* text, std::size_t length) {
     char* copy = new char[length + 1];
     std::memcpy(copy, text, length);
     copy[length] = '\0';
@@ -201,12 +201,12 @@ const char* internFixed(const char* text) {
         levelTexts().keep(promoted);
         return promoted;
     }
-    const char* copy = copyText(text, std::strlen(text));
+    const char* copy = symbolCopyText(text, std::strlen(text));
     fixedTable().insert(copy, hash);
     return copy;
 }
 
-void removeFrom(Table& table, const char* pointer) {
+void removeFrom(SymbolTable& table, const char* pointer) {
     if (!table.holds(pointer)) return;
     table.release(pointer);
     freeText(pointer);

@@ -16,16 +16,16 @@
 namespace TUL {
 namespace {
 
-FixedSymbol attributeSymbol(const TiXmlElement* element, const char* name) {
+FixedSymbol uniqueObjectManagerAttributeSymbol(const TiXmlElement* element, const char* name) {
     const char* text = element->Attribute(name);
     return text && *text ? FixedSymbol(text) : FixedSymbol();
 }
 
 UniqueObjectIdentity readIdentity(const TiXmlElement* element) {
     UniqueObjectIdentity identity;
-    identity.levelName = attributeSymbol(element, "levelName");
-    identity.path = attributeSymbol(element, "path");
-    identity.templateName = attributeSymbol(element, "templateName");
+    identity.levelName = uniqueObjectManagerAttributeSymbol(element, "levelName");
+    identity.path = uniqueObjectManagerAttributeSymbol(element, "path");
+    identity.templateName = uniqueObjectManagerAttributeSymbol(element, "templateName");
     return identity;
 }
 
@@ -44,7 +44,7 @@ bool knownName(const char* text, FixedSymbol& out) {
     return !out.empty() || !text || !*text;
 }
 
-bool contains(const UniqueObjectManager::IdentityList& list, const UniqueObjectIdentity& identity) {
+bool uniqueObjectManagerContains(const UniqueObjectManager::IdentityList& list, const UniqueObjectIdentity& identity) {
     for (const UniqueObjectIdentity& entry : list)
         if (entry == identity)
             return true;
@@ -104,7 +104,7 @@ void UniqueObjectManager::consume(const UniqueObjectIdentity& identity) {
 
 bool UniqueObjectManager::isConsumed(const UniqueObjectIdentity& identity) const {
     const auto found = consumed.find(identity.templateName);
-    return found != consumed.end() && contains(found->second, identity);
+    return found != consumed.end() && uniqueObjectManagerContains(found->second, identity);
 }
 
 bool UniqueObjectManager::isConsumed(const UniqueObject* object) const {
@@ -179,7 +179,7 @@ bool UniqueObjectManager::isStored(const UniqueObject* object) const { return ob
 bool UniqueObjectManager::isStored(const UniqueObjectIdentity& identity) const {
     for (const auto& [container, lists] : stored)
         for (const auto& [name, list] : lists)
-            if (contains(list, identity))
+            if (uniqueObjectManagerContains(list, identity))
                 return true;
     return false;
 }
@@ -294,7 +294,7 @@ void UniqueObjectManager::load() {
     if (const TiXmlElement* consumedElement = first->FirstChildElement("consumedUO")) {
         for (const TiXmlElement* templateElement = consumedElement->FirstChildElement("template"); templateElement;
              templateElement = templateElement->NextSiblingElement()) {
-            IdentityList& list = consumed[attributeSymbol(templateElement, "name")];
+            IdentityList& list = consumed[uniqueObjectManagerAttributeSymbol(templateElement, "name")];
             for (const TiXmlElement* uo = templateElement->FirstChildElement("uo"); uo; uo = uo->NextSiblingElement())
                 list.push_back(readIdentity(uo));
         }

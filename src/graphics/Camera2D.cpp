@@ -54,9 +54,9 @@ V2f readV2f(const char* key, const char* section) {
     return value;
 }
 
-struct RegisterAtStartup {
-    RegisterAtStartup() { addInitCallback(&Camera2D::registerProperties); }
-} registerAtStartup;
+struct Camera2DRegisterAtStartup {
+    Camera2DRegisterAtStartup() { addInitCallback(&Camera2D::registerProperties); }
+} camera2DRegisterAtStartup;
 
 } // namespace
 

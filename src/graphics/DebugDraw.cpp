@@ -16,7 +16,7 @@ namespace {
 
 constexpr u32 overlayLayer = 52;
 constexpr f32 overlayDepth = 7.0f;
-const V2f noOffset(0.0f, 0.0f);
+const V2f debugDrawNoOffset(0.0f, 0.0f);
 
 M23f toM23(const M32f& m) { return MathUtils::m23(m[0][0], m[0][1], m[1][0], m[1][1], m[2][0], m[2][1]); }
 
@@ -112,26 +112,26 @@ void drawPolyline(const std::vector<V2f>& points, const color4f& colour, bool cl
 
 void drawPolyline(const std::list<V2f>& points, const color4f& colour, bool closed, bool filled) {
     const std::vector<V2f> copied(points.begin(), points.end());
-    drawPolyline(copied, colour, closed, filled, noOffset);
+    drawPolyline(copied, colour, closed, filled, debugDrawNoOffset);
 }
 
 void drawPolygonOutline(const V2f* points, i32 count, const color4f& colour) {
-    drawPolyline(points, count, colour, true, false, noOffset);
+    drawPolyline(points, count, colour, true, false, debugDrawNoOffset);
 }
 
 void drawSolidPolygon(const V2f* points, i32 count, const color4f& colour, bool soft) {
     if (!soft) {
-        drawPolyline(points, count, colour, true, true, noOffset);
+        drawPolyline(points, count, colour, true, true, debugDrawNoOffset);
         return;
     }
     const M23f identity = MathUtils::m23Identity();
-    drawLines(points, count, identity, half(colour), true, true, 0.1f, noOffset, overlayLayer);
-    drawLines(points, count, identity, colour, true, false, 0.2f, noOffset, overlayLayer);
+    drawLines(points, count, identity, half(colour), true, true, 0.1f, debugDrawNoOffset, overlayLayer);
+    drawLines(points, count, identity, colour, true, false, 0.2f, debugDrawNoOffset, overlayLayer);
 }
 
 void drawLine(const V2f& from, const V2f& to, const color4f& colour) {
     const V2f points[2] = {from, to};
-    drawLines(points, 2, MathUtils::m23Identity(), colour, false, false, overlayDepth, noOffset, overlayLayer);
+    drawLines(points, 2, MathUtils::m23Identity(), colour, false, false, overlayDepth, debugDrawNoOffset, overlayLayer);
 }
 
 void drawCircle(const V2f& centre, const color4f& colour, bool filled, const V2f& offset, u32 layer, f32 radius,
@@ -146,7 +146,7 @@ void drawCircle(const V2f& centre, const M23f& transform, const color4f& colour,
 
 void drawRect(const V2f& min, const V2f& max, const M23f& transform, const color4f& colour) {
     const V2f corners[4] = {V2f(min.x, max.y), V2f(max.x, max.y), V2f(max.x, min.y), V2f(min.x, min.y)};
-    drawLines(corners, 4, transform, colour, true, false, overlayDepth, noOffset, overlayLayer);
+    drawLines(corners, 4, transform, colour, true, false, overlayDepth, debugDrawNoOffset, overlayLayer);
 }
 
 void drawRect(const V4f& rect, const M23f& transform, const color4f& colour) {
@@ -155,18 +155,18 @@ void drawRect(const V4f& rect, const M23f& transform, const color4f& colour) {
 
 void drawRect(const V2f& min, const V2f& max, const color4f& colour) {
     const V2f corners[4] = {V2f(min.x, max.y), V2f(max.x, max.y), V2f(max.x, min.y), V2f(min.x, min.y)};
-    drawPolyline(corners, 4, colour, true, false, noOffset);
+    drawPolyline(corners, 4, colour, true, false, debugDrawNoOffset);
 }
 
 void drawBox(const V2f& min, const V2f& max, const M23f& transform, const color4f& colour, bool soft, u32 layer,
              f32 depth) {
     const V2f corners[4] = {V2f(min.x, max.y), V2f(max.x, max.y), V2f(max.x, min.y), V2f(min.x, min.y)};
     if (!soft) {
-        drawLines(corners, 4, transform, colour, true, true, depth, noOffset, layer);
+        drawLines(corners, 4, transform, colour, true, true, depth, debugDrawNoOffset, layer);
         return;
     }
-    drawLines(corners, 4, transform, half(colour), true, true, depth, noOffset, layer);
-    drawLines(corners, 4, transform, colour, true, false, depth + 0.1f, noOffset, layer);
+    drawLines(corners, 4, transform, half(colour), true, true, depth, debugDrawNoOffset, layer);
+    drawLines(corners, 4, transform, colour, true, false, depth + 0.1f, debugDrawNoOffset, layer);
 }
 
 void drawBox(const V4f& rect, const M23f& transform, const color4f& colour, bool soft) {
@@ -193,7 +193,7 @@ void drawFrame(const V4f& outer, const V4f& inner, const color4f& colour) {
                           V4f(outer.x, outer.y, outer.z, inner.y), V4f(outer.x, inner.y, inner.x, inner.w)};
     for (const V4f& band : bands) {
         const V2f corners[4] = {V2f(band.x, band.w), V2f(band.z, band.w), V2f(band.z, band.y), V2f(band.x, band.y)};
-        drawPolyline(corners, 4, colour, true, true, noOffset);
+        drawPolyline(corners, 4, colour, true, true, debugDrawNoOffset);
     }
 }
 

@@ -54,9 +54,9 @@ void RenderManager::registerProperties() {
 
 namespace {
 
-struct RegisterAtStartup {
-    RegisterAtStartup() { addInitCallback(&RenderManager::registerProperties); }
-} registerAtStartup;
+struct RenderManagerRegisterAtStartup {
+    RenderManagerRegisterAtStartup() { addInitCallback(&RenderManager::registerProperties); }
+} renderManagerRegisterAtStartup;
 
 } // namespace
 

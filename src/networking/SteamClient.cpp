@@ -33,7 +33,7 @@ void onPackageDownloaded(void*, void* payload) {
         PackageManager::resetPackageProgress(*static_cast<const FixedSymbol*>(payload));
 }
 
-std::string personaNameSource() {
+std::string steamClientPersonaNameSource() {
     StoreLayer::Backend* store = StoreLayer::backend();
     return client().started && store ? store->personaName() : std::string();
 }
@@ -71,7 +71,7 @@ void init() {
         packageDownloaded().connect(nullptr, &onPackageDownloaded);
 
     c.achievements = std::make_unique<AchievementManager>();
-    System::setPersonaNameSource(&personaNameSource);
+    System::setPersonaNameSource(&steamClientPersonaNameSource);
     // Asked once: a failed answer leaves the statistics missing for the run.
     if (store->loggedOn())
         store->requestCurrentStats();

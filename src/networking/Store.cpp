@@ -50,7 +50,7 @@ public:
     i32 ugcRead(ContentHandle, void*, i32, u32) override { return 0; }
 };
 
-struct State {
+struct StoreState {
     std::unique_ptr<Backend> installed;
     std::unique_ptr<Backend> running;
     std::vector<std::function<void()>> queued;
@@ -60,8 +60,8 @@ struct State {
     WarningHook warningHook = nullptr;
 };
 
-State& state() {
-    static State* instance = new State();
+StoreState& storeState() {
+    static StoreState* instance = new StoreState();
     return *instance;
 }
 
@@ -72,24 +72,24 @@ struct Dispatch {
     static void bind(CallResultBase& holder, CallHandle call) {
         holder.handle = call;
         if (call != noCall)
-            state().awaited[call] = &holder;
+            storeState().awaited[call] = &holder;
     }
     static void cancel(CallResultBase& holder) {
         if (holder.handle == noCall)
             return;
-        auto it = state().awaited.find(holder.handle);
-        if (it != state().awaited.end() && it->second == &holder)
-            state().awaited.erase(it);
+        auto it = storeState().awaited.find(holder.handle);
+        if (it != storeState().awaited.end() && it->second == &holder)
+            storeState().awaited.erase(it);
         holder.handle = noCall;
     }
     static void result(CallHandle call, const std::type_info& type, const void* payload) {
-        auto it = state().awaited.find(call);
-        if (it == state().awaited.end())
+        auto it = storeState().awaited.find(call);
+        if (it == storeState().awaited.end())
             return;
         CallResultBase* holder = it->second;
         if (*holder->type != type)
             return;
-        state().awaited.erase(it);
+        storeState().awaited.erase(it);
         holder->handle = noCall;
         // The holder may be destroyed inside; nothing touches it afterwards.
         holder->deliver(payload);
@@ -97,9 +97,9 @@ struct Dispatch {
     static void notification(const std::type_info& type, const void* payload) {
         // Listeners may come and go while one is called: walk a copy and
         // call only those still registered.
-        const std::vector<CallbackBase*> snapshot = state().listeners;
+        const std::vector<CallbackBase*> snapshot = storeState().listeners;
         for (CallbackBase* listener : snapshot) {
-            const auto& live = state().listeners;
+            const auto& live = storeState().listeners;
             if (std::find(live.begin(), live.end(), listener) == live.end())
                 continue;
             if (*listener->type == type)
@@ -111,10 +111,10 @@ struct Dispatch {
 void CallResultBase::cancel() { Dispatch::cancel(*this); }
 void CallResultBase::bind(CallHandle call) { Dispatch::bind(*this, call); }
 
-CallbackBase::CallbackBase(const std::type_info& type) : type(&type) { state().listeners.push_back(this); }
+CallbackBase::CallbackBase(const std::type_info& type) : type(&type) { storeState().listeners.push_back(this); }
 
 CallbackBase::~CallbackBase() {
-    auto& listeners = state().listeners;
+    auto& listeners = storeState().listeners;
     listeners.erase(std::remove(listeners.begin(), listeners.end(), this), listeners.end());
 }
 
@@ -137,7 +137,7 @@ std::unique_ptr<Backend> makeConfiguredBackend() {
 }
 
 bool start() {
-    State& s = state();
+    StoreState& s = storeState();
     shutdown();
     std::unique_ptr<Backend> candidate = s.installed ? std::move(s.installed) : makeConfiguredBackend();
     if (!candidate->start())
@@ -147,7 +147,7 @@ bool start() {
 }
 
 void shutdown() {
-    State& s = state();
+    StoreState& s = storeState();
     if (s.running)
         s.running->stop();
     s.running.reset();
@@ -158,12 +158,12 @@ void shutdown() {
     s.warningHook = nullptr;
 }
 
-bool started() { return state().running != nullptr; }
-Backend* backend() { return state().running.get(); }
-void install(std::unique_ptr<Backend> backend) { state().installed = std::move(backend); }
+bool started() { return storeState().running != nullptr; }
+Backend* backend() { return storeState().running.get(); }
+void install(std::unique_ptr<Backend> backend) { storeState().installed = std::move(backend); }
 
 void runCallbacks() {
-    State& s = state();
+    StoreState& s = storeState();
     if (s.queued.empty())
         return;
     std::vector<std::function<void()>> due;
@@ -176,11 +176,11 @@ void runCallbacks() {
     }
 }
 
-std::size_t pendingCount() { return state().queued.size(); }
-void setWarningHook(WarningHook hook) { state().warningHook = hook; }
+std::size_t pendingCount() { return storeState().queued.size(); }
+void setWarningHook(WarningHook hook) { storeState().warningHook = hook; }
 
-CallHandle newCall() { return ++state().lastCall; }
-void queue(std::function<void()> delivery) { state().queued.push_back(std::move(delivery)); }
+CallHandle newCall() { return ++storeState().lastCall; }
+void queue(std::function<void()> delivery) { storeState().queued.push_back(std::move(delivery)); }
 void deliverResult(CallHandle call, const std::type_info& type, const void* payload) {
     Dispatch::result(call, type, payload);
 }
@@ -188,7 +188,7 @@ void deliverNotification(const std::type_info& type, const void* payload) { Disp
 
 void warn(i32 severity, const std::string& text) {
     queue([severity, text] {
-        if (WarningHook hook = state().warningHook)
+        if (WarningHook hook = storeState().warningHook)
             hook(severity, text.c_str());
     });
 }

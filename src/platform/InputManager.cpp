@@ -42,7 +42,7 @@ f32 curveComponent(f32 v) {
     return v < 0.0f ? -ramped : ramped;
 }
 
-bool editorOn() { return GUIManager::instance().editorEnabled; }
+bool inputManagerEditorOn() { return GUIManager::instance().editorEnabled; }
 
 } // namespace
 
@@ -188,7 +188,7 @@ void InputManager::setMouseCaptured(bool captured) {
     }
 }
 
-bool InputManager::isCaptureActive() const { return mouseCaptured && window().hasFocus() && !editorOn(); }
+bool InputManager::isCaptureActive() const { return mouseCaptured && window().hasFocus() && !inputManagerEditorOn(); }
 
 void InputManager::setCursorHidden(bool hidden) {
     cursorHideRequested = hidden;
@@ -203,7 +203,7 @@ bool InputManager::cursorRule(bool inWindow, bool editor, bool fullscreen, bool 
 
 void InputManager::refreshCursor() {
     const bool shown =
-        cursorRule(mouseInWindow, editorOn(), window().isFullscreen(), enginePaused(), cursorHideRequested);
+        cursorRule(mouseInWindow, inputManagerEditorOn(), window().isFullscreen(), enginePaused(), cursorHideRequested);
     if (shown != cursorShown) {
         cursorShown = shown;
         window().setCursorVisible(shown);

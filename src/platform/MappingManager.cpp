@@ -14,7 +14,7 @@ namespace TUL {
 namespace {
 
 // "<action><suffix>", cut to 127 characters like every event name.
-FixedSymbol eventName(const char* action, const char* suffix) {
+FixedSymbol mappingManagerEventName(const char* action, const char* suffix) {
     char text[128];
     snprintf(text, sizeof(text), "%s%s", action, suffix);
     return FixedSymbol(text);
@@ -39,8 +39,8 @@ FixedSymbol MappingManager::setMapping(const char* action, i32 controller, i32 b
     Mapping mapping;
     mapping.key = mappingKey(action, controller);
     mapping.controller = controller;
-    mapping.pressedEvent = eventName(action, "Pressed");
-    mapping.releasedEvent = eventName(action, "Released");
+    mapping.pressedEvent = mappingManagerEventName(action, "Pressed");
+    mapping.releasedEvent = mappingManagerEventName(action, "Released");
     mapping.button = button;
     mapping.axis = axis;
     mapping.keyCode = keyCode;

@@ -20,7 +20,7 @@ namespace TUL::System {
 namespace {
 
 // Longest child path the recursive operations build.
-constexpr size_t maxRecursivePath = 2047;
+constexpr size_t zipMaxRecursivePath = 2047;
 
 // What one archive may unpack to. Workshop packages come from other
 // players: a level package is a few levels, templates and images, far below
@@ -39,7 +39,7 @@ std::string baseNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool isDotOrDotDot(const std::string& name) {
+bool zipIsDotOrDotDot(const std::string& name) {
     return name == "." || name == "..";
 }
 
@@ -50,9 +50,9 @@ bool addFolder(zip_t* archive, const std::string& folder, const std::string& pre
     std::vector<std::string> names;
     listFolders(names, folder.c_str());
     for (const std::string& name : names) {
-        if (isDotOrDotDot(name)) continue;
+        if (zipIsDotOrDotDot(name)) continue;
         const std::string path = folder + name + "/";
-        if (path.size() > maxRecursivePath) return false;
+        if (path.size() > zipMaxRecursivePath) return false;
         const std::string entry = prefix + name + "/";
         zip_dir_add(archive, entry.c_str(), ZIP_FL_ENC_GUESS);
         if (!addFolder(archive, path, entry)) return false;
@@ -60,7 +60,7 @@ bool addFolder(zip_t* archive, const std::string& folder, const std::string& pre
     listFiles(names, folder.c_str());
     for (const std::string& name : names) {
         const std::string path = folder + name;
-        if (path.size() > maxRecursivePath) return false;
+        if (path.size() > zipMaxRecursivePath) return false;
         zip_source_t* source = zip_source_file(archive, path.c_str(), 0, 0);
         if (!source) continue;
         if (zip_file_add(archive, (prefix + name).c_str(), source, ZIP_FL_ENC_GUESS) < 0) zip_source_free(source);
@@ -81,7 +81,7 @@ bool isSafeEntryName(const char* name) {
     for (;;) {
         size_t slash = path.find('/', start);
         std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        if (part.empty() || isDotOrDotDot(part)) return false;
+        if (part.empty() || zipIsDotOrDotDot(part)) return false;
         if (slash == std::string::npos) return true;
         start = slash + 1;
     }
@@ -130,7 +130,7 @@ bool unpackEntry(zip_t* archive, zip_uint64_t index, const std::string& path, zi
 constexpr char unpackPrefix[] = ".kestrane-unpack-";
 constexpr char asidePrefix[] = ".kestrane-old-";
 // Longest name of a folder entry.
-constexpr size_t maxEntryName = 255;
+constexpr size_t zipMaxEntryName = 255;
 
 // Puts the complete new copy (fresh) in the target's place. The target is
 // never missing on the way: an old folder is swapped with the new one in
@@ -158,7 +158,7 @@ bool swapIn(const std::string& fresh, const std::string& target, const std::stri
     }
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
 
-    if (sizeof asidePrefix - 1 + name.size() > maxEntryName) {
+    if (sizeof asidePrefix - 1 + name.size() > zipMaxEntryName) {
         TUL_LOG_ERROR("can't unpack '%s': the name '%s' is too long to set the old copy aside", archivePath,
                       name.c_str());
         return false;
@@ -180,7 +180,7 @@ bool swapIn(const std::string& fresh, const std::string& target, const std::stri
     return true;
 }
 
-std::string parentOf(const std::string& path) {
+std::string zipParentOf(const std::string& path) {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
@@ -203,7 +203,7 @@ bool unpackAll(zip_t* archive, zip_int64_t count, const std::string& folder, con
             if (name.empty()) continue;
         }
         const std::string path = folder + name;
-        if (path.size() > maxRecursivePath) {
+        if (path.size() > zipMaxRecursivePath) {
             TUL_LOG_ERROR("archive '%s': path too long for entry '%s'", archivePath, name.c_str());
             return false;
         }
@@ -211,7 +211,7 @@ bool unpackAll(zip_t* archive, zip_int64_t count, const std::string& folder, con
             if (!createDirectory(path.c_str())) return false;
             continue;
         }
-        const std::string parent = parentOf(path);
+        const std::string parent = zipParentOf(path);
         if (!parent.empty() && !createDirectory(parent.c_str())) return false;
         if (!unpackEntry(archive, index, path, budget)) {
             TUL_LOG_ERROR("archive '%s': can't unpack entry '%s'", archivePath, name.c_str());
@@ -264,7 +264,7 @@ bool extractZip(const char* archivePath, const char* destinationFolder) {
     std::string name = baseNameOf(archivePath);
     size_t dot = name.rfind('.');
     if (dot != std::string::npos) name.erase(dot);
-    if (name.empty() || isDotOrDotDot(name)) {
+    if (name.empty() || zipIsDotOrDotDot(name)) {
         TUL_LOG_ERROR("archive '%s' has no usable name to unpack into", archivePath);
         return false;
     }
@@ -354,7 +354,7 @@ u32 finishInterruptedUnpacks(const char* destinationFolder) {
         const std::string name = entry.substr(sizeof asidePrefix - 1);
         const std::string original = destination + "/" + name;
         struct stat st;
-        if (!name.empty() && !isDotOrDotDot(name) && ::lstat(original.c_str(), &st) != 0 && errno == ENOENT) {
+        if (!name.empty() && !zipIsDotOrDotDot(name) && ::lstat(original.c_str(), &st) != 0 && errno == ENOENT) {
             // The process died between moving the old copy aside and
             // bringing the new one in: the old copy is still the package.
             if (FileIo::calls().rename(path.c_str(), original.c_str()) == 0)

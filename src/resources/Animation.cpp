@@ -10,12 +10,12 @@
 namespace TUL {
 namespace {
 
-struct RegisterAtStartup {
-    RegisterAtStartup() {
+struct AnimationRegisterAtStartup {
+    AnimationRegisterAtStartup() {
         Animation::defaultDefinition();
         addInitCallback(&Animation::registerProperties);
     }
-} registerAtStartup;
+} animationRegisterAtStartup;
 
 std::array<FixedSymbol, animationTypeCount>& animatorTable() {
     static std::array<FixedSymbol, animationTypeCount> table;

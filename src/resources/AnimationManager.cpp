@@ -159,7 +159,7 @@ void writeKeyframe(TiXmlElement& element, u32 type, const Animation::Keyframe& k
     }
 }
 
-bool byText(FixedSymbol a, FixedSymbol b) { return std::strcmp(a.c_str(), b.c_str()) < 0; }
+bool animationManagerByText(FixedSymbol a, FixedSymbol b) { return std::strcmp(a.c_str(), b.c_str()) < 0; }
 
 } // namespace
 
@@ -418,7 +418,7 @@ void AnimationManager::writeBundle(const Animation& bundle) const {
     for (const auto& [name, animation] : m_resources)
         if (animation->bundle == bundle.bundle) users.push_back(animation);
     std::sort(users.begin(), users.end(),
-              [](const Animation* a, const Animation* b) { return byText(a->name(), b->name()); });
+              [](const Animation* a, const Animation* b) { return animationManagerByText(a->name(), b->name()); });
     for (const Animation* user : users) {
         if (user->bundleUnreadable) {
             const std::string message = "Animation bundle " + path + " was not saved: it couldn't be read when loaded";
@@ -445,12 +445,12 @@ void AnimationManager::writeBundle(const Animation& bundle) const {
     document.LinkEndChild(root);
     std::vector<FixedSymbol> states;
     for (const auto& entry : entries) states.push_back(entry.first);
-    std::sort(states.begin(), states.end(), byText);
+    std::sort(states.begin(), states.end(), animationManagerByText);
     for (FixedSymbol state : states) {
         const Animation::NodeEntries& nodes = entries.at(state);
         std::vector<FixedSymbol> nodeNames;
         for (const auto& entry : nodes) nodeNames.push_back(entry.first);
-        std::sort(nodeNames.begin(), nodeNames.end(), byText);
+        std::sort(nodeNames.begin(), nodeNames.end(), animationManagerByText);
         for (FixedSymbol node : nodeNames) {
             for (const auto& list : nodes.at(node)) {
                 for (const Animation* entry : list) {

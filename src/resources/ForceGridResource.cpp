@@ -6,9 +6,9 @@
 
 namespace TUL {
 namespace {
-struct RegisterAtStartup {
-    RegisterAtStartup() { addInitCallback(&ForceGridResource::registerProperties); }
-} registerAtStartup;
+struct ForceGridResourceRegisterAtStartup {
+    ForceGridResourceRegisterAtStartup() { addInitCallback(&ForceGridResource::registerProperties); }
+} forceGridResourceRegisterAtStartup;
 } // namespace
 
 const ForceGridResource::Def& ForceGridResource::defaultDef() {

@@ -5,7 +5,7 @@
 namespace TUL {
 namespace {
 
-std::string trimmed(const std::string& text) {
+std::string languageTrimmed(const std::string& text) {
     std::size_t first = 0;
     std::size_t last = text.size();
     while (first < last && std::isspace(static_cast<unsigned char>(text[first]))) {
@@ -20,7 +20,7 @@ std::string trimmed(const std::string& text) {
 // Trims the text and takes off its enclosing quotation marks; false when
 // there is nothing to take them from.
 bool unquoted(const std::string& text, std::string& out) {
-    const std::string bare = trimmed(text);
+    const std::string bare = languageTrimmed(text);
     if (bare.size() < 2) {
         return false;
     }
@@ -44,7 +44,7 @@ void Language::parse(const char* bytes, std::size_t length) {
         if (end == std::string::npos) {
             end = text.size();
         }
-        const std::string line = trimmed(text.substr(start, end - start));
+        const std::string line = languageTrimmed(text.substr(start, end - start));
         start = end + 1;
         if (line.empty() || line[0] != '"') {
             // Comments ('/'), blank lines and anything else.

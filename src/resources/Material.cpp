@@ -13,9 +13,9 @@ namespace TUL {
 
 namespace {
 
-struct RegisterAtStartup {
-    RegisterAtStartup() { addInitCallback(&Material::registerProperties); }
-} registerAtStartup;
+struct MaterialRegisterAtStartup {
+    MaterialRegisterAtStartup() { addInitCallback(&Material::registerProperties); }
+} materialRegisterAtStartup;
 
 // A field of the live material's render state as a property.
 template <class T, T GL::MaterialState::*Field> struct StateField {

@@ -30,7 +30,7 @@ std::string readSource(FixedSymbol path) {
 
 constexpr std::size_t textCapacity = 64;
 
-void copyText(char* buffer, const std::string& text) {
+void shaderCopyText(char* buffer, const std::string& text) {
     const std::size_t length = std::min(text.size(), textCapacity - 1);
     std::memcpy(buffer, text.data(), length);
     buffer[length] = 0;
@@ -51,7 +51,7 @@ template <class T> char* Shader::Parameter<T>::toString(char* buffer) const {
     } else {
         StringUtils::toText(text, typeCode, &value);
     }
-    copyText(buffer, text);
+    shaderCopyText(buffer, text);
     return buffer;
 }
 

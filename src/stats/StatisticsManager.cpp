@@ -16,7 +16,7 @@
 namespace TUL {
 namespace {
 
-FixedSymbol attributeSymbol(const TiXmlElement* element, const char* name) {
+FixedSymbol statisticsManagerAttributeSymbol(const TiXmlElement* element, const char* name) {
     const char* text = element->Attribute(name);
     return text && *text ? FixedSymbol(text) : FixedSymbol();
 }
@@ -67,11 +67,11 @@ void StatisticsManager::loadDefinitions() {
         return;
     for (const TiXmlElement* element = first->FirstChildElement("achievement"); element;
          element = element->NextSiblingElement("achievement"))
-        addAchievement(attributeSymbol(element, "name"), attributeSymbol(element, "description"),
+        addAchievement(statisticsManagerAttributeSymbol(element, "name"), statisticsManagerAttributeSymbol(element, "description"),
                        attributeInt(element, "maxValue", 0), attributeInt(element, "scope", 0));
     for (const TiXmlElement* element = first->FirstChildElement("scoreboard"); element;
          element = element->NextSiblingElement("scoreboard"))
-        addScoreboard(attributeSymbol(element, "name"), attributeInt(element, "limit", 10), 0);
+        addScoreboard(statisticsManagerAttributeSymbol(element, "name"), attributeInt(element, "limit", 10), 0);
 }
 
 i32 StatisticsManager::addAchievement(FixedSymbol name, FixedSymbol description, i32 maxValue, i32 scope) {
@@ -128,14 +128,14 @@ void StatisticsManager::loadScores() {
     EventManager& events = EventManager::instance();
     for (const TiXmlElement* element = root->FirstChildElement("achievement"); element;
          element = element->NextSiblingElement("achievement")) {
-        FixedSymbol name = attributeSymbol(element, "name");
+        FixedSymbol name = statisticsManagerAttributeSymbol(element, "name");
         if (AchievementEntry* entry = findAchievement(name))
             entry->currentValue = std::max(entry->currentValue, attributeInt(element, "currentValue", 0));
         events.send(nullptr, ".achievementChanged", &name);
     }
     for (const TiXmlElement* element = root->FirstChildElement("scoreboard"); element;
          element = element->NextSiblingElement("scoreboard")) {
-        const FixedSymbol name = attributeSymbol(element, "name");
+        const FixedSymbol name = statisticsManagerAttributeSymbol(element, "name");
         const i32 limit = attributeInt(element, "limit", 10);
         if (scoreboards.find(name) == scoreboards.end())
             addScoreboard(name, limit, 0);
@@ -148,7 +148,7 @@ void StatisticsManager::loadScores() {
         for (const TiXmlElement* scoreElement = element->FirstChildElement("score"); scoreElement;
              scoreElement = scoreElement->NextSiblingElement("score")) {
             Score entry;
-            entry.player = attributeSymbol(scoreElement, "player");
+            entry.player = statisticsManagerAttributeSymbol(scoreElement, "player");
             entry.score = attributeInt(scoreElement, "score", 0);
             const std::pair<const char*, i32> key{entry.player.get(), entry.score};
             if (++read[key] > held[key])

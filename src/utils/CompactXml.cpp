@@ -8,7 +8,7 @@ namespace TUL {
 namespace {
 
 // What TinyXML takes for white space, in the "C" locale: isspace.
-bool isSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool compactXmlIsSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 // The ASCII part of TinyXML's name rules (it takes every byte from 127 up
 // for a letter; such names are left to it).
 bool isNameStart(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
@@ -87,7 +87,7 @@ bool CompactXml::read() {
     if (n >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF)
         i = 3;
     const auto skipSpace = [&]() {
-        while (i < n && isSpace(byte(i)))
+        while (i < n && compactXmlIsSpace(byte(i)))
             ++i;
     };
     // An attribute's "= 'value'" up to its opening quote, which it returns

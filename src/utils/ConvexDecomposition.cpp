@@ -12,7 +12,7 @@ namespace TUL::ConvexDecomposition {
 
 namespace {
 
-f32 cross(const V2f& a, const V2f& b) { return a.x * b.y - a.y * b.x; }
+f32 convexDecompositionCross(const V2f& a, const V2f& b) { return a.x * b.y - a.y * b.x; }
 f32 dot(const V2f& a, const V2f& b) { return a.x * b.x + a.y * b.y; }
 
 // The vector divided by its length, unless the length is below epsilon.
@@ -23,7 +23,7 @@ V2f normalisedUnlessTiny(const V2f& v) {
     return V2f(v.x / length, v.y / length);
 }
 
-i32 wrapIndex(i32 index, i32 count) {
+i32 convexDecompositionWrapIndex(i32 index, i32 count) {
     const i32 r = index % count;
     return r < 0 ? r + count : r;
 }
@@ -157,7 +157,7 @@ bool Polygon::isConvex() const {
         const i32 upper = i == count - 1 ? 0 : i + 1;
         const V2f d0(x[i] - x[lower], y[i] - y[lower]);
         const V2f d1(x[upper] - x[i], y[upper] - y[i]);
-        const bool turnsPositive = cross(d0, d1) >= 0.0f;
+        const bool turnsPositive = convexDecompositionCross(d0, d1) >= 0.0f;
         if (i == 0)
             positive = turnsPositive;
         else if (positive != turnsPositive)
@@ -203,7 +203,7 @@ i32 Polygon::usabilityReason() {
         const i32 j1 = j + 1 == count ? 0 : j + 1;
         const V2f a(x[j], y[j]);
         const V2f b(x[j1], y[j1]);
-        const f32 triangleArea = cross(a, b) / 2.0f;
+        const f32 triangleArea = convexDecompositionCross(a, b) / 2.0f;
         weighted += (a + b) * triangleArea / 3.0f;
         areaSum += triangleArea;
     }
@@ -213,7 +213,7 @@ i32 Polygon::usabilityReason() {
         const i32 p = i == 0 ? count - 1 : i - 1;
         const V2f& np = normals[static_cast<std::size_t>(p)];
         const V2f& ni = normals[static_cast<std::size_t>(i)];
-        const f32 c = cross(np, ni);
+        const f32 c = convexDecompositionCross(np, ni);
         if (c < -1.0f || (c <= 1.0f && std::asin(c) <= angularSlop)) {
             reason = 4;
             break;
@@ -271,7 +271,7 @@ void Polygon::mergeParallelEdges(f32 tolerance) {
         if (!(length1 > 0.0f)) continue;
         d0 /= length0;
         d1 /= length1;
-        if (std::fabs(cross(d0, d1)) < tolerance && dot(d0, d1) > 0.0f && remaining > 3) {
+        if (std::fabs(convexDecompositionCross(d0, d1)) < tolerance && dot(d0, d1) > 0.0f && remaining > 3) {
             drop[static_cast<std::size_t>(i)] = true;
             --remaining;
         }
@@ -424,7 +424,7 @@ PolyNode* rightestAmong(PolyNode& node, const V2f& inDirection, const PolyNode* 
         V2f direction = candidate->position - node.position;
         const f32 length = std::sqrt(direction.x * direction.x + direction.y * direction.y);
         if (length > 0.0f) direction /= length;
-        const f32 s = cross(inDirection, direction);
+        const f32 s = convexDecompositionCross(inDirection, direction);
         const f32 c = dot(inDirection, direction);
         if (!best || isRighter(s, c, bestSin, bestCos)) {
             best = candidate;
@@ -478,7 +478,7 @@ bool isEar(i32 index, const f32* xs, const f32* ys, i32 count) {
     const V2f d0(xs[index] - xs[lower], ys[index] - ys[lower]);
     const V2f d1(xs[upper] - xs[index], ys[upper] - ys[index]);
     // A reflex vertex of a clockwise outline.
-    if (cross(d0, d1) > 0.0f) return false;
+    if (convexDecompositionCross(d0, d1) > 0.0f) return false;
     const Triangle ear(xs[index], ys[index], xs[upper], ys[upper], xs[lower], ys[lower]);
     for (i32 j = 0; j < count; ++j) {
         if (j == index || j == lower || j == upper) continue;
@@ -509,12 +509,12 @@ bool resolvePinchPoint(const Polygon& in, Polygon& outA, Polygon& outB) {
     std::vector<f32> ax(static_cast<std::size_t>(sizeA)), ay(static_cast<std::size_t>(sizeA));
     std::vector<f32> bx(static_cast<std::size_t>(sizeB)), by(static_cast<std::size_t>(sizeB));
     for (i32 k = 0; k < sizeA; ++k) {
-        const i32 from = wrapIndex(first + k, n);
+        const i32 from = convexDecompositionWrapIndex(first + k, n);
         ax[static_cast<std::size_t>(k)] = in.x[from];
         ay[static_cast<std::size_t>(k)] = in.y[from];
     }
     for (i32 k = 0; k < sizeB; ++k) {
-        const i32 from = wrapIndex(second + k, n);
+        const i32 from = convexDecompositionWrapIndex(second + k, n);
         bx[static_cast<std::size_t>(k)] = in.x[from];
         by[static_cast<std::size_t>(k)] = in.y[from];
     }
@@ -550,13 +550,13 @@ i32 triangulate(const f32* xs, const f32* ys, i32 count, Triangle* results) {
         f32 bestScore = -10.0f;
         for (i32 i = 0; i < n; ++i) {
             if (!isEar(i, wx.data(), wy.data(), n)) continue;
-            const i32 lower = wrapIndex(i - 1, n);
-            const i32 upper = wrapIndex(i + 1, n);
+            const i32 lower = convexDecompositionWrapIndex(i - 1, n);
+            const i32 upper = convexDecompositionWrapIndex(i + 1, n);
             const V2f d1 = normalisedUnlessTiny(V2f(wx[upper] - wx[i], wy[upper] - wy[i]));
             const V2f d2 = normalisedUnlessTiny(V2f(wx[i] - wx[lower], wy[i] - wy[lower]));
             const V2f d3 = normalisedUnlessTiny(V2f(wx[lower] - wx[upper], wy[lower] - wy[upper]));
             const f32 score =
-                std::min(std::fabs(cross(d1, d2)), std::min(std::fabs(cross(d2, d3)), std::fabs(cross(d3, d1))));
+                std::min(std::fabs(convexDecompositionCross(d1, d2)), std::min(std::fabs(convexDecompositionCross(d2, d3)), std::fabs(convexDecompositionCross(d3, d1))));
             if (score > bestScore) {
                 bestScore = score;
                 earIndex = i;
@@ -693,8 +693,8 @@ Polygon traceEdge(const Polygon* polygon) {
     for (i32 i = 0; i < n; ++i)
         nodes.emplace_back(V2f(polygon->x[i], polygon->y[i]));
     for (i32 i = 0; i < n; ++i) {
-        nodes[static_cast<std::size_t>(i)].addConnection(nodes[static_cast<std::size_t>(wrapIndex(i + 1, n))]);
-        nodes[static_cast<std::size_t>(i)].addConnection(nodes[static_cast<std::size_t>(wrapIndex(i - 1, n))]);
+        nodes[static_cast<std::size_t>(i)].addConnection(nodes[static_cast<std::size_t>(convexDecompositionWrapIndex(i + 1, n))]);
+        nodes[static_cast<std::size_t>(i)].addConnection(nodes[static_cast<std::size_t>(convexDecompositionWrapIndex(i - 1, n))]);
     }
 
     // Split crossing edges at their crossing points.
@@ -842,7 +842,7 @@ i32 decomposeConvexAndAddTo(const Polygon* polygon, Box2dFixture* owner, Box2dBo
             }
             d0 /= length0;
             d1 /= length1;
-            if (!(std::fabs(cross(d0, d1)) < angularSlop && dot(d0, d1) > 0.0f)) continue;
+            if (!(std::fabs(convexDecompositionCross(d0, d1)) < angularSlop && dot(d0, d1) > 0.0f)) continue;
             // A sliver: replace it by two triangles around a point raised
             // above the long edge.
             split = true;

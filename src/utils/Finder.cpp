@@ -47,15 +47,15 @@ struct FlatEntry {
     const std::string* text;
 };
 
-struct State {
+struct FinderState {
     std::multiset<Entry, EntryOrder> index;
     std::vector<FlatEntry> flat;
     bool indexStale = false;
     bool listChanged = false;
 };
 
-State& state() {
-    static State s;
+FinderState& finderState() {
+    static FinderState s;
     return s;
 }
 
@@ -66,13 +66,13 @@ std::string toLowerC(std::string_view text) {
     return out;
 }
 
-bool startsWith(std::string_view text, std::string_view prefix) {
+bool finderStartsWith(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
 }
 
 // Entries changed: the flat list points into them, so it goes at once.
 void indexChanged() {
-    State& s = state();
+    FinderState& s = finderState();
     s.flat.clear();
     s.listChanged = true;
 }
@@ -83,7 +83,7 @@ void addEntryText(std::string_view text, bool empty, Kind kind) {
     entry.kind = kind;
     entry.lower = toLowerC(text);
     entry.empty = empty;
-    state().index.insert(std::move(entry));
+    finderState().index.insert(std::move(entry));
     indexChanged();
 }
 
@@ -105,7 +105,7 @@ void templateNames(std::vector<Symbol>& out) {
 }
 
 void prepareForSearch() {
-    State& s = state();
+    FinderState& s = finderState();
     if (s.indexStale) rebuild();
     if (s.listChanged) refreshList();
 }
@@ -117,14 +117,14 @@ void init() {}
 void shutdown() { clear(); }
 
 void clear() {
-    State& s = state();
+    FinderState& s = finderState();
     s.index.clear();
     s.flat.clear();
     s.flat.shrink_to_fit();
     s.indexStale = true;
 }
 
-void disable() { state().indexStale = true; }
+void disable() { finderState().indexStale = true; }
 
 void addEntry(const char* text, Kind kind) {
     if (!text)
@@ -153,7 +153,7 @@ void addComponentProperty(const Component* component, const char* propertyName) 
 }
 
 void addNode(const Node* node) {
-    if (!node || state().indexStale) return;
+    if (!node || finderState().indexStale) return;
     std::vector<PropertyBase*> nodeProperties;
     fetchNodeProperties(nodeProperties);
     addNodeEntries(node, nodeProperties);
@@ -170,7 +170,7 @@ void addNode(const Node* node) {
 }
 
 void removeNode(const Node* node) {
-    State& s = state();
+    FinderState& s = finderState();
     if (!node || s.indexStale) return;
     const char* name = node->fullName().get();
     // An unnamed node would match every entry.
@@ -181,7 +181,7 @@ void removeNode(const Node* node) {
         probe.kind = kind;
         probe.text = std::string(prefix);
         auto it = s.index.lower_bound(probe);
-        while (it != s.index.end() && it->kind == kind && !it->empty && startsWith(it->text, prefix)) {
+        while (it != s.index.end() && it->kind == kind && !it->empty && finderStartsWith(it->text, prefix)) {
             // The node itself and what lies below it ("a.b", "a.b.c",
             // "a.b:T", "a.b/p"), never another node that merely shares the
             // beginning of its name ("a.bc", "a.b_001").
@@ -233,11 +233,11 @@ void rebuild() {
     }
 
     refreshList();
-    state().indexStale = false;
+    finderState().indexStale = false;
 }
 
 void refreshList() {
-    State& s = state();
+    FinderState& s = finderState();
     s.flat.clear();
     s.flat.reserve(s.index.size());
     for (const Entry& entry : s.index)
@@ -249,9 +249,9 @@ bool contains(const char* text, Kind kind) {
     prepareForSearch();
     if (!text) return false;
     const std::string_view probe(text);
-    for (const Entry& entry : state().index) {
+    for (const Entry& entry : finderState().index) {
         if (entry.kind != kind || entry.empty) continue;
-        if (startsWith(entry.text, probe) || startsWith(probe, entry.text)) return true;
+        if (finderStartsWith(entry.text, probe) || finderStartsWith(probe, entry.text)) return true;
     }
     return false;
 }
@@ -275,7 +275,7 @@ u32 search(const char* query, const char* excludedChars, std::vector<Result>& ou
     // Score -> the match held under it; scores are unique by construction.
     std::map<i64, const FlatEntry*> held;
     const std::size_t m = q.size();
-    for (const FlatEntry& entry : state().flat) {
+    for (const FlatEntry& entry : finderState().flat) {
         if (templatesOnly && entry.kind != Kind::Template) continue;
         const std::string& t = *entry.lower;
         const std::size_t n = t.size();
@@ -321,8 +321,8 @@ u32 search(const char* query, const char* excludedChars, std::vector<Result>& ou
     return static_cast<u32>(held.size());
 }
 
-bool isIndexStale() { return state().indexStale; }
+bool isIndexStale() { return finderState().indexStale; }
 
-u32 entryCount() { return static_cast<u32>(state().index.size()); }
+u32 entryCount() { return static_cast<u32>(finderState().index.size()); }
 
 } // namespace TUL::Finder

@@ -177,7 +177,7 @@ template <class Piece> void forEachPiece(const char* text, char separator, Piece
     }
 }
 
-std::string trimmed(const std::string& text) {
+std::string stringConversionsTrimmed(const std::string& text) {
     std::size_t begin = 0, end = text.size();
     auto white = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\f' || ch == '\v'; };
     while (begin < end && white(text[begin])) ++begin;
@@ -376,7 +376,7 @@ void fromStringSymbolArray(std::vector<Symbol>& out, const char* text, char sepa
 void fromStringFixedSymbolArray(std::vector<FixedSymbol>& out, const char* text, char separator) {
     out.clear();
     forEachPiece(text, separator, [&out](const std::string& piece) {
-        std::string name = trimmed(piece);
+        std::string name = stringConversionsTrimmed(piece);
         out.push_back(name.empty() ? FixedSymbol() : FixedSymbol(name));
     });
 }

@@ -6,7 +6,7 @@
 
 namespace TUL::StringUtils {
 namespace {
-bool isSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+bool stringUtilsIsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 bool isAlnum(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
 } // namespace
 
@@ -75,7 +75,7 @@ i32 lastIndexOf(const char* text, const char* pattern) {
 
 const char* skipSpace(const char* text) {
     if (!text) return nullptr;
-    while (isSpace(*text)) ++text;
+    while (stringUtilsIsSpace(*text)) ++text;
     return text;
 }
 char* skipSpace(char* text) { return const_cast<char*>(skipSpace(static_cast<const char*>(text))); }
@@ -84,7 +84,7 @@ char* trim(char* text) {
     if (!text) return nullptr;
     text = skipSpace(text);
     std::size_t length = std::strlen(text);
-    while (length > 0 && isSpace(text[length - 1])) text[--length] = '\0';
+    while (length > 0 && stringUtilsIsSpace(text[length - 1])) text[--length] = '\0';
     return text;
 }
 

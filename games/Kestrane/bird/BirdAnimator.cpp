@@ -42,7 +42,7 @@ TUL_REGISTER_COMPONENT(BirdAnimator, UpdatePhase::FixedMotion | UpdatePhase::Fra
 
 namespace {
 
-constexpr f32 pi = 3.14159265358979f;
+constexpr f32 birdAnimatorPi = 3.14159265358979f;
 constexpr f32 contrailAlpha = 0.3f;
 // The animations are authored at this rate.
 constexpr f32 authoredFramesPerSecond = 30.0f;
@@ -50,7 +50,7 @@ constexpr f32 authoredFramesPerSecond = 30.0f;
 const char* const partNames[BirdAnimator::PartCount] = {"head", "neck", "legBack", "legFront", "footBack", "footFront"};
 
 // Connects the handler once and records the connection for the release.
-template <void (BirdAnimator::*Handler)(void*)> void listenTo(BirdAnimator* self, Event* event) {
+template <void (BirdAnimator::*Handler)(void*)> void birdAnimatorListenTo(BirdAnimator* self, Event* event) {
     if (!event) return;
     if (!event->isConnected(self)) event->connect<BirdAnimator, Handler>(self);
     EventManager::instance().addListener(self, event);
@@ -72,30 +72,30 @@ Node* childNamed(const Node* node, const char* name) {
     return node && !symbol.empty() ? node->findChild(symbol, false) : nullptr;
 }
 
-template <class C> bool registered() { return C::s_componentType.id != ComponentType::noId; }
+template <class C> bool birdAnimatorRegistered() { return C::s_componentType.id != ComponentType::noId; }
 template <class C> u16 idOf() { return static_cast<u16>(C::s_componentType.id); }
 
 // The component of the handle while it lives, of the class or a derived one.
-template <class C> C* live(PoolHandle handle) {
-    if (handle.isNull() || !registered<C>()) return nullptr;
+template <class C> C* birdAnimatorLive(PoolHandle handle) {
+    if (handle.isNull() || !birdAnimatorRegistered<C>()) return nullptr;
     Component* found = ComponentManager::getComponent(handle);
     if (!found || found->state() == 0 || !found->getType()) return nullptr;
     if (!ComponentManager::isSubtypeOf(found->getType()->id, C::s_componentType.id, true)) return nullptr;
     return static_cast<C*>(found);
 }
-PoolHandle handleOf(const Component* component) { return component ? component->handle() : PoolHandle(); }
+PoolHandle birdAnimatorHandleOf(const Component* component) { return component ? component->handle() : PoolHandle(); }
 
 // The node's components of the class (exactly, or derived ones too), the
 // node's own first, then its descendants'.
-template <class C> void componentsOf(const Node* node, std::vector<Component*>& out, bool derived, bool recursive) {
-    if (node && registered<C>()) node->getComponents(out, idOf<C>(), derived, recursive, true);
+template <class C> void birdAnimatorComponentsOf(const Node* node, std::vector<Component*>& out, bool derived, bool recursive) {
+    if (node && birdAnimatorRegistered<C>()) node->getComponents(out, idOf<C>(), derived, recursive, true);
 }
 
 bool mirroredByScale(const Node* node) { return node && (node->scale().x < 0.0f || node->scale().y < 0.0f); }
 
-f32 lengthOf(const V2f& v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+f32 birdAnimatorLengthOf(const V2f& v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 
-f32 signOf(f32 x) { return x > 0.0f ? 1.0f : (x < 0.0f ? -1.0f : 0.0f); }
+f32 birdAnimatorSignOf(f32 x) { return x > 0.0f ? 1.0f : (x < 0.0f ? -1.0f : 0.0f); }
 
 // The length in frames of one flap phase's animation: the frame of its
 // last keyframe; 0 for a name nobody made, a missing animation or one
@@ -194,18 +194,18 @@ void BirdAnimator::onInitStage(const Component::Def* def, u32 stage) {
 void BirdAnimator::connectEvents() {
     EventManager& events = EventManager::instance();
     using M = BirdAnimator;
-    listenTo<&M::onEnterBuildupFlap>(this, events.getNodeEvent(m_node, "enterBuildupFlap"));
-    listenTo<&M::onEnterDoTheFlap>(this, events.getNodeEvent(m_node, "enterDoTheFlap"));
-    listenTo<&M::onExitDoTheFlap>(this, events.getNodeEvent(m_node, "exitDoTheFlap"));
-    listenTo<&M::onEnterFinishFlap>(this, events.getNodeEvent(m_node, "enterFinishFlap"));
-    listenTo<&M::onFlapStarted>(this, events.getNodeEvent(m_node, "flapStarted"));
-    listenTo<&M::onHideContrail>(this, events.getNodeEvent(m_node, "hideContrail"));
-    listenTo<&M::onShowContrail>(this, events.getNodeEvent(m_node, "showContrail"));
-    listenTo<&M::onEnterDead>(this, events.getNodeEvent(m_node, "enterDead"));
-    listenTo<&M::onExitIdleGround>(this, events.getNodeEvent(m_node, "exitIdleGround"));
-    listenTo<&M::onStartBurning>(this, events.getNodeEvent(m_node, "startBurning"));
-    listenTo<&M::onExitBurn>(this, events.getNodeEvent(m_node, "exitBurn"));
-    listenTo<&M::onStateChanged>(this, events.getNodeEvent(m_node, "stateChanged"));
+    birdAnimatorListenTo<&M::onEnterBuildupFlap>(this, events.getNodeEvent(m_node, "enterBuildupFlap"));
+    birdAnimatorListenTo<&M::onEnterDoTheFlap>(this, events.getNodeEvent(m_node, "enterDoTheFlap"));
+    birdAnimatorListenTo<&M::onExitDoTheFlap>(this, events.getNodeEvent(m_node, "exitDoTheFlap"));
+    birdAnimatorListenTo<&M::onEnterFinishFlap>(this, events.getNodeEvent(m_node, "enterFinishFlap"));
+    birdAnimatorListenTo<&M::onFlapStarted>(this, events.getNodeEvent(m_node, "flapStarted"));
+    birdAnimatorListenTo<&M::onHideContrail>(this, events.getNodeEvent(m_node, "hideContrail"));
+    birdAnimatorListenTo<&M::onShowContrail>(this, events.getNodeEvent(m_node, "showContrail"));
+    birdAnimatorListenTo<&M::onEnterDead>(this, events.getNodeEvent(m_node, "enterDead"));
+    birdAnimatorListenTo<&M::onExitIdleGround>(this, events.getNodeEvent(m_node, "exitIdleGround"));
+    birdAnimatorListenTo<&M::onStartBurning>(this, events.getNodeEvent(m_node, "startBurning"));
+    birdAnimatorListenTo<&M::onExitBurn>(this, events.getNodeEvent(m_node, "exitBurn"));
+    birdAnimatorListenTo<&M::onStateChanged>(this, events.getNodeEvent(m_node, "stateChanged"));
 }
 
 void BirdAnimator::bindSiblings() {
@@ -227,13 +227,13 @@ void BirdAnimator::bindParts() {
         std::vector<Component*> found;
         if (part == Head) {
             // The head turns its own body: its physics animator, the last one.
-            componentsOf<PhysicsAnimator>(node, found, false, false);
-            if (!found.empty()) m_partAnimators[part] = handleOf(found.back());
-        } else if (registered<NodeAnimator>()) {
-            m_partAnimators[part] = handleOf(node->findComponent(idOf<NodeAnimator>(), true, Symbol(), false, false));
+            birdAnimatorComponentsOf<PhysicsAnimator>(node, found, false, false);
+            if (!found.empty()) m_partAnimators[part] = birdAnimatorHandleOf(found.back());
+        } else if (birdAnimatorRegistered<NodeAnimator>()) {
+            m_partAnimators[part] = birdAnimatorHandleOf(node->findComponent(idOf<NodeAnimator>(), true, Symbol(), false, false));
         }
         found.clear();
-        componentsOf<Box2dRevoluteJoint>(node, found, true, false);
+        birdAnimatorComponentsOf<Box2dRevoluteJoint>(node, found, true, false);
         const Symbol animation = Symbol::find("animation");
         Component* joint = found.empty() ? nullptr : found.back();
         for (Component* candidate : found)
@@ -241,20 +241,20 @@ void BirdAnimator::bindParts() {
                 joint = candidate;
                 break;
             }
-        m_partJoints[part] = handleOf(joint);
+        m_partJoints[part] = birdAnimatorHandleOf(joint);
     }
     m_lengthMarker = PoolHandle();
     const Symbol markerName = Symbol::find("animationLengthMarker");
-    if (!markerName.empty() && registered<PropertyAnimator>())
+    if (!markerName.empty() && birdAnimatorRegistered<PropertyAnimator>())
         m_lengthMarker =
-            handleOf(m_node->findComponent(idOf<PropertyAnimator>(), false, markerName, false, false));
+            birdAnimatorHandleOf(m_node->findComponent(idOf<PropertyAnimator>(), false, markerName, false, false));
 }
 
 void BirdAnimator::measureFlap() {
     const AnimationController* animationController = controller();
     // Built whole: a long bundle name must find its own animations.
     std::string base = animationController ? animationController->bundleName().c_str() : "";
-    base += live<PropertyAnimator>(m_lengthMarker) ? ".animationLengthMarker" : ".wingFront";
+    base += birdAnimatorLive<PropertyAnimator>(m_lengthMarker) ? ".animationLengthMarker" : ".wingFront";
     const std::string kind = spriteBased ? "Sprite" : "Property";
     const u32 buildup = phaseFrames(base + ".any.buildupFlap." + kind);
     const u32 stroke = phaseFrames(base + ".any.doTheFlap." + kind);
@@ -267,10 +267,10 @@ void BirdAnimator::collectWings() {
     const auto collect = [](const Node* node, std::vector<PoolHandle>& into) {
         if (!node) return;
         std::vector<Component*> found;
-        componentsOf<PropertyAnimator>(node, found, false, true);
-        componentsOf<TransformationAnimator>(node, found, false, true);
-        componentsOf<PhysicsAnimator>(node, found, false, true);
-        componentsOf<SpriteAnimator>(node, found, false, true);
+        birdAnimatorComponentsOf<PropertyAnimator>(node, found, false, true);
+        birdAnimatorComponentsOf<TransformationAnimator>(node, found, false, true);
+        birdAnimatorComponentsOf<PhysicsAnimator>(node, found, false, true);
+        birdAnimatorComponentsOf<SpriteAnimator>(node, found, false, true);
         for (Component* c : found) into.push_back(c->handle());
     };
     for (auto& list : m_wingAnimators) list.clear();
@@ -302,7 +302,7 @@ void BirdAnimator::bindContrails() {
     const Node* body = childNamed(m_node, "bodyContrail");
     m_bodyContrail = body ? siblingHandle<ParticleSystem>(body) : PoolHandle();
     for (PoolHandle h : {m_wingContrails[0], m_wingContrails[1], m_bodyContrail})
-        if (ParticleSystem* system = live<ParticleSystem>(h)) system->color = colour;
+        if (ParticleSystem* system = birdAnimatorLive<ParticleSystem>(h)) system->color = colour;
     if (ParticleSystem* system = bodyContrail()) system->color.a = m_alwaysShowBodyContrail ? contrailAlpha : 0.0f;
     setWingContrailAlpha(0.0f);
 }
@@ -368,27 +368,27 @@ Capacitor* BirdAnimator::capacitor() const { return liveSibling<Capacitor>(m_cap
 std::vector<NodeAnimator*> BirdAnimator::wingAnimators(Side side) const {
     std::vector<NodeAnimator*> out;
     for (PoolHandle h : m_wingAnimators[side])
-        if (NodeAnimator* a = live<NodeAnimator>(h)) out.push_back(a);
+        if (NodeAnimator* a = birdAnimatorLive<NodeAnimator>(h)) out.push_back(a);
     return out;
 }
 
 std::vector<NodeAnimator*> BirdAnimator::blurAnimators() const {
     std::vector<NodeAnimator*> out;
     for (PoolHandle h : m_blurAnimators)
-        if (NodeAnimator* a = live<NodeAnimator>(h)) out.push_back(a);
+        if (NodeAnimator* a = birdAnimatorLive<NodeAnimator>(h)) out.push_back(a);
     return out;
 }
 
-PhysicsAnimator* BirdAnimator::ragdollAnimator(Side side) const { return live<PhysicsAnimator>(m_ragdollAnimators[side]); }
-NodeAnimator* BirdAnimator::partAnimator(Part part) const { return live<NodeAnimator>(m_partAnimators[part]); }
-Box2dRevoluteJoint* BirdAnimator::partJoint(Part part) const { return live<Box2dRevoluteJoint>(m_partJoints[part]); }
-ParticleSystem* BirdAnimator::wingContrail(Side side) const { return live<ParticleSystem>(m_wingContrails[side]); }
-ParticleSystem* BirdAnimator::bodyContrail() const { return live<ParticleSystem>(m_bodyContrail); }
+PhysicsAnimator* BirdAnimator::ragdollAnimator(Side side) const { return birdAnimatorLive<PhysicsAnimator>(m_ragdollAnimators[side]); }
+NodeAnimator* BirdAnimator::partAnimator(Part part) const { return birdAnimatorLive<NodeAnimator>(m_partAnimators[part]); }
+Box2dRevoluteJoint* BirdAnimator::partJoint(Part part) const { return birdAnimatorLive<Box2dRevoluteJoint>(m_partJoints[part]); }
+ParticleSystem* BirdAnimator::wingContrail(Side side) const { return birdAnimatorLive<ParticleSystem>(m_wingContrails[side]); }
+ParticleSystem* BirdAnimator::bodyContrail() const { return birdAnimatorLive<ParticleSystem>(m_bodyContrail); }
 
 NodeAnimator* BirdAnimator::marker() const {
-    if (NodeAnimator* m = live<PropertyAnimator>(m_lengthMarker)) return m;
+    if (NodeAnimator* m = birdAnimatorLive<PropertyAnimator>(m_lengthMarker)) return m;
     for (PoolHandle h : m_wingAnimators[Front])
-        if (NodeAnimator* a = live<NodeAnimator>(h)) return a;
+        if (NodeAnimator* a = birdAnimatorLive<NodeAnimator>(h)) return a;
     return nullptr;
 }
 
@@ -447,13 +447,13 @@ void BirdAnimator::holdPart(NodeAnimator* animator, f32 target) {
 void BirdAnimator::bendInFlight() {
     const Pilot* p = pilot();
     const V2f direction = p ? p->direction() : V2f(0.0f, 0.0f);
-    const f32 length = lengthOf(direction);
+    const f32 length = birdAnimatorLengthOf(direction);
     bool bend = false;
     f32 side = 1.0f, amount = 0.0f;
     if (p && p->enabled() && length > 1.1920929e-7f) {
         const f32 a = signedAngleOf(V2f(direction.x / length, direction.y / length));
         const f32 d = angleDifference(m_node->rotation(), a);
-        side = signOf(d);
+        side = birdAnimatorSignOf(d);
         if (mirroredByScale(m_node)) side = -side;
         amount = std::min(std::fabs(d), 1.0f);
         bend = true;
@@ -466,7 +466,7 @@ void BirdAnimator::bendInFlight() {
 }
 
 void BirdAnimator::bendInDive() {
-    f32 d = angleDifference(m_node->rotation(), -pi * 0.5f) * nosediveFactor;
+    f32 d = angleDifference(m_node->rotation(), -birdAnimatorPi * 0.5f) * nosediveFactor;
     if (mirroredByScale(m_node)) d = -d;
     NodeAnimator* neck = partAnimator(Neck);
     holdPart(partAnimator(LegBack), -d * 0.5f);
@@ -480,16 +480,16 @@ void BirdAnimator::mirror() {
     const Pilot* p = pilot();
     if (!ctrl || !p) return;
     const V2f direction = p->direction();
-    const f32 length = lengthOf(direction);
+    const f32 length = birdAnimatorLengthOf(direction);
     // A zero direction counts as steering right.
     const f32 x = length > 0.0f ? direction.x / length : 0.0f;
     const f32 r = m_node->rotation();
     const bool mirrored = mirroredByScale(m_node);
     if (x < 0.0f && !mirrored) {
-        const f32 t = (1.0f + flipThreshold) * pi * 0.5f;
+        const f32 t = (1.0f + flipThreshold) * birdAnimatorPi * 0.5f;
         if (r > t || r < -t) ctrl->flip();
     } else if (x >= 0.0f && mirrored) {
-        const f32 t = (1.0f - flipThreshold) * pi * 0.5f;
+        const f32 t = (1.0f - flipThreshold) * birdAnimatorPi * 0.5f;
         if (-t < r && r < t) ctrl->flip();
     }
 }
@@ -524,7 +524,7 @@ void BirdAnimator::syncWings() {
     for (Side side : {Back, Front}) {
         const PhysicsAnimator* ragdoll = ragdollAnimator(side);
         const Box2dJoint* joint = ragdoll ? ragdoll->joint() : nullptr;
-        if (!joint || !registered<Box2dRevoluteJoint>() || !joint->getType() ||
+        if (!joint || !birdAnimatorRegistered<Box2dRevoluteJoint>() || !joint->getType() ||
             !ComponentManager::isSubtypeOf(joint->getType()->id, Box2dRevoluteJoint::s_componentType.id, true))
             continue;
         const auto* hinge = static_cast<const Box2dRevoluteJoint*>(joint);
@@ -567,7 +567,7 @@ void BirdAnimator::updateFire() {
 void BirdAnimator::applyAnimationSpeed() {
     // The marker times the phases: it runs at the wings' speed, or the
     // phases would not add up to the flap's duration.
-    if (PropertyAnimator* lengthMarker = live<PropertyAnimator>(m_lengthMarker)) lengthMarker->speed = m_animationSpeed;
+    if (PropertyAnimator* lengthMarker = birdAnimatorLive<PropertyAnimator>(m_lengthMarker)) lengthMarker->speed = m_animationSpeed;
     for (PhysicsAnimator* ragdoll : {ragdollAnimator(Back), ragdollAnimator(Front)})
         if (ragdoll) ragdoll->speed = m_animationSpeed;
     for (Side side : {Back, Front})
@@ -671,7 +671,7 @@ void BirdAnimator::onStateChanged(void*) {
 
 void BirdAnimator::onEnterDead(void*) {
     const Symbol name = Symbol::find("massDistributor");
-    if (name.empty() || !registered<Box2dFixture>()) return;
+    if (name.empty() || !birdAnimatorRegistered<Box2dFixture>()) return;
     if (auto* fixture =
             static_cast<Box2dFixture*>(m_node->findComponent(idOf<Box2dFixture>(), false, name, false, false)))
         fixture->modifyCollisionMask(0x400, 0);
@@ -700,7 +700,7 @@ void BirdAnimator::setDynamicEffectActive(const char* name, bool active, bool re
     if (!effect) return;
     if (particles) {
         std::vector<Component*> systems;
-        componentsOf<ParticleSystem>(effect, systems, false, true);
+        birdAnimatorComponentsOf<ParticleSystem>(effect, systems, false, true);
         for (Component* c : systems) {
             auto* system = static_cast<ParticleSystem*>(c);
             if (system->duration() > 0.0f) system->resetEmission();
@@ -709,10 +709,10 @@ void BirdAnimator::setDynamicEffectActive(const char* name, bool active, bool re
     }
     if (renderers) {
         std::vector<Component*> found;
-        componentsOf<RenderBase2D>(effect, found, true, true);
+        birdAnimatorComponentsOf<RenderBase2D>(effect, found, true, true);
         for (Component* c : found) {
             // Particle renderers follow their system's switch.
-            if (registered<ParticleRendererBase>() && c->getType() &&
+            if (birdAnimatorRegistered<ParticleRendererBase>() && c->getType() &&
                 ComponentManager::isSubtypeOf(c->getType()->id, ParticleRendererBase::s_componentType.id, true))
                 continue;
             c->applyActive(active);
@@ -729,7 +729,7 @@ void BirdAnimator::showAllEffects(bool active) {
 
 void BirdAnimator::show(bool shown) {
     std::vector<Component*> sprites;
-    componentsOf<SpriteRenderer>(m_node, sprites, false, true);
+    birdAnimatorComponentsOf<SpriteRenderer>(m_node, sprites, false, true);
     for (Component* c : sprites) static_cast<SpriteRenderer*>(c)->setVisible(shown);
     if (AnimationController* ctrl = controller()) ctrl->setPaused(!shown);
     m_shown = shown;
@@ -738,7 +738,7 @@ void BirdAnimator::show(bool shown) {
 void BirdAnimator::spriteRenderers(std::vector<Component*>& out) const {
     for (const char* name :
          {"neck", "legBack", "legFront", "wingFront", "wingFrontBlur", "wingBack", "wingBackBlur", "renderer", "tail"})
-        componentsOf<SpriteRenderer>(childNamed(m_node, name), out, false, true);
+        birdAnimatorComponentsOf<SpriteRenderer>(childNamed(m_node, name), out, false, true);
 }
 
 void BirdAnimator::applySpritePrefix(const char* prefix) {

@@ -30,18 +30,18 @@ namespace {
 constexpr f32 toDegrees = 57.295776f;
 constexpr f32 toRadians = 0.017453292f;
 
-template <class C, void (C::*Handler)(void*)> void listenTo(C* self, Event* event) {
+template <class C, void (C::*Handler)(void*)> void birdDashMovementListenTo(C* self, Event* event) {
     if (!event) return;
     if (!event->isConnected(self)) event->connect<C, Handler>(self);
     EventManager::instance().addListener(self, event);
 }
 
-bool stateNamed(const void* payload, const char* text) {
+bool birdDashMovementStateNamed(const void* payload, const char* text) {
     const State* state = static_cast<const State*>(payload);
     return state && std::strcmp(state->name.c_str(), text) == 0;
 }
 
-f32 lengthOf(V2f v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+f32 birdDashMovementLengthOf(V2f v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 
 } // namespace
 
@@ -80,10 +80,10 @@ void BirdDashMovement::onInitStage(const Component::Def* def, u32 stage) {
     } else if (stage == 3) {
         if (!m_node) return;
         EventManager& events = EventManager::instance();
-        listenTo<M, &M::onEnterBuildupDash>(this, events.getNodeEvent(m_node, "enterBuildupDash"));
-        listenTo<M, &M::onExitBuildupDash>(this, events.getNodeEvent(m_node, "exitBuildupDash"));
-        listenTo<M, &M::onExitDash>(this, events.getNodeEvent(m_node, "exitDash"));
-        listenTo<M, &M::onDashTriggerEnter>(this, events.getNodeEvent(m_node, "dashTrigger_onEnter"));
+        birdDashMovementListenTo<M, &M::onEnterBuildupDash>(this, events.getNodeEvent(m_node, "enterBuildupDash"));
+        birdDashMovementListenTo<M, &M::onExitBuildupDash>(this, events.getNodeEvent(m_node, "exitBuildupDash"));
+        birdDashMovementListenTo<M, &M::onExitDash>(this, events.getNodeEvent(m_node, "exitDash"));
+        birdDashMovementListenTo<M, &M::onDashTriggerEnter>(this, events.getNodeEvent(m_node, "dashTrigger_onEnter"));
         // The dash's own effects stay off; others may switch them on.
         if (Node* contrail = m_node->findChild(Symbol("dashContrail"), false))
             if (ParticleSystem* particles = contrail->getComponent<ParticleSystem>()) particles->applyEnabled(false);
@@ -178,10 +178,10 @@ void BirdDashMovement::sendBuildupFinished() {
 
 void BirdDashMovement::onExitBuildupDash(void* nextState) {
     Box2dBody* b = body();
-    if (stateNamed(nextState, "dash")) {
+    if (birdDashMovementStateNamed(nextState, "dash")) {
         if (b) {
             const V2f d(dashTarget.x - b->position().x, dashTarget.y - b->position().y);
-            const f32 length = lengthOf(d);
+            const f32 length = birdDashMovementLengthOf(d);
             const V2f u = length > 0.0f ? V2f(d.x / length, d.y / length) : V2f(0.0f, 0.0f);
             b->applyImpulseAtCenter(V2f(u.x * m_dashImpulse, u.y * m_dashImpulse), true);
             dashStart = b->position();
@@ -218,7 +218,7 @@ void BirdDashMovement::onDashTriggerEnter(void* payload) {
         const V2f from = m_node->worldPosition();
         const V2f to = hit->worldPosition();
         V2f direction(to.x - from.x, to.y - from.y);
-        const f32 length = lengthOf(direction);
+        const f32 length = birdDashMovementLengthOf(direction);
         if (length > 0.0f) direction = V2f(direction.x / length, direction.y / length);
         record.direction = direction;
         record.angularImpulse = 1.0f;
@@ -239,7 +239,7 @@ void BirdDashMovement::update(u32 /*phase*/) {
         // The engine's own limiter: the slow motion lasts one frame at a time.
         ActionManager::instance().limitFrameTimeScale(buildupTimeScale);
         const V2f d(dashTarget.x - b->position().x, dashTarget.y - b->position().y);
-        const f32 length = lengthOf(d);
+        const f32 length = birdDashMovementLengthOf(d);
         if (length < 1.1920929e-7f) return;
         PhysicsAnimator* animator = physicsAnimator();
         if (!animator) return;
@@ -254,7 +254,7 @@ void BirdDashMovement::update(u32 /*phase*/) {
     } else if (inState("dash")) {
         const V2f p = m_node->worldPosition();
         const V2f moved(p.x - dashStart.x, p.y - dashStart.y);
-        if (lengthOf(moved) > maxDistance || b->velocityLength() < 2.0f)
+        if (birdDashMovementLengthOf(moved) > maxDistance || b->velocityLength() < 2.0f)
             EventManager::instance().send(m_node, "dashFinished", this);
     }
 }

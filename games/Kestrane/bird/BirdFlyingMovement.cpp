@@ -36,22 +36,22 @@ TUL_REGISTER_COMPONENT(BirdFlyingMovement, UpdatePhase::FixedMotion)
 
 namespace {
 
-constexpr f32 pi = 3.14159265358979f;
+constexpr f32 birdFlyingMovementPi = 3.14159265358979f;
 // The game's tag "underwater".
-constexpr u64 underwaterTag = u64(1) << 35;
+constexpr u64 birdFlyingMovementUnderwaterTag = u64(1) << 35;
 
-f32 lengthOf(const V2f& v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+f32 birdFlyingMovementLengthOf(const V2f& v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 
 bool named(Symbol name, const char* text) { return std::strcmp(name.c_str(), text) == 0; }
 
 // The state given as an event's payload (the previous or the next state).
-bool stateNamed(void* payload, const char* text) {
+bool birdFlyingMovementStateNamed(void* payload, const char* text) {
     const State* state = static_cast<const State*>(payload);
     return state && named(state->name, text);
 }
 
 // Connects the handler once and records the connection for the release.
-template <class C, void (C::*Handler)(void*)> void listenTo(C* self, Event* event) {
+template <class C, void (C::*Handler)(void*)> void birdFlyingMovementListenTo(C* self, Event* event) {
     if (!event) return;
     if (!event->isConnected(self)) event->connect<C, Handler>(self);
     EventManager::instance().addListener(self, event);
@@ -178,16 +178,16 @@ void BirdFlyingMovement::bindSiblings() {
 void BirdFlyingMovement::connectEvents() {
     using M = BirdFlyingMovement;
     EventManager& events = EventManager::instance();
-    listenTo<M, &M::onFlapStarted>(this, events.getNodeEvent(m_node, "flapStarted"));
-    listenTo<M, &M::onFlapImpulse>(this, events.getNodeEvent(m_node, "enterDoTheFlap"));
-    listenTo<M, &M::onFlapImpulse>(this, events.getNodeEvent(m_node, "enterWaterflap"));
-    listenTo<M, &M::onEnterFly>(this, events.getNodeEvent(m_node, "enterFly"));
-    listenTo<M, &M::onExitActiveFlight>(this, events.getNodeEvent(m_node, "exitActiveFlight"));
-    listenTo<M, &M::onEnterIdleAir>(this, events.getNodeEvent(m_node, "enterIdleAir"));
-    listenTo<M, &M::onExitIdleAir>(this, events.getNodeEvent(m_node, "exitIdleAir"));
-    listenTo<M, &M::onWaterEntered>(this, events.getNodeEvent(m_node, "waterEntered"));
+    birdFlyingMovementListenTo<M, &M::onFlapStarted>(this, events.getNodeEvent(m_node, "flapStarted"));
+    birdFlyingMovementListenTo<M, &M::onFlapImpulse>(this, events.getNodeEvent(m_node, "enterDoTheFlap"));
+    birdFlyingMovementListenTo<M, &M::onFlapImpulse>(this, events.getNodeEvent(m_node, "enterWaterflap"));
+    birdFlyingMovementListenTo<M, &M::onEnterFly>(this, events.getNodeEvent(m_node, "enterFly"));
+    birdFlyingMovementListenTo<M, &M::onExitActiveFlight>(this, events.getNodeEvent(m_node, "exitActiveFlight"));
+    birdFlyingMovementListenTo<M, &M::onEnterIdleAir>(this, events.getNodeEvent(m_node, "enterIdleAir"));
+    birdFlyingMovementListenTo<M, &M::onExitIdleAir>(this, events.getNodeEvent(m_node, "exitIdleAir"));
+    birdFlyingMovementListenTo<M, &M::onWaterEntered>(this, events.getNodeEvent(m_node, "waterEntered"));
     for (const char* name : {"userDataSaved", "transcendingNodeSaved"})
-        listenTo<M, &M::onSaved>(this, events.getEvent(FixedSymbol(name)));
+        birdFlyingMovementListenTo<M, &M::onSaved>(this, events.getEvent(FixedSymbol(name)));
 }
 
 void BirdFlyingMovement::release() {
@@ -334,7 +334,7 @@ void BirdFlyingMovement::update(u32 /*phase*/) {
     if (!b->IsAwake() && is("idleAir")) return;
 
     const V2f v = bodyComponent->velocity();
-    const f32 speed = lengthOf(v);
+    const f32 speed = birdFlyingMovementLengthOf(v);
     f32 a = bodyComponent->angle();
 
     // 2. The capacitor's floor rises with the speed.
@@ -355,7 +355,7 @@ void BirdFlyingMovement::update(u32 /*phase*/) {
     const Pilot* p = pilot();
     const V2f direction = p ? p->direction() : V2f(0.0f, 0.0f);
     const bool pilotOn = p && p->enabled();
-    f32 inputLength = lengthOf(direction);
+    f32 inputLength = birdFlyingMovementLengthOf(direction);
 
     // 6. Posture.
     PhysicsAnimator* animator = physicsAnimator();
@@ -367,7 +367,7 @@ void BirdFlyingMovement::update(u32 /*phase*/) {
             const f32 share = m_maxGlideVelocity != 0.0f ? clampUnit(speed / m_maxGlideVelocity) : 1.0f;
             const f32 base = 1.0f + (postureAdaptionFactors.x - 1.0f) * share;
             const f32 whole = postureAdaptionFactors.y != 0.0f
-                                  ? clampUnit(std::fabs(turn) / pi / postureAdaptionFactors.y)
+                                  ? clampUnit(std::fabs(turn) / birdFlyingMovementPi / postureAdaptionFactors.y)
                                   : 1.0f;
             driveAnimatorTo(animator, a + turn * (base + (1.0f - base) * whole));
         } else {
@@ -381,13 +381,13 @@ void BirdFlyingMovement::update(u32 /*phase*/) {
         if (swim > 0.0f) m_roseInWater = true;
         if (grabbing && m_roseInWater && swim < 0.0f) {
             influence *= 3.0f;
-            swim = pi * 0.5f;
+            swim = birdFlyingMovementPi * 0.5f;
         }
         if (inputLength > 0.00001f && pilotOn) {
             const f32 wanted = signedAngleOf(V2f(direction.x / inputLength, direction.y / inputLength));
             const f32 e = angleDifference(swim, wanted);
             const f32 sign = e > 0.0f ? 1.0f : (e < 0.0f ? -1.0f : 0.0f);
-            swim += std::min(std::fabs(e), pi * 0.5f) * sign * influence;
+            swim += std::min(std::fabs(e), birdFlyingMovementPi * 0.5f) * sign * influence;
         }
         m_flightDirection = V2f(std::cos(swim), std::sin(swim));
         inputLength = 1.0f;
@@ -407,7 +407,7 @@ void BirdFlyingMovement::update(u32 /*phase*/) {
     // 8. Wind: a side wind turns the bird, a head wind counts more.
     if (b->IsAwake() && !is("dash") && !is("dead") && !is("stunned") && !inside("underWater")) {
         const CarriedByWind* wind = m_node ? m_node->getComponent<CarriedByWind>() : nullptr;
-        const f32 strength = wind ? lengthOf(wind->appliedForce()) : 0.0f;
+        const f32 strength = wind ? birdFlyingMovementLengthOf(wind->appliedForce()) : 0.0f;
         if (strength > 0.0f) {
             const V2f f = wind->appliedForce();
             const f32 c = (f.x / strength) * m_flightDirection.x + (f.y / strength) * m_flightDirection.y;
@@ -447,7 +447,7 @@ void BirdFlyingMovement::update(u32 /*phase*/) {
     }
 
     // 12. Buoyancy.
-    if (inside("underWater") || (m_node && m_node->hasAnyTag(underwaterTag) && inside("grabbed"))) {
+    if (inside("underWater") || (m_node && m_node->hasAnyTag(birdFlyingMovementUnderwaterTag) && inside("grabbed"))) {
         f32 up = 0.0f;
         if (is("bath")) {
             up = std::min((m_waterEnteredY - bodyComponent->position().y) / 3.0f, 1.0f) * waterBuoyancy;
@@ -539,7 +539,7 @@ void BirdFlyingMovement::onFlapImpulse(void*) {
 
 void BirdFlyingMovement::onEnterFly(void* previousState) {
     idleAirFlapOn = false;
-    if (!stateNamed(previousState, "idleAir")) return;
+    if (!birdFlyingMovementStateNamed(previousState, "idleAir")) return;
     m_flyFromIdleAir = true;
     TaskManager& tasks = TaskManager::instance();
     tasks.cancel(m_flyFromIdleAirTask, false);

@@ -27,15 +27,15 @@ TUL_REGISTER_COMPONENT(BirdFoldMovement, UpdatePhase::FixedMotion)
 
 namespace {
 
-constexpr f32 twoPi = 6.28318530717958f;
-constexpr f32 pi = 3.14159265358979f;
+constexpr f32 birdFoldMovementTwoPi = 6.28318530717958f;
+constexpr f32 birdFoldMovementPi = 3.14159265358979f;
 
-bool stateNamed(void* payload, const char* text) {
+bool birdFoldMovementStateNamed(void* payload, const char* text) {
     const State* state = static_cast<const State*>(payload);
     return state && std::strcmp(state->name.c_str(), text) == 0;
 }
 
-template <class C, void (C::*Handler)(void*)> void listenTo(C* self, Event* event) {
+template <class C, void (C::*Handler)(void*)> void birdFoldMovementListenTo(C* self, Event* event) {
     if (!event) return;
     if (!event->isConnected(self)) event->connect<C, Handler>(self);
     EventManager::instance().addListener(self, event);
@@ -83,19 +83,19 @@ void BirdFoldMovement::onInitStage(const Component::Def* def, u32 stage) {
         m_pilot = siblingHandle<Pilot>(m_node);
         m_physicsAnimator = siblingHandle<PhysicsAnimator>(m_node);
         for (const char* name : {"userDataSaved", "transcendingNodeSaved"})
-            listenTo<M, &M::onSaved>(this, events.getEvent(FixedSymbol(name)));
+            birdFoldMovementListenTo<M, &M::onSaved>(this, events.getEvent(FixedSymbol(name)));
     } else if (stage == 3) {
         if (!m_node) return;
-        listenTo<M, &M::onEnterNosedive>(this, events.getNodeEvent(m_node, "enterNosedive"));
-        listenTo<M, &M::onExitNosedive>(this, events.getNodeEvent(m_node, "exitNosedive"));
-        listenTo<M, &M::onEnterSkydive>(this, events.getNodeEvent(m_node, "enterSkydive"));
-        listenTo<M, &M::onExitSkydive>(this, events.getNodeEvent(m_node, "exitSkydive"));
-        listenTo<M, &M::onLeaveTheClouds>(this, events.getNodeEvent(m_node, "enterDead"));
+        birdFoldMovementListenTo<M, &M::onEnterNosedive>(this, events.getNodeEvent(m_node, "enterNosedive"));
+        birdFoldMovementListenTo<M, &M::onExitNosedive>(this, events.getNodeEvent(m_node, "exitNosedive"));
+        birdFoldMovementListenTo<M, &M::onEnterSkydive>(this, events.getNodeEvent(m_node, "enterSkydive"));
+        birdFoldMovementListenTo<M, &M::onExitSkydive>(this, events.getNodeEvent(m_node, "exitSkydive"));
+        birdFoldMovementListenTo<M, &M::onLeaveTheClouds>(this, events.getNodeEvent(m_node, "enterDead"));
         // In a chase the bird's death off screen or sudden death ends the
         // high dive too.
         if (std::strcmp(GameStateManager::instance().getCurrentLevelKind().c_str(), "Chase") == 0) {
-            listenTo<M, &M::onLeaveTheClouds>(this, events.getNodeEvent(m_node, "onOffscreenDeath"));
-            listenTo<M, &M::onLeaveTheClouds>(this, events.getEvent(FixedSymbol("onSuddenDeath")));
+            birdFoldMovementListenTo<M, &M::onLeaveTheClouds>(this, events.getNodeEvent(m_node, "onOffscreenDeath"));
+            birdFoldMovementListenTo<M, &M::onLeaveTheClouds>(this, events.getEvent(FixedSymbol("onSuddenDeath")));
         }
         m_body = siblingHandle<Box2dBody>(m_node);
         m_stateMachine = siblingHandle<BirdStateMachine>(m_node);
@@ -208,11 +208,11 @@ void BirdFoldMovement::onExitNosedive(void*) { endDive(); }
 
 void BirdFoldMovement::onEnterSkydive(void* previousState) {
     // Grabbing in the high dive and back is one dive.
-    if (!stateNamed(previousState, "skygrab")) startDive();
+    if (!birdFoldMovementStateNamed(previousState, "skygrab")) startDive();
 }
 
 void BirdFoldMovement::onExitSkydive(void* nextState) {
-    if (!stateNamed(nextState, "skygrab")) endDive();
+    if (!birdFoldMovementStateNamed(nextState, "skygrab")) endDive();
 }
 
 void BirdFoldMovement::onLeaveTheClouds(void*) { isAboveClouds = false; }
@@ -234,11 +234,11 @@ void BirdFoldMovement::update(u32 /*phase*/) {
     const f32 turned = theta * 0.017453292f;
     if (!(std::fabs(std::cos(turned) - u.x) <= 0.01f && std::fabs(std::sin(turned) - u.y) <= 0.01f)) theta = -theta;
     const f32 a = bodyComponent->angle();
-    f32 d = std::fmod(theta * 0.017453292f - a, twoPi);
-    if (d > pi)
-        d -= twoPi;
-    else if (d < -pi)
-        d += twoPi;
+    f32 d = std::fmod(theta * 0.017453292f - a, birdFoldMovementTwoPi);
+    if (d > birdFoldMovementPi)
+        d -= birdFoldMovementTwoPi;
+    else if (d < -birdFoldMovementPi)
+        d += birdFoldMovementTwoPi;
     if (PhysicsAnimator* animator = physicsAnimator(); animator && animator->isRemoteControlled())
         animator->startPose.setTargetValue(a + d * postureFactor);
 

@@ -24,7 +24,7 @@ TUL_REGISTER_COMPONENT(BirdStateMachine, UpdatePhase::FixedLogic)
 namespace {
 
 // The game's tag "underwater".
-constexpr u64 underwaterTag = u64(1) << 35;
+constexpr u64 birdStateMachineUnderwaterTag = u64(1) << 35;
 
 // The states, in the order they are made and registered.
 enum StateId : std::size_t {
@@ -95,7 +95,7 @@ Node* findDescendantNamed(const Node* node, const char* name) {
 
 // The node's component of exactly the named type; null when the type is
 // not registered in this program or the node has none.
-Component* componentOfExactType(const Node* node, const char* typeName) {
+Component* birdStateMachineComponentOfExactType(const Node* node, const char* typeName) {
     const u32 typeId = ComponentManager::typeIdOrNone(Symbol::find(typeName));
     if (!node || typeId == ComponentType::noId) return nullptr;
     return node->findComponent(static_cast<u16>(typeId), false, Symbol(), false, false);
@@ -150,7 +150,7 @@ public:
     }
     void tagTest(PropertyTransition* transition, bool expected) {
         transition->conditions.push_back(
-            Condition1<u64>::ofMethod<BirdStateMachine, &BirdStateMachine::nodeHasTags>(&m_owner, underwaterTag,
+            Condition1<u64>::ofMethod<BirdStateMachine, &BirdStateMachine::nodeHasTags>(&m_owner, birdStateMachineUnderwaterTag,
                                                                                         expected));
     }
 
@@ -210,12 +210,12 @@ void BirdStateMachine::onInitStage(const Component::Def* def, u32 stage) {
 
 void BirdStateMachine::buildStates(AnimationState** made) {
     Siblings& s = m_siblings;
-    s.grabber = componentOfExactType(m_node, "Grabber") != nullptr;
-    s.dash = componentOfExactType(m_node, "BirdDashMovement") != nullptr;
-    s.stunnable = componentOfExactType(m_node, "Stunnable") != nullptr;
-    s.grabable = componentOfExactType(m_node, "Grabable") != nullptr;
-    s.riderGrabber = componentOfExactType(m_node, "RiderGrabber") != nullptr;
-    s.flyToPosition = componentOfExactType(m_node, "FlyToPosition") != nullptr;
+    s.grabber = birdStateMachineComponentOfExactType(m_node, "Grabber") != nullptr;
+    s.dash = birdStateMachineComponentOfExactType(m_node, "BirdDashMovement") != nullptr;
+    s.stunnable = birdStateMachineComponentOfExactType(m_node, "Stunnable") != nullptr;
+    s.grabable = birdStateMachineComponentOfExactType(m_node, "Grabable") != nullptr;
+    s.riderGrabber = birdStateMachineComponentOfExactType(m_node, "RiderGrabber") != nullptr;
+    s.flyToPosition = birdStateMachineComponentOfExactType(m_node, "FlyToPosition") != nullptr;
     s.brain = componentOfTypeOrDerived(m_node, "Brain") != nullptr;
 
     for (std::size_t i = 0; i < StateCount; ++i) {

@@ -38,7 +38,7 @@ TUL_REGISTER_COMPONENT(Grabber, UpdatePhase::FixedMotion)
 
 namespace {
 
-template <class C, void (C::*Handler)(void*)> void listenTo(C* self, Event* event) {
+template <class C, void (C::*Handler)(void*)> void grabberListenTo(C* self, Event* event) {
     if (!event) return;
     if (!event->isConnected(self)) event->connect<C, Handler>(self);
     EventManager::instance().addListener(self, event);
@@ -46,9 +46,9 @@ template <class C, void (C::*Handler)(void*)> void listenTo(C* self, Event* even
 
 f32 distanceBetween(V2f a, V2f b) { return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y)); }
 
-f32 now() { return MotionClock::engine().currentTime(); }
+f32 grabberNow() { return MotionClock::engine().currentTime(); }
 
-bool isLive(const Box2dJoint* joint) { return joint && joint->joint(); }
+bool grabberIsLive(const Box2dJoint* joint) { return joint && joint->joint(); }
 
 Box2dJoint* liveJointComponent(PoolHandle handle) {
     Component* found = ComponentManager::getComponent(handle);
@@ -60,7 +60,7 @@ Box2dJoint* liveJointComponent(PoolHandle handle) {
 // The node's limb joint: its first revolute joint, while it is live.
 Box2dRevoluteJoint* liveRevoluteOf(const Node* node) {
     Box2dRevoluteJoint* hinge = node ? node->getComponent<Box2dRevoluteJoint>() : nullptr;
-    return isLive(hinge) ? hinge : nullptr;
+    return grabberIsLive(hinge) ? hinge : nullptr;
 }
 
 // Where a chain of live revolute joints ends toward the root: from the
@@ -77,7 +77,7 @@ ChainEnd findChainRoot(Box2dRevoluteJoint* start, V2f point) {
     ChainEnd end;
     end.anchor = point;
     std::set<const Box2dRevoluteJoint*> seen;
-    for (Box2dRevoluteJoint* hinge = start; hinge && isLive(hinge) && seen.insert(hinge).second;) {
+    for (Box2dRevoluteJoint* hinge = start; hinge && grabberIsLive(hinge) && seen.insert(hinge).second;) {
         const V2f anchor = hinge->anchorAWorld();
         end.length += distanceBetween(end.anchor, anchor);
         end.anchor = anchor;
@@ -165,11 +165,11 @@ void Grabber::onInitStage(const Component::Def* def, u32 stage) {
     } else if (stage == 3) {
         if (!m_node) return;
         EventManager& events = EventManager::instance();
-        listenTo<G, &G::onEnterGrab>(this, events.getNodeEvent(m_node, "enterGrab"));
-        listenTo<G, &G::onExitGrab>(this, events.getNodeEvent(m_node, "exitGrab"));
-        listenTo<G, &G::onGrabStopped>(this, events.getNodeEvent(m_node, "grabStopped"));
+        grabberListenTo<G, &G::onEnterGrab>(this, events.getNodeEvent(m_node, "enterGrab"));
+        grabberListenTo<G, &G::onExitGrab>(this, events.getNodeEvent(m_node, "exitGrab"));
+        grabberListenTo<G, &G::onGrabStopped>(this, events.getNodeEvent(m_node, "grabStopped"));
         for (const char* hurt : {"die", "ballisticDamage", "kineticDamage"})
-            listenTo<G, &G::onHurt>(this, events.getNodeEvent(m_node, hurt));
+            grabberListenTo<G, &G::onHurt>(this, events.getNodeEvent(m_node, hurt));
         reach = 0.0f;
         m_grabberTrigger = PoolHandle();
         maxReach = 0.0f;
@@ -365,7 +365,7 @@ void Grabber::dropVanishedObject() {
     state = LetGo;
     EventManager::instance().disconnectMatching(this, "jointDestroyed");
     EventManager::instance().disconnectMatching(this, "flipped");
-    releaseTime = now();
+    releaseTime = grabberNow();
     destroyJointsAndLines();
     if (m_node) EventManager::instance().send(m_node, "targetReleased", this);
 }
@@ -450,7 +450,7 @@ void Grabber::search() {
     }
 
     const Grabable* last = heldGrabable();
-    const f32 time = now();
+    const f32 time = grabberNow();
     m_candidates.clear();
     for (Node* node : nodes) {
         Grabable* object = node->getComponent<Grabable>();
@@ -541,7 +541,7 @@ void Grabber::grab(Grabable* object, V2f point, bool pointIsWorld) {
         V2f anchorB = jointNode->worldPosition();
         if (Node* grabAnchor = jointNode->findChild(Symbol("grabAnchor"), false))
             anchorB = grabAnchor->pivotWorldPosition();
-        if (isLive(joint)) joint->destroyJoint(false);
+        if (grabberIsLive(joint)) joint->destroyJoint(false);
         tie(joint, objectBody, anchorA, jointBody, anchorB);
         joint->createJoint(false);
         setJointLength(joint, distanceBetween(anchorA, anchorB));
@@ -551,7 +551,7 @@ void Grabber::grab(Grabable* object, V2f point, bool pointIsWorld) {
     state = Pulling;
     m_grabable = object->handle();
     m_heldNode = objectNode->handle();
-    grabTime = now();
+    grabTime = grabberNow();
     object->attach(m_node);
     attachSafetyLines();
     if (objectNode->hasAnyTag(shardTag)) m_node->addTags(hasShardTag, false);
@@ -571,10 +571,10 @@ void Grabber::hold(Node* node) {
 
 void Grabber::destroyJointsAndLines() {
     for (Box2dJoint* joint : grabJoints())
-        if (isLive(joint)) joint->destroyJoint(false);
+        if (grabberIsLive(joint)) joint->destroyJoint(false);
     const u32 lines = safetyLineCount();
     for (u32 i = 0; i <= lines; ++i)
-        if (Box2dRopeJoint* line = safetyLine(i); isLive(line)) line->destroyJoint(false);
+        if (Box2dRopeJoint* line = safetyLine(i); grabberIsLive(line)) line->destroyJoint(false);
 }
 
 void Grabber::letGo(bool forced) {
@@ -586,7 +586,7 @@ void Grabber::letGo(bool forced) {
     events.disconnectMatching(this, "flipped");
     Grabable* object = heldGrabable();
     if (object) object->detach(m_node);
-    releaseTime = now();
+    releaseTime = grabberNow();
     destroyJointsAndLines();
     // A joint between the bodies ended their contacts, the grab trigger's
     // among them; Box2D finds them again only when a body moves, so a bird
@@ -627,7 +627,7 @@ void Grabber::attachSafetyLines() {
     for (u32 i = 0; i <= n; ++i) {
         Box2dRopeJoint* line = safetyLine(i);
         if (!line) continue;
-        if (isLive(line)) line->destroyJoint(false);
+        if (grabberIsLive(line)) line->destroyJoint(false);
         if (i == n) break;
         Box2dJoint* grabJoint = joints[safetyLineToParent ? i / 2 : i];
         Box2dRevoluteJoint* limb = liveRevoluteOf(grabJoint->getNode());
@@ -692,14 +692,14 @@ void Grabber::watchObjectChain(Box2dBody* rootBody, Node* objectNode) {
     EventManager& events = EventManager::instance();
     Node* rootNode = rootBody ? rootBody->getNode() : nullptr;
     if (rootNode && rootNode->getComponent<AnimationController>()) {
-        listenTo<G, &G::onSafetyLineAnchorChanged>(this, events.getNodeEvent(rootNode, "flipped"));
+        grabberListenTo<G, &G::onSafetyLineAnchorChanged>(this, events.getNodeEvent(rootNode, "flipped"));
         return;
     }
     std::vector<Box2dRevoluteJoint*> chain;
     Box2dManager::collectJointChain(chain, rootNode, objectNode);
     for (Box2dRevoluteJoint* hinge : chain)
         if (Node* node = hinge->getNode())
-            listenTo<G, &G::onSafetyLineAnchorChanged>(this, events.getNodeEvent(node, "jointDestroyed"));
+            grabberListenTo<G, &G::onSafetyLineAnchorChanged>(this, events.getNodeEvent(node, "jointDestroyed"));
 }
 
 void Grabber::onSafetyLineAnchorChanged(void*) {

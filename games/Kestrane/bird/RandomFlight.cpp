@@ -22,9 +22,9 @@ namespace {
 
 constexpr f32 kReturnDelay = 5.0f;
 constexpr f32 kRestSpeed = 1e-6f;
-constexpr f32 kDegrees = 3.14159265358979f / 180.0f;
+constexpr f32 randomFlightKDegrees = 3.14159265358979f / 180.0f;
 
-template <void (RandomFlight::*Handler)(void*)> void connectOnce(RandomFlight* self, Node* node, const char* name) {
+template <void (RandomFlight::*Handler)(void*)> void randomFlightConnectOnce(RandomFlight* self, Node* node, const char* name) {
     Event* event = node ? EventManager::instance().getNodeEvent(node, name) : nullptr;
     if (!event) return;
     if (!event->isConnected(self)) event->connect<RandomFlight, Handler>(self);
@@ -72,14 +72,14 @@ void RandomFlight::onInitStage(const Component::Def* def, u32 stage) {
         Node* volume = keepInsideTrigger.empty() ? nullptr : Node::find(keepInsideTrigger);
         m_trigger = volume ? volume->handle() : PoolHandle();
         if (volume) {
-            connectOnce<&RandomFlight::onTriggerExit>(this, volume, "onExit");
-            connectOnce<&RandomFlight::onTriggerEnter>(this, volume, "onEnter");
+            randomFlightConnectOnce<&RandomFlight::onTriggerExit>(this, volume, "onExit");
+            randomFlightConnectOnce<&RandomFlight::onTriggerEnter>(this, volume, "onEnter");
         }
-        connectOnce<&RandomFlight::onCaught>(this, m_node, "enterGrabbed");
-        connectOnce<&RandomFlight::onFreed>(this, m_node, "exitStunned");
-        connectOnce<&RandomFlight::onCaught>(this, m_node, "enterFollow");
-        connectOnce<&RandomFlight::onFreed>(this, m_node, "exitFollow");
-        connectOnce<&RandomFlight::onRouted>(this, m_node, "routed");
+        randomFlightConnectOnce<&RandomFlight::onCaught>(this, m_node, "enterGrabbed");
+        randomFlightConnectOnce<&RandomFlight::onFreed>(this, m_node, "exitStunned");
+        randomFlightConnectOnce<&RandomFlight::onCaught>(this, m_node, "enterFollow");
+        randomFlightConnectOnce<&RandomFlight::onFreed>(this, m_node, "exitFollow");
+        randomFlightConnectOnce<&RandomFlight::onRouted>(this, m_node, "routed");
     } else if (stage == 4) {
         pickTarget();
     }
@@ -100,7 +100,7 @@ void RandomFlight::pickTarget() {
         static_cast<Box2dBody*>(ComponentManager::findComponent(Box2dBody::s_componentType.id, m_node->components()));
     if (!fly || !body) return;
 
-    const f32 angle = randomRange(curveAngleRange.x, curveAngleRange.y) * kDegrees;
+    const f32 angle = randomRange(curveAngleRange.x, curveAngleRange.y) * randomFlightKDegrees;
     V2f direction = body->velocity();
     const f32 speed = std::sqrt(direction.x * direction.x + direction.y * direction.y);
     direction = speed <= kRestSpeed ? V2f(1.0f, 0.0f) : V2f(direction.x / speed, direction.y / speed);

@@ -25,7 +25,7 @@ namespace {
 
 // Connects the handler once and records the connection, so that the base
 // release drops it.
-void joinOnce(void* listener, Event* event, EventHandler handler) {
+void shardJoinOnce(void* listener, Event* event, EventHandler handler) {
     if (!event || event->isConnected(listener)) return;
     event->connect(listener, handler);
     EventManager::instance().addListener(listener, event);
@@ -63,12 +63,12 @@ void Shard::onInitStage(const Component::Def* def, u32 stage) {
 void Shard::connectEvents() {
     if (!m_node) return;
     EventManager& events = EventManager::instance();
-    joinOnce(this, events.getNodeEvent(m_node, "onAttach"),
+    shardJoinOnce(this, events.getNodeEvent(m_node, "onAttach"),
              [](void* self, void* payload) { static_cast<Shard*>(self)->onAttached(static_cast<Node*>(payload)); });
-    joinOnce(this, events.getNodeEvent(m_node, "onDetach"),
+    shardJoinOnce(this, events.getNodeEvent(m_node, "onDetach"),
              [](void* self, void* payload) { static_cast<Shard*>(self)->onDetached(static_cast<Node*>(payload)); });
     for (const char* name : {"onWaterEntered", "onWaterfallEntered"})
-        joinOnce(this, events.getNodeEvent(m_node, name),
+        shardJoinOnce(this, events.getNodeEvent(m_node, name),
                  [](void* self, void*) { static_cast<Shard*>(self)->onWaterTouched(); });
 }
 
@@ -142,10 +142,10 @@ void ShardCollision::onInitStage(const Component::Def* def, u32 stage) {
     Component::onInitStage(def, stage);
     if (stage != 2 || !m_node) return;
     EventManager& events = EventManager::instance();
-    joinOnce(this, events.getNodeEvent(m_node, "onPostSolveCollision"), [](void* self, void* payload) {
+    shardJoinOnce(this, events.getNodeEvent(m_node, "onPostSolveCollision"), [](void* self, void* payload) {
         if (payload) static_cast<ShardCollision*>(self)->onPostSolveContact(*static_cast<const ContactInfo*>(payload));
     });
-    joinOnce(this, events.getNodeEvent(m_node, "fireTrigger_onEnter"), [](void* self, void* payload) {
+    shardJoinOnce(this, events.getNodeEvent(m_node, "fireTrigger_onEnter"), [](void* self, void* payload) {
         static_cast<ShardCollision*>(self)->onFireTriggerEnter(static_cast<Node*>(payload));
     });
 }

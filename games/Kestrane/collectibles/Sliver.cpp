@@ -32,10 +32,10 @@ TUL_REGISTER_COMPONENT(SliverDispenser, UpdatePhase::None)
 
 namespace {
 
-constexpr f64 degreesToRadians = 3.14159265358979323846 / 180.0;
+constexpr f64 sliverDegreesToRadians = 3.14159265358979323846 / 180.0;
 
-V2f rotated(V2f v, f32 degrees) {
-    const f32 radians = static_cast<f32>(degrees * degreesToRadians);
+V2f sliverRotated(V2f v, f32 degrees) {
+    const f32 radians = static_cast<f32>(degrees * sliverDegreesToRadians);
     const f32 c = std::cos(radians), s = std::sin(radians);
     return V2f(v.x * c - v.y * s, v.x * s + v.y * c);
 }
@@ -133,7 +133,7 @@ void Sliver::onDispensed(Node* dispenser) {
     if (isHealthAlive(playerHealth())) {
         const V2f carried = firstCharacterVelocity();
         const f64 angle = -static_cast<f64>(emissionVariance) + unitRandom() * 2.0 * emissionVariance;
-        const V2f direction = rotated(sliverDirection(), static_cast<f32>(angle));
+        const V2f direction = sliverRotated(sliverDirection(), static_cast<f32>(angle));
         launch(direction * emissionSpeed + carried, true);
         // The emission meets what the definition meets, and altars.
         if (Box2dFixture* own = fixture()) {
@@ -143,7 +143,7 @@ void Sliver::onDispensed(Node* dispenser) {
         if (!m_homingTask.isNull()) TaskManager::instance().schedule(m_homingTask, false, false, dispenseTimeout);
     } else {
         const f32 angle = static_cast<f32>(unitRandom() * 360.0);
-        launch(rotated(V2f(1.0f, 0.0f), angle) * emissionSpeed, true);
+        launch(sliverRotated(V2f(1.0f, 0.0f), angle) * emissionSpeed, true);
     }
     wasDispensed = true;
 }

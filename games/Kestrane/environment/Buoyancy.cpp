@@ -28,15 +28,15 @@ namespace {
 
 constexpr f32 dampingEaseSeconds = 0.8f;
 
-void connectTo(Buoyancy* listener, Node* node, const char* name, EventHandler handler) {
+void buoyancyConnectTo(Buoyancy* listener, Node* node, const char* name, EventHandler handler) {
     Event* event = node ? EventManager::instance().getNodeEvent(node, name) : nullptr;
     if (!event || event->isConnected(listener)) return;
     event->connect(listener, handler);
     EventManager::instance().addListener(listener, event);
 }
 
-void enteredThunk(void* self, void* payload) { static_cast<Buoyancy*>(self)->onWaterEntered(static_cast<Water*>(payload)); }
-void leftThunk(void* self, void* payload) { static_cast<Buoyancy*>(self)->onWaterLeft(static_cast<Water*>(payload)); }
+void buoyancyEnteredThunk(void* self, void* payload) { static_cast<Buoyancy*>(self)->onWaterEntered(static_cast<Water*>(payload)); }
+void buoyancyLeftThunk(void* self, void* payload) { static_cast<Buoyancy*>(self)->onWaterLeft(static_cast<Water*>(payload)); }
 void diveThunk(void* self, void* payload) { static_cast<Buoyancy*>(self)->applyDiveDamping(static_cast<State*>(payload)); }
 void waterflapThunk(void* self, void*) { static_cast<Buoyancy*>(self)->onEnterWaterflap(); }
 
@@ -90,9 +90,9 @@ void Buoyancy::onInitStage(const Component::Def* def, u32 stage) {
     } else if (stage == 2) {
         bindSiblings();
     } else if (stage == 3) {
-        connectTo(this, m_node, "onWaterEntered", &enteredThunk);
-        connectTo(this, m_node, "onWaterLeft", &leftThunk);
-        connectTo(this, m_node, "enterWaterflap", &waterflapThunk);
+        buoyancyConnectTo(this, m_node, "onWaterEntered", &buoyancyEnteredThunk);
+        buoyancyConnectTo(this, m_node, "onWaterLeft", &buoyancyLeftThunk);
+        buoyancyConnectTo(this, m_node, "enterWaterflap", &waterflapThunk);
         applyActive(false);
     }
 }
@@ -111,9 +111,9 @@ void Buoyancy::bindSiblings() {
     m_hasBirdStateMachine = machine != nullptr;
     m_hasFishMovement = ComponentManager::findComponent(FishMovement::s_componentType.id, m_node->components());
     if (m_hasBirdStateMachine)
-        connectTo(this, m_node, "enterUnderWater", &diveThunk);
+        buoyancyConnectTo(this, m_node, "enterUnderWater", &diveThunk);
     else if (m_hasFishMovement)
-        connectTo(this, m_node, "enterSwim", &diveThunk);
+        buoyancyConnectTo(this, m_node, "enterSwim", &diveThunk);
 }
 
 void Buoyancy::release() { Component::release(); }

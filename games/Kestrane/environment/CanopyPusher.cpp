@@ -25,12 +25,12 @@ namespace {
 // Below this speed a body counts as at rest: it has no direction to damp.
 constexpr f32 restSpeed = 1.1920929e-7f;
 
-void preSolveThunk(void* self, void* payload) {
+void canopyPusherPreSolveThunk(void* self, void* payload) {
     if (payload) static_cast<CanopyPusher*>(self)->onPreSolveCollision(*static_cast<const ContactInfo*>(payload));
 }
-void leftThunk(void* self, void* payload) { static_cast<CanopyPusher*>(self)->onBodyLeft(static_cast<Node*>(payload)); }
+void canopyPusherLeftThunk(void* self, void* payload) { static_cast<CanopyPusher*>(self)->onBodyLeft(static_cast<Node*>(payload)); }
 
-void connectTo(CanopyPusher* listener, Event* event, EventHandler handler) {
+void canopyPusherConnectTo(CanopyPusher* listener, Event* event, EventHandler handler) {
     if (!event || event->isConnected(listener)) return;
     event->connect(listener, handler);
     EventManager::instance().addListener(listener, event);
@@ -74,8 +74,8 @@ void CanopyPusher::onInitStage(const Component::Def* def, u32 stage) {
             body->setUsePreSolveEvent(true);
         }
         EventManager& events = EventManager::instance();
-        connectTo(this, events.getNodeEvent(m_node, "onPreSolveCollision"), &preSolveThunk);
-        connectTo(this, events.getNodeEvent(m_node, "onExit"), &leftThunk);
+        canopyPusherConnectTo(this, events.getNodeEvent(m_node, "onPreSolveCollision"), &canopyPusherPreSolveThunk);
+        canopyPusherConnectTo(this, events.getNodeEvent(m_node, "onExit"), &canopyPusherLeftThunk);
     } else if (stage == 4) {
         m_nodeFilter = PoolHandle();
         if (!name().empty()) {

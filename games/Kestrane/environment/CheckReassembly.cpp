@@ -19,7 +19,7 @@ TUL_REGISTER_COMPONENT(CheckReassembly, UpdatePhase::FrameRender)
 
 namespace {
 
-Box2dBody* liveBody(PoolHandle handle) {
+Box2dBody* checkReassemblyLiveBody(PoolHandle handle) {
     Box2dBody* body = Box2dBody::pool() ? Box2dBody::pool()->get(handle) : nullptr;
     return body && body->state() != 0 && body->b2body() && body->getNode() ? body : nullptr;
 }
@@ -78,7 +78,7 @@ void CheckReassembly::onBreak(BreakOnCollision* breaker) {
     std::vector<std::pair<f32, PartEntry>> keyed;
     keyed.reserve(m_pieces.size());
     for (const PartEntry& entry : m_pieces) {
-        Box2dBody* body = liveBody(entry.body);
+        Box2dBody* body = checkReassemblyLiveBody(entry.body);
         keyed.emplace_back(body ? body->massCenter().y : 0.0f, entry);
     }
     std::stable_sort(keyed.begin(), keyed.end(),
@@ -93,8 +93,8 @@ void CheckReassembly::onBreak(BreakOnCollision* breaker) {
             continue;
         }
         entry.reported = false;
-        Box2dBody* previous = liveBody(m_pieces[i - 1].body);
-        Box2dBody* body = liveBody(entry.body);
+        Box2dBody* previous = checkReassemblyLiveBody(m_pieces[i - 1].body);
+        Box2dBody* body = checkReassemblyLiveBody(entry.body);
         if (previous && body) {
             const V2f a = previous->massCenter();
             const V2f b = body->massCenter();
@@ -115,14 +115,14 @@ void CheckReassembly::update(u32 /*phase*/) {
     m_placedCount = 0;
     for (u32 i = 0; i < n; ++i) {
         PartEntry& entry = m_pieces[i];
-        Box2dBody* body = liveBody(entry.body);
+        Box2dBody* body = checkReassemblyLiveBody(entry.body);
         if (entry.isAnchor) {
             if (m_pulledApart && body && !body->b2body()->IsAwake() &&
                 std::fabs(entry.rotation - body->getNode()->rotation()) <= rotationTolerance)
                 ++m_placedCount;
             continue;
         }
-        Box2dBody* previous = liveBody(m_pieces[i - 1].body);
+        Box2dBody* previous = checkReassemblyLiveBody(m_pieces[i - 1].body);
         // A piece that is gone is never in place, and one next to a gone
         // piece has nothing to be measured against.
         if (!body || !previous) {
@@ -160,7 +160,7 @@ void CheckReassembly::complete() {
     auto* spawner = static_cast<Spawner*>(m_node->findComponent(static_cast<u16>(Spawner::s_componentType.id), false,
                                                                 Symbol("assembledSliverSpawner"), false, false));
     if (spawner && spawner->name() == Symbol("assembledSliverSpawner")) {
-        if (Box2dBody* last = liveBody(m_pieces.back().body)) {
+        if (Box2dBody* last = checkReassemblyLiveBody(m_pieces.back().body)) {
             spawner->applyActive(true);
             spawner->spawnAtPosition(last->massCenter());
             spawner->applyActive(false);

@@ -29,12 +29,12 @@ namespace {
 
 using PendingHit = Task2<void, DamageZone, PoolHandle, PoolHandle>;
 
-V2f normalised(V2f v) {
+V2f damageZoneNormalised(V2f v) {
     const f32 length = std::sqrt(v.x * v.x + v.y * v.y);
     return length > 0.0f ? V2f(v.x / length, v.y / length) : v;
 }
 
-void connectTo(DamageZone* zone, Event* event, EventHandler handler) {
+void damageZoneConnectTo(DamageZone* zone, Event* event, EventHandler handler) {
     if (!event || event->isConnected(zone)) return;
     event->connect(zone, handler);
     EventManager::instance().addListener(zone, event);
@@ -84,7 +84,7 @@ void DamageZone::onInitStage(const Component::Def* def, u32 stage) {
         m_ownBodyDynamic = body && body->b2body() && body->bodyType() == b2_dynamicBody;
         if (body) {
             body->setUsePreSolveEvent(true);
-            connectTo(this, EventManager::instance().getNodeEvent(m_node, "onPreSolveCollision"),
+            damageZoneConnectTo(this, EventManager::instance().getNodeEvent(m_node, "onPreSolveCollision"),
                       [](void* self, void* payload) {
                           if (payload)
                               static_cast<DamageZone*>(self)->recordContactNormal(
@@ -108,10 +108,10 @@ void DamageZone::onInitStage(const Component::Def* def, u32 stage) {
         }
         if (trigger) {
             trigger->resolveEvents();
-            connectTo(this, trigger->enterEvent(), [](void* self, void* payload) {
+            damageZoneConnectTo(this, trigger->enterEvent(), [](void* self, void* payload) {
                 static_cast<DamageZone*>(self)->onEnter(static_cast<Node*>(payload));
             });
-            connectTo(this, trigger->leaveEvent(), [](void* self, void* payload) {
+            damageZoneConnectTo(this, trigger->leaveEvent(), [](void* self, void* payload) {
                 static_cast<DamageZone*>(self)->onLeave(static_cast<Node*>(payload));
             });
         } else if (!m_reportedNoTrigger) {
@@ -264,12 +264,12 @@ void DamageZone::applyDamage(Node* node) {
         V2f direction;
         auto recorded = m_contactNormals.find(node->handle());
         if (recorded != m_contactNormals.end()) {
-            direction = normalised(recorded->second);
+            direction = damageZoneNormalised(recorded->second);
             m_contactNormals.erase(recorded);
         } else {
             const V2f from = m_node->pivotWorldPosition();
             const V2f at = root->worldPosition();
-            direction = normalised(V2f(at.x - from.x, at.y - from.y));
+            direction = damageZoneNormalised(V2f(at.x - from.x, at.y - from.y));
         }
         // Normals of bodies that died since they touched would never be used.
         for (auto it = m_contactNormals.begin(); it != m_contactNormals.end();)

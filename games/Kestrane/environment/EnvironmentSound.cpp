@@ -24,15 +24,15 @@ namespace {
 
 Symbol masterGroup() { return Symbol("master"); }
 
-void connectTo(EnvironmentSound* listener, Node* node, const char* name, EventHandler handler) {
+void environmentSoundConnectTo(EnvironmentSound* listener, Node* node, const char* name, EventHandler handler) {
     Event* event = node ? EventManager::instance().getNodeEvent(node, name) : nullptr;
     if (!event || event->isConnected(listener)) return;
     event->connect(listener, handler);
     EventManager::instance().addListener(listener, event);
 }
 
-void enteredThunk(void* self, void*) { static_cast<EnvironmentSound*>(self)->onWaterEntered(); }
-void leftThunk(void* self, void*) { static_cast<EnvironmentSound*>(self)->onWaterLeft(); }
+void environmentSoundEnteredThunk(void* self, void*) { static_cast<EnvironmentSound*>(self)->onWaterEntered(); }
+void environmentSoundLeftThunk(void* self, void*) { static_cast<EnvironmentSound*>(self)->onWaterLeft(); }
 void ignoredThunk(void*, void*) {}
 
 } // namespace
@@ -47,10 +47,10 @@ void EnvironmentSound::onInitStage(const Component::Def* def, u32 stage) {
         s_muffleCount = 0;
         s_fadeAction = PoolHandle();
     } else if (stage == 2) {
-        connectTo(this, m_node, "waterEntered", &enteredThunk);
-        connectTo(this, m_node, "waterLeft", &leftThunk);
-        connectTo(this, m_node, "enterSkydive", &ignoredThunk);
-        connectTo(this, m_node, "exitSkydive", &ignoredThunk);
+        environmentSoundConnectTo(this, m_node, "waterEntered", &environmentSoundEnteredThunk);
+        environmentSoundConnectTo(this, m_node, "waterLeft", &environmentSoundLeftThunk);
+        environmentSoundConnectTo(this, m_node, "enterSkydive", &ignoredThunk);
+        environmentSoundConnectTo(this, m_node, "exitSkydive", &ignoredThunk);
         SoundManager& sound = SoundManager::instance();
         SoundChannelGroup* master = sound.getChannelGroup(masterGroup());
         if (sound.getDsp(master, SoundManager::lowpassEffect))

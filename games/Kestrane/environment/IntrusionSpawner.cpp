@@ -24,14 +24,14 @@ TUL_REGISTER_COMPONENT(IntrusionSpawner, UpdatePhase::FrameRender)
 
 namespace {
 
-void enterThunk(void* self, void* payload) {
+void intrusionSpawnerEnterThunk(void* self, void* payload) {
     static_cast<IntrusionSpawner*>(self)->onIntruderEnter(static_cast<Node*>(payload));
 }
 void leaveThunk(void* self, void* payload) {
     static_cast<IntrusionSpawner*>(self)->onIntruderLeave(static_cast<Node*>(payload));
 }
 
-void connectTo(IntrusionSpawner* listener, Event* event, EventHandler handler) {
+void intrusionSpawnerConnectTo(IntrusionSpawner* listener, Event* event, EventHandler handler) {
     if (!event || event->isConnected(listener)) return;
     event->connect(listener, handler);
     EventManager::instance().addListener(listener, event);
@@ -87,8 +87,8 @@ void IntrusionSpawner::onInitStage(const Component::Def* def, u32 stage) {
             m_node->findComponent(static_cast<u16>(Trigger::s_componentType.id), false, name(), true, false));
         if (!trigger) return;
         if (!trigger->enterEvent()) trigger->resolveEvents();
-        connectTo(this, trigger->enterEvent(), &enterThunk);
-        connectTo(this, trigger->leaveEvent(), &leaveThunk);
+        intrusionSpawnerConnectTo(this, trigger->enterEvent(), &intrusionSpawnerEnterThunk);
+        intrusionSpawnerConnectTo(this, trigger->leaveEvent(), &leaveThunk);
     }
 }
 

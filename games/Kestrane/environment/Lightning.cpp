@@ -37,24 +37,24 @@ constexpr u16 environmentCategory = 2;
 constexpr u16 creatureCategory = 8;
 constexpr u16 dynamicCategory = 32;
 
-constexpr f32 degreesToRadians = 0.017453292f;
-constexpr f32 pi = 3.14159265f;
+constexpr f32 lightningDegreesToRadians = 0.017453292f;
+constexpr f32 lightningPi = 3.14159265f;
 
 void fireThunk(void* self, void*) { static_cast<Lightning*>(self)->onFireLightning(); }
 void finishedThunk(void* self, void*) { static_cast<Lightning*>(self)->onFinishedLightning(); }
 
-void connectTo(Lightning* listener, Event* event, EventHandler handler) {
+void lightningConnectTo(Lightning* listener, Event* event, EventHandler handler) {
     if (!event || event->isConnected(listener)) return;
     event->connect(listener, handler);
     EventManager::instance().addListener(listener, event);
 }
 
-void flagTransform(Node* node) {
+void lightningFlagTransform(Node* node) {
     node->invalidateTransform();
     node->markTransformChanged(true, true);
 }
 
-bool finite(const b2Vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+bool lightningFinite(const b2Vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 } // namespace
 
@@ -89,8 +89,8 @@ void Lightning::onInitStage(const Component::Def* def, u32 stage) {
     } else if (stage == 2) {
         if (!m_node) return;
         EventManager& events = EventManager::instance();
-        connectTo(this, events.getNodeEvent(m_node, "fireLightning"), &fireThunk);
-        connectTo(this, events.getNodeEvent(m_node, "finishedLightning"), &finishedThunk);
+        lightningConnectTo(this, events.getNodeEvent(m_node, "fireLightning"), &fireThunk);
+        lightningConnectTo(this, events.getNodeEvent(m_node, "finishedLightning"), &finishedThunk);
         lookUpLayout();
         m_strikeAction = PoolHandle();
         m_striking = false;
@@ -214,7 +214,7 @@ void Lightning::strike(f32 minX, f32 minY, f32 maxX, f32 maxY, f32 minAngle, f32
     const f32 waitTime = randomRange(0.0f, idleDuration);
     const V2f start(randomRange(minX, maxX), maxY);
     const f32 angle = randomRange(minAngle, maxAngle);
-    const f32 a = angle * degreesToRadians;
+    const f32 a = angle * lightningDegreesToRadians;
     const V2f dir(std::sin(a), -std::cos(a));
     const f32 t = (maxY - minY) / std::cos(a);
     const V2f end(start.x + t * dir.x, start.y + t * dir.y);
@@ -227,8 +227,8 @@ void Lightning::strike(f32 minX, f32 minY, f32 maxX, f32 maxY, f32 minAngle, f32
     // no ray reaches the lower edge at 90 degrees or beyond (it runs off
     // sideways, without end, or upwards): such a strike meets nothing.
     b2World* world = Box2dManager::world();
-    const bool castable = world && m_layoutComplete && std::isfinite(t) && t > 0.0f && finite(ray.start) &&
-                          finite(ray.end) && std::isfinite(ray.closestDistance) &&
+    const bool castable = world && m_layoutComplete && std::isfinite(t) && t > 0.0f && lightningFinite(ray.start) &&
+                          lightningFinite(ray.end) && std::isfinite(ray.closestDistance) &&
                           (ray.end - ray.start).LengthSquared() > 0.0f;
     if (castable) world->RayCast(&ray, ray.start, ray.end);
 
@@ -247,7 +247,7 @@ void Lightning::strike(f32 minX, f32 minY, f32 maxX, f32 maxY, f32 minAngle, f32
 
     const V2f hit = ray.hitPoint;
     const f32 D = std::fabs(hit.y - maxY);
-    const f32 radians = angle * pi / 180.0f;
+    const f32 radians = angle * lightningPi / 180.0f;
     body->teleport(V2f(hit.x - nodeDistanceFromHit * dir.x, hit.y - nodeDistanceFromHit * dir.y));
     // The hit is found in the frame already turned to the strike angle,
     // where it lies on the negative y axis: the graphics, laid out along
@@ -256,18 +256,18 @@ void Lightning::strike(f32 minX, f32 minY, f32 maxX, f32 maxY, f32 minAngle, f32
     // body only after the next step, so it turns with it here.
     body->setAngle(radians);
     m_node->setRotation(radians);
-    flagTransform(m_node);
+    lightningFlagTransform(m_node);
     const V2f local = m_node->worldToLocal(hit);
 
     graphics->setPosition(V2f(0.0f, local.y + D * 0.5f));
-    flagTransform(graphics);
+    lightningFlagTransform(graphics);
     preview->setSize(V2f(bolt->size().x, previewOverlap * D));
     bolt->setSize(V2f(bolt->size().x, D));
     impact->setPosition(V2f(0.0f, -D * 0.5f));
     impact->setScale(V2f(0.5f, 0.5f));
-    flagTransform(impact);
+    lightningFlagTransform(impact);
     particles->setPosition(V2f(0.0f, -D * 0.5f));
-    flagTransform(particles);
+    lightningFlagTransform(particles);
 
     using namespace Actions;
     const f32 L = loadDuration;

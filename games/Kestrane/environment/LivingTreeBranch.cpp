@@ -23,16 +23,16 @@ TUL_REGISTER_COMPONENT(LivingTreeBranch, UpdatePhase::FixedMotion)
 
 namespace {
 
-template <class C> C* live(PoolHandle handle) {
+template <class C> C* livingTreeBranchLive(PoolHandle handle) {
     C* component = C::pool() ? C::pool()->get(handle) : nullptr;
     return component && static_cast<const Component*>(component)->state() != 0 ? component : nullptr;
 }
 
-template <class C> PoolHandle handleOf(C* component) { return component ? component->handle() : PoolHandle(); }
+template <class C> PoolHandle livingTreeBranchHandleOf(C* component) { return component ? component->handle() : PoolHandle(); }
 
 constexpr u64 shardTag = u64(1) << 30;
 
-void connectTo(LivingTreeBranch* listener, Event* event, EventHandler handler) {
+void livingTreeBranchConnectTo(LivingTreeBranch* listener, Event* event, EventHandler handler) {
     if (!event || event->isConnected(listener)) return;
     event->connect(listener, handler);
     EventManager::instance().addListener(listener, event);
@@ -48,14 +48,14 @@ void LivingTreeBranch::registerProperties() {
     defs.field<f32>(ValueType::F32, "missedHomeTimeout", "", &Def::missedHomeTimeout, 2.0f);
     defs.field<f32>(ValueType::F32, "homeReachedDistance", "", &Def::homeReachedDistance, 5.0f);
     using L = LivingTreeBranch;
-    const PropertyRegistrar<L> live{"LivingTreeBranch"};
-    live.rw<Symbol, &L::transitPointName, &L::setTransitPointName>(ValueType::ObjectName, "transitPointName", "",
+    const PropertyRegistrar<L> livingTreeBranchLive{"LivingTreeBranch"};
+    livingTreeBranchLive.rw<Symbol, &L::transitPointName, &L::setTransitPointName>(ValueType::ObjectName, "transitPointName", "",
                                                                     Symbol());
-    live.field<f32>(ValueType::F32, "postReleaseTimeout", "", &L::postReleaseTimeout, 1.0f);
-    live.field<f32>(ValueType::F32, "trashGrabDuration", "", &L::trashGrabDuration, 5.0f);
-    live.field<f32>(ValueType::F32, "missedHomeTimeout", "", &L::missedHomeTimeout, 2.0f);
-    live.field<f32>(ValueType::F32, "homeReachedDistance", "", &L::homeReachedDistance, 5.0f);
-    live.ro<bool, &L::hasShard>(ValueType::Bool, "hasShard");
+    livingTreeBranchLive.field<f32>(ValueType::F32, "postReleaseTimeout", "", &L::postReleaseTimeout, 1.0f);
+    livingTreeBranchLive.field<f32>(ValueType::F32, "trashGrabDuration", "", &L::trashGrabDuration, 5.0f);
+    livingTreeBranchLive.field<f32>(ValueType::F32, "missedHomeTimeout", "", &L::missedHomeTimeout, 2.0f);
+    livingTreeBranchLive.field<f32>(ValueType::F32, "homeReachedDistance", "", &L::homeReachedDistance, 5.0f);
+    livingTreeBranchLive.ro<bool, &L::hasShard>(ValueType::Bool, "hasShard");
 }
 
 // ---- Lifecycle -------------------------------------------------------------------
@@ -69,10 +69,10 @@ void LivingTreeBranch::onInitStage(const Component::Def* def, u32 stage) {
     auto* ik = ikNode ? ikNode->getComponent<InverseKinemator>() : nullptr;
     Node* grabberNode = m_node->findChild(Symbol("grabber"), true);
     auto* hand = grabberNode ? grabberNode->getComponent<Grabber>() : nullptr;
-    m_worldView = handleOf(view);
-    m_kinemator = handleOf(ik);
-    m_grabber = handleOf(hand);
-    m_stateMachine = handleOf(m_node->getComponent<AnimationStateMachine>());
+    m_worldView = livingTreeBranchHandleOf(view);
+    m_kinemator = livingTreeBranchHandleOf(ik);
+    m_grabber = livingTreeBranchHandleOf(hand);
+    m_stateMachine = livingTreeBranchHandleOf(m_node->getComponent<AnimationStateMachine>());
     const char* where = m_node->fullName().c_str();
     if (!view) TUL_LOG("LivingTreeBranch on '%s': no WorldView; the branch never reaches", where);
     if (!ik) TUL_LOG("LivingTreeBranch on '%s': no InverseKinemator on a node 'ik'; the branch does not move", where);
@@ -90,13 +90,13 @@ void LivingTreeBranch::onInitStage(const Component::Def* def, u32 stage) {
         m_letGoTask = (new Task1<void, LivingTreeBranch, bool>(this, &LivingTreeBranch::letGrabberGo, false))->handle();
 
     EventManager& events = EventManager::instance();
-    connectTo(this, events.getNodeEvent(m_node, "intruderChanged"),
+    livingTreeBranchConnectTo(this, events.getNodeEvent(m_node, "intruderChanged"),
               [](void* self, void*) { static_cast<LivingTreeBranch*>(self)->onIntruderChanged(); });
     if (hand) {
-        connectTo(this, events.getNodeEvent(hand->getNode(), "targetGrabbed"), [](void* self, void* payload) {
+        livingTreeBranchConnectTo(this, events.getNodeEvent(hand->getNode(), "targetGrabbed"), [](void* self, void* payload) {
             static_cast<LivingTreeBranch*>(self)->onTargetGrabbed(static_cast<Grabber*>(payload));
         });
-        connectTo(this, events.getNodeEvent(hand->getNode(), "targetReleased"),
+        livingTreeBranchConnectTo(this, events.getNodeEvent(hand->getNode(), "targetReleased"),
                   [](void* self, void*) { static_cast<LivingTreeBranch*>(self)->resume(true); });
     }
 }
@@ -150,10 +150,10 @@ const Component::Def* LivingTreeBranch::defaultDef() const {
 
 // ---- Siblings --------------------------------------------------------------------
 
-WorldView* LivingTreeBranch::worldView() const { return live<WorldView>(m_worldView); }
-InverseKinemator* LivingTreeBranch::kinemator() const { return live<InverseKinemator>(m_kinemator); }
-Grabber* LivingTreeBranch::grabber() const { return live<Grabber>(m_grabber); }
-AnimationStateMachine* LivingTreeBranch::stateMachine() const { return live<AnimationStateMachine>(m_stateMachine); }
+WorldView* LivingTreeBranch::worldView() const { return livingTreeBranchLive<WorldView>(m_worldView); }
+InverseKinemator* LivingTreeBranch::kinemator() const { return livingTreeBranchLive<InverseKinemator>(m_kinemator); }
+Grabber* LivingTreeBranch::grabber() const { return livingTreeBranchLive<Grabber>(m_grabber); }
+AnimationStateMachine* LivingTreeBranch::stateMachine() const { return livingTreeBranchLive<AnimationStateMachine>(m_stateMachine); }
 
 Trigger* LivingTreeBranch::grabberTrigger() const {
     Grabber* hand = grabber();

@@ -23,7 +23,7 @@ TUL_REGISTER_COMPONENT(ReassemblePart, UpdatePhase::FrameRender)
 
 namespace {
 
-template <class C> C* live(PoolHandle handle) {
+template <class C> C* reassembleLive(PoolHandle handle) {
     C* component = C::pool() ? C::pool()->get(handle) : nullptr;
     return component && static_cast<const Component*>(component)->state() != 0 ? component : nullptr;
 }
@@ -37,9 +37,9 @@ void ReassembleBase::registerProperties() {
     defs.field<FixedSymbolArray>(ValueType::FixedSymbolList, "parts", "", &Def::parts, FixedSymbolArray());
     defs.field<bool>(ValueType::Bool, "reassembled", "", &Def::reassembled, false);
     using B = ReassembleBase;
-    const PropertyRegistrar<B> live{"ReassembleBase"};
-    live.rw<FixedSymbolArray, &B::parts, &B::setParts>(ValueType::FixedSymbolList, "parts", "", FixedSymbolArray());
-    live.field<bool>(ValueType::Bool, "reassembled", "", &B::reassembled, false);
+    const PropertyRegistrar<B> reassembleLive{"ReassembleBase"};
+    reassembleLive.rw<FixedSymbolArray, &B::parts, &B::setParts>(ValueType::FixedSymbolList, "parts", "", FixedSymbolArray());
+    reassembleLive.field<bool>(ValueType::Bool, "reassembled", "", &B::reassembled, false);
     PropertyManager::instance().registerProperty(
         new CallbackProperty<B, &B::storeRelativePositions>("ReassembleBase", "store", ""));
 }
@@ -76,7 +76,7 @@ void ReassembleBase::collectParts(const FixedSymbolArray& names) {
 std::vector<ReassemblePart*> ReassembleBase::livingParts() const {
     std::vector<ReassemblePart*> parts;
     for (const PoolHandle handle : m_partList)
-        if (ReassemblePart* part = live<ReassemblePart>(handle)) parts.push_back(part);
+        if (ReassemblePart* part = reassembleLive<ReassemblePart>(handle)) parts.push_back(part);
     return parts;
 }
 
@@ -137,16 +137,16 @@ void ReassemblePart::registerProperties() {
     defs.field<bool>(ValueType::Bool, "assembled", "", &Def::assembled, false);
     defs.field<f32>(ValueType::F32, "stillThreshold", "step=0.5 min=0 max=100", &Def::stillThreshold, 2.0f);
     using P = ReassemblePart;
-    const PropertyRegistrar<P> live{"ReassemblePart"};
-    live.rw<V2f, &P::positionTolerance, &P::setPositionTolerance>(ValueType::Vec2f, "positionTolerance", "",
+    const PropertyRegistrar<P> reassembleLive{"ReassemblePart"};
+    reassembleLive.rw<V2f, &P::positionTolerance, &P::setPositionTolerance>(ValueType::Vec2f, "positionTolerance", "",
                                                                    V2f(3.0f, 3.0f));
-    live.field<f32>(ValueType::F32, "rotationTolerance", "step=0.1 min=0 max=6.283", &P::rotationTolerance, 0.2f);
-    live.field<f32>(ValueType::F32, "disassembleFactor", "step=0.33 min=0 max=100", &P::disassembleFactor, 1.5f);
-    live.rw<Symbol, &P::neighbourName, &P::setNeighbour>(ValueType::SymbolName, "lowerNeighbour", "", Symbol());
-    live.rw<f32, &P::storedRotation, &P::setStoredRotation>(ValueType::F32, "storedRotation", "", 0.0f);
-    live.rw<V2f, &P::toNeighbour, &P::setToNeighbour>(ValueType::Vec2f, "toNeighbour", "", V2f(0.0f, 0.0f));
-    live.field<bool>(ValueType::Bool, "assembled", "", &P::assembled, false);
-    live.field<f32>(ValueType::F32, "stillThreshold", "step=0.5 min=0 max=100", &P::stillThreshold, 2.0f);
+    reassembleLive.field<f32>(ValueType::F32, "rotationTolerance", "step=0.1 min=0 max=6.283", &P::rotationTolerance, 0.2f);
+    reassembleLive.field<f32>(ValueType::F32, "disassembleFactor", "step=0.33 min=0 max=100", &P::disassembleFactor, 1.5f);
+    reassembleLive.rw<Symbol, &P::neighbourName, &P::setNeighbour>(ValueType::SymbolName, "lowerNeighbour", "", Symbol());
+    reassembleLive.rw<f32, &P::storedRotation, &P::setStoredRotation>(ValueType::F32, "storedRotation", "", 0.0f);
+    reassembleLive.rw<V2f, &P::toNeighbour, &P::setToNeighbour>(ValueType::Vec2f, "toNeighbour", "", V2f(0.0f, 0.0f));
+    reassembleLive.field<bool>(ValueType::Bool, "assembled", "", &P::assembled, false);
+    reassembleLive.field<f32>(ValueType::F32, "stillThreshold", "step=0.5 min=0 max=100", &P::stillThreshold, 2.0f);
 }
 
 void ReassemblePart::onInitStage(const Component::Def* def, u32 stage) {
@@ -174,8 +174,8 @@ void ReassemblePart::setNeighbour(Symbol name) {
 }
 
 Node* ReassemblePart::neighbourNode() const { return Node::get(m_neighbourNode); }
-Box2dBody* ReassemblePart::ownBody() const { return live<Box2dBody>(m_ownBody); }
-Box2dBody* ReassemblePart::neighbourBody() const { return live<Box2dBody>(m_neighbourBody); }
+Box2dBody* ReassemblePart::ownBody() const { return reassembleLive<Box2dBody>(m_ownBody); }
+Box2dBody* ReassemblePart::neighbourBody() const { return reassembleLive<Box2dBody>(m_neighbourBody); }
 
 void ReassemblePart::update(u32 /*phase*/) {
     Node* neighbour = neighbourNode();

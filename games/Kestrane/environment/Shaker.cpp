@@ -18,16 +18,16 @@ TUL_REGISTER_COMPONENT(Shaker, UpdatePhase::FrameAnimation)
 
 namespace {
 
-void enteredThunk(void* self, void*) { static_cast<Shaker*>(self)->startShaking(); }
-void leftThunk(void* self, void*) { static_cast<Shaker*>(self)->stopShaking(); }
+void shakerEnteredThunk(void* self, void*) { static_cast<Shaker*>(self)->startShaking(); }
+void shakerLeftThunk(void* self, void*) { static_cast<Shaker*>(self)->stopShaking(); }
 
-void connectTo(Shaker* listener, Event* event, EventHandler handler) {
+void shakerConnectTo(Shaker* listener, Event* event, EventHandler handler) {
     if (!event || event->isConnected(listener)) return;
     event->connect(listener, handler);
     EventManager::instance().addListener(listener, event);
 }
 
-void placeAt(Node* node, const V2f& position) {
+void shakerPlaceAt(Node* node, const V2f& position) {
     node->setPosition(position);
     node->invalidateTransform();
     node->markTransformChanged(true, true);
@@ -50,8 +50,8 @@ void Shaker::onInitStage(const Component::Def* def, u32 stage) {
     collectShakenNodes();
     if (!m_node) return;
     EventManager& events = EventManager::instance();
-    connectTo(this, events.getNodeEvent(m_node, "onEnter"), &enteredThunk);
-    connectTo(this, events.getNodeEvent(m_node, "onExit"), &leftThunk);
+    shakerConnectTo(this, events.getNodeEvent(m_node, "onEnter"), &shakerEnteredThunk);
+    shakerConnectTo(this, events.getNodeEvent(m_node, "onExit"), &shakerLeftThunk);
 }
 
 void Shaker::readDef(const Component::Def* base, bool reinit) {
@@ -111,7 +111,7 @@ void Shaker::stopShaking() {
     for (PoolHandle handle : m_shakenNodes) {
         Node* node = Node::get(handle);
         const auto rest = m_restPositions.find(handle);
-        if (node && rest != m_restPositions.end()) placeAt(node, rest->second);
+        if (node && rest != m_restPositions.end()) shakerPlaceAt(node, rest->second);
     }
 }
 
@@ -124,7 +124,7 @@ void Shaker::update(u32 phase) {
         const auto rest = m_restPositions.find(handle);
         if (!node || rest == m_restPositions.end()) continue;
         const f32 r = randomFloat(amount);
-        placeAt(node, V2f(rest->second.x + (r - half) * dt, rest->second.y));
+        shakerPlaceAt(node, V2f(rest->second.x + (r - half) * dt, rest->second.y));
     }
 }
 

@@ -23,12 +23,12 @@ TUL_REGISTER_COMPONENT(ShardDropZone, UpdatePhase::FixedLogic)
 
 namespace {
 
-template <class C> C* live(PoolHandle handle) {
+template <class C> C* shardDropZoneLive(PoolHandle handle) {
     C* component = C::pool() ? C::pool()->get(handle) : nullptr;
     return component && static_cast<const Component*>(component)->state() != 0 ? component : nullptr;
 }
 
-void connectTo(ShardDropZone* listener, Event* event, EventHandler handler) {
+void shardDropZoneConnectTo(ShardDropZone* listener, Event* event, EventHandler handler) {
     if (!event || event->isConnected(listener)) return;
     event->connect(listener, handler);
     EventManager::instance().addListener(listener, event);
@@ -60,21 +60,21 @@ void ShardDropZone::registerProperties() {
     defs.field<f32>(ValueType::F32, "daytimeFadeDuration", "step=0.5 min=0 max=100", &Def::daytimeFadeDuration, 5.0f);
 
     using Z = ShardDropZone;
-    const PropertyRegistrar<Z> live{"ShardDropZone"};
-    live.field<V2f>(ValueType::Vec2f, "dampingRange", "", &Z::dampingRange, V2f(1.0f, 5.0f));
-    live.field<f32>(ValueType::F32, "torqueFactor", "step=0.5 min=0", &Z::torqueFactor, 10.0f);
-    live.field<f32>(ValueType::F32, "timeToFinish", "step=0.5 min=0 max=10", &Z::timeToFinish, 2.0f);
-    live.field<f32>(ValueType::F32, "timeToInactivate", "step=0.5 min=0 max=10", &Z::timeToInactivate, 0.0f);
-    live.field<f32>(ValueType::F32, "timeToNextLevel", "step=0.5 min=0 max=10", &Z::timeToNextLevel, 5.0f);
-    live.rw<bool, &Z::enabled, &Z::setEnabled>(ValueType::Bool, "enabled", "", false);
-    live.field<V2f>(ValueType::Vec2f, "velocityThresholds", "", &Z::velocityThresholds, V2f(2.0f, 0.5f));
-    live.field<V2f>(ValueType::Vec2f, "forceFactors", "", &Z::forceFactors, V2f(100.0f, 50.0f));
-    live.field<V2f>(ValueType::Vec2f, "distanceThresholds", "", &Z::distanceThresholds, V2f(5.0f, 5.0f));
-    live.field<f32>(ValueType::F32, "daytimeDelta", "step=0.1 min=0 max=24", &Z::daytimeDelta, 1.0f);
-    live.rw<f32, &Z::daytimeFadeDuration, &Z::setDaytimeFadeDuration>(ValueType::F32, "daytimeFadeDuration",
+    const PropertyRegistrar<Z> shardDropZoneLive{"ShardDropZone"};
+    shardDropZoneLive.field<V2f>(ValueType::Vec2f, "dampingRange", "", &Z::dampingRange, V2f(1.0f, 5.0f));
+    shardDropZoneLive.field<f32>(ValueType::F32, "torqueFactor", "step=0.5 min=0", &Z::torqueFactor, 10.0f);
+    shardDropZoneLive.field<f32>(ValueType::F32, "timeToFinish", "step=0.5 min=0 max=10", &Z::timeToFinish, 2.0f);
+    shardDropZoneLive.field<f32>(ValueType::F32, "timeToInactivate", "step=0.5 min=0 max=10", &Z::timeToInactivate, 0.0f);
+    shardDropZoneLive.field<f32>(ValueType::F32, "timeToNextLevel", "step=0.5 min=0 max=10", &Z::timeToNextLevel, 5.0f);
+    shardDropZoneLive.rw<bool, &Z::enabled, &Z::setEnabled>(ValueType::Bool, "enabled", "", false);
+    shardDropZoneLive.field<V2f>(ValueType::Vec2f, "velocityThresholds", "", &Z::velocityThresholds, V2f(2.0f, 0.5f));
+    shardDropZoneLive.field<V2f>(ValueType::Vec2f, "forceFactors", "", &Z::forceFactors, V2f(100.0f, 50.0f));
+    shardDropZoneLive.field<V2f>(ValueType::Vec2f, "distanceThresholds", "", &Z::distanceThresholds, V2f(5.0f, 5.0f));
+    shardDropZoneLive.field<f32>(ValueType::F32, "daytimeDelta", "step=0.1 min=0 max=24", &Z::daytimeDelta, 1.0f);
+    shardDropZoneLive.rw<f32, &Z::daytimeFadeDuration, &Z::setDaytimeFadeDuration>(ValueType::F32, "daytimeFadeDuration",
                                                                        "step=0.5 min=0 max=100", 5.0f);
     PropertyManager::instance().registerProperty(new CallbackProperty<Z, &Z::debugMerge>("ShardDropZone", "debugMerge", ""));
-    live.ro<u32, &Z::numShardsStored>(ValueType::U32, "numShardsStored");
+    shardDropZoneLive.ro<u32, &Z::numShardsStored>(ValueType::U32, "numShardsStored");
 }
 
 // ---- Lifecycle -------------------------------------------------------------------
@@ -90,10 +90,10 @@ void ShardDropZone::onInitStage(const Component::Def* def, u32 stage) {
         m_shardsInArea = ShardProgressCircle::shardsNeeded(m_shardsInArea);
     } else if (stage == 3 && m_node) {
         EventManager& events = EventManager::instance();
-        connectTo(this, events.getNodeEvent(m_node, "attractTo_onEnter"), [](void* self, void* payload) {
+        shardDropZoneConnectTo(this, events.getNodeEvent(m_node, "attractTo_onEnter"), [](void* self, void* payload) {
             static_cast<ShardDropZone*>(self)->onAttractEnter(static_cast<Node*>(payload));
         });
-        connectTo(this, events.getNodeEvent(m_node, "attractTo_onExit"), [](void* self, void* payload) {
+        shardDropZoneConnectTo(this, events.getNodeEvent(m_node, "attractTo_onExit"), [](void* self, void* payload) {
             static_cast<ShardDropZone*>(self)->onAttractExit(static_cast<Node*>(payload));
         });
         Node* attractPoint = m_node->findChild(Symbol("attractTo"), false);
@@ -197,9 +197,9 @@ u32 ShardDropZone::numShardsStored() const {
 
 void ShardDropZone::debugMerge() { sendGlobal("pedestalFull", this); }
 
-SpriteRenderer* ShardDropZone::overlay() const { return live<SpriteRenderer>(m_overlay); }
+SpriteRenderer* ShardDropZone::overlay() const { return shardDropZoneLive<SpriteRenderer>(m_overlay); }
 
-ShardProgressCircle* ShardDropZone::circle() const { return live<ShardProgressCircle>(m_progressCircle); }
+ShardProgressCircle* ShardDropZone::circle() const { return shardDropZoneLive<ShardProgressCircle>(m_progressCircle); }
 
 Node* ShardDropZone::slotNode(u32 slot) const {
     ShardProgressCircle* ring = circle();
@@ -236,7 +236,7 @@ void ShardDropZone::onAttractExit(Node* node) {
 
 void ShardDropZone::dropGoneBodies() {
     for (auto it = m_attracted.begin(); it != m_attracted.end();) {
-        if (live<Box2dBody>(it->body))
+        if (shardDropZoneLive<Box2dBody>(it->body))
             ++it;
         else
             it = m_attracted.erase(it);
@@ -270,7 +270,7 @@ void ShardDropZone::update(u32 /*phase*/) {
     // Storing sends events whose listeners may add or remove entries: walk
     // by index and re-check each entry.
     for (std::size_t i = 0; i < m_attracted.size(); ++i) {
-        Box2dBody* body = live<Box2dBody>(m_attracted[i].body);
+        Box2dBody* body = shardDropZoneLive<Box2dBody>(m_attracted[i].body);
         if (!body || !body->getNode()) continue;
         Node* node = body->getNode();
         if (m_attracted[i].mode == Mode::ToAttractPoint) {
@@ -300,7 +300,7 @@ void ShardDropZone::store(Box2dBody* body, u32 slot) {
     auto* shard = node->getComponent<Shard>();
     EventManager::instance().send(shard && shard->getNode() ? shard->getNode() : node, "shardReturned", this);
     // The listeners may have destroyed the shard.
-    if (!live<Box2dBody>(bodyHandle)) return;
+    if (!shardDropZoneLive<Box2dBody>(bodyHandle)) return;
     node->setActive(false);
     if (ShardProgressCircle* ring = circle()) ring->showElement(slot);
     if (numShardsStored() >= m_shardsInArea) EventManager::instance().sendDelayed(Symbol("pedestalFull"), this, timeToFinish);

@@ -20,9 +20,9 @@ TUL_REGISTER_COMPONENT(ShardProgressCircle, UpdatePhase::FixedLogic)
 
 namespace {
 
-constexpr f32 pi = 3.14159265358979f;
+constexpr f32 shardProgressCirclePi = 3.14159265358979f;
 
-void flagTransform(Node* node) {
+void shardProgressCircleFlagTransform(Node* node) {
     node->invalidateTransform();
     node->markTransformChanged(true, true);
 }
@@ -80,7 +80,7 @@ void ShardProgressCircle::build() {
     const u32 n = shardsNeeded(3);
     NodeTemplate* templ = TemplateManager::instance().getNodeTemplate(Symbol(elementTemplate.c_str()));
     if (!templ || n == 0) return;
-    const f32 step = -2.0f * pi / static_cast<f32>(n);
+    const f32 step = -2.0f * shardProgressCirclePi / static_cast<f32>(n);
     for (u32 i = 0; i < n; ++i) {
         Node* element = templ->instantiate(nullptr, Symbol());
         if (!element) break;
@@ -89,11 +89,11 @@ void ShardProgressCircle::build() {
         // counts turn each element to face its place on the ring.
         if (n != 3) {
             element->setRotation(static_cast<f32>(i) * step);
-            flagTransform(element);
+            shardProgressCircleFlagTransform(element);
         }
-        const f32 a = pi / 2.0f + static_cast<f32>(i) * step;
+        const f32 a = shardProgressCirclePi / 2.0f + static_cast<f32>(i) * step;
         element->setPosition(V2f(radius * std::cos(a), radius * std::sin(a)));
-        flagTransform(element);
+        shardProgressCircleFlagTransform(element);
         element->refreshFullName(true);
         element->advanceStage(nullptr, 2, true);
         element->advanceStage(nullptr, 3, true);

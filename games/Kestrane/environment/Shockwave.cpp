@@ -32,7 +32,7 @@ namespace {
 
 using PendingBlast = Task2<void, Shockwave, PoolHandle, f32>;
 
-f32 distance(V2f a, V2f b) {
+f32 shockwaveDistance(V2f a, V2f b) {
     const f32 dx = a.x - b.x;
     const f32 dy = a.y - b.y;
     return std::sqrt(dx * dx + dy * dy);
@@ -182,9 +182,9 @@ void Shockwave::onContact(const ContactInfo& contact) {
     const V2f c = m_node->position();
     const V2f p = Box2dManager::contactPoint(contact, 0);
     const V2f b = other->position();
-    const f32 C = distance(c, p);
-    const f32 H = distance(b, p);
-    const f32 M = distance(b, c);
+    const f32 C = shockwaveDistance(c, p);
+    const f32 H = shockwaveDistance(b, p);
+    const f32 M = shockwaveDistance(b, c);
     if (M < centreEpsilon) return;
     const f32 magnitude = C > M ? force / (H * fallOffFactor) : force;
     const V2f push((b.x - c.x) / M * magnitude, (b.y - c.y) / M * magnitude);

@@ -13,12 +13,12 @@ TUL_REGISTER_COMPONENT(SkydiveTrigger, UpdatePhase::None)
 
 namespace {
 
-void enteredThunk(void* self, void* payload) {
+void skydiveTriggerEnteredThunk(void* self, void* payload) {
     static_cast<SkydiveTrigger*>(self)->onAreaEntered(static_cast<Node*>(payload));
 }
-void leftThunk(void* self, void* payload) { static_cast<SkydiveTrigger*>(self)->onAreaLeft(static_cast<Node*>(payload)); }
+void skydiveTriggerLeftThunk(void* self, void* payload) { static_cast<SkydiveTrigger*>(self)->onAreaLeft(static_cast<Node*>(payload)); }
 
-void connectTo(SkydiveTrigger* listener, Event* event, EventHandler handler) {
+void skydiveTriggerConnectTo(SkydiveTrigger* listener, Event* event, EventHandler handler) {
     if (!event || event->isConnected(listener)) return;
     event->connect(listener, handler);
     EventManager::instance().addListener(listener, event);
@@ -38,9 +38,9 @@ void SkydiveTrigger::onInitStage(const Component::Def* def, u32 stage) {
     if (stage != 3 || !m_node) return;
     EventManager& events = EventManager::instance();
     if (isEnterArea)
-        connectTo(this, events.getNodeEvent(m_node, "onEnter"), &enteredThunk);
+        skydiveTriggerConnectTo(this, events.getNodeEvent(m_node, "onEnter"), &skydiveTriggerEnteredThunk);
     else
-        connectTo(this, events.getNodeEvent(m_node, "onExit"), &leftThunk);
+        skydiveTriggerConnectTo(this, events.getNodeEvent(m_node, "onExit"), &skydiveTriggerLeftThunk);
 }
 
 void SkydiveTrigger::readDef(const Component::Def* base, bool reinit) {

@@ -17,14 +17,14 @@ TUL_REGISTER_COMPONENT(SlowDownIntruder, UpdatePhase::FixedMotion)
 
 namespace {
 
-void enteredThunk(void* self, void* payload) {
+void slowDownIntruderEnteredThunk(void* self, void* payload) {
     static_cast<SlowDownIntruder*>(self)->addIntruder(static_cast<Node*>(payload));
 }
-void leftThunk(void* self, void* payload) {
+void slowDownIntruderLeftThunk(void* self, void* payload) {
     static_cast<SlowDownIntruder*>(self)->removeIntruder(static_cast<Node*>(payload));
 }
 
-void connectTo(SlowDownIntruder* listener, Event* event, EventHandler handler) {
+void slowDownIntruderConnectTo(SlowDownIntruder* listener, Event* event, EventHandler handler) {
     if (!event || event->isConnected(listener)) return;
     event->connect(listener, handler);
     EventManager::instance().addListener(listener, event);
@@ -48,8 +48,8 @@ void SlowDownIntruder::onInitStage(const Component::Def* def, u32 stage) {
     Component::onInitStage(def, stage);
     if (stage != 3 || !m_node) return;
     EventManager& events = EventManager::instance();
-    connectTo(this, events.getNodeEvent(m_node, "onEnter"), &enteredThunk);
-    connectTo(this, events.getNodeEvent(m_node, "onExit"), &leftThunk);
+    slowDownIntruderConnectTo(this, events.getNodeEvent(m_node, "onEnter"), &slowDownIntruderEnteredThunk);
+    slowDownIntruderConnectTo(this, events.getNodeEvent(m_node, "onExit"), &slowDownIntruderLeftThunk);
 }
 
 void SlowDownIntruder::release() {

@@ -30,21 +30,21 @@ constexpr int maxClipped = 9;
 const color4f keptColour{0.8f, 0.8f, 0.8f, 0.8f};
 const color4f crossingColour{1.0f, 0.0f, 0.0f, 0.8f};
 
-void enteredThunk(void* self, void* payload) {
+void waterEnteredThunk(void* self, void* payload) {
     static_cast<Water*>(self)->onIntruderEntered(static_cast<Node*>(payload));
 }
-void leftThunk(void* self, void* payload) { static_cast<Water*>(self)->onIntruderLeft(static_cast<Node*>(payload)); }
-void preSolveThunk(void* self, void* payload) {
+void waterLeftThunk(void* self, void* payload) { static_cast<Water*>(self)->onIntruderLeft(static_cast<Node*>(payload)); }
+void waterPreSolveThunk(void* self, void* payload) {
     if (payload) static_cast<Water*>(self)->accumulateContact(*static_cast<const ContactInfo*>(payload));
 }
 
-void connectTo(Water* listener, Event* event, EventHandler handler) {
+void waterConnectTo(Water* listener, Event* event, EventHandler handler) {
     if (!event || event->isConnected(listener)) return;
     event->connect(listener, handler);
     EventManager::instance().addListener(listener, event);
 }
 
-f32 cross(const b2Vec2& a, const b2Vec2& b) { return a.x * b.y - a.y * b.x; }
+f32 waterCross(const b2Vec2& a, const b2Vec2& b) { return a.x * b.y - a.y * b.x; }
 
 } // namespace
 
@@ -76,10 +76,10 @@ void Water::subscribe() {
     if (!m_node) return;
     if (auto* trigger = m_node->getComponent<Trigger>()) {
         if (!trigger->enterEvent()) trigger->resolveEvents();
-        connectTo(this, trigger->enterEvent(), &enteredThunk);
-        connectTo(this, trigger->leaveEvent(), &leftThunk);
+        waterConnectTo(this, trigger->enterEvent(), &waterEnteredThunk);
+        waterConnectTo(this, trigger->leaveEvent(), &waterLeftThunk);
     }
-    connectTo(this, EventManager::instance().getNodeEvent(m_node, "onPreSolveCollision"), &preSolveThunk);
+    waterConnectTo(this, EventManager::instance().getNodeEvent(m_node, "onPreSolveCollision"), &waterPreSolveThunk);
 }
 
 u32 Water::applyActive(bool active) {
@@ -144,7 +144,7 @@ bool Water::polygonMass(const b2Vec2* points, int count, f32 polygonDensity, f32
     for (int i = 1; i + 1 < count; ++i) {
         const b2Vec2 e1 = points[i] - s;
         const b2Vec2 e2 = points[i + 1] - s;
-        const f32 triangle = 0.5f * cross(e1, e2);
+        const f32 triangle = 0.5f * waterCross(e1, e2);
         area += triangle;
         centre += triangle * inv3 * (e1 + e2);
     }
@@ -188,7 +188,7 @@ int Water::clipBelow(const b2Vec2* points, int count, f32 surface, b2Vec2* out, 
     f32 area = 0.0f;
     bool enough = false;
     for (int i = 0; i < n && !enough; ++i) {
-        area += 0.5f * cross(out[i] - mean, out[(i + 1) % n] - mean);
+        area += 0.5f * waterCross(out[i] - mean, out[(i + 1) % n] - mean);
         enough = area > areaEpsilon;
     }
     return enough ? n : 0;

@@ -21,7 +21,7 @@ namespace {
 
 void disturbThunk(void* self, void* payload) { static_cast<Wave*>(self)->disturb(static_cast<Node*>(payload)); }
 
-void connectTo(Wave* listener, Node* node, const char* name) {
+void waveConnectTo(Wave* listener, Node* node, const char* name) {
     Event* event = node ? EventManager::instance().getNodeEvent(node, name) : nullptr;
     if (!event || event->isConnected(listener)) return;
     event->connect(listener, &disturbThunk);
@@ -63,8 +63,8 @@ void Wave::onInitStage(const Component::Def* def, u32 stage) {
         Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, triangleStrip);
     } else if (stage == 3) {
         layOutColumns();
-        connectTo(this, m_node, "onEnter");
-        connectTo(this, m_node, "onExit");
+        waveConnectTo(this, m_node, "onEnter");
+        waveConnectTo(this, m_node, "onExit");
     }
 }
 

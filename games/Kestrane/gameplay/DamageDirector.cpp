@@ -29,19 +29,19 @@ TUL_REGISTER_COMPONENT(DamageDirector, UpdatePhase::None)
 
 namespace {
 
-template <class C> C* liveComponent(PoolHandle handle) {
+template <class C> C* damageDirectorLiveComponent(PoolHandle handle) {
     if (handle.isNull() || !C::pool()) return nullptr;
     C* component = C::pool()->get(handle);
     return component && component->state() != 0 ? component : nullptr;
 }
 
-Component* componentOfExactType(const Node* node, const char* typeName) {
+Component* damageDirectorComponentOfExactType(const Node* node, const char* typeName) {
     const u32 typeId = ComponentManager::typeIdOrNone(Symbol::find(typeName));
     if (!node || typeId == ComponentType::noId) return nullptr;
     return node->findComponent(static_cast<u16>(typeId), false, Symbol(), false, false);
 }
 
-constexpr f32 degreesPerRadian = 57.29577951308232f;
+constexpr f32 damageDirectorDegreesPerRadian = 57.29577951308232f;
 
 } // namespace
 
@@ -89,7 +89,7 @@ void DamageDirector::onInitStage(const Component::Def* def, u32 stage) {
     if (!m_node) return;
     if (stage == 2) {
         m_hitSequence = m_deathSequence = PoolHandle();
-        m_isPlayableCharacter = componentOfExactType(m_node, "PlayableCharacter") != nullptr;
+        m_isPlayableCharacter = damageDirectorComponentOfExactType(m_node, "PlayableCharacter") != nullptr;
         const Health* health = m_node->getComponent<Health>();
         m_health = health ? health->handle() : PoolHandle();
         const Box2dBody* body = m_node->getComponent<Box2dBody>();
@@ -163,11 +163,11 @@ void DamageDirector::release() {
     }
 }
 
-Health* DamageDirector::health() const { return liveComponent<Health>(m_health); }
+Health* DamageDirector::health() const { return damageDirectorLiveComponent<Health>(m_health); }
 
-Box2dBody* DamageDirector::body() const { return liveComponent<Box2dBody>(m_body); }
+Box2dBody* DamageDirector::body() const { return damageDirectorLiveComponent<Box2dBody>(m_body); }
 
-ParticleSystem* DamageDirector::crashFeathers() const { return liveComponent<ParticleSystem>(m_crashFeathers); }
+ParticleSystem* DamageDirector::crashFeathers() const { return damageDirectorLiveComponent<ParticleSystem>(m_crashFeathers); }
 
 bool DamageDirector::victimAlive() const { return isHealthAlive(health()); }
 
@@ -293,7 +293,7 @@ void DamageDirector::onDamaged(const Damage& d) {
 void DamageDirector::burstCrashFeathers() {
     ParticleSystem* emitter = crashFeathers();
     if (!emitter || emitter->isEmitting()) return;
-    emitter->angle = m_node ? -m_node->rotation() * degreesPerRadian : 0.0f;
+    emitter->angle = m_node ? -m_node->rotation() * damageDirectorDegreesPerRadian : 0.0f;
     emitter->applyEnabled(true);
     emitter->resetEmission();
 }

@@ -27,19 +27,19 @@ TUL_REGISTER_COMPONENT(Dispensible, UpdatePhase::FixedLogic)
 
 namespace {
 
-template <class C> C* liveComponent(PoolHandle handle) {
+template <class C> C* dispensibleLiveComponent(PoolHandle handle) {
     if (handle.isNull() || !C::pool()) return nullptr;
     C* component = C::pool()->get(handle);
     return component && component->state() != 0 ? component : nullptr;
 }
 
-void joinOnce(void* listener, Event* event, EventHandler handler) {
+void dispensibleJoinOnce(void* listener, Event* event, EventHandler handler) {
     if (!event || event->isConnected(listener)) return;
     event->connect(listener, handler);
     EventManager::instance().addListener(listener, event);
 }
 
-V2f normalised(V2f v) {
+V2f dispensibleNormalised(V2f v) {
     const f32 length = std::sqrt(v.x * v.x + v.y * v.y);
     return length > 0.0f ? v * (1.0f / length) : v;
 }
@@ -79,16 +79,16 @@ void Dispensible::onInitStage(const Component::Def* def, u32 stage) {
         homing = false;
     } else if (stage == 2 && m_node) {
         EventManager& events = EventManager::instance();
-        joinOnce(this, events.getNodeEvent(m_node, "dispensed"), [](void* self, void* payload) {
+        dispensibleJoinOnce(this, events.getNodeEvent(m_node, "dispensed"), [](void* self, void* payload) {
             static_cast<Dispensible*>(self)->onDispensed(static_cast<Node*>(payload));
         });
-        joinOnce(this, events.getNodeEvent(m_node, "spawned"), [](void* self, void* payload) {
+        dispensibleJoinOnce(this, events.getNodeEvent(m_node, "spawned"), [](void* self, void* payload) {
             static_cast<Dispensible*>(self)->onSpawned(static_cast<Node*>(payload));
         });
-        joinOnce(this, events.getNodeEvent(m_node, "environment_onBeginContact"), [](void* self, void* payload) {
+        dispensibleJoinOnce(this, events.getNodeEvent(m_node, "environment_onBeginContact"), [](void* self, void* payload) {
             if (payload) static_cast<Dispensible*>(self)->onBeginContact(*static_cast<const ContactInfo*>(payload));
         });
-        joinOnce(this, events.getEvent(FixedSymbol("userDataSaved")),
+        dispensibleJoinOnce(this, events.getEvent(FixedSymbol("userDataSaved")),
                  [](void* self, void*) { static_cast<Dispensible*>(self)->settle(); });
         const Box2dBody* ownBody = m_node->getComponent<Box2dBody>();
         m_body = ownBody ? ownBody->handle() : PoolHandle();
@@ -100,7 +100,7 @@ void Dispensible::onInitStage(const Component::Def* def, u32 stage) {
         m_collector = PoolHandle();
         homing = false;
         if (ignoreFullyHealed || ignoreLives) {
-            joinOnce(this, events.getNodeEvent(m_node, "onPreSolveCollision"), [](void* self, void* payload) {
+            dispensibleJoinOnce(this, events.getNodeEvent(m_node, "onPreSolveCollision"), [](void* self, void* payload) {
                 if (payload) static_cast<Dispensible*>(self)->onPreSolve(*static_cast<const ContactInfo*>(payload));
             });
             if (Box2dBody* live = body()) live->setUsePreSolveEvent(true);
@@ -163,9 +163,9 @@ const Component::Def* Dispensible::defaultDef() const {
     return defaults;
 }
 
-Health* Dispensible::playerHealth() const { return liveComponent<Health>(m_playerHealth); }
-Box2dBody* Dispensible::body() const { return liveComponent<Box2dBody>(m_body); }
-Box2dFixture* Dispensible::fixture() const { return liveComponent<Box2dFixture>(m_fixture); }
+Health* Dispensible::playerHealth() const { return dispensibleLiveComponent<Health>(m_playerHealth); }
+Box2dBody* Dispensible::body() const { return dispensibleLiveComponent<Box2dBody>(m_body); }
+Box2dFixture* Dispensible::fixture() const { return dispensibleLiveComponent<Box2dFixture>(m_fixture); }
 Node* Dispensible::collector() const { return m_collector.isNull() ? nullptr : Node::get(m_collector); }
 
 V2f Dispensible::rotateRandomly(const V2f& v, f32 maxDegrees) {
@@ -197,7 +197,7 @@ void Dispensible::launch(const V2f& velocity, bool collideWithEnvironment) {
     }
     TaskManager::instance().schedule(m_spawnTask, false, false, spawnTimeout);
     if (m_node)
-        joinOnce(this, EventManager::instance().getNodeEvent(m_node, "sleep"),
+        dispensibleJoinOnce(this, EventManager::instance().getNodeEvent(m_node, "sleep"),
                  [](void* self, void*) { static_cast<Dispensible*>(self)->onSleep(); });
     if (ownBody) ownBody->setVelocity(velocity);
 }
@@ -318,11 +318,11 @@ void Dispensible::update(u32 phase) {
     if (!ownBody || !ownBody->b2body()) return;
     const f32 speed = ownBody->velocityLength();
     if (homing) {
-        const V2f d = normalised(target->worldPosition() - m_node->position());
+        const V2f d = dispensibleNormalised(target->worldPosition() - m_node->position());
         ownBody->setVelocity(d * (std::min(maxSpeed, speed) + acceleration));
         return;
     }
-    const V2f d = normalised(target->pivotWorldPosition() - ownBody->position());
+    const V2f d = dispensibleNormalised(target->pivotWorldPosition() - ownBody->position());
     const V2f desired = d * std::max(maxSpeed, speed + acceleration);
     const f32 r = randomRange(0.0f, 2.0f);
     ownBody->applyForceAtCenter((desired - ownBody->velocity()) * (r * forceFactor), true);

@@ -32,11 +32,11 @@ namespace {
 constexpr f32 degrees = 180.0f / 3.14159265358979f;
 constexpr f32 radians = 3.14159265358979f / 180.0f;
 
-Node* live(PoolHandle handle) { return handle.isNull() ? nullptr : Node::get(handle); }
+Node* hoeschnControllerLive(PoolHandle handle) { return handle.isNull() ? nullptr : Node::get(handle); }
 
-PoolHandle handleOf(Node* node) { return node ? node->handle() : PoolHandle(); }
+PoolHandle hoeschnControllerHandleOf(Node* node) { return node ? node->handle() : PoolHandle(); }
 
-f32 now() { return MotionClock::engine().currentTime(); }
+f32 hoeschnControllerNow() { return MotionClock::engine().currentTime(); }
 
 V2f unit(V2f v) {
     const f32 length = glm::length(v);
@@ -44,7 +44,7 @@ V2f unit(V2f v) {
 }
 
 // The node's component of the type or a derived one, or null.
-template <class C> C* componentOf(Node* node) {
+template <class C> C* hoeschnControllerComponentOf(Node* node) {
     Component* found =
         node ? node->findComponent(static_cast<u16>(C::s_componentType.id), true, Symbol(), false, false) : nullptr;
     return static_cast<C*>(found);
@@ -162,23 +162,23 @@ const Component::Def* HoeschnController::defaultDef() const {
     return defaults;
 }
 
-Node* HoeschnController::player() const { return live(m_player); }
-Node* HoeschnController::object() const { return live(m_object); }
-Node* HoeschnController::holder() const { return live(m_holder); }
-Node* HoeschnController::chaser() const { return live(m_chaser); }
-Node* HoeschnController::receiver() const { return live(m_receiver); }
+Node* HoeschnController::player() const { return hoeschnControllerLive(m_player); }
+Node* HoeschnController::object() const { return hoeschnControllerLive(m_object); }
+Node* HoeschnController::holder() const { return hoeschnControllerLive(m_holder); }
+Node* HoeschnController::chaser() const { return hoeschnControllerLive(m_chaser); }
+Node* HoeschnController::receiver() const { return hoeschnControllerLive(m_receiver); }
 
 std::vector<Node*> HoeschnController::group() const {
     std::vector<Node*> nodes;
     for (PoolHandle handle : m_group)
-        if (Node* creature = live(handle)) nodes.push_back(creature);
+        if (Node* creature = hoeschnControllerLive(handle)) nodes.push_back(creature);
     return nodes;
 }
 
 void HoeschnController::lookUpPlayer() {
     if (player()) return;
     PlayableCharacter* character = playerInSlot(0);
-    m_player = handleOf(character ? character->getNode() : nullptr);
+    m_player = hoeschnControllerHandleOf(character ? character->getNode() : nullptr);
 }
 
 void HoeschnController::listenToObject(Node* object, bool on) {
@@ -233,7 +233,7 @@ void HoeschnController::onObjectLeft(void*) {
 
 void HoeschnController::onObjectAttached(void* holder) {
     auto* node = static_cast<Node*>(holder);
-    m_holder = handleOf(node);
+    m_holder = hoeschnControllerHandleOf(node);
     setChaser(nullptr);
     m_chase = false;
     if (node && node == player()) {
@@ -259,7 +259,7 @@ void HoeschnController::onObjectDetached(void* node) {
 void HoeschnController::setChaser(Node* creature) {
     Node* previous = chaser();
     if (creature == previous) {
-        m_chaser = handleOf(creature);
+        m_chaser = hoeschnControllerHandleOf(creature);
         return;
     }
     if (TargetGrabber* grabber = previous ? previous->getComponent<TargetGrabber>() : nullptr) {
@@ -271,11 +271,11 @@ void HoeschnController::setChaser(Node* creature) {
         grabber->setTargetNodeName(ball ? ball->fullName() : Symbol());
         grabber->startChasing();
     }
-    m_chaser = handleOf(creature);
+    m_chaser = hoeschnControllerHandleOf(creature);
 }
 
 void HoeschnController::forgetTheDead() {
-    std::erase_if(m_group, [](PoolHandle handle) { return live(handle) == nullptr; });
+    std::erase_if(m_group, [](PoolHandle handle) { return hoeschnControllerLive(handle) == nullptr; });
     if (!m_holder.isNull() && !holder()) m_holder = PoolHandle();
     if (!m_chaser.isNull() && !chaser()) m_chaser = PoolHandle();
     if (!m_receiver.isNull() && !receiver()) m_receiver = PoolHandle();
@@ -300,7 +300,7 @@ void HoeschnController::update(u32) {
     Node* holding = holder();
     if (holding && holding != player()) {
         arrangeGroup(m_node, defenseRadius);
-        if (now() - m_lastPassTime > noPassDuration) tryPass(holding);
+        if (hoeschnControllerNow() - m_lastPassTime > noPassDuration) tryPass(holding);
     }
     if (m_chase) setChaser(nearestTo(ball));
 }
@@ -348,9 +348,9 @@ void HoeschnController::tryPass(Node* holding) {
     m_receiver = best->handle();
     // Letting go sends the object's "onDetach", which hands the chase to
     // the receiver; the holder may die in there, so it is not read after.
-    if (PilotBase* pilot = componentOf<PilotBase>(holding)) pilot->setGrabbing(false);
+    if (PilotBase* pilot = hoeschnControllerComponentOf<PilotBase>(holding)) pilot->setGrabbing(false);
     if (Box2dBody* body = object() ? object()->getComponent<Box2dBody>() : nullptr) body->setVelocity(direction * speed);
-    m_lastPassTime = now();
+    m_lastPassTime = hoeschnControllerNow();
 }
 
 Node* HoeschnController::nearestTo(Node* ball) const {
@@ -394,7 +394,7 @@ void HoeschnController::arrangeGroup(Node* centre, f32 radius) {
     const f32 start = placed.front().angle;
     for (std::size_t k = 0; k < placed.size(); ++k) {
         const f32 angle = (start + static_cast<f32>(k) * step) * radians;
-        FlyToPosition* mover = componentOf<FlyToPosition>(placed[k].creature);
+        FlyToPosition* mover = hoeschnControllerComponentOf<FlyToPosition>(placed[k].creature);
         if (mover) mover->navigateTo(middle + radius * V2f(std::cos(angle), std::sin(angle)));
     }
 }

@@ -22,24 +22,24 @@ TUL_REGISTER_COMPONENT(IndicatePosition, UpdatePhase::FrameAnimation)
 
 namespace {
 
-f32 cross(V2f a, V2f b) { return a.x * b.y - a.y * b.x; }
+f32 indicatePositionCross(V2f a, V2f b) { return a.x * b.y - a.y * b.x; }
 
 // The point where the segment from c to o meets the edge from a to b, both
 // ends included; parallel segments never meet.
 bool segmentHit(V2f c, V2f o, V2f a, V2f b, V2f& hit) {
     const V2f d(o.x - c.x, o.y - c.y);
     const V2f e(b.x - a.x, b.y - a.y);
-    const f32 denominator = cross(d, e);
+    const f32 denominator = indicatePositionCross(d, e);
     if (denominator == 0.0f) return false;
     const V2f ac(a.x - c.x, a.y - c.y);
-    const f32 t = cross(ac, e) / denominator;
-    const f32 s = cross(ac, d) / denominator;
+    const f32 t = indicatePositionCross(ac, e) / denominator;
+    const f32 s = indicatePositionCross(ac, d) / denominator;
     if (t < 0.0f || t > 1.0f || s < 0.0f || s > 1.0f) return false;
     hit = V2f(c.x + t * d.x, c.y + t * d.y);
     return true;
 }
 
-void markMoved(Node* node) {
+void indicatePositionMarkMoved(Node* node) {
     node->invalidateTransform();
     node->markTransformChanged(true, true);
 }
@@ -273,12 +273,12 @@ void IndicatePosition::update(u32) {
     if (length != 0.0f) v = V2f(v.x / length, v.y / length);
     const f32 angle = std::atan2(-v.x, v.y);
     node->setRotation(angle);
-    markMoved(node);
+    indicatePositionMarkMoved(node);
     node->setPosition(camera->worldToDesign(hit));
-    markMoved(node);
+    indicatePositionMarkMoved(node);
     if (Node* upright = content()) {
         upright->setRotation(-angle);
-        markMoved(upright);
+        indicatePositionMarkMoved(upright);
     }
 }
 

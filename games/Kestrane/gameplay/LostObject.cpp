@@ -25,7 +25,7 @@ TUL_REGISTER_COMPONENT(Seeker, UpdatePhase::None)
 
 namespace {
 
-using SymbolList = std::vector<Symbol>;
+using LostObjectSymbolList = std::vector<Symbol>;
 
 template <class C> C* firstOfKind(const Node* node, Symbol name = Symbol()) {
     return static_cast<C*>(node->findComponent(static_cast<u16>(C::s_componentType.id), true, name, false, false));
@@ -38,12 +38,12 @@ template <class C> C* firstOfKind(const Node* node, Symbol name = Symbol()) {
 void LostObject::registerProperties() {
     const PropertyRegistrar<Def> defs{"LostObject::Def"};
     defs.field<bool>(ValueType::Bool, "sleepNeeded", "", &Def::sleepNeeded, false);
-    defs.field<SymbolList>(ValueType::SymbolList, "statesNeeded", "", &Def::statesNeeded, SymbolList());
+    defs.field<LostObjectSymbolList>(ValueType::SymbolList, "statesNeeded", "", &Def::statesNeeded, LostObjectSymbolList());
     defs.field<f32>(ValueType::F32, "minSpeed", "step=0.1 min=-1 max=1000", &Def::minSpeed, -1.0f);
     defs.field<bool>(ValueType::Bool, "mustNotBeGrabbed", "", &Def::mustNotBeGrabbed, false);
     const PropertyRegistrar<LostObject> own{"LostObject"};
     own.field<bool>(ValueType::Bool, "sleepNeeded", "", &LostObject::sleepNeeded, false);
-    own.field<SymbolList>(ValueType::SymbolList, "statesNeeded", "", &LostObject::statesNeeded, SymbolList());
+    own.field<LostObjectSymbolList>(ValueType::SymbolList, "statesNeeded", "", &LostObject::statesNeeded, LostObjectSymbolList());
     own.field<f32>(ValueType::F32, "minSpeed", "step=0.1 min=-1 max=1000", &LostObject::minSpeed, -1.0f);
     own.field<bool>(ValueType::Bool, "mustNotBeGrabbed", "", &LostObject::mustNotBeGrabbed, false);
 }
@@ -105,11 +105,11 @@ bool LostObject::isLost() {
 void Seeker::registerProperties() {
     const PropertyRegistrar<Def> defs{"Seeker::Def"};
     defs.field<Symbol>(ValueType::SymbolName, "trigger", "", &Def::trigger, Symbol());
-    defs.field<SymbolList>(ValueType::SymbolList, "foundObjects", "", &Def::foundObjects, SymbolList());
+    defs.field<LostObjectSymbolList>(ValueType::SymbolList, "foundObjects", "", &Def::foundObjects, LostObjectSymbolList());
     defs.field<Symbol>(ValueType::SymbolName, "excludeFromNodefilter", "", &Def::excludeFromNodefilter, Symbol());
     const PropertyRegistrar<Seeker> own{"Seeker"};
     own.rw<Symbol, &Seeker::trigger, &Seeker::setTrigger>(ValueType::SymbolName, "trigger", "", Symbol());
-    own.field<SymbolList>(ValueType::SymbolList, "foundObjects", "", &Seeker::foundObjects, SymbolList());
+    own.field<LostObjectSymbolList>(ValueType::SymbolList, "foundObjects", "", &Seeker::foundObjects, LostObjectSymbolList());
     own.field<Symbol>(ValueType::SymbolName, "excludeFromNodefilter", "", &Seeker::excludeFromNodefilter, Symbol());
 }
 

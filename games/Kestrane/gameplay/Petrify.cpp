@@ -31,7 +31,7 @@ TUL_REGISTER_COMPONENT(Petrify, UpdatePhase::FixedPostPhysics)
 
 namespace {
 
-f32 now() { return MotionClock::engine().currentTime(); }
+f32 petrifyNow() { return MotionClock::engine().currentTime(); }
 
 void setNodeScale(Node* node, V2f scale) {
     if (!node) return;
@@ -137,7 +137,7 @@ void Petrify::stopBody() {
     if (Box2dBody* b = body()) b->setVelocity(V2f(0.0f, 0.0f));
 }
 
-bool Petrify::isPetrifyable() const { return !m_petrified && !isPetrifier && now() >= m_lockTime; }
+bool Petrify::isPetrifyable() const { return !m_petrified && !isPetrifier && petrifyNow() >= m_lockTime; }
 
 bool Petrify::canHasFlail() const {
     if (m_petrified || isPetrifier || !m_node) return false;
@@ -164,7 +164,7 @@ void Petrify::freeze(void*) {
     if (Box2dBody* b = body()) b->setBodyTypeRecursive(b2_staticBody);
     if (auto* animation = m_node->getComponent<AnimationController>()) animation->setPaused(true);
     m_petrified = true;
-    m_lockTime = now() + stateFreezeDurations.x;
+    m_lockTime = petrifyNow() + stateFreezeDurations.x;
     if (auto* animator = m_node->getComponent<BirdAnimator>())
         animator->setDynamicEffectActive("freezeEffect", true, true, true);
     growCrystals();
@@ -204,9 +204,9 @@ void Petrify::growCrystals() {
 }
 
 void Petrify::unfreeze(void* sender) {
-    if (!m_petrified || now() < m_lockTime || !m_node) return;
+    if (!m_petrified || petrifyNow() < m_lockTime || !m_node) return;
     m_petrified = false;
-    m_lockTime = now() + stateFreezeDurations.y;
+    m_lockTime = petrifyNow() + stateFreezeDurations.y;
     auto* animator = m_node->getComponent<BirdAnimator>();
     if (!isPetrifier) {
         if (auto* animation = m_node->getComponent<AnimationController>()) animation->setPaused(false);

@@ -17,7 +17,7 @@ TUL_REGISTER_COMPONENT(RaceTrack, UpdatePhase::None)
 namespace {
 
 // i modulo n in 0..n-1, for negative i too.
-u32 wrapIndex(i64 i, u32 n) {
+u32 raceTrackWrapIndex(i64 i, u32 n) {
     const i64 m = static_cast<i64>(n);
     return static_cast<u32>(((i % m) + m) % m);
 }
@@ -115,8 +115,8 @@ TrackPosition RaceTrack::findNearestSegment(const V2f& worldPoint, const TrackPo
     f32 best = FLT_MAX;
     TrackPosition answer = last;
     for (i64 i = centre - w; i <= centre + w; ++i) {
-        const u32 k = wrapIndex(i, n);
-        const u32 k2 = wrapIndex(i + 1, n);
+        const u32 k = raceTrackWrapIndex(i, n);
+        const u32 k2 = raceTrackWrapIndex(i + 1, n);
         const SegmentDistance s = segmentDistance(local, p->points[k], p->points[k2]);
         if (s.distance < best) {
             best = s.distance;
@@ -132,8 +132,8 @@ V2f RaceTrack::pointOnSegment(const TrackPosition& position) {
     const u32 n = pointCount();
     if (!p || !m_node) return m_node ? m_node->localToWorld(V2f(0.0f, 0.0f)) : V2f(0.0f, 0.0f);
     if (n < 2) return m_node->localToWorld(p->pointAt(0));
-    const V2f a = p->points[wrapIndex(position.segment, n)];
-    const V2f b = p->points[wrapIndex(static_cast<i64>(position.segment) + 1, n)];
+    const V2f a = p->points[raceTrackWrapIndex(position.segment, n)];
+    const V2f b = p->points[raceTrackWrapIndex(static_cast<i64>(position.segment) + 1, n)];
     return m_node->localToWorld(V2f(a.x + (b.x - a.x) * position.t, a.y + (b.y - a.y) * position.t));
 }
 

@@ -44,7 +44,7 @@ const V4f glowChange(1.0f, -0.902f, -0.6196f, 0.0f);
 const V4f triangleStart(0.3333f, 1.0f, 0.9333f, 1.0f);
 const V4f triangleChange(0.6275f, -0.6784f, -0.4862f, 0.0f);
 
-template <class C> C* liveComponent(PoolHandle handle) {
+template <class C> C* revivalDirectorLiveComponent(PoolHandle handle) {
     if (handle.isNull() || !C::pool()) return nullptr;
     C* component = C::pool()->get(handle);
     return component && component->state() != 0 ? component : nullptr;
@@ -57,7 +57,7 @@ RenderBase2D* liveRender(PoolHandle handle) {
     return component && component->state() != 0 ? static_cast<RenderBase2D*>(component) : nullptr;
 }
 
-f32 now() { return MotionClock::engine().currentTime(); }
+f32 revivalDirectorNow() { return MotionClock::engine().currentTime(); }
 
 // A step of the revival sequence on the director, found by handle when it
 // runs: a director that went meanwhile is not touched.
@@ -67,7 +67,7 @@ public:
     RevivalStep(PoolHandle director, Kind kind) : m_director(director), m_kind(kind) {}
 
     void run() override {
-        RevivalDirector* director = liveComponent<RevivalDirector>(m_director);
+        RevivalDirector* director = revivalDirectorLiveComponent<RevivalDirector>(m_director);
         if (!director) return;
         switch (m_kind) {
         case StopBird: director->stopBird(); break;
@@ -199,7 +199,7 @@ const Component::Def* RevivalDirector::defaultDef() const {
 }
 
 Node* RevivalDirector::rootNode() const { return m_node ? m_node->root() : nullptr; }
-Box2dBody* RevivalDirector::rootBody() const { return liveComponent<Box2dBody>(m_rootBody); }
+Box2dBody* RevivalDirector::rootBody() const { return revivalDirectorLiveComponent<Box2dBody>(m_rootBody); }
 
 f32 RevivalDirector::squaredRamp(f32 a, f32 b, f32 t) {
     if (a == b) return 1.0f;
@@ -254,7 +254,7 @@ void RevivalDirector::startRecover(const std::vector<Node*>& orbs) {
             record.pusherTrigger = pusher->handle();
         m_orbs.push_back(record);
     }
-    const f32 t0 = now();
+    const f32 t0 = revivalDirectorNow();
     m_startTime = t0;
     m_rotationStart = t0 + rotationTiming.x;
     m_rotationEnd = m_rotationStart + rotationTiming.y;
@@ -276,7 +276,7 @@ void RevivalDirector::dropDeadOrbs() {
 
 void RevivalDirector::update(u32) {
     if (!(m_startTime > 0.0f)) return;
-    const f32 t = now();
+    const f32 t = revivalDirectorNow();
     const f32 elapsed = t - m_startTime;
     if (elapsed > duration) return;
     Node* root = rootNode();
@@ -304,10 +304,10 @@ void RevivalDirector::update(u32) {
     }
 
     for (const Orb& orb : m_orbs) {
-        Trigger* pusher = liveComponent<Trigger>(orb.pusherTrigger);
+        Trigger* pusher = revivalDirectorLiveComponent<Trigger>(orb.pusherTrigger);
         if (m_rotationSpeed > 0.0f) {
             if (previousSpeed <= 0.0f && pusher) pusher->applyActive(true);
-            if (Box2dBody* body = liveComponent<Box2dBody>(orb.body)) {
+            if (Box2dBody* body = revivalDirectorLiveComponent<Box2dBody>(orb.body)) {
                 const V2f d = body->position() - rootPosition;
                 const f32 length = std::sqrt(d.x * d.x + d.y * d.y);
                 // At the bird itself the direction is undefined: no push.
@@ -316,7 +316,7 @@ void RevivalDirector::update(u32) {
             }
         }
         if (ropeLength > 0.0f) {
-            if (auto* rope = liveComponent<Box2dRopeJoint>(orb.rope)) rope->setMaxLength(ropeLength);
+            if (auto* rope = revivalDirectorLiveComponent<Box2dRopeJoint>(orb.rope)) rope->setMaxLength(ropeLength);
             if (ropeLength < pusherRopeLength && pusher && pusher->isActive()) pusher->applyActive(false);
         }
         if (g > 0.0f) {

@@ -23,7 +23,7 @@ TUL_REGISTER_COMPONENT(Stunnable, UpdatePhase::None)
 namespace {
 
 // The live component of the handle; null once it was freed.
-template <class C> C* liveComponent(PoolHandle handle) {
+template <class C> C* stunnableLiveComponent(PoolHandle handle) {
     if (handle.isNull() || !C::pool()) return nullptr;
     C* component = C::pool()->get(handle);
     return component && component->state() != 0 ? component : nullptr;
@@ -114,9 +114,9 @@ void Stunnable::subscribe() {
              [](void* self, void*) { static_cast<Stunnable*>(self)->restoreFiltersOnSave(); });
 }
 
-Box2dBody* Stunnable::body() const { return liveComponent<Box2dBody>(m_body); }
+Box2dBody* Stunnable::body() const { return stunnableLiveComponent<Box2dBody>(m_body); }
 
-Health* Stunnable::health() const { return liveComponent<Health>(m_health); }
+Health* Stunnable::health() const { return stunnableLiveComponent<Health>(m_health); }
 
 void Stunnable::onStunEvent(void* payload) {
     if (!payload) {

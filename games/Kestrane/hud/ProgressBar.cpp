@@ -34,7 +34,7 @@ RenderBase2D* firstRenderer(Node* node) {
     return node ? static_cast<RenderBase2D*>(node->findComponent(renderType(), true, Symbol(), false, false)) : nullptr;
 }
 
-void listen(Node* node, Symbol path, ProgressBar* self, EventHandler handler) {
+void progressBarListen(Node* node, Symbol path, ProgressBar* self, EventHandler handler) {
     if (path.empty()) return;
     EventManager& events = EventManager::instance();
     Event* event = events.getNodeEvent(node, path.c_str());
@@ -102,8 +102,8 @@ void ProgressBar::onInitStage(const Component::Def* def, u32 stage) {
         m_indicator = indicator ? indicator->handle() : PoolHandle();
         m_particles = particles ? particles->handle() : PoolHandle();
     } else if (stage == 3) {
-        listen(m_node, increaseEvent, this, [](void* self, void*) { static_cast<ProgressBar*>(self)->refresh(); });
-        listen(m_node, decreaseEvent, this, [](void* self, void*) { static_cast<ProgressBar*>(self)->onDecrease(); });
+        progressBarListen(m_node, increaseEvent, this, [](void* self, void*) { static_cast<ProgressBar*>(self)->refresh(); });
+        progressBarListen(m_node, decreaseEvent, this, [](void* self, void*) { static_cast<ProgressBar*>(self)->onDecrease(); });
         setCurrentValuePath(m_currentValuePath);
         setMaxValuePath(m_maxValuePath);
         m_refreshAction = m_fadeAction = PoolHandle();

@@ -38,13 +38,13 @@ constexpr u32 eqCentreParameter = SoundManager::eqCenterParameter;
 constexpr u32 eqBandwidthParameter = SoundManager::eqBandwidthParameter;
 constexpr u32 eqGainParameter = SoundManager::eqGainParameter;
 
-template <class C> C* componentOf(Node* node) {
+template <class C> C* cirrelanLevelComponentOf(Node* node) {
     if (!node) return nullptr;
     return static_cast<C*>(
         node->findComponent(static_cast<u16>(C::s_componentType.id), true, Symbol(), false, false));
 }
 
-f32 clamp01(f32 value) { return std::clamp(value, 0.0f, 1.0f); }
+f32 cirrelanLevelClamp01(f32 value) { return std::clamp(value, 0.0f, 1.0f); }
 
 // Moves value towards target by at most step.
 f32 approach(f32 value, f32 target, f32 step) {
@@ -53,12 +53,12 @@ f32 approach(f32 value, f32 target, f32 step) {
 }
 
 bool takesPart(Node* node) {
-    const BirdStateMachine* machine = componentOf<BirdStateMachine>(node);
+    const BirdStateMachine* machine = cirrelanLevelComponentOf<BirdStateMachine>(node);
     return machine && machine->isInGame;
 }
 
-void placeAt(Node* node, V2f position) {
-    if (Box2dBody* body = componentOf<Box2dBody>(node)) body->setPosition(position);
+void cirrelanLevelPlaceAt(Node* node, V2f position) {
+    if (Box2dBody* body = cirrelanLevelComponentOf<Box2dBody>(node)) body->setPosition(position);
     node->setPosition(position);
     node->invalidateTransform();
     node->markTransformChanged(true, true);
@@ -87,7 +87,7 @@ void CirrelanLevel::onEnter() {
     SoundManager& sound = SoundManager::instance();
     sound.setNumListeners(1);
 
-    ForceGrid::setGlobal(componentOf<ForceGrid>(Node::find(Symbol::find("forceGrid"))));
+    ForceGrid::setGlobal(cirrelanLevelComponentOf<ForceGrid>(Node::find(Symbol::find("forceGrid"))));
 
     RenderManager& render = RenderManager::instance();
     mainCamera = render.camera(Symbol(FixedSymbol("camera1")));
@@ -102,11 +102,11 @@ void CirrelanLevel::onEnter() {
         Node* node = character->getNode();
         if (!node) continue;
         const i32 player = slotPlayerIndex(character->characterID);
-        if (BirdStateMachine* machine = componentOf<BirdStateMachine>(node)) machine->isInGame = player == 0;
+        if (BirdStateMachine* machine = cirrelanLevelComponentOf<BirdStateMachine>(node)) machine->isInGame = player == 0;
         if (player != 0) {
             node->setActive(false);
         } else if (Node* start = findStartPosition(character)) {
-            placeAt(node, start->worldPosition());
+            cirrelanLevelPlaceAt(node, start->worldPosition());
         }
     }
     EventManager::instance().sendKey(Symbol("playersLoaded"), this);
@@ -245,7 +245,7 @@ void CirrelanLevel::updateWindSounds(f32 dt) {
     for (PoolHandle handle : wind.tracked) {
         auto* character = Actions::liveComponent<PlayableCharacter>(handle);
         Node* node = character ? character->getNode() : nullptr;
-        const BirdStateMachine* machine = componentOf<BirdStateMachine>(node);
+        const BirdStateMachine* machine = cirrelanLevelComponentOf<BirdStateMachine>(node);
         if (!machine || !machine->isInGame) continue;
         ForceGrid::Cell* cell = nullptr;
         if (grid && grid->findCell(node->worldPosition(), &cell) && cell) {
@@ -254,20 +254,20 @@ void CirrelanLevel::updateWindSounds(f32 dt) {
         }
         // A bird under water does not fly: its speed makes no wind.
         const bool underWater = !GameSym::underWater.empty() && machine->isInState(GameSym::underWater);
-        if (const Box2dBody* body = underWater ? nullptr : componentOf<Box2dBody>(node)) {
+        if (const Box2dBody* body = underWater ? nullptr : cirrelanLevelComponentOf<Box2dBody>(node)) {
             const V2f velocity = body->velocity();
             speedSq = std::max(speedSq, velocity.x * velocity.x + velocity.y * velocity.y);
         }
     }
-    const f32 windValue = clamp01(std::sqrt(windSq) / 9.0f);
-    const f32 speed = clamp01((std::sqrt(speedSq) - 5.0f) / 55.0f);
+    const f32 windValue = cirrelanLevelClamp01(std::sqrt(windSq) / 9.0f);
+    const f32 speed = cirrelanLevelClamp01((std::sqrt(speedSq) - 5.0f) / 55.0f);
     const f32 flightTarget = 0.55f * speed;
 
-    wind.ambientVolume = clamp01(approach(wind.ambientVolume, (windValue * 0.95f + 0.05f) * 0.3f, dt * volumeRate));
+    wind.ambientVolume = cirrelanLevelClamp01(approach(wind.ambientVolume, (windValue * 0.95f + 0.05f) * 0.3f, dt * volumeRate));
     wind.ambient.setVolume(wind.ambientVolume);
-    wind.flightVolume = clamp01(approach(wind.flightVolume, flightTarget, dt * volumeRate));
+    wind.flightVolume = cirrelanLevelClamp01(approach(wind.flightVolume, flightTarget, dt * volumeRate));
     wind.flight.setVolume(wind.flightVolume);
-    wind.speedFactor = clamp01(approach(wind.speedFactor, speed, dt * speedFactorRate));
+    wind.speedFactor = cirrelanLevelClamp01(approach(wind.speedFactor, speed, dt * speedFactorRate));
 
     SoundManager& sound = SoundManager::instance();
     SoundChannelGroup* group = sound.getChannelGroup(Symbol(wind.group));
@@ -278,12 +278,12 @@ void CirrelanLevel::updateWindSounds(f32 dt) {
 
 void applyShardCarrierFactors(Node* carrier, f32 maxVelocityFactor, f32 maxGlideVelocityFactor, f32 impulseFactor,
                               f32 dropFactor) {
-    if (BirdFlyingMovement* flying = componentOf<BirdFlyingMovement>(carrier)) {
+    if (BirdFlyingMovement* flying = cirrelanLevelComponentOf<BirdFlyingMovement>(carrier)) {
         flying->setMaxVelocity(flying->savedMaxVelocity() * maxVelocityFactor);
         flying->setMaxGlideVelocity(flying->savedMaxGlideVelocity() * maxGlideVelocityFactor);
         flying->setImpulse(flying->savedImpulse() * impulseFactor);
     }
-    if (BirdFoldMovement* fold = componentOf<BirdFoldMovement>(carrier)) {
+    if (BirdFoldMovement* fold = cirrelanLevelComponentOf<BirdFoldMovement>(carrier)) {
         fold->setMaxSpeed(fold->savedMaxSpeed() * dropFactor);
         fold->setDownwardForce(fold->savedDownwardForce() * dropFactor);
     }

@@ -31,8 +31,8 @@ constexpr u32 pauseButton = 3;
 constexpr u32 backButton = 13;
 constexpr f32 unsupportedDriverSeconds = 10.0f;
 
-bool savingEnabled() { return !SavegameManager::instance().currentUser().empty(); }
-bool editorOn() { return GUIManager::instance().editorEnabled; }
+bool gameLevelSavingEnabled() { return !SavegameManager::instance().currentUser().empty(); }
+bool gameLevelEditorOn() { return GUIManager::instance().editorEnabled; }
 Tulvar& engine() { return Tulvar::instance(); }
 
 const char* const connectedGlobals[] = {"showMenu", "hideMenu", "pauseToggled"};
@@ -99,7 +99,7 @@ void GameLevel::onEnter() {
     if (!render.hasExtensionShader4() || !render.hasExtensionDrawArrayInstanced())
         showPopupBar(unsupportedDriverText, unsupportedDriverSeconds);
 
-    if (levelNamed("sp_credits") && savingEnabled()) {
+    if (levelNamed("sp_credits") && gameLevelSavingEnabled()) {
         progress.hasFinishedGame = true;
         saveProgress();
     }
@@ -120,7 +120,7 @@ bool GameLevel::isInMainMenu() const {
 
 void GameLevel::showMainMenu(void*) {
     const char* target = "editorMainMenu";
-    if ((PackageManager::isMasterPackageActive() && savingEnabled()) || levelNamed("sp_credits")) target = "mainMenu";
+    if ((PackageManager::isMasterPackageActive() && gameLevelSavingEnabled()) || levelNamed("sp_credits")) target = "mainMenu";
     menus.changeState(target);
 }
 
@@ -129,7 +129,7 @@ void GameLevel::hideMenus(void*) {
 }
 
 void GameLevel::onPauseToggled(void*) {
-    if (editorOn()) return;
+    if (gameLevelEditorOn()) return;
     const bool paused = engine().isPaused();
     if (levelNamed("sp_startscreen") && paused) {
         engine().setPaused(false);
@@ -145,7 +145,7 @@ void GameLevel::onPauseToggled(void*) {
 }
 
 void GameLevel::onFocusLost() {
-    if (engine().isPaused() || editorOn()) return;
+    if (engine().isPaused() || gameLevelEditorOn()) return;
     ConfigurationManager& config = ConfigurationManager::instance();
     if (config.getValueText(config.findValue("ignoreLostFocus", "editor")) == "true") return;
     engine().setPaused(true);

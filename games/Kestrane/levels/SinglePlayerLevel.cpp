@@ -38,13 +38,13 @@ constexpr u64 creatureTag = u64(1) << 13;
 const char* const globalEvents[] = {"pedestalFull", "mergeFinished", "areaFinished", "pedestalActive",
                                     "pedestalInactive", "death", "playerRevived", "oneLifeUp"};
 
-template <class C> C* componentOf(const Node* node) {
+template <class C> C* singlePlayerLevelComponentOf(const Node* node) {
     if (!node) return nullptr;
     return static_cast<C*>(
         node->findComponent(static_cast<u16>(C::s_componentType.id), true, Symbol(), false, false));
 }
 
-bool savingEnabled() { return !SavegameManager::instance().currentUser().empty(); }
+bool singlePlayerLevelSavingEnabled() { return !SavegameManager::instance().currentUser().empty(); }
 
 bool hardMode() {
     ConfigurationManager& config = ConfigurationManager::instance();
@@ -59,7 +59,7 @@ void unlockOnce(const char* name) {
 void scheduleNow(TaskBase* task) { TaskManager::instance().schedule(task->handle(), true, false, 0.0f); }
 
 void setLabelText(Node* node, const std::string& text) {
-    if (auto* label = componentOf<BitmapFontLabel>(node)) label->setText(text);
+    if (auto* label = singlePlayerLevelComponentOf<BitmapFontLabel>(node)) label->setText(text);
 }
 
 std::string number(i64 value) {
@@ -115,7 +115,7 @@ void SinglePlayerLevel::reportMissing(const std::string& what) {
 Node* SinglePlayerLevel::playerWithBody(Box2dBody** body) {
     const PlayableCharacter* character = playerInSlot(0);
     Node* node = character ? character->getNode() : nullptr;
-    Box2dBody* found = componentOf<Box2dBody>(node);
+    Box2dBody* found = singlePlayerLevelComponentOf<Box2dBody>(node);
     if (body) *body = found;
     return found ? node : nullptr;
 }
@@ -157,7 +157,7 @@ void SinglePlayerLevel::onEnter() {
     else
         reportMissing(mode ? "HUD below modeHUD" : "modeHUD");
     Node* debugNode = mode ? mode->findChild(Symbol::find("HUDDebugLabel"), false) : nullptr;
-    BitmapFontLabel* label = componentOf<BitmapFontLabel>(debugNode);
+    BitmapFontLabel* label = singlePlayerLevelComponentOf<BitmapFontLabel>(debugNode);
     debugLabel = label ? label->handle() : PoolHandle();
     if (!label && mode) reportMissing("HUDDebugLabel with a label below modeHUD");
 
@@ -192,7 +192,7 @@ void SinglePlayerLevel::respawn() {
     Box2dBody* body = nullptr;
     Node* player = playerWithBody(&body);
     if (!player) return;
-    Health* health = componentOf<Health>(player);
+    Health* health = singlePlayerLevelComponentOf<Health>(player);
     const LevelTransfer transfer = loadLevelTransfer();
 
     Node* spawn = transfer.spawnNode.empty() ? nullptr : Node::find(Symbol(transfer.spawnNode));
@@ -208,7 +208,7 @@ void SinglePlayerLevel::respawn() {
         bool stored = false;
         // The saved place belongs to a user's game: editor play starts at
         // the start position.
-        if (savingEnabled()) {
+        if (singlePlayerLevelSavingEnabled()) {
             if (health) health->health = std::min(progress.health, health->healthMax);
             EventManager::instance().sendKey(Symbol("saveGameLoaded"), nullptr);
             stored = progress.playerPosition.x != 0.0f && progress.playerPosition.y != 0.0f;
@@ -226,7 +226,7 @@ void SinglePlayerLevel::respawn() {
         EventManager::instance().send(spawn, "spawn", this);
     else
         EventManager::instance().sendKey(Symbol("spawn"), this);
-    if (arrived && savingEnabled()) saveProgress();
+    if (arrived && singlePlayerLevelSavingEnabled()) saveProgress();
 
     // What the player carried through the level-loading point.
     std::vector<Component*> uniques;
@@ -241,16 +241,16 @@ void SinglePlayerLevel::respawn() {
         if (!node || !(player = playerWithBody(&body))) continue;
         if (node->hasAnyTag(creatureTag)) unlockOnce("ACH_TRANSCENDING_NODE");
         // It arrives moving as the player did when it left.
-        if (Box2dBody* carriedBody = componentOf<Box2dBody>(node)) {
+        if (Box2dBody* carriedBody = singlePlayerLevelComponentOf<Box2dBody>(node)) {
             carriedBody->teleport(player->worldPosition() + transfer.carryOffset);
             carriedBody->setVelocityRecursive(transfer.velocity);
         }
         node->setTranscending(false);
         Node* held = transfer.carriedSubNode.empty() ? node : node->findDescendant(transfer.carriedSubNode.c_str());
-        if (Grabable* grabable = componentOf<Grabable>(held)) {
-            if (Grabber* grabber = componentOf<Grabber>(player))
+        if (Grabable* grabable = singlePlayerLevelComponentOf<Grabable>(held)) {
+            if (Grabber* grabber = singlePlayerLevelComponentOf<Grabber>(player))
                 grabber->grab(grabable, transfer.grabValues[0], transfer.grabValues[1]);
-            if (PilotBase* pilot = componentOf<PilotBase>(player)) pilot->setGrabbing(true);
+            if (PilotBase* pilot = singlePlayerLevelComponentOf<PilotBase>(player)) pilot->setGrabbing(true);
         }
     }
 
@@ -339,7 +339,7 @@ void SinglePlayerLevel::onRespawn(void*) {
 
 void SinglePlayerLevel::onDamaged(void*) {
     Node* player = playerWithBody(nullptr);
-    if (const Health* health = componentOf<Health>(player)) playerSlots[0].health = health->health;
+    if (const Health* health = singlePlayerLevelComponentOf<Health>(player)) playerSlots[0].health = health->health;
 }
 
 void SinglePlayerLevel::onHealed(void* payload) { onDamaged(payload); }
@@ -355,7 +355,7 @@ void SinglePlayerLevel::onDeath(void*) {
 
     if (hard && !livesLeft) {
         resetPlayers();
-        if (savingEnabled()) scheduleNow(new Task0<void, GameStateManager>(&states, &GameStateManager::startNewGame));
+        if (singlePlayerLevelSavingEnabled()) scheduleNow(new Task0<void, GameStateManager>(&states, &GameStateManager::startNewGame));
         updateLives();
         return;
     }
@@ -375,10 +375,10 @@ void SinglePlayerLevel::onDeath(void*) {
         }
         body->teleport(parked);
     }
-    if (Health* health = componentOf<Health>(player)) health->health = std::min(100.0f, health->healthMax);
+    if (Health* health = singlePlayerLevelComponentOf<Health>(player)) health->health = std::min(100.0f, health->healthMax);
     progress.lives = std::max(progress.lives - 1, 0);
-    if (savingEnabled()) SavegameManager::instance().save(nullptr);
-    if (target && savingEnabled())
+    if (singlePlayerLevelSavingEnabled()) SavegameManager::instance().save(nullptr);
+    if (target && singlePlayerLevelSavingEnabled())
         scheduleNow(new Task1<void, GameStateManager, Symbol>(&states, &GameStateManager::requestLevelChange,
                                                              Symbol(FixedSymbol(target))));
     updateLives();

@@ -22,7 +22,7 @@ namespace {
 // Fixed steps per second of scaled time: each step is timeScale/180 s long.
 constexpr f64 fixedStepsPerSecond = 180.0;
 
-void listen(Node* node, const char* name, AntiButtonMashing* self, EventHandler handler) {
+void antiButtonMashingListen(Node* node, const char* name, AntiButtonMashing* self, EventHandler handler) {
     EventManager& events = EventManager::instance();
     Event* event = events.getNodeEvent(node, name);
     if (!event || event->isConnected(self)) return;
@@ -67,13 +67,13 @@ void AntiButtonMashing::onInitStage(const Component::Def* def, u32 stage) {
     m_body = found ? found->handle() : PoolHandle();
     m_chargedGravityScale = found ? base(found) : 1.0f;
 
-    listen(m_node, "enterBuildupFlap", this, [](void* self, void*) { static_cast<AntiButtonMashing*>(self)->charge(); });
-    listen(m_node, "exitDoTheFlap", this,
+    antiButtonMashingListen(m_node, "enterBuildupFlap", this, [](void* self, void*) { static_cast<AntiButtonMashing*>(self)->charge(); });
+    antiButtonMashingListen(m_node, "exitDoTheFlap", this,
            [](void* self, void*) { static_cast<AntiButtonMashing*>(self)->unchargeUnit(); });
-    listen(m_node, "exitFinishFlap", this, [](void* self, void*) { static_cast<AntiButtonMashing*>(self)->reset(); });
-    listen(m_node, "onWaterfallEntered", this,
+    antiButtonMashingListen(m_node, "exitFinishFlap", this, [](void* self, void*) { static_cast<AntiButtonMashing*>(self)->reset(); });
+    antiButtonMashingListen(m_node, "onWaterfallEntered", this,
            [](void* self, void*) { static_cast<AntiButtonMashing*>(self)->m_inWaterfall = true; });
-    listen(m_node, "onWaterfallLeft", this,
+    antiButtonMashingListen(m_node, "onWaterfallLeft", this,
            [](void* self, void*) { static_cast<AntiButtonMashing*>(self)->m_inWaterfall = false; });
 }
 

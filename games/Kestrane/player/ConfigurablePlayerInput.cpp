@@ -26,9 +26,9 @@ TUL_REGISTER_COMPONENT(ConfigurablePlayerInput, UpdatePhase::FixedMotion)
 namespace {
 
 const char* const directionNames[] = {"up", "down", "left", "right"};
-const char* const actionNames[] = {"flap", "fold", "grab", "dispense", "attract"};
+const char* const configurablePlayerInputActionNames[] = {"flap", "fold", "grab", "dispense", "attract"};
 const char* const mouseEntry = "mouseControls";
-const char* const playerSection = "player";
+const char* const configurablePlayerInputPlayerSection = "player";
 const char* const mousePropertyPath = "ConfigurablePlayerInput.mouseControls";
 
 // The enumerator's value of a settings entry; `fallback` without the entry.
@@ -43,7 +43,7 @@ i32 readBinding(const char* section, const char* name, u32 enumCode, i32 fallbac
     return static_cast<i32>(names->valueOf(FixedSymbol::find(text.c_str())));
 }
 
-f32 lengthSquared(V2f v) { return v.x * v.x + v.y * v.y; }
+f32 configurablePlayerInputLengthSquared(V2f v) { return v.x * v.x + v.y * v.y; }
 
 } // namespace
 
@@ -80,11 +80,11 @@ void ConfigurablePlayerInput::release() {
     // The user's choice stays in the settings, unbound, for the next player
     // input to read; an entry bound to someone else is theirs.
     ConfigurationManager& config = ConfigurationManager::instance();
-    if (ConfigurationValue* entry = config.findValue(mouseEntry, playerSection);
+    if (ConfigurationValue* entry = config.findValue(mouseEntry, configurablePlayerInputPlayerSection);
         entry && entry->binding && entry->binding->object == static_cast<void*>(this)) {
         const std::string text = config.getValueText(entry);
-        config.removeValue(mouseEntry, playerSection);
-        if (ConfigurationValue* unbound = config.addValue(mouseEntry, playerSection, Symbol(), true, true))
+        config.removeValue(mouseEntry, configurablePlayerInputPlayerSection);
+        if (ConfigurationValue* unbound = config.addValue(mouseEntry, configurablePlayerInputPlayerSection, Symbol(), true, true))
             config.setValueText(unbound, text);
     }
     Component::release();
@@ -165,13 +165,13 @@ void ConfigurablePlayerInput::readBindings() {
     i32* buttons[] = {&flapButton, &foldButton, &grabButton, &dispenseButton, &attractButton};
     i32* axes[] = {&flapAxis, &foldAxis, &grabAxis, &dispenseAxis, &attractAxis};
     i32* mice[] = {&flapMouse, &foldMouse, &grabMouse, &dispenseMouse, &attractMouse};
-    for (u32 i = 0; i < 5; ++i) *keys[i] = readBinding("keyconfig", actionNames[i], ValueType::Keys, bindings[i][0]);
+    for (u32 i = 0; i < 5; ++i) *keys[i] = readBinding("keyconfig", configurablePlayerInputActionNames[i], ValueType::Keys, bindings[i][0]);
     for (u32 i = 0; i < 5; ++i)
-        *buttons[i] = readBinding("joyconfig", actionNames[i], ValueType::JoyButton, bindings[i][1]);
+        *buttons[i] = readBinding("joyconfig", configurablePlayerInputActionNames[i], ValueType::JoyButton, bindings[i][1]);
     for (u32 i = 0; i < 5; ++i)
-        *axes[i] = readBinding("joyaxisconfig", actionNames[i], ValueType::JoyAxis, bindings[i][2]);
+        *axes[i] = readBinding("joyaxisconfig", configurablePlayerInputActionNames[i], ValueType::JoyAxis, bindings[i][2]);
     for (u32 i = 0; i < 5; ++i)
-        *mice[i] = readBinding("mouseconfig", actionNames[i], ValueType::MouseButton, bindings[i][3]);
+        *mice[i] = readBinding("mouseconfig", configurablePlayerInputActionNames[i], ValueType::MouseButton, bindings[i][3]);
 }
 
 void ConfigurablePlayerInput::loadBindings() {
@@ -183,10 +183,10 @@ void ConfigurablePlayerInput::loadBindings() {
     // Binding a new entry resets the property to false, which already sets
     // the mappings up; an entry that exists (the user's, or one a released
     // input left) is read and left unbound.
-    if (!config.hasValue(mouseEntry, playerSection))
-        config.registerProperty(mouseEntry, mousePropertyPath, static_cast<Component*>(this), playerSection, true,
+    if (!config.hasValue(mouseEntry, configurablePlayerInputPlayerSection))
+        config.registerProperty(mouseEntry, mousePropertyPath, static_cast<Component*>(this), configurablePlayerInputPlayerSection, true,
                                 true);
-    const bool on = config.getValueText(config.findValue(mouseEntry, playerSection)) == "true";
+    const bool on = config.getValueText(config.findValue(mouseEntry, configurablePlayerInputPlayerSection)) == "true";
     setMouseControls(on);
 
     EventManager& events = EventManager::instance();
@@ -202,7 +202,7 @@ void ConfigurablePlayerInput::removeMappings() {
     MappingManager& mappings = MappingManager::instance();
     const i32 input = static_cast<i32>(m_inputID);
     for (const char* name : directionNames) mappings.removeMapping(name, input);
-    for (const char* name : actionNames) mappings.removeMapping(name, input);
+    for (const char* name : configurablePlayerInputActionNames) mappings.removeMapping(name, input);
 }
 
 void ConfigurablePlayerInput::applyMappings() {
@@ -250,26 +250,26 @@ void ConfigurablePlayerInput::update(u32) {
         if (const auto* mouse = static_cast<const MouseDirection*>(m_node->findComponent(
                 static_cast<u16>(MouseDirection::s_componentType.id), true, Symbol(), false, false))) {
             V2f v = mouse->direction;
-            const f32 length = std::sqrt(lengthSquared(v));
+            const f32 length = std::sqrt(configurablePlayerInputLengthSquared(v));
             if (length != 0.0f) v /= length;
             if (mouse->maxDistance > 1e-6f) v *= std::min(1.0f, length / mouse->maxDistance);
             d = v;
         }
     }
-    if (!mouseInside || lengthSquared(d) < weakDirection) {
+    if (!mouseInside || configurablePlayerInputLengthSquared(d) < weakDirection) {
         if (input.isControllerConnected(m_inputID)) d = input.getLeftStick(m_inputID);
     }
 
     MappingManager& mappings = MappingManager::instance();
     const i32 id = static_cast<i32>(m_inputID);
     auto held = [&](const char* name) { return input.isKeyDown(static_cast<u32>(mappings.getMapping(name, id).keyCode)) ? 1.0f : 0.0f; };
-    if (lengthSquared(d) <= weakDirection && !input.isKeyDown(Key::LCTRL) && !input.isKeyDown(Key::RCTRL)) {
+    if (configurablePlayerInputLengthSquared(d) <= weakDirection && !input.isKeyDown(Key::LCTRL) && !input.isKeyDown(Key::RCTRL)) {
         V2f keys(std::clamp(held("right") - held("left"), -1.0f, 1.0f), std::clamp(held("up") - held("down"), -1.0f, 1.0f));
-        if (lengthSquared(keys) != 0.0f) keys /= std::sqrt(lengthSquared(keys));
+        if (configurablePlayerInputLengthSquared(keys) != 0.0f) keys /= std::sqrt(configurablePlayerInputLengthSquared(keys));
         d = keys;
     }
 
-    bool enabled = lengthSquared(d) > weakDirection;
+    bool enabled = configurablePlayerInputLengthSquared(d) > weakDirection;
     m_node->setComponentProperty("PilotBase", "enabled", &enabled);
     m_node->setComponentProperty("PilotBase", "direction", &d);
 }

@@ -30,7 +30,7 @@ TUL_REGISTER_COMPONENT(PlayableCharacter, UpdatePhase::FrameAnimation)
 namespace {
 
 // The layer named "UI_EDITOR_WORLD".
-constexpr u32 debugLayer = 52;
+constexpr u32 playableCharacterDebugLayer = 52;
 
 // Ends one indicator: the node may be gone already (the level unloaded, or
 // someone destroyed it), so it is looked up by handle.
@@ -46,7 +46,7 @@ private:
 };
 
 // Live components of exactly the type, in the component manager's order.
-std::vector<Component*> componentsOf(u32 typeId) {
+std::vector<Component*> playableCharacterComponentsOf(u32 typeId) {
     std::vector<Component*> found;
     if (typeId == ComponentType::noId || !ComponentManager::getPool(typeId)) return found;
     ComponentManager::getComponents(found, typeId);
@@ -66,7 +66,7 @@ f32 lineAngle(V2f u) {
     return a;
 }
 
-void markMoved(Node* node) {
+void playableCharacterMarkMoved(Node* node) {
     node->invalidateTransform();
     node->markTransformChanged(true, true);
 }
@@ -174,7 +174,7 @@ void PlayableCharacter::acquireStartPosition() {
     // A character without a body stands where it is put.
     TUL_LOG_ERROR("%s has no Box2dBody: the character is placed without one", m_node->fullName().c_str());
     m_node->setPosition(position);
-    markMoved(m_node);
+    playableCharacterMarkMoved(m_node);
 }
 
 void PlayableCharacter::showSliverIndicator() {
@@ -189,13 +189,13 @@ void PlayableCharacter::showSliverIndicator() {
             target = node;
         }
     };
-    for (Component* component : componentsOf(Sliver::s_componentType.id)) {
+    for (Component* component : playableCharacterComponentsOf(Sliver::s_componentType.id)) {
         Node* node = component->getNode();
         if (!node || !node->isActive() || static_cast<Sliver*>(component)->wasDispensed) continue;
         consider(node);
     }
-    std::vector<Component*> pieces = componentsOf(Shard::s_componentType.id);
-    const std::vector<Component*> incals = componentsOf(Incal::s_componentType.id);
+    std::vector<Component*> pieces = playableCharacterComponentsOf(Shard::s_componentType.id);
+    const std::vector<Component*> incals = playableCharacterComponentsOf(Incal::s_componentType.id);
     pieces.insert(pieces.end(), incals.begin(), incals.end());
     for (Component* component : pieces)
         if (component->isActive() && component->getNode()) consider(component->getNode());
@@ -211,10 +211,10 @@ void PlayableCharacter::showSliverIndicator() {
     const V2f to = target->position();
     const V2f middle = (to + from) * 0.5f;
     made->setPosition(middle);
-    markMoved(made);
-    drawCircle(middle, color4f(1.0f, 1.0f, 1.0f, 1.0f), false, V2f(0.0f, 0.0f), debugLayer, 0.2f, 7.0f);
+    playableCharacterMarkMoved(made);
+    drawCircle(middle, color4f(1.0f, 1.0f, 1.0f, 1.0f), false, V2f(0.0f, 0.0f), playableCharacterDebugLayer, 0.2f, 7.0f);
     made->setRotation(lineAngle((from - to) / std::sqrt(best)));
-    markMoved(made);
+    playableCharacterMarkMoved(made);
 
     f32 lifetime = 0.0f;
     if (const auto* particles = made->getComponent<ParticleSystem>()) {
@@ -237,9 +237,9 @@ void PlayableCharacter::updateSliverIndicator() {
     const f32 distance = std::sqrt(v.x * v.x + v.y * v.y);
     if (distance < FLT_EPSILON) return;
     shown->setRotation(lineAngle(v / distance));
-    markMoved(shown);
+    playableCharacterMarkMoved(shown);
     shown->setPosition((to + from) * 0.5f);
-    markMoved(shown);
+    playableCharacterMarkMoved(shown);
 
     const V4f& s = sliverIndicatorScale;
     const f32 t = s.x == s.y ? 1.0f : std::clamp((distance - s.x) / (s.y - s.x), 0.0f, 1.0f);

@@ -24,14 +24,14 @@ TUL_REGISTER_COMPONENT(PlayerInput, UpdatePhase::FixedMotion)
 
 namespace {
 
-const char* const playerSection = "player";
+const char* const playerInputPlayerSection = "player";
 // Bound in this order.
 const char* const switchEntries[] = {"mouseControls", "leftHanded", "qwerty"};
 const char* const switchPaths[] = {"PlayerInput.mouseControls", "PlayerInput.leftHanded", "PlayerInput.qwerty"};
-const char* const actionNames[] = {"grab", "fold", "flap", "dispense"};
+const char* const playerInputActionNames[] = {"grab", "fold", "flap", "dispense"};
 
 // Engine pad buttons and mouse buttons of the layouts.
-constexpr i32 padCross = 14, padSquare = 15, padL1 = 10, padR1 = 11;
+constexpr i32 playerInputPadCross = 14, padSquare = 15, padL1 = 10, padR1 = 11;
 constexpr i32 mouseLeft = 0, mouseRight = 1, mouseMiddle = 2;
 
 i32 keyBinding(const char* name, i32 fallback) {
@@ -44,7 +44,7 @@ i32 keyBinding(const char* name, i32 fallback) {
     return static_cast<i32>(names->valueOf(FixedSymbol::find(text.c_str())));
 }
 
-f32 lengthSquared(V2f v) { return v.x * v.x + v.y * v.y; }
+f32 playerInputLengthSquared(V2f v) { return v.x * v.x + v.y * v.y; }
 
 } // namespace
 
@@ -71,7 +71,7 @@ PlayerInput::Layout PlayerInput::layoutFor(bool leftHanded, bool qwerty, bool mo
     constexpr i32 none = MappingManager::noMouseButton;
     auto mouse = [&](i32 button) { return mouseControls ? button : none; };
     Layout layout;
-    layout.flap = {padCross, Key::SPACE, none};
+    layout.flap = {playerInputPadCross, Key::SPACE, none};
     layout.dispense = {padSquare, qwerty ? Key::E : Key::W, mouseMiddle};
     if (!leftHanded) {
         layout.fold = {padR1, qwerty ? Key::Q : Key::D, mouse(mouseRight)};
@@ -84,7 +84,7 @@ PlayerInput::Layout PlayerInput::layoutFor(bool leftHanded, bool qwerty, bool mo
 }
 
 V2f PlayerInput::mouseSteering(V2f v, f32 deadzoneRadius, f32 maxSpeedRadius) {
-    const f32 length = std::sqrt(lengthSquared(v));
+    const f32 length = std::sqrt(playerInputLengthSquared(v));
     if (length != 0.0f) v /= length;
     f32 factor = 1.0f;
     if (maxSpeedRadius != deadzoneRadius)
@@ -99,7 +99,7 @@ void PlayerInput::onInitStage(const Component::Def* def, u32 stage) {
     } else if (stage == 1) {
         ConfigurationManager& config = ConfigurationManager::instance();
         for (u32 i = 0; i < 3; ++i)
-            config.registerProperty(switchEntries[i], switchPaths[i], static_cast<Component*>(this), playerSection, true,
+            config.registerProperty(switchEntries[i], switchPaths[i], static_cast<Component*>(this), playerInputPlayerSection, true,
                                     true);
         applyMappings();
         m_hasInput = false;
@@ -113,7 +113,7 @@ void PlayerInput::onInitStage(const Component::Def* def, u32 stage) {
         if (m_inputID == noInput) return;
         ConfigurationManager& config = ConfigurationManager::instance();
         auto flag = [&](const char* name) {
-            const ConfigurationValue* entry = config.findValue(name, playerSection);
+            const ConfigurationValue* entry = config.findValue(name, playerInputPlayerSection);
             return entry && config.getValueText(entry) == "true";
         };
         m_mouseControls = flag("mouseControls");
@@ -129,11 +129,11 @@ void PlayerInput::release() {
     // input comes next; entries bound to someone else are theirs.
     ConfigurationManager& config = ConfigurationManager::instance();
     for (const char* name : switchEntries) {
-        ConfigurationValue* entry = config.findValue(name, playerSection);
+        ConfigurationValue* entry = config.findValue(name, playerInputPlayerSection);
         if (!entry || !entry->binding || entry->binding->object != static_cast<void*>(this)) continue;
         const std::string text = config.getValueText(entry);
-        config.removeValue(name, playerSection);
-        if (ConfigurationValue* unbound = config.addValue(name, playerSection, Symbol(), true, true))
+        config.removeValue(name, playerInputPlayerSection);
+        if (ConfigurationValue* unbound = config.addValue(name, playerInputPlayerSection, Symbol(), true, true))
             config.setValueText(unbound, text);
     }
     Component::release();
@@ -206,7 +206,7 @@ void PlayerInput::setInputId(u32 id) {
 void PlayerInput::removeMappings() {
     if (m_inputID == noInput) return;
     MappingManager& mappings = MappingManager::instance();
-    for (const char* name : actionNames) mappings.removeMapping(name, static_cast<i32>(m_inputID));
+    for (const char* name : playerInputActionNames) mappings.removeMapping(name, static_cast<i32>(m_inputID));
 }
 
 void PlayerInput::applyMappings() {
@@ -240,15 +240,15 @@ void PlayerInput::update(u32) {
         }
     } else {
         if (input.isControllerConnected(m_inputID)) d = input.getLeftStick(m_inputID);
-        if (lengthSquared(d) < weakDirection && !input.isKeyDown(Key::LCTRL) && !input.isKeyDown(Key::RCTRL)) {
+        if (playerInputLengthSquared(d) < weakDirection && !input.isKeyDown(Key::LCTRL) && !input.isKeyDown(Key::RCTRL)) {
             auto held = [&](i32 key) { return key > 0 && input.isKeyDown(static_cast<u32>(key)) ? 1.0f : 0.0f; };
             V2f keys(std::clamp(held(rightKey) - held(leftKey), -1.0f, 1.0f),
                      std::clamp(held(upKey) - held(downKey), -1.0f, 1.0f));
-            if (lengthSquared(keys) != 0.0f) keys /= std::sqrt(lengthSquared(keys));
+            if (playerInputLengthSquared(keys) != 0.0f) keys /= std::sqrt(playerInputLengthSquared(keys));
             d = keys;
         }
     }
-    bool enabled = lengthSquared(d) > weakDirection;
+    bool enabled = playerInputLengthSquared(d) > weakDirection;
     m_node->setComponentProperty("PilotBase", "enabled", &enabled);
     m_node->setComponentProperty("PilotBase", "direction", &d);
 }

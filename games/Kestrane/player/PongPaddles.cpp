@@ -18,7 +18,7 @@ TUL_REGISTER_COMPONENT(AimForBall, UpdatePhase::FixedLogic)
 
 namespace {
 
-template <class C> C* live(PoolHandle handle) {
+template <class C> C* pongPaddlesLive(PoolHandle handle) {
     if (handle.isNull() || !C::pool()) return nullptr;
     C* found = C::pool()->get(handle);
     return found && found->state() != 0 ? found : nullptr;
@@ -146,9 +146,9 @@ const Component::Def* AimForBall::defaultDef() const {
 
 void AimForBall::update(u32) {
     Node* ball = m_ball.isNull() ? nullptr : Node::get(m_ball);
-    Box2dBody* body = live<Box2dBody>(m_ballBody);
-    Box2dPusher* up = live<Box2dPusher>(m_pushUp);
-    Box2dPusher* down = live<Box2dPusher>(m_pushDown);
+    Box2dBody* body = pongPaddlesLive<Box2dBody>(m_ballBody);
+    Box2dPusher* up = pongPaddlesLive<Box2dPusher>(m_pushUp);
+    Box2dPusher* down = pongPaddlesLive<Box2dPusher>(m_pushDown);
     if (!m_node || !ball || !body || !up || !down) return;
     const f32 paddleY = m_node->position().y;
     const f32 ballY = ball->position().y;

@@ -23,13 +23,13 @@ namespace {
                                                          ForceGridScaler::registerComponentTypeOnce() &&
                                                          ForceGridPusher::registerComponentTypeOnce();
 
-template <class D> Component::Def* newDef(const Component* component) {
+template <class D> Component::Def* forceGridAffectorsNewDef(const Component* component) {
     auto* def = new D();
     component->writeDef(def);
     return def;
 }
 
-f32 lengthOf(V2f v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+f32 forceGridAffectorsLengthOf(V2f v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 
 // What the scaler and the pusher do to a particle they drop: invisible, and
 // at the end of its life, so the system removes it at its next fixed step.
@@ -133,7 +133,7 @@ void ForceGridMover::writeDef(Component::Def* def) const {
     d.velocityInterpolationFactor = velocityInterpolationFactor;
 }
 
-Component::Def* ForceGridMover::createDef() const { return newDef<Def>(this); }
+Component::Def* ForceGridMover::createDef() const { return forceGridAffectorsNewDef<Def>(this); }
 
 const Component::Def* ForceGridMover::defaultDef() const {
     static const Def* defaults = new Def();
@@ -158,7 +158,7 @@ void ForceGridMover::update(u32 /*phase*/) {
         // The grid keeps the largest float as every cell's reference, so
         // the strength is practically 0: the threshold and the alpha factor
         // act on every particle reached. Levels are tuned against that.
-        const f32 strength = lengthOf(f) / cell->referenceMagnitude;
+        const f32 strength = forceGridAffectorsLengthOf(f) / cell->referenceMagnitude;
         if (killThreshold > strength && p.lifetime - 1.0f > p.age)
             p.age = p.lifetime - 1.0f;
         if (influenceAlpha) {
@@ -200,7 +200,7 @@ void ForceGridScaler::writeDef(Component::Def* def) const {
     static_cast<Def*>(def)->scaleFactor = scaleFactor;
 }
 
-Component::Def* ForceGridScaler::createDef() const { return newDef<Def>(this); }
+Component::Def* ForceGridScaler::createDef() const { return forceGridAffectorsNewDef<Def>(this); }
 
 const Component::Def* ForceGridScaler::defaultDef() const {
     static const Def* defaults = new Def();
@@ -217,7 +217,7 @@ void ForceGridScaler::update(u32 /*phase*/) {
     for (u32 i = 0; i < count; ++i) {
         Particle& p = particles[i];
         const V2f f = grid->force(p.position, forceType);
-        const f32 m = lengthOf(f);
+        const f32 m = forceGridAffectorsLengthOf(f);
         if (!(m > 0.4f)) {
             // Weak wind (or none, outside the grid) takes the particle away.
             removeParticle(p);
@@ -261,7 +261,7 @@ void ForceGridPusher::writeDef(Component::Def* def) const {
     static_cast<Def*>(def)->forceFactor = forceFactor;
 }
 
-Component::Def* ForceGridPusher::createDef() const { return newDef<Def>(this); }
+Component::Def* ForceGridPusher::createDef() const { return forceGridAffectorsNewDef<Def>(this); }
 
 const Component::Def* ForceGridPusher::defaultDef() const {
     static const Def* defaults = new Def();
@@ -286,7 +286,7 @@ void ForceGridPusher::update(u32 /*phase*/) {
                 continue;
             }
             const V2f f = cellForce(*cell);
-            if (lengthOf(f) < 0.2f) {
+            if (forceGridAffectorsLengthOf(f) < 0.2f) {
                 removeParticle(p);
                 continue;
             }

@@ -23,9 +23,9 @@ TUL_REGISTER_COMPONENT(LocalWindGust, UpdatePhase::FrameRender)
 namespace {
 using GustTask = Task0<void, LocalWindGust>;
 
-f32 currentTime() { return MotionClock::engine().currentTime(); }
+f32 localWindGustCurrentTime() { return MotionClock::engine().currentTime(); }
 
-bool finite(const V2f& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+bool localWindGustFinite(const V2f& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 } // namespace
 
 void LocalWindGust::registerProperties() {
@@ -221,13 +221,13 @@ void LocalWindGust::writeForce(const V2f& force) {
 void LocalWindGust::startBlow() {
     m_blowing = true;
     m_blowLevel = 0.0f;
-    m_blowStart = currentTime();
+    m_blowStart = localWindGustCurrentTime();
     m_blowLength = randomRange(blowDuration.x, blowDuration.y);
     V2f d = blowDirection;
     const f32 length = std::sqrt(d.x * d.x + d.y * d.y);
     if (length != 0.0f) d = d / length;
     m_blowForce = d * blowStrength;
-    if (!finite(m_blowForce)) {
+    if (!localWindGustFinite(m_blowForce)) {
         TUL_LOG_ERROR("LocalWindGust on '%s': direction (%g, %g) with strength %g gives no force; it blows none",
                       nodeName(), static_cast<double>(blowDirection.x), static_cast<double>(blowDirection.y),
                       static_cast<double>(blowStrength));
@@ -251,7 +251,7 @@ void LocalWindGust::update(u32 phase) {
     if (m_blowStart + ramp == m_blowStart) {
         complete = true;
     } else {
-        const f32 t = (currentTime() - m_blowStart) / ramp;
+        const f32 t = (localWindGustCurrentTime() - m_blowStart) / ramp;
         if (t < 0.0f) {
             m_blowLevel = 0.0f;
         } else if (t > 1.0f) {

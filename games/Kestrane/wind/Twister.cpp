@@ -25,7 +25,7 @@ TUL_REGISTER_COMPONENT(Twister, UpdatePhase::FixedLogic)
 namespace {
 using SpitOutTask = Task0<void, Twister>;
 
-void enterThunk(void* self, void* payload) { static_cast<Twister*>(self)->onEnter(static_cast<Node*>(payload)); }
+void twisterEnterThunk(void* self, void* payload) { static_cast<Twister*>(self)->onEnter(static_cast<Node*>(payload)); }
 
 } // namespace
 
@@ -68,7 +68,7 @@ void Twister::onInitStage(const Component::Def* def, u32 stage) {
     } else if (stage == 3) {
         if (Event* enter = m_node ? EventManager::instance().getNodeEvent(m_node, "onEnter") : nullptr) {
             if (!enter->isConnected(this)) {
-                enter->connect(this, &enterThunk);
+                enter->connect(this, &twisterEnterThunk);
                 EventManager::instance().addListener(this, enter);
             }
         }

@@ -14,8 +14,8 @@ using namespace TUL;
 TUL_REGISTER_COMPONENT(WindBooster, UpdatePhase::FrameRender)
 
 namespace {
-constexpr f32 twoPi = 6.28318530717958647692f;
-constexpr f32 pi = 3.14159265358979323846f;
+constexpr f32 windBoosterTwoPi = 6.28318530717958647692f;
+constexpr f32 windBoosterPi = 3.14159265358979323846f;
 } // namespace
 
 void WindBooster::registerProperties() {
@@ -84,11 +84,11 @@ void WindBooster::turnAlongWind(ForceGrid& grid) {
     ForceGrid::Cell* cell = nullptr;
     if (!grid.findCell(m_node->position(), &cell) || !(cell->staticMagnitude > 0.0f)) return;
     const V2f d = cell->staticForce / cell->staticMagnitude;
-    f32 error = std::fmod(targetAngle(d) - own->angle(), twoPi);
-    if (error > pi)
-        error -= twoPi;
-    else if (error < -pi)
-        error += twoPi;
+    f32 error = std::fmod(targetAngle(d) - own->angle(), windBoosterTwoPi);
+    if (error > windBoosterPi)
+        error -= windBoosterTwoPi;
+    else if (error < -windBoosterPi)
+        error += windBoosterTwoPi;
     own->applyTorque((error - rotationInertia * own->angularVelocity()) * rotationSpeed, true);
 }
 

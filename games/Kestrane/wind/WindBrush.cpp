@@ -17,22 +17,22 @@ using namespace TUL;
 TUL_REGISTER_ABSTRACT_COMPONENT(WindBrush)
 
 namespace {
-constexpr const char* secondsHint = "step=0.1 min=0";
-f32 length(const V2f& v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+constexpr const char* windBrushSecondsHint = "step=0.1 min=0";
+f32 windBrushLength(const V2f& v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 } // namespace
 
 void WindBrush::registerProperties() {
     const PropertyRegistrar<Def> defs{"WindBrush::Def"};
     defs.field<f32>(ValueType::F32, "targetForce", "step=0.5 min=0", &Def::targetForce, 10.0f);
-    defs.field<f32>(ValueType::F32, "startUpDuration", secondsHint, &Def::startUpDuration, 0.5f);
-    defs.field<f32>(ValueType::F32, "sustainDuration", secondsHint, &Def::sustainDuration, 1.0f);
-    defs.field<f32>(ValueType::F32, "decayDuration", secondsHint, &Def::decayDuration, 1.0f);
+    defs.field<f32>(ValueType::F32, "startUpDuration", windBrushSecondsHint, &Def::startUpDuration, 0.5f);
+    defs.field<f32>(ValueType::F32, "sustainDuration", windBrushSecondsHint, &Def::sustainDuration, 1.0f);
+    defs.field<f32>(ValueType::F32, "decayDuration", windBrushSecondsHint, &Def::decayDuration, 1.0f);
     using B = WindBrush;
     const PropertyRegistrar<B> live{"WindBrush"};
     live.field<f32>(ValueType::F32, "targetForce", "step=0.5 min=0", &B::targetForce, 10.0f);
-    live.field<f32>(ValueType::F32, "startUpDuration", secondsHint, &B::startUpDuration, 0.5f);
-    live.field<f32>(ValueType::F32, "sustainDuration", secondsHint, &B::sustainDuration, 1.0f);
-    live.field<f32>(ValueType::F32, "decayDuration", secondsHint, &B::decayDuration, 1.0f);
+    live.field<f32>(ValueType::F32, "startUpDuration", windBrushSecondsHint, &B::startUpDuration, 0.5f);
+    live.field<f32>(ValueType::F32, "sustainDuration", windBrushSecondsHint, &B::sustainDuration, 1.0f);
+    live.field<f32>(ValueType::F32, "decayDuration", windBrushSecondsHint, &B::decayDuration, 1.0f);
 }
 
 void WindBrush::onInitStage(const Component::Def* def, u32 stage) {
@@ -122,7 +122,7 @@ bool WindBrush::stampCell(const V2f& position, ForceGrid::Cell** out) {
 }
 
 bool WindBrush::rampCell(ForceGrid::Cell* cell, const V2f& direction) {
-    if (!cell || !(length(direction) >= 1e-6f)) return false;
+    if (!cell || !(windBrushLength(direction) >= 1e-6f)) return false;
     const f32 now = MotionClock::engine().currentTime();
     // A ramp that runs backwards (or is not a number) would never end and
     // keep the cell for good: it counts as no ramp.
@@ -152,7 +152,7 @@ bool WindBrush::rampCell(ForceGrid::Cell* cell, const V2f& direction) {
     }
     const f32 strength = progress * targetForce;
     // A brush never weakens a cell.
-    if (strength > length(cell->dynamicForce)) cell->dynamicForce = direction * strength;
+    if (strength > windBrushLength(cell->dynamicForce)) cell->dynamicForce = direction * strength;
     if (!complete) return false;
     cell->fadeStart = now + sustainDuration;
     cell->fadeDuration = decayDuration;

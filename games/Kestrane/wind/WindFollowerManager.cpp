@@ -18,7 +18,7 @@ using namespace TUL;
 TUL_REGISTER_COMPONENT(WindFollowerManager, UpdatePhase::FrameRender)
 
 namespace {
-f32 currentTime() { return MotionClock::engine().currentTime(); }
+f32 windFollowerManagerCurrentTime() { return MotionClock::engine().currentTime(); }
 } // namespace
 
 void WindFollowerManager::registerProperties() {
@@ -91,7 +91,7 @@ void WindFollowerManager::release() {
 }
 
 u32 WindFollowerManager::applyActive(bool active) {
-    if (active) m_activationTime = currentTime();
+    if (active) m_activationTime = windFollowerManagerCurrentTime();
     return Component::applyActive(active);
 }
 
@@ -117,7 +117,7 @@ void WindFollowerManager::update(u32 phase) {
         m_insideCamera = visible;
     }
     if (!m_insideCamera || jumpTimeRange.x < 0.0f) return;
-    const f32 now = currentTime();
+    const f32 now = windFollowerManagerCurrentTime();
     const f32 end = m_activationTime + jumpTimeInterpolationDuration;
     if (end < now) return;
     f32 t = 1.0f;

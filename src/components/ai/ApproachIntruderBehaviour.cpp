@@ -31,7 +31,7 @@ constexpr int kMaxLifts = 100;
 // An aim this close to the creature is reached without the path finder.
 constexpr f32 kNearAim = 8.0f;
 
-template <class C, void (C::*Handler)(void*)> void listenTo(C* self, Event* event) {
+template <class C, void (C::*Handler)(void*)> void approachIntruderBehaviourListenTo(C* self, Event* event) {
     if (!event) return;
     if (!event->isConnected(self)) event->connect<C, Handler>(self);
     EventManager::instance().addListener(self, event);
@@ -44,7 +44,7 @@ void bindFirst(Node* node, u32 typeId, PoolHandle& handle, u32& type) {
     type = found ? found->getType()->id : 0;
 }
 
-f32 distance(V2f a, V2f b) { return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y)); }
+f32 approachIntruderBehaviourDistance(V2f a, V2f b) { return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y)); }
 
 } // namespace
 
@@ -79,7 +79,7 @@ void ApproachIntruderBehaviour::onInitStage(const Component::Def* def, u32 stage
         bindFirst(m_node, WorldView::s_componentType.id, m_worldView, m_worldViewType);
         bindFirst(m_node, Pathfinder::s_componentType.id, m_pathfinder, m_pathfinderType);
         if (m_node)
-            listenTo<ApproachIntruderBehaviour, &ApproachIntruderBehaviour::onIntruderChanged>(
+            approachIntruderBehaviourListenTo<ApproachIntruderBehaviour, &ApproachIntruderBehaviour::onIntruderChanged>(
                 this, EventManager::instance().getNodeEvent(m_node, "intruderChanged"));
     }
 }
@@ -104,7 +104,7 @@ void ApproachIntruderBehaviour::enter(void* previousState) {
     firstUpdate = true;
     pathBlocked = false;
     if (m_node)
-        listenTo<ApproachIntruderBehaviour, &ApproachIntruderBehaviour::onRouted>(
+        approachIntruderBehaviourListenTo<ApproachIntruderBehaviour, &ApproachIntruderBehaviour::onRouted>(
             this, EventManager::instance().getNodeEvent(m_node, "routed"));
 }
 
@@ -131,7 +131,7 @@ void ApproachIntruderBehaviour::chase() {
     if (!target || !m_node) return;
     Navigate* own = navigate();
     const V2f ownPivot = m_node->pivotWorldPosition();
-    const f32 d = distance(ownPivot, target->pivotWorldPosition());
+    const f32 d = approachIntruderBehaviourDistance(ownPivot, target->pivotWorldPosition());
     V2f aim = target->pivotWorldPosition();
 
     if (intersectionFactor > 1e-6f) {
@@ -260,8 +260,8 @@ void PauseApproachBehaviour::onInitStage(const Component::Def* def, u32 stage) {
     m_approach = found ? found->handle() : PoolHandle();
     m_approachType = found ? found->getType()->id : 0;
     EventManager& events = EventManager::instance();
-    listenTo<PauseApproachBehaviour, &PauseApproachBehaviour::onRouted>(this, events.getNodeEvent(m_node, "routed"));
-    listenTo<PauseApproachBehaviour, &PauseApproachBehaviour::onStopMoving>(
+    approachIntruderBehaviourListenTo<PauseApproachBehaviour, &PauseApproachBehaviour::onRouted>(this, events.getNodeEvent(m_node, "routed"));
+    approachIntruderBehaviourListenTo<PauseApproachBehaviour, &PauseApproachBehaviour::onStopMoving>(
         this, events.getNodeEvent(m_node, "stopMoving"));
     if (!TaskManager::instance().isValid(m_resumeTask))
         m_resumeTask = (new Task0<void, PauseApproachBehaviour>(this, &PauseApproachBehaviour::resume))->handle();

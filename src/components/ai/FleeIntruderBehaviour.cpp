@@ -20,19 +20,19 @@ TUL_REGISTER_COMPONENT(FleeIntruderBehaviour, UpdatePhase::FixedLogic | UpdatePh
 
 namespace {
 
-constexpr f32 kDegrees = 3.14159265358979323846f / 180.0f;
+constexpr f32 fleeIntruderBehaviourKDegrees = 3.14159265358979323846f / 180.0f;
 // A swerve relaxes from 90 degrees to 0 in 1.5 s of passes at 180 a second.
 constexpr f32 kRelaxPerPass = (-90.0f / 1.5f) * (1.0f / 180.0f);
 constexpr u32 kEvacuateStepDegrees = 5;
 
-V2f rotated(V2f v, f32 degrees) {
-    const f32 a = degrees * kDegrees;
+V2f fleeIntruderBehaviourRotated(V2f v, f32 degrees) {
+    const f32 a = degrees * fleeIntruderBehaviourKDegrees;
     const f32 c = std::cos(a);
     const f32 s = std::sin(a);
     return V2f(v.x * c - v.y * s, v.x * s + v.y * c);
 }
 
-f32 now() { return MotionClock::engine().currentTime(); }
+f32 fleeIntruderBehaviourNow() { return MotionClock::engine().currentTime(); }
 
 } // namespace
 
@@ -141,7 +141,7 @@ void FleeIntruderBehaviour::flee(Node* from) {
         evacuate();
         return;
     }
-    if (evacuateStep != 0 && now() - evacuateStartTime < minimumEvacuateTime && !(own && own->targetReached()))
+    if (evacuateStep != 0 && fleeIntruderBehaviourNow() - evacuateStartTime < minimumEvacuateTime && !(own && own->targetReached()))
         return;
     evacuateStep = 0;
 
@@ -149,7 +149,7 @@ void FleeIntruderBehaviour::flee(Node* from) {
     V2f away = fleeVector;
     if (static_cast<f32>(deviationSide) * deviationAngle > 1e-6f) {
         deviationAngle += static_cast<f32>(deviationSide) * kRelaxPerPass;
-        away = rotated(fleeVector, deviationAngle);
+        away = fleeIntruderBehaviourRotated(fleeVector, deviationAngle);
     }
     const V2f point = position + away;
     if (own) {
@@ -177,12 +177,12 @@ void FleeIntruderBehaviour::evacuate() {
             return;
         }
         const f32 signedAngle = (evacuateStep % 2 == 1) ? static_cast<f32>(degrees) : -static_cast<f32>(degrees);
-        const V2f direction = rotated(base, signedAngle);
+        const V2f direction = fleeIntruderBehaviourRotated(base, signedAngle);
         const V2f candidate(position.x + direction.x * radius, position.y + direction.y * radius);
         if (finder->isBelowCost(candidate, false, minimumWeightEvacuate)) {
             evacuateTarget = candidate;
             own->navigateTo(candidate);
-            evacuateStartTime = now();
+            evacuateStartTime = fleeIntruderBehaviourNow();
             return;
         }
     }
@@ -192,7 +192,7 @@ void FleeIntruderBehaviour::draw() {
     const V2f position = m_node->position();
     if (static_cast<f32>(deviationSide) * deviationAngle > 1e-6f) {
         drawLine(position, position + fleeVector, color4f(1.0f, 0.0f, 0.0f, 1.0f));
-        drawLine(position, position + rotated(fleeVector, deviationAngle), color4f(0.0f, 1.0f, 0.0f, 1.0f));
+        drawLine(position, position + fleeIntruderBehaviourRotated(fleeVector, deviationAngle), color4f(0.0f, 1.0f, 0.0f, 1.0f));
     }
     if (evacuateStep != 0) {
         const color4f magenta(1.0f, 0.0f, 1.0f, 1.0f);

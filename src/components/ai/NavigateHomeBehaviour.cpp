@@ -19,7 +19,7 @@ namespace {
 
 constexpr f32 kRetryDelay = 0.1f;
 
-template <void (NavigateHomeBehaviour::*Handler)(void*)> void connectOnce(NavigateHomeBehaviour* self, Event* event) {
+template <void (NavigateHomeBehaviour::*Handler)(void*)> void navigateHomeBehaviourConnectOnce(NavigateHomeBehaviour* self, Event* event) {
     if (!event) return;
     if (!event->isConnected(self)) event->connect<NavigateHomeBehaviour, Handler>(self);
     EventManager::instance().addListener(self, event);
@@ -93,7 +93,7 @@ void NavigateHomeBehaviour::onInitStage(const Component::Def* def, u32 stage) {
                     TemplateManager::instance().setOverridden(this, property, true);
             }
         }
-        connectOnce<&NavigateHomeBehaviour::onSpawned>(this, EventManager::instance().getNodeEvent(m_node, "spawned"));
+        navigateHomeBehaviourConnectOnce<&NavigateHomeBehaviour::onSpawned>(this, EventManager::instance().getNodeEvent(m_node, "spawned"));
     } else if (stage == 3) {
         setHome(m_home);
     }
@@ -110,8 +110,8 @@ void NavigateHomeBehaviour::enter(void* previousState) {
     NavigateBehaviour::enter(previousState);
     if (m_node) {
         EventManager& events = EventManager::instance();
-        connectOnce<&NavigateHomeBehaviour::onStopMoving>(this, events.getNodeEvent(m_node, "stopMoving"));
-        connectOnce<&NavigateHomeBehaviour::onRouted>(this, events.getNodeEvent(m_node, "routed"));
+        navigateHomeBehaviourConnectOnce<&NavigateHomeBehaviour::onStopMoving>(this, events.getNodeEvent(m_node, "stopMoving"));
+        navigateHomeBehaviourConnectOnce<&NavigateHomeBehaviour::onRouted>(this, events.getNodeEvent(m_node, "routed"));
     }
     navigateTo(homePosition());
 }

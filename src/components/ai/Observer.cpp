@@ -24,13 +24,13 @@ TUL_REGISTER_COMPONENT(Observer, UpdatePhase::FrameLogic)
 
 namespace {
 
-using SymbolList = std::vector<Symbol>;
-using FixedList = std::vector<FixedSymbol>;
+using ObserverSymbolList = std::vector<Symbol>;
+using ObserverFixedList = std::vector<FixedSymbol>;
 
 // The five events by which a candidate reports a change of its state.
 constexpr const char* kCandidateEvents[] = {"invincible", "vincible", "enterDead", "exitDead", "onAttach"};
 
-template <class C, void (C::*Handler)(void*)> void listenTo(C* self, Event* event) {
+template <class C, void (C::*Handler)(void*)> void observerListenTo(C* self, Event* event) {
     if (!event) return;
     if (!event->isConnected(self)) event->connect<C, Handler>(self);
     EventManager::instance().addListener(self, event);
@@ -58,7 +58,7 @@ Trigger* lastTrigger(Node* node) {
     return all.empty() ? nullptr : static_cast<Trigger*>(all.back());
 }
 
-Box2dFixture* fixtureComponent(const b2Fixture* fixture) {
+Box2dFixture* observerFixtureComponent(const b2Fixture* fixture) {
     return fixture ? reinterpret_cast<Box2dFixture*>(const_cast<b2Fixture*>(fixture)->GetUserData().pointer)
                    : nullptr;
 }
@@ -67,21 +67,21 @@ Box2dFixture* fixtureComponent(const b2Fixture* fixture) {
 
 void Observer::registerProperties() {
     const PropertyRegistrar<Def> defs{"Observer::Def"};
-    defs.field<SymbolList>(ValueType::SymbolList, "triggers", "", &Def::triggers, SymbolList());
-    defs.field<FixedList>(ValueType::FixedSymbolList, "priorityList", "", &Def::priorityList, FixedList());
+    defs.field<ObserverSymbolList>(ValueType::SymbolList, "triggers", "", &Def::triggers, ObserverSymbolList());
+    defs.field<ObserverFixedList>(ValueType::FixedSymbolList, "priorityList", "", &Def::priorityList, ObserverFixedList());
     defs.field<bool>(ValueType::Bool, "selectClosest", "", &Def::selectClosest, true);
-    defs.field<SymbolList>(ValueType::SymbolList, "viewCollisionCategories", "", &Def::viewCollisionCategories,
-                           SymbolList());
+    defs.field<ObserverSymbolList>(ValueType::SymbolList, "viewCollisionCategories", "", &Def::viewCollisionCategories,
+                           ObserverSymbolList());
     defs.field<bool>(ValueType::Bool, "useRaycastForVisibility", "", &Def::useRaycastForVisibility, true);
 
     const PropertyRegistrar<Observer> own{"Observer"};
-    own.rw<SymbolList, &Observer::triggerNames, &Observer::setTriggers>(ValueType::SymbolList, "triggers", "",
-                                                                          SymbolList());
-    own.rw<FixedList, &Observer::priorityList, &Observer::setSavedPriorityList>(ValueType::FixedSymbolList,
-                                                                                 "priorityList", "", FixedList());
+    own.rw<ObserverSymbolList, &Observer::triggerNames, &Observer::setTriggers>(ValueType::SymbolList, "triggers", "",
+                                                                          ObserverSymbolList());
+    own.rw<ObserverFixedList, &Observer::priorityList, &Observer::setSavedPriorityList>(ValueType::FixedSymbolList,
+                                                                                 "priorityList", "", ObserverFixedList());
     own.field<bool>(ValueType::Bool, "selectClosest", "", &Observer::selectClosest, true);
-    own.rw<SymbolList, &Observer::viewCollisionCategories, &Observer::setViewCollisionCategories>(
-        ValueType::SymbolList, "viewCollisionCategories", "", SymbolList());
+    own.rw<ObserverSymbolList, &Observer::viewCollisionCategories, &Observer::setViewCollisionCategories>(
+        ValueType::SymbolList, "viewCollisionCategories", "", ObserverSymbolList());
     own.field<bool>(ValueType::Bool, "useRaycastForVisibility", "", &Observer::useRaycastForVisibility, true);
     own.ro<bool, &Observer::hasIntruder>(ValueType::Bool, "hasIntruder");
 }
@@ -98,7 +98,7 @@ void Observer::onInitStage(const Component::Def* def, u32 stage) {
         m_candidates.clear();
         m_reportedNoWorldView = false;
         for (const char* name : {"userDataSaved", "transcendingNodeSaved"})
-            listenTo<Observer, &Observer::onSaved>(this, events.getEvent(FixedSymbol(name)));
+            observerListenTo<Observer, &Observer::onSaved>(this, events.getEvent(FixedSymbol(name)));
     } else if (stage == 2) {
         if (!m_node) return;
         Component* found = m_node->getComponent(static_cast<u16>(WorldView::s_componentType.id));
@@ -115,7 +115,7 @@ void Observer::onInitStage(const Component::Def* def, u32 stage) {
         }
     } else if (stage == 3) {
         connectTriggers(std::vector<Symbol>(m_triggerNames));
-        if (m_node) listenTo<Observer, &Observer::onCandidateChanged>(this, events.getNodeEvent(m_node, "prioritiesChanged"));
+        if (m_node) observerListenTo<Observer, &Observer::onCandidateChanged>(this, events.getNodeEvent(m_node, "prioritiesChanged"));
     } else if (stage == 4) {
         setPriorityList(m_priorityList);
     }
@@ -176,8 +176,8 @@ void Observer::connectTriggers(const std::vector<Symbol>& names) {
     for (Trigger* trigger : found) {
         m_triggers.emplace_back(trigger->handle(), trigger->getType()->id);
         trigger->resolveEvents();
-        listenTo<Observer, &Observer::onIntruderEnter>(this, trigger->enterEvent());
-        listenTo<Observer, &Observer::onIntruderLeave>(this, trigger->leaveEvent());
+        observerListenTo<Observer, &Observer::onIntruderEnter>(this, trigger->enterEvent());
+        observerListenTo<Observer, &Observer::onIntruderLeave>(this, trigger->leaveEvent());
     }
 }
 
@@ -263,9 +263,9 @@ void Observer::followCandidate(Node* node, bool follow) {
         if (!follow) {
             stopListening(this, event);
         } else if (name[0] == 'i') {
-            listenTo<Observer, &Observer::onIntruderInvincible>(this, event);
+            observerListenTo<Observer, &Observer::onIntruderInvincible>(this, event);
         } else {
-            listenTo<Observer, &Observer::onCandidateChanged>(this, event);
+            observerListenTo<Observer, &Observer::onCandidateChanged>(this, event);
         }
     }
 }
@@ -298,7 +298,7 @@ bool Observer::canSee(Node* intruder, bool inRange) {
     const V2f to = theirs->position();
     if (from.x == to.x && from.y == to.y) return true;
     u16 ignoredGroup = 0;
-    if (const Box2dFixture* first = fixtureComponent(own->b2body()->GetFixtureList()))
+    if (const Box2dFixture* first = observerFixtureComponent(own->b2body()->GetFixtureList()))
         ignoredGroup = static_cast<u16>(first->filter().groupIndex);
     RaycastCallback ray(from, to, false, m_viewMask, ignoredGroup);
     if (!ray.hit) return false;

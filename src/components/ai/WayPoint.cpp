@@ -22,10 +22,10 @@ TUL_REGISTER_COMPONENT(WayPointRenderer, UpdatePhase::FixedLogic)
 
 namespace {
 
-constexpr u32 debugLayer = 52;
-constexpr f32 debugDepth = 7.0f;
+constexpr u32 wayPointDebugLayer = 52;
+constexpr f32 wayPointDebugDepth = 7.0f;
 // The longest text a level symbol keeps.
-constexpr std::size_t maxSymbolLength = 1023;
+constexpr std::size_t wayPointMaxSymbolLength = 1023;
 
 // Half the width of the node's world bounds, in the node's own x scale.
 f32 rimDistance(Node* node) {
@@ -123,7 +123,7 @@ std::vector<Symbol> WayPoint::neighboursNames() const {
             // that no longer fits a symbol keeps the full path instead.
             const char* dot = std::strchr(path, '.');
             std::string name = std::string("root") + (dot ? dot : "");
-            names.push_back(name.size() <= maxSymbolLength ? Symbol(name) : node->fullName());
+            names.push_back(name.size() <= wayPointMaxSymbolLength ? Symbol(name) : node->fullName());
         } else {
             names.push_back(node->fullName());
         }
@@ -204,17 +204,17 @@ void WayPoint::update(u32 /*phase*/) {
             const V2f o = 0.1f * V2f(-d.y, d.x);
             const V2f e = p + o - rimDistance(node) * d;
             drawLine(m + o, e, c);
-            drawCircle(e, V4f(c.r, c.g, c.b, 0.3f), true, V2f(0.0f, 0.0f), debugLayer, 1.0f, debugDepth);
+            drawCircle(e, V4f(c.r, c.g, c.b, 0.3f), true, V2f(0.0f, 0.0f), wayPointDebugLayer, 1.0f, wayPointDebugDepth);
         } else {
             // Two way points on one spot give no direction: only the dot.
-            drawCircle(p, V4f(c.r, c.g, c.b, 0.3f), true, V2f(0.0f, 0.0f), debugLayer, 1.0f, debugDepth);
+            drawCircle(p, V4f(c.r, c.g, c.b, 0.3f), true, V2f(0.0f, 0.0f), wayPointDebugLayer, 1.0f, wayPointDebugDepth);
         }
     }
     const f32 k = static_cast<f32>(groupColours.size());
     const f32 radius = rimDistance(m_node);
     u32 i = 0;
     for (const auto& [group, colour] : groupColours) {
-        drawCircle(m, colour, true, V2f(0.0f, 0.0f), debugLayer, (k - static_cast<f32>(i)) * radius / k, debugDepth);
+        drawCircle(m, colour, true, V2f(0.0f, 0.0f), wayPointDebugLayer, (k - static_cast<f32>(i)) * radius / k, wayPointDebugDepth);
         ++i;
     }
 }

@@ -65,7 +65,7 @@ std::vector<NodeAnimator*> animatorsOf(const Node* node, u32 kind) {
 bool sameText(Symbol a, Symbol b) { return std::strcmp(a.c_str(), b.c_str()) == 0; }
 
 // The component of the handle while it lives (its slot not freed).
-template <class C> C* liveComponent(PoolHandle handle) {
+template <class C> C* animationControllerLiveComponent(PoolHandle handle) {
     Component* component = ComponentManager::getComponent(handle);
     return component && component->state() != 0 ? static_cast<C*>(component) : nullptr;
 }
@@ -197,10 +197,10 @@ const Component::Def* AnimationController::defaultDef() const {
 }
 
 AnimationStateMachine* AnimationController::stateMachine() const {
-    return liveComponent<AnimationStateMachine>(m_stateMachine);
+    return animationControllerLiveComponent<AnimationStateMachine>(m_stateMachine);
 }
 
-NodeAnimator* AnimationController::Binding::liveAnimator() const { return liveComponent<NodeAnimator>(animator); }
+NodeAnimator* AnimationController::Binding::liveAnimator() const { return animationControllerLiveComponent<NodeAnimator>(animator); }
 
 Animation* AnimationController::Binding::liveTrack() const {
     return track.empty() ? nullptr : AnimationManager::instance().find(track);
@@ -589,7 +589,7 @@ void AnimationController::mirrorJoints(Node* node, const V2f& axis, const V2f& c
     // rope, a gear): it is moved to its mirrored place once.
     bool placed = false;
     for (PoolHandle handle : joints) {
-        Box2dJoint* joint = liveComponent<Box2dJoint>(handle);
+        Box2dJoint* joint = animationControllerLiveComponent<Box2dJoint>(handle);
         if (!joint || !joint->joint()) continue;
         Node* jointNode = joint->getNode();
         const Box2dBody* other = joint->otherBody(body);

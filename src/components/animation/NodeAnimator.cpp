@@ -18,7 +18,7 @@ TUL_REGISTER_ABSTRACT_COMPONENT(NodeAnimator)
 namespace {
 
 // The manager's track of that name, or null.
-Animation* lookUp(FixedSymbol name) { return name.empty() ? nullptr : AnimationManager::instance().find(name); }
+Animation* nodeAnimatorLookUp(FixedSymbol name) { return name.empty() ? nullptr : AnimationManager::instance().find(name); }
 
 // floor of a frame position as an integer, held inside the i32 range.
 i32 wholeFrame(f32 position) {
@@ -108,7 +108,7 @@ void NodeAnimator::writeDef(Component::Def* def) const {
 Animation* NodeAnimator::animation() {
     if (m_trackName.empty())
         return nullptr;
-    if (Animation* track = lookUp(m_trackName))
+    if (Animation* track = nodeAnimatorLookUp(m_trackName))
         return track;
     // Unloaded: no track from now on.
     m_trackName = FixedSymbol();
@@ -125,14 +125,14 @@ f32 NodeAnimator::frameRateTimesSpeed(const Animation& track) const {
     return std::isfinite(rate) && rate > 0.0f ? rate : 0.0f;
 }
 
-Symbol NodeAnimator::currentAnimationName() const { return lookUp(m_trackName) ? Symbol(m_trackName) : Symbol(); }
+Symbol NodeAnimator::currentAnimationName() const { return nodeAnimatorLookUp(m_trackName) ? Symbol(m_trackName) : Symbol(); }
 
 void NodeAnimator::play(Animation* track) {
     if (!track || track->keyframes.empty())
         return;
     // Held by name: a track the manager doesn't hold under its name could
     // never be found again.
-    if (lookUp(track->name()) != track)
+    if (nodeAnimatorLookUp(track->name()) != track)
         return;
     if (isRemoteControlled() && queuePlayWhileRemote) {
         m_trackName = track->name();
@@ -156,7 +156,7 @@ void NodeAnimator::playAnimation(Symbol name) {
 }
 
 void NodeAnimator::setAnimation(Animation* track) {
-    m_trackName = track && lookUp(track->name()) == track ? track->name() : FixedSymbol();
+    m_trackName = track && nodeAnimatorLookUp(track->name()) == track ? track->name() : FixedSymbol();
     if (!isRemoteControlled())
         capturePose(startPose);
     currentIndex = -1;
@@ -239,7 +239,7 @@ f32 NodeAnimator::elapsed() const {
 }
 
 f32 NodeAnimator::frameDuration() const {
-    const Animation* track = lookUp(m_trackName);
+    const Animation* track = nodeAnimatorLookUp(m_trackName);
     if (!track)
         return 0.0f;
     const f32 rate = frameRateTimesSpeed(*track);

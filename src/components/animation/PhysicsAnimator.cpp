@@ -28,15 +28,15 @@ TUL_REGISTER_COMPONENT(PhysicsAnimator, UpdatePhase::FixedLogic)
 namespace {
 
 constexpr f32 epsilon = 1.1920929e-7f;
-constexpr f32 fixedStep = 1.0f / 180.0f;
-constexpr f32 twoPi = 6.2831855f;
+constexpr f32 physicsAnimatorFixedStep = 1.0f / 180.0f;
+constexpr f32 physicsAnimatorTwoPi = 6.2831855f;
 
 // Box2D checks no motor value: NaN spreads through the island and a
 // negative limit pushes one way at full force.
 f32 soundLimit(f32 limit) { return std::isfinite(limit) && limit > 0.0f ? limit : 0.0f; }
 f32 soundSpeed(f32 speed) { return std::isfinite(speed) ? speed : 0.0f; }
 
-f32 signOf(f32 v) { return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f); }
+f32 physicsAnimatorSignOf(f32 v) { return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f); }
 
 // The live component of the handle while it belongs to the node; null
 // otherwise.
@@ -442,7 +442,7 @@ f32 PhysicsAnimator::driveRevolute(Box2dJoint& j, f32 target, f32 d, f32 adaptio
         const bool goRound = (crossLower && crossUpper) ||
                              (crossLower && !crossUpper && std::fabs(lo) > std::fabs(hi)) ||
                              (crossUpper && !crossLower && std::fabs(hi) > std::fabs(lo));
-        if (goRound) delta += delta < 0.0f ? twoPi : -twoPi;
+        if (goRound) delta += delta < 0.0f ? physicsAnimatorTwoPi : -physicsAnimatorTwoPi;
     }
     f32 limit = j.savedMaxMotorForce() * d * adaption;
     if (swayFactor.y > 0.0f && swayFactor.y < 1.0f) {
@@ -457,8 +457,8 @@ f32 PhysicsAnimator::driveRevolute(Box2dJoint& j, f32 target, f32 d, f32 adaptio
 
 void PhysicsAnimator::driveSpeed(Box2dJoint& j, f32 delta, f32 v, const Animation::Keyframe& c) {
     m_lastDelta = delta;
-    const f32 s = signOf(delta);
-    const f32 dt = static_cast<f32>(MotionClock::engine().effectiveTimeScale()) * fixedStep;
+    const f32 s = physicsAnimatorSignOf(delta);
+    const f32 dt = static_cast<f32>(MotionClock::engine().effectiveTimeScale()) * physicsAnimatorFixedStep;
     f32 vmax = v * maxVelocity;
     if (dt > 0.0f) vmax = std::min(vmax, std::fabs(delta) / dt);
     if (std::fabs(lastSpeed) <= vmax)

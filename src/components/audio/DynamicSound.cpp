@@ -22,7 +22,7 @@ namespace {
 
 constexpr u32 warningLevel = 1;
 
-template <class C> C* liveComponent(PoolHandle handle) {
+template <class C> C* dynamicSoundLiveComponent(PoolHandle handle) {
     if (handle.isNull()) return nullptr;
     Component* component = ComponentManager::getComponent(handle);
     return component && component->state() != 0 ? static_cast<C*>(component) : nullptr;
@@ -107,7 +107,7 @@ const Component::Def* DynamicSound::defaultDef() const {
     return defaults;
 }
 
-SoundEvent* DynamicSound::soundEvent() const { return liveComponent<SoundEvent>(m_soundEvent); }
+SoundEvent* DynamicSound::soundEvent() const { return dynamicSoundLiveComponent<SoundEvent>(m_soundEvent); }
 
 void DynamicSound::trigger(f32 value) {
     if (!isActive()) return;
@@ -194,7 +194,7 @@ const Component::Def* CollisionSound::defaultDef() const {
     return defaults;
 }
 
-CollisionEvent* CollisionSound::collisionEvent() const { return liveComponent<CollisionEvent>(m_collisionEvent); }
+CollisionEvent* CollisionSound::collisionEvent() const { return dynamicSoundLiveComponent<CollisionEvent>(m_collisionEvent); }
 
 void CollisionSound::setCollisionEventComponent(Symbol name) {
     m_collisionEventComponent = name;

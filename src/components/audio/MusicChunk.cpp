@@ -13,17 +13,17 @@ namespace TUL {
 TUL_REGISTER_COMPONENT(MusicChunk, UpdatePhase::PostRender | UpdatePhase::PostSound)
 
 namespace {
-constexpr EventConnections::Tag startTag = 0;
-constexpr EventConnections::Tag stopTag = 1;
-constexpr const char* volumeHint = "min=0.0 max=1.0 step=0.05";
+constexpr EventConnections::Tag musicChunkStartTag = 0;
+constexpr EventConnections::Tag musicChunkStopTag = 1;
+constexpr const char* musicChunkVolumeHint = "min=0.0 max=1.0 step=0.05";
 constexpr u8 unsetLength = 4;
 constexpr u8 loopPriority = 5;
 
 MusicManager& music() { return MusicManager::instance(); }
-SoundManager& sounds() { return SoundManager::instance(); }
+SoundManager& musicChunkSounds() { return SoundManager::instance(); }
 } // namespace
 
-Sound* MusicChunk::Loop::sound() const { return sounds().soundOfSerial(soundSerial); }
+Sound* MusicChunk::Loop::sound() const { return musicChunkSounds().soundOfSerial(soundSerial); }
 
 void MusicChunk::registerProperties() {
     using Self = MusicChunk;
@@ -33,7 +33,7 @@ void MusicChunk::registerProperties() {
     defs.field<SymbolArray>(ValueType::SymbolList, "loops", "", &Def::loops, SymbolArray());
     defs.field<u8Array>(ValueType::U8List, "loopLength", "", &Def::loopLength, u8Array{unsetLength});
     defs.field<u32>(ValueType::U32, "loopStartIndex", "", &Def::loopStartIndex, noIndex);
-    defs.field<f32>(ValueType::F32, "volume", volumeHint, &Def::volume, 1.0f);
+    defs.field<f32>(ValueType::F32, "volume", musicChunkVolumeHint, &Def::volume, 1.0f);
     defs.field<bool>(ValueType::Bool, "useReferenceCount", "", &Def::useReferenceCount, false);
     defs.field<MusicTiming::Type>(ValueType::MusicTiming, "playTiming", "", &Def::playTiming, MusicTiming::bar);
     defs.field<MusicTiming::Type>(ValueType::MusicTiming, "stopTiming", "", &Def::stopTiming, MusicTiming::bar);
@@ -47,7 +47,7 @@ void MusicChunk::registerProperties() {
     own.rw<u8Array, &Self::loopLength, &Self::setLoopLength>(ValueType::U8List, "loopLength", "",
                                                              u8Array{unsetLength});
     own.field<u32>(ValueType::U32, "loopStartIndex", "", &Self::loopStartIndex, noIndex);
-    own.field<f32>(ValueType::F32, "volume", volumeHint, &Self::volume, 1.0f);
+    own.field<f32>(ValueType::F32, "volume", musicChunkVolumeHint, &Self::volume, 1.0f);
     own.field<bool>(ValueType::Bool, "useReferenceCount", "", &Self::useReferenceCount, false);
     own.field<MusicTiming::Type>(ValueType::MusicTiming, "playTiming", "", &Self::playTiming, MusicTiming::bar);
     own.field<MusicTiming::Type>(ValueType::MusicTiming, "stopTiming", "", &Self::stopTiming, MusicTiming::bar);
@@ -179,15 +179,15 @@ void MusicChunk::startThunk(void* listener, void*) { static_cast<MusicChunk*>(li
 void MusicChunk::stopThunk(void* listener, void*) { static_cast<MusicChunk*>(listener)->onStop(); }
 
 void MusicChunk::setStartEvent(Symbol path) {
-    m_connections.disconnect(startTag, this);
+    m_connections.disconnect(musicChunkStartTag, this);
     m_startEvent = path;
-    if (initStage() >= 3 && !path.empty()) m_connections.connect(startTag, m_node, path, this, &MusicChunk::startThunk);
+    if (initStage() >= 3 && !path.empty()) m_connections.connect(musicChunkStartTag, m_node, path, this, &MusicChunk::startThunk);
 }
 
 void MusicChunk::setStopEvent(Symbol path) {
-    m_connections.disconnect(stopTag, this);
+    m_connections.disconnect(musicChunkStopTag, this);
     m_stopEvent = path;
-    if (initStage() >= 3 && !path.empty()) m_connections.connect(stopTag, m_node, path, this, &MusicChunk::stopThunk);
+    if (initStage() >= 3 && !path.empty()) m_connections.connect(musicChunkStopTag, m_node, path, this, &MusicChunk::stopThunk);
 }
 
 void MusicChunk::handleStart() {
@@ -233,7 +233,7 @@ void MusicChunk::startAtTiming() {
         playLoopAfterBars(first, 1);
         return;
     case MusicTiming::direct:
-        target = sounds().secondsToDspClock(0.01f, true);
+        target = musicChunkSounds().secondsToDspClock(0.01f, true);
         break;
     case MusicTiming::beat:
         target = music().nextBeat();
@@ -251,7 +251,7 @@ void MusicChunk::startAtTiming() {
 void MusicChunk::scheduleStop() {
     switch (stopTiming) {
     case MusicTiming::direct:
-        m_stopTime = sounds().secondsToDspClock(0.01f, true);
+        m_stopTime = musicChunkSounds().secondsToDspClock(0.01f, true);
         break;
     case MusicTiming::beat:
         m_stopTime = music().nextBeat();
@@ -305,7 +305,7 @@ void MusicChunk::playLoop(const Loop* loop, u64 start, u32 offset) {
         setChannelVolume(channel, volume);
         channel.setPriority(loopPriority);
         channel.set3D(false);
-        sounds().setChannelGroup(channel, Symbol("music"));
+        musicChunkSounds().setChannelGroup(channel, Symbol("music"));
         channel.setPositionSamples(offset);
         channel.setStartDelay(at);
         channel.setPaused(false);
@@ -341,7 +341,7 @@ void MusicChunk::onLoopBoundary() {
 }
 
 void MusicChunk::update(u32 phase) {
-    const u64 now = sounds().dspClock();
+    const u64 now = musicChunkSounds().dspClock();
     if (phase == UpdatePhase::PostSound) {
         if (now >= m_nextLoopTime) {
             m_nextLoopTime = noTime;
@@ -409,7 +409,7 @@ void MusicChunk::assignLoop(Loop& loop, Symbol name) {
         return;
     }
     // Sounds are filed under fixed names: a name without one is no sound.
-    if (Sound* sound = sounds().get(FixedSymbol::find(name.c_str()))) loop.soundSerial = sound->serial();
+    if (Sound* sound = musicChunkSounds().get(FixedSymbol::find(name.c_str()))) loop.soundSerial = sound->serial();
 }
 
 SymbolArray MusicChunk::loops() const {

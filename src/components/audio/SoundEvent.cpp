@@ -22,19 +22,19 @@ TUL_REGISTER_COMPONENT(SoundEvent, UpdatePhase::SoundDebugDraw)
 namespace {
 
 constexpr EventConnections::Tag playTag = 0;
-constexpr EventConnections::Tag stopTag = 1;
-constexpr const char* volumeHint = "min=0 max=1 step=0.05";
+constexpr EventConnections::Tag soundEventStopTag = 1;
+constexpr const char* soundEventVolumeHint = "min=0 max=1 step=0.05";
 constexpr const char* panHint = "min=-1 max=1 step=0.1";
 constexpr const char* pitchHint = "min=0 max=10 step=0.1";
 constexpr f32 offsetFloor = 0.000001f;
-constexpr f32 debugDepth = 15.0f;
+constexpr f32 soundEventDebugDepth = 15.0f;
 
-SoundManager& sounds() { return SoundManager::instance(); }
+SoundManager& soundEventSounds() { return SoundManager::instance(); }
 
 // Settings and levels name the kinds before any sound event exists.
-struct RegisterAtStartup {
-    RegisterAtStartup() { addInitCallback(&SoundEvent::registerSoundEnumerations); }
-} registerAtStartup;
+struct SoundEventRegisterAtStartup {
+    SoundEventRegisterAtStartup() { addInitCallback(&SoundEvent::registerSoundEnumerations); }
+} soundEventRegisterAtStartup;
 
 // The sound events one play, stop or stopLoop call has reached along the
 // linked names, so that a chain coming back to one of them ends there.
@@ -91,7 +91,7 @@ void SoundEvent::registerProperties() {
     defs.field<Symbol>(ValueType::SoundName, "sound", "", &D::sound, FixedSymbol("defaultSound"));
     defs.field<Symbol>(ValueType::SymbolName, "playEvent", "", &D::playEvent, Symbol());
     defs.field<Symbol>(ValueType::SymbolName, "stopEvent", "", &D::stopEvent, Symbol());
-    defs.field<f32>(ValueType::F32, "volume", volumeHint, &D::volume, 1.0f);
+    defs.field<f32>(ValueType::F32, "volume", soundEventVolumeHint, &D::volume, 1.0f);
     defs.field<f32>(ValueType::F32, "pan", panHint, &D::pan, 0.0f);
     defs.field<f32>(ValueType::F32, "pitch", pitchHint, &D::pitch, 1.0f);
     defs.field<V3f>(ValueType::Vec3f, "variations", "", &D::variations, V3f(0.0f));
@@ -109,7 +109,7 @@ void SoundEvent::registerProperties() {
     own.rw<Symbol, &S::sound, &S::setSound>(ValueType::SoundName, "sound", "", FixedSymbol("defaultSound"));
     own.rw<Symbol, &S::playEvent, &S::setPlayEvent>(ValueType::SymbolName, "playEvent", "", Symbol());
     own.rw<Symbol, &S::stopEvent, &S::setStopEvent>(ValueType::SymbolName, "stopEvent", "", Symbol());
-    own.rw<f32, &S::volume, &S::setVolume>(ValueType::F32, "volume", volumeHint, 1.0f);
+    own.rw<f32, &S::volume, &S::setVolume>(ValueType::F32, "volume", soundEventVolumeHint, 1.0f);
     own.rw<f32, &S::pan, &S::setPan>(ValueType::F32, "pan", panHint, 0.0f);
     own.rw<f32, &S::pitch, &S::setPitch>(ValueType::F32, "pitch", pitchHint, 1.0f);
     own.rw<V3f, &S::variations, &S::setVariations>(ValueType::Vec3f, "variations", "", V3f(0.0f));
@@ -227,7 +227,7 @@ Sound* SoundEvent::findSound(Symbol name) {
     if (name.empty()) return nullptr;
     // Sounds are filed under fixed names: a name that has none is unknown,
     // which gives the default sound.
-    return sounds().get(FixedSymbol::find(name.c_str()));
+    return soundEventSounds().get(FixedSymbol::find(name.c_str()));
 }
 
 void SoundEvent::setSound(Symbol name) {
@@ -240,7 +240,7 @@ void SoundEvent::chooseSound(Symbol name, Sound* sound) {
     m_soundSerial = sound ? sound->serial() : 0;
 }
 
-Sound* SoundEvent::soundResource() const { return sounds().soundOfSerial(m_soundSerial); }
+Sound* SoundEvent::soundResource() const { return soundEventSounds().soundOfSerial(m_soundSerial); }
 
 void SoundEvent::setVolume(f32 volume) {
     m_volume = volume;
@@ -269,7 +269,7 @@ void SoundEvent::setVariations(V3f widths) {
 
 void SoundEvent::setDistances(V2f distances) {
     m_distances = distances;
-    const f32 above = sounds().listenerDistance;
+    const f32 above = soundEventSounds().listenerDistance;
     m_minDistance3D = std::sqrt(distances.x * distances.x + above * above);
     m_maxDistance3D = std::sqrt(distances.y * distances.y + above * above);
 }
@@ -302,9 +302,9 @@ void SoundEvent::setPlayEvent(Symbol path) {
 }
 
 void SoundEvent::setStopEvent(Symbol path) {
-    if (initStage() >= 3) m_connections.disconnect(stopTag, this);
+    if (initStage() >= 3) m_connections.disconnect(soundEventStopTag, this);
     m_stopEvent = path;
-    if (initStage() >= 3 && !path.empty()) m_connections.connect(stopTag, m_node, path, this, &SoundEvent::stopThunk);
+    if (initStage() >= 3 && !path.empty()) m_connections.connect(soundEventStopTag, m_node, path, this, &SoundEvent::stopThunk);
 }
 
 // ---- Playing ------------------------------------------------------------------
@@ -340,8 +340,8 @@ void SoundEvent::play(f32 volumeScale) {
     if (Sound* sound = soundResource()) {
         SoundChannel& channel = freeChannel();
         sound->play(channel, true);
-        sounds().setChannelGroup(channel, m_groupName);
-        sounds().setSpeakerType(channel, speakerType);
+        soundEventSounds().setChannelGroup(channel, m_groupName);
+        soundEventSounds().setSpeakerType(channel, speakerType);
         const f32 offset = randomRange(offsetRange.x, offsetRange.y);
         if (offset > offsetFloor) channel.setPosition(offset);
         const f32 v = volumeScale * m_volume;
@@ -393,7 +393,7 @@ bool SoundEvent::isPlaying() const {
 void SoundEvent::update(u32 phase) {
     if (phase != UpdatePhase::SoundDebugDraw || !m_positional || !isActive() || !m_node) return;
     drawCircle(m_node->worldPosition(), color4f(0.2f, 1.0f, 0.2f, 0.1f * m_volume), true,
-               V2f(0.0f, 0.0f), Layer::uiEditorWorld, m_distances.y, debugDepth);
+               V2f(0.0f, 0.0f), Layer::uiEditorWorld, m_distances.y, soundEventDebugDepth);
 }
 
 } // namespace TUL

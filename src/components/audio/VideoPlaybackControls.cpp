@@ -20,14 +20,14 @@ void VideoPlaybackControls::registerProperties() {}
 
 namespace {
 
-using Handler = void (VideoPlaybackControls::*)(void*);
+using VideoPlaybackControlsHandler = void (VideoPlaybackControls::*)(void*);
 
 struct VideoEvent {
     const char* name;
     EventHandler handler;
 };
 
-template <Handler Method> void call(void* listener, void* payload) {
+template <VideoPlaybackControlsHandler Method> void call(void* listener, void* payload) {
     (static_cast<VideoPlaybackControls*>(listener)->*Method)(payload);
 }
 

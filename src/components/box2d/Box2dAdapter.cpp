@@ -120,19 +120,19 @@ void runWhole(const Component* owner, std::function<void()> run) {
     s_queue.push_back(std::move(request));
 }
 
-template <class T> T* componentOf(uintptr_t pointer) { return reinterpret_cast<T*>(pointer); }
+template <class T> T* box2dAdapterComponentOf(uintptr_t pointer) { return reinterpret_cast<T*>(pointer); }
 
 // What a component releasing during a step does at once: nothing reaches
 // it through the objects that stay in the world until the step ends.
 void giveUp(b2Body* body) {
     body->GetUserData().pointer = 0;
     for (b2Fixture* fixture = body->GetFixtureList(); fixture; fixture = fixture->GetNext()) {
-        if (Box2dFixture* owner = componentOf<Box2dFixture>(fixture->GetUserData().pointer))
+        if (Box2dFixture* owner = box2dAdapterComponentOf<Box2dFixture>(fixture->GetUserData().pointer))
             owner->forgetFixture(fixture);
         fixture->GetUserData().pointer = 0;
     }
     for (b2JointEdge* edge = body->GetJointList(); edge; edge = edge->next) {
-        if (Box2dJoint* owner = componentOf<Box2dJoint>(edge->joint->GetUserData().pointer))
+        if (Box2dJoint* owner = box2dAdapterComponentOf<Box2dJoint>(edge->joint->GetUserData().pointer))
             owner->jointGoodbye();
         edge->joint->GetUserData().pointer = 0;
     }

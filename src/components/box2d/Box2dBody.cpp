@@ -29,9 +29,9 @@ namespace {
 
 constexpr f32 fourPi = 12.566371f;
 
-Box2dBody* bodyOf(const Node* node) { return node ? node->getComponent<Box2dBody>() : nullptr; }
+Box2dBody* box2dBodyBodyOf(const Node* node) { return node ? node->getComponent<Box2dBody>() : nullptr; }
 
-bool finite(V2f v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+bool box2dBodyFinite(V2f v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 // A linear input in physics units that Box2D can take.
 bool linearPasses(const b2Vec2& v) {
@@ -41,7 +41,7 @@ bool linearPasses(const b2Vec2& v) {
 
 double d(f32 v) { return static_cast<double>(v); }
 
-void markOverridden(Node* node, const PropertyBase* property) {
+void box2dBodyMarkOverridden(Node* node, const PropertyBase* property) {
     if (property) TemplateManager::instance().setOverridden(node, property, true);
 }
 
@@ -388,7 +388,7 @@ void Box2dBody::setUsePostSolveEvent(bool on) { m_postSolveEvent = switchEvent(m
 // ---- Guarded setters ---------------------------------------------------------------
 
 void Box2dBody::setPosition(V2f position) {
-    if (!finite(position)) {
+    if (!box2dBodyFinite(position)) {
         BODY_REFUSED("void TUL::Box2dBody::setPosition(V2f)", "broken position (%f %f)", d(position.x),
                      d(position.y));
         return;
@@ -411,7 +411,7 @@ void Box2dBody::setAngle(f32 radians) {
 }
 
 void Box2dBody::setVelocity(V2f velocity) {
-    if (!finite(velocity)) {
+    if (!box2dBodyFinite(velocity)) {
         BODY_REFUSED("void TUL::Box2dBody::setVelocity(V2f)", "broken velocity (%f %f)", d(velocity.x),
                      d(velocity.y));
         return;
@@ -531,7 +531,7 @@ template <class F> void Box2dBody::forDirectChildBodies(F&& apply) const {
     children.reserve(m_node->children().size());
     for (const Node* child : m_node->children()) children.push_back(child->handle());
     for (PoolHandle handle : children)
-        if (Box2dBody* body = bodyOf(Node::get(handle))) apply(body);
+        if (Box2dBody* body = box2dBodyBodyOf(Node::get(handle))) apply(body);
 }
 
 void Box2dBody::computeModelMass() {
@@ -548,7 +548,7 @@ void Box2dBody::computeModelMass() {
 
 void Box2dBody::updateModelMass() {
     Box2dAdapter::resetMassData(this);
-    if (Box2dBody* root = m_node ? bodyOf(m_node->root()) : nullptr) root->computeModelMass();
+    if (Box2dBody* root = m_node ? box2dBodyBodyOf(m_node->root()) : nullptr) root->computeModelMass();
 }
 
 void Box2dBody::assignUniqueCollisionGroup() {
@@ -613,7 +613,7 @@ void Box2dBody::syncBodyFromNode(bool children, bool parents) {
     }
     if (children) forDirectChildBodies([](Box2dBody* child) { child->syncBodyFromNode(true, false); });
     if (parents)
-        if (Box2dBody* parent = bodyOf(m_node->parent())) parent->syncBodyFromNode(false, true);
+        if (Box2dBody* parent = box2dBodyBodyOf(m_node->parent())) parent->syncBodyFromNode(false, true);
 }
 
 void Box2dBody::storeTransformInDef(bool children, bool parents) {
@@ -623,13 +623,13 @@ void Box2dBody::storeTransformInDef(bool children, bool parents) {
         def->rotation = m_node->rotation();
         def->scale = m_node->scale();
         const Node::DefPropertyHandles& handles = Node::defPropertyHandles();
-        markOverridden(m_node, handles.position);
-        markOverridden(m_node, handles.rotation);
-        markOverridden(m_node, handles.scale);
+        box2dBodyMarkOverridden(m_node, handles.position);
+        box2dBodyMarkOverridden(m_node, handles.rotation);
+        box2dBodyMarkOverridden(m_node, handles.scale);
     }
     if (children) forDirectChildBodies([](Box2dBody* child) { child->storeTransformInDef(true, false); });
     if (parents)
-        if (Box2dBody* parent = bodyOf(m_node->parent())) parent->storeTransformInDef(false, true);
+        if (Box2dBody* parent = box2dBodyBodyOf(m_node->parent())) parent->storeTransformInDef(false, true);
 }
 
 void Box2dBody::attachChildBodies() {

@@ -11,9 +11,9 @@ namespace TUL {
 
 namespace {
 
-using J = Box2dDistanceJoint;
-const PropertyRegistrar<J::Def> defs{"Box2dDistanceJoint::Def"};
-const PropertyRegistrar<J> props{"Box2dDistanceJoint"};
+using Box2dDistanceJointJ = Box2dDistanceJoint;
+const PropertyRegistrar<Box2dDistanceJointJ::Def> box2dDistanceJointDefs{"Box2dDistanceJoint::Def"};
+const PropertyRegistrar<Box2dDistanceJointJ> box2dDistanceJointProps{"Box2dDistanceJoint"};
 
 
 
@@ -37,12 +37,12 @@ void settings(f32 length, f32 frequency, f32 ratio, const b2Body* a, const b2Bod
 
 void Box2dDistanceJoint::registerProperties() {
     using D = Def;
-    defs.field<f32>(ValueType::F32, "length", "", &D::length, 1.0f);
-    defs.field<f32>(ValueType::F32, "frequency", "min=0 max=150 step=0.1", &D::frequency, 10.0f);
-    defs.field<f32>(ValueType::F32, "dampingRatio", "min=0 step=0.01", &D::dampingRatio, 0.0f);
-    props.rw<f32, &J::length, &J::setLength>(ValueType::F32, "length", "", 1.0f);
-    props.rw<f32, &J::frequency, &J::setFrequency>(ValueType::F32, "frequency", "min=0 max=150 step=0.1", 10.0f);
-    props.rw<f32, &J::dampingRatio, &J::setDampingRatio>(ValueType::F32, "dampingRatio", "min=0 step=0.01", 0.0f);
+    box2dDistanceJointDefs.field<f32>(ValueType::F32, "length", "", &D::length, 1.0f);
+    box2dDistanceJointDefs.field<f32>(ValueType::F32, "frequency", "min=0 max=150 step=0.1", &D::frequency, 10.0f);
+    box2dDistanceJointDefs.field<f32>(ValueType::F32, "dampingRatio", "min=0 step=0.01", &D::dampingRatio, 0.0f);
+    box2dDistanceJointProps.rw<f32, &Box2dDistanceJointJ::length, &Box2dDistanceJointJ::setLength>(ValueType::F32, "length", "", 1.0f);
+    box2dDistanceJointProps.rw<f32, &Box2dDistanceJointJ::frequency, &Box2dDistanceJointJ::setFrequency>(ValueType::F32, "frequency", "min=0 max=150 step=0.1", 10.0f);
+    box2dDistanceJointProps.rw<f32, &Box2dDistanceJointJ::dampingRatio, &Box2dDistanceJointJ::setDampingRatio>(ValueType::F32, "dampingRatio", "min=0 step=0.01", 0.0f);
 }
 
 void Box2dDistanceJoint::onInitStage(const Component::Def* def, u32 stage) {

@@ -15,7 +15,7 @@ TUL_REGISTER_COMPONENT(Box2dPushOnEvent, UpdatePhase::None)
 
 namespace {
 
-PoolHandle bodyHandleOf(Node* node) {
+PoolHandle box2dImpulsesBodyHandleOf(Node* node) {
     Box2dBody* body = node ? node->getComponent<Box2dBody>() : nullptr;
     return body ? body->handle() : PoolHandle();
 }
@@ -42,7 +42,7 @@ void Box2dPushAtSpawn::onInitStage(const Component::Def* def, u32 stage) {
         massIndependent = false;
         m_body = PoolHandle();
     } else if (stage == 2) {
-        m_body = bodyHandleOf(m_node);
+        m_body = box2dImpulsesBodyHandleOf(m_node);
     } else if (stage == 3 && m_node) {
         // Spawners announce a tree on its root, whichever node of it we sit on.
         EventManager& events = EventManager::instance();
@@ -127,7 +127,7 @@ void Box2dPushOnEvent::onInitStage(const Component::Def* def, u32 stage) {
         m_body = PoolHandle();
         m_connected = Symbol();
     } else if (stage == 2) {
-        m_body = bodyHandleOf(m_node);
+        m_body = box2dImpulsesBodyHandleOf(m_node);
     } else if (stage == 3) {
         subscribe(event);
     }

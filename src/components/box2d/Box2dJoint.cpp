@@ -28,44 +28,44 @@ TUL_REGISTER_COMPONENT(Box2dRopeJoint, UpdatePhase::FixedLogic)
 TUL_REGISTER_COMPONENT(Box2dGearJoint, UpdatePhase::None)
 
 namespace {
-const PropertyRegistrar<Box2dJoint::Def> defs{"Box2dJoint::Def"};
-const PropertyRegistrar<Box2dJoint> props{"Box2dJoint"};
+const PropertyRegistrar<Box2dJoint::Def> box2dJointDefs{"Box2dJoint::Def"};
+const PropertyRegistrar<Box2dJoint> box2dJointProps{"Box2dJoint"};
 
 
-Box2dBody* bodyOf(Node* node) { return node ? node->getComponent<Box2dBody>() : nullptr; }
+Box2dBody* box2dJointBodyOf(Node* node) { return node ? node->getComponent<Box2dBody>() : nullptr; }
 
 } // namespace
 
 void Box2dJoint::registerProperties() {
     using D = Def;
-    defs.field<Symbol>(ValueType::ObjectName, "bodyA", "", &D::bodyA, Symbol());
-    defs.field<Symbol>(ValueType::ObjectName, "bodyB", "", &D::bodyB, Symbol());
-    defs.field<V2f>(ValueType::Vec2f, "anchorA", "visible=false", &D::anchorA, V2f(0.0f, 0.0f));
-    defs.field<V2f>(ValueType::Vec2f, "anchorB", "visible=false", &D::anchorB, V2f(0.0f, 0.0f));
-    defs.field<bool>(ValueType::Bool, "collideConnected", "", &D::collideConnected, false);
-    defs.field<bool>(ValueType::Bool, "autoCreate", "visible=false", &D::autoCreate, true);
-    defs.field<bool>(ValueType::Bool, "isDestroyed", "visible=false", &D::isDestroyed, false);
-    defs.field<bool>(ValueType::Bool, "attachToParent", "", &D::attachToParent, true);
-    defs.field<bool>(ValueType::Bool, "attachToWorld", "", &D::attachToWorld, true);
-    defs.field<Symbol>(ValueType::ObjectName, "anchorNode", "", &D::anchorNode, Symbol());
-    defs.field<f32>(ValueType::F32, "maxMotorForce", "precision=5 min=0 step=0.01", &D::maxMotorForce, 0.0f);
+    box2dJointDefs.field<Symbol>(ValueType::ObjectName, "bodyA", "", &D::bodyA, Symbol());
+    box2dJointDefs.field<Symbol>(ValueType::ObjectName, "bodyB", "", &D::bodyB, Symbol());
+    box2dJointDefs.field<V2f>(ValueType::Vec2f, "anchorA", "visible=false", &D::anchorA, V2f(0.0f, 0.0f));
+    box2dJointDefs.field<V2f>(ValueType::Vec2f, "anchorB", "visible=false", &D::anchorB, V2f(0.0f, 0.0f));
+    box2dJointDefs.field<bool>(ValueType::Bool, "collideConnected", "", &D::collideConnected, false);
+    box2dJointDefs.field<bool>(ValueType::Bool, "autoCreate", "visible=false", &D::autoCreate, true);
+    box2dJointDefs.field<bool>(ValueType::Bool, "isDestroyed", "visible=false", &D::isDestroyed, false);
+    box2dJointDefs.field<bool>(ValueType::Bool, "attachToParent", "", &D::attachToParent, true);
+    box2dJointDefs.field<bool>(ValueType::Bool, "attachToWorld", "", &D::attachToWorld, true);
+    box2dJointDefs.field<Symbol>(ValueType::ObjectName, "anchorNode", "", &D::anchorNode, Symbol());
+    box2dJointDefs.field<f32>(ValueType::F32, "maxMotorForce", "precision=5 min=0 step=0.01", &D::maxMotorForce, 0.0f);
 
     using J = Box2dJoint;
-    props.rw<Symbol, &J::bodyA, &J::setBodyA>(ValueType::ObjectName, "bodyA", "", Symbol());
-    props.rw<Symbol, &J::bodyB, &J::setBodyB>(ValueType::ObjectName, "bodyB", "", Symbol());
-    props.rw<V2f, &J::anchorA, &J::setAnchorA>(ValueType::Vec2f, "anchorA", "visible=false", V2f(0.0f, 0.0f));
-    props.rw<V2f, &J::anchorB, &J::setAnchorB>(ValueType::Vec2f, "anchorB", "visible=false", V2f(0.0f, 0.0f));
-    props.rw<bool, &J::collideConnected, &J::setCollideConnected>(ValueType::Bool, "collideConnected", "", false);
-    props.field<bool>(ValueType::Bool, "autoCreate", "visible=false", &J::autoCreate, true);
-    props.field<bool>(ValueType::Bool, "isDestroyed", "visible=false", &J::isDestroyed, false);
-    props.field<bool>(ValueType::Bool, "attachToParent", "", &J::attachToParent, true);
-    props.field<bool>(ValueType::Bool, "attachToWorld", "", &J::attachToWorld, true);
-    props.field<Symbol>(ValueType::ObjectName, "anchorNode", "", &J::anchorNode, Symbol());
-    props.rw<f32, &J::maxMotorForce, &J::setSavedMaxMotorForce>(ValueType::F32, "maxMotorForce",
+    box2dJointProps.rw<Symbol, &J::bodyA, &J::setBodyA>(ValueType::ObjectName, "bodyA", "", Symbol());
+    box2dJointProps.rw<Symbol, &J::bodyB, &J::setBodyB>(ValueType::ObjectName, "bodyB", "", Symbol());
+    box2dJointProps.rw<V2f, &J::anchorA, &J::setAnchorA>(ValueType::Vec2f, "anchorA", "visible=false", V2f(0.0f, 0.0f));
+    box2dJointProps.rw<V2f, &J::anchorB, &J::setAnchorB>(ValueType::Vec2f, "anchorB", "visible=false", V2f(0.0f, 0.0f));
+    box2dJointProps.rw<bool, &J::collideConnected, &J::setCollideConnected>(ValueType::Bool, "collideConnected", "", false);
+    box2dJointProps.field<bool>(ValueType::Bool, "autoCreate", "visible=false", &J::autoCreate, true);
+    box2dJointProps.field<bool>(ValueType::Bool, "isDestroyed", "visible=false", &J::isDestroyed, false);
+    box2dJointProps.field<bool>(ValueType::Bool, "attachToParent", "", &J::attachToParent, true);
+    box2dJointProps.field<bool>(ValueType::Bool, "attachToWorld", "", &J::attachToWorld, true);
+    box2dJointProps.field<Symbol>(ValueType::ObjectName, "anchorNode", "", &J::anchorNode, Symbol());
+    box2dJointProps.rw<f32, &J::maxMotorForce, &J::setSavedMaxMotorForce>(ValueType::F32, "maxMotorForce",
                                                                   "precision=5 min=0 step=0.01", 0.0f);
-    props.ro<f32, &J::reactionTorque>(ValueType::F32, "reactionTorque");
-    props.ro<f32, &J::reactionForceLen>(ValueType::F32, "reactionForceLen");
-    props.ro<f32, &J::jointSpeed>(ValueType::F32, "jointSpeed");
+    box2dJointProps.ro<f32, &J::reactionTorque>(ValueType::F32, "reactionTorque");
+    box2dJointProps.ro<f32, &J::reactionForceLen>(ValueType::F32, "reactionForceLen");
+    box2dJointProps.ro<f32, &J::jointSpeed>(ValueType::F32, "jointSpeed");
     PropertyManager& pm = PropertyManager::instance();
     pm.registerProperty(new CallbackProperty<J, &J::recreateCallback>("Box2dJoint", "recreate", ""));
     pm.registerProperty(new CallbackProperty<J, &J::destroy>("Box2dJoint", "destroy", ""));
@@ -91,19 +91,19 @@ void Box2dJoint::onInitStage(const Component::Def* def, u32 stage) {
         m_anchorAInWorld = false;
         m_anchorBInWorld = false;
     } else if (stage == 2) {
-        if (Box2dBody* own = bodyOf(m_node); own && (m_bodyBName.empty() || m_bodyBFromOwnNode))
+        if (Box2dBody* own = box2dJointBodyOf(m_node); own && (m_bodyBName.empty() || m_bodyBFromOwnNode))
             setBodyBFromBody(own);
         connectSaveEvents();
     } else if (stage == 3) {
         // A kind whose body B is always its own node's keeps it, whatever
         // the node's name resolves to.
-        Box2dBody* own = bodyOf(m_node);
+        Box2dBody* own = box2dJointBodyOf(m_node);
         if (m_bodyBFromOwnNode && own)
             setBodyBFromBody(own);
         else
             setBodyB(m_bodyBName);
         if (attachToParent && m_node && m_node->parent()) {
-            if (Box2dBody* parent = bodyOf(m_node->parent())) setBodyAFromBody(parent);
+            if (Box2dBody* parent = box2dJointBodyOf(m_node->parent())) setBodyAFromBody(parent);
         } else {
             setBodyA(m_bodyAName);
         }
@@ -196,7 +196,7 @@ void Box2dJoint::takeBody(PoolHandle& handle, Symbol& name, Box2dBody* body) {
 
 void Box2dJoint::resolveBody(PoolHandle& handle, Symbol& name, Symbol wanted) {
     name = wanted;
-    if (!wanted.empty()) takeBody(handle, name, bodyOf(Node::findRelative(m_node, wanted)));
+    if (!wanted.empty()) takeBody(handle, name, box2dJointBodyOf(Node::findRelative(m_node, wanted)));
 }
 
 Box2dBody* Box2dJoint::liveBody(PoolHandle handle) {
@@ -206,8 +206,8 @@ Box2dBody* Box2dJoint::liveBody(PoolHandle handle) {
 
 void Box2dJoint::setBodyA(Symbol name) { resolveBody(m_bodyAHandle, m_bodyAName, name); }
 void Box2dJoint::setBodyB(Symbol name) { resolveBody(m_bodyBHandle, m_bodyBName, name); }
-void Box2dJoint::setBodyANode(Node* node) { takeBody(m_bodyAHandle, m_bodyAName, bodyOf(node)); }
-void Box2dJoint::setBodyBNode(Node* node) { takeBody(m_bodyBHandle, m_bodyBName, bodyOf(node)); }
+void Box2dJoint::setBodyANode(Node* node) { takeBody(m_bodyAHandle, m_bodyAName, box2dJointBodyOf(node)); }
+void Box2dJoint::setBodyBNode(Node* node) { takeBody(m_bodyBHandle, m_bodyBName, box2dJointBodyOf(node)); }
 void Box2dJoint::setBodyAFromBody(Box2dBody* body) { takeBody(m_bodyAHandle, m_bodyAName, body); }
 void Box2dJoint::setBodyBFromBody(Box2dBody* body) { takeBody(m_bodyBHandle, m_bodyBName, body); }
 Box2dBody* Box2dJoint::bodyAComponent() const { return liveBody(m_bodyAHandle); }

@@ -21,11 +21,11 @@ namespace {
 
 template <class T> T* userComponent(uintptr_t pointer) { return reinterpret_cast<T*>(pointer); }
 
-Box2dFixture* fixtureComponent(b2Fixture* fixture) {
+Box2dFixture* box2dListenerFixtureComponent(b2Fixture* fixture) {
     return userComponent<Box2dFixture>(fixture->GetUserData().pointer);
 }
 
-Box2dBody* bodyComponent(b2Fixture* fixture) {
+Box2dBody* box2dListenerBodyComponent(b2Fixture* fixture) {
     return userComponent<Box2dBody>(fixture->GetBody()->GetUserData().pointer);
 }
 
@@ -49,9 +49,9 @@ template <Symbol (Box2dFixture::*Key)() const> void sendFixtureEvents(b2Contact*
     b2Fixture* a = contact->GetFixtureA();
     b2Fixture* b = contact->GetFixtureB();
     if (!isOwned(a) || !isOwned(b)) return;
-    sendContact((fixtureComponent(a)->*Key)(), contact, nullptr, a, b);
+    sendContact((box2dListenerFixtureComponent(a)->*Key)(), contact, nullptr, a, b);
     if (!isOwned(a) || !isOwned(b)) return;
-    sendContact((fixtureComponent(b)->*Key)(), contact, nullptr, b, a);
+    sendContact((box2dListenerFixtureComponent(b)->*Key)(), contact, nullptr, b, a);
 }
 
 // Pre- and post-solve: body A's event, then body B's, each only while the
@@ -62,18 +62,18 @@ template <Symbol (Box2dBody::*Key)() const> void sendBodyEvents(b2Contact* conta
     b2Fixture* b = contact->GetFixtureB();
     if (!isOwned(a) || !isOwned(b)) return;
     if (contact->IsTouching() && contact->IsEnabled())
-        sendContact((bodyComponent(a)->*Key)(), contact, impulse, a, b);
+        sendContact((box2dListenerBodyComponent(a)->*Key)(), contact, impulse, a, b);
     if (!isOwned(a) || !isOwned(b)) return;
     if (contact->IsTouching() && contact->IsEnabled())
-        sendContact((bodyComponent(b)->*Key)(), contact, impulse, b, a);
+        sendContact((box2dListenerBodyComponent(b)->*Key)(), contact, impulse, b, a);
 }
 
 } // namespace
 
 ContactInfo::ContactInfo(b2Fixture* own, b2Fixture* other)
     : otherBody(userComponent<Box2dBody>(other->GetBody()->GetUserData().pointer)),
-      otherFixture(fixtureComponent(other)),
-      ownFixture(fixtureComponent(own)),
+      otherFixture(box2dListenerFixtureComponent(other)),
+      ownFixture(box2dListenerFixtureComponent(own)),
       otherB2Fixture(other),
       ownB2Fixture(own) {}
 
@@ -89,7 +89,7 @@ void Box2dListener::SayGoodbye(b2Joint* joint) {
 }
 
 void Box2dListener::SayGoodbye(b2Fixture* fixture) {
-    if (Box2dFixture* owner = fixtureComponent(fixture)) owner->forgetFixture(fixture);
+    if (Box2dFixture* owner = box2dListenerFixtureComponent(fixture)) owner->forgetFixture(fixture);
 }
 
 void Box2dListener::BeginContact(b2Contact* contact) {
@@ -107,8 +107,8 @@ void Box2dListener::PostSolve(b2Contact* contact, const b2ContactImpulse* impuls
 }
 
 bool Box2dListener::ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB) {
-    const Box2dFixture* ownerA = fixtureComponent(fixtureA);
-    const Box2dFixture* ownerB = fixtureComponent(fixtureB);
+    const Box2dFixture* ownerA = box2dListenerFixtureComponent(fixtureA);
+    const Box2dFixture* ownerB = box2dListenerFixtureComponent(fixtureB);
     // A fixture given up during a step is about to go.
     if (!ownerA || !ownerB) return false;
     const b2Filter& wordsA = fixtureA->GetFilterData();

@@ -9,24 +9,24 @@
 namespace TUL {
 
 namespace {
-Box2dBody* bodyOf(const Node* node) { return node ? node->getComponent<Box2dBody>() : nullptr; }
+Box2dBody* box2dNodePhysicsLinkBodyOf(const Node* node) { return node ? node->getComponent<Box2dBody>() : nullptr; }
 Box2dNodePhysicsLink s_link;
 } // namespace
 
-bool Box2dNodePhysicsLink::hasBody(Node* node) { return bodyOf(node) != nullptr; }
+bool Box2dNodePhysicsLink::hasBody(Node* node) { return box2dNodePhysicsLinkBodyOf(node) != nullptr; }
 
 V2f Box2dNodePhysicsLink::bodyPosition(Node* node) {
-    const Box2dBody* body = bodyOf(node);
+    const Box2dBody* body = box2dNodePhysicsLinkBodyOf(node);
     return body ? body->position() : V2f(0.0f, 0.0f);
 }
 
 f32 Box2dNodePhysicsLink::bodyAngle(Node* node) {
-    const Box2dBody* body = bodyOf(node);
+    const Box2dBody* body = box2dNodePhysicsLinkBodyOf(node);
     return body ? body->angle() : 0.0f;
 }
 
 void Box2dNodePhysicsLink::syncBodyFromNode(Node* node) {
-    if (Box2dBody* body = bodyOf(node)) body->syncBodyFromNode(false, false);
+    if (Box2dBody* body = box2dNodePhysicsLinkBodyOf(node)) body->syncBodyFromNode(false, false);
 }
 
 bool Box2dNodePhysicsLink::unmirrorAnimationControllers() {

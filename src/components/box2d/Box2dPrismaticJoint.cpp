@@ -15,10 +15,10 @@ namespace TUL {
 
 namespace {
 
-using P = Box2dPrismaticJoint;
+using Box2dPrismaticJointP = Box2dPrismaticJoint;
 
-const PropertyRegistrar<P::Def> defs{"Box2dPrismaticJoint::Def"};
-const PropertyRegistrar<P> props{"Box2dPrismaticJoint"};
+const PropertyRegistrar<Box2dPrismaticJointP::Def> box2dPrismaticJointDefs{"Box2dPrismaticJoint::Def"};
+const PropertyRegistrar<Box2dPrismaticJointP> box2dPrismaticJointProps{"Box2dPrismaticJoint"};
 
 // The unit vector of v; (1, 0) when v has no direction.
 b2Vec2 directionOr(const b2Vec2& v) {
@@ -31,26 +31,26 @@ b2Vec2 directionOr(const b2Vec2& v) {
 
 void Box2dPrismaticJoint::registerProperties() {
     using D = Def;
-    defs.field<bool>(ValueType::Bool, "limitEnabled", "", &D::limitEnabled, false);
-    defs.field<bool>(ValueType::Bool, "motorEnabled", "", &D::motorEnabled, true);
-    defs.field<f32>(ValueType::F32, "lowerLimit", "max=0 step=0.01", &D::lowerLimit, 0.0f);
-    defs.field<f32>(ValueType::F32, "upperLimit", "min=0 step=0.01", &D::upperLimit, 0.0f);
-    defs.field<f32>(ValueType::F32, "motorSpeed", "precision=4 step=0.01", &D::motorSpeed, 0.0f);
-    defs.field<f32>(ValueType::F32, "referenceAngle", "step=0.01 visible=false", &D::referenceAngle, 0.0f);
-    defs.field<f32>(ValueType::F32, "axisAngle", "step=1", &D::axisAngle, 0.0f);
-    defs.field<f32>(ValueType::F32, "axisLength", "step=1", &D::axisLength, 0.0f);
+    box2dPrismaticJointDefs.field<bool>(ValueType::Bool, "limitEnabled", "", &D::limitEnabled, false);
+    box2dPrismaticJointDefs.field<bool>(ValueType::Bool, "motorEnabled", "", &D::motorEnabled, true);
+    box2dPrismaticJointDefs.field<f32>(ValueType::F32, "lowerLimit", "max=0 step=0.01", &D::lowerLimit, 0.0f);
+    box2dPrismaticJointDefs.field<f32>(ValueType::F32, "upperLimit", "min=0 step=0.01", &D::upperLimit, 0.0f);
+    box2dPrismaticJointDefs.field<f32>(ValueType::F32, "motorSpeed", "precision=4 step=0.01", &D::motorSpeed, 0.0f);
+    box2dPrismaticJointDefs.field<f32>(ValueType::F32, "referenceAngle", "step=0.01 visible=false", &D::referenceAngle, 0.0f);
+    box2dPrismaticJointDefs.field<f32>(ValueType::F32, "axisAngle", "step=1", &D::axisAngle, 0.0f);
+    box2dPrismaticJointDefs.field<f32>(ValueType::F32, "axisLength", "step=1", &D::axisLength, 0.0f);
 
-    props.rw<bool, &P::limitEnabled, &P::setLimitEnabled>(ValueType::Bool, "limitEnabled", "", false);
-    props.rw<bool, &P::motorEnabled, &P::setMotorEnabled>(ValueType::Bool, "motorEnabled", "", true);
-    props.rw<f32, &P::lowerLimit, &P::setLowerLimit>(ValueType::F32, "lowerLimit", "max=0 step=0.01", 0.0f);
-    props.rw<f32, &P::upperLimit, &P::setUpperLimit>(ValueType::F32, "upperLimit", "min=0 step=0.01", 0.0f);
-    props.rw<f32, &P::motorSpeed, &P::setMotorSpeed>(ValueType::F32, "motorSpeed", "precision=4 step=0.01", 0.0f);
-    props.rw<f32, &P::referenceAngle, &P::setReferenceAngle>(ValueType::F32, "referenceAngle",
+    box2dPrismaticJointProps.rw<bool, &Box2dPrismaticJointP::limitEnabled, &Box2dPrismaticJointP::setLimitEnabled>(ValueType::Bool, "limitEnabled", "", false);
+    box2dPrismaticJointProps.rw<bool, &Box2dPrismaticJointP::motorEnabled, &Box2dPrismaticJointP::setMotorEnabled>(ValueType::Bool, "motorEnabled", "", true);
+    box2dPrismaticJointProps.rw<f32, &Box2dPrismaticJointP::lowerLimit, &Box2dPrismaticJointP::setLowerLimit>(ValueType::F32, "lowerLimit", "max=0 step=0.01", 0.0f);
+    box2dPrismaticJointProps.rw<f32, &Box2dPrismaticJointP::upperLimit, &Box2dPrismaticJointP::setUpperLimit>(ValueType::F32, "upperLimit", "min=0 step=0.01", 0.0f);
+    box2dPrismaticJointProps.rw<f32, &Box2dPrismaticJointP::motorSpeed, &Box2dPrismaticJointP::setMotorSpeed>(ValueType::F32, "motorSpeed", "precision=4 step=0.01", 0.0f);
+    box2dPrismaticJointProps.rw<f32, &Box2dPrismaticJointP::referenceAngle, &Box2dPrismaticJointP::setReferenceAngle>(ValueType::F32, "referenceAngle",
                                                                "step=0.01 visible=false", 0.0f);
-    props.rw<f32, &P::axisAngle, &P::setAxisAngle>(ValueType::F32, "axisAngle", "step=1", 0.0f);
-    props.rw<f32, &P::axisLength, &P::setAxisLength>(ValueType::F32, "axisLength", "step=1", 0.0f);
-    props.ro<f32, &P::jointTranslation>(ValueType::F32, "jointTranslation");
-    props.ro<f32, &P::motorForce>(ValueType::F32, "motorForce");
+    box2dPrismaticJointProps.rw<f32, &Box2dPrismaticJointP::axisAngle, &Box2dPrismaticJointP::setAxisAngle>(ValueType::F32, "axisAngle", "step=1", 0.0f);
+    box2dPrismaticJointProps.rw<f32, &Box2dPrismaticJointP::axisLength, &Box2dPrismaticJointP::setAxisLength>(ValueType::F32, "axisLength", "step=1", 0.0f);
+    box2dPrismaticJointProps.ro<f32, &Box2dPrismaticJointP::jointTranslation>(ValueType::F32, "jointTranslation");
+    box2dPrismaticJointProps.ro<f32, &Box2dPrismaticJointP::motorForce>(ValueType::F32, "motorForce");
 }
 
 void Box2dPrismaticJoint::release() {

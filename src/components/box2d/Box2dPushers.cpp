@@ -23,14 +23,14 @@ namespace {
 // Divides by the length unless the squared length is exactly 0, so a zero
 // difference stays zero (and a broken one stays broken, for the body's own
 // guard to report).
-V2f normalised(V2f d) {
+V2f box2dPushersNormalised(V2f d) {
     const f32 squared = d.x * d.x + d.y * d.y;
     if (squared == 0.0f) return d;
     const f32 length = std::sqrt(squared);
     return V2f(d.x / length, d.y / length);
 }
 
-PoolHandle bodyHandleOf(Node* node) {
+PoolHandle box2dPushersBodyHandleOf(Node* node) {
     Box2dBody* body = node ? node->getComponent<Box2dBody>() : nullptr;
     return body ? body->handle() : PoolHandle();
 }
@@ -76,7 +76,7 @@ void Box2dPusher::onInitStage(const Component::Def* def, u32 stage) {
         massIndependent = false;
         m_body = PoolHandle();
     } else if (stage == 2) {
-        m_body = bodyHandleOf(m_node);
+        m_body = box2dPushersBodyHandleOf(m_node);
     }
 }
 
@@ -135,7 +135,7 @@ void Box2dMaintainVelocity::onInitStage(const Component::Def* def, u32 stage) {
         velocity = 1.0f;
         m_body = PoolHandle();
     } else if (stage == 2) {
-        m_body = bodyHandleOf(m_node);
+        m_body = box2dPushersBodyHandleOf(m_node);
     }
 }
 
@@ -172,7 +172,7 @@ void Box2dMaintainVelocity::update(u32 /*phase*/) {
     if (!own) return;
     const V2f current = own->velocity();
     // A body at rest has no direction to keep: its impulse is zero.
-    own->applyImpulseAtCenter(normalised(current) * velocity - current, true);
+    own->applyImpulseAtCenter(box2dPushersNormalised(current) * velocity - current, true);
 }
 
 // ---- Box2dPushToPosition ------------------------------------------------------------------
@@ -198,7 +198,7 @@ void Box2dPushToPosition::onInitStage(const Component::Def* def, u32 stage) {
         target = V2f(0.0f, 0.0f);
         m_body = PoolHandle();
     } else if (stage == 2) {
-        m_body = bodyHandleOf(m_node);
+        m_body = box2dPushersBodyHandleOf(m_node);
     }
 }
 
@@ -243,7 +243,7 @@ void Box2dPushToPosition::update(u32 /*phase*/) {
     // maxSpeed + acceleration.
     const f32 speed = std::min(maxSpeed, own->velocityLength()) + acceleration;
     // The node's own position: the world position only for a root node.
-    own->setVelocity(normalised(target - m_node->position()) * speed);
+    own->setVelocity(box2dPushersNormalised(target - m_node->position()) * speed);
 }
 
 // ---- Box2dPushToNode ----------------------------------------------------------------------
@@ -272,7 +272,7 @@ void Box2dPushToNode::onInitStage(const Component::Def* def, u32 stage) {
         m_body = PoolHandle();
     } else if (stage == 2) {
         // The whole model moves: the push goes to its root's body.
-        m_body = bodyHandleOf(m_node ? m_node->root() : nullptr);
+        m_body = box2dPushersBodyHandleOf(m_node ? m_node->root() : nullptr);
     } else if (stage == 3) {
         setNode(m_target);
     }
@@ -330,7 +330,7 @@ void Box2dPushToNode::update(u32 /*phase*/) {
     const f32 speed = std::min(maxSpeed, own->velocityLength()) + acceleration;
     // Measured from this node's own position, as the push to a point is:
     // for a child that is its place in its parent.
-    own->setVelocity(normalised(to->worldPosition() - m_node->position()) * speed);
+    own->setVelocity(box2dPushersNormalised(to->worldPosition() - m_node->position()) * speed);
 }
 
 // ---- Box2dPuller --------------------------------------------------------------------------
@@ -412,7 +412,7 @@ void Box2dPuller::update(u32 /*phase*/) {
         Node* inside = Node::get(handle);
         Box2dBody* pulled = inside ? inside->getComponent<Box2dBody>() : nullptr;
         if (!pulled) continue;
-        const V2f direction = normalised(pivot - pulled->position());
+        const V2f direction = box2dPushersNormalised(pivot - pulled->position());
         // The larger of the two: a body already faster than maxSpeed is
         // still sped up a little.
         const f32 speed = std::max(maxSpeed, pulled->velocityLength() + acceleration);
@@ -445,7 +445,7 @@ void Box2dPullToNode::onInitStage(const Component::Def* def, u32 stage) {
         m_body = PoolHandle();
         m_target = PoolHandle();
     } else if (stage == 2) {
-        m_body = bodyHandleOf(m_node);
+        m_body = box2dPushersBodyHandleOf(m_node);
         setTrigger(m_triggerName);
     }
 }
@@ -517,7 +517,7 @@ void Box2dPullToNode::update(u32 /*phase*/) {
 
     Node* to = target();
     if (!to) return;
-    own->applyImpulseAtCenter(normalised(to->worldPosition() - from) * maxSpeed - own->velocity(), false);
+    own->applyImpulseAtCenter(box2dPushersNormalised(to->worldPosition() - from) * maxSpeed - own->velocity(), false);
 }
 
 } // namespace TUL

@@ -14,7 +14,7 @@ namespace TUL {
 
 namespace {
 
-Box2dBody* bodyOf(const b2Body* body) {
+Box2dBody* box2dQueriesBodyOf(const b2Body* body) {
     return body ? reinterpret_cast<Box2dBody*>(const_cast<b2Body*>(body)->GetUserData().pointer) : nullptr;
 }
 
@@ -39,7 +39,7 @@ namespace Box2dManager {
 
 Box2dBody* otherBody(const Box2dBody* self, const b2Contact* contact) {
     if (!contact) return nullptr;
-    return bodyOf(selfIsA(self, contact) ? contact->GetFixtureB()->GetBody() : contact->GetFixtureA()->GetBody());
+    return box2dQueriesBodyOf(selfIsA(self, contact) ? contact->GetFixtureB()->GetBody() : contact->GetFixtureA()->GetBody());
 }
 
 Box2dFixture* otherFixture(const Box2dBody* self, const b2Contact* contact) {
@@ -92,7 +92,7 @@ void collectJointedBodies(Box2dBody* body, std::set<Box2dBody*>& bodies, bool an
         pending.pop_back();
         const Node* node = current->getNode();
         for (b2JointEdge* edge = current->b2body()->GetJointList(); edge; edge = edge->next) {
-            Box2dBody* other = bodyOf(edge->other);
+            Box2dBody* other = box2dQueriesBodyOf(edge->other);
             if (!other) continue;
             if (!anyNode) {
                 const Node* otherNode = other->getNode();
@@ -112,7 +112,7 @@ Node* findJointChainRoot(Node* node) {
         bool tied = false;
         for (Component* component : joints) {
             b2Joint* live = static_cast<Box2dJoint*>(component)->joint();
-            const Box2dBody* a = live ? bodyOf(live->GetBodyA()) : nullptr;
+            const Box2dBody* a = live ? box2dQueriesBodyOf(live->GetBodyA()) : nullptr;
             if (a && a->getNode() == node->parent()) {
                 tied = true;
                 break;
@@ -130,7 +130,7 @@ void collectJointChain(std::vector<Box2dRevoluteJoint*>& out, Node* stop, Node* 
         auto* hinge = node->getComponent<Box2dRevoluteJoint>();
         if (!hinge || !hinge->joint()) return;
         out.push_back(hinge);
-        const Box2dBody* a = bodyOf(hinge->joint()->GetBodyA());
+        const Box2dBody* a = box2dQueriesBodyOf(hinge->joint()->GetBodyA());
         Node* next = a ? a->getNode() : nullptr;
         if (next == stop) return;
         node = next;

@@ -12,32 +12,32 @@ namespace {
 
 using R = Box2dRevoluteJoint;
 
-const PropertyRegistrar<R::Def> defs{"Box2dRevoluteJoint::Def"};
-const PropertyRegistrar<R> props{"Box2dRevoluteJoint"};
+const PropertyRegistrar<R::Def> box2dRevoluteJointDefs{"Box2dRevoluteJoint::Def"};
+const PropertyRegistrar<R> box2dRevoluteJointProps{"Box2dRevoluteJoint"};
 
 } // namespace
 
 void Box2dRevoluteJoint::registerProperties() {
     using D = Def;
-    defs.field<bool>(ValueType::Bool, "limitEnabled", "", &D::limitEnabled, false);
-    defs.field<bool>(ValueType::Bool, "motorEnabled", "", &D::motorEnabled, true);
-    defs.field<f32>(ValueType::F32, "lowerLimit", "max=0 step=0.01", &D::lowerLimit, 0.0f);
-    defs.field<f32>(ValueType::F32, "upperLimit", "min=0 step=0.01", &D::upperLimit, 0.0f);
-    defs.field<f32>(ValueType::F32, "motorSpeed", "precision=4 step=0.01", &D::motorSpeed, 0.0f);
-    defs.field<f32>(ValueType::F32, "referenceAngle", "step=0.01 visible=true", &D::referenceAngle, 0.0f);
-    defs.field<f32>(ValueType::F32, "visualiseAngleOffset", "visible=false", &D::visualiseAngleOffset, 0.0f);
+    box2dRevoluteJointDefs.field<bool>(ValueType::Bool, "limitEnabled", "", &D::limitEnabled, false);
+    box2dRevoluteJointDefs.field<bool>(ValueType::Bool, "motorEnabled", "", &D::motorEnabled, true);
+    box2dRevoluteJointDefs.field<f32>(ValueType::F32, "lowerLimit", "max=0 step=0.01", &D::lowerLimit, 0.0f);
+    box2dRevoluteJointDefs.field<f32>(ValueType::F32, "upperLimit", "min=0 step=0.01", &D::upperLimit, 0.0f);
+    box2dRevoluteJointDefs.field<f32>(ValueType::F32, "motorSpeed", "precision=4 step=0.01", &D::motorSpeed, 0.0f);
+    box2dRevoluteJointDefs.field<f32>(ValueType::F32, "referenceAngle", "step=0.01 visible=true", &D::referenceAngle, 0.0f);
+    box2dRevoluteJointDefs.field<f32>(ValueType::F32, "visualiseAngleOffset", "visible=false", &D::visualiseAngleOffset, 0.0f);
 
-    props.rw<bool, &R::limitEnabled, &R::setLimitEnabled>(ValueType::Bool, "limitEnabled", "", false);
-    props.rw<bool, &R::motorEnabled, &R::setMotorEnabled>(ValueType::Bool, "motorEnabled", "", true);
-    props.rw<f32, &R::lowerLimit, &R::setLowerLimit>(ValueType::F32, "lowerLimit", "max=0 step=0.01", 0.0f);
-    props.rw<f32, &R::upperLimit, &R::setUpperLimit>(ValueType::F32, "upperLimit", "min=0 step=0.01", 0.0f);
-    props.rw<f32, &R::motorSpeed, &R::setSavedMotorSpeed>(ValueType::F32, "motorSpeed", "precision=4 step=0.01",
+    box2dRevoluteJointProps.rw<bool, &R::limitEnabled, &R::setLimitEnabled>(ValueType::Bool, "limitEnabled", "", false);
+    box2dRevoluteJointProps.rw<bool, &R::motorEnabled, &R::setMotorEnabled>(ValueType::Bool, "motorEnabled", "", true);
+    box2dRevoluteJointProps.rw<f32, &R::lowerLimit, &R::setLowerLimit>(ValueType::F32, "lowerLimit", "max=0 step=0.01", 0.0f);
+    box2dRevoluteJointProps.rw<f32, &R::upperLimit, &R::setUpperLimit>(ValueType::F32, "upperLimit", "min=0 step=0.01", 0.0f);
+    box2dRevoluteJointProps.rw<f32, &R::motorSpeed, &R::setSavedMotorSpeed>(ValueType::F32, "motorSpeed", "precision=4 step=0.01",
                                                             0.0f);
-    props.rw<f32, &R::referenceAngle, &R::setReferenceAngle>(ValueType::F32, "referenceAngle",
+    box2dRevoluteJointProps.rw<f32, &R::referenceAngle, &R::setReferenceAngle>(ValueType::F32, "referenceAngle",
                                                                "step=0.01 visible=true", 0.0f);
-    props.field<f32>(ValueType::F32, "visualiseAngleOffset", "visible=false", &R::visualiseAngleOffset, 0.0f);
-    props.ro<f32, &R::jointAngle>(ValueType::F32, "jointAngle");
-    props.ro<f32, &R::motorTorque>(ValueType::F32, "motorTorque");
+    box2dRevoluteJointProps.field<f32>(ValueType::F32, "visualiseAngleOffset", "visible=false", &R::visualiseAngleOffset, 0.0f);
+    box2dRevoluteJointProps.ro<f32, &R::jointAngle>(ValueType::F32, "jointAngle");
+    box2dRevoluteJointProps.ro<f32, &R::motorTorque>(ValueType::F32, "motorTorque");
 }
 
 void Box2dRevoluteJoint::onInitStage(const Component::Def* def, u32 stage) {

@@ -15,13 +15,13 @@ namespace TUL {
 
 namespace {
 
-using J = Box2dRopeJoint;
-const PropertyRegistrar<J::Def> defs{"Box2dRopeJoint::Def"};
-const PropertyRegistrar<J> props{"Box2dRopeJoint"};
+using Box2dRopeJointJ = Box2dRopeJoint;
+const PropertyRegistrar<Box2dRopeJointJ::Def> box2dRopeJointDefs{"Box2dRopeJoint::Def"};
+const PropertyRegistrar<Box2dRopeJointJ> box2dRopeJointProps{"Box2dRopeJoint"};
 
 
 
-Box2dBody* bodyComponent(b2Body* body) {
+Box2dBody* box2dRopeJointBodyComponent(b2Body* body) {
     return body ? reinterpret_cast<Box2dBody*>(body->GetUserData().pointer) : nullptr;
 }
 
@@ -29,16 +29,16 @@ Box2dBody* bodyComponent(b2Body* body) {
 
 void Box2dRopeJoint::registerProperties() {
     using D = Def;
-    defs.field<f32>(ValueType::F32, "stretchFactor", "", &D::stretchFactor, 1.0f);
-    defs.field<f32>(ValueType::F32, "ripStretchFactor", "", &D::ripStretchFactor, 0.0f);
-    defs.field<f32>(ValueType::F32, "ripReactionForce", "", &D::ripReactionForce, 0.0f);
-    defs.field<f32>(ValueType::F32, "maxLength", "", &D::maxLength, 1.0f);
-    defs.field<bool>(ValueType::Bool, "autoConfigure", "", &D::autoConfigure, true);
-    props.field<f32>(ValueType::F32, "stretchFactor", "", &J::stretchFactor, 1.0f);
-    props.field<f32>(ValueType::F32, "ripStretchFactor", "", &J::ripStretchFactor, 0.0f);
-    props.field<f32>(ValueType::F32, "ripReactionForce", "", &J::ripReactionForce, 0.0f);
-    props.rw<f32, &J::maxLength, &J::setMaxLength>(ValueType::F32, "maxLength", "", 1.0f);
-    props.field<bool>(ValueType::Bool, "autoConfigure", "", &J::autoConfigure, true);
+    box2dRopeJointDefs.field<f32>(ValueType::F32, "stretchFactor", "", &D::stretchFactor, 1.0f);
+    box2dRopeJointDefs.field<f32>(ValueType::F32, "ripStretchFactor", "", &D::ripStretchFactor, 0.0f);
+    box2dRopeJointDefs.field<f32>(ValueType::F32, "ripReactionForce", "", &D::ripReactionForce, 0.0f);
+    box2dRopeJointDefs.field<f32>(ValueType::F32, "maxLength", "", &D::maxLength, 1.0f);
+    box2dRopeJointDefs.field<bool>(ValueType::Bool, "autoConfigure", "", &D::autoConfigure, true);
+    box2dRopeJointProps.field<f32>(ValueType::F32, "stretchFactor", "", &Box2dRopeJointJ::stretchFactor, 1.0f);
+    box2dRopeJointProps.field<f32>(ValueType::F32, "ripStretchFactor", "", &Box2dRopeJointJ::ripStretchFactor, 0.0f);
+    box2dRopeJointProps.field<f32>(ValueType::F32, "ripReactionForce", "", &Box2dRopeJointJ::ripReactionForce, 0.0f);
+    box2dRopeJointProps.rw<f32, &Box2dRopeJointJ::maxLength, &Box2dRopeJointJ::setMaxLength>(ValueType::F32, "maxLength", "", 1.0f);
+    box2dRopeJointProps.field<bool>(ValueType::Bool, "autoConfigure", "", &Box2dRopeJointJ::autoConfigure, true);
 }
 
 void Box2dRopeJoint::onInitStage(const Component::Def* def, u32 stage) {
@@ -147,7 +147,7 @@ void Box2dRopeJoint::configureFromChain() {
     std::set<const Box2dBody*> visited;
     visited.insert(m_node->getComponent<Box2dBody>());
     while (hinge) {
-        end = bodyComponent(hinge->joint()->GetBodyA());
+        end = box2dRopeJointBodyComponent(hinge->joint()->GetBodyA());
         const V2f next = hinge->anchorAWorld();
         length += glm::length(next - point);
         point = next;
@@ -176,8 +176,8 @@ void Box2dRopeJoint::update(u32 /*phase*/) {
 }
 
 void Box2dRopeJoint::rip() {
-    Box2dBody* b = bodyComponent(m_joint->GetBodyB());
-    Box2dBody* a = bodyComponent(m_joint->GetBodyA());
+    Box2dBody* b = box2dRopeJointBodyComponent(m_joint->GetBodyB());
+    Box2dBody* a = box2dRopeJointBodyComponent(m_joint->GetBodyA());
     EventManager& events = EventManager::instance();
     // Both ends are known before the first listener may destroy the rope.
     const PoolHandle aHandle = a ? a->handle() : PoolHandle();

@@ -21,13 +21,13 @@ TUL_REGISTER_COMPONENT(BreakOnCollision, UpdatePhase::FrameRender)
 
 namespace {
 
-Component* liveComponent(PoolHandle handle) {
+Component* breakOnCollisionLiveComponent(PoolHandle handle) {
     if (handle.isNull()) return nullptr;
     Component* component = ComponentManager::getComponent(handle);
     return component && component->state() != 0 ? component : nullptr;
 }
 
-bool startsWith(Symbol name, Symbol prefix) {
+bool breakOnCollisionStartsWith(Symbol name, Symbol prefix) {
     const std::size_t length = std::strlen(prefix.c_str());
     return std::strncmp(name.c_str(), prefix.c_str(), length) == 0;
 }
@@ -101,7 +101,7 @@ const Component::Def* BreakOnCollision::defaultDef() const {
     return defaults;
 }
 
-Box2dBody* BreakOnCollision::body() const { return static_cast<Box2dBody*>(liveComponent(m_body)); }
+Box2dBody* BreakOnCollision::body() const { return static_cast<Box2dBody*>(breakOnCollisionLiveComponent(m_body)); }
 
 CollisionEvent* BreakOnCollision::findCollisionEvent() const {
     const u32 typeId = CollisionEvent::s_componentType.id;
@@ -152,7 +152,7 @@ void BreakOnCollision::setCopyComponents(const FixedSymbolArray& names) {
 std::vector<Component*> BreakOnCollision::resolvedCopyList() const {
     std::vector<Component*> out;
     for (const PoolHandle handle : m_copyList)
-        if (Component* component = liveComponent(handle)) out.push_back(component);
+        if (Component* component = breakOnCollisionLiveComponent(handle)) out.push_back(component);
     return out;
 }
 
@@ -220,7 +220,7 @@ void BreakOnCollision::breakApart() {
                         node->fullName().c_str(), k, name.c_str());
         } else {
             for (Node* child : children) {
-                if (!startsWith(child->name(), fixture->pathNode)) continue;
+                if (!breakOnCollisionStartsWith(child->name(), fixture->pathNode)) continue;
                 Node* shape = NodeUtils::copy(child);
                 if (!shape) continue;
                 part->addChild(shape->handle());

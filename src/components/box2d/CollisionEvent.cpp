@@ -24,7 +24,7 @@ TUL_REGISTER_COMPONENT(CollisionEventSpecific, UpdatePhase::FixedPostPhysics)
 
 namespace {
 
-template <class C> C* liveComponent(PoolHandle handle) {
+template <class C> C* collisionEventLiveComponent(PoolHandle handle) {
     if (handle.isNull()) return nullptr;
     Component* component = ComponentManager::getComponent(handle);
     return component && component->state() != 0 ? static_cast<C*>(component) : nullptr;
@@ -207,9 +207,9 @@ const Component::Def* CollisionEvent::defaultDef() const {
     return defaults;
 }
 
-Box2dBody* CollisionEvent::body() const { return liveComponent<Box2dBody>(m_body); }
+Box2dBody* CollisionEvent::body() const { return collisionEventLiveComponent<Box2dBody>(m_body); }
 
-NodeFilter* CollisionEvent::filter() const { return liveComponent<NodeFilter>(m_filter); }
+NodeFilter* CollisionEvent::filter() const { return collisionEventLiveComponent<NodeFilter>(m_filter); }
 
 bool CollisionEvent::admitsOther(const ContactInfo& info) const {
     NodeFilter* bound = filter();
@@ -293,7 +293,7 @@ void CollisionEvent::processImpacts() {
         candidate.time = now;
         candidate.point = entry.point;
         candidate.normal = entry.normal;
-        candidate.other = liveComponent<Box2dBody>(entry.other);
+        candidate.other = collisionEventLiveComponent<Box2dBody>(entry.other);
         if (!rejectsImpact(candidate, candidate.normal)) {
             m_lastImpact = candidate;
             accepted = true;

@@ -19,10 +19,10 @@ TUL_REGISTER_COMPONENT(FollowPath, UpdatePhase::FixedLogic)
 
 namespace {
 
-constexpr f32 fullTurn = 6.2831855f;
+constexpr f32 followPathFullTurn = 6.2831855f;
 constexpr f32 halfTurn = 3.1415927f;
 
-template <class C> C* liveAs(PoolHandle handle) {
+template <class C> C* followPathLiveAs(PoolHandle handle) {
     if (handle.isNull()) return nullptr;
     Component* component = ComponentManager::getComponent(handle);
     return component && component->state() != 0 ? static_cast<C*>(component) : nullptr;
@@ -161,10 +161,10 @@ const Component::Def* FollowPath::defaultDef() const {
 Path* FollowPath::path() const {
     // The path's node may have gone with it.
     if (!Node::get(m_pathNode)) return nullptr;
-    return liveAs<Path>(m_path);
+    return followPathLiveAs<Path>(m_path);
 }
-Box2dBody* FollowPath::body() const { return liveAs<Box2dBody>(m_body); }
-Activator* FollowPath::activator() const { return liveAs<Activator>(m_activator); }
+Box2dBody* FollowPath::body() const { return followPathLiveAs<Box2dBody>(m_body); }
+Activator* FollowPath::activator() const { return followPathLiveAs<Activator>(m_activator); }
 
 V2f FollowPath::worldPoint(Path* followed, i32 index) {
     return followed->getNode()->localToWorld(followed->pointAt(index));
@@ -220,11 +220,11 @@ void FollowPath::update(u32 /*phase*/) {
         const f32 degrees = std::acos(std::clamp(u.y, -1.0f, 1.0f)) * 57.295776f;
         f32 a = degrees * 0.017453292f;
         if (std::fabs(-std::sin(a) - u.x) >= 0.01f || std::fabs(std::cos(a) - u.y) >= 0.01f) a = -a;
-        f32 e = std::fmod(a - (current + orientationOffset), fullTurn);
+        f32 e = std::fmod(a - (current + orientationOffset), followPathFullTurn);
         if (e > halfTurn)
-            e -= fullTurn;
+            e -= followPathFullTurn;
         else if (e < -halfTurn)
-            e += fullTurn;
+            e += followPathFullTurn;
         m_error = e;
         if (driven) {
             driven->applyTorque((e - rotationInertia * driven->angularVelocity()) * rotationSpeed, true);

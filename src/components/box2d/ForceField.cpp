@@ -15,7 +15,7 @@ namespace TUL {
 TUL_REGISTER_COMPONENT(ForceField, UpdatePhase::None)
 
 namespace {
-constexpr f32 degreesToRadians = 0.017453292f;
+constexpr f32 forceFieldDegreesToRadians = 0.017453292f;
 } // namespace
 
 void ForceField::registerProperties() {
@@ -139,7 +139,7 @@ void ForceField::applyTo(Node* node) {
         direction = V2f(offset.x / distance * sign, offset.y / distance * sign);
     } else {
         // A directional field pushes along its angle whatever the sign.
-        const f32 radians = angle * degreesToRadians;
+        const f32 radians = angle * forceFieldDegreesToRadians;
         direction = V2f(std::cos(radians), std::sin(radians));
     }
 

@@ -19,7 +19,7 @@ TUL_REGISTER_COMPONENT(MousePicker, UpdatePhase::FixedLogic | UpdatePhase::Frame
 
 namespace {
 
-template <class C> C* liveAs(PoolHandle handle) {
+template <class C> C* mousePickerLiveAs(PoolHandle handle) {
     if (handle.isNull()) return nullptr;
     Component* component = ComponentManager::getComponent(handle);
     return component && component->state() != 0 ? static_cast<C*>(component) : nullptr;
@@ -124,9 +124,9 @@ void MousePicker::unsubscribe() {
 
 // ---- Bound components ----------------------------------------------------------------
 
-Box2dBody* MousePicker::picked() const { return liveAs<Box2dBody>(m_picked); }
-NodeFilter* MousePicker::filter() const { return liveAs<NodeFilter>(m_filter); }
-Prioritizer* MousePicker::prioritizer() const { return liveAs<Prioritizer>(m_prioritizer); }
+Box2dBody* MousePicker::picked() const { return mousePickerLiveAs<Box2dBody>(m_picked); }
+NodeFilter* MousePicker::filter() const { return mousePickerLiveAs<NodeFilter>(m_filter); }
+Prioritizer* MousePicker::prioritizer() const { return mousePickerLiveAs<Prioritizer>(m_prioritizer); }
 
 // ---- Input ------------------------------------------------------------------------------
 

@@ -14,7 +14,7 @@ TUL_REGISTER_COMPONENT(MoveTo, UpdatePhase::FixedMotion)
 
 namespace {
 // The length of one fixed step in engine time.
-constexpr f32 fixedStep = 1.0f / 180.0f;
+constexpr f32 moveToFixedStep = 1.0f / 180.0f;
 } // namespace
 
 void MoveTo::registerProperties() {
@@ -95,7 +95,7 @@ void MoveTo::update(u32 /*phase*/) {
     V2f direction = moveTo - m_start;
     const f32 length = std::sqrt(direction.x * direction.x + direction.y * direction.y);
     direction = length > 0.0f ? V2f(direction.x / length, direction.y / length) : V2f(0.0f, 0.0f);
-    const V2f step = direction * (fixedStep * speed);
+    const V2f step = direction * (moveToFixedStep * speed);
     m_remaining -= std::sqrt(step.x * step.x + step.y * step.y);
 
     Box2dBody* carrier = m_node->isPhysical() ? body() : nullptr;

@@ -19,13 +19,13 @@ TUL_REGISTER_COMPONENT(OnCollision, UpdatePhase::FixedPostPhysics)
 
 namespace {
 
-template <class C> C* liveComponent(PoolHandle handle) {
+template <class C> C* onCollisionLiveComponent(PoolHandle handle) {
     if (handle.isNull()) return nullptr;
     Component* component = ComponentManager::getComponent(handle);
     return component && component->state() != 0 ? static_cast<C*>(component) : nullptr;
 }
 
-PoolHandle handleOf(const Component* component) { return component ? component->handle() : PoolHandle(); }
+PoolHandle onCollisionHandleOf(const Component* component) { return component ? component->handle() : PoolHandle(); }
 
 } // namespace
 
@@ -150,10 +150,10 @@ void OnCollision::setCategory(const FixedSymbolArray& names) {
     m_categoryMask = Box2dManager::collisionCategoryMask(names);
 }
 
-Box2dBody* OnCollision::body() const { return liveComponent<Box2dBody>(m_body); }
-Box2dBody* OnCollision::lastOtherBody() const { return liveComponent<Box2dBody>(m_lastOtherBody); }
-Box2dFixture* OnCollision::lastOtherFixture() const { return liveComponent<Box2dFixture>(m_lastOtherFixture); }
-Box2dFixture* OnCollision::lastOwnFixture() const { return liveComponent<Box2dFixture>(m_lastOwnFixture); }
+Box2dBody* OnCollision::body() const { return onCollisionLiveComponent<Box2dBody>(m_body); }
+Box2dBody* OnCollision::lastOtherBody() const { return onCollisionLiveComponent<Box2dBody>(m_lastOtherBody); }
+Box2dFixture* OnCollision::lastOtherFixture() const { return onCollisionLiveComponent<Box2dFixture>(m_lastOtherFixture); }
+Box2dFixture* OnCollision::lastOwnFixture() const { return onCollisionLiveComponent<Box2dFixture>(m_lastOwnFixture); }
 
 void OnCollision::onPostSolve(const ContactInfo& info) {
     if (!isActive() || !info.contact || !info.impulse || info.impulse->count <= 0) return;
@@ -175,9 +175,9 @@ void OnCollision::onPostSolve(const ContactInfo& info) {
     m_lastImpactStrength = strength;
     m_lastImpactTime = now;
     m_lastImpactPoint = Box2dManager::contactPoint(info, 0);
-    m_lastOtherBody = handleOf(info.otherBody);
-    m_lastOtherFixture = handleOf(info.otherFixture);
-    m_lastOwnFixture = handleOf(info.ownFixture);
+    m_lastOtherBody = onCollisionHandleOf(info.otherBody);
+    m_lastOtherFixture = onCollisionHandleOf(info.otherFixture);
+    m_lastOwnFixture = onCollisionHandleOf(info.ownFixture);
     m_pending = true;
 }
 

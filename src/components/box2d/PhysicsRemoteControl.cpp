@@ -13,7 +13,7 @@ namespace TUL {
 TUL_REGISTER_COMPONENT(PhysicsRemoteControl, UpdatePhase::FixedMotion)
 
 namespace {
-template <class C> C* liveAs(PoolHandle handle) {
+template <class C> C* physicsRemoteControlLiveAs(PoolHandle handle) {
     if (handle.isNull()) return nullptr;
     Component* component = ComponentManager::getComponent(handle);
     return component && component->state() != 0 ? static_cast<C*>(component) : nullptr;
@@ -82,8 +82,8 @@ const Component::Def* PhysicsRemoteControl::defaultDef() const {
     return defaults;
 }
 
-PhysicsAnimator* PhysicsRemoteControl::animator() const { return liveAs<PhysicsAnimator>(m_animator); }
-Box2dBody* PhysicsRemoteControl::rootBody() const { return liveAs<Box2dBody>(m_rootBody); }
+PhysicsAnimator* PhysicsRemoteControl::animator() const { return physicsRemoteControlLiveAs<PhysicsAnimator>(m_animator); }
+Box2dBody* PhysicsRemoteControl::rootBody() const { return physicsRemoteControlLiveAs<Box2dBody>(m_rootBody); }
 
 void PhysicsRemoteControl::setPostureWorldAngle(f32 angle) {
     m_postureWorldAngle = angle;

@@ -18,21 +18,21 @@ TUL_REGISTER_COMPONENT(SoftCollision, UpdatePhase::FixedPostPhysics)
 
 namespace {
 
-Component* liveComponent(PoolHandle handle) {
+Component* softCollisionLiveComponent(PoolHandle handle) {
     if (handle.isNull()) return nullptr;
     Component* component = ComponentManager::getComponent(handle);
     return component && component->state() != 0 ? component : nullptr;
 }
 
-Node* nodeOf(const Box2dBody* body) { return body ? body->getNode() : nullptr; }
+Node* softCollisionNodeOf(const Box2dBody* body) { return body ? body->getNode() : nullptr; }
 
-using Handler = void (*)(void* listener, void* payload);
+using SoftCollisionHandler = void (*)(void* listener, void* payload);
 
 template <void (SoftCollision::*Method)(const ContactInfo&)> void forward(void* self, void* payload) {
     (static_cast<SoftCollision*>(self)->*Method)(*static_cast<const ContactInfo*>(payload));
 }
 
-void connectTo(SoftCollision* listener, Event* event, Handler handler) {
+void softCollisionConnectTo(SoftCollision* listener, Event* event, SoftCollisionHandler handler) {
     if (!event || event->isConnected(listener)) return;
     event->connect(listener, handler);
     EventManager::instance().addListener(listener, event);
@@ -125,14 +125,14 @@ void SoftCollision::wireContacts() {
         auto* fixture = static_cast<Box2dFixture*>(component);
         fixture->setUseBeginContactEvent(true);
         fixture->setUseEndContactEvent(true);
-        connectTo(handler, events.getEvent(fixture->beginContactEventKey()), &forward<&SoftCollision::onBeginContact>);
-        connectTo(handler, events.getEvent(fixture->endContactEventKey()), &forward<&SoftCollision::onEndContact>);
+        softCollisionConnectTo(handler, events.getEvent(fixture->beginContactEventKey()), &forward<&SoftCollision::onBeginContact>);
+        softCollisionConnectTo(handler, events.getEvent(fixture->endContactEventKey()), &forward<&SoftCollision::onEndContact>);
     }
     body->setUsePreSolveEvent(true);
-    connectTo(handler, events.getNodeEvent(m_node, "onPreSolveCollision"), &forward<&SoftCollision::onPreSolve>);
+    softCollisionConnectTo(handler, events.getNodeEvent(m_node, "onPreSolveCollision"), &forward<&SoftCollision::onPreSolve>);
     if (m_numHardCollisions == 1) {
         body->setUsePostSolveEvent(true);
-        connectTo(handler, events.getNodeEvent(m_node, "onPostSolveCollision"), &forward<&SoftCollision::onPostSolve>);
+        softCollisionConnectTo(handler, events.getNodeEvent(m_node, "onPostSolveCollision"), &forward<&SoftCollision::onPostSolve>);
     }
 }
 
@@ -188,7 +188,7 @@ void SoftCollision::update(u32 phase) {
     m_recentlyEnded.clear();
     // A body destroyed mid-encounter may never report its end.
     for (auto it = m_records.begin(); it != m_records.end();) {
-        if (liveComponent(PoolHandle(it->first)))
+        if (softCollisionLiveComponent(PoolHandle(it->first)))
             ++it;
         else
             it = m_records.erase(it);
@@ -197,8 +197,8 @@ void SoftCollision::update(u32 phase) {
 
 // ---- Records -------------------------------------------------------------------------
 
-NodeFilter* SoftCollision::passFilter() const { return static_cast<NodeFilter*>(liveComponent(m_passFilter)); }
-NodeFilter* SoftCollision::blockFilter() const { return static_cast<NodeFilter*>(liveComponent(m_blockFilter)); }
+NodeFilter* SoftCollision::passFilter() const { return static_cast<NodeFilter*>(softCollisionLiveComponent(m_passFilter)); }
+NodeFilter* SoftCollision::blockFilter() const { return static_cast<NodeFilter*>(softCollisionLiveComponent(m_blockFilter)); }
 
 SoftCollision::Record* SoftCollision::findRecord(const Box2dBody* body) {
     if (!body) return nullptr;
@@ -215,7 +215,7 @@ const SoftCollision::Record* SoftCollision::record(const Box2dBody* body) const 
 void SoftCollision::onBeginContact(const ContactInfo& info) {
     Box2dBody* other = info.otherBody;
     if (!other) return;
-    Node* otherNode = nodeOf(other);
+    Node* otherNode = softCollisionNodeOf(other);
     if (NodeFilter* pass = passFilter(); pass && pass->accepts(otherNode)) return;
     if (NodeFilter* block = blockFilter(); block && block->accepts(otherNode)) return;
     if (Record* existing = findRecord(other)) {
@@ -243,7 +243,7 @@ void SoftCollision::onEndContact(const ContactInfo& info) {
     }
     m_recentlyEnded.emplace_back(other->handle(), existing->count);
     m_records.erase(other->handle().value());
-    EventManager::instance().send(m_node, "endContact", nodeOf(other));
+    EventManager::instance().send(m_node, "endContact", softCollisionNodeOf(other));
 }
 
 void SoftCollision::onPreSolve(const ContactInfo& info) {
@@ -251,7 +251,7 @@ void SoftCollision::onPreSolve(const ContactInfo& info) {
     if (!info.contact || !other) return;
     const b2Body* otherB2 = info.otherB2Fixture ? info.otherB2Fixture->GetBody() : nullptr;
     if (!applyToStaticColliders && otherB2 && otherB2->GetType() == b2_staticBody) return;
-    Node* otherNode = nodeOf(other);
+    Node* otherNode = softCollisionNodeOf(other);
     if (NodeFilter* pass = passFilter(); pass && pass->accepts(otherNode)) {
         info.contact->SetEnabled(false);
         return;

@@ -26,7 +26,7 @@ PoolHandle ForceGrid::s_global;
 
 namespace {
 
-f32 length(const V2f& v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+f32 forceGridLength(const V2f& v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 
 // A first index: floor of the value, 0 when negative (or not a number),
 // at most the limit. Compared as floats first, so no value out of the
@@ -197,7 +197,7 @@ void ForceGrid::build() {
         Cell& cell = cells[i];
         cell.staticForce = i < stored ? resource->forces[i] : V2f(0.0f, 0.0f);
         cell.referenceMagnitude = FLT_MAX;
-        cell.staticMagnitude = length(cell.staticForce);
+        cell.staticMagnitude = forceGridLength(cell.staticForce);
     }
 }
 
@@ -344,7 +344,7 @@ void ForceGrid::clearBlockedCells() {
             world->QueryAABB(&callback, box);
             if (callback.covered) {
                 cell.staticForce = callback.force;
-                cell.staticMagnitude = length(callback.force);
+                cell.staticMagnitude = forceGridLength(callback.force);
             }
         }
     }

@@ -18,7 +18,7 @@ namespace {
 constexpr EventConnections::Tag activationTag = 1;
 constexpr EventConnections::Tag deactivationTag = 2;
 
-Component* liveComponent(PoolHandle handle) {
+Component* activatorLiveComponent(PoolHandle handle) {
     if (handle.isNull())
         return nullptr;
     Component* component = ComponentManager::getComponent(handle);
@@ -231,7 +231,7 @@ void Activator::setAllActive(bool active) {
     // Copied: a target's applyActive may make us collect anew.
     const std::vector<PoolHandle> targets = m_targets;
     for (PoolHandle handle : targets) {
-        Component* target = liveComponent(handle);
+        Component* target = activatorLiveComponent(handle);
         if (!target || target == this)
             continue;
         target->applyActive(active);

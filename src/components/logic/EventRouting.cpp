@@ -32,13 +32,13 @@ void reportLoop(const Component& component, bool& reported) {
     EditorNotifications::notifyNode(1, text.c_str(), component.getNode());
 }
 
-bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+bool eventRoutingStartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 // Names that start from a node: without one they would quietly turn into
 // global events.
 bool needsStartNode(Symbol name) {
     const std::string_view text = name.c_str();
-    return startsWith(text, "parent.") || startsWith(text, "root.") || startsWith(text, "owner.");
+    return eventRoutingStartsWith(text, "parent.") || eventRoutingStartsWith(text, "root.") || eventRoutingStartsWith(text, "owner.");
 }
 
 } // namespace

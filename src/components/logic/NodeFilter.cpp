@@ -15,8 +15,8 @@ TUL_REGISTER_COMPONENT(NodeFilter, UpdatePhase::None)
 
 namespace {
 
-using FixedList = std::vector<FixedSymbol>;
-using SymbolList = std::vector<Symbol>;
+using NodeFilterFixedList = std::vector<FixedSymbol>;
+using NodeFilterSymbolList = std::vector<Symbol>;
 
 template <class List> bool holds(const List& list, Symbol symbol) {
     return std::find(list.begin(), list.end(), symbol) != list.end();
@@ -26,12 +26,12 @@ template <class List> bool holds(const List& list, Symbol symbol) {
 
 void NodeFilter::registerProperties() {
     const PropertyRegistrar<Def> defs{"NodeFilter::Def"};
-    defs.field<FixedList>(ValueType::FixedSymbolList, "tags", "", &Def::tags, FixedList());
-    defs.field<FixedList>(ValueType::FixedSymbolList, "excludeTags", "", &Def::excludeTags, FixedList());
-    defs.field<FixedList>(ValueType::FixedSymbolList, "components", "", &Def::components, FixedList());
-    defs.field<SymbolList>(ValueType::SymbolList, "templates", "", &Def::templates, SymbolList());
-    defs.field<SymbolList>(ValueType::SymbolList, "nodes", "", &Def::nodes, SymbolList());
-    defs.field<SymbolList>(ValueType::SymbolList, "excludeNodes", "", &Def::excludeNodes, SymbolList());
+    defs.field<NodeFilterFixedList>(ValueType::FixedSymbolList, "tags", "", &Def::tags, NodeFilterFixedList());
+    defs.field<NodeFilterFixedList>(ValueType::FixedSymbolList, "excludeTags", "", &Def::excludeTags, NodeFilterFixedList());
+    defs.field<NodeFilterFixedList>(ValueType::FixedSymbolList, "components", "", &Def::components, NodeFilterFixedList());
+    defs.field<NodeFilterSymbolList>(ValueType::SymbolList, "templates", "", &Def::templates, NodeFilterSymbolList());
+    defs.field<NodeFilterSymbolList>(ValueType::SymbolList, "nodes", "", &Def::nodes, NodeFilterSymbolList());
+    defs.field<NodeFilterSymbolList>(ValueType::SymbolList, "excludeNodes", "", &Def::excludeNodes, NodeFilterSymbolList());
     defs.field<bool>(ValueType::Bool, "applyToRoot", "", &Def::applyToRoot, false);
     defs.field<bool>(ValueType::Bool, "onlyRootNodes", "", &Def::onlyRootNodes, false);
     defs.field<bool>(ValueType::Bool, "exclude", "", &Def::exclude, true);
@@ -42,13 +42,13 @@ void NodeFilter::registerProperties() {
     defs.field<bool>(ValueType::Bool, "checkTemplateHierarchy", "", &Def::checkTemplateHierarchy, false);
 
     const PropertyRegistrar<NodeFilter> own{"NodeFilter"};
-    own.rw<FixedList, &NodeFilter::tags, &NodeFilter::setTags>(ValueType::FixedSymbolList, "tags", "", FixedList());
-    own.rw<FixedList, &NodeFilter::excludeTags, &NodeFilter::setExcludeTags>(ValueType::FixedSymbolList,
-                                                                             "excludeTags", "", FixedList());
-    own.field<FixedList>(ValueType::FixedSymbolList, "components", "", &NodeFilter::components, FixedList());
-    own.field<SymbolList>(ValueType::SymbolList, "templates", "", &NodeFilter::templates, SymbolList());
-    own.field<SymbolList>(ValueType::SymbolList, "nodes", "", &NodeFilter::nodes, SymbolList());
-    own.field<SymbolList>(ValueType::SymbolList, "excludeNodes", "", &NodeFilter::excludeNodes, SymbolList());
+    own.rw<NodeFilterFixedList, &NodeFilter::tags, &NodeFilter::setTags>(ValueType::FixedSymbolList, "tags", "", NodeFilterFixedList());
+    own.rw<NodeFilterFixedList, &NodeFilter::excludeTags, &NodeFilter::setExcludeTags>(ValueType::FixedSymbolList,
+                                                                             "excludeTags", "", NodeFilterFixedList());
+    own.field<NodeFilterFixedList>(ValueType::FixedSymbolList, "components", "", &NodeFilter::components, NodeFilterFixedList());
+    own.field<NodeFilterSymbolList>(ValueType::SymbolList, "templates", "", &NodeFilter::templates, NodeFilterSymbolList());
+    own.field<NodeFilterSymbolList>(ValueType::SymbolList, "nodes", "", &NodeFilter::nodes, NodeFilterSymbolList());
+    own.field<NodeFilterSymbolList>(ValueType::SymbolList, "excludeNodes", "", &NodeFilter::excludeNodes, NodeFilterSymbolList());
     own.field<bool>(ValueType::Bool, "applyToRoot", "", &NodeFilter::applyToRoot, false);
     own.field<bool>(ValueType::Bool, "onlyRootNodes", "", &NodeFilter::onlyRootNodes, false);
     own.field<bool>(ValueType::Bool, "exclude", "", &NodeFilter::exclude, true);

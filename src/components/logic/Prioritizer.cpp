@@ -14,22 +14,22 @@ namespace TUL {
 TUL_REGISTER_COMPONENT(Prioritizer, UpdatePhase::None)
 
 namespace {
-using FixedList = std::vector<FixedSymbol>;
-using SymbolList = std::vector<Symbol>;
+using PrioritizerFixedList = std::vector<FixedSymbol>;
+using PrioritizerSymbolList = std::vector<Symbol>;
 } // namespace
 
 void Prioritizer::registerProperties() {
     const PropertyRegistrar<Def> defs{"Prioritizer::Def"};
-    defs.field<FixedList>(ValueType::FixedSymbolList, "priorityList", "", &Def::priorityList, FixedList());
-    defs.field<SymbolList>(ValueType::SymbolList, "priorityTags", "", &Def::priorityTags, SymbolList());
+    defs.field<PrioritizerFixedList>(ValueType::FixedSymbolList, "priorityList", "", &Def::priorityList, PrioritizerFixedList());
+    defs.field<PrioritizerSymbolList>(ValueType::SymbolList, "priorityTags", "", &Def::priorityTags, PrioritizerSymbolList());
 
     const PropertyRegistrar<Prioritizer> own{"Prioritizer"};
-    own.rw<FixedList, &Prioritizer::priorityList, &Prioritizer::setSavedPriorityList>(
-        ValueType::FixedSymbolList, "priorityList", "", FixedList());
-    own.rw<SymbolList, &Prioritizer::priorityTags, &Prioritizer::setSavedPriorityTags>(
-        ValueType::SymbolList, "priorityTags", "", SymbolList());
+    own.rw<PrioritizerFixedList, &Prioritizer::priorityList, &Prioritizer::setSavedPriorityList>(
+        ValueType::FixedSymbolList, "priorityList", "", PrioritizerFixedList());
+    own.rw<PrioritizerSymbolList, &Prioritizer::priorityTags, &Prioritizer::setSavedPriorityTags>(
+        ValueType::SymbolList, "priorityTags", "", PrioritizerSymbolList());
     PropertyManager& pm = PropertyManager::instance();
-    pm.registerProperty(new WoProperty<Prioritizer, SymbolList, &Prioritizer::setPriorityTags>(
+    pm.registerProperty(new WoProperty<Prioritizer, PrioritizerSymbolList, &Prioritizer::setPriorityTags>(
         ValueType::SymbolList, "Prioritizer", "overridePriorityTags", "visible=false", true));
     pm.registerProperty(new CallbackProperty<Prioritizer, &Prioritizer::resetPriorityTags>(
         "Prioritizer", "resetPriorityTags", "visible=false"));

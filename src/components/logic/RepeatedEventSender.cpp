@@ -13,9 +13,9 @@ namespace TUL {
 TUL_REGISTER_COMPONENT(RepeatedEventSender, UpdatePhase::None)
 
 namespace {
-constexpr EventConnections::Tag startTag = 0;
-constexpr EventConnections::Tag stopTag = 1;
-constexpr const char* secondsHint = "step=0.1 min=0 max=100";
+constexpr EventConnections::Tag repeatedEventSenderStartTag = 0;
+constexpr EventConnections::Tag repeatedEventSenderStopTag = 1;
+constexpr const char* repeatedEventSenderSecondsHint = "step=0.1 min=0 max=100";
 constexpr const char* countHint = "step=1 min=-1 max=1000";
 
 // A live task that will still run when scheduled.
@@ -28,8 +28,8 @@ bool usableTask(PoolHandle handle) {
 void RepeatedEventSender::registerProperties() {
     using Self = RepeatedEventSender;
     const PropertyRegistrar<Def> defs{"RepeatedEventSender::Def"};
-    defs.field<f32>(ValueType::F32, "interval", secondsHint, &Def::interval, 1.0f);
-    defs.field<f32>(ValueType::F32, "intervalRange", secondsHint, &Def::intervalRange, 0.0f);
+    defs.field<f32>(ValueType::F32, "interval", repeatedEventSenderSecondsHint, &Def::interval, 1.0f);
+    defs.field<f32>(ValueType::F32, "intervalRange", repeatedEventSenderSecondsHint, &Def::intervalRange, 0.0f);
     defs.field<Symbol>(ValueType::SymbolName, "event", "", &Def::event, Symbol());
     defs.field<bool>(ValueType::Bool, "autostart", "", &Def::autostart, false);
     defs.field<bool>(ValueType::Bool, "delayFirst", "", &Def::delayFirst, true);
@@ -38,8 +38,8 @@ void RepeatedEventSender::registerProperties() {
     defs.field<Symbol>(ValueType::SymbolName, "stopEvent", "", &Def::stopEvent, Symbol());
 
     const PropertyRegistrar<Self> own{"RepeatedEventSender"};
-    own.rw<f32, &Self::interval, &Self::setInterval>(ValueType::F32, "interval", secondsHint, 1.0f);
-    own.field<f32>(ValueType::F32, "intervalRange", secondsHint, &Self::intervalRange, 0.0f);
+    own.rw<f32, &Self::interval, &Self::setInterval>(ValueType::F32, "interval", repeatedEventSenderSecondsHint, 1.0f);
+    own.field<f32>(ValueType::F32, "intervalRange", repeatedEventSenderSecondsHint, &Self::intervalRange, 0.0f);
     own.field<Symbol>(ValueType::SymbolName, "event", "", &Self::event, Symbol());
     own.field<bool>(ValueType::Bool, "autostart", "", &Self::autostart, false);
     own.field<bool>(ValueType::Bool, "delayFirst", "", &Self::delayFirst, true);
@@ -175,12 +175,12 @@ void RepeatedEventSender::startThunk(void* listener, void*) { static_cast<Repeat
 void RepeatedEventSender::stopThunk(void* listener, void*) { static_cast<RepeatedEventSender*>(listener)->stop(); }
 
 void RepeatedEventSender::setStartEvent(Symbol name) {
-    m_connections.disconnect(startTag, this);
+    m_connections.disconnect(repeatedEventSenderStartTag, this);
     m_startEvent = name;
     if (initStage() < 3)
         return;
     if (!name.empty())
-        m_connections.connect(startTag, m_node, name, this, &RepeatedEventSender::startThunk);
+        m_connections.connect(repeatedEventSenderStartTag, m_node, name, this, &RepeatedEventSender::startThunk);
     if (autostart) {
         stop();
         start();
@@ -188,10 +188,10 @@ void RepeatedEventSender::setStartEvent(Symbol name) {
 }
 
 void RepeatedEventSender::setStopEvent(Symbol name) {
-    m_connections.disconnect(stopTag, this);
+    m_connections.disconnect(repeatedEventSenderStopTag, this);
     m_stopEvent = name;
     if (initStage() >= 3 && !name.empty())
-        m_connections.connect(stopTag, m_node, name, this, &RepeatedEventSender::stopThunk);
+        m_connections.connect(repeatedEventSenderStopTag, m_node, name, this, &RepeatedEventSender::stopThunk);
 }
 
 } // namespace TUL

@@ -30,13 +30,13 @@ TUL_REGISTER_COMPONENT(SpawnAtCollision, UpdatePhase::None)
 
 namespace {
 
-template <class C> C* liveComponent(PoolHandle handle) {
+template <class C> C* spawnerLiveComponent(PoolHandle handle) {
     if (handle.isNull()) return nullptr;
     Component* component = ComponentManager::getComponent(handle);
     return component && component->state() != 0 ? static_cast<C*>(component) : nullptr;
 }
 
-void flagTransform(Node* node) {
+void spawnerFlagTransform(Node* node) {
     node->invalidateTransform();
     node->markTransformChanged(true, true);
 }
@@ -49,7 +49,7 @@ public:
     void run() override {
         Node* node = Node::get(m_node);
         if (!node) return;
-        EventManager::instance().send(node, "nodeDestroyed", liveComponent<SpawnerBase>(m_spawner));
+        EventManager::instance().send(node, "nodeDestroyed", spawnerLiveComponent<SpawnerBase>(m_spawner));
         // A listener may have ended it already.
         if ((node = Node::get(m_node))) Node::destroy(node, false);
     }
@@ -64,7 +64,7 @@ class SpawnTurnTask : public TaskBase {
 public:
     SpawnTurnTask(PoolHandle spawner, u32 amount) : m_spawner(spawner), m_amount(amount) {}
     void run() override {
-        if (Spawner* spawner = liveComponent<Spawner>(m_spawner)) spawner->spawnTurn(m_amount);
+        if (Spawner* spawner = spawnerLiveComponent<Spawner>(m_spawner)) spawner->spawnTurn(m_amount);
     }
 
 private:
@@ -179,18 +179,18 @@ void SpawnerBase::spawnAt(u32 count, std::vector<PoolHandle>* list, V2f& positio
             body->teleport(position);
         } else {
             node->setPosition(position);
-            flagTransform(node);
+            spawnerFlagTransform(node);
         }
         if (setScale) {
             node->setScale(worldScale);
-            flagTransform(node);
+            spawnerFlagTransform(node);
         }
         if (setRotation) {
             if (body) {
                 body->setAngle(worldRotation);
             } else {
                 node->setRotation(worldRotation);
-                flagTransform(node);
+                spawnerFlagTransform(node);
             }
         }
         if (savedScope && node->persistent()) Node::rootNodes().push_back(node);

@@ -13,17 +13,17 @@ namespace TUL {
 TUL_REGISTER_COMPONENT(Tagger, UpdatePhase::None)
 
 namespace {
-using FixedList = std::vector<FixedSymbol>;
+using TaggerFixedList = std::vector<FixedSymbol>;
 } // namespace
 
 void Tagger::registerProperties() {
     const PropertyRegistrar<Def> defs{"Tagger::Def"};
     defs.field<bool>(ValueType::Bool, "recursive", "", &Def::recursive, false);
-    defs.field<FixedList>(ValueType::FixedSymbolList, "tags", "", &Def::tags, FixedList());
+    defs.field<TaggerFixedList>(ValueType::FixedSymbolList, "tags", "", &Def::tags, TaggerFixedList());
 
     const PropertyRegistrar<Tagger> own{"Tagger"};
     own.field<bool>(ValueType::Bool, "recursive", "", &Tagger::recursive, false);
-    own.rw<FixedList, &Tagger::tags, &Tagger::setTags>(ValueType::FixedSymbolList, "tags", "", FixedList());
+    own.rw<TaggerFixedList, &Tagger::tags, &Tagger::setTags>(ValueType::FixedSymbolList, "tags", "", TaggerFixedList());
     PropertyManager& pm = PropertyManager::instance();
     pm.registerProperty(new WoProperty<Tagger, FixedSymbol, &Tagger::addTag>(ValueType::FixedSymbolName, "Tagger",
                                                                              "addTag", "show=false", true));

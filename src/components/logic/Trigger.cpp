@@ -16,7 +16,7 @@ TUL_REGISTER_COMPONENT(Trigger, UpdatePhase::FixedPostPhysics)
 
 namespace {
 
-template <class C> C* liveComponent(PoolHandle handle) {
+template <class C> C* triggerLiveComponent(PoolHandle handle) {
     if (handle.isNull()) return nullptr;
     Component* component = ComponentManager::getComponent(handle);
     return component && component->state() != 0 ? static_cast<C*>(component) : nullptr;
@@ -239,7 +239,7 @@ std::vector<Box2dFixture*> Trigger::fixtures() const {
         return found;
     }
     for (PoolHandle handle : m_fixtures)
-        if (auto* own = liveComponent<Box2dFixture>(handle)) found.push_back(own);
+        if (auto* own = triggerLiveComponent<Box2dFixture>(handle)) found.push_back(own);
     return found;
 }
 
@@ -260,12 +260,12 @@ bool Trigger::containsCenterOf(Node* node) const {
     return false;
 }
 
-NodeFilter* Trigger::nodeFilter() const { return liveComponent<NodeFilter>(m_nodeFilter); }
+NodeFilter* Trigger::nodeFilter() const { return triggerLiveComponent<NodeFilter>(m_nodeFilter); }
 
 bool Trigger::passes(Node* node, PoolHandle fixtureFilter) const {
     if (NodeFilter* own = nodeFilter())
         if (!own->accepts(node)) return false;
-    if (NodeFilter* filter = liveComponent<NodeFilter>(fixtureFilter)) return filter->accepts(node);
+    if (NodeFilter* filter = triggerLiveComponent<NodeFilter>(fixtureFilter)) return filter->accepts(node);
     return true;
 }
 

@@ -30,7 +30,7 @@ void UniqueObject::registerProperties() {
 
 namespace {
 
-void markOverridden(const Component* component, const char* property) {
+void uniqueObjectMarkOverridden(const Component* component, const char* property) {
     if (const PropertyBase* found = PropertyManager::instance().findProperty("UniqueObject::Def", property))
         TemplateManager::instance().setOverridden(component, found, true);
 }
@@ -76,14 +76,14 @@ void UniqueObject::stampIdentity() {
     writeOwnPath();
     if (auto* own = static_cast<Def*>(ownDef())) {
         own->originalLevel = originalLevel;
-        markOverridden(this, "originalLevel");
+        uniqueObjectMarkOverridden(this, "originalLevel");
     }
 }
 
 void UniqueObject::writeOwnPath() {
     if (auto* own = static_cast<Def*>(ownDef())) {
         own->originalPath = originalPath;
-        markOverridden(this, "originalPath");
+        uniqueObjectMarkOverridden(this, "originalPath");
     }
 }
 

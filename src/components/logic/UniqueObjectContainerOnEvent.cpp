@@ -134,7 +134,7 @@ void ShowUniqueObjectContainerRenderersOnEvent::registerProperties() {
 
 namespace {
 
-void appendRenderers(std::vector<PoolHandle>& out, const Node* node) {
+void uniqueObjectContainerOnEventAppendRenderers(std::vector<PoolHandle>& out, const Node* node) {
     std::vector<Component*> found;
     node->getComponents(found, static_cast<u16>(RenderBase2D::s_componentType.id), true, true, true);
     for (Component* component : found)
@@ -255,7 +255,7 @@ void ShowUniqueObjectContainerRenderersOnEvent::setLightupNodes(SymbolArray path
         for (std::size_t i = 0; i < children.size(); ++i) {
             if (i > 0 && std::strcmp(children[i - 1]->name().c_str(), children[i]->name().c_str()) == 0)
                 continue;
-            appendRenderers(m_lightup, children[i]);
+            uniqueObjectContainerOnEventAppendRenderers(m_lightup, children[i]);
         }
     }
     pulses.clear();
@@ -268,7 +268,7 @@ void ShowUniqueObjectContainerRenderersOnEvent::setLightoffNodes(SymbolArray pat
     m_lightoff.clear();
     for (Symbol path : lightoffNodes)
         if (const Node* node = Node::findNode(path))
-            appendRenderers(m_lightoff, node);
+            uniqueObjectContainerOnEventAppendRenderers(m_lightoff, node);
 }
 
 u32 ShowUniqueObjectContainerRenderersOnEvent::computeLitCount() const {

@@ -16,8 +16,8 @@ TUL_REGISTER_COMPONENT(IkTarget, UpdatePhase::FixedMotion)
 
 namespace {
 
-constexpr u32 debugLayer = 52;
-constexpr f32 debugDepth = 7.0f;
+constexpr u32 ikTargetDebugLayer = 52;
+constexpr f32 ikTargetDebugDepth = 7.0f;
 
 } // namespace
 
@@ -82,7 +82,7 @@ void IkTarget::applyToChain(InverseKinemator* kinemator, const V2f& offset) {
     if (!kinemator || !m_node) return;
     const V2f p = m_node->worldPosition() + offset;
     // The marker shows where the chain is pulled, whatever the debug setting.
-    drawCircle(p, color4f(0.1f, 0.0f, 0.8f, 0.6f), true, V2f(0.0f, 0.0f), debugLayer, 0.1f, debugDepth);
+    drawCircle(p, color4f(0.1f, 0.0f, 0.8f, 0.6f), true, V2f(0.0f, 0.0f), ikTargetDebugLayer, 0.1f, ikTargetDebugDepth);
     kinemator->solve(p);
     // A chain with a part gone drives nothing.
     if (!kinemator->chainIntact()) return;

@@ -24,9 +24,9 @@ TUL_REGISTER_COMPONENT(InverseKinemator, UpdatePhase::FixedEarly)
 
 namespace {
 
-constexpr f32 pi = 3.1415927f;
-constexpr u32 debugLayer = 52;
-constexpr f32 debugDepth = 7.0f;
+constexpr f32 inverseKinematorPi = 3.1415927f;
+constexpr u32 inverseKinematorDebugLayer = 52;
+constexpr f32 inverseKinematorDebugDepth = 7.0f;
 
 // The shadows' own scope: no level part, save game or editor save writes
 // the roots of it, so the shadows never reach a file.
@@ -43,7 +43,7 @@ f32 signedAngle(const V2f& n) {
     return a;
 }
 
-f32 length(const V2f& v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+f32 inverseKinematorLength(const V2f& v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 f32 squaredLength(const V2f& v) { return v.x * v.x + v.y * v.y; }
 
 bool mirrored(const Node* node) { return node && (node->scale().x < 0.0f || node->scale().y < 0.0f); }
@@ -52,7 +52,7 @@ bool mirrored(const Node* node) { return node && (node->scale().x < 0.0f || node
 // remote controlled (setRemoteControlled returns the same).
 Animation::Keyframe& remoteKeyframe(PhysicsAnimator& animator) { return animator.startPose; }
 
-void flag(Node* node) {
+void inverseKinematorFlag(Node* node) {
     node->invalidateTransform();
     node->markTransformChanged(true, true);
 }
@@ -197,7 +197,7 @@ void InverseKinemator::buildChain() {
     Node* effector = makeShadow(m_node);
     if (!effector) return;
     effector->setPosition(m_node->position());
-    flag(effector);
+    inverseKinematorFlag(effector);
     effector->initialize(nullptr);
     ChainEntry tip;
     tip.shadow = effector->handle();
@@ -232,7 +232,7 @@ void InverseKinemator::buildChain() {
     if (m_chain.size() > 1) {
         Node* first = m_chain[1].bodyComponent()->getNode();
         effector->setPosition(effector->position() - first->pivot());
-        flag(effector);
+        inverseKinematorFlag(effector);
     }
     for (size_t i = 1; i < m_chain.size(); ++i) {
         ChainEntry& link = m_chain[i];
@@ -305,7 +305,7 @@ void InverseKinemator::syncShadows() {
             shadow->setPosition(p);
             shadow->setRotation(alpha);
         }
-        flag(shadow);
+        inverseKinematorFlag(shadow);
         link.accumulatedRotation = 0.0f;
     }
 }
@@ -319,7 +319,7 @@ void InverseKinemator::solve(const V2f& targetPoint) {
     syncShadows();
     const V2f root = m_chain.back().shadowNode()->pivotWorldPosition();
     const V2f d = targetPoint - root;
-    const f32 dist = length(d);
+    const f32 dist = inverseKinematorLength(d);
     if (m_chain.size() == 3 && dist > FLT_EPSILON) {
         solveTwoLinks(targetPoint, root, d, dist);
         return;
@@ -338,7 +338,7 @@ void InverseKinemator::drawChain() {
     const color4f colour(1.0f, 0.3f, 0.3f, 1.0f);
     for (size_t i = 1; i < m_chain.size(); ++i) {
         const V2f p = m_chain[i].shadowNode()->pivotWorldPosition();
-        drawCircle(p, colour, true, V2f(0.0f, 0.0f), debugLayer, 0.2f, debugDepth);
+        drawCircle(p, colour, true, V2f(0.0f, 0.0f), inverseKinematorDebugLayer, 0.2f, inverseKinematorDebugDepth);
         drawLine(p, m_chain[i - 1].shadowNode()->pivotWorldPosition(), colour);
     }
 }
@@ -349,7 +349,7 @@ void InverseKinemator::ccdStep(u32 i, const V2f& targetPoint) {
     const V2f p = shadow->pivotWorldPosition();
     const V2f dT = targetPoint - p;
     const V2f dE = m_chain[0].shadowNode()->pivotWorldPosition() - p;
-    const f32 lT = length(dT), lE = length(dE);
+    const f32 lT = inverseKinematorLength(dT), lE = inverseKinematorLength(dE);
     if (lT >= FLT_EPSILON && lE >= FLT_EPSILON) {
         const V2f uT = dT * (1.0f / lT), uE = dE * (1.0f / lE);
         f32 ang = std::acos(uT.x * uE.x + uT.y * uE.y);
@@ -365,12 +365,12 @@ void InverseKinemator::ccdStep(u32 i, const V2f& targetPoint) {
                 ang = wrapAngle(r - rotation);
             }
             shadow->setRotation(rotation + ang);
-            flag(shadow);
+            inverseKinematorFlag(shadow);
             // Turned about its pivot: moved back so the pivot stays at p.
             const V2f moved = p + shadow->worldPosition() - shadow->pivotWorldPosition();
             Node* parent = shadow->parent();
             shadow->setPosition(parent && shadow->useParentTransform() ? parent->worldToLocal(moved) : moved);
-            flag(shadow);
+            inverseKinematorFlag(shadow);
             link.accumulatedRotation += ang;
         }
     }
@@ -385,7 +385,7 @@ void InverseKinemator::solveTwoLinks(const V2f& targetPoint, const V2f& /*root*/
         const f32 cosA1 = (dist * dist - l1 * l1 - l2 * l2) / (-2.0f * l1 * l2);
         a1 = std::acos(cosA1);
         if (std::isnan(a0)) {
-            a0 = pi;
+            a0 = inverseKinematorPi;
             a1 = 0.0f;
         } else if (std::isnan(a1)) {
             // Rounding at full reach, or a bone of no length: the cosine
@@ -394,7 +394,7 @@ void InverseKinemator::solveTwoLinks(const V2f& targetPoint, const V2f& /*root*/
         }
     } else {
         a0 = 0.0f;
-        a1 = pi;
+        a1 = inverseKinematorPi;
     }
     const f32 base = signedAngle(d * (1.0f / dist));
     f32 chosen[2], other[2];
@@ -430,14 +430,14 @@ bool InverseKinemator::solveTwoBones(f32 a0, f32 a1, f32 bend, f32 base, f32 ang
     const Box2dRevoluteJoint* rootJoint = root.jointComponent();
     const Box2dRevoluteJoint* middleJoint = middle.jointComponent();
     // Mirroring is read from the animators' nodes, whose targets turn with it.
-    const f32 c = mirrored(root.animatorComponent()->getNode()) ? pi - root.restAngle : root.restAngle;
-    const f32 dm = mirrored(middle.animatorComponent()->getNode()) ? pi - middle.restAngle : middle.restAngle;
+    const f32 c = mirrored(root.animatorComponent()->getNode()) ? inverseKinematorPi - root.restAngle : root.restAngle;
+    const f32 dm = mirrored(middle.animatorComponent()->getNode()) ? inverseKinematorPi - middle.restAngle : middle.restAngle;
     const f32 x = base - c + bend * a0;
     const Box2dBody* other = rootJoint->otherBody(rootBody);
     const f32 g = rootJoint->referenceAngle() + (other && other->body() ? other->body()->GetAngle() : 0.0f);
     angles[0] = wrapAngle(x - g);
     const f32 m = x + middleJoint->referenceAngle();
-    angles[1] = wrapAngle(x - wrapAngle(dm - c) - bend * (pi - a1) - m);
+    angles[1] = wrapAngle(x - wrapAngle(dm - c) - bend * (inverseKinematorPi - a1) - m);
     const bool clamped = clampToJointLimits(angles);
     const f32 t1 = g + angles[0] + root.restAngle;
     const f32 t2 = wrapAngle(middle.restAngle - root.restAngle) + m + angles[1] + root.restAngle;
@@ -477,8 +477,8 @@ void InverseKinemator::update(u32 /*phase*/) {
     Node* target = targetNode();
     if (!target) return;
     if (MotionClock::engine().debugStageActive())
-        drawCircle(target->worldPosition(), color4f(0.1f, 0.0f, 0.8f, 0.2f), true, V2f(0.0f, 0.0f), debugLayer, 0.3f,
-                   debugDepth);
+        drawCircle(target->worldPosition(), color4f(0.1f, 0.0f, 0.8f, 0.2f), true, V2f(0.0f, 0.0f), inverseKinematorDebugLayer, 0.3f,
+                   inverseKinematorDebugDepth);
     solve(target->worldPosition());
     if (!chainIntact()) return;
     for (size_t i = 1; i < m_chain.size(); ++i) {

@@ -12,20 +12,20 @@
 namespace TUL {
 
 // Before this file's own registrations: the family's order is fixed there.
-[[maybe_unused]] static const bool s_affectorTypesQueued = queueParticleAffectorTypes();
+[[maybe_unused]] static const bool s_bodyAffectorsAffectorTypesQueued = queueParticleAffectorTypes();
 
 TUL_REGISTER_COMPONENT(EmissionRateAffector, UpdatePhase::FrameAffectors)
 TUL_REGISTER_COMPONENT(LifetimeAffector, UpdatePhase::FrameAffectors)
 TUL_REGISTER_COMPONENT(LinearVelocityAffector, UpdatePhase::FrameAffectors)
 
 namespace {
-template <class D> Component::Def* newDef(const Component* component) {
+template <class D> Component::Def* bodyAffectorsNewDef(const Component* component) {
     auto* def = new D();
     component->writeDef(def);
     return def;
 }
 
-Box2dBody* liveBody(PoolHandle handle) {
+Box2dBody* bodyAffectorsLiveBody(PoolHandle handle) {
     Box2dBody* body = Actions::liveComponent<Box2dBody>(handle);
     // Exactly the body type, as it was bound: a slot taken over by another
     // component type since is no body of ours.
@@ -112,14 +112,14 @@ void EmissionRateAffector::writeDef(Component::Def* def) const {
     d.speedRange = speedRange;
 }
 
-Component::Def* EmissionRateAffector::createDef() const { return newDef<Def>(this); }
+Component::Def* EmissionRateAffector::createDef() const { return bodyAffectorsNewDef<Def>(this); }
 
 const Component::Def* EmissionRateAffector::defaultDef() const {
     static const Def* defaults = new Def();
     return defaults;
 }
 
-Box2dBody* EmissionRateAffector::body() const { return liveBody(m_body); }
+Box2dBody* EmissionRateAffector::body() const { return bodyAffectorsLiveBody(m_body); }
 
 void EmissionRateAffector::update(u32 /*phase*/) {
     ParticleSystem* system = particleSystem();
@@ -175,14 +175,14 @@ void LifetimeAffector::writeDef(Component::Def* def) const {
     d.speedRange = speedRange;
 }
 
-Component::Def* LifetimeAffector::createDef() const { return newDef<Def>(this); }
+Component::Def* LifetimeAffector::createDef() const { return bodyAffectorsNewDef<Def>(this); }
 
 const Component::Def* LifetimeAffector::defaultDef() const {
     static const Def* defaults = new Def();
     return defaults;
 }
 
-Box2dBody* LifetimeAffector::body() const { return liveBody(m_body); }
+Box2dBody* LifetimeAffector::body() const { return bodyAffectorsLiveBody(m_body); }
 
 void LifetimeAffector::update(u32 /*phase*/) {
     ParticleSystem* system = particleSystem();
@@ -254,14 +254,14 @@ void LinearVelocityAffector::writeDef(Component::Def* def) const {
     d.speedThreshold = speedThreshold;
 }
 
-Component::Def* LinearVelocityAffector::createDef() const { return newDef<Def>(this); }
+Component::Def* LinearVelocityAffector::createDef() const { return bodyAffectorsNewDef<Def>(this); }
 
 const Component::Def* LinearVelocityAffector::defaultDef() const {
     static const Def* defaults = new Def();
     return defaults;
 }
 
-Box2dBody* LinearVelocityAffector::body() const { return liveBody(m_body); }
+Box2dBody* LinearVelocityAffector::body() const { return bodyAffectorsLiveBody(m_body); }
 
 void LinearVelocityAffector::update(u32 /*phase*/) {
     ParticleSystem* system = particleSystem();

@@ -9,7 +9,7 @@
 namespace TUL {
 
 // Before this file's own registrations: the family's order is fixed there.
-[[maybe_unused]] static const bool s_affectorTypesQueued = queueParticleAffectorTypes();
+[[maybe_unused]] static const bool s_colorAffectorsAffectorTypesQueued = queueParticleAffectorTypes();
 
 TUL_REGISTER_COMPONENT(AlphaFaderAffector, UpdatePhase::FrameAffectors)
 TUL_REGISTER_COMPONENT(FadeInOutAffector, UpdatePhase::FrameAffectors)
@@ -18,7 +18,7 @@ TUL_REGISTER_COMPONENT(ColorEnvelopeAffector, UpdatePhase::FrameAffectors)
 TUL_REGISTER_COMPONENT(ColorEnvelopeAffector2, UpdatePhase::FrameAffectors)
 
 namespace {
-template <class D> Component::Def* newDef(const Component* component) {
+template <class D> Component::Def* colorAffectorsNewDef(const Component* component) {
     auto* def = new D();
     component->writeDef(def);
     return def;
@@ -59,7 +59,7 @@ void AlphaFaderAffector::writeDef(Component::Def* def) const {
     static_cast<Def*>(def)->targetAlpha = m_targetAlpha;
 }
 
-Component::Def* AlphaFaderAffector::createDef() const { return newDef<Def>(this); }
+Component::Def* AlphaFaderAffector::createDef() const { return colorAffectorsNewDef<Def>(this); }
 
 const Component::Def* AlphaFaderAffector::defaultDef() const {
     static const Def* defaults = new Def();
@@ -120,7 +120,7 @@ void FadeInOutAffector::writeDef(Component::Def* def) const {
     d.fadeOutDuration = fadeOutDuration;
 }
 
-Component::Def* FadeInOutAffector::createDef() const { return newDef<Def>(this); }
+Component::Def* FadeInOutAffector::createDef() const { return colorAffectorsNewDef<Def>(this); }
 
 const Component::Def* FadeInOutAffector::defaultDef() const {
     static const Def* defaults = new Def();
@@ -186,7 +186,7 @@ void ColorFaderAffector::writeDef(Component::Def* def) const {
     d.baseColor = m_baseColor;
 }
 
-Component::Def* ColorFaderAffector::createDef() const { return newDef<Def>(this); }
+Component::Def* ColorFaderAffector::createDef() const { return colorAffectorsNewDef<Def>(this); }
 
 const Component::Def* ColorFaderAffector::defaultDef() const {
     static const Def* defaults = new Def();
@@ -263,7 +263,7 @@ void ColorEnvelopeAffector::writeDef(Component::Def* def) const {
     d.duration = duration;
 }
 
-Component::Def* ColorEnvelopeAffector::createDef() const { return newDef<Def>(this); }
+Component::Def* ColorEnvelopeAffector::createDef() const { return colorAffectorsNewDef<Def>(this); }
 
 const Component::Def* ColorEnvelopeAffector::defaultDef() const {
     static const Def* defaults = new Def();
@@ -350,7 +350,7 @@ void ColorEnvelopeAffector2::writeDef(Component::Def* def) const {
     d.interval = interval;
 }
 
-Component::Def* ColorEnvelopeAffector2::createDef() const { return newDef<Def>(this); }
+Component::Def* ColorEnvelopeAffector2::createDef() const { return colorAffectorsNewDef<Def>(this); }
 
 const Component::Def* ColorEnvelopeAffector2::defaultDef() const {
     static const Def* defaults = new Def();

@@ -17,9 +17,9 @@ namespace TUL {
 TUL_REGISTER_COMPONENT(GpuLightningPath, UpdatePhase::FrameRender)
 
 namespace {
-constexpr u32 primitiveTriangles = 4;
-constexpr u32 primitiveTriangleStrip = 5;
-constexpr u32 floatsPerVertex = 3;
+constexpr u32 gpuLightningPathPrimitiveTriangles = 4;
+constexpr u32 gpuLightningPathPrimitiveTriangleStrip = 5;
+constexpr u32 gpuLightningPathFloatsPerVertex = 3;
 
 i32 locationIn(const Material* material, const char* name) {
     const Shader* shader = material ? material->shader() : nullptr;
@@ -67,7 +67,7 @@ void GpuLightningPath::onInitStage(const Component::Def* def, u32 stage) {
         if (!noise)
             noise = TextureManager::instance().get(FixedSymbol("noise"));
         Renderer2D::setKeyTexture(drawEntry.sortKey, noise ? noise->glName() : 0);
-        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, primitiveTriangles);
+        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, gpuLightningPathPrimitiveTriangles);
         drawEntry.owner = this;
         if (noise)
             noiseTextureDim = V2f(static_cast<f32>(noise->width()), static_cast<f32>(noise->height()));
@@ -142,7 +142,7 @@ void GpuLightningPath::buildGeometry() {
     if (initStage() <= 2 || m_subdivisions < 0)
         return;
     m_vertices.clear();
-    m_vertices.reserve((2 * static_cast<std::size_t>(m_subdivisions) + 2) * floatsPerVertex);
+    m_vertices.reserve((2 * static_cast<std::size_t>(m_subdivisions) + 2) * gpuLightningPathFloatsPerVertex);
     // 0 subdivisions make a single pair, which queueDraw leaves out.
     const f32 step = m_subdivisions > 0 ? 1.0f / static_cast<f32>(m_subdivisions) : 0.0f;
     const f32 z = Layer::depthOf(this);
@@ -173,12 +173,12 @@ void GpuLightningPath::queueDraw(u32 /*phase*/) {
     // Without a target the shader would draw towards the origin.
     if (!targetNode())
         return;
-    const u32 n = static_cast<u32>(m_vertices.size() / floatsPerVertex);
-    if (n <= 2 || !keyHasVertexFormat(floatsPerVertex))
+    const u32 n = static_cast<u32>(m_vertices.size() / gpuLightningPathFloatsPerVertex);
+    if (n <= 2 || !keyHasVertexFormat(gpuLightningPathFloatsPerVertex))
         return;
     if (drawMaterial() != m_uniformMaterial)
         initUniforms();
-    Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, primitiveTriangleStrip);
+    Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, gpuLightningPathPrimitiveTriangleStrip);
     RenderManager::instance().addVertices(RenderManager::allCameras, drawEntry, m_vertices.data(), n);
 }
 

@@ -28,9 +28,9 @@ const char* const GpuParticleSystem::uniformNames[UniformCount] = {
     "u_fadeOut", "u_reverse"};
 
 namespace {
-constexpr u32 primitiveTriangles = 4;
+constexpr u32 gpuParticleSystemPrimitiveTriangles = 4;
 constexpr u32 maxConvexPolygons = 64;
-constexpr u32 floatsPerVertex = 3;
+constexpr u32 gpuParticleSystemFloatsPerVertex = 3;
 } // namespace
 
 void GpuParticleSystem::registerProperties() {
@@ -122,7 +122,7 @@ void GpuParticleSystem::onInitStage(const Component::Def* def, u32 stage) {
             m_noiseReported = true;
         }
         Renderer2D::setKeyTexture(drawEntry.sortKey, noise ? noise->glName() : 0);
-        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, primitiveTriangles);
+        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, gpuParticleSystemPrimitiveTriangles);
         if (m_useSoup)
             Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::StaticField, 1);
         RenderManager::instance().vertexBatch(drawEntry.sortKey, 0, 0);
@@ -305,7 +305,7 @@ void GpuParticleSystem::rebuildGeometry() {
     } else {
         m_vertices = {V3f(-0.5f, -0.5f, z), V3f(0.5f, -0.5f, z), V3f(0.0f, 0.5f, z)};
     }
-    if (m_useSoup && !m_vertices.empty() && keyHasVertexFormat(floatsPerVertex))
+    if (m_useSoup && !m_vertices.empty() && keyHasVertexFormat(gpuParticleSystemFloatsPerVertex))
         m_soupDrawIndex = RenderManager::instance().addVertices(0, drawEntry, &m_vertices[0].x,
                                                                 static_cast<u32>(m_vertices.size()));
 }
@@ -322,7 +322,7 @@ void GpuParticleSystem::queueDraw(u32 /*phase*/) {
         render.submit(RenderManager::allCameras, draw);
         return;
     }
-    if (!keyHasVertexFormat(floatsPerVertex))
+    if (!keyHasVertexFormat(gpuParticleSystemFloatsPerVertex))
         return;
     render.addVertices(RenderManager::allCameras, drawEntry, &m_vertices[0].x, static_cast<u32>(m_vertices.size()));
 }

@@ -20,7 +20,7 @@ TUL_REGISTER_COMPONENT(GpuParticleSystemOnPath, UpdatePhase::FrameRender)
 
 namespace {
 // Layers above this one are drawn in screen space.
-constexpr Layer::Value lastWorldLayer = 38;
+constexpr Layer::Value gpuParticleSystemOnPathLastWorldLayer = 38;
 constexpr u32 bytesPerTexel = 4;
 const char* const pathUniformNames[] = {"u_pathPoints", "u_numPathPoints", "u_closed", "u_spawnInArea",
                                         "u_pathCenter"};
@@ -154,7 +154,7 @@ bool GpuParticleSystemOnPath::noiseTexel(u32 index, Texel& out) const {
 bool GpuParticleSystemOnPath::bake() {
     if (!staticParticles || !useSoup() || !RenderManager::instance().renderToSoup())
         return false;
-    if (!m_node || m_node->layer() > lastWorldLayer || m_node->blendable() || !visible())
+    if (!m_node || m_node->layer() > gpuParticleSystemOnPathLastWorldLayer || m_node->blendable() || !visible())
         return false;
     Texel probe;
     if (!noiseTexel(0, probe)) {

@@ -12,14 +12,14 @@
 namespace TUL {
 
 // Before this file's own registrations: the family's order is fixed there.
-[[maybe_unused]] static const bool s_affectorTypesQueued = queueParticleAffectorTypes();
+[[maybe_unused]] static const bool s_movementAffectorsAffectorTypesQueued = queueParticleAffectorTypes();
 
 TUL_REGISTER_COMPONENT(SkipAheadMovementAffector, UpdatePhase::None)
 TUL_REGISTER_COMPONENT(MovementAffector, UpdatePhase::FrameInterpolation)
 TUL_REGISTER_COMPONENT(VelocityStretchAffector, UpdatePhase::FrameInterpolation)
 
 namespace {
-template <class D> Component::Def* newDef(const Component* component) {
+template <class D> Component::Def* movementAffectorsNewDef(const Component* component) {
     auto* def = new D();
     component->writeDef(def);
     return def;
@@ -98,7 +98,7 @@ void SkipAheadMovementAffector::writeDef(Component::Def* def) const {
     d.delay = delay;
 }
 
-Component::Def* SkipAheadMovementAffector::createDef() const { return newDef<Def>(this); }
+Component::Def* SkipAheadMovementAffector::createDef() const { return movementAffectorsNewDef<Def>(this); }
 
 const Component::Def* SkipAheadMovementAffector::defaultDef() const {
     static const Def* defaults = new Def();
@@ -118,7 +118,7 @@ void MovementAffector::registerProperties() {}
 
 void MovementAffector::readDef(const Component::Def* def, bool reinit) { ParticleAffector::readDef(def, reinit); }
 
-Component::Def* MovementAffector::createDef() const { return newDef<Def>(this); }
+Component::Def* MovementAffector::createDef() const { return movementAffectorsNewDef<Def>(this); }
 
 const Component::Def* MovementAffector::defaultDef() const {
     static const Def* defaults = new Def();
@@ -157,7 +157,7 @@ void VelocityStretchAffector::writeDef(Component::Def* def) const {
     static_cast<Def*>(def)->factor = factor;
 }
 
-Component::Def* VelocityStretchAffector::createDef() const { return newDef<Def>(this); }
+Component::Def* VelocityStretchAffector::createDef() const { return movementAffectorsNewDef<Def>(this); }
 
 const Component::Def* VelocityStretchAffector::defaultDef() const {
     static const Def* defaults = new Def();

@@ -69,7 +69,7 @@ bool queueParticleAffectorTypes() {
     return true;
 }
 
-[[maybe_unused]] static const bool s_affectorTypesQueued = queueParticleAffectorTypes();
+[[maybe_unused]] static const bool s_particleAffectorAffectorTypesQueued = queueParticleAffectorTypes();
 
 TUL_REGISTER_ABSTRACT_COMPONENT(ParticleAffector)
 

@@ -13,9 +13,9 @@
 namespace TUL {
 
 namespace {
-constexpr f32 degreesPerRadian = 57.295776f;
+constexpr f32 particleEmissionDegreesPerRadian = 57.295776f;
 constexpr f32 radiansPerDegree = 0.017453292f;
-constexpr f32 fullTurn = 6.2831855f;
+constexpr f32 particleEmissionFullTurn = 6.2831855f;
 } // namespace
 
 void ParticleSystem::update(u32 phase) {
@@ -145,7 +145,7 @@ void ParticleSystem::emit() {
             const f32 length = std::sqrt(offset.x * offset.x + offset.y * offset.y);
             if (centrifugal && length > 0.0f) {
                 p.velocity = offset / length;
-                const f32 theta = std::acos(std::clamp(p.velocity.x, -1.0f, 1.0f)) * degreesPerRadian;
+                const f32 theta = std::acos(std::clamp(p.velocity.x, -1.0f, 1.0f)) * particleEmissionDegreesPerRadian;
                 const f32 s = std::sin(theta * radiansPerDegree);
                 const f32 c = std::cos(theta * radiansPerDegree);
                 const f32 rx = c * p.velocity.x - s * p.velocity.y;
@@ -198,14 +198,14 @@ bool ParticleSystem::placeParticle(Particle& p) {
         return true;
     }
     case Geometry::Circle: {
-        const f32 a = randomRange(0.0f, fullTurn);
+        const f32 a = randomRange(0.0f, particleEmissionFullTurn);
         const f32 rx = randomRange(0.0f, 0.5f * w);
         const f32 ry = randomRange(0.0f, 0.5f * h);
         p.position = V2f(rx * std::cos(a), ry * std::sin(a));
         return true;
     }
     case Geometry::CircleSquare: {
-        const f32 a = randomRange(0.0f, fullTurn);
+        const f32 a = randomRange(0.0f, particleEmissionFullTurn);
         const f32 r = randomRange(0.0f, 1.0f);
         p.position = V2f(0.5f * w * r * r * std::cos(a), 0.5f * h * r * r * std::sin(a));
         return true;

@@ -24,10 +24,10 @@ TUL_REGISTER_COMPONENT(ParticleRenderer, UpdatePhase::FrameRender)
 namespace {
 // GL drawing modes of the sort key's primitive field.
 constexpr u32 primitiveLines = 1;
-constexpr u32 primitiveTriangles = 4;
-constexpr u32 primitiveTriangleStrip = 5;
+constexpr u32 particleRenderersPrimitiveTriangles = 4;
+constexpr u32 particleRenderersPrimitiveTriangleStrip = 5;
 
-template <class D> Component::Def* newDef(const Component* component) {
+template <class D> Component::Def* particleRenderersNewDef(const Component* component) {
     auto* def = new D();
     component->writeDef(def);
     return def;
@@ -35,7 +35,7 @@ template <class D> Component::Def* newDef(const Component* component) {
 
 bool isDefaultMaterial(Symbol name) { return name.empty() || name == Symbol("defaultMaterial"); }
 
-f32 lengthOf(V2f v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+f32 particleRenderersLengthOf(V2f v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 
 // The live slots of the system's spawn-order chain from the head, at most
 // `count` of them; the walk stops at a link that leaves the live slots.
@@ -98,7 +98,7 @@ void ParticleRendererBase::writeDef(Component::Def* def) const {
     d.sorted = sorted;
 }
 
-Component::Def* ParticleRendererBase::createDef() const { return newDef<Def>(this); }
+Component::Def* ParticleRendererBase::createDef() const { return particleRenderersNewDef<Def>(this); }
 
 const Component::Def* ParticleRendererBase::defaultDef() const {
     static const Def* defaults = new Def();
@@ -187,7 +187,7 @@ void TexturedParticleRenderer::writeDef(Component::Def* def) const {
     static_cast<Def*>(def)->texture = textureName();
 }
 
-Component::Def* TexturedParticleRenderer::createDef() const { return newDef<Def>(this); }
+Component::Def* TexturedParticleRenderer::createDef() const { return particleRenderersNewDef<Def>(this); }
 
 const Component::Def* TexturedParticleRenderer::defaultDef() const {
     static const Def* defaults = new Def();
@@ -245,7 +245,7 @@ void TriangleParticleRenderer::onInitStage(const Component::Def* def, u32 stage)
     if (stage == 0) {
         for (V2f& corner : corners)
             corner = V2f(0.0f, 0.0f);
-        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, primitiveTriangles);
+        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, particleRenderersPrimitiveTriangles);
     } else if (stage == 1) {
         setOutline(m_outline);
         fitToSystem();
@@ -280,7 +280,7 @@ void TriangleParticleRenderer::writeDef(Component::Def* def) const {
     d.transparent = transparent();
 }
 
-Component::Def* TriangleParticleRenderer::createDef() const { return newDef<Def>(this); }
+Component::Def* TriangleParticleRenderer::createDef() const { return particleRenderersNewDef<Def>(this); }
 
 const Component::Def* TriangleParticleRenderer::defaultDef() const {
     static const Def* defaults = new Def();
@@ -300,7 +300,7 @@ void TriangleParticleRenderer::setOutline(bool on) {
     m_outline = on;
     if (m_initStage > 0)
         Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField,
-                                on ? primitiveLines : primitiveTriangles);
+                                on ? primitiveLines : particleRenderersPrimitiveTriangles);
 }
 
 void TriangleParticleRenderer::loadShape() {
@@ -359,7 +359,7 @@ void RibbonParticleRenderer::registerProperties() {}
 void RibbonParticleRenderer::onInitStage(const Component::Def* def, u32 stage) {
     TexturedParticleRenderer::onInitStage(def, stage);
     if (stage == 0) {
-        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, primitiveTriangleStrip);
+        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, particleRenderersPrimitiveTriangleStrip);
         fitToSystem();
     } else if (stage == 1) {
         chooseMaterial();
@@ -373,7 +373,7 @@ void RibbonParticleRenderer::readDef(const Component::Def* def, bool reinit) {
     TexturedParticleRenderer::readDef(def, reinit);
 }
 
-Component::Def* RibbonParticleRenderer::createDef() const { return newDef<Def>(this); }
+Component::Def* RibbonParticleRenderer::createDef() const { return particleRenderersNewDef<Def>(this); }
 
 const Component::Def* RibbonParticleRenderer::defaultDef() const {
     static const Def* defaults = new Def();
@@ -407,21 +407,21 @@ void RibbonParticleRenderer::update(u32 /*phase*/) {
         V2f d = particles[following].position - p.position;
         // Particles on the same spot: the direction to the next one farther
         // away, or the last segment's at the end of the chain.
-        if (lengthOf(d) < FLT_EPSILON) {
+        if (particleRenderersLengthOf(d) < FLT_EPSILON) {
             bool found = false;
             u32 steps = written + 2;
             for (i32 at = particles[following].next; at >= 0 && steps < m; at = particles[at].next, ++steps) {
                 const V2f further = particles[at].position - p.position;
-                if (lengthOf(further) >= FLT_EPSILON) {
+                if (particleRenderersLengthOf(further) >= FLT_EPSILON) {
                     d = further;
                     found = true;
                     break;
                 }
             }
             if (!found)
-                d = lengthOf(carried) >= FLT_EPSILON ? carried : V2f(0.0f, 1.0f);
+                d = particleRenderersLengthOf(carried) >= FLT_EPSILON ? carried : V2f(0.0f, 1.0f);
         }
-        const f32 length = lengthOf(d);
+        const f32 length = particleRenderersLengthOf(d);
         const V2f w(p.scale.y * d.y / length, p.scale.x * d.x / length);
         room = writeVertex(room, V2f(p.position.x + 0.5f * w.x, p.position.y - 0.5f * w.y), z, u, 0.0f, p.color);
         room = writeVertex(room, V2f(p.position.x - 0.5f * w.x, p.position.y + 0.5f * w.y), z, u, 1.0f, p.color);
@@ -444,7 +444,7 @@ void ParticleRenderer::registerProperties() {
 void ParticleRenderer::onInitStage(const Component::Def* def, u32 stage) {
     TexturedParticleRenderer::onInitStage(def, stage);
     if (stage == 0) {
-        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, primitiveTriangles);
+        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, particleRenderersPrimitiveTriangles);
         buildFrameTable();
         fitToSystem();
     } else if (stage == 1) {
@@ -472,7 +472,7 @@ void ParticleRenderer::writeDef(Component::Def* def) const {
     static_cast<Def*>(def)->rotate = rotate;
 }
 
-Component::Def* ParticleRenderer::createDef() const { return newDef<Def>(this); }
+Component::Def* ParticleRenderer::createDef() const { return particleRenderersNewDef<Def>(this); }
 
 const Component::Def* ParticleRenderer::defaultDef() const {
     static const Def* defaults = new Def();

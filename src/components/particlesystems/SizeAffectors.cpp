@@ -8,7 +8,7 @@
 namespace TUL {
 
 // Before this file's own registrations: the family's order is fixed there.
-[[maybe_unused]] static const bool s_affectorTypesQueued = queueParticleAffectorTypes();
+[[maybe_unused]] static const bool s_sizeAffectorsAffectorTypesQueued = queueParticleAffectorTypes();
 
 TUL_REGISTER_COMPONENT(SizeAffector, UpdatePhase::FrameAffectors)
 TUL_REGISTER_COMPONENT(DistanceFrameAffector, UpdatePhase::FrameAffectors)
@@ -16,7 +16,7 @@ TUL_REGISTER_COMPONENT(AnimationAffector, UpdatePhase::FrameAffectors)
 TUL_REGISTER_COMPONENT(DistanceAlphaAffector, UpdatePhase::FrameAffectors)
 
 namespace {
-template <class D> Component::Def* newDef(const Component* component) {
+template <class D> Component::Def* sizeAffectorsNewDef(const Component* component) {
     auto* def = new D();
     component->writeDef(def);
     return def;
@@ -48,7 +48,7 @@ void SizeAffector::writeDef(Component::Def* def) const {
     static_cast<Def*>(def)->targetSize = targetSize;
 }
 
-Component::Def* SizeAffector::createDef() const { return newDef<Def>(this); }
+Component::Def* SizeAffector::createDef() const { return sizeAffectorsNewDef<Def>(this); }
 
 const Component::Def* SizeAffector::defaultDef() const {
     static const Def* defaults = new Def();
@@ -111,7 +111,7 @@ void AnimationAffector::writeDef(Component::Def* def) const {
     d.numFrames = numFrames;
 }
 
-Component::Def* AnimationAffector::createDef() const { return newDef<Def>(this); }
+Component::Def* AnimationAffector::createDef() const { return sizeAffectorsNewDef<Def>(this); }
 
 const Component::Def* AnimationAffector::defaultDef() const {
     static const Def* defaults = new Def();
@@ -175,7 +175,7 @@ void DistanceFrameAffector::writeDef(Component::Def* def) const {
     d.frameRange = m_frameRange;
 }
 
-Component::Def* DistanceFrameAffector::createDef() const { return newDef<Def>(this); }
+Component::Def* DistanceFrameAffector::createDef() const { return sizeAffectorsNewDef<Def>(this); }
 
 const Component::Def* DistanceFrameAffector::defaultDef() const {
     static const Def* defaults = new Def();
@@ -209,7 +209,7 @@ void DistanceAlphaAffector::writeDef(Component::Def* def) const {
     static_cast<Def*>(def)->falloffFactor = m_falloffFactor;
 }
 
-Component::Def* DistanceAlphaAffector::createDef() const { return newDef<Def>(this); }
+Component::Def* DistanceAlphaAffector::createDef() const { return sizeAffectorsNewDef<Def>(this); }
 
 const Component::Def* DistanceAlphaAffector::defaultDef() const {
     static const Def* defaults = new Def();

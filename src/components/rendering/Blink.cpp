@@ -13,7 +13,7 @@ namespace {
 // Intervals and durations are single-precision data added to a double
 // clock: an instant meant for this update may come out a few nanoseconds
 // late. Within a microsecond counts as reached.
-constexpr f64 timeSlack = 1e-6;
+constexpr f64 blinkTimeSlack = 1e-6;
 } // namespace
 
 void Blink::registerProperties() {
@@ -59,11 +59,11 @@ void Blink::stop() {
 
 void Blink::update(u32 /*phase*/) {
     const f64 t = now();
-    if (t + timeSlack >= m_nextToggleTime) {
+    if (t + blinkTimeSlack >= m_nextToggleTime) {
         setShown(!shown());
         m_nextToggleTime = t + static_cast<f64>(shown() ? interval.x : interval.y);
     }
-    if (shown() && t + timeSlack >= m_endTime)
+    if (shown() && t + blinkTimeSlack >= m_endTime)
         applyActive(false);
 }
 

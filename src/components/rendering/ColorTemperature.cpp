@@ -410,15 +410,15 @@ const f32 ColorTemperature::kelvinTable[kelvinRows][3] = {
 
 namespace {
 using C = ColorTemperature;
-const PropertyRegistrar<C::Def> defs{"ColorTemperature::Def"};
-const PropertyRegistrar<C> props{"ColorTemperature"};
+const PropertyRegistrar<C::Def> colorTemperatureDefs{"ColorTemperature::Def"};
+const PropertyRegistrar<C> colorTemperatureProps{"ColorTemperature"};
 const char* const kelvinHint = "step=100 min=1000 max=40000";
 } // namespace
 
 void ColorTemperature::registerProperties() {
-    defs.field<f32>(ValueType::F32, "kelvin", kelvinHint, &Def::kelvin, 5000.0f);
-    props.ro<V3f, &C::color>(ValueType::Vec3f, "color");
-    props.rw<f32, &C::kelvin, &C::setKelvin>(ValueType::F32, "kelvin", kelvinHint, 5000.0f);
+    colorTemperatureDefs.field<f32>(ValueType::F32, "kelvin", kelvinHint, &Def::kelvin, 5000.0f);
+    colorTemperatureProps.ro<V3f, &C::color>(ValueType::Vec3f, "color");
+    colorTemperatureProps.rw<f32, &C::kelvin, &C::setKelvin>(ValueType::F32, "kelvin", kelvinHint, 5000.0f);
 }
 
 V3f ColorTemperature::lookupColor(f32 t) {

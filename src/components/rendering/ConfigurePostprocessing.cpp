@@ -10,14 +10,14 @@ namespace TUL {
 TUL_REGISTER_COMPONENT(ConfigurePostprocessing, 0)
 
 namespace {
-using P = ConfigurePostprocessing;
-const PropertyRegistrar<P::Def> defs{"ConfigurePostprocessing::Def"};
-const PropertyRegistrar<P> props{"ConfigurePostprocessing"};
+using ConfigurePostprocessingP = ConfigurePostprocessing;
+const PropertyRegistrar<ConfigurePostprocessingP::Def> configurePostprocessingDefs{"ConfigurePostprocessing::Def"};
+const PropertyRegistrar<ConfigurePostprocessingP> configurePostprocessingProps{"ConfigurePostprocessing"};
 } // namespace
 
 void ConfigurePostprocessing::registerProperties() {
-    defs.field<u32>(ValueType::U32, "postProcessingPath", "", &Def::postProcessingPath, 0u);
-    props.rw<u32, &P::postProcessingPath, &P::setPostProcessingPath>(ValueType::U32, "postProcessingPath", "", 0u);
+    configurePostprocessingDefs.field<u32>(ValueType::U32, "postProcessingPath", "", &Def::postProcessingPath, 0u);
+    configurePostprocessingProps.rw<u32, &ConfigurePostprocessingP::postProcessingPath, &ConfigurePostprocessingP::setPostProcessingPath>(ValueType::U32, "postProcessingPath", "", 0u);
 }
 
 u32 ConfigurePostprocessing::postProcessingPath() const { return RenderManager::instance().postProcessingPath(); }

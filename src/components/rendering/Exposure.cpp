@@ -11,20 +11,20 @@ TUL_REGISTER_COMPONENT(Exposure, 0)
 
 namespace {
 using E = Exposure;
-const PropertyRegistrar<E::Def> defs{"Exposure::Def"};
-const PropertyRegistrar<E> props{"Exposure"};
+const PropertyRegistrar<E::Def> exposureDefs{"Exposure::Def"};
+const PropertyRegistrar<E> exposureProps{"Exposure"};
 const char* const offsetHint = "step=0.01 min=-0.5 max=0.5";
 const char* const gammaHint = "step=0.05 min=0 max=10";
 const char* const exposureHint = "step=0.05 min=0 max=20000";
 } // namespace
 
 void Exposure::registerProperties() {
-    defs.field<f32>(ValueType::F32, "offset", offsetHint, &Def::offset, 0.0f);
-    defs.field<f32>(ValueType::F32, "gamma", gammaHint, &Def::gamma, 1.0f);
-    defs.field<f32>(ValueType::F32, "exposure", exposureHint, &Def::exposure, 1.0f);
-    props.rw<f32, &E::offset, &E::setOffset>(ValueType::F32, "offset", offsetHint, 0.0f);
-    props.rw<f32, &E::gamma, &E::setGamma>(ValueType::F32, "gamma", gammaHint, 1.0f);
-    props.rw<f32, &E::exposure, &E::setExposure>(ValueType::F32, "exposure", exposureHint, 1.0f);
+    exposureDefs.field<f32>(ValueType::F32, "offset", offsetHint, &Def::offset, 0.0f);
+    exposureDefs.field<f32>(ValueType::F32, "gamma", gammaHint, &Def::gamma, 1.0f);
+    exposureDefs.field<f32>(ValueType::F32, "exposure", exposureHint, &Def::exposure, 1.0f);
+    exposureProps.rw<f32, &E::offset, &E::setOffset>(ValueType::F32, "offset", offsetHint, 0.0f);
+    exposureProps.rw<f32, &E::gamma, &E::setGamma>(ValueType::F32, "gamma", gammaHint, 1.0f);
+    exposureProps.rw<f32, &E::exposure, &E::setExposure>(ValueType::F32, "exposure", exposureHint, 1.0f);
 }
 
 void Exposure::onInitStage(const Component::Def* def, u32 stage) {

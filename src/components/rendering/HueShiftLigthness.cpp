@@ -11,16 +11,16 @@ TUL_REGISTER_COMPONENT(HueShiftLigthness, 0)
 
 namespace {
 using H = HueShiftLigthness;
-const PropertyRegistrar<H::Def> defs{"HueShiftLigthness::Def"};
-const PropertyRegistrar<H> props{"HueShiftLigthness"};
-const char* const hint = "step=0.1 min=0 max=100";
+const PropertyRegistrar<H::Def> hueShiftLigthnessDefs{"HueShiftLigthness::Def"};
+const PropertyRegistrar<H> hueShiftLigthnessProps{"HueShiftLigthness"};
+const char* const hueShiftLigthnessHint = "step=0.1 min=0 max=100";
 } // namespace
 
 void HueShiftLigthness::registerProperties() {
-    defs.field<f32>(ValueType::F32, "ligthness", hint, &Def::ligthness, 1.0f);
-    defs.field<f32>(ValueType::F32, "saturation", hint, &Def::saturation, 1.0f);
-    props.rw<f32, &H::ligthness, &H::setLigthness>(ValueType::F32, "ligthness", hint, 1.0f);
-    props.rw<f32, &H::saturation, &H::setSaturation>(ValueType::F32, "saturation", hint, 1.0f);
+    hueShiftLigthnessDefs.field<f32>(ValueType::F32, "ligthness", hueShiftLigthnessHint, &Def::ligthness, 1.0f);
+    hueShiftLigthnessDefs.field<f32>(ValueType::F32, "saturation", hueShiftLigthnessHint, &Def::saturation, 1.0f);
+    hueShiftLigthnessProps.rw<f32, &H::ligthness, &H::setLigthness>(ValueType::F32, "ligthness", hueShiftLigthnessHint, 1.0f);
+    hueShiftLigthnessProps.rw<f32, &H::saturation, &H::setSaturation>(ValueType::F32, "saturation", hueShiftLigthnessHint, 1.0f);
 }
 
 void HueShiftLigthness::onInitStage(const Component::Def* def, u32 stage) {

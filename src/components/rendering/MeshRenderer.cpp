@@ -16,12 +16,12 @@ TUL_REGISTER_COMPONENT(TriangleStripMeshRenderer, UpdatePhase::FrameRender)
 
 namespace {
 // GL drawing modes of the sort key's primitive field.
-constexpr u32 primitiveLineLoop = 2;
-constexpr u32 primitiveLineStrip = 3;
-constexpr u32 primitiveTriangles = 4;
-constexpr u32 primitiveTriangleStrip = 5;
+constexpr u32 meshRendererPrimitiveLineLoop = 2;
+constexpr u32 meshRendererPrimitiveLineStrip = 3;
+constexpr u32 meshRendererPrimitiveTriangles = 4;
+constexpr u32 meshRendererPrimitiveTriangleStrip = 5;
 
-template <class D> Component::Def* newDef(const Component* component) {
+template <class D> Component::Def* meshRendererNewDef(const Component* component) {
     auto* def = new D();
     component->writeDef(def);
     return def;
@@ -35,7 +35,7 @@ void MeshRenderer::registerProperties() {}
 void MeshRenderer::onInitStage(const Component::Def* def, u32 stage) {
     RenderBase2D::onInitStage(def, stage);
     if (stage == 0) {
-        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, primitiveLineLoop);
+        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, meshRendererPrimitiveLineLoop);
         m_mesh = PoolHandle();
     } else if (stage == 1) {
         if (!m_material || Renderer2D::vertexStride(drawEntry.sortKey) != stride)
@@ -55,7 +55,7 @@ void MeshRenderer::readDef(const Component::Def* def, bool reinit) {
         onInitStage(nullptr, 1);
 }
 
-Component::Def* MeshRenderer::createDef() const { return newDef<Def>(this); }
+Component::Def* MeshRenderer::createDef() const { return meshRendererNewDef<Def>(this); }
 
 const Component::Def* MeshRenderer::defaultDef() const {
     static const Def* defaults = new Def();
@@ -99,11 +99,11 @@ void LineMeshRenderer::registerProperties() {}
 void LineMeshRenderer::onInitStage(const Component::Def* def, u32 stage) {
     MeshRenderer::onInitStage(def, stage);
     if (stage == 0)
-        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, primitiveLineStrip);
+        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, meshRendererPrimitiveLineStrip);
 }
 
 void LineMeshRenderer::readDef(const Component::Def* def, bool reinit) { MeshRenderer::readDef(def, reinit); }
-Component::Def* LineMeshRenderer::createDef() const { return newDef<Def>(this); }
+Component::Def* LineMeshRenderer::createDef() const { return meshRendererNewDef<Def>(this); }
 const Component::Def* LineMeshRenderer::defaultDef() const {
     static const Def* defaults = new Def();
     return defaults;
@@ -133,11 +133,11 @@ void TriangleMeshRenderer::registerProperties() {}
 void TriangleMeshRenderer::onInitStage(const Component::Def* def, u32 stage) {
     MeshRenderer::onInitStage(def, stage);
     if (stage == 0)
-        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, primitiveTriangles);
+        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, meshRendererPrimitiveTriangles);
 }
 
 void TriangleMeshRenderer::readDef(const Component::Def* def, bool reinit) { MeshRenderer::readDef(def, reinit); }
-Component::Def* TriangleMeshRenderer::createDef() const { return newDef<Def>(this); }
+Component::Def* TriangleMeshRenderer::createDef() const { return meshRendererNewDef<Def>(this); }
 const Component::Def* TriangleMeshRenderer::defaultDef() const {
     static const Def* defaults = new Def();
     return defaults;
@@ -189,13 +189,13 @@ void TriangleStripMeshRenderer::registerProperties() {}
 void TriangleStripMeshRenderer::onInitStage(const Component::Def* def, u32 stage) {
     MeshRenderer::onInitStage(def, stage);
     if (stage == 0) {
-        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, primitiveTriangleStrip);
+        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, meshRendererPrimitiveTriangleStrip);
         Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::SeparateBatchField, 1);
     }
 }
 
 void TriangleStripMeshRenderer::readDef(const Component::Def* def, bool reinit) { MeshRenderer::readDef(def, reinit); }
-Component::Def* TriangleStripMeshRenderer::createDef() const { return newDef<Def>(this); }
+Component::Def* TriangleStripMeshRenderer::createDef() const { return meshRendererNewDef<Def>(this); }
 const Component::Def* TriangleStripMeshRenderer::defaultDef() const {
     static const Def* defaults = new Def();
     return defaults;

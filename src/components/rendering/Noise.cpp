@@ -11,16 +11,16 @@ TUL_REGISTER_COMPONENT(Noise, 0)
 
 namespace {
 using N = Noise;
-const PropertyRegistrar<N::Def> defs{"Noise::Def"};
-const PropertyRegistrar<N> props{"Noise"};
-const char* const hint = "step=0.01 min=0 max=1";
+const PropertyRegistrar<N::Def> noiseDefs{"Noise::Def"};
+const PropertyRegistrar<N> noiseProps{"Noise"};
+const char* const noiseHint = "step=0.01 min=0 max=1";
 } // namespace
 
 void Noise::registerProperties() {
-    defs.field<f32>(ValueType::F32, "noiseStrength", hint, &Def::noiseStrength, 0.4f);
-    defs.field<f32>(ValueType::F32, "noiseFactor", hint, &Def::noiseFactor, 0.0f);
-    props.rw<f32, &N::noiseStrength, &N::setNoiseStrength>(ValueType::F32, "noiseStrength", hint, 0.4f);
-    props.rw<f32, &N::noiseFactor, &N::setNoiseFactor>(ValueType::F32, "noiseFactor", hint, 0.0f);
+    noiseDefs.field<f32>(ValueType::F32, "noiseStrength", noiseHint, &Def::noiseStrength, 0.4f);
+    noiseDefs.field<f32>(ValueType::F32, "noiseFactor", noiseHint, &Def::noiseFactor, 0.0f);
+    noiseProps.rw<f32, &N::noiseStrength, &N::setNoiseStrength>(ValueType::F32, "noiseStrength", noiseHint, 0.4f);
+    noiseProps.rw<f32, &N::noiseFactor, &N::setNoiseFactor>(ValueType::F32, "noiseFactor", noiseHint, 0.0f);
 }
 
 void Noise::onInitStage(const Component::Def* def, u32 stage) {

@@ -18,7 +18,7 @@ namespace {
 // Durations are single-precision data added to a double clock: an end
 // meant for this update may come out a few nanoseconds late. Within a
 // microsecond counts as reached.
-constexpr f64 timeSlack = 1e-6;
+constexpr f64 pulserTimeSlack = 1e-6;
 constexpr f64 noEnd = std::numeric_limits<f64>::infinity();
 } // namespace
 
@@ -163,7 +163,7 @@ void Pulser::update(u32 /*phase*/) {
         break;
     }
     }
-    if (t + timeSlack >= m_endTime)
+    if (t + pulserTimeSlack >= m_endTime)
         stop();
 }
 

@@ -11,32 +11,32 @@ TUL_REGISTER_COMPONENT(TonemapFilmic, 0)
 
 namespace {
 using T = TonemapFilmic;
-const PropertyRegistrar<T::Def> defs{"TonemapFilmic::Def"};
-const PropertyRegistrar<T> props{"TonemapFilmic"};
+const PropertyRegistrar<T::Def> tonemapFilmicDefs{"TonemapFilmic::Def"};
+const PropertyRegistrar<T> tonemapFilmicProps{"TonemapFilmic"};
 const char* const strengthHint = "step=0.05 min=0 max=1";
 } // namespace
 
 void TonemapFilmic::registerProperties() {
-    defs.field<f32>(ValueType::F32, "shoulderStrength", strengthHint, &Def::shoulderStrength, 0.22f);
-    defs.field<f32>(ValueType::F32, "linearStrength", strengthHint, &Def::linearStrength, 0.3f);
-    defs.field<f32>(ValueType::F32, "linearWhitePoint", "step=0.1 min=0 max=15", &Def::linearWhitePoint, 11.2f);
-    defs.field<f32>(ValueType::F32, "toeDenimonator", strengthHint, &Def::toeDenimonator, 0.3f);
-    defs.field<f32>(ValueType::F32, "toeNumerator", "step=0.01 min=0 max=1", &Def::toeNumerator, 0.01f);
-    defs.field<f32>(ValueType::F32, "toeStrength", strengthHint, &Def::toeStrength, 0.2f);
-    defs.field<f32>(ValueType::F32, "linearAngle", strengthHint, &Def::linearAngle, 0.1f);
-    defs.field<f32>(ValueType::F32, "applyFactor", "step=0.1 min=0 max=1", &Def::applyFactor, 1.0f);
+    tonemapFilmicDefs.field<f32>(ValueType::F32, "shoulderStrength", strengthHint, &Def::shoulderStrength, 0.22f);
+    tonemapFilmicDefs.field<f32>(ValueType::F32, "linearStrength", strengthHint, &Def::linearStrength, 0.3f);
+    tonemapFilmicDefs.field<f32>(ValueType::F32, "linearWhitePoint", "step=0.1 min=0 max=15", &Def::linearWhitePoint, 11.2f);
+    tonemapFilmicDefs.field<f32>(ValueType::F32, "toeDenimonator", strengthHint, &Def::toeDenimonator, 0.3f);
+    tonemapFilmicDefs.field<f32>(ValueType::F32, "toeNumerator", "step=0.01 min=0 max=1", &Def::toeNumerator, 0.01f);
+    tonemapFilmicDefs.field<f32>(ValueType::F32, "toeStrength", strengthHint, &Def::toeStrength, 0.2f);
+    tonemapFilmicDefs.field<f32>(ValueType::F32, "linearAngle", strengthHint, &Def::linearAngle, 0.1f);
+    tonemapFilmicDefs.field<f32>(ValueType::F32, "applyFactor", "step=0.1 min=0 max=1", &Def::applyFactor, 1.0f);
 
-    props.rw<f32, &T::shoulderStrength, &T::setShoulderStrength>(ValueType::F32, "shoulderStrength", strengthHint,
+    tonemapFilmicProps.rw<f32, &T::shoulderStrength, &T::setShoulderStrength>(ValueType::F32, "shoulderStrength", strengthHint,
                                                                   0.22f);
-    props.rw<f32, &T::linearStrength, &T::setLinearStrength>(ValueType::F32, "linearStrength", strengthHint, 0.3f);
-    props.rw<f32, &T::linearWhitePoint, &T::setLinearWhitePoint>(ValueType::F32, "linearWhitePoint",
+    tonemapFilmicProps.rw<f32, &T::linearStrength, &T::setLinearStrength>(ValueType::F32, "linearStrength", strengthHint, 0.3f);
+    tonemapFilmicProps.rw<f32, &T::linearWhitePoint, &T::setLinearWhitePoint>(ValueType::F32, "linearWhitePoint",
                                                                   "step=0.1 min=0 max=15", 11.2f);
-    props.rw<f32, &T::toeDenimonator, &T::setToeDenimonator>(ValueType::F32, "toeDenimonator", strengthHint, 0.3f);
-    props.rw<f32, &T::toeNumerator, &T::setToeNumerator>(ValueType::F32, "toeNumerator", "step=0.01 min=0 max=1",
+    tonemapFilmicProps.rw<f32, &T::toeDenimonator, &T::setToeDenimonator>(ValueType::F32, "toeDenimonator", strengthHint, 0.3f);
+    tonemapFilmicProps.rw<f32, &T::toeNumerator, &T::setToeNumerator>(ValueType::F32, "toeNumerator", "step=0.01 min=0 max=1",
                                                           0.01f);
-    props.rw<f32, &T::toeStrength, &T::setToeStrength>(ValueType::F32, "toeStrength", strengthHint, 0.2f);
-    props.rw<f32, &T::linearAngle, &T::setLinearAngle>(ValueType::F32, "linearAngle", strengthHint, 0.1f);
-    props.rw<f32, &T::applyFactor, &T::setApplyFactor>(ValueType::F32, "applyFactor", "step=0.1 min=0 max=1", 1.0f);
+    tonemapFilmicProps.rw<f32, &T::toeStrength, &T::setToeStrength>(ValueType::F32, "toeStrength", strengthHint, 0.2f);
+    tonemapFilmicProps.rw<f32, &T::linearAngle, &T::setLinearAngle>(ValueType::F32, "linearAngle", strengthHint, 0.1f);
+    tonemapFilmicProps.rw<f32, &T::applyFactor, &T::setApplyFactor>(ValueType::F32, "applyFactor", "step=0.1 min=0 max=1", 1.0f);
 }
 
 void TonemapFilmic::onInitStage(const Component::Def* def, u32 stage) {

@@ -22,19 +22,19 @@ namespace {
 
 // Layers up to this one are world layers (the UI world layers included);
 // the three after it are the design layers; the rest are taken as UI.
-constexpr Layer::Value lastWorldLayer = 45;
+constexpr Layer::Value hintPanelLastWorldLayer = 45;
 constexpr Layer::Value lastDesignLayer = 48;
 
-f32 length(const V2f& v) { return std::sqrt(v.x * v.x + v.y * v.y); }
-f32 clamp01(f32 value) { return std::min(1.0f, std::max(0.0f, value)); }
+f32 hintPanelLength(const V2f& v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+f32 hintPanelClamp01(f32 value) { return std::min(1.0f, std::max(0.0f, value)); }
 
-Node* nodeOf(PoolHandle handle) { return handle.isNull() ? nullptr : Node::get(handle); }
+Node* hintPanelNodeOf(PoolHandle handle) { return handle.isNull() ? nullptr : Node::get(handle); }
 
 // The distance of a label of w x h from a point in direction d: beside the
 // point the label needs half the difference of its sides more room than
 // above or below it.
 f32 sideDistance(f32 base, const V2f& d, f32 w, f32 h) {
-    return base + (w / 2.0f - h / 2.0f) * clamp01(1.0f - std::fabs(d.y));
+    return base + (w / 2.0f - h / 2.0f) * hintPanelClamp01(1.0f - std::fabs(d.y));
 }
 
 } // namespace
@@ -196,9 +196,9 @@ void HintPanel::updateFrameMargin() {
 
 Camera2D* HintPanel::camera() const { return PointerWidgets::stillLive(m_camera); }
 Camera2D* HintPanel::targetCamera() const { return PointerWidgets::stillLive(m_targetCamera); }
-Node* HintPanel::target() const { return nodeOf(m_target); }
-Node* HintPanel::arrowNode() const { return nodeOf(m_arrow); }
-Node* HintPanel::glowNode() const { return nodeOf(m_glow); }
+Node* HintPanel::target() const { return hintPanelNodeOf(m_target); }
+Node* HintPanel::arrowNode() const { return hintPanelNodeOf(m_arrow); }
+Node* HintPanel::glowNode() const { return hintPanelNodeOf(m_glow); }
 
 bool HintPanel::isShowing() const { return m_endTime > now(); }
 
@@ -248,7 +248,7 @@ void HintPanel::update(u32 phase) {
 V2f HintPanel::toCameraUi(const Camera2D& cam, const Node& node) const {
     const V2f& position = node.position();
     const Layer::Value layer = node.layer();
-    if (layer <= lastWorldLayer) return cam.worldToUi(position);
+    if (layer <= hintPanelLastWorldLayer) return cam.worldToUi(position);
     if (layer <= lastDesignLayer) return cam.worldToUi(cam.designToWorld(position));
     return position;
 }
@@ -258,8 +258,8 @@ V2f HintPanel::toTargetCamera(const V2f& point) const {
     const Camera2D* to = targetCamera();
     if (!from || !to) return point;
     const V2f h = from->halfViewportPixelSize;
-    const f32 rx = h.x == 0.0f ? 1.0f : clamp01((point.x + h.x) / (2.0f * h.x));
-    const f32 ry = h.y == 0.0f ? 1.0f : clamp01((point.y + h.y) / (2.0f * h.y));
+    const f32 rx = h.x == 0.0f ? 1.0f : hintPanelClamp01((point.x + h.x) / (2.0f * h.x));
+    const f32 ry = h.y == 0.0f ? 1.0f : hintPanelClamp01((point.y + h.y) / (2.0f * h.y));
     const V4f& v = from->viewport;
     const f32 fx = v.x + v.z * rx;
     const f32 fy = v.y + v.w * ry;
@@ -289,9 +289,9 @@ void HintPanel::place() {
         return;
     }
     const V2f p = toCameraUi(*cam, *aim);
-    const f32 l = length(p);
+    const f32 l = hintPanelLength(p);
     const V2f d = l >= 1.0f ? V2f(-p.x / l, -p.y / l) : V2f(0.0f, 1.0f);
-    const f32 s = sideDistance(length(m_offset), d, size.x, size.y);
+    const f32 s = sideDistance(hintPanelLength(m_offset), d, size.x, size.y);
     V2f q = p + d * s;
     const Rect2f& b = m_node->getWorldBounds();
     const f32 ex = (b.maxX - b.minX) / 2.0f + m_frameMargin.x;
@@ -308,7 +308,7 @@ void HintPanel::placeArrow(const V2f& anchor, const V2f& targetPoint) {
     Node* arrow = arrowNode();
     if (!arrow || !m_arrowWanted) return;
     V2f d = targetPoint - anchor;
-    const f32 l = length(d);
+    const f32 l = hintPanelLength(d);
     if (l != 0.0f) d = V2f(d.x / l, d.y / l);
     const V2f size = this->size();
     const f32 s = sideDistance(m_arrowOffset, d, size.x, size.y);

@@ -25,18 +25,18 @@ TUL_REGISTER_COMPONENT(Knob, UpdatePhase::FrameAnimation)
 
 namespace {
 
-constexpr u32 padCircle = 13;
-constexpr u32 padCross = 14;
-constexpr f32 twoPi = 6.28318530717958647692f;
-constexpr f32 degreesToRadians = 0.017453292f;
+constexpr u32 knobPadCircle = 13;
+constexpr u32 knobPadCross = 14;
+constexpr f32 knobTwoPi = 6.28318530717958647692f;
+constexpr f32 knobDegreesToRadians = 0.017453292f;
 // Radians per second of scaled time the knob turns at most.
 constexpr f32 turnRate = 10.8f;
 constexpr f32 stickThreshold = 0.5f;
 constexpr f32 padThreshold = 0.2f;
 
-const color4f white(1.0f, 1.0f, 1.0f, 1.0f);
+const color4f knobWhite(1.0f, 1.0f, 1.0f, 1.0f);
 
-Node* nodeOf(PoolHandle handle) { return handle.isNull() ? nullptr : Node::get(handle); }
+Node* knobNodeOf(PoolHandle handle) { return handle.isNull() ? nullptr : Node::get(handle); }
 
 void run(Actions::ActionBase* action) { ActionManager::instance().runAction(action); }
 
@@ -195,7 +195,7 @@ RenderBase2D* Knob::renderer() const {
     return static_cast<RenderBase2D*>(ComponentManager::getComponent(m_renderer));
 }
 
-Node* Knob::ring() const { return nodeOf(m_ring); }
+Node* Knob::ring() const { return knobNodeOf(m_ring); }
 
 void Knob::sendOn(Node* node, Symbol event) {
     if (node && !event.empty()) EventManager::instance().send(node, event.c_str(), this);
@@ -223,7 +223,7 @@ void Knob::update(u32 /*phase*/) {
     f32 angle = -std::atan2(v.x, v.y);
     // Idle input holds the highlighted notch's direction.
     if (glm::length(v) < threshold && highlighted != -1)
-        angle = twoPi - static_cast<f32>(highlighted) * twoPi / static_cast<f32>(notches);
+        angle = knobTwoPi - static_cast<f32>(highlighted) * knobTwoPi / static_cast<f32>(notches);
     highlightAt(angle);
 
     const f32 limit = turnRate * static_cast<f32>(MotionClock::deltaTime());
@@ -238,7 +238,7 @@ void Knob::highlightAt(f32 angle) {
     f32 best = 999.0f;
     i32 winner = 0;
     for (u32 i = 0; i < notches; ++i) {
-        const f32 notchAngle = twoPi - static_cast<f32>(i) * twoPi / static_cast<f32>(notches);
+        const f32 notchAngle = knobTwoPi - static_cast<f32>(i) * knobTwoPi / static_cast<f32>(notches);
         const f32 distance = std::fabs(angleDifference(angle, notchAngle));
         if (distance < best) {
             best = distance;
@@ -333,7 +333,7 @@ void Knob::layoutOptions() {
         Node* at = option->getNode();
         if (!at) continue;
         const f32 theta =
-            (360.0f - 360.0f / static_cast<f32>(notches) * static_cast<f32>(option->id)) * degreesToRadians;
+            (360.0f - 360.0f / static_cast<f32>(notches) * static_cast<f32>(option->id)) * knobDegreesToRadians;
         const Rect2f& bounds = at->getWorldBounds();
         const f32 r = 0.5f * size.x - (bounds.maxY - bounds.minY) - padding;
         option->ringPosition = V2f(-r * std::sin(theta), r * std::cos(theta));
@@ -344,7 +344,7 @@ void Knob::layoutOptions() {
 void Knob::onJoyPressed(u32 pad, u32 button) {
     Node* node = getNode();
     if (pad != controller || highlighted < 0 || !node || !node->isActive()) return;
-    if (button == padCross) {
+    if (button == knobPadCross) {
         if (!canSelect()) return;
         collapseToSelection();
         select();
@@ -374,10 +374,10 @@ void Knob::onJoyPressed(u32 pad, u32 button) {
         }
         sendOn(node, pressedEvent);
         markBusy(0.5f);
-    } else if (button == padCircle) {
+    } else if (button == knobPadCircle) {
         if (!hasSelection || closeOnSelected || !selectionStays) return;
         RenderBase2D* centre = renderer();
-        if (centre) run(new Actions::EaseOut(new Actions::Fade(centre->handle(), 0.25f, white, false), 0.8f));
+        if (centre) run(new Actions::EaseOut(new Actions::Fade(centre->handle(), 0.25f, knobWhite, false), 0.8f));
         if (!m_options.empty()) {
             if (Node* ringNode = ring())
                 run(new Actions::EaseInOut(new Actions::ScaleNodeTo(ringNode, V2f(0.0f, 0.0f), 0.4f)));
@@ -398,7 +398,7 @@ void Knob::onJoyPressed(u32 pad, u32 button) {
 }
 
 void Knob::onJoyReleased(u32 /*pad*/, u32 button) {
-    if (button == padCross) sendOn(getNode(), releasedEvent);
+    if (button == knobPadCross) sendOn(getNode(), releasedEvent);
 }
 
 void Knob::readDef(const Component::Def* def, bool reinit) {

@@ -17,7 +17,7 @@ TUL_REGISTER_COMPONENT(KnobOption, UpdatePhase::None)
 
 namespace {
 
-const color4f white(1.0f, 1.0f, 1.0f, 1.0f);
+const color4f knobOptionWhite(1.0f, 1.0f, 1.0f, 1.0f);
 const color4f grey(0.65f, 0.65f, 0.65f, 1.0f);
 const color4f dark(0.3f, 0.3f, 0.3f, 1.0f);
 const color4f clear(0.0f, 0.0f, 0.0f, 0.0f);
@@ -133,9 +133,9 @@ void KnobOption::bind() {
          }},
         {"moveToCenter", false,
          [](void* self, void*) { static_cast<KnobOption*>(self)->moveAndLight(V2f(0.0f, 0.0f)); }},
-        {"selected", true, [](void* self, void*) { static_cast<KnobOption*>(self)->fadeTo(white, 0.25f, 0.3f); }},
+        {"selected", true, [](void* self, void*) { static_cast<KnobOption*>(self)->fadeTo(knobOptionWhite, 0.25f, 0.3f); }},
         {"deSelected", true, [](void* self, void*) { static_cast<KnobOption*>(self)->fadeTo(grey, 0.25f, 0.3f); }},
-        {"onHighlighted", false, [](void* self, void*) { static_cast<KnobOption*>(self)->recolour(white); }},
+        {"onHighlighted", false, [](void* self, void*) { static_cast<KnobOption*>(self)->recolour(knobOptionWhite); }},
         {"onDeHighlighted", false, [](void* self, void*) { static_cast<KnobOption*>(self)->recolour(grey); }},
         {"disable", false, [](void* self, void*) { static_cast<KnobOption*>(self)->fadeAndDisable(dark); }},
         {"fadeOut", false, [](void* self, void*) { static_cast<KnobOption*>(self)->fadeAndDisable(clear); }},
@@ -182,7 +182,7 @@ void KnobOption::moveAndLight(const V2f& target) {
     auto* both = new Actions::Parallel(new Actions::EaseOut(new Actions::MoveNodeTo(node, target, 0.25f), 1.2f),
                                        nullptr);
     if (RenderBase2D* r = renderer())
-        both->add(new Actions::EaseOut(new Actions::Fade(r->handle(), 0.25f, white, false), 0.5f));
+        both->add(new Actions::EaseOut(new Actions::Fade(r->handle(), 0.25f, knobOptionWhite, false), 0.5f));
     queueAction(both);
 }
 

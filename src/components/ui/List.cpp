@@ -26,8 +26,8 @@ constexpr u32 padDpadUp = 4;
 constexpr u32 padDpadRight = 5;
 constexpr u32 padDpadDown = 6;
 constexpr u32 padDpadLeft = 7;
-constexpr u32 padCircle = 13;
-constexpr u32 padCross = 14;
+constexpr u32 listPadCircle = 13;
+constexpr u32 listPadCross = 14;
 
 constexpr f32 busyPeriod = 0.5f;
 
@@ -408,15 +408,15 @@ void List::onJoyPressed(u32 pad, u32 button) {
     }
     Node* node = getNode();
     if (!(playerID == anyPlayer || pad == controller) || highlighted < 0 || !node || !node->isActive()) return;
-    if (button == padCross) {
+    if (button == listPadCross) {
         if (canSelect()) select();
-    } else if (button == padCircle) {
+    } else if (button == listPadCircle) {
         if (hasSelection && !closeOnSelected && selectionStays) unselect();
     }
 }
 
 void List::onJoyReleased(u32, u32 button) {
-    if (button == padCross) sendOn(getNode(), releasedEvent);
+    if (button == listPadCross) sendOn(getNode(), releasedEvent);
 }
 
 void List::onSelectNode(Node* node) {

@@ -28,7 +28,7 @@ namespace {
 constexpr f32 easeRate = 0.3f;
 constexpr f32 bumpDistance = 5.0f;
 
-Node* nodeOf(PoolHandle handle) { return handle.isNull() ? nullptr : Node::get(handle); }
+Node* listOptionNodeOf(PoolHandle handle) { return handle.isNull() ? nullptr : Node::get(handle); }
 
 } // namespace
 
@@ -80,8 +80,8 @@ LocalizedLabel* ListOption::label() const {
 List* ListOption::list() const {
     return static_cast<List*>(ComponentManager::getComponentIfValid(List::s_componentType.id, m_list));
 }
-Node* ListOption::leftArrow() const { return nodeOf(m_leftArrow); }
-Node* ListOption::rightArrow() const { return nodeOf(m_rightArrow); }
+Node* ListOption::leftArrow() const { return listOptionNodeOf(m_leftArrow); }
+Node* ListOption::rightArrow() const { return listOptionNodeOf(m_rightArrow); }
 
 void ListOption::onInitStage(const Component::Def* def, u32 stage) {
     Component::onInitStage(def, stage);

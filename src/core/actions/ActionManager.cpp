@@ -10,7 +10,7 @@ using Actions::ActionBase;
 
 namespace {
 
-bool contains(const std::vector<ActionBase*>& list, const ActionBase* action) {
+bool actionManagerContains(const std::vector<ActionBase*>& list, const ActionBase* action) {
     return std::find(list.begin(), list.end(), action) != list.end();
 }
 
@@ -57,8 +57,8 @@ PoolHandle ActionManager::runAction(ActionBase* action) {
     }
     // One action never stands twice in the lists: a second run of an action
     // that waits or runs keeps the first.
-    if (contains(pending, action)) return action->handle;
-    if (contains(running, action)) {
+    if (actionManagerContains(pending, action)) return action->handle;
+    if (actionManagerContains(running, action)) {
         if (!action->pendingRemoval) return action->handle;
         // It finished or was removed and waits to be taken out: take it out
         // now, so it can run again.
@@ -116,7 +116,7 @@ void ActionManager::removeAction(PoolHandle handle) {
 
 void ActionManager::removeAction(ActionBase* action) {
     if (!action) return;
-    if (contains(running, action)) {
+    if (actionManagerContains(running, action)) {
         markForRemoval(action);
         return;
     }

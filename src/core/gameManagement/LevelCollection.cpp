@@ -17,7 +17,7 @@ namespace {
 const char* const randomSetName = "RANDOM";
 const char* const defaultSetName = "default";
 
-std::string trimmed(const std::string& text) {
+std::string levelCollectionTrimmed(const std::string& text) {
     std::size_t begin = 0;
     std::size_t end = text.size();
     while (begin < end && std::isspace(static_cast<unsigned char>(text[begin])))
@@ -32,7 +32,7 @@ FixedSymbol textOf(const TiXmlElement* element, const char* attribute) {
     return value && *value ? FixedSymbol(value) : FixedSymbol();
 }
 
-FixedSymbol lookUp(const std::map<FixedSymbol, FixedSymbol>& texts, FixedSymbol kind) {
+FixedSymbol levelCollectionLookUp(const std::map<FixedSymbol, FixedSymbol>& texts, FixedSymbol kind) {
     auto it = texts.find(kind);
     return it == texts.end() ? FixedSymbol() : it->second;
 }
@@ -54,7 +54,7 @@ std::vector<std::string> LevelCollection::splitList(const char* text) {
     while (start < all.size()) {
         const std::size_t comma = all.find(',', start);
         const std::size_t end = comma == std::string::npos ? all.size() : comma;
-        pieces.push_back(trimmed(all.substr(start, end - start)));
+        pieces.push_back(levelCollectionTrimmed(all.substr(start, end - start)));
         if (comma == std::string::npos)
             break;
         start = comma + 1;
@@ -176,10 +176,10 @@ std::vector<FixedSymbol> LevelCollection::getEnvironments(FixedSymbol key) const
     return it == environments.end() ? std::vector<FixedSymbol>() : it->second;
 }
 
-FixedSymbol LevelCollection::getKindDisplayName(FixedSymbol kind) const { return lookUp(kindDisplayNames, kind); }
-FixedSymbol LevelCollection::getKindDescription(FixedSymbol kind) const { return lookUp(kindDescriptions, kind); }
+FixedSymbol LevelCollection::getKindDisplayName(FixedSymbol kind) const { return levelCollectionLookUp(kindDisplayNames, kind); }
+FixedSymbol LevelCollection::getKindDescription(FixedSymbol kind) const { return levelCollectionLookUp(kindDescriptions, kind); }
 FixedSymbol LevelCollection::getKindAlternativeDescription(FixedSymbol kind) const {
-    return lookUp(kindAlternativeDescriptions, kind);
+    return levelCollectionLookUp(kindAlternativeDescriptions, kind);
 }
 
 FixedSymbol LevelCollection::randomHint(FixedSymbol kind) const {

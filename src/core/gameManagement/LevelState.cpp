@@ -18,7 +18,7 @@ namespace TUL {
 namespace {
 u32 g_loadCounter = 0;
 
-std::string trimmed(const std::string& text) {
+std::string levelStateTrimmed(const std::string& text) {
     const char* blanks = " \t\r\n";
     const std::size_t first = text.find_first_not_of(blanks);
     if (first == std::string::npos)
@@ -42,7 +42,7 @@ void LevelState::onEnter() {
             statsLabel = label->handle();
     // The event's name is built whole: a long kind never cuts it into the
     // name of another kind's event.
-    const std::string event = trimmed("onStartLevel" + std::string(kind.c_str()));
+    const std::string event = levelStateTrimmed("onStartLevel" + std::string(kind.c_str()));
     EventManager::instance().sendKey(Symbol(event.c_str()), this);
     TUL_LOG("%u: Loading level %s of kind %s", g_loadCounter, name.c_str(), kind.c_str());
     ++g_loadCounter;

@@ -28,7 +28,7 @@ struct Packages {
     PackageInfo* master = nullptr;
 };
 
-Packages& state() {
+Packages& packageManagerState() {
     static Packages* packages = new Packages();
     return *packages;
 }
@@ -91,11 +91,11 @@ std::string plainIdText(const std::string& name) {
 }
 
 PackageInfo* addPackage(std::unique_ptr<PackageInfo> package) {
-    auto found = state().map.find(package->id);
-    if (found != state().map.end())
+    auto found = packageManagerState().map.find(package->id);
+    if (found != packageManagerState().map.end())
         return found->second.get();
     PackageInfo* added = package.get();
-    state().map.emplace(package->id, std::move(package));
+    packageManagerState().map.emplace(package->id, std::move(package));
     return added;
 }
 
@@ -140,9 +140,9 @@ void readPackageList() {
     // Looked up, never interned: ids, level names and kinds are fixed
     // symbols by now, and text naming none of them names nothing.
     if (const char* id = root->Attribute("lastActivePackage"))
-        state().lastActive = PackageManager::findPackage(FixedSymbol::find(id));
+        packageManagerState().lastActive = PackageManager::findPackage(FixedSymbol::find(id));
     if (const char* id = root->Attribute("lastEditedPackage"))
-        state().lastEdited = PackageManager::findPackage(FixedSymbol::find(id));
+        packageManagerState().lastEdited = PackageManager::findPackage(FixedSymbol::find(id));
     for (const TiXmlElement* child = root->FirstChildElement(); child; child = child->NextSiblingElement()) {
         const char* name = child->Value();
         if (!name || !*name)
@@ -234,8 +234,8 @@ void PackageManager::loadAll() {
     for (const std::string& file : files)
         readBuiltInPackage(file);
 
-    state().master = findPackage(Sym::master.empty() ? FixedSymbol("master") : Sym::master);
-    if (!state().master) {
+    packageManagerState().master = findPackage(Sym::master.empty() ? FixedSymbol("master") : Sym::master);
+    if (!packageManagerState().master) {
         TUL_FATAL("master package (%spackages/master.package.xml) is missing or corrupt!)",
                   System::getGameDataFolder().c_str());
         return;
@@ -246,8 +246,8 @@ void PackageManager::loadAll() {
     SteamClient::refreshWorkshopItems();
     loadUserPackages();
     readPackageList();
-    if (!state().lastActive)
-        state().lastActive = state().master;
+    if (!packageManagerState().lastActive)
+        packageManagerState().lastActive = packageManagerState().master;
 }
 
 void PackageManager::loadUserPackages() {
@@ -391,8 +391,8 @@ PackageInfo* PackageManager::createPackage(const char* friendlyName) {
 // ---- Activation ---------------------------------------------------------------
 
 PackageInfo* PackageManager::findPackage(Symbol id) {
-    auto it = state().map.find(FixedSymbol::find(id.c_str()));
-    if (id.empty() || it == state().map.end())
+    auto it = packageManagerState().map.find(FixedSymbol::find(id.c_str()));
+    if (id.empty() || it == packageManagerState().map.end())
         return nullptr;
     return it->second.get();
 }
@@ -402,7 +402,7 @@ void PackageManager::setActivePackage(PackageInfo* package, bool restart) {
         TUL_LOG_ERROR("No package to activate; the game runs on without levels");
         return;
     }
-    Packages& packages = state();
+    Packages& packages = packageManagerState();
     if (packages.active && packages.active->editable)
         packages.active->saveInfo();
     packages.active = package;
@@ -428,30 +428,30 @@ void PackageManager::setActivePackageById(Symbol id, bool restart) {
 }
 
 void PackageManager::activateMasterPackage(bool restart) {
-    if (!state().master) {
+    if (!packageManagerState().master) {
         TUL_LOG_ERROR("The master package is missing: the game runs on without levels");
         return;
     }
-    setActivePackage(state().master, restart);
+    setActivePackage(packageManagerState().master, restart);
 }
 
-bool PackageManager::isMasterPackageActive() { return state().active && state().active == state().master; }
-const PackageManager::PackageMap& PackageManager::getPackages() { return state().map; }
-PackageInfo* PackageManager::getActivePackage() { return state().active; }
-PackageInfo* PackageManager::getLastActivePackage() { return state().lastActive; }
-PackageInfo* PackageManager::getLastEditedPackage() { return state().lastEdited; }
-PackageInfo* PackageManager::getMasterPackage() { return state().master; }
-FixedSymbol PackageManager::getActivePackageFolder() { return state().active ? state().active->folder : FixedSymbol(); }
-FixedSymbol PackageManager::getActiveSyncFolder() { return state().active ? state().active->syncFolder : FixedSymbol(); }
+bool PackageManager::isMasterPackageActive() { return packageManagerState().active && packageManagerState().active == packageManagerState().master; }
+const PackageManager::PackageMap& PackageManager::getPackages() { return packageManagerState().map; }
+PackageInfo* PackageManager::getActivePackage() { return packageManagerState().active; }
+PackageInfo* PackageManager::getLastActivePackage() { return packageManagerState().lastActive; }
+PackageInfo* PackageManager::getLastEditedPackage() { return packageManagerState().lastEdited; }
+PackageInfo* PackageManager::getMasterPackage() { return packageManagerState().master; }
+FixedSymbol PackageManager::getActivePackageFolder() { return packageManagerState().active ? packageManagerState().active->folder : FixedSymbol(); }
+FixedSymbol PackageManager::getActiveSyncFolder() { return packageManagerState().active ? packageManagerState().active->syncFolder : FixedSymbol(); }
 FixedSymbol PackageManager::getActiveGlobalFolder() {
-    return state().active ? state().active->globalFolder : FixedSymbol();
+    return packageManagerState().active ? packageManagerState().active->globalFolder : FixedSymbol();
 }
-bool PackageManager::isActivePackageEditable() { return state().active && state().active->editable; }
+bool PackageManager::isActivePackageEditable() { return packageManagerState().active && packageManagerState().active->editable; }
 
 // ---- Package list and progress -----------------------------------------------------
 
 bool PackageManager::savePackagesXml() {
-    Packages& packages = state();
+    Packages& packages = packageManagerState();
     const std::string path = std::string(System::getUserFolder().c_str()) + "packages.xml";
     TiXmlDocument document;
     bool read = XmlUtils::tryLoadDocument(&document, path.c_str(), true) && document.FirstChildElement();
@@ -511,7 +511,7 @@ bool PackageManager::resetPackageProgress(FixedSymbol id) {
 }
 
 void PackageManager::clear() {
-    Packages& packages = state();
+    Packages& packages = packageManagerState();
     packages.active = nullptr;
     packages.lastActive = nullptr;
     packages.lastEdited = nullptr;

@@ -44,12 +44,12 @@ void registerJoyAxis() {
 
 // The engine's enumerations are created from the init list; the shutdown
 // list deletes every descriptor.
-struct RegisterAtStartup {
-    RegisterAtStartup() {
+struct EngineEnumsRegisterAtStartup {
+    EngineEnumsRegisterAtStartup() {
         addInitCallback(&EnumDescriptor::registerEngineEnums);
         addShutdownCallback(&EnumDescriptor::destroyAll);
     }
-} registerAtStartup;
+} engineEnumsRegisterAtStartup;
 
 } // namespace
 

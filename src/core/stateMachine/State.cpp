@@ -14,7 +14,7 @@ namespace {
 
 // "<prefix><name>" cut to 63 characters, with the name's first letter made
 // upper case.
-std::string eventName(const char* prefix, const char* stateName) {
+std::string stateEventName(const char* prefix, const char* stateName) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%s%s", prefix, stateName);
     const std::size_t at = std::char_traits<char>::length(prefix);
@@ -47,8 +47,8 @@ Event* liveEvent(const std::string& key) {
 State::State(const char* stateName, bool withEvents, Node* eventNode) : name(stateName ? stateName : "") {
     if (!withEvents)
         return;
-    const std::string enter = eventName("enter", name.c_str());
-    const std::string exit = eventName("exit", name.c_str());
+    const std::string enter = stateEventName("enter", name.c_str());
+    const std::string exit = stateEventName("exit", name.c_str());
     // Without a node the whole name is the event's: a dotted state name
     // ("Menu.level") must not be read as a node path.
     if (eventNode) {
@@ -70,9 +70,9 @@ State::~State() {
 Event* State::enterEvent() const { return liveEvent(m_enterKey); }
 Event* State::exitEvent() const { return liveEvent(m_exitKey); }
 
-Event* State::setEnterEvent(const char* eventName) { return bindGlobal(m_enterKey, eventName); }
+Event* State::setEnterEvent(const char* stateEventName) { return bindGlobal(m_enterKey, stateEventName); }
 Event* State::setEnterEvent(Node* node, const char* eventPath) { return bindNode(m_enterKey, node, eventPath); }
-Event* State::setExitEvent(const char* eventName) { return bindGlobal(m_exitKey, eventName); }
+Event* State::setExitEvent(const char* stateEventName) { return bindGlobal(m_exitKey, stateEventName); }
 Event* State::setExitEvent(Node* node, const char* eventPath) { return bindNode(m_exitKey, node, eventPath); }
 
 Transition* State::addTransition(Transition* transition) {

@@ -18,7 +18,7 @@ namespace {
 // handle's serial until its slot is used again: only one whose state is not
 // 0 counts. While it lives it is the very object the pointer beside the
 // handle was taken from, so that pointer (as its class sees it) is read.
-bool isLive(PoolHandle handle) {
+bool transitionIsLive(PoolHandle handle) {
     const Component* component = ComponentManager::getComponent(handle);
     return component && component->state() != 0;
 }
@@ -26,11 +26,11 @@ bool isLive(PoolHandle handle) {
 } // namespace
 
 void* PropertyBinding::object() const {
-    return component.isNull() || isLive(component) ? owner : nullptr;
+    return component.isNull() || transitionIsLive(component) ? owner : nullptr;
 }
 
 void* Condition::target(void* object) const {
-    return component.isNull() || isLive(component) ? object : nullptr;
+    return component.isNull() || transitionIsLive(component) ? object : nullptr;
 }
 
 PropertyTransition::~PropertyTransition() {

@@ -62,7 +62,7 @@ int openTemporary(const std::string& path, std::string& tempPath) {
 
 // Flushes the folder's entries (the rename) to disk. A file system that
 // can't flush a folder at all says EINVAL: there is nothing more to do.
-bool syncFolder(const std::string& path) {
+bool fileIoSyncFolder(const std::string& path) {
     int fd = calls().open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (fd < 0) return false;
     bool ok = calls().fsync(fd) == 0 || errno == EINVAL;
@@ -156,7 +156,7 @@ bool writeAtomically(const char* path, const std::function<bool(int fd)>& fill) 
     }
     // Until the folder is on disk, a power cut can still bring the old file
     // back: that is no success.
-    return syncFolder(target);
+    return fileIoSyncFolder(target);
 }
 
 bool isTemporaryName(const char* name) { return temporaryOwner(name) != 0; }

@@ -18,9 +18,9 @@ namespace {
 // Longest folder path a listing takes, and longest joined entry path.
 constexpr size_t maxListPath = 4095;
 // Entry names of this length or longer are skipped by listings.
-constexpr size_t maxEntryName = 256;
+constexpr size_t fileSystemMaxEntryName = 256;
 // Longest child path the recursive operations build.
-constexpr size_t maxRecursivePath = 2047;
+constexpr size_t fileSystemMaxRecursivePath = 2047;
 
 std::string joinPath(const std::string& folder, const char* name) {
     std::string joined;
@@ -31,7 +31,7 @@ std::string joinPath(const std::string& folder, const char* name) {
     return joined;
 }
 
-bool isDotOrDotDot(const char* name) {
+bool fileSystemIsDotOrDotDot(const char* name) {
     return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
 }
 
@@ -50,7 +50,7 @@ bool listRaw(const std::string& folder, std::vector<RawEntry>& out) {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return false;
     while (dirent* entry = ::readdir(dir)) {
-        if (isDotOrDotDot(entry->d_name)) continue;
+        if (fileSystemIsDotOrDotDot(entry->d_name)) continue;
         std::string joined = joinPath(folder, entry->d_name);
         struct stat st;
         bool isFolder = ::lstat(joined.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -95,7 +95,7 @@ void listEntries(std::vector<std::string>& out, const char* folder, bool files, 
     const std::string base = folder;
     while (dirent* entry = ::readdir(dir)) {
         size_t nameLength = std::strlen(entry->d_name);
-        if (nameLength >= maxEntryName) continue;
+        if (nameLength >= fileSystemMaxEntryName) continue;
         if (length + 1 + nameLength > maxListPath) continue;
         std::string joined = joinPath(base, entry->d_name);
         struct stat st;
@@ -158,13 +158,13 @@ bool removeDirectory(const char* path, bool recursive) {
     if (recursive) {
         for (const RawEntry& entry : entries) {
             if (!entry.isFolder) continue;
-            if (folder.size() + 1 + entry.name.size() > maxRecursivePath) return false;
+            if (folder.size() + 1 + entry.name.size() > fileSystemMaxRecursivePath) return false;
             if (!removeDirectory(joinPath(folder, entry.name.c_str()).c_str(), true)) return false;
         }
     }
     for (const RawEntry& entry : entries) {
         if (entry.isFolder) continue;
-        if (folder.size() + 1 + entry.name.size() > maxRecursivePath) return false;
+        if (folder.size() + 1 + entry.name.size() > fileSystemMaxRecursivePath) return false;
         if (::unlink(joinPath(folder, entry.name.c_str()).c_str()) != 0) return false;
     }
     return removeEmptyDirectory(folder.c_str());
@@ -208,9 +208,9 @@ bool copyDirectory(const char* destination, const char* source, bool recursive, 
     if (recursive) {
         listFolders(names, source, filter);
         for (const std::string& name : names) {
-            if (isDotOrDotDot(name.c_str())) continue;
-            if (to.size() + 1 + name.size() > maxRecursivePath ||
-                from.size() + 1 + name.size() > maxRecursivePath)
+            if (fileSystemIsDotOrDotDot(name.c_str())) continue;
+            if (to.size() + 1 + name.size() > fileSystemMaxRecursivePath ||
+                from.size() + 1 + name.size() > fileSystemMaxRecursivePath)
                 return false;
             if (!copyDirectory(joinPath(to, name.c_str()).c_str(), joinPath(from, name.c_str()).c_str(),
                                true, filter))
@@ -219,8 +219,8 @@ bool copyDirectory(const char* destination, const char* source, bool recursive, 
     }
     listFiles(names, source, filter);
     for (const std::string& name : names) {
-        if (to.size() + 1 + name.size() > maxRecursivePath ||
-            from.size() + 1 + name.size() > maxRecursivePath)
+        if (to.size() + 1 + name.size() > fileSystemMaxRecursivePath ||
+            from.size() + 1 + name.size() > fileSystemMaxRecursivePath)
             return false;
         if (!copyFile(joinPath(to, name.c_str()).c_str(), joinPath(from, name.c_str()).c_str()))
             return false;
@@ -233,7 +233,7 @@ bool copySubfolder(const char* destinationParent, const char* sourceParent, cons
     if (!destinationParent || !sourceParent || !name) return false;
     std::string to = joinPath(destinationParent, name);
     std::string from = joinPath(sourceParent, name);
-    if (to.size() > maxRecursivePath || from.size() > maxRecursivePath) return false;
+    if (to.size() > fileSystemMaxRecursivePath || from.size() > fileSystemMaxRecursivePath) return false;
     return copyDirectory(to.c_str(), from.c_str(), recursive, filter);
 }
 

@@ -89,7 +89,7 @@ void initRecursiveLock(pthread_mutex_t* lock) {
     pthread_mutexattr_destroy(&attributes);
 }
 
-char* copyText(const char* text) {
+char* gamePadDevicesCopyText(const char* text) {
     const size_t length = strlen(text);
     char* copy = static_cast<char*>(malloc(length + 1));
     memcpy(copy, text, length + 1);
@@ -327,7 +327,7 @@ void openDevice(const char* path, int fd, unsigned char* keyBits, unsigned char*
     PadDeviceInternal* internal = static_cast<PadDeviceInternal*>(calloc(1, sizeof(PadDeviceInternal)));
     device->internal = internal;
     internal->fd = fd;
-    internal->path = copyText(path);
+    internal->path = gamePadDevicesCopyText(path);
     for (int32_t& index : internal->buttonIndexOfCode) index = -1;
     for (int32_t& index : internal->axisIndexOfCode) index = -1;
 
@@ -335,7 +335,7 @@ void openDevice(const char* path, int fd, unsigned char* keyBits, unsigned char*
     memset(name, 0, sizeof(name));
     const int nameLength = calls->query(fd, EVIOCGNAME(sizeof(name)), name);
     name[sizeof(name) - 1] = '\0';
-    device->name = copyText(nameLength > 0 && name[0] != '\0' ? name : path);
+    device->name = gamePadDevicesCopyText(nameLength > 0 && name[0] != '\0' ? name : path);
     input_id id;
     memset(&id, 0, sizeof(id));
     if (calls->query(fd, EVIOCGID, &id) >= 0) {
@@ -486,7 +486,7 @@ const char* padInternEventId(const char* eventId) {
         idCapacity *= 2;
         idTable = static_cast<char**>(realloc(idTable, idCapacity * sizeof(char*)));
     }
-    char* copy = copyText(eventId);
+    char* copy = gamePadDevicesCopyText(eventId);
     idTable[idCount++] = copy;
     pthread_mutex_unlock(&idTableLock);
     return copy;

@@ -46,7 +46,7 @@ Cached gameDataFolder;
 Cached globalDataFolder;
 Cached userFolder;
 Cached packagesFolder;
-Cached syncFolder;
+Cached systemInfoSyncFolder;
 Cached gameName;
 Cached gameTitle;
 Cached versionNumber;
@@ -54,7 +54,7 @@ Cached buildNumber;
 Cached compatibleVersion;
 std::string clipboard;
 GraphicsInfo graphics;
-std::string (*personaNameSource)() = nullptr;
+std::string (*systemInfoPersonaNameSource)() = nullptr;
 
 using Clock = std::chrono::steady_clock;
 
@@ -145,8 +145,8 @@ FixedSymbol getPackagesFolder() {
 }
 
 FixedSymbol getSyncFolder() {
-    if (syncFolder.empty()) syncFolder.set(std::string(getUserFolder().c_str()) + "sync/");
-    return syncFolder.get();
+    if (systemInfoSyncFolder.empty()) systemInfoSyncFolder.set(std::string(getUserFolder().c_str()) + "sync/");
+    return systemInfoSyncFolder.get();
 }
 
 FixedSymbol getTempFolder() {
@@ -164,7 +164,7 @@ void setGameName(const char* name, const char* title) {
     // The folders below the user folder follow it when it is built again.
     userFolder.clear();
     packagesFolder.clear();
-    syncFolder.clear();
+    systemInfoSyncFolder.clear();
 }
 
 FixedSymbol getGameName() {
@@ -188,15 +188,15 @@ std::string getUserName() {
 }
 
 std::string getPlayerName() {
-    if (personaNameSource) {
-        std::string persona = personaNameSource();
+    if (systemInfoPersonaNameSource) {
+        std::string persona = systemInfoPersonaNameSource();
         if (!persona.empty()) return persona;
     }
     return getUserName();
 }
 
 void setPersonaNameSource(std::string (*source)()) {
-    personaNameSource = source;
+    systemInfoPersonaNameSource = source;
 }
 
 // ---------------------------------------------------------------------------

@@ -7,7 +7,7 @@ namespace TUL {
 
 namespace {
 
-constexpr f64 pi = 3.14159265358979323846;
+constexpr f64 audioEffectsPi = 3.14159265358979323846;
 
 f32 fromMillibels(f32 mb) { return static_cast<f32>(std::pow(10.0, static_cast<f64>(mb) / 2000.0)); }
 
@@ -74,7 +74,7 @@ void AudioMixer::Effect::design(u32 rate) {
     dirty = false;
     const f64 nyquist = rate * 0.5;
     const f64 frequency = std::clamp(static_cast<f64>(values[0]), 10.0, nyquist * 0.99);
-    const f64 w0 = 2.0 * pi * frequency / rate;
+    const f64 w0 = 2.0 * audioEffectsPi * frequency / rate;
     const f64 cosW = std::cos(w0);
     const f64 sinW = std::sin(w0);
     f64 b0 = 1, b1 = 0, b2 = 0, a0 = 1, a1 = 0, a2 = 0;
@@ -170,7 +170,7 @@ void AudioMixer::Effect::shiftPitch(f32* samples, u32 frames, u32 /*rate*/) {
             for (u32 tap = 0; tap < 2; ++tap) {
                 f64 delay = pitchPhase + tap * (window * 0.5);
                 if (delay >= window) delay -= window;
-                const f64 fade = std::sin(pi * delay / window);
+                const f64 fade = std::sin(audioEffectsPi * delay / window);
                 const f64 read = writeHead + length - delay - 1.0;
                 const u32 index = static_cast<u32>(read) % length;
                 const f64 frac = read - std::floor(read);

@@ -6,7 +6,7 @@
 namespace TUL::GL {
 namespace {
 
-f64 flag(const void* data) {
+f64 recordingBackendFlag(const void* data) {
     return data ? 1.0 : 0.0;
 }
 
@@ -125,14 +125,14 @@ void RecordingBackend::pixelStorei(GLenum parameter, i32 value) {
 void RecordingBackend::texImage2D(GLenum target, i32 level, i32 internalFormat, i32 w, i32 h, i32 border,
                                   GLenum format, GLenum type, const void* pixels) {
     record("glTexImage2D", {f64(target), f64(level), f64(internalFormat), f64(w), f64(h), f64(border),
-                            f64(format), f64(type), flag(pixels)});
+                            f64(format), f64(type), recordingBackendFlag(pixels)});
     if (type == GL_FLOAT)
         floatUploads.push_back(floatPixels(w, h, format, pixels));
 }
 void RecordingBackend::texSubImage2D(GLenum target, i32 level, i32 x, i32 y, i32 w, i32 h, GLenum format,
                                      GLenum type, const void* pixels) {
     record("glTexSubImage2D", {f64(target), f64(level), f64(x), f64(y), f64(w), f64(h), f64(format),
-                               f64(type), flag(pixels)});
+                               f64(type), recordingBackendFlag(pixels)});
     if (type == GL_FLOAT)
         floatSubUploads.push_back(floatPixels(w, h, format, pixels));
 }
@@ -270,13 +270,13 @@ void RecordingBackend::genBuffers(i32 count, u32* names) { generate("glGenBuffer
 void RecordingBackend::deleteBuffers(i32 count, const u32* names) { recordDeletion("glDeleteBuffers", count, names); }
 void RecordingBackend::bindBuffer(GLenum target, u32 name) { record("glBindBuffer", {f64(target), f64(name)}); }
 void RecordingBackend::bufferData(GLenum target, std::size_t bytes, const void* data, GLenum usage) {
-    record("glBufferData", {f64(target), f64(bytes), flag(data), f64(usage)});
+    record("glBufferData", {f64(target), f64(bytes), recordingBackendFlag(data), f64(usage)});
 }
 void RecordingBackend::drawArrays(GLenum mode, i32 first, i32 count) {
     record("glDrawArrays", {f64(mode), f64(first), f64(count)});
 }
 void RecordingBackend::drawElements(GLenum mode, i32 count, GLenum type, const void* indices) {
-    record("glDrawElements", {f64(mode), f64(count), f64(type), flag(indices)});
+    record("glDrawElements", {f64(mode), f64(count), f64(type), recordingBackendFlag(indices)});
 }
 bool RecordingBackend::hasDrawArraysInstanced() { return instancedDrawing; }
 void RecordingBackend::drawArraysInstanced(GLenum mode, i32 first, i32 count, i32 instances) {

@@ -6,14 +6,14 @@
 namespace TUL {
 namespace {
 
-using Table = std::array<u32, sf::Keyboard::KeyCount>;
+using KeyTableTable = std::array<u32, sf::Keyboard::KeyCount>;
 
 // Built from the key names, so the numbering of the window library doesn't
 // matter. Keypad digits are left out: they are no arrow keys, whatever
 // their position on the pad suggests. Insert gets its own code instead of
 // doubling as Return.
-Table buildTable() {
-    Table table{};
+KeyTableTable buildTable() {
+    KeyTableTable table{};
     for (int i = 0; i < 26; ++i) {
         table[sf::Keyboard::A + i] = Key::A + i;
     }
@@ -60,7 +60,7 @@ Table buildTable() {
 } // namespace
 
 u32 translateKey(sf::Keyboard::Key key) {
-    static const Table table = buildTable();
+    static const KeyTableTable table = buildTable();
     if (key < 0 || key >= sf::Keyboard::KeyCount) {
         return 0;
     }
