@@ -209,6 +209,9 @@ void shutdown() {
 
 namespace {
 
+// The list of a phase: its bit's position.
+std::size_t phaseSlot(i32 phase) { return static_cast<std::size_t>(std::countr_zero(static_cast<u32>(phase))); }
+
 void rebuildPhaseRuns(Tables& t) {
     for (auto& runs : t.phaseRuns)
         runs.clear();
@@ -219,7 +222,7 @@ void rebuildPhaseRuns(Tables& t) {
         ComponentPoolBase* pool = t.typeTable[entry.typeId].pool;
         if (!pool)
             continue;
-        t.phaseRuns[static_cast<std::size_t>(std::countr_zero(static_cast<u32>(phase)))].push_back(
+        t.phaseRuns[phaseSlot(phase)].push_back(
             Tables::PhaseRun{&entry, pool, &pool->idPool()});
     }
     t.phaseRunsStale = false;
@@ -238,7 +241,7 @@ void update(i32 phase) {
     // means every step.
     const f64 everyStep = static_cast<f64>(static_cast<f32>(1.0 / 180.0));
     const bool fixedPhase = phase <= static_cast<i32>(UpdatePhase::lastFixedPhase);
-    const auto& runs = t.phaseRuns[static_cast<std::size_t>(std::countr_zero(static_cast<u32>(phase)))];
+    const auto& runs = t.phaseRuns[phaseSlot(phase)];
     // Indexed, not iterated: nothing an update does adds to the list, but a
     // registration from inside one would rebuild it.
     for (std::size_t i = 0; i < runs.size() && !t.phaseRunsStale; ++i) {

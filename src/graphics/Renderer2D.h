@@ -69,6 +69,17 @@ struct QueuedDraw {
           colour(entry.colour), instanceCount(entry.instanceCount), sortKey(entry.sortKey), owner(entry.owner) {}
 };
 
+// The primitive modes a sort key's primitive field holds: the GL mode
+// numbers, so renderers need no GL header to name them.
+namespace PrimitiveMode {
+inline constexpr u32 points = 0;
+inline constexpr u32 lines = 1;
+inline constexpr u32 lineLoop = 2;
+inline constexpr u32 lineStrip = 3;
+inline constexpr u32 triangles = 4;
+inline constexpr u32 triangleStrip = 5;
+} // namespace PrimitiveMode
+
 namespace SortKeyDetail {
 // Field widths, most significant first; the last field starts at bit 0.
 inline constexpr u32 widths[12] = {1, 6, 8, 10, 11, 1, 1, 1, 5, 1, 2, 1};
@@ -198,11 +209,11 @@ public:
     // division by the looked-up size: every sprite asks it as it is queued.
     static bool joinablePrimitives(u32 mode, u32 vertexCount) {
         switch (mode) {
-        case 0:
+        case PrimitiveMode::points:
             return true;
-        case 1:
+        case PrimitiveMode::lines:
             return vertexCount % 2 == 0;
-        case 4:
+        case PrimitiveMode::triangles:
             return vertexCount % 3 == 0;
         default:
             return false;
@@ -212,7 +223,9 @@ public:
     // (points, lines, triangles: GL modes 0, 1 and 4), so that two ranges of
     // them drawn as one give the same primitives; 0 for the strips, fans and
     // loops, whose primitives share vertices across the range.
-    static u32 primitiveSize(u32 mode) { return mode == 0 ? 1u : mode == 1 ? 2u : mode == 4 ? 3u : 0u; }
+    static u32 primitiveSize(u32 mode) {
+        return mode == PrimitiveMode::points ? 1u : mode == PrimitiveMode::lines ? 2u : mode == PrimitiveMode::triangles ? 3u : 0u;
+    }
     // Every bucket emptied; buckets and storage stay.
     void clear();
     // The whole queue for the camera, then cleared.

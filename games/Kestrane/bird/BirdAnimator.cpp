@@ -1,4 +1,5 @@
 #include "Kestrane/bird/BirdAnimator.h"
+#include "utils/MathConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,7 +43,6 @@ TUL_REGISTER_COMPONENT(BirdAnimator, UpdatePhase::FixedMotion | UpdatePhase::Fra
 
 namespace {
 
-constexpr f32 birdAnimatorPi = 3.14159265358979f;
 constexpr f32 contrailAlpha = 0.3f;
 // The animations are authored at this rate.
 constexpr f32 authoredFramesPerSecond = 30.0f;
@@ -466,7 +466,7 @@ void BirdAnimator::bendInFlight() {
 }
 
 void BirdAnimator::bendInDive() {
-    f32 d = angleDifference(m_node->rotation(), -birdAnimatorPi * 0.5f) * nosediveFactor;
+    f32 d = angleDifference(m_node->rotation(), -Math::pi * 0.5f) * nosediveFactor;
     if (mirroredByScale(m_node)) d = -d;
     NodeAnimator* neck = partAnimator(Neck);
     holdPart(partAnimator(LegBack), -d * 0.5f);
@@ -486,10 +486,10 @@ void BirdAnimator::mirror() {
     const f32 r = m_node->rotation();
     const bool mirrored = mirroredByScale(m_node);
     if (x < 0.0f && !mirrored) {
-        const f32 t = (1.0f + flipThreshold) * birdAnimatorPi * 0.5f;
+        const f32 t = (1.0f + flipThreshold) * Math::pi * 0.5f;
         if (r > t || r < -t) ctrl->flip();
     } else if (x >= 0.0f && mirrored) {
-        const f32 t = (1.0f - flipThreshold) * birdAnimatorPi * 0.5f;
+        const f32 t = (1.0f - flipThreshold) * Math::pi * 0.5f;
         if (-t < r && r < t) ctrl->flip();
     }
 }

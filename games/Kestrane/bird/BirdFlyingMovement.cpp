@@ -1,4 +1,5 @@
 #include "Kestrane/bird/BirdFlyingMovement.h"
+#include "utils/MathConstants.h"
 
 #include <cmath>
 #include <cstring>
@@ -36,7 +37,6 @@ TUL_REGISTER_COMPONENT(BirdFlyingMovement, UpdatePhase::FixedMotion)
 
 namespace {
 
-constexpr f32 birdFlyingMovementPi = 3.14159265358979f;
 // The game's tag "underwater".
 constexpr u64 birdFlyingMovementUnderwaterTag = u64(1) << 35;
 
@@ -367,7 +367,7 @@ void BirdFlyingMovement::update(u32 /*phase*/) {
             const f32 share = m_maxGlideVelocity != 0.0f ? clampUnit(speed / m_maxGlideVelocity) : 1.0f;
             const f32 base = 1.0f + (postureAdaptionFactors.x - 1.0f) * share;
             const f32 whole = postureAdaptionFactors.y != 0.0f
-                                  ? clampUnit(std::fabs(turn) / birdFlyingMovementPi / postureAdaptionFactors.y)
+                                  ? clampUnit(std::fabs(turn) / Math::pi / postureAdaptionFactors.y)
                                   : 1.0f;
             driveAnimatorTo(animator, a + turn * (base + (1.0f - base) * whole));
         } else {
@@ -381,13 +381,13 @@ void BirdFlyingMovement::update(u32 /*phase*/) {
         if (swim > 0.0f) m_roseInWater = true;
         if (grabbing && m_roseInWater && swim < 0.0f) {
             influence *= 3.0f;
-            swim = birdFlyingMovementPi * 0.5f;
+            swim = Math::pi * 0.5f;
         }
         if (inputLength > 0.00001f && pilotOn) {
             const f32 wanted = signedAngleOf(V2f(direction.x / inputLength, direction.y / inputLength));
             const f32 e = angleDifference(swim, wanted);
             const f32 sign = e > 0.0f ? 1.0f : (e < 0.0f ? -1.0f : 0.0f);
-            swim += std::min(std::fabs(e), birdFlyingMovementPi * 0.5f) * sign * influence;
+            swim += std::min(std::fabs(e), Math::pi * 0.5f) * sign * influence;
         }
         m_flightDirection = V2f(std::cos(swim), std::sin(swim));
         inputLength = 1.0f;

@@ -1,4 +1,5 @@
 #include "Kestrane/bird/BirdFoldMovement.h"
+#include "utils/MathConstants.h"
 
 #include <cmath>
 #include <cstring>
@@ -27,8 +28,6 @@ TUL_REGISTER_COMPONENT(BirdFoldMovement, UpdatePhase::FixedMotion)
 
 namespace {
 
-constexpr f32 birdFoldMovementTwoPi = 6.28318530717958f;
-constexpr f32 birdFoldMovementPi = 3.14159265358979f;
 
 bool birdFoldMovementStateNamed(void* payload, const char* text) {
     const State* state = static_cast<const State*>(payload);
@@ -234,11 +233,11 @@ void BirdFoldMovement::update(u32 /*phase*/) {
     const f32 turned = theta * 0.017453292f;
     if (!(std::fabs(std::cos(turned) - u.x) <= 0.01f && std::fabs(std::sin(turned) - u.y) <= 0.01f)) theta = -theta;
     const f32 a = bodyComponent->angle();
-    f32 d = std::fmod(theta * 0.017453292f - a, birdFoldMovementTwoPi);
-    if (d > birdFoldMovementPi)
-        d -= birdFoldMovementTwoPi;
-    else if (d < -birdFoldMovementPi)
-        d += birdFoldMovementTwoPi;
+    f32 d = std::fmod(theta * 0.017453292f - a, Math::twoPi);
+    if (d > Math::pi)
+        d -= Math::twoPi;
+    else if (d < -Math::pi)
+        d += Math::twoPi;
     if (PhysicsAnimator* animator = physicsAnimator(); animator && animator->isRemoteControlled())
         animator->startPose.setTargetValue(a + d * postureFactor);
 

@@ -1,4 +1,5 @@
 #include "Kestrane/environment/Lightning.h"
+#include "utils/MathConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,7 +39,6 @@ constexpr u16 creatureCategory = 8;
 constexpr u16 dynamicCategory = 32;
 
 constexpr f32 lightningDegreesToRadians = 0.017453292f;
-constexpr f32 lightningPi = 3.14159265f;
 
 void fireThunk(void* self, void*) { static_cast<Lightning*>(self)->onFireLightning(); }
 void finishedThunk(void* self, void*) { static_cast<Lightning*>(self)->onFinishedLightning(); }
@@ -247,7 +247,7 @@ void Lightning::strike(f32 minX, f32 minY, f32 maxX, f32 maxY, f32 minAngle, f32
 
     const V2f hit = ray.hitPoint;
     const f32 D = std::fabs(hit.y - maxY);
-    const f32 radians = angle * lightningPi / 180.0f;
+    const f32 radians = angle * Math::pi / 180.0f;
     body->teleport(V2f(hit.x - nodeDistanceFromHit * dir.x, hit.y - nodeDistanceFromHit * dir.y));
     // The hit is found in the frame already turned to the strike angle,
     // where it lies on the negative y axis: the graphics, laid out along

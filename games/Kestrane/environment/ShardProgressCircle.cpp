@@ -1,4 +1,5 @@
 #include "Kestrane/environment/ShardProgressCircle.h"
+#include "utils/MathConstants.h"
 
 #include <cmath>
 #include <vector>
@@ -20,7 +21,6 @@ TUL_REGISTER_COMPONENT(ShardProgressCircle, UpdatePhase::FixedLogic)
 
 namespace {
 
-constexpr f32 shardProgressCirclePi = 3.14159265358979f;
 
 void shardProgressCircleFlagTransform(Node* node) {
     node->invalidateTransform();
@@ -80,7 +80,7 @@ void ShardProgressCircle::build() {
     const u32 n = shardsNeeded(3);
     NodeTemplate* templ = TemplateManager::instance().getNodeTemplate(Symbol(elementTemplate.c_str()));
     if (!templ || n == 0) return;
-    const f32 step = -2.0f * shardProgressCirclePi / static_cast<f32>(n);
+    const f32 step = -2.0f * Math::pi / static_cast<f32>(n);
     for (u32 i = 0; i < n; ++i) {
         Node* element = templ->instantiate(nullptr, Symbol());
         if (!element) break;
@@ -91,7 +91,7 @@ void ShardProgressCircle::build() {
             element->setRotation(static_cast<f32>(i) * step);
             shardProgressCircleFlagTransform(element);
         }
-        const f32 a = shardProgressCirclePi / 2.0f + static_cast<f32>(i) * step;
+        const f32 a = Math::pi / 2.0f + static_cast<f32>(i) * step;
         element->setPosition(V2f(radius * std::cos(a), radius * std::sin(a)));
         shardProgressCircleFlagTransform(element);
         element->refreshFullName(true);

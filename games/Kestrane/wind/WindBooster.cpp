@@ -1,4 +1,5 @@
 #include "Kestrane/wind/WindBooster.h"
+#include "utils/MathConstants.h"
 
 #include <cmath>
 #include <vector>
@@ -14,8 +15,6 @@ using namespace TUL;
 TUL_REGISTER_COMPONENT(WindBooster, UpdatePhase::FrameRender)
 
 namespace {
-constexpr f32 windBoosterTwoPi = 6.28318530717958647692f;
-constexpr f32 windBoosterPi = 3.14159265358979323846f;
 } // namespace
 
 void WindBooster::registerProperties() {
@@ -84,11 +83,11 @@ void WindBooster::turnAlongWind(ForceGrid& grid) {
     ForceGrid::Cell* cell = nullptr;
     if (!grid.findCell(m_node->position(), &cell) || !(cell->staticMagnitude > 0.0f)) return;
     const V2f d = cell->staticForce / cell->staticMagnitude;
-    f32 error = std::fmod(targetAngle(d) - own->angle(), windBoosterTwoPi);
-    if (error > windBoosterPi)
-        error -= windBoosterTwoPi;
-    else if (error < -windBoosterPi)
-        error += windBoosterTwoPi;
+    f32 error = std::fmod(targetAngle(d) - own->angle(), Math::twoPi);
+    if (error > Math::pi)
+        error -= Math::twoPi;
+    else if (error < -Math::pi)
+        error += Math::twoPi;
     own->applyTorque((error - rotationInertia * own->angularVelocity()) * rotationSpeed, true);
 }
 

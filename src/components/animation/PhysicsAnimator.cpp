@@ -29,7 +29,6 @@ namespace {
 
 constexpr f32 epsilon = 1.1920929e-7f;
 constexpr f32 physicsAnimatorFixedStep = 1.0f / 180.0f;
-constexpr f32 physicsAnimatorTwoPi = 6.2831855f;
 
 // Box2D checks no motor value: NaN spreads through the island and a
 // negative limit pushes one way at full force.
@@ -442,7 +441,7 @@ f32 PhysicsAnimator::driveRevolute(Box2dJoint& j, f32 target, f32 d, f32 adaptio
         const bool goRound = (crossLower && crossUpper) ||
                              (crossLower && !crossUpper && std::fabs(lo) > std::fabs(hi)) ||
                              (crossUpper && !crossLower && std::fabs(hi) > std::fabs(lo));
-        if (goRound) delta += delta < 0.0f ? physicsAnimatorTwoPi : -physicsAnimatorTwoPi;
+        if (goRound) delta += delta < 0.0f ? Math::twoPi : -Math::twoPi;
     }
     f32 limit = j.savedMaxMotorForce() * d * adaption;
     if (swayFactor.y > 0.0f && swayFactor.y < 1.0f) {

@@ -1,4 +1,5 @@
 #include "components/fluid/GpuFluidSimulation.h"
+#include "graphics/Renderer2D.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,7 +29,6 @@ const char* const GpuFluidSimulation::uniformNames[UniformCount] = {
 
 namespace {
 
-constexpr u32 gpuFluidSimulationPrimitiveTriangleStrip = 5;
 // The texture format codes of the six targets: half floats for the
 // scalar fields, one byte for the obstacles, three floats for velocity.
 constexpr u32 formatR16F = 117;
@@ -88,7 +88,7 @@ void GpuFluidSimulation::onInitStage(const Component::Def* def, u32 stage) {
         break;
     }
     case 3: {
-        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, gpuFluidSimulationPrimitiveTriangleStrip);
+        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, PrimitiveMode::triangleStrip);
         RenderManager::instance().vertexBatch(drawEntry.sortKey, 0, 0);
         drawEntry.owner = this;
         viewport = GpuSimulation::gameViewport();
@@ -108,7 +108,7 @@ void GpuFluidSimulation::onInitStage(const Component::Def* def, u32 stage) {
         break;
     }
     case 4:
-        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, gpuFluidSimulationPrimitiveTriangleStrip);
+        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, PrimitiveMode::triangleStrip);
         buildQuad();
         initUniforms();
         break;

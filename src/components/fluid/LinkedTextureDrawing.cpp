@@ -1,4 +1,5 @@
 #include "components/fluid/LinkedTextureDrawing.h"
+#include "graphics/Renderer2D.h"
 
 #include "components/fluid/ForceGrid.h"
 #include "components/motion/MotionSupport.h"
@@ -21,8 +22,6 @@ const char* const LinkedTextureDrawing::uniformNames[UniformCount] = {
 
 namespace {
 
-constexpr u32 linkedTextureDrawingPrimitiveTriangles = 4;
-constexpr u32 linkedTextureDrawingPrimitiveTriangleStrip = 5;
 
 } // namespace
 
@@ -59,7 +58,7 @@ void LinkedTextureDrawing::onInitStage(const Component::Def* def, u32 stage) {
         RenderBase2D::onInitStage(def, stage);
         Texture* noise = TextureManager::instance().getUnchecked(FixedSymbol("noise"));
         Renderer2D::setKeyTexture(drawEntry.sortKey, noise ? noise->glName() : 0);
-        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, linkedTextureDrawingPrimitiveTriangles);
+        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, PrimitiveMode::triangles);
         drawEntry.owner = this;
         m_noiseTextureSize =
             noise ? V2f(static_cast<f32>(noise->width()), static_cast<f32>(noise->height())) : V2f(0.0f, 0.0f);
@@ -85,7 +84,7 @@ void LinkedTextureDrawing::initUniforms() {
 }
 
 void LinkedTextureDrawing::queueDraw(u32 /*phase*/) {
-    Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, linkedTextureDrawingPrimitiveTriangleStrip);
+    Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, PrimitiveMode::triangleStrip);
     if (!visible() || m_vertices.size() <= 2 || cameraMask(safeFrame) == 0 || !keyHasVertexFormat(3))
         return;
     RenderManager::instance().addVertices(RenderManager::allCameras, drawEntry, &m_vertices[0].x,

@@ -1,4 +1,5 @@
 #include "components/motion/InverseKinemator.h"
+#include "utils/MathConstants.h"
 
 #include <box2d/box2d.h>
 
@@ -24,7 +25,6 @@ TUL_REGISTER_COMPONENT(InverseKinemator, UpdatePhase::FixedEarly)
 
 namespace {
 
-constexpr f32 inverseKinematorPi = 3.1415927f;
 constexpr u32 inverseKinematorDebugLayer = 52;
 constexpr f32 inverseKinematorDebugDepth = 7.0f;
 
@@ -385,7 +385,7 @@ void InverseKinemator::solveTwoLinks(const V2f& targetPoint, const V2f& /*root*/
         const f32 cosA1 = (dist * dist - l1 * l1 - l2 * l2) / (-2.0f * l1 * l2);
         a1 = std::acos(cosA1);
         if (std::isnan(a0)) {
-            a0 = inverseKinematorPi;
+            a0 = Math::pi;
             a1 = 0.0f;
         } else if (std::isnan(a1)) {
             // Rounding at full reach, or a bone of no length: the cosine
@@ -394,7 +394,7 @@ void InverseKinemator::solveTwoLinks(const V2f& targetPoint, const V2f& /*root*/
         }
     } else {
         a0 = 0.0f;
-        a1 = inverseKinematorPi;
+        a1 = Math::pi;
     }
     const f32 base = signedAngle(d * (1.0f / dist));
     f32 chosen[2], other[2];
@@ -430,14 +430,14 @@ bool InverseKinemator::solveTwoBones(f32 a0, f32 a1, f32 bend, f32 base, f32 ang
     const Box2dRevoluteJoint* rootJoint = root.jointComponent();
     const Box2dRevoluteJoint* middleJoint = middle.jointComponent();
     // Mirroring is read from the animators' nodes, whose targets turn with it.
-    const f32 c = mirrored(root.animatorComponent()->getNode()) ? inverseKinematorPi - root.restAngle : root.restAngle;
-    const f32 dm = mirrored(middle.animatorComponent()->getNode()) ? inverseKinematorPi - middle.restAngle : middle.restAngle;
+    const f32 c = mirrored(root.animatorComponent()->getNode()) ? Math::pi - root.restAngle : root.restAngle;
+    const f32 dm = mirrored(middle.animatorComponent()->getNode()) ? Math::pi - middle.restAngle : middle.restAngle;
     const f32 x = base - c + bend * a0;
     const Box2dBody* other = rootJoint->otherBody(rootBody);
     const f32 g = rootJoint->referenceAngle() + (other && other->body() ? other->body()->GetAngle() : 0.0f);
     angles[0] = wrapAngle(x - g);
     const f32 m = x + middleJoint->referenceAngle();
-    angles[1] = wrapAngle(x - wrapAngle(dm - c) - bend * (inverseKinematorPi - a1) - m);
+    angles[1] = wrapAngle(x - wrapAngle(dm - c) - bend * (Math::pi - a1) - m);
     const bool clamped = clampToJointLimits(angles);
     const f32 t1 = g + angles[0] + root.restAngle;
     const f32 t2 = wrapAngle(middle.restAngle - root.restAngle) + m + angles[1] + root.restAngle;

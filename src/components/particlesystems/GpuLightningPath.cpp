@@ -1,4 +1,5 @@
 #include "components/particlesystems/GpuLightningPath.h"
+#include "graphics/Renderer2D.h"
 
 #include <cmath>
 #include "componentsystem/ComponentManager.h"
@@ -17,8 +18,6 @@ namespace TUL {
 TUL_REGISTER_COMPONENT(GpuLightningPath, UpdatePhase::FrameRender)
 
 namespace {
-constexpr u32 gpuLightningPathPrimitiveTriangles = 4;
-constexpr u32 gpuLightningPathPrimitiveTriangleStrip = 5;
 constexpr u32 gpuLightningPathFloatsPerVertex = 3;
 
 i32 locationIn(const Material* material, const char* name) {
@@ -67,7 +66,7 @@ void GpuLightningPath::onInitStage(const Component::Def* def, u32 stage) {
         if (!noise)
             noise = TextureManager::instance().get(FixedSymbol("noise"));
         Renderer2D::setKeyTexture(drawEntry.sortKey, noise ? noise->glName() : 0);
-        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, gpuLightningPathPrimitiveTriangles);
+        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, PrimitiveMode::triangles);
         drawEntry.owner = this;
         if (noise)
             noiseTextureDim = V2f(static_cast<f32>(noise->width()), static_cast<f32>(noise->height()));
@@ -178,7 +177,7 @@ void GpuLightningPath::queueDraw(u32 /*phase*/) {
         return;
     if (drawMaterial() != m_uniformMaterial)
         initUniforms();
-    Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, gpuLightningPathPrimitiveTriangleStrip);
+    Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, PrimitiveMode::triangleStrip);
     RenderManager::instance().addVertices(RenderManager::allCameras, drawEntry, m_vertices.data(), n);
 }
 

@@ -1,4 +1,5 @@
 #include "components/particlesystems/GpuParticleSystem.h"
+#include "graphics/Renderer2D.h"
 
 #include "components/motion/Path.h"
 #include "componentsystem/ComponentManager.h"
@@ -28,7 +29,6 @@ const char* const GpuParticleSystem::uniformNames[UniformCount] = {
     "u_fadeOut", "u_reverse"};
 
 namespace {
-constexpr u32 gpuParticleSystemPrimitiveTriangles = 4;
 constexpr u32 maxConvexPolygons = 64;
 constexpr u32 gpuParticleSystemFloatsPerVertex = 3;
 } // namespace
@@ -122,7 +122,7 @@ void GpuParticleSystem::onInitStage(const Component::Def* def, u32 stage) {
             m_noiseReported = true;
         }
         Renderer2D::setKeyTexture(drawEntry.sortKey, noise ? noise->glName() : 0);
-        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, gpuParticleSystemPrimitiveTriangles);
+        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, PrimitiveMode::triangles);
         if (m_useSoup)
             Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::StaticField, 1);
         RenderManager::instance().vertexBatch(drawEntry.sortKey, 0, 0);

@@ -1,4 +1,5 @@
 #include "components/particlesystems/GpuWindStreamsSimulation.h"
+#include "graphics/Renderer2D.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,7 +33,6 @@ const char* const GpuWindStreamsSimulation::streamUniformNames[StreamUniformCoun
 
 namespace {
 
-constexpr u32 gpuWindStreamsSimulationPrimitiveTriangleStrip = 5;
 // Where a stream starts before the shader first places it: far outside any
 // level, so nothing is drawn from it.
 constexpr f32 startState[4] = {-100000.0f, -100000.0f, 0.1f, 0.1f};
@@ -193,7 +193,7 @@ void GpuWindStreamsSimulation::onInitStage(const Component::Def* def, u32 stage)
         return;
     }
     case 4:
-        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, gpuWindStreamsSimulationPrimitiveTriangleStrip);
+        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, PrimitiveMode::triangleStrip);
         buildQuad();
         break;
     default:

@@ -1,4 +1,5 @@
 #include "components/particlesystems/ParticleRenderers.h"
+#include "graphics/Renderer2D.h"
 
 #include <cfloat>
 #include <cmath>
@@ -23,9 +24,6 @@ TUL_REGISTER_COMPONENT(ParticleRenderer, UpdatePhase::FrameRender)
 
 namespace {
 // GL drawing modes of the sort key's primitive field.
-constexpr u32 primitiveLines = 1;
-constexpr u32 particleRenderersPrimitiveTriangles = 4;
-constexpr u32 particleRenderersPrimitiveTriangleStrip = 5;
 
 template <class D> Component::Def* particleRenderersNewDef(const Component* component) {
     auto* def = new D();
@@ -245,7 +243,7 @@ void TriangleParticleRenderer::onInitStage(const Component::Def* def, u32 stage)
     if (stage == 0) {
         for (V2f& corner : corners)
             corner = V2f(0.0f, 0.0f);
-        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, particleRenderersPrimitiveTriangles);
+        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, PrimitiveMode::triangles);
     } else if (stage == 1) {
         setOutline(m_outline);
         fitToSystem();
@@ -300,7 +298,7 @@ void TriangleParticleRenderer::setOutline(bool on) {
     m_outline = on;
     if (m_initStage > 0)
         Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField,
-                                on ? primitiveLines : particleRenderersPrimitiveTriangles);
+                                on ? PrimitiveMode::lines : PrimitiveMode::triangles);
 }
 
 void TriangleParticleRenderer::loadShape() {
@@ -359,7 +357,7 @@ void RibbonParticleRenderer::registerProperties() {}
 void RibbonParticleRenderer::onInitStage(const Component::Def* def, u32 stage) {
     TexturedParticleRenderer::onInitStage(def, stage);
     if (stage == 0) {
-        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, particleRenderersPrimitiveTriangleStrip);
+        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, PrimitiveMode::triangleStrip);
         fitToSystem();
     } else if (stage == 1) {
         chooseMaterial();
@@ -444,7 +442,7 @@ void ParticleRenderer::registerProperties() {
 void ParticleRenderer::onInitStage(const Component::Def* def, u32 stage) {
     TexturedParticleRenderer::onInitStage(def, stage);
     if (stage == 0) {
-        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, particleRenderersPrimitiveTriangles);
+        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, PrimitiveMode::triangles);
         buildFrameTable();
         fitToSystem();
     } else if (stage == 1) {

@@ -1,4 +1,5 @@
 #include "components/rendering/Bezel.h"
+#include "graphics/Renderer2D.h"
 
 #include <cmath>
 #include "componentsystem/ComponentManager.h"
@@ -17,7 +18,6 @@ TUL_REGISTER_COMPONENT(Bezel, UpdatePhase::FrameRender)
 
 namespace {
 // The GL drawing mode of the sort key's primitive field.
-constexpr u32 bezelPrimitiveTriangles = 4;
 } // namespace
 
 void Bezel::registerProperties() {
@@ -37,7 +37,7 @@ void Bezel::registerProperties() {
 void Bezel::onInitStage(const Component::Def* def, u32 stage) {
     SpriteRendererBase::onInitStage(def, stage);
     if (stage == 0) {
-        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, bezelPrimitiveTriangles);
+        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, PrimitiveMode::triangles);
         m_dirty = true;
         textureMargin = V2f(20.0f, 20.0f);
         padding = V2f(0.0f, 0.0f);

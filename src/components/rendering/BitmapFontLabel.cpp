@@ -1,4 +1,5 @@
 #include "components/rendering/BitmapFontLabel.h"
+#include "graphics/Renderer2D.h"
 
 #include <algorithm>
 #include "componentsystem/ComponentManager.h"
@@ -16,7 +17,6 @@ TUL_REGISTER_COMPONENT(BitmapFontLabel, UpdatePhase::FrameRender)
 namespace {
 // The font lays glyphs out as x, y, z, u, v.
 constexpr u32 glyphStride = 5;
-constexpr u32 bitmapFontLabelPrimitiveTriangles = 4;
 // Room every label starts with.
 constexpr std::size_t initialFloats = 30;
 constexpr std::size_t initialIndices = 180;
@@ -92,7 +92,7 @@ void BitmapFontLabel::onInitStage(const Component::Def* def, u32 stage) {
         growTo(m_vertices, initialFloats);
         growTo(m_indices, initialIndices);
         drawEntry.owner = this;
-        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, bitmapFontLabelPrimitiveTriangles);
+        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, PrimitiveMode::triangles);
         Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::SeparateBatchField, 1);
         setTransparent(true);
     } else if (stage == 1) {

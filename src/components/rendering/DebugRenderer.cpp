@@ -1,4 +1,5 @@
 #include "components/rendering/DebugRenderer.h"
+#include "graphics/Renderer2D.h"
 
 #include "componentsystem/ComponentManager.h"
 
@@ -7,7 +8,6 @@ namespace TUL {
 TUL_REGISTER_COMPONENT(DebugRenderer, UpdatePhase::FrameRender)
 
 namespace {
-constexpr u32 debugRendererPrimitiveLineLoop = 2;
 constexpr u32 flatStride = 3;
 } // namespace
 
@@ -16,7 +16,7 @@ void DebugRenderer::registerProperties() {}
 void DebugRenderer::onInitStage(const Component::Def* def, u32 stage) {
     RenderBase2D::onInitStage(def, stage);
     if (stage == 0) {
-        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, debugRendererPrimitiveLineLoop);
+        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, PrimitiveMode::lineLoop);
     } else if (stage == 1) {
         if (!m_material || Renderer2D::vertexStride(drawEntry.sortKey) != flatStride)
             setMaterial(FixedSymbol("flat"));

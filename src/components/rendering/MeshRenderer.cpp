@@ -1,4 +1,5 @@
 #include "components/rendering/MeshRenderer.h"
+#include "graphics/Renderer2D.h"
 
 #include "componentsystem/ComponentManager.h"
 #include "components/motion/Mesh.h"
@@ -16,10 +17,6 @@ TUL_REGISTER_COMPONENT(TriangleStripMeshRenderer, UpdatePhase::FrameRender)
 
 namespace {
 // GL drawing modes of the sort key's primitive field.
-constexpr u32 meshRendererPrimitiveLineLoop = 2;
-constexpr u32 meshRendererPrimitiveLineStrip = 3;
-constexpr u32 meshRendererPrimitiveTriangles = 4;
-constexpr u32 meshRendererPrimitiveTriangleStrip = 5;
 
 template <class D> Component::Def* meshRendererNewDef(const Component* component) {
     auto* def = new D();
@@ -35,7 +32,7 @@ void MeshRenderer::registerProperties() {}
 void MeshRenderer::onInitStage(const Component::Def* def, u32 stage) {
     RenderBase2D::onInitStage(def, stage);
     if (stage == 0) {
-        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, meshRendererPrimitiveLineLoop);
+        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, PrimitiveMode::lineLoop);
         m_mesh = PoolHandle();
     } else if (stage == 1) {
         if (!m_material || Renderer2D::vertexStride(drawEntry.sortKey) != stride)
@@ -99,7 +96,7 @@ void LineMeshRenderer::registerProperties() {}
 void LineMeshRenderer::onInitStage(const Component::Def* def, u32 stage) {
     MeshRenderer::onInitStage(def, stage);
     if (stage == 0)
-        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, meshRendererPrimitiveLineStrip);
+        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, PrimitiveMode::lineStrip);
 }
 
 void LineMeshRenderer::readDef(const Component::Def* def, bool reinit) { MeshRenderer::readDef(def, reinit); }
@@ -133,7 +130,7 @@ void TriangleMeshRenderer::registerProperties() {}
 void TriangleMeshRenderer::onInitStage(const Component::Def* def, u32 stage) {
     MeshRenderer::onInitStage(def, stage);
     if (stage == 0)
-        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, meshRendererPrimitiveTriangles);
+        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, PrimitiveMode::triangles);
 }
 
 void TriangleMeshRenderer::readDef(const Component::Def* def, bool reinit) { MeshRenderer::readDef(def, reinit); }
@@ -189,7 +186,7 @@ void TriangleStripMeshRenderer::registerProperties() {}
 void TriangleStripMeshRenderer::onInitStage(const Component::Def* def, u32 stage) {
     MeshRenderer::onInitStage(def, stage);
     if (stage == 0) {
-        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, meshRendererPrimitiveTriangleStrip);
+        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, PrimitiveMode::triangleStrip);
         Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::SeparateBatchField, 1);
     }
 }

@@ -1,4 +1,5 @@
 #include "components/rendering/NurbsRenderer.h"
+#include "graphics/Renderer2D.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,8 +15,6 @@ namespace TUL {
 TUL_REGISTER_COMPONENT(NurbsRenderer, UpdatePhase::FrameRender)
 
 namespace {
-constexpr u32 nurbsRendererPrimitiveLineStrip = 3;
-constexpr u32 nurbsRendererPrimitiveTriangleStrip = 5;
 // Basis weights at or below this are left out of a curve point.
 constexpr f32 weightCut = 0.001f;
 } // namespace
@@ -49,7 +48,7 @@ void NurbsRenderer::onInitStage(const Component::Def* def, u32 stage) {
         m_samples.clear();
     } else if (stage == 1) {
         Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField,
-                                drawFilledRect ? nurbsRendererPrimitiveTriangleStrip : nurbsRendererPrimitiveLineStrip);
+                                drawFilledRect ? PrimitiveMode::triangleStrip : PrimitiveMode::lineStrip);
     } else if (stage == 3) {
         m_order = static_cast<u32>(degree) + 1;
         m_controlNodes.clear();

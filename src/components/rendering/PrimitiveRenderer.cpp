@@ -1,4 +1,5 @@
 #include "components/rendering/PrimitiveRenderer.h"
+#include "graphics/Renderer2D.h"
 
 #include "componentsystem/ComponentManager.h"
 #include "core/EventManager.h"
@@ -14,7 +15,6 @@ TUL_REGISTER_COMPONENT(RectRenderer, UpdatePhase::FrameRender)
 
 namespace {
 // The GL drawing mode of the sort key's primitive field.
-constexpr u32 primitiveRendererPrimitiveTriangleStrip = 5;
 } // namespace
 
 // ---- PrimitiveRenderer ---------------------------------------------------------------
@@ -24,7 +24,7 @@ void PrimitiveRenderer::registerProperties() {}
 void PrimitiveRenderer::onInitStage(const Component::Def* def, u32 stage) {
     RenderBase2D::onInitStage(def, stage);
     if (stage == 0) {
-        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, primitiveRendererPrimitiveTriangleStrip);
+        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, PrimitiveMode::triangleStrip);
     } else if (stage == 1) {
         const bool ownMaterialFits = m_material && m_material->name() != FixedSymbol("defaultMaterial") &&
                                      Renderer2D::vertexStride(drawEntry.sortKey) == flatStride;

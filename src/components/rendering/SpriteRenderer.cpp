@@ -1,4 +1,5 @@
 #include "components/rendering/SpriteRenderer.h"
+#include "graphics/Renderer2D.h"
 
 #include <cfloat>
 #include "componentsystem/ComponentManager.h"
@@ -23,8 +24,6 @@ namespace {
 // coordinates.
 constexpr u32 quadStride = 5;
 // The GL drawing modes of the sort key's primitive field.
-constexpr u32 spriteRendererPrimitiveTriangleStrip = 5;
-constexpr u32 spriteRendererPrimitiveTriangles = 4;
 // The quad goes out as its two triangles, the ones its strip makes, in the
 // same order and turn: corners 0 1 2, then 2 1 3. Separate triangles, unlike
 // strips, can be drawn many quads to one call.
@@ -84,7 +83,7 @@ void SpriteRendererBase::onInitStage(const Component::Def* def, u32 stage) {
         m_frameEntry = 0;
         m_texture = nullptr;
         m_size = V2f(0.0f, 0.0f);
-        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, spriteRendererPrimitiveTriangleStrip);
+        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, PrimitiveMode::triangleStrip);
     } else if (stage == 1) {
         const V2f s = size();
         if (s.x * s.x + s.y * s.y < FLT_EPSILON)
@@ -189,7 +188,7 @@ void SpriteRenderer::onInitStage(const Component::Def* def, u32 stage) {
     if (stage == 0) {
         m_size = V2f(1.0f, 1.0f);
         m_textureScale = V2f(1.0f, 1.0f);
-        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, spriteRendererPrimitiveTriangles);
+        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, PrimitiveMode::triangles);
     } else if (stage == 1) {
         if (m_node) {
             EventManager& events = EventManager::instance();

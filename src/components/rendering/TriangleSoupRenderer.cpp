@@ -1,4 +1,5 @@
 #include "components/rendering/TriangleSoupRenderer.h"
+#include "graphics/Renderer2D.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -15,7 +16,6 @@ namespace TUL {
 TUL_REGISTER_COMPONENT(TriangleSoupRenderer, UpdatePhase::FrameRender)
 
 namespace {
-constexpr u32 triangleSoupRendererPrimitiveTriangles = 4;
 } // namespace
 
 void TriangleSoupRenderer::registerProperties() {
@@ -37,7 +37,7 @@ void TriangleSoupRenderer::onInitStage(const Component::Def* def, u32 stage) {
         // The static flag first: setting the material creates the batch of
         // the key's format, which must be the static one.
         Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::StaticField, 1);
-        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, triangleSoupRendererPrimitiveTriangles);
+        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, PrimitiveMode::triangles);
         setMaterial(FixedSymbol("flatVColored"));
     }
 }

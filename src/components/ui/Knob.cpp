@@ -1,4 +1,5 @@
 #include "components/ui/Knob.h"
+#include "utils/MathConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +28,6 @@ namespace {
 
 constexpr u32 knobPadCircle = 13;
 constexpr u32 knobPadCross = 14;
-constexpr f32 knobTwoPi = 6.28318530717958647692f;
 constexpr f32 knobDegreesToRadians = 0.017453292f;
 // Radians per second of scaled time the knob turns at most.
 constexpr f32 turnRate = 10.8f;
@@ -223,7 +223,7 @@ void Knob::update(u32 /*phase*/) {
     f32 angle = -std::atan2(v.x, v.y);
     // Idle input holds the highlighted notch's direction.
     if (glm::length(v) < threshold && highlighted != -1)
-        angle = knobTwoPi - static_cast<f32>(highlighted) * knobTwoPi / static_cast<f32>(notches);
+        angle = Math::twoPi - static_cast<f32>(highlighted) * Math::twoPi / static_cast<f32>(notches);
     highlightAt(angle);
 
     const f32 limit = turnRate * static_cast<f32>(MotionClock::deltaTime());
@@ -238,7 +238,7 @@ void Knob::highlightAt(f32 angle) {
     f32 best = 999.0f;
     i32 winner = 0;
     for (u32 i = 0; i < notches; ++i) {
-        const f32 notchAngle = knobTwoPi - static_cast<f32>(i) * knobTwoPi / static_cast<f32>(notches);
+        const f32 notchAngle = Math::twoPi - static_cast<f32>(i) * Math::twoPi / static_cast<f32>(notches);
         const f32 distance = std::fabs(angleDifference(angle, notchAngle));
         if (distance < best) {
             best = distance;

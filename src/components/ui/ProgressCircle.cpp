@@ -1,4 +1,6 @@
 #include "components/ui/ProgressCircle.h"
+#include "utils/MathConstants.h"
+#include "graphics/Renderer2D.h"
 
 #include <cmath>
 #include "componentsystem/ComponentManager.h"
@@ -16,9 +18,7 @@ TUL_REGISTER_COMPONENT(ProgressCircle, UpdatePhase::FrameRender)
 
 namespace {
 
-constexpr u32 progressCirclePrimitiveTriangles = 4;
 constexpr f32 viewGrowth = 1.2f;
-constexpr f32 progressCirclePi = 3.14159265358979323846f;
 
 } // namespace
 
@@ -37,7 +37,7 @@ void ProgressCircle::onInitStage(const Component::Def* def, u32 stage) {
     if (stage == 0) {
         vertexRoom = nullptr;
         tooManyReported = false;
-        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, progressCirclePrimitiveTriangles);
+        Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, PrimitiveMode::triangles);
     } else if (stage == 1) {
         geometryReady = true;
         const bool ownMaterialFits = m_material && m_material->name() != FixedSymbol("defaultMaterial") &&
@@ -136,8 +136,8 @@ void ProgressCircle::buildNotch(u32 i) {
     const f32 n = static_cast<f32>(notches);
     const f32 index = static_cast<f32>(i);
     const f32 r = m_size.x;
-    const f32 a0 = progressCirclePi / 2.0f - (index - 0.5f) * 2.0f * progressCirclePi / n;
-    const f32 a1 = progressCirclePi / 2.0f - (index + 0.5f) * 2.0f * progressCirclePi / n;
+    const f32 a0 = Math::pi / 2.0f - (index - 0.5f) * 2.0f * Math::pi / n;
+    const f32 a1 = Math::pi / 2.0f - (index + 0.5f) * 2.0f * Math::pi / n;
     const V2f p0(r * std::cos(a0), r * std::sin(a0));
     const V2f p1(r * std::cos(a1), r * std::sin(a1));
     // The chord turned a quarter: away from the centre, as long as the chord.
