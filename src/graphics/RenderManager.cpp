@@ -93,6 +93,7 @@ void RenderManager::shutdown() {
         batch->buffer.release();
     batchMap.clear();
     lastBatch = nullptr;
+    run.batch = nullptr;
     if (chain) {
         chain->clear();
         chain.reset();
@@ -140,6 +141,7 @@ void RenderManager::endFrame() {
 }
 
 void RenderManager::render() {
+    run.batch = nullptr;
     for (auto& [key, batch] : batchMap)
         if (!batch->vertices.empty())
             batch->buffer.upload(static_cast<u32>(batch->vertices.size()), batch->floatsPerVertex,
@@ -230,6 +232,7 @@ void RenderManager::setupCameras() {
 void RenderManager::registerCamera(Camera2D* cam) {
     if (!cam)
         return;
+    run.batch = nullptr;
     auto& slot = camerasByName[cam->name];
     if (slot.get() != cam) {
         if (chain)
@@ -240,6 +243,7 @@ void RenderManager::registerCamera(Camera2D* cam) {
 }
 
 void RenderManager::clearCameras() {
+    run.batch = nullptr;
     if (chain)
         chain->dropTargets();
     list.clear();
@@ -372,12 +376,20 @@ u32 RenderManager::queueVertices(u32 cameraMask, RenderQueueEntry& entry, f32*& 
         inWorld && entry.instanceCount == 0 &&
         Renderer2D::joinablePrimitives(Renderer2D::keyField(entry.sortKey, Renderer2D::PrimitiveField), vertexCount) &&
         !(entry.owner && entry.owner->hooksDraw());
+    // Whether the next such draw may take the fast way (see JoinedRun).
+    bool runs = joinable && vertexCount > 0 && !entry.owner;
+    u32 taken = 0;
+    std::array<QueuedDraw*, JoinedRun::maxRecords> records{};
     for (Camera2D* cam : list) {
         if (((cameraMask >> (cam->index % 32)) & 1u) == 0 || !cam->drawsLayer(layer))
             continue;
         Renderer2D& queue = *cam->renderer;
-        if (joinable && queue.joinLast(entry.sortKey, drawIndex, entry.colour))
+        if (joinable && queue.joinLast(entry.sortKey, drawIndex, entry.colour)) {
+            if (taken < JoinedRun::maxRecords)
+                records[taken] = queue.joinableLast();
+            ++taken;
             continue;
+        }
         QueuedDraw& draw = queue.slotFor(entry.sortKey);
         draw.drawIndex = drawIndex;
         draw.firstIndex = entry.firstIndex;
@@ -389,16 +401,32 @@ u32 RenderManager::queueVertices(u32 cameraMask, RenderQueueEntry& entry, f32*& 
         draw.owner = entry.owner;
         draw.drawCount = 1;
         draw.joinsNext = joinable && queue.mergeDraws;
+        QueuedDraw* last = queue.joinableLast();
+        if (last != &draw)
+            runs = false;
+        if (taken < JoinedRun::maxRecords)
+            records[taken] = last;
+        ++taken;
+    }
+    if (runs && taken <= JoinedRun::maxRecords) {
+        run.batch = &batch;
+        run.sortKey = entry.sortKey;
+        run.colour = entry.colour;
+        run.cameraMask = cameraMask;
+        run.vertexCount = vertexCount;
+        run.drawStarts = batch.drawStarts.size();
+        run.cameraCount = list.size();
+        run.queueChanges = Renderer2D::changeCount();
+        run.recordCount = taken;
+        run.records = records;
+    } else {
+        run.batch = nullptr;
     }
     return drawIndex;
 }
 
 u32 RenderManager::reserveVertices(u32 cameraMask, RenderQueueEntry& entry, f32*& room, u32 vertexCount) {
     return queueVertices(cameraMask, entry, room, vertexCount, false);
-}
-
-u32 RenderManager::reserveWorldVertices(u32 cameraMask, RenderQueueEntry& entry, f32*& room, u32 vertexCount) {
-    return queueVertices(cameraMask, entry, room, vertexCount, true);
 }
 
 u32 RenderManager::addVertices(u32 cameraMask, RenderQueueEntry& entry, const f32* vertices, u32 vertexCount) {
@@ -472,6 +500,7 @@ void RenderManager::submit(u32 cameraMask, const QueuedDraw& draw) {
 }
 
 void RenderManager::resetBatches() {
+    run.batch = nullptr;
     for (auto& [name, cam] : camerasByName)
         cam->renderer->clear();
     for (auto& [key, batch] : batchMap) {

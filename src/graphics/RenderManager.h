@@ -3,6 +3,7 @@
 // format, hands every draw to the queue of each camera that should show it,
 // uploads the batches and has each listed camera draw its queue once per
 // frame.
+#include <array>
 #include <map>
 #include <memory>
 #include <vector>
@@ -86,7 +87,13 @@ public:
     // As reserveVertices, for vertices the caller writes already moved by
     // the entry's transform: the draw is queued with the identity, so that
     // such draws of one kind can go out as one draw call.
-    u32 reserveWorldVertices(u32 cameraMask, RenderQueueEntry& entry, f32*& room, u32 vertexCount);
+    // Inline for the common case, a draw that joins the records the draw
+    // before it joined (see JoinedRun).
+    u32 reserveWorldVertices(u32 cameraMask, RenderQueueEntry& entry, f32*& room, u32 vertexCount) {
+        if (joinsRun(cameraMask, entry, vertexCount))
+            return growRun(room);
+        return queueVertices(cameraMask, entry, room, vertexCount, true);
+    }
     u32 addVertices(u32 cameraMask, RenderQueueEntry& entry, const f32* vertices, u32 vertexCount);
     // Indices are 16-bit: an indexed draw whose vertices would lie past
     // vertex 65535 of its batch is refused (null rooms, the return value
@@ -150,6 +157,49 @@ private:
     u64 lastBatchKey = 0;
     VertexBatch* lastBatch = nullptr;
     u32 queueVertices(u32 cameraMask, RenderQueueEntry& entry, f32*& room, u32 vertexCount, bool inWorld);
+
+    // The records a world-space draw without an owner joined or started, one
+    // in each camera that took it, when the next draw may join every one of
+    // them. A next draw of the same key, colour, vertex count and cameras
+    // joins them as the walk over the cameras and their queues would, as
+    // long as nothing was queued anywhere since (the queues' change count),
+    // nothing else was added to the batch and no camera was listed or
+    // dropped. Sprites of one kind come by the thousand in a row, and each
+    // is then two appends and a count per camera.
+    struct JoinedRun {
+        VertexBatch* batch = nullptr; // null: no run
+        u64 sortKey = 0;
+        color4f colour;
+        u32 cameraMask = 0;
+        u32 vertexCount = 0;
+        std::size_t drawStarts = 0;
+        std::size_t cameraCount = 0;
+        u64 queueChanges = 0;
+        u32 recordCount = 0;
+        static constexpr u32 maxRecords = 4;
+        std::array<QueuedDraw*, maxRecords> records{};
+    };
+    JoinedRun run;
+    bool joinsRun(u32 cameraMask, const RenderQueueEntry& entry, u32 vertexCount) const {
+        return run.batch && entry.sortKey == run.sortKey && cameraMask == run.cameraMask &&
+               vertexCount == run.vertexCount && !entry.owner && entry.instanceCount == 0 &&
+               entry.indexCount == 0 && run.queueChanges == Renderer2D::changeCount() &&
+               run.batch->drawStarts.size() == run.drawStarts && list.size() == run.cameraCount &&
+               Renderer2D::sameColourBits(entry.colour, run.colour);
+    }
+    u32 growRun(f32*& room) {
+        VertexBatch& batch = *run.batch;
+        if (batch.buffer.usage == GL_STATIC_DRAW)
+            batch.buffer.dirty = true;
+        const std::size_t old = batch.vertices.size();
+        batch.vertices.resize(old + std::size_t(run.vertexCount) * batch.floatsPerVertex);
+        room = batch.vertices.at(old);
+        batch.drawStarts.push_back(batch.drawStarts.back() + static_cast<i32>(run.vertexCount));
+        run.drawStarts = batch.drawStarts.size();
+        for (u32 i = 0; i < run.recordCount; ++i)
+            ++run.records[i]->drawCount;
+        return static_cast<u32>(run.drawStarts) - 2;
+    }
     std::map<Symbol, std::unique_ptr<Camera2D>, bool (*)(const Symbol&, const Symbol&)> camerasByName{
         &RenderManager::nameLess};
     std::vector<Camera2D*> list;

@@ -165,7 +165,7 @@ struct DrawRun {
 };
 
 bool sameBits(const M23f& a, const M23f& b) { return std::memcmp(&a, &b, sizeof(M23f)) == 0; }
-bool sameBits(const color4f& a, const color4f& b) { return std::memcmp(&a, &b, sizeof(color4f)) == 0; }
+bool sameBits(const color4f& a, const color4f& b) { return Renderer2D::sameColourBits(a, b); }
 
 // Whether the draw can be added to the run: drawing the two as one call
 // must give what drawing them one after the other gives. So nothing that
@@ -245,6 +245,8 @@ void Renderer2D::resetSlots() {
 }
 
 Renderer2D::~Renderer2D() {
+    // Its records go with it.
+    ++s_changes;
     TUL_LOG("**** Render Stats ****\nMax Buckets: %i\nMax Texture changes: %i", static_cast<int>(maxBuckets),
             static_cast<int>(maxTextureChanges));
 }
@@ -267,6 +269,7 @@ QueuedDraw& Renderer2D::slotInNewBucketOrRecord(u64 sortKey) {
 }
 
 void Renderer2D::clear() {
+    ++s_changes;
     for (auto& [key, bucket] : queue)
         bucket.fill = 0;
     // A program's uniforms are looked at again in the next frame.

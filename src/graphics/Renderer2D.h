@@ -182,9 +182,34 @@ public:
     // one before into a record that an earlier frame already made: sprites
     // of one kind come by the thousand in a row.
     QueuedDraw& slotFor(u64 sortKey) {
+        ++s_changes;
         if ((sortKey & bucketKeyMask) == lastBucketKey && lastBucket && lastBucket->fill < lastBucket->draws.size())
             return lastBucket->draws[lastBucket->fill++];
         return slotInNewBucketOrRecord(sortKey);
+    }
+    // Counts every record made, every queue emptied and every change of
+    // what a camera draws, in all queues: while it stays the same, each
+    // queue's last record is the one it was, and a camera takes the draws it
+    // took (see RenderManager's joined run).
+    static u64 changeCount() { return s_changes; }
+    static void noteChange() { ++s_changes; }
+    // The record queued last, when the next draw may join it (see joinLast):
+    // null otherwise.
+    QueuedDraw* joinableLast() {
+        if (!lastBucket || lastBucket->fill == 0 || !lastBucketJoins)
+            return nullptr;
+        QueuedDraw& last = lastBucket->draws[lastBucket->fill - 1];
+        return last.joinsNext ? &last : nullptr;
+    }
+    // Whether two colours are the same to the bit, as two 8-byte words:
+    // every queued sprite compares one, and a call to memcmp would cost more
+    // than the comparison.
+    static bool sameColourBits(const color4f& a, const color4f& b) {
+        static_assert(sizeof(color4f) == 16);
+        u64 wa[2], wb[2];
+        std::memcpy(wa, &a, sizeof wa);
+        std::memcpy(wb, &b, sizeof wb);
+        return ((wa[0] ^ wb[0]) | (wa[1] ^ wb[1])) == 0;
     }
     // Grows the record queued last by the draw that follows it in the batch
     // and returns true, when drawing the two as one gives what drawing them
@@ -198,7 +223,7 @@ public:
             return false;
         QueuedDraw& last = lastBucket->draws[lastBucket->fill - 1];
         if (!last.joinsNext || last.sortKey != sortKey || last.drawIndex + last.drawCount != drawIndex ||
-            std::memcmp(&last.colour, &colour, sizeof(color4f)) != 0)
+            !sameColourBits(last.colour, colour))
             return false;
         ++last.drawCount;
         return true;
@@ -264,6 +289,7 @@ private:
     // is switched to, at least once a frame). The record a draw may join is
     // the last one of that bucket: every record is made in the last bucket.
     bool lastBucketJoins = false;
+    inline static u64 s_changes = 0;
     // Uniform locations of the program in use.
     i32 mvpLocation = -1, blendColourLocation = -1, idLocation = -1;
     void* currentBatch = nullptr;

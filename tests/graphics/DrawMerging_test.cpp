@@ -236,6 +236,89 @@ TEST_F(DrawMergingTest, WorldDrawsInARowAreQueuedAsOneRecord) {
     EXPECT_EQ((Calls{arrays(GL_TRIANGLES, 0, 3), arrays(GL_TRIANGLES, 3, 3), arrays(GL_TRIANGLES, 6, 3)}), drawCalls());
 }
 
+// A world draw that follows one of the same kind grows the records that one
+// joined without walking the cameras again; whatever happens between the
+// two that the entries don't show must still count as the walk would see
+// it. Each case queues a draw, does something, then queues the same draw
+// again, and reads the fixture camera's records of that kind (and a second
+// camera's draws).
+TEST_F(DrawMergingTest, WhatHappensBetweenTwoWorldDrawsDecidesAsTheCameraWalkWould) {
+    auto addWorld = [](RenderQueueEntry e) {
+        f32* room = nullptr;
+        RenderManager::instance().reserveWorldVertices(RenderManager::allCameras, e, room, 3);
+        std::fill(room, room + 9, 0.0f);
+    };
+    const u64 kind = entry().sortKey;
+    auto recordsOfKind = [this, kind] {
+        std::vector<u32> counts;
+        for (const auto& [key, bucket] : camera->renderer->buckets())
+            for (std::size_t i = 0; i < bucket.fill; ++i)
+                if (bucket.draws[i].sortKey == kind)
+                    counts.push_back(bucket.draws[i].drawCount);
+        return counts;
+    };
+    Camera2D second("dmSecondCamera");
+    second.index = 4;
+    std::vector<Camera2D*>& cameras = RenderManager::instance().cameraList();
+    using Counts = std::vector<u32>;
+    struct Case {
+        const char* what;
+        std::function<void()> between;
+        Counts expected;
+        u32 secondCameraDraws;
+    } cases[] = {
+        {"nothing", [] {}, {2}, 0},
+        // Another batch and bucket: the camera's last record is no longer
+        // the one the first draw joined.
+        {"an indexed draw of another vertex format",
+         [] {
+             RenderQueueEntry other = entry();
+             Renderer2D::setKeyField(other.sortKey, Renderer2D::TexcoordField, 1);
+             const std::vector<f32> floats(15, 0.0f);
+             const u16 order[3] = {0, 1, 2};
+             RenderManager::instance().addIndexedVertices(RenderManager::allCameras, other, floats.data(), 3, order,
+                                                          3);
+         },
+         {1, 1},
+         0},
+        {"a draw of the same kind handed over whole",
+         [] { RenderManager::instance().submitEntry(RenderManager::allCameras, entry()); },
+         {1, 1, 1},
+         0},
+        {"a draw of the same kind in its own space", [] { add(entry()); }, {1, 1, 1}, 0},
+        {"the layer hidden", [this] { camera->hideLayers({FixedSymbol("main")}); }, {1}, 0},
+        {"a camera listed", [&] { cameras.push_back(&second); }, {2}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        second.renderer->clear();
+        addWorld(entry());
+        c.between();
+        addWorld(entry());
+        EXPECT_EQ(c.expected, recordsOfKind());
+        EXPECT_EQ(c.secondCameraDraws, KestraneTest::queuedDrawCount(second));
+        camera->hiddenLayers = 0;
+        std::erase(cameras, &second);
+    }
+    // Listed from the start, the second camera takes both draws as one
+    // record, as the first does; a next draw seen by the first camera alone
+    // still joins there and stays out of the second.
+    fresh();
+    second.renderer->clear();
+    cameras.push_back(&second);
+    addWorld(entry());
+    addWorld(entry());
+    EXPECT_EQ(2u, KestraneTest::queuedDrawCount(second));
+    EXPECT_EQ(1u, second.renderer->buckets().begin()->second.fill);
+    RenderQueueEntry mine = entry();
+    f32* room = nullptr;
+    RenderManager::instance().reserveWorldVertices(1u << 3, mine, room, 3);
+    EXPECT_EQ((Counts{3}), recordsOfKind());
+    EXPECT_EQ(2u, KestraneTest::queuedDrawCount(second));
+    std::erase(cameras, &second);
+}
+
 // Ranges must follow one another: a draw in between that this camera
 // doesn't draw leaves a gap. A draw of the other pass in between changes
 // nothing when it has no vertices, so its neighbours still join.
