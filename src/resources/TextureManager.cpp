@@ -10,11 +10,6 @@
 
 namespace TUL {
 
-TextureManager& TextureManager::instance() {
-    static TextureManager manager;
-    return manager;
-}
-
 void TextureManager::init() {
     m_defaultName = Sym::defaultTexture.empty() ? FixedSymbol("defaultTexture") : Sym::defaultTexture;
     const std::string global = System::getGlobalDataFolder().c_str();

@@ -12,7 +12,12 @@ namespace TUL {
 
 class TextureManager : public ResourceManager<Texture> {
 public:
-    static TextureManager& instance();
+    // Created on first use. Inline: every drawn sprite asks for its frame's
+    // rectangle once per frame.
+    static TextureManager& instance() {
+        static TextureManager manager;
+        return manager;
+    }
 
     // Start-up: the default name, and the persistent editor textures
     // "defaultSkin" and "editorFont" from the global data folder.

@@ -30,30 +30,42 @@ constexpr u32 quadStride = 5;
 constexpr u32 triangleCorners[6] = {0, 1, 2, 2, 1, 3};
 constexpr u32 triangleVertices = 6;
 
-// The quad's two triangles, each corner moved by the transform (x' = a x +
-// c y + tx, y' = b x + d y + ty) or left as it is without one.
-void writeTriangles(f32* out, const f32* quad, const M23f* transform) {
-    f32 x[4], y[4];
+// The rectangle of texture coordinates without a frame: the whole texture,
+// corners in the quad's order (v grows downwards).
+const TextureImage::FrameRect wholeTextureRect = TextureImage::makeFrameRect(0.0f, 0.0f, 1.0f, 1.0f);
+
+// The quad's two triangles: corners (-hw, -hh), (-hw, hh), (hw, -hh), (hw,
+// hh) at depth z, each moved by the transform (x' = a x + c y + tx, y' = b x
+// + d y + ty) or left as it is without one, with the rectangle's texture
+// coordinates times the scale.
+// Inlined into the update, which runs for every drawn sprite every frame.
+[[gnu::always_inline]] inline void writeTriangles(f32* out, f32 hw, f32 hh, f32 z, const f32* uv, V2f scale,
+                                                  const M23f* transform) {
+    const f32 cx[4] = {-hw, -hw, hw, hw};
+    const f32 cy[4] = {-hh, hh, -hh, hh};
+    f32 x[4], y[4], u[4], v[4];
     if (transform) {
         const f32* t = MathUtils::m23Data(*transform);
         for (u32 j = 0; j < 4; ++j) {
-            const f32* corner = quad + j * quadStride;
-            x[j] = t[0] * corner[0] + t[2] * corner[1] + t[4];
-            y[j] = t[1] * corner[0] + t[3] * corner[1] + t[5];
+            x[j] = t[0] * cx[j] + t[2] * cy[j] + t[4];
+            y[j] = t[1] * cx[j] + t[3] * cy[j] + t[5];
         }
     } else {
         for (u32 j = 0; j < 4; ++j) {
-            x[j] = quad[j * quadStride];
-            y[j] = quad[j * quadStride + 1];
+            x[j] = cx[j];
+            y[j] = cy[j];
         }
     }
+    for (u32 j = 0; j < 4; ++j) {
+        u[j] = uv[2 * j] * scale.x;
+        v[j] = uv[2 * j + 1] * scale.y;
+    }
     for (u32 j : triangleCorners) {
-        const f32* corner = quad + j * quadStride;
         out[0] = x[j];
         out[1] = y[j];
-        out[2] = corner[2];
-        out[3] = corner[3];
-        out[4] = corner[4];
+        out[2] = z;
+        out[3] = u[j];
+        out[4] = v[j];
         out += quadStride;
     }
 }
@@ -253,30 +265,37 @@ void SpriteRenderer::setTextureScale(const V2f& scale) {
 void SpriteRenderer::onDepthChanged(void* /*payload*/) { rebuildQuad(); }
 
 void SpriteRenderer::rebuildQuad() {
-    const f32 halfWidth = m_size.x / 2.0f;
-    const f32 halfHeight = m_size.y / 2.0f;
-    const f32 z = Layer::depthOf(this);
-    const f32 corners[4][2] = {{-halfWidth, -halfHeight}, {-halfWidth, halfHeight}, {halfWidth, -halfHeight},
-                               {halfWidth, halfHeight}};
-    for (u32 j = 0; j < 4; ++j) {
-        f32* vertex = m_vertices + j * quadStride;
-        vertex[0] = corners[j][0];
-        vertex[1] = corners[j][1];
-        vertex[2] = z;
-    }
+    m_halfWidth = m_size.x / 2.0f;
+    m_halfHeight = m_size.y / 2.0f;
+    m_depth = Layer::depthOf(this);
 }
 
 void SpriteRenderer::updateTexCoords() {
-    // The whole texture, corners in the quad's order (v grows downwards).
-    TextureImage::FrameRect rect = TextureImage::makeFrameRect(0.0f, 0.0f, 1.0f, 1.0f);
     const TextureManager& textures = TextureManager::instance();
-    if (m_frameEntry >= 0 && static_cast<std::size_t>(m_frameEntry) < textures.frameRectCount())
-        rect = textures.frameRect(m_frameEntry);
-    for (u32 j = 0; j < 4; ++j) {
-        f32* vertex = m_vertices + j * quadStride;
-        vertex[3] = rect.u(static_cast<int>(j)) * m_textureScale.x;
-        vertex[4] = rect.v(static_cast<int>(j)) * m_textureScale.y;
-    }
+    const bool framed = m_frameEntry >= 0 && static_cast<std::size_t>(m_frameEntry) < textures.frameRectCount();
+    m_uvEntry = framed ? m_frameEntry : wholeTexture;
+    m_uvScale = m_textureScale;
+}
+
+[[gnu::always_inline]] inline const f32* SpriteRenderer::uvRect() const {
+    // The table only grows while sprites live; the bound is for a table
+    // emptied under a sprite that outlived its textures.
+    const TextureManager& textures = TextureManager::instance();
+    if (m_uvEntry >= 0 && static_cast<std::size_t>(m_uvEntry) < textures.frameRectCount())
+        return textures.frameRect(m_uvEntry).uv.data();
+    return wholeTextureRect.uv.data();
+}
+
+std::array<f32, 20> SpriteRenderer::vertices() const {
+    // The first four vertices the triangles are written with (corners 0 1 2,
+    // then 2 1 3) are the corners 0 1 2 of the strip, and the sixth is
+    // corner 3.
+    f32 triangles[triangleVertices * quadStride];
+    writeTriangles(triangles, m_halfWidth, m_halfHeight, m_depth, uvRect(), m_uvScale, nullptr);
+    std::array<f32, 20> strip{};
+    std::copy(triangles, triangles + 3 * quadStride, strip.begin());
+    std::copy(triangles + 5 * quadStride, triangles + 6 * quadStride, strip.begin() + 3 * quadStride);
+    return strip;
 }
 
 void SpriteRenderer::update(u32 /*phase*/) {
@@ -291,10 +310,10 @@ void SpriteRenderer::update(u32 /*phase*/) {
     f32* room = nullptr;
     if (keepsLocalVertices()) {
         noteDraw(renderer.reserveVertices(mask, drawEntry, room, triangleVertices), false);
-        writeTriangles(room, m_vertices, nullptr);
+        writeTriangles(room, m_halfWidth, m_halfHeight, m_depth, uvRect(), m_uvScale, nullptr);
     } else {
         noteDraw(renderer.reserveWorldVertices(mask, drawEntry, room, triangleVertices), true);
-        writeTriangles(room, m_vertices, &drawEntry.transform);
+        writeTriangles(room, m_halfWidth, m_halfHeight, m_depth, uvRect(), m_uvScale, &drawEntry.transform);
     }
 }
 

@@ -7,6 +7,7 @@
 // The triangles' vertices are handed over moved by the node's transform,
 // so that many sprites of one texture go out as one draw call, unless the
 // renderer keeps its vertices local (keepLocalVertices).
+#include <array>
 #include "components/rendering/RenderBase2D.h"
 #include "core/Symbol.h"
 
@@ -98,14 +99,29 @@ public:
 
     // x, y, z, u, v of the four corners in strip order: left-bottom,
     // left-top, right-bottom, right-top.
-    const f32* vertices() const { return m_vertices; }
+    std::array<f32, 20> vertices() const;
 
 protected:
     explicit SpriteRenderer(const ComponentType* type) : SpriteRendererBase(type) {}
     void onDepthChanged(void* payload);
 
     V2f m_textureScale{1.0f, 1.0f};
-    f32 m_vertices[4 * 5] = {};
+
+private:
+    // The quad, kept small since the walk of the drawn sprites reads every
+    // record whole, every frame: half its size and its depth as rebuildQuad
+    // last made them, and the frame-table entry (wholeTexture: the whole
+    // texture) and texture scale updateTexCoords last took its texture
+    // coordinates from. Frame-table entries are never changed once made.
+    // Before the first updateTexCoords the coordinates are all 0.
+    f32 m_halfWidth = 0.0f;
+    f32 m_halfHeight = 0.0f;
+    f32 m_depth = 0.0f;
+    i32 m_uvEntry = wholeTexture;
+    V2f m_uvScale{0.0f, 0.0f};
+    // The frame's rectangle the coordinates come from: u, v of each corner
+    // in strip order, before the scale.
+    const f32* uvRect() const;
 };
 
 } // namespace TUL

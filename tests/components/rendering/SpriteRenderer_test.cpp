@@ -1,4 +1,5 @@
 // Sprites: their set-up, frames, texture coordinates, depth and submission.
+#include <array>
 #include <gtest/gtest.h>
 #include <vector>
 #include "components/rendering/RenderTestSupport.h"
@@ -17,7 +18,8 @@ struct QuadCorner {
     f32 x, y, z, u, v;
 };
 QuadCorner corner(const SpriteRenderer& sprite, int j) {
-    const f32* p = sprite.vertices() + 5 * j;
+    const std::array<f32, 20> quad = sprite.vertices();
+    const f32* p = quad.data() + 5 * j;
     return {p[0], p[1], p[2], p[3], p[4]};
 }
 // u of the left and right edge of frame `frame` of a row of `frames`.
@@ -192,9 +194,10 @@ TEST_F(SpriteRendererTest, SubmissionFollowsTheCameraMask) {
     const VertexBatch* batch = RenderManager::instance().findBatch(seen->drawEntry.sortKey);
     ASSERT_EQ(30u, batch->vertices.size());
     const u32 corners[6] = {0, 1, 2, 2, 1, 3};
+    const std::array<f32, 20> quad = seen->vertices();
     for (u32 v = 0; v < 6; ++v) {
         SCOPED_TRACE(v);
-        const f32* expected = seen->vertices() + 5 * corners[v];
+        const f32* expected = quad.data() + 5 * corners[v];
         const f32* written = batch->vertices.data() + 5 * v;
         EXPECT_EQ(expected[0] + 5.0f, written[0]);
         EXPECT_EQ(expected[1] + 5.0f, written[1]);
