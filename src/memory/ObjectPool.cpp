@@ -3,9 +3,34 @@
 #include "memory/ObjectPool.h"
 
 #include <algorithm>
+#include <sys/mman.h>
 #include "platform/Logger.h"
 
 namespace TUL {
+
+namespace PoolStorage {
+
+void* allocate(std::size_t bytes, std::size_t alignment) {
+    if (bytes < hugePageBytes)
+        return ::operator new[](bytes, std::align_val_t(alignment));
+    void* storage = ::operator new[](bytes, std::align_val_t(hugePageBytes));
+    // Before the elements are built, so that the first touch of each whole
+    // 2 MiB stretch can take a huge page; the tail past the last whole one
+    // stays on small pages.
+    const std::size_t whole = bytes & ~(hugePageBytes - 1);
+#ifdef MADV_HUGEPAGE
+    madvise(storage, whole, MADV_HUGEPAGE);
+#else
+    (void)whole;
+#endif
+    return storage;
+}
+
+void release(void* storage, std::size_t bytes, std::size_t alignment) {
+    ::operator delete[](storage, std::align_val_t(bytes < hugePageBytes ? alignment : hugePageBytes));
+}
+
+} // namespace PoolStorage
 
 u32 IdPool::clear() {
     if (m_capacity == 0) return 0;

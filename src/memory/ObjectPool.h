@@ -12,6 +12,19 @@
 
 namespace TUL {
 
+// The storage of a pool's elements. A pool of 2 MiB or more starts on a
+// 2 MiB boundary and asks the system for huge pages over it (where there
+// are none, the advice does nothing): the frame walks such pools whole,
+// and on 4 KiB pages a walk over records of a few hundred bytes needs a
+// new page translation every dozen records, which costs more than reading
+// them. Smaller pools start on `alignment`. Free with the same size and
+// alignment.
+namespace PoolStorage {
+inline constexpr std::size_t hugePageBytes = std::size_t(2) << 20;
+void* allocate(std::size_t bytes, std::size_t alignment);
+void release(void* storage, std::size_t bytes, std::size_t alignment);
+} // namespace PoolStorage
+
 template <typename E>
 class ObjectPool : public IdPool {
 public:
@@ -36,7 +49,7 @@ public:
             destroyBackwards(objects, capacity);
             for (u32 i = 0; i < capacity; ++i) ::new (static_cast<void*>(objects + i)) E();
         } else if (capacity > 0) {
-            void* raw = ::operator new[](sizeof(E) * capacity, std::align_val_t(lineAlignment));
+            void* raw = PoolStorage::allocate(sizeof(E) * capacity, lineAlignment);
             E* objects = static_cast<E*>(raw);
             for (u32 i = 0; i < capacity; ++i) ::new (static_cast<void*>(objects + i)) E();
             m_objects = Storage(objects, ArrayDeleter{capacity});
@@ -74,8 +87,8 @@ public:
 
 private:
     // The elements start on a cache line, so that a record whose size is a
-    // multiple of 64 bytes (a node, a sprite on 64-bit machines) spans no
-    // more lines than it must: the frame walks thousands of them.
+    // multiple of 64 bytes (a node) spans no more lines than it must: the
+    // frame walks thousands of them.
     static constexpr std::size_t lineAlignment = alignof(E) > 64 ? alignof(E) : 64;
     // Last to first, as an array is destroyed.
     static void destroyBackwards(E* objects, u32 count) {
@@ -85,7 +98,7 @@ private:
         u32 count = 0;
         void operator()(E* objects) const {
             destroyBackwards(objects, count);
-            ::operator delete[](static_cast<void*>(objects), std::align_val_t(lineAlignment));
+            PoolStorage::release(static_cast<void*>(objects), sizeof(E) * count, lineAlignment);
         }
     };
     using Storage = std::unique_ptr<E[], ArrayDeleter>;

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <sstream>
 #include <gtest/gtest.h>
 #include <string>
@@ -62,6 +63,14 @@ public:
     }
     ObjectPool<Widget> pool;
     u32 serial;
+};
+
+// A record of a drawn sprite's size.
+struct ObjectPoolLargeRecord : PooledObject {
+    ObjectPoolLargeRecord() { ++alive; }
+    ~ObjectPoolLargeRecord() { --alive; }
+    char bytes[248] = {};
+    static inline int alive = 0;
 };
 
 } // namespace
@@ -274,6 +283,32 @@ TEST(ObjectPool, InitAtTheSameCapacityKeepsTheStorageAndStartsAfresh) {
         EXPECT_EQ(6u, widgets.pool.capacity());
     }
     EXPECT_EQ(0, Widget::alive);
+}
+
+// Pools of 2 MiB and more take storage of their own kind (on a 2 MiB
+// boundary, with huge pages asked for); elements are built and destroyed
+// the same either way, and each storage goes back the way it came (the
+// address checker reports a free of another alignment). Sizes around the
+// boundary, grown and shrunk across it.
+TEST(ObjectPool, LargePoolsBuildAndFreeTheirElementsLikeSmallOnes) {
+    const u32 perHugePage = static_cast<u32>(TUL::PoolStorage::hugePageBytes / sizeof(ObjectPoolLargeRecord));
+    ObjectPoolLargeRecord::alive = 0;
+    {
+        ObjectPool<ObjectPoolLargeRecord> pool;
+        for (u32 capacity : {perHugePage - 1, perHugePage + 1, 3 * perHugePage, 16u, perHugePage + 1}) {
+            pool.init(capacity);
+            EXPECT_EQ(static_cast<int>(capacity), ObjectPoolLargeRecord::alive) << capacity;
+            const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(pool.data());
+            EXPECT_EQ(0u, start % 64) << capacity;
+            if (std::size_t(capacity) * sizeof(ObjectPoolLargeRecord) >= TUL::PoolStorage::hugePageBytes) {
+                EXPECT_EQ(0u, start % TUL::PoolStorage::hugePageBytes) << capacity;
+            }
+            // Every record is usable, the last one too.
+            pool.at(capacity - 1).bytes[247] = 1;
+            pool.at(0).bytes[0] = 1;
+        }
+    }
+    EXPECT_EQ(0, ObjectPoolLargeRecord::alive);
 }
 
 TEST(ObjectPool, FetchGivesNullWhenFullAndReleaseIgnoresFreeSlots) {
