@@ -25,9 +25,6 @@ constexpr size_t keyBitBytes = 6116;
 constexpr size_t axisBitBytes = 484;
 constexpr size_t nameBytes = 128;
 
-struct AxisInfo {
-    int32_t value, minimum, maximum, fuzz, flat, resolution;
-};
 
 struct QueueEntry {
     PadEventDispatcher* dispatcher;
@@ -37,6 +34,12 @@ struct QueueEntry {
 
 }  // namespace
 
+// A pad's axis as the kernel describes it. Outside the unnamed namespace,
+// since the device record (declared in the header) holds it.
+struct PadAxisInfo {
+    int32_t value, minimum, maximum, fuzz, flat, resolution;
+};
+
 struct PadDeviceInternal {
     pthread_t thread;
     bool threadStarted;
@@ -44,7 +47,7 @@ struct PadDeviceInternal {
     char* path;
     int32_t buttonIndexOfCode[keyCodeCount];
     int32_t axisIndexOfCode[axisCodeCount];
-    AxisInfo axisInfo[axisCodeCount];
+    PadAxisInfo axisInfo[axisCodeCount];
 };
 
 namespace {
@@ -231,7 +234,7 @@ void handleEvent(PadDevice* device, const input_event& event) {
         if (event.code >= axisCodeCount) return;
         const int32_t index = internal->axisIndexOfCode[event.code];
         if (index < 0) return;
-        const AxisInfo& info = internal->axisInfo[event.code];
+        const PadAxisInfo& info = internal->axisInfo[event.code];
         PadAxisEvent* record = static_cast<PadAxisEvent*>(malloc(sizeof(PadAxisEvent)));
         record->device = device;
         record->timeStamp = eventTime(event);
@@ -353,7 +356,7 @@ void openDevice(const char* path, int fd, unsigned char* keyBits, unsigned char*
         memset(&info, 0, sizeof(info));
         if (calls->query(fd, EVIOCGABS(code), &info) < 0) continue;
         internal->axisInfo[code] =
-            AxisInfo{info.value, info.minimum, info.maximum, info.fuzz, info.flat, info.resolution};
+            PadAxisInfo{info.value, info.minimum, info.maximum, info.fuzz, info.flat, info.resolution};
         if (info.minimum != info.maximum) internal->axisIndexOfCode[code] = static_cast<int32_t>(device->axisCount++);
     }
     for (int code = keyCodeFirst; code < keyCodeFirst + keyCodeCount; ++code) {
