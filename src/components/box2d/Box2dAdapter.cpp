@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <utility>
 #include <vector>
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dFixture.h"
@@ -152,8 +153,7 @@ void flush() {
 void clear() {
     s_queue.clear();
     // The world goes with its joints: their owners must forget them.
-    std::map<const b2Joint*, JointGoneHandler> loose;
-    loose.swap(s_looseJoints);
+    std::map<const b2Joint*, JointGoneHandler> loose = std::exchange(s_looseJoints, {});
     for (auto& entry : loose)
         if (entry.second) entry.second();
 }
