@@ -377,15 +377,15 @@ u32 RenderManager::queueVertices(u32 cameraMask, RenderQueueEntry& entry, f32*& 
         Renderer2D::joinablePrimitives(Renderer2D::keyField(entry.sortKey, Renderer2D::PrimitiveField), vertexCount) &&
         !(entry.owner && entry.owner->hooksDraw());
     // Whether the next such draw may take the fast way (see JoinedRun).
-    bool runs = joinable && vertexCount > 0 && !entry.owner;
+    bool runs = joinable && vertexCount > 0 && !entry.owner && list.size() <= JoinedRun::maxCameras;
     u32 taken = 0;
-    std::array<QueuedDraw*, JoinedRun::maxRecords> records{};
+    std::array<QueuedDraw*, JoinedRun::maxCameras> records{};
     for (Camera2D* cam : list) {
         if (((cameraMask >> (cam->index % 32)) & 1u) == 0 || !cam->drawsLayer(layer))
             continue;
         Renderer2D& queue = *cam->renderer;
         if (joinable && queue.joinLast(entry.sortKey, drawIndex, entry.colour)) {
-            if (taken < JoinedRun::maxRecords)
+            if (taken < JoinedRun::maxCameras)
                 records[taken] = queue.joinableLast();
             ++taken;
             continue;
@@ -404,18 +404,19 @@ u32 RenderManager::queueVertices(u32 cameraMask, RenderQueueEntry& entry, f32*& 
         QueuedDraw* last = queue.joinableLast();
         if (last != &draw)
             runs = false;
-        if (taken < JoinedRun::maxRecords)
+        if (taken < JoinedRun::maxCameras)
             records[taken] = last;
         ++taken;
     }
-    if (runs && taken <= JoinedRun::maxRecords) {
+    if (runs) {
         run.batch = &batch;
         run.sortKey = entry.sortKey;
         run.colour = entry.colour;
         run.cameraMask = cameraMask;
         run.vertexCount = vertexCount;
         run.drawStarts = batch.drawStarts.size();
-        run.cameraCount = list.size();
+        run.cameraCount = static_cast<u32>(list.size());
+        std::copy(list.begin(), list.end(), run.cameras.begin());
         run.queueChanges = Renderer2D::changeCount();
         run.recordCount = taken;
         run.records = records;

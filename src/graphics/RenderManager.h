@@ -163,8 +163,8 @@ private:
     // them. A next draw of the same key, colour, vertex count and cameras
     // joins them as the walk over the cameras and their queues would, as
     // long as nothing was queued anywhere since (the queues' change count),
-    // nothing else was added to the batch and no camera was listed or
-    // dropped. Sprites of one kind come by the thousand in a row, and each
+    // nothing else was added to the batch and the camera list holds the same
+    // cameras. Sprites of one kind come by the thousand in a row, and each
     // is then two appends and a count per camera.
     struct JoinedRun {
         VertexBatch* batch = nullptr; // null: no run
@@ -173,19 +173,30 @@ private:
         u32 cameraMask = 0;
         u32 vertexCount = 0;
         std::size_t drawStarts = 0;
-        std::size_t cameraCount = 0;
         u64 queueChanges = 0;
+        // The camera list, of at most maxCameras.
+        static constexpr u32 maxCameras = 4;
+        u32 cameraCount = 0;
+        std::array<const Camera2D*, maxCameras> cameras{};
+        // The records, one per camera that took the draw.
         u32 recordCount = 0;
-        static constexpr u32 maxRecords = 4;
-        std::array<QueuedDraw*, maxRecords> records{};
+        std::array<QueuedDraw*, maxCameras> records{};
     };
     JoinedRun run;
     bool joinsRun(u32 cameraMask, const RenderQueueEntry& entry, u32 vertexCount) const {
         return run.batch && entry.sortKey == run.sortKey && cameraMask == run.cameraMask &&
                vertexCount == run.vertexCount && !entry.owner && entry.instanceCount == 0 &&
                entry.indexCount == 0 && run.queueChanges == Renderer2D::changeCount() &&
-               run.batch->drawStarts.size() == run.drawStarts && list.size() == run.cameraCount &&
-               Renderer2D::sameColourBits(entry.colour, run.colour);
+               run.batch->drawStarts.size() == run.drawStarts && Renderer2D::sameColourBits(entry.colour, run.colour) &&
+               listsRunCameras();
+    }
+    bool listsRunCameras() const {
+        if (list.size() != run.cameraCount)
+            return false;
+        for (u32 i = 0; i < run.cameraCount; ++i)
+            if (list[i] != run.cameras[i])
+                return false;
+        return true;
     }
     u32 growRun(f32*& room) {
         VertexBatch& batch = *run.batch;

@@ -288,6 +288,7 @@ TEST_F(DrawMergingTest, WhatHappensBetweenTwoWorldDrawsDecidesAsTheCameraWalkWou
         {"a draw of the same kind in its own space", [] { add(entry()); }, {1, 1, 1}, 0},
         {"the layer hidden", [this] { camera->hideLayers({FixedSymbol("main")}); }, {1}, 0},
         {"a camera listed", [&] { cameras.push_back(&second); }, {2}, 1},
+        {"the camera swapped for another in its place", [&] { cameras.front() = &second; }, {1}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -299,7 +300,7 @@ TEST_F(DrawMergingTest, WhatHappensBetweenTwoWorldDrawsDecidesAsTheCameraWalkWou
         EXPECT_EQ(c.expected, recordsOfKind());
         EXPECT_EQ(c.secondCameraDraws, KestraneTest::queuedDrawCount(second));
         camera->hiddenLayers = 0;
-        std::erase(cameras, &second);
+        cameras.assign(1, camera.get());
     }
     // Listed from the start, the second camera takes both draws as one
     // record, as the first does; a next draw seen by the first camera alone
