@@ -287,9 +287,9 @@ void SpriteRenderer::updateTexCoords() {
 }
 
 std::array<f32, 20> SpriteRenderer::vertices() const {
-    // The first four vertices the triangles are written with (corners 0 1 2,
-    // then 2 1 3) are the corners 0 1 2 of the strip, and the sixth is
-    // corner 3.
+    // Of the six vertices the triangles are written with (corners 0 1 2,
+    // then 2 1 3), the first three are the strip's corners 0 1 2 and the
+    // sixth is its corner 3.
     f32 triangles[triangleVertices * quadStride];
     writeTriangles(triangles, m_halfWidth, m_halfHeight, m_depth, uvRect(), m_uvScale, nullptr);
     std::array<f32, 20> strip{};
