@@ -287,12 +287,10 @@ u64 layerBit(FixedSymbol layerName) {
 } // namespace
 
 void Camera2D::hideLayers(const std::vector<FixedSymbol>& names) {
-    Renderer2D::noteChange();
     for (FixedSymbol layerName : names) hiddenLayers |= layerBit(layerName);
 }
 
 void Camera2D::drawOnlyLayers(const std::vector<FixedSymbol>& names) {
-    Renderer2D::noteChange();
     hiddenLayers = ~u64(0);
     for (FixedSymbol layerName : names) hiddenLayers &= ~layerBit(layerName);
 }

@@ -380,13 +380,16 @@ u32 RenderManager::queueVertices(u32 cameraMask, RenderQueueEntry& entry, f32*& 
     bool runs = joinable && vertexCount > 0 && !entry.owner && list.size() <= JoinedRun::maxCameras;
     u32 taken = 0;
     std::array<QueuedDraw*, JoinedRun::maxCameras> records{};
-    for (Camera2D* cam : list) {
-        if (((cameraMask >> (cam->index % 32)) & 1u) == 0 || !cam->drawsLayer(layer))
+    u32 takers = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        Camera2D* cam = list[i];
+        if (!takes(*cam, cameraMask, layer))
             continue;
+        takers |= 1u << (i % 32);
         Renderer2D& queue = *cam->renderer;
-        if (joinable && queue.joinLast(entry.sortKey, drawIndex, entry.colour)) {
+        if (QueuedDraw* joined = joinable ? queue.joinLast(entry.sortKey, drawIndex, entry.colour) : nullptr) {
             if (taken < JoinedRun::maxCameras)
-                records[taken] = queue.joinableLast();
+                records[taken] = joined;
             ++taken;
             continue;
         }
@@ -415,8 +418,10 @@ u32 RenderManager::queueVertices(u32 cameraMask, RenderQueueEntry& entry, f32*& 
         run.cameraMask = cameraMask;
         run.vertexCount = vertexCount;
         run.drawStarts = batch.drawStarts.size();
+        run.layer = layer;
         run.cameraCount = static_cast<u32>(list.size());
         std::copy(list.begin(), list.end(), run.cameras.begin());
+        run.takers = takers;
         run.queueChanges = Renderer2D::changeCount();
         run.recordCount = taken;
         run.records = records;
@@ -495,9 +500,8 @@ u32 RenderManager::submitEntry(u32 cameraMask, const RenderQueueEntry& entry) {
 void RenderManager::submit(u32 cameraMask, const QueuedDraw& draw) {
     const u32 layer = Renderer2D::keyField(draw.sortKey, Renderer2D::LayerField);
     for (Camera2D* cam : list)
-        if ((cameraMask >> (cam->index % 32)) & 1u)
-            if (cam->drawsLayer(layer))
-                cam->renderer->add(draw);
+        if (takes(*cam, cameraMask, layer))
+            cam->renderer->add(draw);
 }
 
 void RenderManager::resetBatches() {

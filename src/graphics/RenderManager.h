@@ -163,21 +163,25 @@ private:
     // them. A next draw of the same key, colour, vertex count and cameras
     // joins them as the walk over the cameras and their queues would, as
     // long as nothing was queued anywhere since (the queues' change count),
-    // nothing else was added to the batch and the camera list holds the same
-    // cameras. Sprites of one kind come by the thousand in a row, and each
-    // is then two appends and a count per camera.
+    // nothing else was added to the batch, and the camera list holds the same
+    // cameras, each taking the draw or not as before. Sprites of one kind
+    // come by the thousand in a row, and each is then two appends and a
+    // count per camera, without the walk down each camera's queue.
     struct JoinedRun {
         VertexBatch* batch = nullptr; // null: no run
         u64 sortKey = 0;
         color4f colour;
         u32 cameraMask = 0;
+        u32 layer = 0;
         u32 vertexCount = 0;
         std::size_t drawStarts = 0;
         u64 queueChanges = 0;
-        // The camera list, of at most maxCameras.
+        // The camera list, of at most maxCameras, and which of them took the
+        // draw (bit i for camera i).
         static constexpr u32 maxCameras = 4;
         u32 cameraCount = 0;
         std::array<const Camera2D*, maxCameras> cameras{};
+        u32 takers = 0;
         // The records, one per camera that took the draw.
         u32 recordCount = 0;
         std::array<QueuedDraw*, maxCameras> records{};
@@ -194,9 +198,13 @@ private:
         if (list.size() != run.cameraCount)
             return false;
         for (u32 i = 0; i < run.cameraCount; ++i)
-            if (list[i] != run.cameras[i])
+            if (list[i] != run.cameras[i] || takes(*list[i], run.cameraMask, run.layer) != ((run.takers >> i) & 1u))
                 return false;
         return true;
+    }
+    // Whether the camera draws a draw for the mask on the layer.
+    static bool takes(const Camera2D& camera, u32 cameraMask, u32 layer) {
+        return ((cameraMask >> (camera.index % 32)) & 1u) != 0 && camera.drawsLayer(layer);
     }
     u32 growRun(f32*& room) {
         VertexBatch& batch = *run.batch;

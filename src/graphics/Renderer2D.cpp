@@ -165,7 +165,6 @@ struct DrawRun {
 };
 
 bool sameBits(const M23f& a, const M23f& b) { return std::memcmp(&a, &b, sizeof(M23f)) == 0; }
-bool sameBits(const color4f& a, const color4f& b) { return Renderer2D::sameColourBits(a, b); }
 
 // Whether the draw can be added to the run: drawing the two as one call
 // must give what drawing them one after the other gives. So nothing that
@@ -185,7 +184,7 @@ bool canJoin(const DrawRun& run, u64 previousDrawKey, const QueuedDraw& draw, co
         return false;
     if (range.indexed != run.range.indexed || range.first != run.range.first + run.count)
         return false;
-    return sameBits(draw.transform, run.head->transform) && sameBits(draw.colour, run.head->colour);
+    return sameBits(draw.transform, run.head->transform) && Renderer2D::sameColourBits(draw.colour, run.head->colour);
 }
 
 // The wrap names materials and renderers are read and written with exist

@@ -187,12 +187,10 @@ public:
             return lastBucket->draws[lastBucket->fill++];
         return slotInNewBucketOrRecord(sortKey);
     }
-    // Counts every record made, every queue emptied and every change of
-    // what a camera draws, in all queues: while it stays the same, each
-    // queue's last record is the one it was, and a camera takes the draws it
-    // took (see RenderManager's joined run).
+    // Counts every record made and every queue emptied or destroyed, in all
+    // queues: while it stays the same, each queue's last record is the one it
+    // was (see RenderManager's joined run).
     static u64 changeCount() { return s_changes; }
-    static void noteChange() { ++s_changes; }
     // The record queued last, when the next draw may join it (see joinLast):
     // null otherwise.
     QueuedDraw* joinableLast() {
@@ -212,21 +210,19 @@ public:
         return ((wa[0] ^ wb[0]) | (wa[1] ^ wb[1])) == 0;
     }
     // Grows the record queued last by the draw that follows it in the batch
-    // and returns true, when drawing the two as one gives what drawing them
+    // and returns it, when drawing the two as one gives what drawing them
     // one after the other gives: the record was made joinable (vertices in
     // world space, whole separate primitives, no indices or instances, an
     // owner that does not hook the draw), the key and the colour are the
     // same, the draw is the next one of the batch, and the bucket's program
-    // reads no per-owner u_id. Otherwise false: the caller queues a record.
-    bool joinLast(u64 sortKey, u32 drawIndex, const color4f& colour) {
-        if (!lastBucket || lastBucket->fill == 0 || !lastBucketJoins)
-            return false;
-        QueuedDraw& last = lastBucket->draws[lastBucket->fill - 1];
-        if (!last.joinsNext || last.sortKey != sortKey || last.drawIndex + last.drawCount != drawIndex ||
-            !sameColourBits(last.colour, colour))
-            return false;
-        ++last.drawCount;
-        return true;
+    // reads no per-owner u_id. Otherwise null: the caller queues a record.
+    QueuedDraw* joinLast(u64 sortKey, u32 drawIndex, const color4f& colour) {
+        QueuedDraw* last = joinableLast();
+        if (!last || last->sortKey != sortKey || last->drawIndex + last->drawCount != drawIndex ||
+            !sameColourBits(last->colour, colour))
+            return nullptr;
+        ++last->drawCount;
+        return last;
     }
     // Whether draws of the primitive mode (a key's primitive field) may be
     // joined: the modes whose primitives stand alone, with whole ones.

@@ -287,6 +287,7 @@ TEST_F(DrawMergingTest, WhatHappensBetweenTwoWorldDrawsDecidesAsTheCameraWalkWou
          0},
         {"a draw of the same kind in its own space", [] { add(entry()); }, {1, 1, 1}, 0},
         {"the layer hidden", [this] { camera->hideLayers({FixedSymbol("main")}); }, {1}, 0},
+        {"every layer hidden through the field", [this] { camera->hiddenLayers = ~u64(0); }, {1}, 0},
         {"a camera listed", [&] { cameras.push_back(&second); }, {2}, 1},
         {"the camera swapped for another in its place", [&] { cameras.front() = &second; }, {1}, 1},
     };
