@@ -326,7 +326,7 @@ void Node::setLayer(Layer::Value layer) {
 }
 
 void Node::updateLayer(Layer::Value layer) {
-    m_effectiveLayer = layer;
+    view().effectiveLayer = layer;
     markChanged();
     if (layer == Layer::none)
         return;
@@ -335,9 +335,9 @@ void Node::updateLayer(Layer::Value layer) {
         // A child follows unless it has a layer of its own: its definition
         // names one, or (without a definition) its effective layer is set.
         const bool follows =
-            child->m_effectiveLayer == Layer::none || (child->m_def && child->m_def->layer == Layer::none);
+            child->layer() == Layer::none || (child->m_def && child->m_def->layer == Layer::none);
         if (follows)
-            child->updateLayer(m_effectiveLayer);
+            child->updateLayer(layer);
     }
 }
 
@@ -346,7 +346,7 @@ Node* Node::findSoupRoot(Layer::Value layer) {
     while (!node->m_dynamic && !node->m_blendable) {
         if (!node->m_parent)
             return nullptr;
-        if (node->m_parent->m_effectiveLayer != layer)
+        if (node->m_parent->layer() != layer)
             return node;
         node = node->m_parent;
     }

@@ -36,8 +36,8 @@ class TiXmlElement;
 class TiXmlNode;
 namespace TUL {
 
-// Records start on a cache line, so that the fields kept together at the
-// front of one (see the private part) take two lines and never three.
+// Records start on a cache line, so that the fields a world matrix reads,
+// kept together at the front (see the private part), take one line.
 class alignas(64) Node {
 public:
     // The editable, savable definition of a node. Two forms: the flat
@@ -161,14 +161,14 @@ public:
 
     // ---- Layer and flags ----------------------------------------------------
     // The layer the node is drawn in (what the "layer" property reads).
-    Layer::Value layer() const { return m_effectiveLayer; }
+    Layer::Value layer() const { return view().effectiveLayer; }
     Layer::Value ownLayer() const { return m_layer; }
     void setLayer(Layer::Value layer);
     void updateLayer(Layer::Value layer);
     // Inline: every drawn renderer asks it once per frame, and the camera
     // test asks again.
-    bool isInScreenSpace() const {
-        const Layer::Value l = m_effectiveLayer;
+    bool isInScreenSpace() const { return isScreenSpaceLayer(view().effectiveLayer); }
+    static bool isScreenSpaceLayer(Layer::Value l) {
         return (l >= Layer::firstCameraBufferLayer && l <= Layer::lighting) ||
                (l >= Layer::firstScreenUiLayer && l <= Layer::lastScreenUiLayer);
     }
@@ -303,11 +303,15 @@ public:
     bool isVisibleScaled(bool useBounds, f32 factor);
     u32 visibleCameraMask(bool useBounds);
     u32 visibleCameraMaskScaled(bool useBounds, f32 factor);
-    // Asks for the one line of the record that visibleCameraMask(true)
-    // reads (the world bounds, their flag, the layer and the handle that
-    // names the node's slot), so a renderer a few places ahead in its pool
-    // finds it there by its update.
-    void prefetchCameraTest() const { __builtin_prefetch(&m_worldBounds); }
+    // Asks for the entries that isInScreenSpace and visibleCameraMask(true)
+    // read (while the node's bounds are fresh they read the slot tables,
+    // never the record), so a renderer a few places ahead in its pool finds
+    // them there by its update.
+    void prefetchCameraTest() const {
+        const ViewSlot* entry = s_views + slotOf(this);
+        __builtin_prefetch(entry);
+        __builtin_prefetch(reinterpret_cast<const char*>(entry + 1) - 1);
+    }
     bool isVisibleInCamerasOfLayer(u32 layer, bool useBounds, f32 factor);
     bool isVisibleScaledExcept(const std::vector<Symbol>& cameraNames, bool useBounds, f32 factor);
     bool isWorldPositionIn(const Rect2f& rect);
@@ -486,9 +490,26 @@ public:
         bool trigDirty : 1 = true;
     };
 
+    // What the camera test of every drawn renderer reads of a node, in a
+    // second table by slot: a frame's renderers test thousands of nodes
+    // whose records they would otherwise each read a line of, on as many
+    // pages, for a few bytes. The node's world bounds and effective layer
+    // are kept nowhere else.
+    struct ViewSlot {
+        Rect2f worldBounds;
+        Layer::Value effectiveLayer = Layer::none;
+        bool localBoundsDirty = true;
+    };
+
 private:
-    // The table, one entry per slot of the node pool (set up by initPool).
+    // The tables, one entry per slot of the node pool (set up by initPool).
     static inline TransformSlot* s_slots = nullptr;
+    static inline ViewSlot* s_views = nullptr;
+    // The pool's first record: a node's slot is its place from there, found
+    // without reading the record.
+    static inline const Node* s_records = nullptr;
+    static u32 slotOf(const Node* node) { return static_cast<u32>(node - s_records); }
+    ViewSlot& view() const { return s_views[slotOf(this)]; }
     // The node's entry. A const node may change it (the cached cosine and
     // sine are made on a read).
     TransformSlot& slot() const { return s_slots[m_slot]; }
@@ -510,13 +531,6 @@ private:
     u16 m_slot = 0;
 
     PoolHandle m_handle;
-    // What the camera test of every drawn renderer reads stands in the
-    // second line: the handle (whose index is m_slot, so the test finds
-    // the slot's entry without the first line), the world bounds, whether
-    // they are stale, and the layer that gives the parallax and the space.
-    Rect2f m_worldBounds;
-    Layer::Value m_effectiveLayer = Layer::none;
-    bool m_localBoundsDirty = true;
     bool m_active = true;
     f32 m_rotation = 0.0f;
     V2f m_shear{0.0f, 0.0f};

@@ -30,6 +30,9 @@ void Node::initPool(u32 capacity) {
     s.mayOwnPath.assign(capacity, 0);
     s.transformSlots.assign(capacity, TransformSlot());
     s_slots = s.transformSlots.data();
+    s.viewSlots.assign(capacity, ViewSlot());
+    s_views = s.viewSlots.data();
+    s_records = capacity > 0 ? &s.pool.at(0) : nullptr;
     // The old records are gone: nothing may keep pointing at them.
     s.rootNodes.clear();
     s.spawnedRootNodes.clear();
@@ -88,9 +91,8 @@ void Node::init(const char* name, Symbol scope, PoolHandle handle) {
     m_worldScale = V2f(1.0f, 1.0f);
     m_worldShear = 0.0f;
     m_localBounds = Rect2f();
-    m_worldBounds = Rect2f();
+    view() = ViewSlot();
     m_layer = Layer::none;
-    m_effectiveLayer = Layer::none;
     m_dynamic = false;
     m_blendable = false;
     m_inverseWorldTransform = M33f(1.0f);
@@ -106,7 +108,6 @@ void Node::init(const char* name, Symbol scope, PoolHandle handle) {
     m_scope = scope;
     m_tags = 0;
     markChanged();
-    m_localBoundsDirty = true;
 }
 
 // ---- Stages -------------------------------------------------------------------

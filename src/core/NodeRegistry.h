@@ -51,6 +51,7 @@ struct State {
     std::vector<WalkLevel> walkLevels;
     // The entries of Node's slot table, one per record of the pool.
     std::vector<Node::TransformSlot> transformSlots;
+    std::vector<Node::ViewSlot> viewSlots;
     // The buffer in which refreshFullName builds paths.
     std::string pathScratch;
     // Per record (by slot index): set when the record has put an entry in

@@ -303,7 +303,7 @@ walked:
 }
 
 void Node::markLocalBoundsChanged() {
-    m_localBoundsDirty = true;
+    view().localBoundsDirty = true;
     markTransformChanged(true, true);
 }
 
@@ -459,7 +459,7 @@ V2f Node::pivotWorldPosition() { return localToWorld(m_pivot); }
 
 V2f Node::parallaxWorldPosition() {
     const V2f position = worldPosition();
-    const f32 f = Layer::parallaxOf(m_effectiveLayer);
+    const f32 f = Layer::parallaxOf(layer());
     const Camera2D* camera = RenderManager::instance().firstCamera();
     if (f == 0.0f || !camera)
         return position;
@@ -469,20 +469,22 @@ V2f Node::parallaxWorldPosition() {
 // ---- Bounds -----------------------------------------------------------------
 
 const Rect2f& Node::getLocalBounds() {
-    if (!m_localBoundsDirty)
+    ViewSlot& entry = view();
+    if (!entry.localBoundsDirty)
         return m_localBounds;
     Rect2f bounds(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
     if (!NodeRegistry::Components::spatialBounds(*this, bounds))
         bounds = Rect2f();
     m_localBounds = bounds;
-    m_localBoundsDirty = false;
+    entry.localBoundsDirty = false;
     return m_localBounds;
 }
 
 const Rect2f& Node::getWorldBounds() {
     const Rect2f local = getLocalBounds();
+    ViewSlot& entry = view();
     if (!tf().worldBoundsDirty)
-        return m_worldBounds;
+        return entry.worldBounds;
     Rect2f bounds;
     if (local.width() > 0.0f || local.height() > 0.0f) {
         const V2f first = localToWorld(V2f(local.minX, local.minY));
@@ -506,15 +508,15 @@ const Rect2f& Node::getWorldBounds() {
         if (childBounds.hasArea())
             bounds.include(childBounds);
     }
-    m_worldBounds = bounds;
+    entry.worldBounds = bounds;
     tf().worldBoundsDirty = false;
     NodeAccess::clearBoundsMarks(*this);
-    return m_worldBounds;
+    return entry.worldBounds;
 }
 
 Rect2f Node::getLayerBounds(const Camera2D* camera) {
     const Rect2f bounds = getWorldBounds();
-    const f32 f = Layer::parallaxOf(m_effectiveLayer);
+    const f32 f = Layer::parallaxOf(layer());
     if (f == 0.0f || !camera)
         return bounds;
     const f32 keep = 1.0f - f;
@@ -592,18 +594,20 @@ u32 Node::visibleCameraMask(bool useBounds) {
     // space are the same for every camera and are read once, and only the
     // camera's view and position are read per camera. The arithmetic is
     // getLayerBounds' own, so the answers are the same to the bit.
+    // While the bounds are fresh, only the node's entries in the slot
+    // tables are read, never its record.
+    const u32 index = slotOf(this);
+    const ViewSlot& entry = s_views[index];
     const Rect2f* bounds = nullptr;
-    const f32 f = Layer::parallaxOf(m_effectiveLayer);
+    const f32 f = Layer::parallaxOf(entry.effectiveLayer);
     const f32 keep = 1.0f - f;
-    const bool screen = isInScreenSpace();
+    const bool screen = isScreenSpaceLayer(entry.effectiveLayer);
     for (const Camera2D* camera : cameras) {
         if (!camera)
             continue;
         if (!bounds)
-            // The slot by the handle's index (m_slot's value), which stands
-            // in the line this test reads anyway.
-            bounds = (!m_localBoundsDirty && !s_slots[m_handle.index()].flags.worldBoundsDirty) ? &m_worldBounds
-                                                                                                  : &getWorldBounds();
+            bounds = (!entry.localBoundsDirty && !s_slots[index].flags.worldBoundsDirty) ? &entry.worldBounds
+                                                                                           : &getWorldBounds();
         Rect2f view;
         if (screen) {
             const V2f half = camera->halfViewportPixelSize;

@@ -45,7 +45,8 @@ public:
     static constexpr u32 refusedDraw = 0xFFFFFFFFu;
 
     // Created on first use. Inline: the frame asks for it once per draw.
-    static RenderManager& instance() {
+    // Always inlined: the hot paths of every drawn renderer ask for it.
+    [[gnu::always_inline]] static RenderManager& instance() {
         static RenderManager manager;
         return manager;
     }

@@ -142,7 +142,9 @@ public:
     static constexpr u32 textureOverflowSlot = 1023;
     static constexpr u32 programOverflowSlot = 255;
 
-    static u32 keyField(u64 key, u32 field) { return static_cast<u32>((key >> fieldShift(field)) & fieldMaximum(field)); }
+    [[gnu::always_inline]] static u32 keyField(u64 key, u32 field) {
+        return static_cast<u32>((key >> fieldShift(field)) & fieldMaximum(field));
+    }
     // Stores min(value, the field's maximum), keeping the other fields.
     static void setKeyField(u64& key, u32 field, u32 value);
     // The slot of the GL texture (0 for none). False when no slot is left:
@@ -152,7 +154,7 @@ public:
     static bool setKeyMaterial(u64& key, const Material* material);
     static void setKeyAttributes(u64& key, const Material* material);
     // Floats per vertex: 3, +2 with texture coordinates, +4 with colour.
-    static u32 vertexStride(u64 key) {
+    [[gnu::always_inline]] static u32 vertexStride(u64 key) {
         return 3 + (keyField(key, TexcoordField) ? 2 : 0) + (keyField(key, ColourField) ? 4 : 0);
     }
 

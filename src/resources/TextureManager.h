@@ -14,7 +14,8 @@ class TextureManager : public ResourceManager<Texture> {
 public:
     // Created on first use. Inline: every drawn sprite asks for its frame's
     // rectangle once per frame.
-    static TextureManager& instance() {
+    // Always inlined: every drawn sprite asks for its frame table.
+    [[gnu::always_inline]] static TextureManager& instance() {
         static TextureManager manager;
         return manager;
     }

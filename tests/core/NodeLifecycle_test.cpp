@@ -1,6 +1,7 @@
 // The node pool and the life of nodes: creation, stages, activation,
 // immediate and deferred destruction, the frame's node pass, root lists
 // and render depths.
+#include <algorithm>
 #include "core/NodeTestSupport.h"
 #include "utils/MathUtils.h"
 
@@ -233,6 +234,51 @@ TEST_F(NodeLifecycleTest, ARecordReusedForANewNodeStartsFresh) {
     EXPECT_TRUE(second->active());
     EXPECT_FALSE(second->dynamic());
     EXPECT_EQ(second->worldPosition(), V2f(0.0f, 0.0f));
+}
+
+// A node's layer and bounds are kept by its place in the pool: in pools of
+// other sizes, set up one after another as levels are, each node has its
+// own, and a camera sees exactly the nodes in its view.
+TEST_F(NodeLifecycleTest, EveryNodeKeepsItsOwnLayerAndBoundsInPoolsOfOtherSizes) {
+    // Without parallax, the view alone decides.
+    struct WithoutParallax {
+        f32 kept[Layer::count];
+        WithoutParallax() {
+            std::copy(Layer::parallaxFactor, Layer::parallaxFactor + Layer::count, kept);
+            Layer::resetParallax();
+        }
+        ~WithoutParallax() { std::copy(kept, kept + Layer::count, Layer::parallaxFactor); }
+    } withoutParallax;
+    Camera2D camera("camera1");
+    camera.index = 0;
+    camera.viewBounds = V4f(-1.0f, -1.0f, 1.0f, 1.0f);
+    RenderManager::instance().cameraList().push_back(&camera);
+    for (const u32 capacity : {64u, 7u, 150u, 64u}) {
+        SCOPED_TRACE(capacity);
+        Node::destroyAll();
+        Node::initPool(capacity);
+        std::vector<Node*> nodes;
+        for (u32 i = 0; i < capacity; ++i) {
+            Node* node = make(nullptr);
+            ASSERT_NE(node, nullptr);
+            node->setLayer(static_cast<Layer::Value>(i % 30));
+            // Every third node is a box in the camera's view; the others
+            // are points right of it.
+            if (i % 3 == 0)
+                addTo<NodeBox>(node)->setSize(V2f(1.0f, 1.0f));
+            node->setPosition(V2f(i % 3 == 0 ? 0.0f : 10.0f + static_cast<f32>(i), 0.0f));
+            nodes.push_back(node);
+        }
+        for (u32 i = 0; i < capacity; ++i) {
+            Node* node = nodes[i];
+            EXPECT_EQ(node->layer(), static_cast<Layer::Value>(i % 30)) << i;
+            EXPECT_EQ(node->visibleCameraMask(true), i % 3 == 0 ? 1u : 0u) << i;
+            const f32 x = 10.0f + static_cast<f32>(i);
+            EXPECT_EQ(node->getWorldBounds(), i % 3 == 0 ? Rect2f(-0.5f, -0.5f, 0.5f, 0.5f) : Rect2f(x, 0.0f, x, 0.0f))
+                << i;
+        }
+    }
+    RenderManager::instance().cameraList().clear();
 }
 
 TEST_F(NodeLifecycleTest, SerialCounterWrapsToOne) {

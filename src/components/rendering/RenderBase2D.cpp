@@ -225,13 +225,7 @@ void RenderBase2D::setSavedBlendColor(const color4f& color) {
     drawEntry.colour = color;
 }
 
-u32 RenderBase2D::cameraMask() const {
-    if (!m_visible || !m_node)
-        return 0;
-    if (!needsCamera || m_node->isInScreenSpace())
-        return RenderManager::allCameras;
-    return m_node->visibleCameraMask(true);
-}
+static_assert(RenderManager::allCameras == ~0u, "cameraMask() gives every camera as ~0u");
 
 u32 RenderBase2D::cameraMask(f32 viewScale) const {
     if (!m_visible || !m_node)

@@ -16,6 +16,7 @@
 // renderer itself.
 #include <string>
 #include "components/motion/Spatial2d.h"
+#include "core/Node.h"
 #include "core/MathTypes.h"
 #include "core/Symbol.h"
 #include "graphics/Renderer2D.h"
@@ -103,16 +104,24 @@ public:
     void setAlpha(f32 alpha) { drawEntry.colour.a = alpha; }
 
     // The cameras that see the node, one bit per camera index (mod 32): 0
-    // when not visible, every bit in screen space or without needsCamera.
-    u32 cameraMask() const;
+    // when not visible, every bit (RenderManager::allCameras) in screen
+    // space or without needsCamera. Inline: every drawn renderer asks it
+    // every frame.
+    [[gnu::always_inline]] u32 cameraMask() const {
+        if (!m_visible || !m_node)
+            return 0;
+        if (!needsCamera || m_node->isInScreenSpace())
+            return ~0u;
+        return m_node->visibleCameraMask(true);
+    }
     // The same with every camera's view grown by (viewScale - 1) / 2 of its
     // size on each side.
     u32 cameraMask(f32 viewScale) const;
 
-    // Asks for the node's line the camera test reads (not the matrix line:
-    // a steady frame's test never reads it). The component pools call it a
-    // few renderers ahead of the one they update, so the node has arrived
-    // by its update.
+    // Asks for what the camera test reads of the node (its entries in the
+    // node's slot tables: a steady frame's test never reads the record).
+    // The component pools call it a few renderers ahead of the one they
+    // update, so the entries have arrived by its update.
     void prefetchNode() const;
 
     // The per-frame node pass: the node's layer into the sort key and its
