@@ -505,8 +505,9 @@ private:
     // The tables, one entry per slot of the node pool (set up by initPool).
     static inline TransformSlot* s_slots = nullptr;
     static inline ViewSlot* s_views = nullptr;
-    // The pool's first record: a node's slot is its place from there, found
-    // without reading the record.
+    // The pool's first record: a node's slot (its entry in both tables, the
+    // index of its handle) is its place from there, found without reading
+    // the record.
     static inline const Node* s_records = nullptr;
     static u32 slotOf(const Node* node) { return static_cast<u32>(node - s_records); }
     ViewSlot& view() const { return s_views[slotOf(this)]; }
@@ -527,7 +528,9 @@ private:
     // the two would cost more than the rest of the matrix.
     mutable f32 m_cosRotation = 1.0f;
     mutable f32 m_sinRotation = 0.0f;
-    // The record's slot in the pool, its entry in s_slots.
+    // The record's slot (what slotOf gives), kept beside the matrix: the
+    // move walk reads it from the line it reads anyway, which measured a few
+    // per cent faster than working it out from the record's address.
     u16 m_slot = 0;
 
     PoolHandle m_handle;

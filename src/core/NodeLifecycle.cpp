@@ -59,8 +59,7 @@ Node* Node::create(const char* name, Symbol scope) {
     Node* node = s.pool.fetchObject();
     if (!node)
         return nullptr;
-    const u32 index = static_cast<u32>(node - &s.pool.at(0));
-    node->init(name, scope, PoolHandle(static_cast<u16>(index), 0, s.serialCounter));
+    node->init(name, scope, PoolHandle(static_cast<u16>(slotOf(node)), 0, s.serialCounter));
     return node;
 }
 

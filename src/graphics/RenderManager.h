@@ -44,8 +44,8 @@ public:
     static constexpr u32 allCameras = 0xFFFFFFFFu;
     static constexpr u32 refusedDraw = 0xFFFFFFFFu;
 
-    // Created on first use. Inline: the frame asks for it once per draw.
-    // Always inlined: the hot paths of every drawn renderer ask for it.
+    // Created on first use. Always inlined: every drawn renderer asks for
+    // it once per draw, inside its own update.
     [[gnu::always_inline]] static RenderManager& instance() {
         static RenderManager manager;
         return manager;

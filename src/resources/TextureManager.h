@@ -12,9 +12,8 @@ namespace TUL {
 
 class TextureManager : public ResourceManager<Texture> {
 public:
-    // Created on first use. Inline: every drawn sprite asks for its frame's
-    // rectangle once per frame.
-    // Always inlined: every drawn sprite asks for its frame table.
+    // Created on first use. Always inlined: every drawn sprite asks for its
+    // frame's rectangle once per frame, inside its own update.
     [[gnu::always_inline]] static TextureManager& instance() {
         static TextureManager manager;
         return manager;
