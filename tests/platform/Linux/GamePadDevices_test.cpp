@@ -230,7 +230,10 @@ TEST_F(GamePadDevices, UnpluggingDeliversPendingEventsThenTheRemoval) {
     // moves down to position 0.
     ASSERT_TRUE(FakeGamePads::waitFor([] { return padGetDeviceCount() == 1; }, nullptr));
     EXPECT_NE(padGetDevice(0)->name, first);
-    padDrainEvents();
+    // The reader queues the removal only after the device has left the
+    // list, so the drains go on until it has arrived.
+    ASSERT_TRUE(FakeGamePads::waitFor(
+        [&] { return !recorder.lines.empty() && recorder.lines.back().rfind("removed", 0) == 0; }));
     const std::string idText = std::to_string(id);
     EXPECT_EQ(recorder.lines, (Lines{"attached 0", "attached 1", "down " + idText + " 0", "up " + idText + " 0",
                                      "removed " + idText}));
