@@ -41,6 +41,16 @@ protected:
         MotionFixture::TearDown();
     }
     WorldView* view(const WorldView::Def& def = WorldView::Def()) { return load<WorldView>(creature, def); }
+    // A started view whose intruder went just now: its suspicion ends in 1 s.
+    WorldView* viewWithAClearPending() {
+        WorldView::Def def;
+        def.unsuspiciousDelay = 1.0f;
+        WorldView* v = view(def);
+        startScene(creature);
+        v->setIntruder(fox, nullptr);
+        v->setIntruder(nullptr, nullptr);
+        return v;
+    }
     // Engine time passes; due tasks run as the frame's task pass runs them.
     void advance(f64 seconds) {
         m_now += seconds;
@@ -118,12 +128,7 @@ TEST_F(WorldViewTest, IntruderSuspicionAndChangeEventsStepByStep) {
 }
 
 TEST_F(WorldViewTest, SuspicionSetDirectlyCancelsAPendingClear) {
-    WorldView::Def def;
-    def.unsuspiciousDelay = 1.0f;
-    WorldView* v = view(def);
-    startScene(creature);
-    v->setIntruder(fox, nullptr);
-    v->setIntruder(nullptr, nullptr);
+    WorldView* v = viewWithAClearPending();
     v->setSuspicious(true);
     advance(2.0);
     EXPECT_TRUE(v->suspicious);
@@ -235,12 +240,7 @@ TEST_F(WorldViewTest, TheLockHolderAloneWritesAndAGoneIntruderReadsAsNone) {
 }
 
 TEST_F(WorldViewTest, ReleasedWithAClearPendingItRunsNoTask) {
-    WorldView::Def def;
-    def.unsuspiciousDelay = 1.0f;
-    WorldView* v = view(def);
-    startScene(creature);
-    v->setIntruder(fox, nullptr);
-    v->setIntruder(nullptr, nullptr);
+    WorldView* v = viewWithAClearPending();
     const u32 before = TaskManager::instance().liveCount();
     creature->removeComponent(v, true);
     advance(2.0);
