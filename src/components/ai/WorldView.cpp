@@ -1,10 +1,10 @@
 #include "components/ai/WorldView.h"
 
-#include "components/ai/Behaviour.h"
 #include "components/ai/LiveComponent.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
+#include "core/properties/PropertyManager.h"
 #include "core/properties/PropertyRegistrar.h"
 #include "core/tasks/Task.h"
 #include "core/tasks/TaskManager.h"
@@ -15,16 +15,26 @@ TUL_REGISTER_COMPONENT(WorldView, UpdatePhase::None)
 
 void WorldView::registerProperties() {
     const PropertyRegistrar<Def> defs{"WorldView::Def"};
+    defs.field<bool>(ValueType::Bool, "suspicious", "", &Def::suspicious, false, false);
     defs.field<bool>(ValueType::Bool, "intruderAlwaysVisible", "", &Def::intruderAlwaysVisible, false);
-    defs.field<f32>(ValueType::F32, "unsuspiciousDelay", "", &Def::unsuspiciousDelay, 0.0f);
-    defs.field<f32>(ValueType::F32, "visibleRange", "step=1 min=0 max=1000", &Def::visibleRange, 100.0f);
+    defs.field<bool>(ValueType::Bool, "intruderVisible", "", &Def::intruderVisible, false);
+    defs.field<f32>(ValueType::F32, "visibleRange", "step=1 min=0 max=1000", &Def::visibleRange, 20.0f);
+    defs.field<f32>(ValueType::F32, "unsuspiciousDelay", "step=0.1 min=0", &Def::unsuspiciousDelay, 0.0f);
 
     const PropertyRegistrar<WorldView> own{"WorldView"};
-    own.field<bool>(ValueType::Bool, "intruderAlwaysVisible", "", &WorldView::intruderAlwaysVisible, false);
-    own.field<f32>(ValueType::F32, "unsuspiciousDelay", "", &WorldView::unsuspiciousDelay, 0.0f);
-    own.field<f32>(ValueType::F32, "visibleRange", "step=1 min=0 max=1000", &WorldView::m_visibleRange, 100.0f);
     own.field<bool>(ValueType::Bool, "suspicious", "", &WorldView::suspicious, false, false);
-    own.ro<bool, &WorldView::intruderVisible>(ValueType::Bool, "intruderVisible");
+    own.field<bool>(ValueType::Bool, "intruderAlwaysVisible", "", &WorldView::intruderAlwaysVisible, false);
+    own.rw<bool, &WorldView::intruderVisible, &WorldView::setIntruderVisible>(ValueType::Bool, "intruderVisible", "",
+                                                                             false);
+    own.rw<f32, &WorldView::visibleRange, &WorldView::setSavedVisibleRange>(ValueType::F32, "visibleRange",
+                                                                            "step=1 min=0 max=1000", 20.0f);
+    PropertyManager& pm = PropertyManager::instance();
+    pm.registerProperty(new WoProperty<WorldView, f32, &WorldView::setVisibleRange>(
+        ValueType::F32, "WorldView", "overrideVisibleRange", "", true));
+    pm.registerProperty(new CallbackProperty<WorldView, &WorldView::resetVisibleRange>("WorldView",
+                                                                                       "resetVisibleRange", ""));
+    own.ro<Symbol, &WorldView::intruderName>(ValueType::SymbolName, "intruderName");
+    own.field<f32>(ValueType::F32, "unsuspiciousDelay", "step=0.1 min=0", &WorldView::unsuspiciousDelay, 0.0f);
 }
 
 void WorldView::onInitStage(const Component::Def* def, u32 stage) {
@@ -33,55 +43,77 @@ void WorldView::onInitStage(const Component::Def* def, u32 stage) {
     m_intruder = PoolHandle();
     m_lockHandle = PoolHandle();
     m_lockType = 0;
-    if (!TaskManager::instance().isValid(m_clearTask))
-        m_clearTask = (new Task0<void, WorldView>(this, &WorldView::becomeUnsuspicious))->handle();
+    EventManager& events = EventManager::instance();
+    for (const char* name : {"userDataSaved", "transcendingNodeSaved"}) {
+        Event* event = events.getEvent(FixedSymbol(name));
+        if (!event || event->isConnected(this)) continue;
+        event->connect<WorldView, &WorldView::onSaved>(this);
+        events.addListener(this, event);
+    }
+    TaskManager& tasks = TaskManager::instance();
+    if (!tasks.isValid(m_clearSuspicionTask))
+        m_clearSuspicionTask =
+            (new Task1<void, WorldView, bool>(this, &WorldView::setSuspicious, false))->handle();
 }
 
 void WorldView::release() {
-    TaskManager::instance().destroy(m_clearTask);
-    m_clearTask = PoolHandle();
     Component::release();
+    TaskManager::instance().cancel(m_clearSuspicionTask, true);
+    m_clearSuspicionTask = PoolHandle();
 }
 
 Node* WorldView::intruder() const { return Node::get(m_intruder); }
 
-bool WorldView::intruderVisible() const { return intruder() && (intruderAlwaysVisible || m_visible); }
-
-const Behaviour* WorldView::lockHolder() const {
-    return static_cast<const Behaviour*>(liveComponent(m_lockType, m_lockHandle));
+Symbol WorldView::intruderName() const {
+    const Node* node = intruder();
+    return node ? node->fullName() : Symbol();
 }
 
-void WorldView::setLockHolder(const Behaviour* holder) {
+void WorldView::setSuspicious(bool on) {
+    TaskManager& tasks = TaskManager::instance();
+    if (tasks.isScheduled(m_clearSuspicionTask)) tasks.cancel(m_clearSuspicionTask, false);
+    suspicious = on;
+}
+
+bool WorldView::intruderVisible() const { return intruder() && (m_intruderVisible || intruderAlwaysVisible); }
+
+void WorldView::setSavedVisibleRange(f32 range) {
+    m_savedVisibleRange = range;
+    m_visibleRange = range;
+}
+
+const Component* WorldView::lockHolder() const { return liveComponent(m_lockType, m_lockHandle); }
+
+void WorldView::setLockHolder(const Component* holder) {
     m_lockHandle = holder ? holder->handle() : PoolHandle();
     m_lockType = holder ? holder->getType()->id : 0;
 }
 
-void WorldView::setIntruder(Node* newIntruder, const Behaviour* owner) {
-    const Behaviour* holder = lockHolder();
-    if (holder && holder != owner) return;
+void WorldView::setIntruder(Node* newIntruder, const Component* writer) {
+    const Component* holder = lockHolder();
+    if (holder && holder != writer) return;
     if (newIntruder == intruder()) return;
     m_intruder = newIntruder ? newIntruder->handle() : PoolHandle();
-    TaskManager& tasks = TaskManager::instance();
     if (newIntruder) {
-        tasks.cancel(m_clearTask, false);
-        suspicious = true;
+        setSuspicious(true);
     } else if (unsuspiciousDelay <= 0.0f) {
-        suspicious = false;
+        setSuspicious(false);
     } else {
-        tasks.schedule(m_clearTask, false, false, unsuspiciousDelay);
+        // Scheduling again restarts the delay.
+        TaskManager::instance().schedule(m_clearSuspicionTask, false, false, unsuspiciousDelay);
     }
-    if (m_initStage >= 3 && m_node) {
-        if (Event* event = EventManager::instance().getNodeEvent(m_node, "intruderChanged")) event->send(newIntruder);
-    }
+    if (m_initStage >= 3 && m_node) EventManager::instance().send(m_node, "intruderChanged", newIntruder);
 }
 
 void WorldView::readDef(const Component::Def* def, bool reinit) {
     if (!def) return;
     Component::readDef(def, false);
     const auto* own = static_cast<const Def*>(def);
+    suspicious = own->suspicious;
     intruderAlwaysVisible = own->intruderAlwaysVisible;
+    m_intruderVisible = own->intruderVisible;
+    setSavedVisibleRange(own->visibleRange);
     unsuspiciousDelay = own->unsuspiciousDelay;
-    m_visibleRange = own->visibleRange;
     if (reinit) onInitStage(nullptr, 1);
 }
 
@@ -89,9 +121,11 @@ void WorldView::writeDef(Component::Def* def) const {
     if (!def) return;
     Component::writeDef(def);
     auto* own = static_cast<Def*>(def);
+    own->suspicious = suspicious;
     own->intruderAlwaysVisible = intruderAlwaysVisible;
-    own->unsuspiciousDelay = unsuspiciousDelay;
+    own->intruderVisible = intruderVisible();
     own->visibleRange = m_visibleRange;
+    own->unsuspiciousDelay = unsuspiciousDelay;
 }
 
 Component::Def* WorldView::createDef() const {
