@@ -147,6 +147,34 @@ TEST(GwenControlBase, NamesTagsUserDataAndChildren) {
     EXPECT_EQ(top->NumChildren(), 1);
 }
 
+// Counts the close-menus requests that reach it and says it is part of a
+// menu.
+class KitMenuPart : public Base {
+public:
+    using Base::Base;
+    bool IsMenuComponent() override { return true; }
+    void CloseMenus() override {
+        ++closed;
+        Base::CloseMenus();
+    }
+    int closed = 0;
+};
+
+TEST(GwenControlBase, CloseMenusReachesEveryControlBelowAndTheCanvasDoesNothing) {
+    KitCanvasFixture f;
+    auto* strip = new Base(f.canvas.get());
+    auto* menu = new KitMenuPart(strip);
+    auto* item = new KitMenuPart(new Base(menu));
+    auto* loose = new Base(item);
+    strip->CloseMenus();
+    EXPECT_EQ(menu->closed, 1);
+    EXPECT_EQ(item->closed, 1);
+    EXPECT_TRUE(loose->IsMenuComponent()) << "inside a menu";
+    EXPECT_FALSE(strip->IsMenuComponent());
+    f.canvas->CloseMenus();
+    EXPECT_EQ(menu->closed, 1);
+}
+
 TEST(GwenLabel, TextEventsAlignmentAndSizeToContents) {
     KitCanvasFixture f;
     auto* label = new Label(f.canvas.get(), "label");

@@ -69,15 +69,29 @@ TEST(GwenCanvasTeardown, AFullCanvasWithDeletionsUnderwayTearsDownCleanAndASecon
         f.canvas->InputMouseButton(0, true);
         ASSERT_EQ(f.canvas->GetMouseFocus(), held);
         ASSERT_EQ(f.canvas->GetKeyboardFocus(), held);
-        held->DelayedDelete();
+        // Its window first, then the button inside it: the window's
+        // deletion takes the button, which must leave the list.
         held->GetParent()->GetParent()->DelayedDelete();
-        buttons[15 * 3]->DelayedDelete();
-        delete buttons[15 * 5 + 1];
+        held->DelayedDelete();
+        EXPECT_EQ(f.canvas->GetMouseFocus(), nullptr);
+        EXPECT_EQ(f.canvas->GetKeyboardFocus(), nullptr);
         f.canvas->InputMouseButton(0, false);
+        buttons[15 * 3]->DelayedDelete();
+
+        // Another one hovered and focused is destroyed outright.
+        Button* direct = buttons[15 * 6 + 3];
+        p = direct->LocalPosToCanvas(Gwen::Point(2, 2));
+        f.click(p.x, p.y);
+        ASSERT_EQ(f.canvas->GetKeyboardFocus(), direct);
+        ASSERT_EQ(f.canvas->GetHoveredControl(), direct);
+        delete direct;
+        f.canvas->InputMouseButton(0, true);
+        f.canvas->InputMouseButton(0, false);
+        f.canvas->InputKey(Gwen::Key::Return, true);
         f.canvas->InputKey(Gwen::Key::Control, true);
         f.canvas->InputCharacter('4');
         f.frame();
-        EXPECT_EQ(watcher.presses, 1) << "one button of a live window took Ctrl + 4";
+        EXPECT_EQ(watcher.presses, 2) << "the click, and one button of a live window took Ctrl + 4";
 
         // More deletions pending when the canvas goes.
         buttons[0]->DelayedDelete();

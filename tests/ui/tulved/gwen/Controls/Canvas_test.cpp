@@ -362,6 +362,10 @@ TEST(GwenCanvasModal, PressesOutsideAModalWindowReachNothingUntilItCloses) {
     auto* ok = new Button(window, "ok");
     ok->SetBounds(10, 10, 50, 20);
     ok->onPress.Add(&f.log, &KitEventLog::press);
+    Lines keys;
+    auto* field = new KitInputProbe(window, "field", keys);
+    field->SetBounds(10, 40, 50, 20);
+    field->SetKeyboardInputEnabled(true);
     window->MakeModal();
     f.frame();
     ASSERT_TRUE(window->IsModal());
@@ -371,9 +375,12 @@ TEST(GwenCanvasModal, PressesOutsideAModalWindowReachNothingUntilItCloses) {
     EXPECT_EQ(f.skin.opsOf(layer), (Lines{"modal"}));
     EXPECT_EQ(f.renderer.only("rect")[2].color, KitPlainSkin::modalColor) << "dimmed";
 
+    f.click(170, 170);
+    ASSERT_TRUE(field->HasFocus());
     f.click(20, 15);
     EXPECT_TRUE(f.log.lines.empty()) << "the button under the layer is not reached";
     EXPECT_EQ(f.canvas->GetHoveredControl(), layer);
+    EXPECT_TRUE(field->HasFocus()) << "nor is the focus moved";
     // ok sits in the window's content panel: window + (4, 26) + (10, 10).
     f.click(170, 140);
     EXPECT_EQ(f.log.lines, (Lines{"ok.press"}));
@@ -402,6 +409,25 @@ TEST(GwenCanvasModal, PressesOutsideAModalWindowReachNothingUntilItCloses) {
     window->DelayedDelete();
     f.frame();
     EXPECT_EQ(f.canvas->NumChildren(), 2);
+}
+
+TEST(GwenWindow, ClosingAWindowThatDeletesOnCloseDeletesIt) {
+    KitCanvasFixture f;
+    auto* keep = new Gwen::Controls::WindowControl(f.canvas.get(), "keep");
+    auto* drop = new Gwen::Controls::WindowControl(f.canvas.get(), "drop");
+    drop->SetDeleteOnClose(true);
+    KitEventLog log;
+    keep->onDelete.Add(&log, &KitEventLog::deleted);
+    drop->onDelete.Add(&log, &KitEventLog::deleted);
+    keep->CloseButtonPressed();
+    drop->CloseButtonPressed();
+    EXPECT_TRUE(keep->Hidden());
+    EXPECT_EQ(log.lines, (Lines{"drop.delete"}));
+    f.frame();
+    EXPECT_EQ(f.canvas->NumChildren(), 1);
+    EXPECT_EQ(f.canvas->GetChild(0), keep);
+    keep->SetClosable(false);
+    EXPECT_FALSE(keep->IsClosable());
 }
 
 TEST(GwenWindow, DraggedByItsTitleBarAWindowStaysInsideTheCanvas) {
