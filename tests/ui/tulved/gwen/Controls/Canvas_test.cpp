@@ -68,6 +68,19 @@ struct KitButtonRow : KitCanvasFixture {
     KitEventLog log;
 };
 
+// Two probes side by side: a at (0, 0), b at (100, 0), each 50 x 50.
+struct KitTwoProbes : KitCanvasFixture {
+    KitTwoProbes() {
+        a = new KitInputProbe(canvas.get(), "a", lines);
+        a->SetBounds(0, 0, 50, 50);
+        b = new KitInputProbe(canvas.get(), "b", lines);
+        b->SetBounds(100, 0, 50, 50);
+    }
+    Lines lines;
+    KitInputProbe* a;
+    KitInputProbe* b;
+};
+
 TEST(GwenCanvasInput, APressAndReleaseInsideAButtonPressesIt) {
     KitButtonRow f;
     f.moveTo(20, 15);
@@ -95,12 +108,10 @@ TEST(GwenCanvasInput, APressAndReleaseInsideAButtonPressesIt) {
 }
 
 TEST(GwenCanvasInput, MovesGoToThePressedControlAndHoverFollowsThePointer) {
-    KitCanvasFixture f;
-    Lines lines;
-    auto* a = new KitInputProbe(f.canvas.get(), "a", lines);
-    a->SetBounds(0, 0, 50, 50);
-    auto* b = new KitInputProbe(f.canvas.get(), "b", lines);
-    b->SetBounds(100, 0, 50, 50);
+    KitTwoProbes f;
+    Lines& lines = f.lines;
+    KitInputProbe* a = f.a;
+    KitInputProbe* b = f.b;
     KitEventLog hover;
     for (Base* c : {static_cast<Base*>(a), static_cast<Base*>(b)}) {
         c->onHoverEnter.Add(&hover, &KitEventLog::hoverEnter);
@@ -126,12 +137,8 @@ TEST(GwenCanvasInput, MovesGoToThePressedControlAndHoverFollowsThePointer) {
 }
 
 TEST(GwenCanvasInput, ASecondPressWithinHalfASecondOnTheSameControlIsADoubleClick) {
-    KitCanvasFixture f;
-    Lines lines;
-    auto* a = new KitInputProbe(f.canvas.get(), "a", lines);
-    a->SetBounds(0, 0, 50, 50);
-    auto* b = new KitInputProbe(f.canvas.get(), "b", lines);
-    b->SetBounds(100, 0, 50, 50);
+    KitTwoProbes f;
+    Lines& lines = f.lines;
     const struct {
         double gap;
         int x;
