@@ -310,7 +310,12 @@ bool Base::IsHovered() {
 }
 
 void Base::SetMouseFocus() {
-    if (Canvas* canvas = GetCanvas(); canvas && Visible()) canvas->setMouseFocus(this, canvas->m_MouseFocusButton);
+    // Held by the button that is down, or by the left one when a control
+    // takes the mouse focus outside a press.
+    Canvas* canvas = GetCanvas();
+    if (!canvas || !Visible()) return;
+    const int button = canvas->m_MouseFocusButton >= 0 ? canvas->m_MouseFocusButton : MouseButton::Left;
+    canvas->setMouseFocus(this, button);
 }
 
 void Base::ReleaseMouseFocus() {
