@@ -1,6 +1,6 @@
 #include "ui/tulved/gwen/Log.h"
 
-#include <cstdio>
+#include "platform/Logger.h"
 
 namespace Gwen::Log {
 
@@ -18,9 +18,7 @@ void Message(const std::string& line) {
         gwenLogSink()(line);
         return;
     }
-    std::fputs(line.c_str(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    TUL_LOG("%s", line.c_str());
 }
 
 } // namespace Gwen::Log

@@ -1,7 +1,7 @@
 #pragma once
-// Where the kit's messages go. By default they are written to standard
-// output; the editor points the sink at the engine's log, which writes the
-// log file and echoes to standard output.
+// Where the kit's messages go. By default they go to the engine's log,
+// which writes the log file and echoes to standard output; tests set a sink
+// of their own to read them.
 #include <functional>
 #include <string>
 
