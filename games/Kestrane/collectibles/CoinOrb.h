@@ -25,6 +25,12 @@ public:
 
     // The coins of one life.
     static constexpr TUL::u32 coinsPerLife = 80;
+    // Without a life left every coin bursts out as an orb, each a node of
+    // its own spawned at once: a player holds fewer than a life's worth,
+    // and a count restored from an edited progress file (billions) would
+    // fill the node pool and hold the frame. The rest of a larger count is
+    // lost with the life, as every coin is.
+    static constexpr TUL::u32 maxBurstOrbs = 400;
 
     CoinOrb() : Dispensible(&s_componentType) {}
 

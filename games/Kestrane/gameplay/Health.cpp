@@ -133,7 +133,7 @@ void Health::onHealEvent(void* payload) {
 
 void Health::onReviveEvent(void* /*payload*/) { revive(); }
 
-f32 Health::coins() const { return static_cast<f32>(std::max(progress.coins, 0)); }
+f32 Health::coins() const { return static_cast<f32>(std::max<i64>(progress.coins, 0)); }
 
 void Health::damage(const Damage& d) {
     if (!(health > 0.0f) || m_invincible || !m_node) return;
