@@ -395,6 +395,42 @@ TEST_F(PackageManagerTest, LongLevelListsAreWrittenWhole) {
     EXPECT_NE(std::string::npos, readAll(userFolder() + "packages/big/info.xml").find(levels + ",one_more\""));
 }
 
+// The empty name is kept where the list has it, the end too: a copy and its
+// info saved and read again hold the same list (one ending in the empty
+// name lost it, since a comma at the very end gives no piece).
+TEST_F(PackageManagerTest, ALevelListRoundTripsWithEmptyNamesAnywhere) {
+    struct Row {
+        const char* written;
+        Names levels;
+    };
+    const Row rows[] = {
+        {"a,,", {"a", ""}}, {",", {""}}, {",,a", {"", "", "a"}}, {"a,,b", {"a", "", "b"}}, {"a,", {"a"}}, {"", {}},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.written);
+        master(row.written);
+        PackageManager::clear();
+        PackageManager::loadAll();
+        ASSERT_NE(nullptr, find("master"));
+        EXPECT_EQ(row.levels, texts(find("master")->levels));
+        PackageManager::activateMasterPackage(false);
+        const std::string id = "copy" + std::to_string(n++);
+        PackageInfo* copy = PackageManager::copyPackage(FixedSymbol("master"), FixedSymbol(id.c_str()), "Copy");
+        ASSERT_NE(nullptr, copy);
+        EXPECT_EQ(row.levels, texts(copy->levels)) << "the copy";
+        PackageManager::clear();
+        PackageManager::loadAll();
+        ASSERT_NE(nullptr, find(id.c_str()));
+        EXPECT_EQ(row.levels, texts(find(id.c_str())->levels)) << "the copy's info read again";
+        find(id.c_str())->editable = true;
+        ASSERT_TRUE(find(id.c_str())->saveInfo());
+        PackageManager::clear();
+        PackageManager::loadAll();
+        EXPECT_EQ(row.levels, texts(find(id.c_str())->levels)) << "saved and read again";
+    }
+}
+
 TEST_F(PackageManagerTest, CreatedIdsArePlainFolderNames) {
     master();
     PackageManager::loadAll();

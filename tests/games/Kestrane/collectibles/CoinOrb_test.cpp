@@ -144,15 +144,17 @@ TEST_F(CoinOrbTest, ABurstWithoutLivesThrowsOneOrbPerCoinAtVariedSpeedsAndEmptie
 
 // Counts no player collects: a negative count bursts nothing, and a count
 // past the bound bursts the bound's orbs with one line (a count of -1 was
-// converted to 4294967295 orbs). A collection adds in 64 bits.
+// converted to 4294967295 orbs, which filled every pool the orb uses). A
+// collection adds in 64 bits.
 TEST_F(CoinOrbTest, ABurstIsBoundedAndACollectionNeverWraps) {
     struct Row {
         TUL::i64 coins;
         std::size_t orbs;
         bool reported;
     };
-    for (const Row& row : {Row{-1, 0, false}, Row{4294967295, Game::CoinOrb::maxBurstOrbs, true},
-                           Row{Game::CoinOrb::maxBurstOrbs, Game::CoinOrb::maxBurstOrbs, false}}) {
+    const std::size_t most = Game::CoinOrb::maxBurstOrbs;
+    for (const Row& row : {Row{-1, 0, false}, Row{79, 79, false}, Row{4294967295, most, true},
+                           Row{5000000000000, most, true}}) {
         SCOPED_TRACE(row.coins);
         Game::progress.lives = 0;
         Game::progress.coins = row.coins;
@@ -164,6 +166,7 @@ TEST_F(CoinOrbTest, ABurstIsBoundedAndACollectionNeverWraps) {
         std::size_t reports = 0;
         for (const std::string& line : lines) reports += line.find("CoinOrbDispenser on node") != std::string::npos;
         EXPECT_EQ(row.reported ? 1u : 0u, reports);
+        EXPECT_EQ(row.reported ? 1u : 0u, lines.size()) << "nothing else: no pool ran full";
         Node::destroyAll();
         Game::clearRegisteredPlayers();
     }
