@@ -2,7 +2,8 @@
 // where seconds, counts or volumes are meant, past what its arithmetic
 // takes): read as a level gives them, each is reported once with the
 // component, the property and the node, and the component takes its
-// default (or, for a chain's weight, no weight). Usable values pass
+// default (or stays inert: a repeated sender's interval of 0, a chain's
+// weight of 0). Usable values pass
 // silently and stay as they were written.
 #include <gtest/gtest.h>
 #include <tinyxml.h>
@@ -11,6 +12,7 @@
 #include "Kestrane/gameplay/Health.h"
 #include "components/audio/SoundEventTestSupport.h"
 #include "componentsystem/ComponentManager.h"
+#include "componentsystem/ComponentType.h"
 #include "componentsystem/DataChecks.h"
 #include "core/properties/PropertyManager.h"
 #include "support/UnusableValues.h"
@@ -21,9 +23,13 @@ namespace {
 
 class DataChecksTest : public KestraneTest::SoundEventFixture {
 protected:
+    // The Def property of the class or of the nearest base that has it.
     static const PropertyBase* defProperty(const Component* component, const char* property) {
-        const std::string type = std::string(component->getType()->className) + "::Def";
-        return PropertyManager::instance().findProperty(type.c_str(), property);
+        for (const ComponentType* type = component->getType(); type; type = type->parentRecord) {
+            const std::string name = std::string(type->className) + "::Def";
+            if (const PropertyBase* p = PropertyManager::instance().findProperty(name.c_str(), property)) return p;
+        }
+        return nullptr;
     }
     // The Def property's text as the component now writes it.
     static std::string inForce(const Component* component, const char* property) {
@@ -55,7 +61,7 @@ TEST_F(DataChecksTest, EveryUnusableValueIsReportedOnceAndTheDefaultTaken) {
         const char* type;
         const char* property;
         const char* value;
-        // Empty: the default; "=": the value as written.
+        // Empty: the default; "=": the value as written; else the value kept.
         const char* kept;
     };
     const Row rows[] = {
@@ -64,8 +70,8 @@ TEST_F(DataChecksTest, EveryUnusableValueIsReportedOnceAndTheDefaultTaken) {
         {"Timer", "duration", "inf", ""},
         {"Timer", "duration", "0", "="},
         {"Timer", "alarmWarningDuration", "-3", ""},
-        {"RepeatedEventSender", "interval", "nan", ""},
-        {"RepeatedEventSender", "interval", "-0.5", ""},
+        {"RepeatedEventSender", "interval", "nan", "0"},
+        {"RepeatedEventSender", "interval", "-0.5", "0"},
         {"RepeatedEventSender", "interval", "0", "="},
         {"RepeatedEventSender", "intervalRange", "nan", ""},
         {"RepeatedEventSender", "intervalRange", "5", ""},
@@ -97,6 +103,18 @@ TEST_F(DataChecksTest, EveryUnusableValueIsReportedOnceAndTheDefaultTaken) {
         {"Health", "health", "nan", ""},
         {"Health", "criticalThresholdFactor", "2", ""},
         {"Health", "lowThresholdFactor", "nan", ""},
+        // Counts that size memory or a loop: "-1" is the largest count.
+        {"Spawner", "amount", "-1", ""},
+        {"Spawner", "amount", "4097", ""},
+        {"Spawner", "amount", "4096", "="},
+        {"Spawner", "poolSize", "4294967295", ""},
+        {"NurbsRenderer", "lod", "-1", ""},
+        {"NurbsRenderer", "lod", "64", "="},
+        {"GpuParticleSystem", "instanceCount", "-1", ""},
+        {"GpuParticleSystem", "instanceCount", "0", "="},
+        {"GpuWindStreamsConfigurator", "controlPointCount", "4000000000", ""},
+        {"GpuWindStreamsConfigurator", "streamWidth", "nan", ""},
+        {"GpuLightningPath", "subdivisions", "2147483647", ""},
     };
     int n = 0;
     for (const Row& row : rows) {

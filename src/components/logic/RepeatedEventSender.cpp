@@ -90,9 +90,11 @@ void RepeatedEventSender::readDef(const Component::Def* def, bool reinit) {
     Component::readDef(def, false);
     const auto& own = *static_cast<const Def*>(def);
     // The delays are drawn from interval +- intervalRange: neither may be
-    // other than a number of seconds, nor the range reach below zero.
+    // other than a number of seconds, nor the range reach below zero. An
+    // interval it can't use leaves it inert after its first send, as an
+    // interval of 0 does.
     const Def defaults;
-    setInterval(DataChecks::atLeast(this, "interval", own.interval, 0.0f, defaults.interval));
+    setInterval(DataChecks::atLeast(this, "interval", own.interval, 0.0f, 0.0f));
     intervalRange = DataChecks::within(this, "intervalRange", own.intervalRange, 0.0f, std::max(m_interval, 0.0f),
                                        defaults.intervalRange);
     event = own.event;
