@@ -9,6 +9,7 @@
 #include "core/stateMachine/State.h"
 #include "networking/ScriptedClient.h"
 #include "support/HostileNames.h"
+#include "support/TestPaths.h"
 #include "utils/PathNames.h"
 
 namespace KestraneTest {
@@ -429,6 +430,26 @@ TEST_F(PackageManagerTest, ALevelListRoundTripsWithEmptyNamesAnywhere) {
         PackageManager::loadAll();
         EXPECT_EQ(row.levels, texts(find(id.c_str())->levels)) << "saved and read again";
     }
+
+    // The package fuzz target's finding: a user package's info whose list
+    // ends in the empty name, saved by its owner and read again.
+    const std::string finding =
+        readAll(KestraneTest::fixturesDir() + "/fuzz-findings/package/info-levels-ending-in-empty-name.xml");
+    ASSERT_FALSE(finding.empty());
+    putAt(userFolder() + "packages/found/info.xml", finding);
+    PackageManager::clear();
+    PackageManager::loadAll();
+    ASSERT_NE(nullptr, find("found"));
+    EXPECT_EQ((Names{"a", ""}), texts(find("found")->levels));
+    find("found")->editable = true;
+    ASSERT_TRUE(find("found")->saveInfo());
+    const std::string saved = readAll(userFolder() + "packages/found/info.xml");
+    PackageManager::clear();
+    PackageManager::loadAll();
+    EXPECT_EQ((Names{"a", ""}), texts(find("found")->levels));
+    find("found")->editable = true;
+    ASSERT_TRUE(find("found")->saveInfo());
+    EXPECT_EQ(saved, readAll(userFolder() + "packages/found/info.xml")) << "saved again alike";
 }
 
 TEST_F(PackageManagerTest, CreatedIdsArePlainFolderNames) {
