@@ -125,16 +125,20 @@ void readNumber(const TiXmlElement* root, const char* name, f32& out) {
     out = value;
 }
 
-void readWhole(const TiXmlElement* root, const char* name, i32& out) {
-    const char* text = root->Attribute(name);
-    if (!text) return;
+// A whole number and nothing else but blanks around it.
+bool parseWhole(const char* text, i64& value) {
     const char* end = text + std::char_traits<char>::length(text);
     const char* start = skipBlanks(text, end);
     if (start < end && *start == '+') ++start;
-    i64 value = 0;
     const std::from_chars_result result = std::from_chars(start, end, value);
-    if (result.ec != std::errc() || !onlyBlanksLeft(result.ptr, end) || value < std::numeric_limits<i32>::min() ||
-        value > std::numeric_limits<i32>::max()) {
+    return result.ec == std::errc() && onlyBlanksLeft(result.ptr, end);
+}
+
+void readWhole(const TiXmlElement* root, const char* name, i32& out) {
+    const char* text = root->Attribute(name);
+    if (!text) return;
+    i64 value = 0;
+    if (!parseWhole(text, value) || value < std::numeric_limits<i32>::min() || value > std::numeric_limits<i32>::max()) {
         TUL_LOG_ERROR("progress: %s '%s' is no whole number; the value stays", name, text);
         return;
     }
@@ -147,12 +151,8 @@ void readWhole(const TiXmlElement* root, const char* name, i32& out) {
 i64 readCoins(const TiXmlElement* root, const std::string& path) {
     const char* text = root->Attribute("coins");
     if (!text || !*text) return 0;
-    const char* end = text + std::char_traits<char>::length(text);
-    const char* start = skipBlanks(text, end);
-    if (start < end && *start == '+') ++start;
     i64 value = 0;
-    const std::from_chars_result result = std::from_chars(start, end, value);
-    if (result.ec == std::errc() && onlyBlanksLeft(result.ptr, end) && value >= 0) return value;
+    if (parseWhole(text, value) && value >= 0) return value;
     const std::string kept = path + ".damaged";
     const bool copied = System::copyFile(kept.c_str(), path.c_str());
     TUL_LOG_ERROR("progress: coins '%s' is no count of coins; the coins start at 0%s%s", text,
