@@ -6,6 +6,7 @@
 #include "components/motion/MotionSupport.h"
 #include "components/motion/Path.h"
 #include "componentsystem/ComponentManager.h"
+#include "componentsystem/DataChecks.h"
 #include "core/EventManager.h"
 #include "core/Layer.h"
 #include "core/Node.h"
@@ -81,7 +82,15 @@ void Wave::layOutColumns() {
         }
         m_restBounds = bounds;
         const f32 width = bounds.width();
-        const f32 k = m_columnWidth > 0.0f ? std::floor(width / m_columnWidth) : 0.0f;
+        f32 k = m_columnWidth > 0.0f ? std::floor(width / m_columnWidth) : 0.0f;
+        if (!(k < static_cast<f32>(maxColumns))) {
+            DataChecks::report(this, "columnWidth", DataChecks::text(m_columnWidth),
+                               ("gives more than " + std::to_string(maxColumns) + " columns over a width of " +
+                                DataChecks::text(width))
+                                   .c_str(),
+                               "it lays out " + std::to_string(maxColumns) + " wider ones");
+            k = std::isfinite(width) ? static_cast<f32>(maxColumns - 1) : 0.0f;
+        }
         // Columns span the path exactly, never narrower than asked for.
         if (k >= 1.0f) setColumnWidth(width / k);
         const u32 count = k >= 1.0f ? static_cast<u32>(k) + 1 : 1;
@@ -99,11 +108,11 @@ void Wave::readDef(const Component::Def* base, bool reinit) {
     if (!base) return;
     const auto& def = *static_cast<const Def*>(base);
     applyRenderDef(def);
-    setColumnWidth(def.columnWidth);
-    setSpeed(def.speed);
+    setColumnWidth(DataChecks::above(this, "columnWidth", def.columnWidth, 0.0f, Def().columnWidth));
+    setSpeed(DataChecks::atLeast(this, "speed", def.speed, 0.0f, Def().speed));
     m_noise = def.noise;
     maxSlope = def.maxSlope;
-    damping = def.damping;
+    damping = DataChecks::within(this, "damping", def.damping, 0.0f, 1.0f, Def().damping);
     forceFactor = def.forceFactor;
     lineHeight = def.lineHeight;
     maxDisplacement = def.maxDisplacement;

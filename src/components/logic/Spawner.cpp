@@ -4,6 +4,7 @@
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/CollisionEvent.h"
 #include "componentsystem/ComponentManager.h"
+#include "componentsystem/DataChecks.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/SavegameManager.h"
@@ -104,8 +105,9 @@ void SpawnerBase::onInitStage(const Component::Def* def, u32 stage) {
 
 void SpawnerBase::readBase(const Def& def) {
     templateName = def.templateName;
-    amount = def.amount;
-    poolSize = def.poolSize;
+    const Def defaults;
+    amount = static_cast<u32>(DataChecks::count(this, "amount", def.amount, 0, maxSpawned, defaults.amount));
+    poolSize = static_cast<u32>(DataChecks::count(this, "poolSize", def.poolSize, 0, maxSpawned, defaults.poolSize));
     lifeTime = def.lifeTime;
     offset = def.offset;
     setRotation = def.setRotation;

@@ -9,6 +9,7 @@
 #include "core/stateMachine/State.h"
 #include "networking/ScriptedClient.h"
 #include "support/HostileNames.h"
+#include "support/TestPaths.h"
 #include "utils/PathNames.h"
 
 namespace KestraneTest {
@@ -393,6 +394,62 @@ TEST_F(PackageManagerTest, LongLevelListsAreWrittenWhole) {
     copy->levels.push_back(FixedSymbol("one_more"));
     ASSERT_TRUE(copy->saveInfo());
     EXPECT_NE(std::string::npos, readAll(userFolder() + "packages/big/info.xml").find(levels + ",one_more\""));
+}
+
+// The empty name is kept where the list has it, the end too: a copy and its
+// info saved and read again hold the same list (one ending in the empty
+// name lost it, since a comma at the very end gives no piece).
+TEST_F(PackageManagerTest, ALevelListRoundTripsWithEmptyNamesAnywhere) {
+    struct Row {
+        const char* written;
+        Names levels;
+    };
+    const Row rows[] = {
+        {"a,,", {"a", ""}}, {",", {""}}, {",,a", {"", "", "a"}}, {"a,,b", {"a", "", "b"}}, {"a,", {"a"}}, {"", {}},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.written);
+        master(row.written);
+        PackageManager::clear();
+        PackageManager::loadAll();
+        ASSERT_NE(nullptr, find("master"));
+        EXPECT_EQ(row.levels, texts(find("master")->levels));
+        PackageManager::activateMasterPackage(false);
+        const std::string id = "copy" + std::to_string(n++);
+        PackageInfo* copy = PackageManager::copyPackage(FixedSymbol("master"), FixedSymbol(id.c_str()), "Copy");
+        ASSERT_NE(nullptr, copy);
+        EXPECT_EQ(row.levels, texts(copy->levels)) << "the copy";
+        PackageManager::clear();
+        PackageManager::loadAll();
+        ASSERT_NE(nullptr, find(id.c_str()));
+        EXPECT_EQ(row.levels, texts(find(id.c_str())->levels)) << "the copy's info read again";
+        find(id.c_str())->editable = true;
+        ASSERT_TRUE(find(id.c_str())->saveInfo());
+        PackageManager::clear();
+        PackageManager::loadAll();
+        EXPECT_EQ(row.levels, texts(find(id.c_str())->levels)) << "saved and read again";
+    }
+
+    // The package fuzz target's finding: a user package's info whose list
+    // ends in the empty name, saved by its owner and read again.
+    const std::string finding =
+        readAll(KestraneTest::fixturesDir() + "/fuzz-findings/package/info-levels-ending-in-empty-name.xml");
+    ASSERT_FALSE(finding.empty());
+    putAt(userFolder() + "packages/found/info.xml", finding);
+    PackageManager::clear();
+    PackageManager::loadAll();
+    ASSERT_NE(nullptr, find("found"));
+    EXPECT_EQ((Names{"a", ""}), texts(find("found")->levels));
+    find("found")->editable = true;
+    ASSERT_TRUE(find("found")->saveInfo());
+    const std::string saved = readAll(userFolder() + "packages/found/info.xml");
+    PackageManager::clear();
+    PackageManager::loadAll();
+    EXPECT_EQ((Names{"a", ""}), texts(find("found")->levels));
+    find("found")->editable = true;
+    ASSERT_TRUE(find("found")->saveInfo());
+    EXPECT_EQ(saved, readAll(userFolder() + "packages/found/info.xml")) << "saved again alike";
 }
 
 TEST_F(PackageManagerTest, CreatedIdsArePlainFolderNames) {
