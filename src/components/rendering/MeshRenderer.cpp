@@ -18,11 +18,6 @@ TUL_REGISTER_COMPONENT(TriangleStripMeshRenderer, UpdatePhase::FrameRender)
 namespace {
 // GL drawing modes of the sort key's primitive field.
 
-template <class D> Component::Def* meshRendererNewDef(const Component* component) {
-    auto* def = new D();
-    component->writeDef(def);
-    return def;
-}
 } // namespace
 
 // ---- MeshRenderer ----------------------------------------------------------------------
@@ -52,7 +47,7 @@ void MeshRenderer::readDef(const Component::Def* def, bool reinit) {
         onInitStage(nullptr, 1);
 }
 
-Component::Def* MeshRenderer::createDef() const { return meshRendererNewDef<Def>(this); }
+Component::Def* MeshRenderer::createDef() const { return newDefOf<Def>(this); }
 
 const Component::Def* MeshRenderer::defaultDef() const {
     static const Def* defaults = new Def();
@@ -100,7 +95,7 @@ void LineMeshRenderer::onInitStage(const Component::Def* def, u32 stage) {
 }
 
 void LineMeshRenderer::readDef(const Component::Def* def, bool reinit) { MeshRenderer::readDef(def, reinit); }
-Component::Def* LineMeshRenderer::createDef() const { return meshRendererNewDef<Def>(this); }
+Component::Def* LineMeshRenderer::createDef() const { return newDefOf<Def>(this); }
 const Component::Def* LineMeshRenderer::defaultDef() const {
     static const Def* defaults = new Def();
     return defaults;
@@ -134,7 +129,7 @@ void TriangleMeshRenderer::onInitStage(const Component::Def* def, u32 stage) {
 }
 
 void TriangleMeshRenderer::readDef(const Component::Def* def, bool reinit) { MeshRenderer::readDef(def, reinit); }
-Component::Def* TriangleMeshRenderer::createDef() const { return meshRendererNewDef<Def>(this); }
+Component::Def* TriangleMeshRenderer::createDef() const { return newDefOf<Def>(this); }
 const Component::Def* TriangleMeshRenderer::defaultDef() const {
     static const Def* defaults = new Def();
     return defaults;
@@ -192,7 +187,7 @@ void TriangleStripMeshRenderer::onInitStage(const Component::Def* def, u32 stage
 }
 
 void TriangleStripMeshRenderer::readDef(const Component::Def* def, bool reinit) { MeshRenderer::readDef(def, reinit); }
-Component::Def* TriangleStripMeshRenderer::createDef() const { return meshRendererNewDef<Def>(this); }
+Component::Def* TriangleStripMeshRenderer::createDef() const { return newDefOf<Def>(this); }
 const Component::Def* TriangleStripMeshRenderer::defaultDef() const {
     static const Def* defaults = new Def();
     return defaults;
