@@ -226,15 +226,11 @@ Box2dBody* Grabber::body() const { return Actions::liveComponent<Box2dBody>(m_bo
 Grabable* Grabber::ownGrabable() const { return Actions::liveComponent<Grabable>(m_ownGrabable); }
 
 Trigger* Grabber::grabberTrigger() const {
-    Component* found = ComponentManager::getComponentIfValid(Trigger::s_componentType.id, m_grabberTrigger);
-    return found && found->state() != 0 ? static_cast<Trigger*>(found) : nullptr;
+    return Actions::liveComponent<Trigger>(m_grabberTrigger);
 }
 
 Prioritizer* Grabber::prioritizer() const {
-    Component* found = m_prioritizer.isNull() ? nullptr : ComponentManager::getComponent(m_prioritizer);
-    if (!found || found->state() == 0) return nullptr;
-    if (!ComponentManager::isSubtypeOf(found->getType()->id, Prioritizer::s_componentType.id, true)) return nullptr;
-    return static_cast<Prioritizer*>(found);
+    return Actions::liveComponent<Prioritizer>(m_prioritizer);
 }
 
 Grabable* Grabber::heldGrabable() const { return Actions::liveComponent<Grabable>(m_grabable); }

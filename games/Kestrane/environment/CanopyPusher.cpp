@@ -12,6 +12,7 @@
 #include "core/EventJoin.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
+#include "core/actions/ActionTargets.h"
 #include "core/properties/PropertyRegistrar.h"
 #include "platform/Logger.h"
 
@@ -126,10 +127,7 @@ const Component::Def* CanopyPusher::defaultDef() const {
 }
 
 NodeFilter* CanopyPusher::nodeFilter() const {
-    if (m_nodeFilter.isNull()) return nullptr;
-    Component* component = ComponentManager::getComponent(m_nodeFilter);
-    if (!component || component->state() == 0) return nullptr;
-    return static_cast<NodeFilter*>(component);
+    return Actions::liveComponent<NodeFilter>(m_nodeFilter);
 }
 
 void CanopyPusher::onPreSolveCollision(const ContactInfo& info) {

@@ -10,6 +10,7 @@
 #include "core/Node.h"
 #include "core/PropertyReference.h"
 #include "core/actions/ActionManager.h"
+#include "core/actions/ActionTargets.h"
 #include "core/actions/Composites.h"
 #include "core/actions/InstantActions.h"
 #include "core/actions/NodeActions.h"
@@ -174,9 +175,7 @@ f32 ProgressBar::fillRatio() const {
 }
 
 RenderBase2D* ProgressBar::layer(PoolHandle handle) const {
-    if (handle.isNull()) return nullptr;
-    Component* found = ComponentManager::getComponentIfValid(handle.typeId(), handle);
-    return found && found->state() != 0 ? static_cast<RenderBase2D*>(found) : nullptr;
+    return Actions::liveComponent<RenderBase2D>(handle);
 }
 
 Node* ProgressBar::layerNode(PoolHandle handle) const {

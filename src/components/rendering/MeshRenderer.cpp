@@ -1,4 +1,5 @@
 #include "components/rendering/MeshRenderer.h"
+#include "core/actions/ActionTargets.h"
 #include "graphics/Renderer2D.h"
 
 #include "componentsystem/ComponentManager.h"
@@ -55,10 +56,7 @@ const Component::Def* MeshRenderer::defaultDef() const {
 }
 
 Mesh* MeshRenderer::mesh() const {
-    // The mesh may be removed before its renderer: its slot may since hold
-    // another node's mesh (another serial) or nothing (state 0).
-    Mesh* mesh = Mesh::pool() ? Mesh::pool()->get(m_mesh) : nullptr;
-    return mesh && mesh->state() != 0 ? mesh : nullptr;
+    return Actions::liveComponent<Mesh>(m_mesh);
 }
 
 Mesh* MeshRenderer::meshToDraw(u32& mask) {

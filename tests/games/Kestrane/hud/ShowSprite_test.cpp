@@ -1,9 +1,11 @@
 // The HUD's sprite switch: which events show and hide the sprite, what
-// activation does, and a show event changed at run time.
+// activation does, a show event changed at run time, and a sprite of a
+// derived renderer class.
 #include <gtest/gtest.h>
 
 #include "../../../components/ui/TextLabelTestSupport.h"
 #include "Kestrane/hud/ShowSprite.h"
+#include "components/rendering/GradientRenderer.h"
 #include "components/rendering/SpriteRenderer.h"
 #include "core/EventManager.h"
 
@@ -98,6 +100,28 @@ TEST_F(ShowSpriteTest, EmptySpriteNameTakesTheFirstAndAMissingNameChangesNothing
     none->setActive(true);
     send("hide");
     EXPECT_TRUE(sprite->visible());
+    EXPECT_TRUE(otherSprite->visible());
+}
+
+TEST_F(ShowSpriteTest, TheNamedSpriteMayBeOfADerivedRendererClass) {
+    // Found by name among the sprite renderers and the classes derived from
+    // them, it is read back through its own class's pool, not the base's.
+    node = make("hint");
+    SpriteRenderer::Def other;
+    other.name = Symbol("other");
+    otherSprite = load<SpriteRenderer>(node, other);
+    GradientRenderer::Def own;
+    own.name = Symbol("arrow");
+    auto* gradient = load<GradientRenderer>(node, own);
+    ShowSprite::Def def;
+    def.spriteName = Symbol("arrow");
+    def.hideEventName = Symbol("tutorialDone");
+    ShowSprite* made = load<ShowSprite>(node, def);
+    startTree(node);
+    made->setActive(true);
+    EXPECT_EQ(gradient, made->sprite());
+    send("tutorialDone");
+    EXPECT_FALSE(gradient->visible());
     EXPECT_TRUE(otherSprite->visible());
 }
 
