@@ -17,14 +17,16 @@ using TulvarGames::ShowSprite;
 
 class ShowSpriteTest : public TextLabelFixture {
 protected:
+    // The arrow may be of a class derived from the sprite renderer.
+    template <class Arrow = SpriteRenderer>
     ShowSprite* hint(const char* show, const char* hide, const char* spriteName = "") {
         node = make("hint");
         SpriteRenderer::Def other;
         other.name = Symbol("other");
         otherSprite = load<SpriteRenderer>(node, other);
-        SpriteRenderer::Def own;
+        typename Arrow::Def own;
         own.name = Symbol("arrow");
-        sprite = load<SpriteRenderer>(node, own);
+        sprite = load<Arrow>(node, own);
         ShowSprite::Def def;
         def.spriteName = Symbol(spriteName);
         def.showEventName = Symbol(show);
@@ -106,22 +108,11 @@ TEST_F(ShowSpriteTest, EmptySpriteNameTakesTheFirstAndAMissingNameChangesNothing
 TEST_F(ShowSpriteTest, TheNamedSpriteMayBeOfADerivedRendererClass) {
     // Found by name among the sprite renderers and the classes derived from
     // them, it is read back through its own class's pool, not the base's.
-    node = make("hint");
-    SpriteRenderer::Def other;
-    other.name = Symbol("other");
-    otherSprite = load<SpriteRenderer>(node, other);
-    GradientRenderer::Def own;
-    own.name = Symbol("arrow");
-    auto* gradient = load<GradientRenderer>(node, own);
-    ShowSprite::Def def;
-    def.spriteName = Symbol("arrow");
-    def.hideEventName = Symbol("tutorialDone");
-    ShowSprite* made = load<ShowSprite>(node, def);
-    startTree(node);
+    ShowSprite* made = hint<GradientRenderer>("", "tutorialDone", "arrow");
     made->setActive(true);
-    EXPECT_EQ(gradient, made->sprite());
+    EXPECT_EQ(sprite, made->sprite());
     send("tutorialDone");
-    EXPECT_FALSE(gradient->visible());
+    EXPECT_FALSE(sprite->visible());
     EXPECT_TRUE(otherSprite->visible());
 }
 
