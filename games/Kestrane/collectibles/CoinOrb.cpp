@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Kestrane/GameState.h"
+#include "Kestrane/GameTags.h"
 #include "Kestrane/gameplay/RevivalDirector.h"
 #include "components/box2d/Box2dBody.h"
 #include "componentsystem/ComponentManager.h"
@@ -22,10 +23,6 @@ using namespace TUL;
 
 TUL_REGISTER_COMPONENT(CoinOrb, UpdatePhase::FixedLogic)
 TUL_REGISTER_COMPONENT(CoinOrbDispenser, UpdatePhase::None)
-
-namespace {
-constexpr u64 playerTagBit = u64(1) << 0;
-}
 
 // ---- CoinOrb --------------------------------------------------------------------------
 
@@ -74,7 +71,7 @@ const Component::Def* CoinOrb::defaultDef() const {
 
 void CoinOrb::onSpawned(Node* spawner) {
     Node* root = spawner ? spawner->root() : nullptr;
-    if (root && root->hasAllTags(playerTagBit)) {
+    if (root && root->hasAllTags(GameTag::player)) {
         launch(V2f(0.0f, 0.0f), !hasLivesLeft());
         return;
     }

@@ -8,6 +8,7 @@
 #include "componentsystem/ComponentManager.h"
 #include "componentsystem/DataChecks.h"
 #include "core/EventManager.h"
+#include "core/EventJoin.h"
 #include "core/Layer.h"
 #include "core/Node.h"
 #include "core/properties/PropertyRegistrar.h"
@@ -21,13 +22,6 @@ TUL_REGISTER_COMPONENT(Wave, UpdatePhase::FrameRender)
 namespace {
 
 void disturbThunk(void* self, void* payload) { static_cast<Wave*>(self)->disturb(static_cast<Node*>(payload)); }
-
-void waveConnectTo(Wave* listener, Node* node, const char* name) {
-    Event* event = node ? EventManager::instance().getNodeEvent(node, name) : nullptr;
-    if (!event || event->isConnected(listener)) return;
-    event->connect(listener, &disturbThunk);
-    EventManager::instance().addListener(listener, event);
-}
 
 } // namespace
 
@@ -64,8 +58,8 @@ void Wave::onInitStage(const Component::Def* def, u32 stage) {
         Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, triangleStrip);
     } else if (stage == 3) {
         layOutColumns();
-        waveConnectTo(this, m_node, "onEnter");
-        waveConnectTo(this, m_node, "onExit");
+        joinNodeEvent(this, m_node, "onEnter", &disturbThunk);
+        joinNodeEvent(this, m_node, "onExit", &disturbThunk);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/TemplateManager.h"
+#include "core/actions/ActionTargets.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
 #include "utils/MathUtils.h"
@@ -163,13 +164,7 @@ void Path::replaceOutline(const V2fArray& outline, Component* generator) {
 }
 
 Path* Path::fromHandle(PoolHandle handle) {
-    if (handle.isNull())
-        return nullptr;
-    Component* component = ComponentManager::getComponent(handle);
-    if (!component || component->state() == 0 || !component->getType() ||
-        !ComponentManager::isSubtypeOf(component->getType()->id, s_componentType.id, true))
-        return nullptr;
-    return static_cast<Path*>(component);
+    return Actions::liveComponent<Path>(handle);
 }
 
 // ---- Point editing ---------------------------------------------------------------
