@@ -14,7 +14,7 @@ using TulvarGames::CanopyPusher;
 
 namespace {
 
-constexpr f32 stepSeconds = 1.0f / 180.0f;
+constexpr f32 canopyStepSeconds = 1.0f / 180.0f;
 // Resting on the canopy's top edge (y = 1), 0.1 deep in it.
 const V2f onTop(0.0f, 1.4f);
 const V2f farAway(0.0f, 100.0f);
@@ -79,7 +79,7 @@ protected:
     static void oneStep() {
         for (u32 phase = UpdatePhase::FixedStart; phase <= UpdatePhase::FixedLogic; phase <<= 1)
             ComponentManager::update(static_cast<i32>(phase));
-        Box2dManager::step(stepSeconds);
+        Box2dManager::step(canopyStepSeconds);
         ComponentManager::update(static_cast<i32>(UpdatePhase::FixedPostPhysics));
     }
     static void hold(Box2dBody* body, V2f at, V2f velocity) {
@@ -97,7 +97,7 @@ protected:
     // The force per unit of mass of one step (the push is mass independent).
     V2f pushAt(Box2dBody* body, V2f at, V2f velocity) {
         const V2f after = stepFrom(body, at, velocity);
-        return V2f((after.x - velocity.x) / stepSeconds, (after.y - velocity.y) / stepSeconds);
+        return V2f((after.x - velocity.x) / canopyStepSeconds, (after.y - velocity.y) / canopyStepSeconds);
     }
     // Whether a body moving down at 8 was stopped by the canopy in one step.
     bool collides(Box2dBody* body, V2f at = onTop) { return stepFrom(body, at, V2f(0.0f, -8.0f)).y > -1.0f; }

@@ -16,7 +16,7 @@ using TulvarGames::Water;
 
 namespace {
 
-constexpr f32 pi = 3.14159265f;
+constexpr f32 waterPi = 3.14159265f;
 constexpr f32 waterStepSeconds = 1.0f / 180.0f;
 
 class WaterTest : public KestraneTest::CollisionWorldFixture, public testing::WithParamInterface<f32> {
@@ -157,7 +157,7 @@ TEST_P(WaterTest, ACircleCentredOnTheSurfaceDisplacesHalfItsAreaAtItsCentre) {
     heldAcceleration(ball, V2f(-2.0f, 0.0f));
     const Water::SubmergedPart* part = partOf(water, ball);
     ASSERT_NE(part, nullptr);
-    EXPECT_NEAR(part->displacedMass, 1.5f * pi * r * r / 2.0f, 1e-3f);
+    EXPECT_NEAR(part->displacedMass, 1.5f * waterPi * r * r / 2.0f, 1e-3f);
     EXPECT_NEAR(part->momentX / part->displacedMass, -2.0f * scale(), 1e-4f);
     EXPECT_NEAR(part->momentY / part->displacedMass, 0.0f, 1e-4f);
     // Offset sideways the circle still feels no turn: the push is at its centre.
@@ -168,8 +168,8 @@ TEST_P(WaterTest, ACircleCentredOnTheSurfaceDisplacesHalfItsAreaAtItsCentre) {
     struct Cut {
         f32 centreY;
         f32 expected;
-    } cuts[] = {{0.0f, pi / 2.0f}, {-1.0f, pi}, {1.0f, 0.0f}, {2.0f, 0.0f}, {-3.0f, pi},
-                {-0.5f, pi - (std::acos(0.5f) - 0.5f * std::sqrt(0.75f))},
+    } cuts[] = {{0.0f, waterPi / 2.0f}, {-1.0f, waterPi}, {1.0f, 0.0f}, {2.0f, 0.0f}, {-3.0f, waterPi},
+                {-0.5f, waterPi - (std::acos(0.5f) - 0.5f * std::sqrt(0.75f))},
                 {0.5f, std::acos(0.5f) - 0.5f * std::sqrt(0.75f)}};
     for (const Cut& c : cuts)
         EXPECT_NEAR(Water::circleSubmergedArea(c.centreY, 1.0f, 0.0f), c.expected, 1e-5f) << c.centreY;
@@ -208,7 +208,7 @@ TEST_P(WaterTest, AnOctagonCutBelowItsTopVertexCountsAllNinePoints) {
     Water* water = pool(false, calm(1.0f));
     std::vector<V2f> octagon;
     for (int i = 0; i < 8; ++i) {
-        const f32 a = pi / 2.0f + static_cast<f32>(i) * pi / 4.0f;
+        const f32 a = waterPi / 2.0f + static_cast<f32>(i) * waterPi / 4.0f;
         octagon.emplace_back(std::cos(a), std::sin(a));
     }
     // Straight on the Box2D body, as a fixture component would split it
@@ -258,14 +258,14 @@ TEST_P(WaterTest, ACornerDippingLessThanBox2dsWeldDistanceIsWeighedWithoutAPolyg
     const f32 halfDiagonal = std::sqrt(0.5f);
     const V2f at(0.0f, halfDiagonal - dip);
     Box2dBody* corner = crate("corner", at);
-    hold(corner, at, pi / 4.0f);
+    hold(corner, at, waterPi / 4.0f);
     oneStep();
     const Water::SubmergedPart* part = partOf(water, corner);
     ASSERT_NE(part, nullptr);
     const f32 depth = dip * s;
     EXPECT_NEAR(part->displacedMass, depth * depth, depth * depth * 0.05f) << "a right-angled triangle";
     EXPECT_NEAR(part->momentX / part->displacedMass, 0.0f, 1e-4f);
-    EXPECT_TRUE(std::isfinite(heldAcceleration(corner, at, pi / 4.0f)));
+    EXPECT_TRUE(std::isfinite(heldAcceleration(corner, at, waterPi / 4.0f)));
 
     // The mass sums for shapes Box2D would not take.
     struct Shape {
