@@ -18,7 +18,7 @@ namespace {
 using namespace TUL;
 using Names = std::vector<std::string>;
 
-Names texts(const std::vector<FixedSymbol>& symbols) {
+Names packageTexts(const std::vector<FixedSymbol>& symbols) {
     Names out;
     for (const FixedSymbol& symbol : symbols)
         out.push_back(symbol.c_str());
@@ -66,7 +66,7 @@ TEST_F(PackageManagerTest, BuiltInPackagesComeFromTheDataFolder) {
     EXPECT_STREQ("title", m->startLevel.c_str());
     EXPECT_TRUE(m->builtIn);
     EXPECT_FALSE(m->editable);
-    EXPECT_EQ((Names{"a", "b", "", "c"}), texts(m->levels));
+    EXPECT_EQ((Names{"a", "b", "", "c"}), packageTexts(m->levels));
     EXPECT_TRUE(System::folderExists(m->syncFolder.c_str()));
     ASSERT_NE(nullptr, find("extra"));
     // "master.package.xml.txt" less twelve characters.
@@ -110,7 +110,7 @@ TEST_F(PackageManagerTest, OwnershipFollowsTheStoreAccountOrTheLogin) {
             EXPECT_STREQ((userFolder() + "sync/" + p.id + "/").c_str(), info->syncFolder.c_str());
             EXPECT_TRUE(System::folderExists(info->syncFolder.c_str()));
             EXPECT_EQ(18446744073709551615ull, info->workshopId);
-            EXPECT_EQ((Names{"l1", "l2"}), texts(info->levels));
+            EXPECT_EQ((Names{"l1", "l2"}), packageTexts(info->levels));
         }
         // The workshop is asked for its items once per load.
         if (script) {
@@ -266,7 +266,7 @@ TEST_F(PackageManagerTest, CopyPackageLaysOutANewPackage) {
               readAll(d + "info.xml"));
     EXPECT_TRUE(copy->editable);
     EXPECT_EQ(copy, find("myCopy"));
-    EXPECT_EQ((Names{"a", "b"}), texts(copy->levels));
+    EXPECT_EQ((Names{"a", "b"}), packageTexts(copy->levels));
 
     // While the store runs the owner account follows the login name.
     startScriptedClient(0x0110000180000001ull);
@@ -289,7 +289,7 @@ TEST_F(PackageManagerTest, LevelNamesThatLeaveTheirFolderAreSkipped) {
     PackageManager::loadAll();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(std::string::npos, err.find("level name '../../escape' is not a plain name")) << err;
-    EXPECT_EQ((Names{"a", "d"}), texts(find("master")->levels));
+    EXPECT_EQ((Names{"a", "d"}), packageTexts(find("master")->levels));
     PackageManager::activateMasterPackage(false);
     PackageInfo* copy = PackageManager::copyPackage(FixedSymbol("master"), FixedSymbol("copy"), "Copy");
     ASSERT_NE(nullptr, copy);
@@ -320,7 +320,7 @@ TEST_F(PackageManagerTest, EveryNameOfTheTableAsPackageIdAndLevelName) {
     for (const NameCase& c : allNameCases())
         if (c.plain || c.name.empty())
             expected.push_back(c.name);
-    EXPECT_EQ(expected, texts(find("master")->levels)) << log;
+    EXPECT_EQ(expected, packageTexts(find("master")->levels)) << log;
     PackageManager::activateMasterPackage(false);
 
     for (const NameCase& c : allNameCases()) {
@@ -387,7 +387,7 @@ TEST_F(PackageManagerTest, LongLevelListsAreWrittenWhole) {
     PackageManager::activateMasterPackage(false);
     PackageInfo* copy = PackageManager::copyPackage(FixedSymbol("master"), FixedSymbol("big"), "Big");
     ASSERT_NE(nullptr, copy);
-    EXPECT_EQ(names, texts(copy->levels));
+    EXPECT_EQ(names, packageTexts(copy->levels));
     const std::string info = readAll(userFolder() + "packages/big/info.xml");
     EXPECT_NE(std::string::npos, info.find("levels=\"" + levels + "\""));
 
