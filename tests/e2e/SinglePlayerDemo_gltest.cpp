@@ -42,7 +42,13 @@ constexpr double startX = 400.0, startY = 100.0;
 constexpr double meadowTop = -240.0;
 constexpr double birdHalfHeight = 15.0;
 constexpr int birdBody[3] = {226, 150, 92};
-constexpr int menuColour[3] = {217, 51, 191};
+// The menus' text colours (environments/menus.objects.xml): an entry, and
+// the highlighted one; the main menu's entries stand in a row at these x,
+// 10 pixels below the window's centre, in window pixels.
+constexpr int entryColour[3] = {219, 224, 235};
+constexpr int highlightColour[3] = {255, 199, 64};
+constexpr double mainMenuEntryX[7] = {-504.0, -336.0, -168.0, 0.0, 168.0, 336.0, 504.0};
+constexpr double mainMenuEntryY = -10.0;
 
 // A part of the screen; `at` takes screen coordinates inside it.
 struct DemoScreen : KestraneTest::ScreenPixels {
@@ -160,8 +166,38 @@ public:
     }
 
 protected:
-    bool menuInCentre(const DemoScreen& shot) const {
-        return near(shot.at(screenX(0.0), screenY(0.0)), menuColour, 16);
+    // How many pixels of the colour the text of main-menu entry i has.
+    int entryPixels(const DemoScreen& shot, int i, const int colour[3]) const {
+        const int cx = static_cast<int>(std::lround(left + W / 2 + mainMenuEntryX[i]));
+        const int cy = static_cast<int>(std::lround(top + H / 2 - mainMenuEntryY));
+        int count = 0;
+        for (int y = cy - 14; y <= cy + 14; ++y)
+            for (int x = cx - 70; x <= cx + 70; ++x)
+                if (x >= shot.left && x < shot.left + shot.width && y >= shot.top && y < shot.top + shot.height &&
+                    near(shot.at(x, y), colour, 20))
+                    ++count;
+        return count;
+    }
+    // Entry i is drawn highlighted and its neighbours as plain entries.
+    bool highlightOn(const DemoScreen& shot, int i) const {
+        for (int e = 0; e < 7; ++e) {
+            const bool lit = entryPixels(shot, e, highlightColour) > 30;
+            if (lit != (e == i)) return false;
+            if (e != i && entryPixels(shot, e, entryColour) < 30) return false;
+        }
+        return true;
+    }
+    bool menuShown(const DemoScreen& shot) const { return entryPixels(shot, 1, entryColour) > 30; }
+    // A line of the log that complains about the data.
+    std::string dataComplaint() const {
+        const std::string text = log();
+        for (const char* sign : {": no ", " has no ", "not found", "unknown", "missing key", "is ignored"}) {
+            const std::size_t at = text.find(sign);
+            if (at == std::string::npos) continue;
+            const std::size_t begin = text.rfind('\n', at);
+            return text.substr(begin == std::string::npos ? 0 : begin + 1, text.find('\n', at) - begin);
+        }
+        return "";
     }
     // Waits for the part of the screen read by `grab` to hold what the test
     // asks. The game's frames are what the test waits on, not the clock: the
@@ -300,102 +336,75 @@ protected:
     int left = 0, top = 0, W = 0, H = 0;
 };
 
-TEST_F(SinglePlayerDemo, TheHoopoeFallsOntoTheMeadowAndEscapeOpensAndClosesTheMainMenu) {
+TEST_F(SinglePlayerDemo, EscapeOpensTheMainMenuWithItsTextsAndTheArrowKeysMoveItsHighlight) {
     const char* displayName = std::getenv("DISPLAY");
     if (!displayName || !*displayName) GTEST_SKIP() << "no display (run under Xvfb)";
     const std::string started = start();
     ASSERT_EQ("", started);
 
-    // Seen in the air below its start, then resting on the meadow.
-    const double landed = meadowTop + birdHalfHeight;
-    double highest = -1e9, last = 0.0;
-    const bool rests = waitFor(
-        &SinglePlayerDemo::grabBirdBand,
-        [&](const DemoScreen& shot) {
-            double y = 0.0;
-            if (!birdHeight(shot, y)) return false;
-            highest = std::max(highest, y);
-            last = y;
-            return std::fabs(y - landed) < 20.0;
-        },
-        60);
-    EXPECT_TRUE(rests) << "the bird was last seen at " << last << "\n" << log();
-    EXPECT_LE(highest, startY + 30.0);
-    EXPECT_GT(highest, landed + 40.0) << "the bird was never seen falling";
-
-    // Escape brings the main menu's root to the centre; a second one takes it away.
     DemoScreen shot;
     ASSERT_TRUE(grabWindow(shot));
-    EXPECT_FALSE(menuInCentre(shot));
+    EXPECT_FALSE(menuShown(shot));
     pressEscape();
-    EXPECT_TRUE(waitFor(&SinglePlayerDemo::grabWindow, [&](const DemoScreen& s) { return menuInCentre(s); }, 60))
+    // The entries' texts, the first lit.
+    EXPECT_TRUE(waitFor(&SinglePlayerDemo::grabWindow, [&](const DemoScreen& s) { return highlightOn(s, 0); }, 60))
         << log();
-    // A menu that has just come takes no pad or key for a moment (a second
-    // press right away is a bounce): the second Escape waits until the
-    // paused picture has stood still a while, its slide and fades done.
     EXPECT_TRUE(waitUntilStill(std::chrono::milliseconds(500), 60)) << log();
-    pressEscape();
-    EXPECT_TRUE(waitFor(&SinglePlayerDemo::grabWindow, [&](const DemoScreen& s) { return !menuInCentre(s); }, 60))
+    pressKey(XK_Right);
+    EXPECT_TRUE(waitFor(&SinglePlayerDemo::grabWindow, [&](const DemoScreen& s) { return highlightOn(s, 1); }, 60))
+        << log();
+    EXPECT_TRUE(waitUntilStill(std::chrono::milliseconds(500), 60)) << log();
+    pressKey(XK_Left);
+    EXPECT_TRUE(waitFor(&SinglePlayerDemo::grabWindow, [&](const DemoScreen& s) { return highlightOn(s, 0); }, 60))
+        << log();
+    EXPECT_TRUE(waitUntilStill(std::chrono::milliseconds(500), 60)) << log();
+    // Enter on "Resume" closes it.
+    pressKey(XK_Return);
+    EXPECT_TRUE(waitFor(&SinglePlayerDemo::grabWindow, [&](const DemoScreen& s) { return !menuShown(s); }, 60))
         << log();
     EXPECT_EQ("", close());
+    EXPECT_EQ("", dataComplaint());
 }
 
-} // namespace
-
-namespace {
-
-TEST_F(SinglePlayerDemo, TheHoopoeSinksRisesOnAFlapAndFliesRightWhileTheArrowIsHeld) {
+TEST_F(SinglePlayerDemo, FlyingRightTheCameraKeepsTheHoopoeOnScreenWhileTheGroundScrolls) {
     const char* displayName = std::getenv("DISPLAY");
     if (!displayName || !*displayName) GTEST_SKIP() << "no display (run under Xvfb)";
     const std::string started = start();
     ASSERT_EQ("", started);
 
-    // Untouched, it sinks: seen once in the air, then lower.
-    double first = 0.0, now = 0.0;
+    // The camera centres the bird: seen near the window's middle.
+    double x0 = 0.0, y0 = 0.0;
     ASSERT_TRUE(waitWithin(
-        &SinglePlayerDemo::grabBirdBand, [&](const DemoScreen& shot) { return birdHeight(shot, first); }, 120))
+        &SinglePlayerDemo::grabWindow, [&](const DemoScreen& s) { return birdPosition(s, x0, y0); }, 120))
         << log();
-    const bool sinks = waitWithin(
-        &SinglePlayerDemo::grabBirdBand,
-        [&](const DemoScreen& shot) { return birdHeight(shot, now) && now < first - 5.0; }, 120);
-    ASSERT_TRUE(sinks) << "first seen at " << first << ", last at " << now << "\n" << log();
-    ASSERT_GT(now, meadowTop + birdHalfHeight + 30.0) << "it landed before the flap";
+    EXPECT_LT(std::fabs(x0), 200.0);
+    // The lowest eighth of the window, where the meadow lies, as first seen.
+    DemoScreen first;
+    ASSERT_TRUE(KestraneTest::grabScreen(display, first, left, top + H * 7 / 8, W, H / 8));
 
-    // SPACE once: the bird climbs above where it was when the key went down
-    // (hovering, it tilts its beak up, and a flap pushes along it).
-    const double before = now;
-    std::string trail;
-    const auto pressed = Clock::now();
-    holdKeyForTwoFrames(XK_space, &SinglePlayerDemo::grabFlightArea);
-    const bool rises = waitWithin(
-        &SinglePlayerDemo::grabFlightArea,
-        [&](const DemoScreen& shot) {
-            double x = 0.0, y = 0.0;
-            if (!birdPosition(shot, x, y)) return false;
-            if (trail.size() < 2000) trail += " (" + std::to_string(int(x)) + "," + std::to_string(int(y)) + ")";
-            return y > before + 10.0;
-        },
-        30);
-    EXPECT_TRUE(rises) << "at the flap " << before << ", then" << trail << "\n" << log();
-    std::printf("the bird rose %.0f ms after SPACE went down\n",
-                std::chrono::duration<double, std::milli>(Clock::now() - pressed).count());
-
-    // The right arrow held: it moves right.
-    DemoScreen shot;
-    double x0 = 0.0, y0 = 0.0, x = 0.0, y = 0.0;
-    ASSERT_TRUE(grabFlightArea(shot));
-    ASSERT_TRUE(birdPosition(shot, x0, y0));
     sendKey(XK_Right, KeyPress);
-    const bool right = waitWithin(
-        &SinglePlayerDemo::grabFlightArea,
-        [&](const DemoScreen& s) {
-            const bool seen = birdPosition(s, x, y);
-            return seen && x > x0 + 40.0;
-        },
-        120);
+    double x = 0.0, y = 0.0, farthest = 0.0;
+    int flaps = 0;
+    bool scrolled = false;
+    const auto cap = Clock::now() + std::chrono::minutes(5);
+    while (!scrolled && Clock::now() < cap && KestraneTest::isAlive(pid)) {
+        holdKeyForTwoFrames(XK_space, &SinglePlayerDemo::grabWindow);
+        ++flaps;
+        DemoScreen shot, ground;
+        ASSERT_TRUE(grabWindow(shot));
+        ASSERT_TRUE(birdPosition(shot, x, y)) << "the bird left the screen after " << flaps << " flaps\n" << log();
+        farthest = std::max(farthest, std::fabs(x));
+        ASSERT_TRUE(KestraneTest::grabScreen(display, ground, left, top + H * 7 / 8, W, H / 8));
+        int changed = 0;
+        for (std::size_t i = 0; i < ground.rgb.size(); i += 3)
+            changed += std::abs(int(ground.rgb[i]) - int(first.rgb[i])) > 40;
+        scrolled = changed > static_cast<int>(ground.rgb.size() / 3 / 4);
+    }
     sendKey(XK_Right, KeyRelease);
-    EXPECT_TRUE(right) << "from " << x0 << " to " << x << "\n" << log();
+    EXPECT_TRUE(scrolled) << "the ground never scrolled; the bird was last at " << x << "," << y << "\n" << log();
+    EXPECT_LT(farthest, W * 0.45) << "the camera let the bird run to the window's edge";
     EXPECT_EQ("", close());
+    EXPECT_EQ("", dataComplaint());
 }
 
 } // namespace
