@@ -57,6 +57,18 @@ struct DemoScreen : KestraneTest::ScreenPixels {
     }
 };
 
+// Keeps a picture of the screen beside the test binary for a person to
+// look at (binary PPM).
+bool keepScreenshot(const DemoScreen& shot, const std::string& name) {
+    const std::string path = KestraneTest::buildDir() + "/" + name;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    std::fprintf(file, "P6\n%d %d\n255\n", shot.width, shot.height);
+    const bool ok = std::fwrite(shot.rgb.data(), 1, shot.rgb.size(), file) == shot.rgb.size();
+    std::printf("screenshot: %s\n", path.c_str());
+    return std::fclose(file) == 0 && ok;
+}
+
 bool near(const unsigned char* p, const int colour[3], int tolerance) {
     for (int i = 0; i < 3; ++i)
         if (std::abs(static_cast<int>(p[i]) - colour[i]) > tolerance) return false;
@@ -187,7 +199,15 @@ protected:
         }
         return true;
     }
-    bool menuShown(const DemoScreen& shot) const { return entryPixels(shot, 1, entryColour) > 30; }
+    // The main menu's dark panel below its row of entries, across the row.
+    bool menuShown(const DemoScreen& shot) const {
+        for (double x : {-560.0, 0.0, 560.0}) {
+            const unsigned char* p = shot.at(static_cast<int>(std::lround(left + W / 2 + x)),
+                                             static_cast<int>(std::lround(top + H / 2 + 62.0)));
+            if (p[0] > 60 || p[1] > 60 || p[2] > 70) return false;
+        }
+        return true;
+    }
     // A line of the log that complains about the data.
     std::string dataComplaint() const {
         const std::string text = log();
@@ -350,6 +370,9 @@ TEST_F(SinglePlayerDemo, EscapeOpensTheMainMenuWithItsTextsAndTheArrowKeysMoveIt
     EXPECT_TRUE(waitFor(&SinglePlayerDemo::grabWindow, [&](const DemoScreen& s) { return highlightOn(s, 0); }, 60))
         << log();
     EXPECT_TRUE(waitUntilStill(std::chrono::milliseconds(500), 60)) << log();
+    DemoScreen menu;
+    ASSERT_TRUE(grabWindow(menu));
+    EXPECT_TRUE(keepScreenshot(menu, "demo-main-menu.ppm"));
     pressKey(XK_Right);
     EXPECT_TRUE(waitFor(&SinglePlayerDemo::grabWindow, [&](const DemoScreen& s) { return highlightOn(s, 1); }, 60))
         << log();
@@ -399,6 +422,9 @@ TEST_F(SinglePlayerDemo, FlyingRightTheCameraKeepsTheHoopoeOnScreenWhileTheGroun
         for (std::size_t i = 0; i < ground.rgb.size(); i += 3)
             changed += std::abs(int(ground.rgb[i]) - int(first.rgb[i])) > 40;
         scrolled = changed > static_cast<int>(ground.rgb.size() / 3 / 4);
+        if (scrolled) {
+            EXPECT_TRUE(keepScreenshot(shot, "demo-flight.ppm"));
+        }
     }
     sendKey(XK_Right, KeyRelease);
     EXPECT_TRUE(scrolled) << "the ground never scrolled; the bird was last at " << x << "," << y << "\n" << log();
