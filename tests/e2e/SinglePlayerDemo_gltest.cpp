@@ -49,6 +49,9 @@ constexpr int entryColour[3] = {219, 224, 235};
 constexpr int highlightColour[3] = {255, 199, 64};
 constexpr double mainMenuEntryX[7] = {-504.0, -336.0, -168.0, 0.0, 168.0, 336.0, 504.0};
 constexpr double mainMenuEntryY = -10.0;
+// The settings menu: its music volume's value, and the rows' step.
+constexpr double settingsValueX = 170.0, settingsRowY[5] = {100.0, 56.0, 12.0, -32.0, -76.0};
+constexpr double settingsBackY = -130.0;
 
 // A part of the screen; `at` takes screen coordinates inside it.
 struct DemoScreen : KestraneTest::ScreenPixels {
@@ -87,16 +90,19 @@ protected:
     }
 
     // "" once the window shows the level's first frames.
-    std::string start() {
-        display = XOpenDisplay(nullptr);
+    // With keepOptions the settings file of an earlier run stays as it is.
+    std::string start(bool keepOptions = false) {
+        if (!display) display = XOpenDisplay(nullptr);
         if (!display) return "can't open the display";
+        window = 0;
         // No window manager runs under Xvfb: the window loses the input
         // focus as it maps, which pauses a game level. The player's setting
         // for that keeps the game running.
         const std::string folder = home.path() + ".wings-of-kestrane/";
         mkdir(folder.c_str(), 0755);
-        KestraneTest::writeAll(folder + "Options.xml",
-                               "<root>\n\t<editor>\n\t\t<ignoreLostFocus value=\"true\" />\n\t</editor>\n</root>\n");
+        if (!keepOptions)
+            KestraneTest::writeAll(folder + "Options.xml",
+                                   "<root>\n\t<editor>\n\t\t<ignoreLostFocus value=\"true\" />\n\t</editor>\n</root>\n");
         const std::vector<Window> before = KestraneTest::windowsTitled(display, windowTitle);
         pid = KestraneTest::startProgram(home.path());
         if (pid <= 0) return "the program did not start";
@@ -431,6 +437,90 @@ TEST_F(SinglePlayerDemo, FlyingRightTheCameraKeepsTheHoopoeOnScreenWhileTheGroun
     EXPECT_LT(farthest, W * 0.45) << "the camera let the bird run to the window's edge";
     EXPECT_EQ("", close());
     EXPECT_EQ("", dataComplaint());
+}
+
+// The pixels of a box of the window around a point given in window pixels
+// from its centre (y up).
+std::vector<unsigned char> demoWindowBox(const DemoScreen& shot, int left, int top, int W, int H, double x, double y,
+                                         int halfWidth, int halfHeight) {
+    std::vector<unsigned char> box;
+    const int cx = static_cast<int>(std::lround(left + W / 2 + x)), cy = static_cast<int>(std::lround(top + H / 2 - y));
+    for (int py = cy - halfHeight; py <= cy + halfHeight; ++py)
+        for (int px = cx - halfWidth; px <= cx + halfWidth; ++px) {
+            const unsigned char* p = shot.at(px, py);
+            box.insert(box.end(), p, p + 3);
+        }
+    return box;
+}
+
+TEST_F(SinglePlayerDemo, TheSettingsSliderChangesTheMusicVolumeShownAndKeepsItAcrossARestart) {
+    const char* displayName = std::getenv("DISPLAY");
+    if (!displayName || !*displayName) GTEST_SKIP() << "no display (run under Xvfb)";
+    ASSERT_EQ("", start());
+
+    // Highlighted text around a point of the menus (window pixels from the
+    // centre, y up).
+    auto lit = [this](const DemoScreen& shot, double x, double y) {
+        const std::vector<unsigned char> box = demoWindowBox(shot, left, top, W, H, x, y, 40, 14);
+        int count = 0;
+        for (std::size_t i = 0; i + 2 < box.size(); i += 3) count += near(&box[i], highlightColour, 20);
+        return count > 20;
+    };
+    // The screen never stands still behind a paused menu (the clouds drift
+    // and the flap prompt blinks): each wait gives the game 20 s and at least
+    // 60 drawn frames.
+    auto pressUntil = [&](KeySym key, const std::function<bool(const DemoScreen&)>& shown, const char* what) {
+        pressKey(key);
+        EXPECT_TRUE(waitWithin(&SinglePlayerDemo::grabWindow, shown, 20, 60)) << what << "\n" << log();
+    };
+    // The music volume's text as the count of its lit pixels: "10" has about
+    // twice those of a single digit.
+    auto musicPixels = [&](const DemoScreen& shot) {
+        const std::vector<unsigned char> box = demoWindowBox(shot, left, top, W, H, settingsValueX, settingsRowY[3], 30, 14);
+        int count = 0;
+        for (std::size_t i = 0; i + 2 < box.size(); i += 3) count += near(&box[i], highlightColour, 40);
+        return count;
+    };
+    auto openSettingsOnMusic = [&]() {
+        pressUntil(XK_Escape, [&](const DemoScreen& s) { return highlightOn(s, 0); }, "the main menu");
+        for (int i = 1; i <= 4; ++i)
+            pressUntil(XK_Right, [&](const DemoScreen& s) { return highlightOn(s, i); }, "the next entry");
+        pressUntil(XK_Return, [&](const DemoScreen& s) { return lit(s, settingsValueX, settingsRowY[0]); },
+                   "the settings");
+        for (int i = 1; i <= 3; ++i)
+            pressUntil(XK_Down, [&](const DemoScreen& s) { return lit(s, settingsValueX, settingsRowY[i]); },
+                       "the next setting");
+    };
+    openSettingsOnMusic();
+    int full = 0;
+    EXPECT_TRUE(waitWithin(&SinglePlayerDemo::grabWindow, [&](const DemoScreen& s) {
+        return (full = musicPixels(s)) > 60;
+    }, 20, 60)) << "the volume 10 is not shown lit";
+    int lowered = 0;
+    pressUntil(XK_Left, [&](const DemoScreen& s) {
+        lowered = musicPixels(s);
+        return lowered > 20 && lowered < full * 3 / 4;
+    }, "the lowered volume");
+    // "Back" stores the settings.
+    pressUntil(XK_Down, [&](const DemoScreen& s) { return lit(s, settingsValueX, settingsRowY[4]); }, "effects");
+    pressUntil(XK_Down, [&](const DemoScreen& s) { return lit(s, 0.0, settingsBackY); }, "back");
+    const std::string optionsFile = home.path() + ".wings-of-kestrane/Options.xml";
+    pressUntil(XK_Return, [&](const DemoScreen&) {
+        return KestraneTest::readAll(optionsFile).find("<musicVolume value=\"0.9\" />") != std::string::npos;
+    }, "the stored volume");
+    ASSERT_EQ("", close());
+    EXPECT_EQ("", dataComplaint());
+
+    // The next start shows the stored value.
+    ASSERT_EQ("", start(true));
+    openSettingsOnMusic();
+    int shown = 0;
+    EXPECT_TRUE(waitWithin(&SinglePlayerDemo::grabWindow, [&](const DemoScreen& s) {
+        shown = musicPixels(s);
+        return shown > 20 && shown < full * 3 / 4;
+    }, 20, 60)) << "after the restart " << shown << " lit pixels, before " << lowered << " (10 had " << full << ")\n"
+                << KestraneTest::readAll(optionsFile);
+    EXPECT_EQ("", close());
 }
 
 } // namespace
