@@ -52,6 +52,8 @@ constexpr double mainMenuEntryY = -10.0;
 // The settings menu: its music volume's value, and the rows' step.
 constexpr double settingsValueX = 170.0, settingsRowY[5] = {100.0, 56.0, 12.0, -32.0, -76.0};
 constexpr double settingsBackY = -130.0;
+// The confirmation's "Yes" under its question.
+constexpr double confirmYesY = 7.0;
 
 // A part of the screen; `at` takes screen coordinates inside it.
 struct DemoScreen : KestraneTest::ScreenPixels {
@@ -521,6 +523,56 @@ TEST_F(SinglePlayerDemo, TheSettingsSliderChangesTheMusicVolumeShownAndKeepsItAc
     }, 20, 60)) << "after the restart " << shown << " lit pixels, before " << lowered << " (10 had " << full << ")\n"
                 << KestraneTest::readAll(optionsFile);
     EXPECT_EQ("", close());
+}
+
+TEST_F(SinglePlayerDemo, EscapeDimsTheLevelAndNewGameAsksFirstThenStartsTheLevelAgain) {
+    const char* displayName = std::getenv("DISPLAY");
+    if (!displayName || !*displayName) GTEST_SKIP() << "no display (run under Xvfb)";
+    ASSERT_EQ("", start());
+    auto lit = [this](const DemoScreen& shot, double x, double y) {
+        const std::vector<unsigned char> box = demoWindowBox(shot, left, top, W, H, x, y, 40, 14);
+        int count = 0;
+        for (std::size_t i = 0; i + 2 < box.size(); i += 3) count += near(&box[i], highlightColour, 20);
+        return count > 20;
+    };
+    auto pressUntil = [&](KeySym key, const std::function<bool(const DemoScreen&)>& shown, const char* what) {
+        pressKey(key);
+        EXPECT_TRUE(waitWithin(&SinglePlayerDemo::grabWindow, shown, 20, 60)) << what << "\n" << log();
+    };
+    // The sky high above the menu, bright before the pause and dimmed under it.
+    auto brightness = [&](const DemoScreen& shot) {
+        const std::vector<unsigned char> box = demoWindowBox(shot, left, top, W, H, 0.0, H * 0.4, 20, 5);
+        double sum = 0.0;
+        for (unsigned char c : box) sum += c;
+        return sum / static_cast<double>(box.size());
+    };
+    DemoScreen before;
+    ASSERT_TRUE(grabWindow(before));
+    const double bright = brightness(before);
+    pressUntil(XK_Escape, [&](const DemoScreen& s) { return highlightOn(s, 0) && brightness(s) < bright * 0.6; },
+               "the main menu over the dimmed level");
+    for (int i = 1; i <= 5; ++i)
+        pressUntil(XK_Right, [&](const DemoScreen& s) { return highlightOn(s, i); }, "the next entry");
+    // "New game" asks first.
+    pressUntil(XK_Return, [&](const DemoScreen& s) { return lit(s, 0.0, confirmYesY); }, "the question");
+    const std::size_t loads = log().size();
+    pressKey(XK_Return);
+    const auto cap = Clock::now() + std::chrono::minutes(5);
+    bool restarted = false;
+    while (!restarted && Clock::now() < cap && KestraneTest::isAlive(pid)) {
+        const std::string text = log();
+        const std::size_t again = text.find(": Loading level Singleplayer.demo of kind Singleplayer\n", loads);
+        // The first frames are announced only for the program's first level.
+        restarted = again != std::string::npos && text.find("\n------------- Loading took ", again) != std::string::npos;
+        if (!restarted) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(restarted) << "the level was not loaded again\n" << log();
+    // Playing again: no menu, the picture bright.
+    EXPECT_TRUE(waitWithin(&SinglePlayerDemo::grabWindow,
+                           [&](const DemoScreen& s) { return !menuShown(s) && brightness(s) > bright * 0.8; }, 20, 60))
+        << log();
+    EXPECT_EQ("", close());
+    EXPECT_EQ("", dataComplaint());
 }
 
 } // namespace
