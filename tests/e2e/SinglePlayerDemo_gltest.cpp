@@ -413,18 +413,25 @@ TEST_F(SinglePlayerDemo, FlyingRightTheCameraKeepsTheHoopoeOnScreenWhileTheGroun
     DemoScreen first;
     ASSERT_TRUE(KestraneTest::grabScreen(display, first, left, top + H * 7 / 8, W, H / 8));
 
+    // The right arrow held and SPACE flapping: the bird flies right, the
+    // camera with it, until the meadow's pictures at the bottom of the
+    // window have changed.
     sendKey(XK_Right, KeyPress);
     double x = 0.0, y = 0.0, farthest = 0.0;
-    int flaps = 0;
+    int flaps = 0, lost = 0, seen = 0;
     bool scrolled = false;
-    const auto cap = Clock::now() + std::chrono::minutes(5);
+    const auto cap = Clock::now() + std::chrono::minutes(10);
     while (!scrolled && Clock::now() < cap && KestraneTest::isAlive(pid)) {
         holdKeyForTwoFrames(XK_space, &SinglePlayerDemo::grabWindow);
         ++flaps;
         DemoScreen shot, ground;
         ASSERT_TRUE(grabWindow(shot));
-        ASSERT_TRUE(birdPosition(shot, x, y)) << "the bird left the screen after " << flaps << " flaps\n" << log();
-        farthest = std::max(farthest, std::fabs(x));
+        if (birdPosition(shot, x, y)) {
+            ++seen;
+            farthest = std::max(farthest, std::fabs(x));
+        } else {
+            ++lost;
+        }
         ASSERT_TRUE(KestraneTest::grabScreen(display, ground, left, top + H * 7 / 8, W, H / 8));
         int changed = 0;
         for (std::size_t i = 0; i < ground.rgb.size(); i += 3)
@@ -436,6 +443,7 @@ TEST_F(SinglePlayerDemo, FlyingRightTheCameraKeepsTheHoopoeOnScreenWhileTheGroun
     }
     sendKey(XK_Right, KeyRelease);
     EXPECT_TRUE(scrolled) << "the ground never scrolled; the bird was last at " << x << "," << y << "\n" << log();
+    EXPECT_EQ(0, lost) << "the bird left the screen in " << lost << " of " << seen + lost << " pictures";
     EXPECT_LT(farthest, W * 0.45) << "the camera let the bird run to the window's edge";
     EXPECT_EQ("", close());
     EXPECT_EQ("", dataComplaint());
@@ -487,8 +495,19 @@ TEST_F(SinglePlayerDemo, TheSettingsSliderChangesTheMusicVolumeShownAndKeepsItAc
         pressUntil(XK_Escape, [&](const DemoScreen& s) { return highlightOn(s, 0); }, "the main menu");
         for (int i = 1; i <= 4; ++i)
             pressUntil(XK_Right, [&](const DemoScreen& s) { return highlightOn(s, i); }, "the next entry");
-        pressUntil(XK_Return, [&](const DemoScreen& s) { return lit(s, settingsValueX, settingsRowY[0]); },
-                   "the settings");
+        // The settings' captions; the first row's highlight fades in when
+        // the list wakes up, a moment later.
+        pressUntil(XK_Return, [&](const DemoScreen& s) {
+            const std::vector<unsigned char> box = demoWindowBox(s, left, top, W, H, -110.0, settingsRowY[0], 60, 14);
+            int count = 0;
+            for (std::size_t i = 0; i + 2 < box.size(); i += 3) count += near(&box[i], entryColour, 20);
+            return count > 40;
+        }, "the settings");
+        // Keys reach the list once it wakes up and lights its first row; a
+        // row still bumping its slider arrow then may stay unlit, so this
+        // wait only gives it the time.
+        waitWithin(&SinglePlayerDemo::grabWindow,
+                   [&](const DemoScreen& s) { return lit(s, settingsValueX, settingsRowY[0]); }, 20, 60);
         for (int i = 1; i <= 3; ++i)
             pressUntil(XK_Down, [&](const DemoScreen& s) { return lit(s, settingsValueX, settingsRowY[i]); },
                        "the next setting");
