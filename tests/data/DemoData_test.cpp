@@ -398,6 +398,131 @@ TEST(DemoData, LanguageTablesAreEntriesAndCommentsWithoutByteOrderMark) {
     }
 }
 
+// The keys of the English table: the text between the first pair of quotes
+// of every entry line.
+std::set<std::string> englishKeys() {
+    std::set<std::string> keys;
+    const std::string text = readAll(gameFolder + "languages/English.strings");
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        const std::size_t open = line.find('"');
+        if (open != 0) continue;
+        const std::size_t close = line.find('"', 1);
+        if (close != std::string::npos) keys.insert(line.substr(1, close - 1));
+    }
+    return keys;
+}
+
+// Every element of the file below the root, depth first.
+void demoDataElements(const TiXmlElement* element, std::vector<const TiXmlElement*>& out) {
+    for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
+        out.push_back(child);
+        demoDataElements(child, out);
+    }
+}
+
+// A label that translates shows its key raw when the table lacks it, and a
+// slider's label names a key whose entry lists the slider's values, each a
+// key again.
+TEST(DemoData, EveryKeyALocalizedLabelShowsIsInTheEnglishTable) {
+    const std::set<std::string> keys = englishKeys();
+    ASSERT_FALSE(keys.empty());
+    int labels = 0;
+    for (const std::string& file : dataFiles("objects.xml")) {
+        TiXmlDocument document;
+        ASSERT_TRUE(load(document, dataFolder + file)) << file;
+        std::vector<const TiXmlElement*> elements;
+        demoDataElements(document.RootElement(), elements);
+        for (const TiXmlElement* element : elements) {
+            if (element->ValueStr() != "LocalizedLabel") continue;
+            ++labels;
+            const std::string key = attribute(element, "text");
+            EXPECT_TRUE(keys.count(key)) << file << ": no entry \"" << key << "\"";
+        }
+    }
+    EXPECT_GE(labels, 20) << "the menus' entries, questions and captions";
+    // The sliders' values.
+    const std::string text = readAll(gameFolder + "languages/English.strings");
+    for (const char* steps : {"switchSteps", "volumeSteps"}) {
+        const std::size_t at = text.find(std::string("\"") + steps + "\" = \"");
+        ASSERT_NE(std::string::npos, at) << steps;
+        const std::size_t open = text.find('"', text.find('=', at)) + 1;
+        const std::string values = text.substr(open, text.find('"', open) - open);
+        std::size_t from = 0;
+        while (from <= values.size()) {
+            std::size_t comma = values.find(',', from);
+            if (comma == std::string::npos) comma = values.size();
+            EXPECT_TRUE(keys.count(values.substr(from, comma - from))) << steps << ": " << values.substr(from, comma - from);
+            from = comma + 1;
+        }
+    }
+}
+
+// What the game's level and menu states look up by name: each menu root
+// with the list and pointer below its "knobgroup", the settings' slider
+// nodes, the controls page's key labels, and the HUD's parts.
+TEST(DemoData, TheNodesTheGameLooksUpByNameAreThere) {
+    std::map<std::string, const TiXmlElement*> roots;
+    std::vector<std::unique_ptr<TiXmlDocument>> documents;
+    for (const char* file : {"environments/menus.objects.xml", "environments/hud.objects.xml"}) {
+        auto document = std::make_unique<TiXmlDocument>();
+        ASSERT_TRUE(load(*document, gameFolder + file)) << file;
+        for (const TiXmlElement* node = document->RootElement()->FirstChildElement("node"); node;
+             node = node->NextSiblingElement("node"))
+            roots[attribute(node, "name")] = node;
+        documents.push_back(std::move(document));
+    }
+    auto child = [](const TiXmlElement* parent, const std::string& name) -> const TiXmlElement* {
+        for (const TiXmlElement* node = parent ? parent->FirstChildElement("node") : nullptr; node;
+             node = node->NextSiblingElement("node"))
+            if (attribute(node, "name") == name) return node;
+        return nullptr;
+    };
+    auto count = [](const TiXmlElement* parent, const char* component) {
+        int found = 0;
+        for (const TiXmlElement* node = parent ? parent->FirstChildElement("node") : nullptr; node;
+             node = node->NextSiblingElement("node"))
+            found += node->FirstChildElement(component) != nullptr;
+        return found;
+    };
+    const std::pair<const char*, int> menus[] = {{"mainMenu", 7},    {"editorMainMenu", 6}, {"controlsMenu", 1},
+                                                 {"statsPanel", 1},  {"settingsMenu", 6},   {"quitMenu", 2},
+                                                 {"newGameMenu", 2}, {"returnToMainGameMenu", 2}};
+    for (const auto& [name, entries] : menus) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(roots.count(name));
+        const TiXmlElement* group = child(roots[name], "knobgroup");
+        ASSERT_TRUE(group);
+        const TiXmlElement* list = child(group, "list");
+        EXPECT_TRUE(list && list->FirstChildElement("List"));
+        EXPECT_TRUE(child(group, "pointer"));
+        EXPECT_EQ(entries, count(group, "ListOption"));
+    }
+    EXPECT_TRUE(roots.count("menuBackground"));
+    for (const char* slider : {"fullscreen", "mouse", "postProcessing", "musicVolume", "sfxVolume"}) {
+        const TiXmlElement* option = child(child(roots["settingsMenu"], "knobgroup"), slider);
+        ASSERT_TRUE(option) << slider;
+        const TiXmlElement* component = option->FirstChildElement("ListOption");
+        ASSERT_TRUE(component) << slider;
+        EXPECT_EQ("true", attribute(component, "isSlider")) << slider;
+    }
+    const TiXmlElement* keys = child(roots["controlsMenu"], "key_buttons");
+    for (const char* action : {"key_flap", "key_fold", "key_grab", "key_left", "key_right"})
+        EXPECT_TRUE(child(keys, action)) << action;
+
+    ASSERT_TRUE(roots.count("modeHUD"));
+    const TiXmlElement* hud = child(roots["modeHUD"], "HUD");
+    ASSERT_TRUE(hud);
+    EXPECT_TRUE(child(roots["modeHUD"], "HUDDebugLabel"));
+    for (const char* part : {"slivers", "coins"}) EXPECT_TRUE(child(child(hud, part), "label")) << part;
+    for (int i = 0; i < 10; ++i)
+        EXPECT_TRUE(child(child(hud, "lives"), "heart_00" + std::to_string(i))) << i;
+}
+
 TEST(DemoData, EveryImageIsAnRgbOrRgbaPng) {
     std::vector<std::string> all;
     listFiles(dataFolder, "", all);

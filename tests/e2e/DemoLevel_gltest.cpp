@@ -53,10 +53,13 @@ const std::string dataFolder = KestraneTest::sourceDir() + "/data";
 // section of data/global/levels/config.xml, and the colours the data
 // generator paints).
 constexpr double cameraWidth = 1280.0;   // world units across the window
+// The camera follows the hoopoe: when the level's first frames are shown it
+// is centred on the bird's start position.
+constexpr double cameraX = 400.0, cameraY = 100.0;
 constexpr double titleY = 200.0;         // the title node's position
 constexpr int titleTracking = 2;
 const char* const titleText = "Wings of Kestrane";
-constexpr double skyHalfHeight = 600.0;  // the sky's gradient runs from 600 down to -600
+constexpr double skyHalfHeight = 1200.0; // the sky's gradient runs from 1200 down to -1200
 struct Colour {
     double r, g, b;
 };
@@ -214,10 +217,15 @@ public:
         return "";
     }
 
-    // World to screen: camera1 sits at the origin and spans cameraWidth
-    // units across the window; its height follows the window's aspect.
-    int screenX(double x) const { return static_cast<int>(std::lround(left + W / 2 + x * W / cameraWidth)); }
-    int screenY(double y) const { return static_cast<int>(std::lround(top + H / 2 - y * W / cameraWidth)); }
+    // World to screen: camera1 sits at (cameraX, cameraY) and spans
+    // cameraWidth units across the window; its height follows the window's
+    // aspect.
+    int screenX(double x) const {
+        return static_cast<int>(std::lround(left + W / 2 + (x - cameraX) * W / cameraWidth));
+    }
+    int screenY(double y) const {
+        return static_cast<int>(std::lround(top + H / 2 - (y - cameraY) * W / cameraWidth));
+    }
     Colour around(double x, double y) const { return shot.around(screenX(x), screenY(y)); }
 
     // "" when the program ended by itself with 0 after the close request.
@@ -258,8 +266,9 @@ Colour skyAt(double y) {
                   skyTop.b + (skyBottom.b - skyTop.b) * v};
 }
 
-// Two heights of the sky, above and below the title and clear of the sun
-// and the clouds.
+// Two heights of the sky in the middle of the view, right of the title,
+// clear of the sun and above the clouds.
+const double skyX = cameraX;
 const double skyHeights[2] = {340.0, 160.0};
 
 TEST(DemoLevel, ShowsTheSkyTheGroundAndTheTitleAndLeavesTheDataAlone) {
@@ -278,11 +287,14 @@ TEST(DemoLevel, ShowsTheSkyTheGroundAndTheTitleAndLeavesTheDataAlone) {
     // The sky above and below the title, the lower one the paler.
     Colour skies[2];
     for (int i = 0; i < 2; ++i) {
-        skies[i] = run.around(0.0, skyHeights[i]);
+        skies[i] = run.around(skyX, skyHeights[i]);
         EXPECT_TRUE(near(skies[i], skyAt(skyHeights[i]), 8.0))
             << "sky at " << skyHeights[i] << ": " << describe(skies[i]) << ", expected " << describe(skyAt(skyHeights[i]));
     }
-    EXPECT_GT(skies[1].r - skies[0].r, 8.0) << "no gradient: " << describe(skies[0]) << " over " << describe(skies[1]);
+    // The gradient is gentle over the view: at least half the difference it
+    // has between the two heights.
+    const double rise = skyAt(skyHeights[1]).r - skyAt(skyHeights[0]).r;
+    EXPECT_GT(skies[1].r - skies[0].r, rise / 2) << "no gradient: " << describe(skies[0]) << " over " << describe(skies[1]);
 
     // The ground, below its grass edge.
     const Colour ground = run.around(0.0, -330.0);
@@ -364,7 +376,7 @@ TEST(DemoLevel, WithPostProcessingOnThePictureGoesThroughTheColourGrade) {
         return Colour{v[0], v[1], v[2]};
     };
     for (double y : skyHeights) {
-        const Colour sky = run.around(0.0, y);
+        const Colour sky = run.around(skyX, y);
         EXPECT_TRUE(near(sky, graded(skyAt(y)), 8.0))
             << "sky at " << y << ": " << describe(sky) << ", expected " << describe(graded(skyAt(y)));
     }

@@ -42,7 +42,18 @@ constexpr double startX = 400.0, startY = 100.0;
 constexpr double meadowTop = -240.0;
 constexpr double birdHalfHeight = 15.0;
 constexpr int birdBody[3] = {226, 150, 92};
-constexpr int menuColour[3] = {217, 51, 191};
+// The menus' text colours (environments/menus.objects.xml): an entry, and
+// the highlighted one; the main menu's entries stand in a row at these x,
+// 10 pixels below the window's centre, in window pixels.
+constexpr int entryColour[3] = {219, 224, 235};
+constexpr int highlightColour[3] = {255, 199, 64};
+constexpr double mainMenuEntryX[7] = {-504.0, -336.0, -168.0, 0.0, 168.0, 336.0, 504.0};
+constexpr double mainMenuEntryY = -10.0;
+// The settings menu: its music volume's value, and the rows' step.
+constexpr double settingsValueX = 170.0, settingsRowY[5] = {100.0, 56.0, 12.0, -32.0, -76.0};
+constexpr double settingsBackY = -130.0;
+// The confirmation's "Yes" under its question.
+constexpr double confirmYesY = 7.0;
 
 // A part of the screen; `at` takes screen coordinates inside it.
 struct DemoScreen : KestraneTest::ScreenPixels {
@@ -50,6 +61,18 @@ struct DemoScreen : KestraneTest::ScreenPixels {
         return &rgb[(static_cast<std::size_t>(y - top) * width + (x - left)) * 3];
     }
 };
+
+// Keeps a picture of the screen beside the test binary for a person to
+// look at (binary PPM).
+bool keepScreenshot(const DemoScreen& shot, const std::string& name) {
+    const std::string path = KestraneTest::buildDir() + "/" + name;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    std::fprintf(file, "P6\n%d %d\n255\n", shot.width, shot.height);
+    const bool ok = std::fwrite(shot.rgb.data(), 1, shot.rgb.size(), file) == shot.rgb.size();
+    std::printf("screenshot: %s\n", path.c_str());
+    return std::fclose(file) == 0 && ok;
+}
 
 bool near(const unsigned char* p, const int colour[3], int tolerance) {
     for (int i = 0; i < 3; ++i)
@@ -69,16 +92,19 @@ protected:
     }
 
     // "" once the window shows the level's first frames.
-    std::string start() {
-        display = XOpenDisplay(nullptr);
+    // With keepOptions the settings file of an earlier run stays as it is.
+    std::string start(bool keepOptions = false) {
+        if (!display) display = XOpenDisplay(nullptr);
         if (!display) return "can't open the display";
+        window = 0;
         // No window manager runs under Xvfb: the window loses the input
         // focus as it maps, which pauses a game level. The player's setting
         // for that keeps the game running.
         const std::string folder = home.path() + ".wings-of-kestrane/";
         mkdir(folder.c_str(), 0755);
-        KestraneTest::writeAll(folder + "Options.xml",
-                               "<root>\n\t<editor>\n\t\t<ignoreLostFocus value=\"true\" />\n\t</editor>\n</root>\n");
+        if (!keepOptions)
+            KestraneTest::writeAll(folder + "Options.xml",
+                                   "<root>\n\t<editor>\n\t\t<ignoreLostFocus value=\"true\" />\n\t</editor>\n</root>\n");
         const std::vector<Window> before = KestraneTest::windowsTitled(display, windowTitle);
         pid = KestraneTest::startProgram(home.path());
         if (pid <= 0) return "the program did not start";
@@ -160,8 +186,46 @@ public:
     }
 
 protected:
-    bool menuInCentre(const DemoScreen& shot) const {
-        return near(shot.at(screenX(0.0), screenY(0.0)), menuColour, 16);
+    // How many pixels of the colour the text of main-menu entry i has.
+    int entryPixels(const DemoScreen& shot, int i, const int colour[3]) const {
+        const int cx = static_cast<int>(std::lround(left + W / 2 + mainMenuEntryX[i]));
+        const int cy = static_cast<int>(std::lround(top + H / 2 - mainMenuEntryY));
+        int count = 0;
+        for (int y = cy - 14; y <= cy + 14; ++y)
+            for (int x = cx - 70; x <= cx + 70; ++x)
+                if (x >= shot.left && x < shot.left + shot.width && y >= shot.top && y < shot.top + shot.height &&
+                    near(shot.at(x, y), colour, 20))
+                    ++count;
+        return count;
+    }
+    // Entry i is drawn highlighted and its neighbours as plain entries.
+    bool highlightOn(const DemoScreen& shot, int i) const {
+        for (int e = 0; e < 7; ++e) {
+            const bool lit = entryPixels(shot, e, highlightColour) > 30;
+            if (lit != (e == i)) return false;
+            if (e != i && entryPixels(shot, e, entryColour) < 30) return false;
+        }
+        return true;
+    }
+    // The main menu's dark panel below its row of entries, across the row.
+    bool menuShown(const DemoScreen& shot) const {
+        for (double x : {-560.0, 0.0, 560.0}) {
+            const unsigned char* p = shot.at(static_cast<int>(std::lround(left + W / 2 + x)),
+                                             static_cast<int>(std::lround(top + H / 2 + 62.0)));
+            if (p[0] > 60 || p[1] > 60 || p[2] > 70) return false;
+        }
+        return true;
+    }
+    // A line of the log that complains about the data.
+    std::string dataComplaint() const {
+        const std::string text = log();
+        for (const char* sign : {": no ", " has no ", "not found", "unknown", "missing key", "is ignored"}) {
+            const std::size_t at = text.find(sign);
+            if (at == std::string::npos) continue;
+            const std::size_t begin = text.rfind('\n', at);
+            return text.substr(begin == std::string::npos ? 0 : begin + 1, text.find('\n', at) - begin);
+        }
+        return "";
     }
     // Waits for the part of the screen read by `grab` to hold what the test
     // asks. The game's frames are what the test waits on, not the clock: the
@@ -300,102 +364,234 @@ protected:
     int left = 0, top = 0, W = 0, H = 0;
 };
 
-TEST_F(SinglePlayerDemo, TheHoopoeFallsOntoTheMeadowAndEscapeOpensAndClosesTheMainMenu) {
+TEST_F(SinglePlayerDemo, EscapeOpensTheMainMenuWithItsTextsAndTheArrowKeysMoveItsHighlight) {
     const char* displayName = std::getenv("DISPLAY");
     if (!displayName || !*displayName) GTEST_SKIP() << "no display (run under Xvfb)";
     const std::string started = start();
     ASSERT_EQ("", started);
 
-    // Seen in the air below its start, then resting on the meadow.
-    const double landed = meadowTop + birdHalfHeight;
-    double highest = -1e9, last = 0.0;
-    const bool rests = waitFor(
-        &SinglePlayerDemo::grabBirdBand,
-        [&](const DemoScreen& shot) {
-            double y = 0.0;
-            if (!birdHeight(shot, y)) return false;
-            highest = std::max(highest, y);
-            last = y;
-            return std::fabs(y - landed) < 20.0;
-        },
-        60);
-    EXPECT_TRUE(rests) << "the bird was last seen at " << last << "\n" << log();
-    EXPECT_LE(highest, startY + 30.0);
-    EXPECT_GT(highest, landed + 40.0) << "the bird was never seen falling";
-
-    // Escape brings the main menu's root to the centre; a second one takes it away.
     DemoScreen shot;
     ASSERT_TRUE(grabWindow(shot));
-    EXPECT_FALSE(menuInCentre(shot));
+    EXPECT_FALSE(menuShown(shot));
     pressEscape();
-    EXPECT_TRUE(waitFor(&SinglePlayerDemo::grabWindow, [&](const DemoScreen& s) { return menuInCentre(s); }, 60))
+    // The entries' texts, the first lit.
+    EXPECT_TRUE(waitFor(&SinglePlayerDemo::grabWindow, [&](const DemoScreen& s) { return highlightOn(s, 0); }, 60))
         << log();
-    // A menu that has just come takes no pad or key for a moment (a second
-    // press right away is a bounce): the second Escape waits until the
-    // paused picture has stood still a while, its slide and fades done.
     EXPECT_TRUE(waitUntilStill(std::chrono::milliseconds(500), 60)) << log();
-    pressEscape();
-    EXPECT_TRUE(waitFor(&SinglePlayerDemo::grabWindow, [&](const DemoScreen& s) { return !menuInCentre(s); }, 60))
+    DemoScreen menu;
+    ASSERT_TRUE(grabWindow(menu));
+    EXPECT_TRUE(keepScreenshot(menu, "demo-main-menu.ppm"));
+    pressKey(XK_Right);
+    EXPECT_TRUE(waitFor(&SinglePlayerDemo::grabWindow, [&](const DemoScreen& s) { return highlightOn(s, 1); }, 60))
         << log();
+    EXPECT_TRUE(waitUntilStill(std::chrono::milliseconds(500), 60)) << log();
+    pressKey(XK_Left);
+    EXPECT_TRUE(waitFor(&SinglePlayerDemo::grabWindow, [&](const DemoScreen& s) { return highlightOn(s, 0); }, 60))
+        << log();
+    EXPECT_TRUE(waitUntilStill(std::chrono::milliseconds(500), 60)) << log();
+    // Enter on "Resume" closes it.
+    pressKey(XK_Return);
+    EXPECT_TRUE(waitFor(&SinglePlayerDemo::grabWindow, [&](const DemoScreen& s) { return !menuShown(s); }, 60))
+        << log();
+    EXPECT_EQ("", close());
+    EXPECT_EQ("", dataComplaint());
+}
+
+TEST_F(SinglePlayerDemo, FlyingRightTheCameraKeepsTheHoopoeOnScreenWhileTheGroundScrolls) {
+    const char* displayName = std::getenv("DISPLAY");
+    if (!displayName || !*displayName) GTEST_SKIP() << "no display (run under Xvfb)";
+    const std::string started = start();
+    ASSERT_EQ("", started);
+
+    // The camera centres the bird: seen near the window's middle.
+    double x0 = 0.0, y0 = 0.0;
+    ASSERT_TRUE(waitWithin(
+        &SinglePlayerDemo::grabWindow, [&](const DemoScreen& s) { return birdPosition(s, x0, y0); }, 120))
+        << log();
+    EXPECT_LT(std::fabs(x0), 200.0);
+    // The lowest eighth of the window, where the meadow lies, as first seen.
+    DemoScreen first;
+    ASSERT_TRUE(KestraneTest::grabScreen(display, first, left, top + H * 7 / 8, W, H / 8));
+
+    // The right arrow held and SPACE flapping: the bird flies right, the
+    // camera with it, until the meadow's pictures at the bottom of the
+    // window have changed.
+    sendKey(XK_Right, KeyPress);
+    double x = 0.0, y = 0.0, farthest = 0.0;
+    int flaps = 0, lost = 0, seen = 0;
+    bool scrolled = false;
+    const auto cap = Clock::now() + std::chrono::minutes(10);
+    while (!scrolled && Clock::now() < cap && KestraneTest::isAlive(pid)) {
+        holdKeyForTwoFrames(XK_space, &SinglePlayerDemo::grabWindow);
+        ++flaps;
+        DemoScreen shot, ground;
+        ASSERT_TRUE(grabWindow(shot));
+        if (birdPosition(shot, x, y)) {
+            ++seen;
+            farthest = std::max(farthest, std::fabs(x));
+        } else {
+            ++lost;
+        }
+        ASSERT_TRUE(KestraneTest::grabScreen(display, ground, left, top + H * 7 / 8, W, H / 8));
+        int changed = 0;
+        for (std::size_t i = 0; i < ground.rgb.size(); i += 3)
+            changed += std::abs(int(ground.rgb[i]) - int(first.rgb[i])) > 40;
+        scrolled = changed > static_cast<int>(ground.rgb.size() / 3 / 4);
+        if (scrolled) {
+            EXPECT_TRUE(keepScreenshot(shot, "demo-flight.ppm"));
+        }
+    }
+    sendKey(XK_Right, KeyRelease);
+    EXPECT_TRUE(scrolled) << "the ground never scrolled; the bird was last at " << x << "," << y << "\n" << log();
+    EXPECT_EQ(0, lost) << "the bird left the screen in " << lost << " of " << seen + lost << " pictures";
+    EXPECT_LT(farthest, W * 0.45) << "the camera let the bird run to the window's edge";
+    EXPECT_EQ("", close());
+    EXPECT_EQ("", dataComplaint());
+}
+
+// The pixels of a box of the window around a point given in window pixels
+// from its centre (y up).
+std::vector<unsigned char> demoWindowBox(const DemoScreen& shot, int left, int top, int W, int H, double x, double y,
+                                         int halfWidth, int halfHeight) {
+    std::vector<unsigned char> box;
+    const int cx = static_cast<int>(std::lround(left + W / 2 + x)), cy = static_cast<int>(std::lround(top + H / 2 - y));
+    for (int py = cy - halfHeight; py <= cy + halfHeight; ++py)
+        for (int px = cx - halfWidth; px <= cx + halfWidth; ++px) {
+            const unsigned char* p = shot.at(px, py);
+            box.insert(box.end(), p, p + 3);
+        }
+    return box;
+}
+
+TEST_F(SinglePlayerDemo, TheSettingsSliderChangesTheMusicVolumeShownAndKeepsItAcrossARestart) {
+    const char* displayName = std::getenv("DISPLAY");
+    if (!displayName || !*displayName) GTEST_SKIP() << "no display (run under Xvfb)";
+    ASSERT_EQ("", start());
+
+    // Highlighted text around a point of the menus (window pixels from the
+    // centre, y up).
+    auto lit = [this](const DemoScreen& shot, double x, double y) {
+        const std::vector<unsigned char> box = demoWindowBox(shot, left, top, W, H, x, y, 40, 14);
+        int count = 0;
+        for (std::size_t i = 0; i + 2 < box.size(); i += 3) count += near(&box[i], highlightColour, 20);
+        return count > 20;
+    };
+    // The screen never stands still behind a paused menu (the clouds drift
+    // and the flap prompt blinks): each wait gives the game 20 s and at least
+    // 60 drawn frames.
+    auto pressUntil = [&](KeySym key, const std::function<bool(const DemoScreen&)>& shown, const char* what) {
+        pressKey(key);
+        EXPECT_TRUE(waitWithin(&SinglePlayerDemo::grabWindow, shown, 20, 60)) << what << "\n" << log();
+    };
+    // The music volume's text as the count of its lit pixels: "10" has about
+    // twice those of a single digit.
+    auto musicPixels = [&](const DemoScreen& shot) {
+        const std::vector<unsigned char> box = demoWindowBox(shot, left, top, W, H, settingsValueX, settingsRowY[3], 30, 14);
+        int count = 0;
+        for (std::size_t i = 0; i + 2 < box.size(); i += 3) count += near(&box[i], highlightColour, 40);
+        return count;
+    };
+    auto openSettingsOnMusic = [&]() {
+        pressUntil(XK_Escape, [&](const DemoScreen& s) { return highlightOn(s, 0); }, "the main menu");
+        for (int i = 1; i <= 4; ++i)
+            pressUntil(XK_Right, [&](const DemoScreen& s) { return highlightOn(s, i); }, "the next entry");
+        // The settings' captions; the first row's highlight fades in when
+        // the list wakes up, a moment later.
+        pressUntil(XK_Return, [&](const DemoScreen& s) {
+            const std::vector<unsigned char> box = demoWindowBox(s, left, top, W, H, -110.0, settingsRowY[0], 60, 14);
+            int count = 0;
+            for (std::size_t i = 0; i + 2 < box.size(); i += 3) count += near(&box[i], entryColour, 20);
+            return count > 40;
+        }, "the settings");
+        // Keys reach the list once it wakes up and lights its first row; a
+        // row still bumping its slider arrow then may stay unlit, so this
+        // wait only gives it the time.
+        waitWithin(&SinglePlayerDemo::grabWindow,
+                   [&](const DemoScreen& s) { return lit(s, settingsValueX, settingsRowY[0]); }, 20, 60);
+        for (int i = 1; i <= 3; ++i)
+            pressUntil(XK_Down, [&](const DemoScreen& s) { return lit(s, settingsValueX, settingsRowY[i]); },
+                       "the next setting");
+    };
+    openSettingsOnMusic();
+    int full = 0;
+    EXPECT_TRUE(waitWithin(&SinglePlayerDemo::grabWindow, [&](const DemoScreen& s) {
+        return (full = musicPixels(s)) > 60;
+    }, 20, 60)) << "the volume 10 is not shown lit";
+    int lowered = 0;
+    pressUntil(XK_Left, [&](const DemoScreen& s) {
+        lowered = musicPixels(s);
+        return lowered > 20 && lowered < full * 3 / 4;
+    }, "the lowered volume");
+    // "Back" stores the settings.
+    pressUntil(XK_Down, [&](const DemoScreen& s) { return lit(s, settingsValueX, settingsRowY[4]); }, "effects");
+    pressUntil(XK_Down, [&](const DemoScreen& s) { return lit(s, 0.0, settingsBackY); }, "back");
+    const std::string optionsFile = home.path() + ".wings-of-kestrane/Options.xml";
+    pressUntil(XK_Return, [&](const DemoScreen&) {
+        return KestraneTest::readAll(optionsFile).find("<musicVolume value=\"0.9\" />") != std::string::npos;
+    }, "the stored volume");
+    ASSERT_EQ("", close());
+    EXPECT_EQ("", dataComplaint());
+
+    // The next start shows the stored value.
+    ASSERT_EQ("", start(true));
+    openSettingsOnMusic();
+    int shown = 0;
+    EXPECT_TRUE(waitWithin(&SinglePlayerDemo::grabWindow, [&](const DemoScreen& s) {
+        shown = musicPixels(s);
+        return shown > 20 && shown < full * 3 / 4;
+    }, 20, 60)) << "after the restart " << shown << " lit pixels, before " << lowered << " (10 had " << full << ")\n"
+                << KestraneTest::readAll(optionsFile);
     EXPECT_EQ("", close());
 }
 
-} // namespace
-
-namespace {
-
-TEST_F(SinglePlayerDemo, TheHoopoeSinksRisesOnAFlapAndFliesRightWhileTheArrowIsHeld) {
+TEST_F(SinglePlayerDemo, EscapeDimsTheLevelAndNewGameAsksFirstThenStartsTheLevelAgain) {
     const char* displayName = std::getenv("DISPLAY");
     if (!displayName || !*displayName) GTEST_SKIP() << "no display (run under Xvfb)";
-    const std::string started = start();
-    ASSERT_EQ("", started);
-
-    // Untouched, it sinks: seen once in the air, then lower.
-    double first = 0.0, now = 0.0;
-    ASSERT_TRUE(waitWithin(
-        &SinglePlayerDemo::grabBirdBand, [&](const DemoScreen& shot) { return birdHeight(shot, first); }, 120))
+    ASSERT_EQ("", start());
+    auto lit = [this](const DemoScreen& shot, double x, double y) {
+        const std::vector<unsigned char> box = demoWindowBox(shot, left, top, W, H, x, y, 40, 14);
+        int count = 0;
+        for (std::size_t i = 0; i + 2 < box.size(); i += 3) count += near(&box[i], highlightColour, 20);
+        return count > 20;
+    };
+    auto pressUntil = [&](KeySym key, const std::function<bool(const DemoScreen&)>& shown, const char* what) {
+        pressKey(key);
+        EXPECT_TRUE(waitWithin(&SinglePlayerDemo::grabWindow, shown, 20, 60)) << what << "\n" << log();
+    };
+    // The sky high above the menu, bright before the pause and dimmed under it.
+    auto brightness = [&](const DemoScreen& shot) {
+        const std::vector<unsigned char> box = demoWindowBox(shot, left, top, W, H, 0.0, H * 0.4, 20, 5);
+        double sum = 0.0;
+        for (unsigned char c : box) sum += c;
+        return sum / static_cast<double>(box.size());
+    };
+    DemoScreen before;
+    ASSERT_TRUE(grabWindow(before));
+    const double bright = brightness(before);
+    pressUntil(XK_Escape, [&](const DemoScreen& s) { return highlightOn(s, 0) && brightness(s) < bright * 0.6; },
+               "the main menu over the dimmed level");
+    for (int i = 1; i <= 5; ++i)
+        pressUntil(XK_Right, [&](const DemoScreen& s) { return highlightOn(s, i); }, "the next entry");
+    // "New game" asks first.
+    pressUntil(XK_Return, [&](const DemoScreen& s) { return lit(s, 0.0, confirmYesY); }, "the question");
+    const std::size_t loads = log().size();
+    pressKey(XK_Return);
+    const auto cap = Clock::now() + std::chrono::minutes(5);
+    bool restarted = false;
+    while (!restarted && Clock::now() < cap && KestraneTest::isAlive(pid)) {
+        const std::string text = log();
+        const std::size_t again = text.find(": Loading level Singleplayer.demo of kind Singleplayer\n", loads);
+        // The first frames are announced only for the program's first level.
+        restarted = again != std::string::npos && text.find("\n------------- Loading took ", again) != std::string::npos;
+        if (!restarted) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(restarted) << "the level was not loaded again\n" << log();
+    // Playing again: no menu, the picture bright.
+    EXPECT_TRUE(waitWithin(&SinglePlayerDemo::grabWindow,
+                           [&](const DemoScreen& s) { return !menuShown(s) && brightness(s) > bright * 0.8; }, 20, 60))
         << log();
-    const bool sinks = waitWithin(
-        &SinglePlayerDemo::grabBirdBand,
-        [&](const DemoScreen& shot) { return birdHeight(shot, now) && now < first - 5.0; }, 120);
-    ASSERT_TRUE(sinks) << "first seen at " << first << ", last at " << now << "\n" << log();
-    ASSERT_GT(now, meadowTop + birdHalfHeight + 30.0) << "it landed before the flap";
-
-    // SPACE once: the bird climbs above where it was when the key went down
-    // (hovering, it tilts its beak up, and a flap pushes along it).
-    const double before = now;
-    std::string trail;
-    const auto pressed = Clock::now();
-    holdKeyForTwoFrames(XK_space, &SinglePlayerDemo::grabFlightArea);
-    const bool rises = waitWithin(
-        &SinglePlayerDemo::grabFlightArea,
-        [&](const DemoScreen& shot) {
-            double x = 0.0, y = 0.0;
-            if (!birdPosition(shot, x, y)) return false;
-            if (trail.size() < 2000) trail += " (" + std::to_string(int(x)) + "," + std::to_string(int(y)) + ")";
-            return y > before + 10.0;
-        },
-        30);
-    EXPECT_TRUE(rises) << "at the flap " << before << ", then" << trail << "\n" << log();
-    std::printf("the bird rose %.0f ms after SPACE went down\n",
-                std::chrono::duration<double, std::milli>(Clock::now() - pressed).count());
-
-    // The right arrow held: it moves right.
-    DemoScreen shot;
-    double x0 = 0.0, y0 = 0.0, x = 0.0, y = 0.0;
-    ASSERT_TRUE(grabFlightArea(shot));
-    ASSERT_TRUE(birdPosition(shot, x0, y0));
-    sendKey(XK_Right, KeyPress);
-    const bool right = waitWithin(
-        &SinglePlayerDemo::grabFlightArea,
-        [&](const DemoScreen& s) {
-            const bool seen = birdPosition(s, x, y);
-            return seen && x > x0 + 40.0;
-        },
-        120);
-    sendKey(XK_Right, KeyRelease);
-    EXPECT_TRUE(right) << "from " << x0 << " to " << x << "\n" << log();
     EXPECT_EQ("", close());
+    EXPECT_EQ("", dataComplaint());
 }
 
 } // namespace

@@ -110,12 +110,15 @@ Image farHills() {
         std::uint32_t seed;
         Rgba colour;
     };
-    const Range ranges[] = {{0.30, 0.35, 160.0, 11u, Rgba{112, 150, 160, 255}},
-                            {0.55, 0.30, 96.0, 23u, Rgba{78, 122, 96, 255}}};
+    // Cells that divide the width: the hills repeat side by side along the
+    // level without a seam.
+    const Range ranges[] = {{0.30, 0.35, 128.0, 11u, Rgba{112, 150, 160, 255}},
+                            {0.55, 0.30, 64.0, 23u, Rgba{78, 122, 96, 255}}};
     for (const Range& range : ranges)
         for (int x = 0; x < w; ++x) {
-            const double n = 0.65 * valueNoise(x, 0.0, range.cell, range.seed) +
-                             0.35 * valueNoise(x, 0.0, range.cell / 3.0, range.seed + 1u);
+            const int columns = static_cast<int>(w / range.cell);
+            const double n = 0.65 * tiledValueNoise(x, 0.0, range.cell, range.seed, columns) +
+                             0.35 * tiledValueNoise(x, 0.0, range.cell / 4.0, range.seed + 1u, columns * 4);
             const double top = h * (range.base + range.amplitude * (1.0 - n));
             for (int y = 0; y < h; ++y) {
                 const double cover = std::clamp(y + 1.0 - top, 0.0, 1.0);

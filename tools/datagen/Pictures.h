@@ -18,6 +18,10 @@ inline constexpr Rgba cloudShade{214, 220, 232, 255};
 inline constexpr Rgba birdBody{226, 150, 92, 255};
 inline constexpr Rgba birdWing{40, 32, 30, 255};
 inline constexpr Rgba birdStripe{246, 240, 228, 255};
+inline constexpr Rgba woodsLight{92, 142, 84, 255};
+inline constexpr Rgba woodsDark{38, 74, 52, 255};
+inline constexpr Rgba sliverLight{170, 230, 255, 255};
+inline constexpr Rgba sliverDark{90, 160, 220, 255};
 } // namespace Palette
 
 Image defaultTexture();
@@ -33,6 +37,16 @@ Image ground();
 Image hoopoe();
 // Its wing, the root at the middle of the right edge: 32 x 16 RGBA.
 Image hoopoeWing();
+// The demo level's middle layer (tree crowns) and near layer (grass
+// blades), both repeating side by side.
+Image woods();
+Image grassFront();
+// White shapes that the menus and the HUD tint: a right-pointing triangle
+// and a bar; and the HUD's feather and sliver in their own colours.
+Image menuArrow();
+Image hudBar();
+Image feather();
+Image sliver();
 // 128 x 128 RGBA of independent random bytes in every channel: the GPU
 // particle effects read one texel per particle.
 Image noise();

@@ -65,6 +65,8 @@ int main(int argc, char** argv) {
     ok = ok && copyLicence(editorFonts);
     ok = ok && DataGen::writeFont({std::string(fontFolder) + "DejaVuSans-Bold.ttf", "DejaVu Sans Bold", 32, gameFonts,
                                    "title", namedGlyphs, gamePages, "../textures/fonts/"});
+    ok = ok && DataGen::writeFont({std::string(fontFolder) + "DejaVuSans-Bold.ttf", "DejaVu Sans Bold", 22, gameFonts,
+                                   "menu", namedGlyphs, gamePages, "../textures/fonts/"});
     ok = ok && copyLicence(gamePages);
 
     ok = ok && DataGen::writePng(globalTextures + "default.png", DataGen::defaultTexture());
@@ -78,6 +80,12 @@ int main(int argc, char** argv) {
     ok = ok && DataGen::writePng(gameTextures + "ground.png", DataGen::ground());
     ok = ok && DataGen::writePng(gameTextures + "hoopoe.png", DataGen::hoopoe());
     ok = ok && DataGen::writePng(gameTextures + "hoopoeWing.png", DataGen::hoopoeWing());
+    ok = ok && DataGen::writePng(gameTextures + "woods.png", DataGen::woods());
+    ok = ok && DataGen::writePng(gameTextures + "grassFront.png", DataGen::grassFront());
+    ok = ok && DataGen::writePng(gameTextures + "menuArrow.png", DataGen::menuArrow());
+    ok = ok && DataGen::writePng(gameTextures + "hudBar.png", DataGen::hudBar());
+    ok = ok && DataGen::writePng(gameTextures + "feather.png", DataGen::feather());
+    ok = ok && DataGen::writePng(gameTextures + "sliver.png", DataGen::sliver());
 
     // The demo level's piece: two loops of two bars at 120 beats per minute
     // in A minor, which its music chunk plays in turn.
