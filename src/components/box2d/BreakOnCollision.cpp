@@ -27,6 +27,15 @@ Component* breakOnCollisionLiveComponent(PoolHandle handle) {
     return component && component->state() != 0 ? component : nullptr;
 }
 
+// "break" carries the component that broke the node, which its listeners
+// read: a pointer this class's pool holds (or none).
+[[maybe_unused]] const bool breakOnCollisionPayloadRecognised = [] {
+    EventManager::instance().setRecogniser(PayloadKind::BreakingComponent, [](const void* payload) {
+        return !payload || (BreakOnCollision::pool() && BreakOnCollision::pool()->holds(payload));
+    });
+    return true;
+}();
+
 bool breakOnCollisionStartsWith(Symbol name, Symbol prefix) {
     const std::size_t length = std::strlen(prefix.c_str());
     return std::strncmp(name.c_str(), prefix.c_str(), length) == 0;
