@@ -4,6 +4,7 @@
 // naming the event and the node, the game goes on, and the same loop
 // started again logs nothing more.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <tinyxml.h>
@@ -12,6 +13,8 @@
 #include "core/Node.h"
 #include "core/PropertyReference.h"
 #include "core/TemplateManager.h"
+#include "components/logic/DelayedEventSender.h"
+#include "core/tasks/TaskManager.h"
 
 namespace KestraneTest {
 namespace {
@@ -60,7 +63,9 @@ const EventLoopCase eventLoopCases[] = {
      "would spawn template 'Echo' deeper than 16 nested spawns"},
 };
 
-class EventLoops : public ViewLogicFixture, public ::testing::WithParamInterface<EventLoopCase> {
+// A level's nodes loaded and started as a level does it, on the engine's
+// frames with a camera at the origin.
+class EventLoopFixture : public ViewLogicFixture {
 protected:
     void SetUp() override {
         ViewLogicFixture::SetUp();
@@ -76,19 +81,18 @@ protected:
         EventManager::instance().clear();
         ViewLogicFixture::TearDown();
     }
-    // Loads the case's templates and nodes as a level does and starts the
-    // scene; its log (standard error) is kept.
-    void load(const EventLoopCase& c) {
-        testing::internal::CaptureStderr();
-        if (*c.templates) {
+    // Loads the templates (if any) and the nodes as a level does and
+    // starts the scene.
+    void load(const char* nodes, const char* templates = "") {
+        if (*templates) {
             m_documents.push_back(std::make_unique<TiXmlDocument>());
-            m_documents.back()->Parse(c.templates);
+            m_documents.back()->Parse(templates);
             ASSERT_FALSE(m_documents.back()->Error());
             TemplateManager::instance().load(m_documents.back()->RootElement()->FirstChildElement(), Sym::level);
         }
         m_documents.push_back(std::make_unique<TiXmlDocument>());
-        m_documents.back()->Parse(c.nodes);
-        ASSERT_FALSE(m_documents.back()->Error()) << c.nodes;
+        m_documents.back()->Parse(nodes);
+        ASSERT_FALSE(m_documents.back()->Error()) << nodes;
         root = Node::createFromXml(m_documents.back()->RootElement(), Sym::level);
         ASSERT_NE(root, nullptr);
         startScene(root);
@@ -110,9 +114,12 @@ private:
     std::vector<std::unique_ptr<TiXmlDocument>> m_documents;
 };
 
+class EventLoops : public EventLoopFixture, public ::testing::WithParamInterface<EventLoopCase> {};
+
 TEST_P(EventLoops, AreCutAtTheirBoundWithOneLogLineAndTheGameGoesOn) {
     const EventLoopCase& c = GetParam();
-    load(c);
+    testing::internal::CaptureStderr();
+    load(c.nodes, c.templates);
     run(c);
     EXPECT_EQ(EventManager::instance().nesting(), 0u) << "every nested send has returned";
     // Started again (the camera sees its node again), the loop is cut again
@@ -139,12 +146,78 @@ TEST_P(EventLoops, AreCutAtTheirBoundWithOneLogLineAndTheGameGoesOn) {
 INSTANTIATE_TEST_SUITE_P(Levels, EventLoops, ::testing::ValuesIn(eventLoopCases),
                          [](const ::testing::TestParamInfo<EventLoopCase>& info) { return info.param.name; });
 
+// Delayed senders that answer their own event, or each other's, take a task
+// slot per answer: each sender is held to its bound with one log line, the
+// pool never fills, and another sender of the level still gets its task.
+struct TaskStormCase {
+    const char* name;
+    const char* nodes;
+    // The event that starts the storm: a node event of the root, or a
+    // global one when it begins with '.'.
+    const char* start;
+    const char* logged;
+    size_t lines;
+    // Frames to run: the doubling storm needs rounds of its delay.
+    i32 frames;
+};
+
+const TaskStormCase taskStormCases[] = {
+    {"MultipleSenderAnsweringItsOwnEventAtOnce",
+     "<node name='a'><DelayedEventSenderMultiple event='ping' sendEvent='ping' delay='0'/></node>", "ping",
+     "DelayedEventSenderMultiple on node 'a': more than 1000 sends of 'ping' at once", 1, 4},
+    {"TwoMultipleSendersAnsweringEachOther",
+     "<node name='a'><DelayedEventSenderMultiple event='ping' sendEvent='pong' delay='0'/>"
+     "<DelayedEventSenderMultiple event='pong' sendEvent='ping' delay='0'/></node>",
+     "ping", "DelayedEventSenderMultiple on node 'a': more than 1000 sends of", 1, 4},
+    {"TwoMultipleSendersDoublingOnOneEvent",
+     "<node name='a'><DelayedEventSenderMultiple event='ping' sendEvent='ping' delay='0.25'/>"
+     "<DelayedEventSenderMultiple event='ping' sendEvent='ping' delay='0.25'/></node>",
+     "ping", "DelayedEventSenderMultiple on node 'a': more than 1000 sends of 'ping' at once", 2, 128},
+    {"DelayedSendersOfAHostileLevel",
+     "<node name='pinger'><DelayedEventSender event='.levelStarts' sendEvent='ping' delay='-5'/>"
+     "<DelayedEventSender event='ping' sendEvent='ping' delay='nan'/>"
+     "<DelayedEventSenderMultiple event='ping' sendEvent='ping' delay='-1'/></node>",
+     ".levelStarts", "DelayedEventSenderMultiple on node 'pinger': more than 1000 sends of 'ping' at once", 1, 4},
+};
+
+class TaskStorms : public EventLoopFixture, public ::testing::WithParamInterface<TaskStormCase> {};
+
+TEST_P(TaskStorms, AreHeldPerSenderAndLeaveThePoolToTheLevel) {
+    const TaskStormCase& c = GetParam();
+    load("<node name='bystander'><DelayedEventSender event='go' sendEvent='done' delay='0.5'/></node>");
+    Node* bystander = root;
+    int done = 0;
+    Event* heard = EventManager::instance().getNodeEvent(bystander, "done");
+    heard->connect(&done, [](void* listener, void*) { ++*static_cast<int*>(listener); });
+    testing::internal::CaptureStderr();
+    load(c.nodes);
+    EventManager::instance().send(*c.start == '.' ? nullptr : root, c.start, nullptr);
+    u32 mostLive = 0;
+    for (i32 i = 0; i < c.frames; ++i) {
+        step(frameLength);
+        mostLive = std::max(mostLive, TaskManager::instance().liveCount());
+    }
+    EXPECT_LE(mostLive, 2u * DelayedEventSenderMultiple::maxHeldSends + 16u);
+    EXPECT_EQ(TaskManager::instance().refusedCount(), 0u) << "the pool never filled";
+    // The rest of the level still schedules its delayed sends.
+    EventManager::instance().send(bystander, "go", nullptr);
+    for (i32 i = 0; i < 20 && done == 0; ++i) step(frameLength);
+    EXPECT_EQ(done, 1);
+    heard->disconnect(&done);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(count(log, c.logged), c.lines) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, TaskStorms, ::testing::ValuesIn(taskStormCases),
+                         [](const ::testing::TestParamInfo<TaskStormCase>& info) { return info.param.name; });
+
 // The self-spawning template stops at the spawn bound: the nodes it made
 // are the nested spawns' and no more, far from a full node pool.
-TEST_F(EventLoops, ASelfSpawningTemplateMakesNoMoreNodesThanTheSpawnBound) {
+TEST_F(EventLoopFixture, ASelfSpawningTemplateMakesNoMoreNodesThanTheSpawnBound) {
     const EventLoopCase& c = eventLoopCases[std::size(eventLoopCases) - 1];
     const u32 before = Node::nodePool().usedCount();
-    load(c);
+    testing::internal::CaptureStderr();
+    load(c.nodes, c.templates);
     run(c);
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(Node::nodePool().usedCount() - before, 1u + 16u) << "the level's node and one per nested spawn";
@@ -153,7 +226,7 @@ TEST_F(EventLoops, ASelfSpawningTemplateMakesNoMoreNodesThanTheSpawnBound) {
 // A cycle whose every listener sends twice would run for as many sends as
 // its tree has leaves: once cut, every send of the cycle is refused until
 // its outermost send has returned.
-TEST_F(EventLoops, ACutCycleThatFansOutStopsAsAWhole) {
+TEST_F(EventLoopFixture, ACutCycleThatFansOutStopsAsAWhole) {
     Node* node = make("fan");
     Event* ping = EventManager::instance().getNodeEvent(node, "ping");
     struct Fan {
@@ -185,7 +258,7 @@ TEST_F(EventLoops, ACutCycleThatFansOutStopsAsAWhole) {
 }
 
 // A chain of nested sends as deep as designed levels go is not touched.
-TEST_F(EventLoops, AChainBelowTheBoundRunsWhole) {
+TEST_F(EventLoopFixture, AChainBelowTheBoundRunsWhole) {
     Node* node = make("chain");
     struct Link {
         Node* node;
