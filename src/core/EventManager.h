@@ -72,10 +72,10 @@ enum class PayloadKind : u8 {
 
 // How deeply sends (and the callbacks invoked for events) may nest. Level
 // logic chains a handful of events at most; a cycle would nest until the
-// stack overflows. The bound is far above any designed chain and far
-// below the stack's depth even for the heaviest listeners (a nested send
-// with a capacitor, a camera trigger and a node's bookkeeping takes a few
-// kilobytes of an 8 MB stack under the address sanitizer).
+// stack overflows. The bound is far above any designed chain, and far
+// from the 8 MB stack: a capacitor's nested send takes under a kilobyte
+// of it under the address sanitizer, so even listeners many times heavier
+// stay within a few megabytes at the bound.
 constexpr u32 maxNestedSends = 128;
 
 // One connection: a node of the event's circular doubly linked slot ring.
