@@ -87,6 +87,8 @@ public:
     C* get(PoolHandle handle) override { return isValid(handle) ? &m_objects.at(handle.index()) : nullptr; }
 
     C* at(u16 index) override { return index < m_objects.capacity() ? &m_objects.at(index) : nullptr; }
+    // Whether the pointer is one of the pool's live components.
+    bool holds(const void* pointer) const { return m_objects.holds(pointer); }
 
     void free(PoolHandle handle) override {
         // A stale handle would free the slot's new occupant, and a second

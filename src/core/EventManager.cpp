@@ -8,6 +8,7 @@
 #include "core/Node.h"
 #include "core/tasks/Task.h"
 #include "core/tasks/TaskManager.h"
+#include "platform/Logger.h"
 
 namespace TUL {
 
@@ -43,7 +44,80 @@ u64 nodeOfKey(Symbol key) {
     return *text == '.' ? value : 0;
 }
 
+// The event name of a key: what follows a node's handle, or the whole key.
+const char* eventNameOfKey(Symbol key) {
+    const char* text = key.c_str();
+    if (!text)
+        return "";
+    if (nodeOfKey(key) == 0)
+        return text;
+    return std::strchr(text, '.') + 1;
+}
+
+// The engine's events whose listeners read the payload as one kind of
+// record, by event name: the trigger's, the physics contacts' and the
+// break's. Their listeners cast the payload at once, so a payload of
+// another kind would be read as something it is not.
+struct TypedEventName {
+    const char* name;
+    PayloadKind kind;
+};
+constexpr TypedEventName typedEventNames[] = {
+    {"onEnter", PayloadKind::Node},
+    {"onStay", PayloadKind::Node},
+    {"onExit", PayloadKind::Node},
+    {"onBeginContact", PayloadKind::Contact},
+    {"onEndContact", PayloadKind::Contact},
+    {"onPreSolveCollision", PayloadKind::Contact},
+    {"onPostSolveCollision", PayloadKind::Contact},
+    {"break", PayloadKind::BreakingComponent},
+};
+
+const char* payloadKindText(PayloadKind kind) {
+    switch (kind) {
+    case PayloadKind::Node: return "the node in a trigger";
+    case PayloadKind::Contact: return "a physics contact";
+    case PayloadKind::BreakingComponent: return "the component that broke it";
+    case PayloadKind::Opaque: break;
+    }
+    return "anything";
+}
+
+// "event 'ping' of node 'a.b'", or "global event 'ping'".
+std::string describeEvent(Symbol key) {
+    const u64 owner = nodeOfKey(key);
+    std::string text;
+    if (owner == 0) {
+        text = "global event '";
+        text += key.c_str() ? key.c_str() : "";
+        text += "'";
+        return text;
+    }
+    const Node* node = Node::get(PoolHandle(owner));
+    text = "event '";
+    text += eventNameOfKey(key);
+    text += "' of node '";
+    text += node ? node->fullName().c_str() : "(gone)";
+    text += "'";
+    return text;
+}
+
 } // namespace
+
+// ---- NestedCall ------------------------------------------------------------
+
+NestedCall::NestedCall() {
+    switch (EventManager::instance().enter(nullptr, PayloadKind::Opaque)) {
+    case EventManager::Entry::Entered: m_entered = true; break;
+    case EventManager::Entry::Cut: m_cutHere = true; break;
+    case EventManager::Entry::Unwinding: break;
+    }
+}
+
+NestedCall::~NestedCall() {
+    if (m_entered)
+        EventManager::instance().leave();
+}
 
 // ---- Event ---------------------------------------------------------------
 
@@ -93,7 +167,30 @@ void Event::disconnectAllSlots() {
     m_listenerSlots.clear();
 }
 
-void Event::send(void* payload) {
+void Event::send(void* payload, PayloadKind kind) {
+    EventManager& manager = EventManager::instance();
+    if (m_requiredPayload != PayloadKind::Opaque) {
+        if (!manager.carries(m_requiredPayload, payload, kind)) {
+            if (!m_payloadReported) {
+                m_payloadReported = true;
+                TUL_LOG_ERROR("Payload refused: %s was sent with a payload that is not %s, which its "
+                              "listeners read it as; the send is ignored",
+                              describeEvent(m_key).c_str(), payloadKindText(m_requiredPayload));
+            }
+            return;
+        }
+        // Carried on as what it was found to be, for the sends it leads to.
+        kind = m_requiredPayload;
+    }
+    const EventManager::Entry entry = manager.enter(payload, kind);
+    if (entry != EventManager::Entry::Entered) {
+        if (entry == EventManager::Entry::Cut && !m_loopReported) {
+            m_loopReported = true;
+            TUL_LOG_ERROR("Event loop cut: %s would nest deeper than %u sends; the sends of this loop are dropped",
+                          describeEvent(m_key).c_str(), maxNestedSends);
+        }
+        return;
+    }
     ++m_sending;
     EventSlot marker;
     EventSlot* current = m_anchor.next;
@@ -114,6 +211,7 @@ void Event::send(void* payload) {
         marker.prev->next = marker.next;
         marker.next->prev = marker.prev;
     }
+    manager.leave();
     if (--m_sending == 0 && m_removed)
         delete this;
 }
@@ -123,6 +221,10 @@ void Event::send(void* payload) {
 EventManager& EventManager::instance() {
     static EventManager* manager = new EventManager();
     return *manager;
+}
+
+EventManager::EventManager() {
+    setRecogniser(PayloadKind::Node, [](const void* payload) { return !payload || Node::nodePool().holds(payload); });
 }
 
 bool EventManager::keyText(Node* context, const char* pathText, std::string& key) {
@@ -204,6 +306,7 @@ Event* EventManager::getEvent(Symbol key) {
     if (it != m_events.end())
         return it->second;
     Event* event = new Event(key);
+    event->m_requiredPayload = requiredPayload(key);
     m_events.emplace(key, event);
     const u64 owner = nodeOfKey(key);
     if (owner != 0)
@@ -235,10 +338,73 @@ void EventManager::send(Node* context, const char* path, void* payload) {
         event->send(payload);
 }
 
-void EventManager::sendKey(Symbol key, void* payload) {
+void EventManager::sendKey(Symbol key, void* payload, PayloadKind kind) {
     if (Event* event = findEvent(key))
-        event->send(payload);
+        event->send(payload, kind);
 }
+
+void EventManager::requirePayload(Symbol key, PayloadKind kind) {
+    if (key.empty())
+        return;
+    m_requiredPayloads[key] = kind;
+    if (Event* event = findEvent(key))
+        event->m_requiredPayload = kind;
+}
+
+PayloadKind EventManager::requiredPayload(Symbol key) const {
+    auto it = m_requiredPayloads.find(key);
+    if (it != m_requiredPayloads.end())
+        return it->second;
+    const char* name = eventNameOfKey(key);
+    for (const TypedEventName& typed : typedEventNames)
+        if (std::strcmp(name, typed.name) == 0)
+            return typed.kind;
+    return PayloadKind::Opaque;
+}
+
+EventManager::Entry EventManager::enter(void* payload, PayloadKind kind) {
+    if (m_cutting)
+        return Entry::Unwinding;
+    if (m_nesting >= maxNestedSends) {
+        // Everything nested in the cycle goes now, up to its outermost
+        // send: a cycle whose every listener sends twice would otherwise
+        // run for as many sends as its tree has leaves.
+        m_cutting = true;
+        return Entry::Cut;
+    }
+    m_inFlight[m_nesting] = InFlight{payload, kind};
+    ++m_nesting;
+    return Entry::Entered;
+}
+
+void EventManager::leave() {
+    if (m_nesting > 0 && --m_nesting == 0)
+        m_cutting = false;
+}
+
+PayloadKind EventManager::inFlightKind(const void* payload) const {
+    if (!payload)
+        return PayloadKind::Opaque;
+    for (u32 level = m_nesting; level > 0; --level)
+        if (m_inFlight[level - 1].payload == payload && m_inFlight[level - 1].kind != PayloadKind::Opaque)
+            return m_inFlight[level - 1].kind;
+    return PayloadKind::Opaque;
+}
+
+void EventManager::setRecogniser(PayloadKind kind, PayloadRecogniser recogniser) {
+    const u32 index = static_cast<u32>(kind);
+    if (index < payloadKindCount)
+        m_recognisers[index] = recogniser;
+}
+
+bool EventManager::carries(PayloadKind required, const void* payload, PayloadKind said) const {
+    if (required == PayloadKind::Opaque || said == required || inFlightKind(payload) == required)
+        return true;
+    const u32 index = static_cast<u32>(required);
+    return index < payloadKindCount && m_recognisers[index] && m_recognisers[index](payload);
+}
+
+bool EventManager::firstReport(const void* source) { return m_reported.insert(source).second; }
 
 void EventManager::addListener(const void* listener, Event* event) {
     if (event)
@@ -334,6 +500,8 @@ void EventManager::clear() {
     events.swap(m_events);
     m_listenerEvents.clear();
     m_nodeRecords.clear();
+    m_requiredPayloads.clear();
+    m_reported.clear();
     for (auto& entry : events)
         retire(entry.second);
 }

@@ -4,6 +4,7 @@
 // is allocated or freed per object. Used for component pools, the node
 // pool, the task pool (E = task pointer) and some resource pools
 // (E = resource pointer).
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -84,6 +85,18 @@ public:
     // Returns an element's slot to the free part; false (and nothing
     // changed) for an index that is not in use.
     bool releaseObject(u32 index) { return releaseId(index); }
+    // Whether the pointer is the start of an element in use: what an
+    // opaque pointer is, found without reading through it.
+    bool holds(const void* pointer) const {
+        if (!pointer || !m_objects)
+            return false;
+        const auto first = reinterpret_cast<std::uintptr_t>(m_objects.get());
+        const auto at = reinterpret_cast<std::uintptr_t>(pointer);
+        if (at < first || (at - first) % sizeof(E) != 0)
+            return false;
+        const std::uintptr_t index = (at - first) / sizeof(E);
+        return index < capacity() && isUsed(static_cast<u32>(index));
+    }
 
 private:
     // The elements start on a cache line, so that a record whose size is a

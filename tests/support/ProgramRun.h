@@ -21,13 +21,15 @@ namespace KestraneTest {
 // end-to-end test waits for it before it looks at the screen.
 inline constexpr const char* levelShownLine = "\n------------- First 3 frames of the level presented -------------\n";
 
-// Starts the program in the source tree (where its data folder is); the
-// 32-bit program runs under the emulator. With an output folder, its
-// standard output and error go to "stdout.txt" and "stderr.txt" there.
-inline pid_t startProgram(const std::string& outputFolder = std::string()) {
+// Starts the program in the source tree (where its data folder is), or in
+// another folder that holds a "data" folder; the 32-bit program runs under
+// the emulator. With an output folder, its standard output and error go to
+// "stdout.txt" and "stderr.txt" there.
+inline pid_t startProgram(const std::string& outputFolder = std::string(),
+                          const std::string& workingFolder = std::string()) {
     // Taken before the fork: the child only calls what is safe after one.
     const char* const program = programPath().c_str();
-    const char* const checkout = sourceDir().c_str();
+    const char* const checkout = workingFolder.empty() ? sourceDir().c_str() : workingFolder.c_str();
     const pid_t pid = fork();
     if (pid != 0) return pid;
     if (!outputFolder.empty()) {

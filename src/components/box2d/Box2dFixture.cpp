@@ -606,6 +606,8 @@ Symbol Box2dFixture::contactEvent(bool on, const char* name) const {
     if (!on || !m_node) return Symbol();
     const std::string path = m_name.empty() ? std::string(name) : std::string(m_name.c_str()) + "_" + name;
     const Symbol key = EventManager::eventKey(m_node, path.c_str());
+    // Its listeners read the contact: the record takes nothing else.
+    EventManager::instance().requirePayload(key, PayloadKind::Contact);
     EventManager::instance().getEvent(key);
     return key;
 }

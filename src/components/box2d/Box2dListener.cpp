@@ -40,7 +40,7 @@ void sendContact(Symbol key, b2Contact* contact, const b2ContactImpulse* impulse
     ContactInfo info(own, other);
     info.contact = contact;
     info.impulse = impulse;
-    EventManager::instance().sendKey(key, &info);
+    EventManager::instance().sendKey(key, &info, PayloadKind::Contact);
 }
 
 // Begin and end contact: fixture A's event, then fixture B's. A listener of

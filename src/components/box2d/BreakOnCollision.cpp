@@ -22,6 +22,15 @@ TUL_REGISTER_COMPONENT(BreakOnCollision, UpdatePhase::FrameRender)
 
 namespace {
 
+// "break" carries the component that broke the node, which its listeners
+// read: a pointer this class's pool holds (or none).
+[[maybe_unused]] const bool breakOnCollisionPayloadRecognised = [] {
+    EventManager::instance().setRecogniser(PayloadKind::BreakingComponent, [](const void* payload) {
+        return !payload || (BreakOnCollision::pool() && BreakOnCollision::pool()->holds(payload));
+    });
+    return true;
+}();
+
 bool breakOnCollisionStartsWith(Symbol name, Symbol prefix) {
     const std::size_t length = std::strlen(prefix.c_str());
     return std::strncmp(name.c_str(), prefix.c_str(), length) == 0;

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include "componentsystem/ComponentManager.h"
 #include "core/EventManager.h"
+#include "core/Node.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyRegistrar.h"
 #include "core/tasks/Task.h"
 #include "core/tasks/TaskManager.h"
+#include "platform/Logger.h"
 
 namespace TUL {
 
@@ -148,8 +150,12 @@ void DelayedEventSenderMultiple::registerProperties() {}
 
 void DelayedEventSenderMultiple::onInitStage(const Component::Def* def, u32 stage) {
     DelayedEventSender::onInitStage(def, stage);
-    if (stage == 0)
+    if (stage == 0) {
         m_pendingSends.clear();
+        m_ranInUpdate = 0;
+        m_ranCount = 0;
+        m_reportedStorm = false;
+    }
 }
 
 void DelayedEventSenderMultiple::release() {
@@ -189,6 +195,15 @@ void DelayedEventSenderMultiple::onEvent(void*) {
     m_pendingSends.erase(std::remove_if(m_pendingSends.begin(), m_pendingSends.end(),
                                         [](PoolHandle handle) { return !usableTask(handle); }),
                          m_pendingSends.end());
+    if (heldSends() >= maxHeldSends) {
+        if (!m_reportedStorm) {
+            m_reportedStorm = true;
+            TUL_LOG_ERROR("DelayedEventSenderMultiple on node '%s': more than %u sends of '%s' at once, a loop of "
+                          "delayed events; the sends beyond them are dropped",
+                          m_node ? m_node->fullName().c_str() : "", maxHeldSends, sendEvent.c_str());
+        }
+        return;
+    }
     auto* task = new PendingSendTask(this);
     const PoolHandle handle = task->handle();
     if (!usableTask(handle))
@@ -197,10 +212,21 @@ void DelayedEventSenderMultiple::onEvent(void*) {
     TaskManager::instance().schedule(handle, true, false, delay);
 }
 
+u32 DelayedEventSenderMultiple::heldSends() const {
+    const bool ranThisPass = m_ranInUpdate == TaskManager::instance().updateCount();
+    return static_cast<u32>(m_pendingSends.size()) + (ranThisPass ? m_ranCount : 0u);
+}
+
 void DelayedEventSenderMultiple::sendDue(PoolHandle task) {
     auto it = std::find(m_pendingSends.begin(), m_pendingSends.end(), task);
     if (it != m_pendingSends.end())
         m_pendingSends.erase(it);
+    const u64 update = TaskManager::instance().updateCount();
+    if (m_ranInUpdate != update) {
+        m_ranInUpdate = update;
+        m_ranCount = 0;
+    }
+    ++m_ranCount;
     sendNow();
 }
 

@@ -99,8 +99,24 @@ public:
     // The sends neither run nor cancelled yet, in trigger order.
     const std::vector<PoolHandle>& pendingSends() const { return m_pendingSends; }
 
+    // The most task slots one sender holds at once: its pending sends and
+    // those that ran in the current task pass (a task gives its slot back
+    // at the next pass). A designer's sender has a few dozen sends pending
+    // at most. One that answers its own event (or two answering each
+    // other) takes a slot per answer, without end when there is no delay
+    // and doubling with every round when it hears its event twice, until
+    // the level's whole pool (65000) is gone and nothing else can be
+    // scheduled; this bound keeps any one sender to a small share of it.
+    static constexpr u32 maxHeldSends = 1000;
+
 private:
+    // Pending sends plus the sends that ran since the task pass began.
+    u32 heldSends() const;
+
     std::vector<PoolHandle> m_pendingSends;
+    u64 m_ranInUpdate = 0;
+    u32 m_ranCount = 0;
+    bool m_reportedStorm = false;
 };
 
 } // namespace TUL

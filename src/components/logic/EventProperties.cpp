@@ -287,7 +287,7 @@ void EventPropertyCallback::onEvent(void* /*sender*/) {
     if (!target || !target->property)
         return;
     if (void* object = target->liveObject())
-        target->property->invoke(object);
+        invokeNested(*target->property, object);
 }
 
 // ---- EventPropertyTransfer --------------------------------------------------------

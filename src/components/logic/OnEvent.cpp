@@ -2,8 +2,10 @@
 
 #include "componentsystem/ComponentManager.h"
 #include "core/EventManager.h"
+#include "core/Node.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
+#include "platform/Logger.h"
 
 namespace TUL {
 
@@ -118,6 +120,19 @@ void OnEvent::connectHandler(Symbol name, EventHandler handler) {
 void OnEvent::disconnectHandler(Symbol name) {
     if (!name.empty())
         m_connections.disconnectPath(name, 0, this);
+}
+
+void OnEvent::invokeNested(const PropertyBase& property, void* object) {
+    const NestedCall nested;
+    if (nested.entered()) {
+        property.invoke(object);
+        return;
+    }
+    if (nested.cutHere() && EventManager::instance().firstReport(this))
+        TUL_LOG_ERROR("Event loop cut: %s on node '%s' would call '%s' deeper than %u nested events; the calls of "
+                      "this loop are dropped",
+                      getType()->className, m_node ? m_node->fullName().c_str() : "", property.path.c_str(),
+                      maxNestedSends);
 }
 
 } // namespace TUL

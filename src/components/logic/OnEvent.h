@@ -23,6 +23,8 @@
 
 namespace TUL {
 
+class PropertyBase;
+
 class OnEvent : public Component {
     TUL_ABSTRACT_COMPONENT(OnEvent, Component)
 public:
@@ -73,6 +75,12 @@ protected:
     void connectHandler(Symbol name, EventHandler handler);
     // Drops the second-event connection made under that name.
     void disconnectHandler(Symbol name);
+    // Runs a callback property on its object for this component's event.
+    // The call goes through no send, yet it can come back here (a callback
+    // setter aimed at the "trigger" of one aimed back at it), so it nests
+    // as a send does: a loop is cut at the events' nesting bound and
+    // reported once for the component.
+    void invokeNested(const PropertyBase& property, void* object);
 
 private:
     static void eventThunk(void* listener, void* payload);

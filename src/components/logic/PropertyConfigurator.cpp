@@ -300,7 +300,7 @@ const Component::Def* PropertyConfiguratorCallback::defaultDef() const {
 
 void PropertyConfiguratorCallback::configure(Component* component, u32) {
     if (m_property && component)
-        m_property->invoke(component);
+        invokeNested(*m_property, component);
 }
 
 } // namespace TUL

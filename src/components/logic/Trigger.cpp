@@ -185,20 +185,25 @@ Symbol Trigger::namedEventKey(Symbol name, const char* suffix) const {
     return EventManager::eventKey(m_node->root(), name.c_str());
 }
 
+// The trigger's events carry the node that entered, stays or left, under
+// whatever name the level gives them: their records refuse anything else.
 void Trigger::setEnterEventName(Symbol name) {
     m_enterEventName = name;
     m_enterKey = namedEventKey(name, "onEnter");
+    EventManager::instance().requirePayload(m_enterKey, PayloadKind::Node);
 }
 
 void Trigger::setLeaveEventName(Symbol name) {
     m_leaveEventName = name;
     m_leaveKey = namedEventKey(name, "onExit");
+    EventManager::instance().requirePayload(m_leaveKey, PayloadKind::Node);
 }
 
 void Trigger::resolveEvents() {
     setEnterEventName(m_enterEventName);
     setLeaveEventName(m_leaveEventName);
     m_stayKey = m_node ? defaultEventKey("onStay") : Symbol();
+    EventManager::instance().requirePayload(m_stayKey, PayloadKind::Node);
 }
 
 Event* Trigger::enterEvent() {

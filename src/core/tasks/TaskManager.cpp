@@ -1,7 +1,26 @@
 #include "core/tasks/TaskManager.h"
+#include <cxxabi.h>
+#include <cmath>
+#include <cstdlib>
+#include <typeinfo>
 #include "platform/Logger.h"
 
 namespace TUL {
+
+namespace {
+
+// The class of a task as the reports name it ("TUL::Task0<void,
+// TUL::Timer>").
+std::string taskKind(const TaskBase& task) {
+    const char* mangled = typeid(task).name();
+    int status = 0;
+    char* readable = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string kind = status == 0 && readable ? readable : mangled;
+    std::free(readable);
+    return kind;
+}
+
+} // namespace
 
 TaskBase::TaskBase() { TaskManager::instance().registerTask(this); }
 
@@ -32,14 +51,21 @@ f64 TaskManager::now() const { return m_time ? m_time() : 0.0; }
 void TaskManager::registerTask(TaskBase* task) {
     if (m_ids.capacity() == 0 && m_slots.empty())
         init(defaultCapacity);
-    m_serial = (m_serial == 0xFFFFFFFFu) ? 1u : m_serial + 1u;
-    const u32 id = m_ids.fetchId();
-    if (id == IdPool::invalidId) {
-        // The pool has reported itself full. The task stays unregistered
-        // with a null handle; nobody else will delete it, so we do.
+    if (m_ids.usedCount() >= m_ids.capacity()) {
+        // The id pool reports itself full when asked; it is asked once per
+        // level, as a storm of tasks would repeat the report for each. The
+        // task stays unregistered with a null handle; nobody else will
+        // delete it, so we do, and say what it was.
+        if (!m_reportedFull) {
+            m_reportedFull = true;
+            m_ids.fetchId();
+        }
+        ++m_refused;
         m_orphans.push_back(task);
         return;
     }
+    m_serial = (m_serial == 0xFFFFFFFFu) ? 1u : m_serial + 1u;
+    const u32 id = m_ids.fetchId();
     task->setHandle(PoolHandle(static_cast<u16>(id), 0, m_serial));
     m_slots[id] = task;
     task->m_hasEntry = false;
@@ -66,6 +92,16 @@ PoolHandle TaskManager::schedule(PoolHandle handle, bool deleteWhenDone, bool re
     TaskBase* task = getTask(handle);
     if (!task)
         return handle;
+    if (std::isnan(delay)) {
+        if (!m_reportedNotANumber) {
+            m_reportedNotANumber = true;
+            TUL_LOG_ERROR("Task %s not scheduled: its delay is not a number", taskKind(*task).c_str());
+        }
+        // Nobody would ever delete a one-off task that never runs.
+        if (deleteWhenDone && !repeat)
+            destroy(handle);
+        return handle;
+    }
     if (task->m_scheduled || task->m_hasEntry)
         cancel(handle, false);
     task->m_scheduleEntry = m_schedule.emplace(now() + static_cast<f64>(delay), task);
@@ -154,10 +190,8 @@ void TaskManager::update() {
         m_ids.releaseId(handle.index());
         delete task;
     }
-    std::vector<TaskBase*> orphans;
-    orphans.swap(m_orphans);
-    for (TaskBase* task : orphans)
-        delete task;
+    ++m_updates;
+    dropOrphans();
 
     if (m_schedule.empty())
         return;
@@ -190,8 +224,43 @@ void TaskManager::update() {
     }
 }
 
+void TaskManager::dropOrphans() {
+    if (m_orphans.empty())
+        return;
+    // A task's destructor may create tasks: the list is taken out first.
+    std::vector<TaskBase*> orphans;
+    orphans.swap(m_orphans);
+    for (TaskBase* task : orphans) {
+        ++m_refusedKinds[taskKind(*task)];
+        delete task;
+    }
+    if (!m_reportedRefused) {
+        m_reportedRefused = true;
+        TUL_LOG_ERROR("Tasks not scheduled, the task pool is full: %s", refusedKinds().c_str());
+    }
+}
+
+std::string TaskManager::refusedKinds() const {
+    std::string text;
+    for (const auto& [kind, count] : m_refusedKinds) {
+        if (!text.empty())
+            text += ", ";
+        text += std::to_string(count) + " " + kind;
+    }
+    return text;
+}
+
 void TaskManager::clear() {
     TUL_LOG("******* max tasks: %i *******", static_cast<i32>(m_ids.highWater()));
+    dropOrphans();
+    if (m_refused > 0)
+        TUL_LOG_ERROR("Tasks not scheduled in this level, the task pool was full: %u in all (%s)", m_refused,
+                      refusedKinds().c_str());
+    m_reportedFull = false;
+    m_reportedRefused = false;
+    m_reportedNotANumber = false;
+    m_refused = 0;
+    m_refusedKinds.clear();
     // Collect first: destroy only queues, but keep the walk independent of it.
     std::vector<PoolHandle> live;
     live.reserve(m_ids.usedCount());

@@ -5,9 +5,17 @@
 //
 // Due times are kept in double precision, and a task runs at most once per
 // pass: a repeating task with interval 0 (or one below the clock's
-// resolution) runs once in each pass instead of hanging the frame.
+// resolution) runs once in each pass instead of hanging the frame. A delay
+// that is not a number is refused with a log line: its due time would
+// compare with no other and stop every task behind it.
+//
+// A full pool is reported once per level. The tasks it refused are deleted
+// at the next pass and reported there by kind and count (the first pass
+// after the report, then in a total when the level is cleared), so that
+// nothing a full pool drops goes unsaid.
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 #include "core/tasks/TaskBase.h"
 #include "memory/IdPool.h"
@@ -62,6 +70,11 @@ public:
     void clear();
     void shutdown() {}
 
+    // Counts update calls; a task that ran holds its slot until the next.
+    u64 updateCount() const { return m_updates; }
+    // Tasks refused for want of a slot since the level began.
+    u32 refusedCount() const { return m_refused; }
+
     u32 liveCount() const { return m_ids.usedCount(); }
     u32 highWater() const { return m_ids.highWater(); }
     u32 capacity() const { return m_ids.capacity(); }
@@ -72,6 +85,10 @@ private:
 
     void registerTask(TaskBase* task);
     void removeEntry(TaskBase* task);
+    // Deletes the refused tasks, counting them by kind.
+    void dropOrphans();
+    // "3 Task0<void, Timer>, 1 LifeTimeTask" for the refused tasks.
+    std::string refusedKinds() const;
 
     TaskBase::Schedule m_schedule;
     IdPool m_ids;
@@ -81,7 +98,14 @@ private:
     // Tasks that found no free slot; deleted at the next pass.
     std::vector<TaskBase*> m_orphans;
     u64 m_pass = 0;
+    u64 m_updates = 0;
     TimeSource m_time;
+    // The full pool's report and the refused tasks by kind, per level.
+    bool m_reportedFull = false;
+    bool m_reportedRefused = false;
+    bool m_reportedNotANumber = false;
+    u32 m_refused = 0;
+    std::map<std::string, u32> m_refusedKinds;
 };
 
 } // namespace TUL

@@ -46,7 +46,8 @@ protected:
     static void touch(Trigger* trigger, Node* other, bool begin) {
         Box2dFixture* own = trigger->fixtures().front();
         ContactInfo info(own->fixtures().front(), other->getComponent<Box2dFixture>()->fixtures().front());
-        EventManager::instance().sendKey(begin ? own->beginContactEventKey() : own->endContactEventKey(), &info);
+        EventManager::instance().sendKey(begin ? own->beginContactEventKey() : own->endContactEventKey(), &info,
+                                         PayloadKind::Contact);
     }
     // The events heard on the node: name, step and sender.
     struct Heard {

@@ -55,7 +55,8 @@ protected:
         other->getComponents(all, static_cast<u16>(Box2dFixture::s_componentType.id), false, false, true);
         auto* theirs = static_cast<Box2dFixture*>(all.at(static_cast<size_t>(fixture)));
         ContactInfo info(own->fixtures().front(), theirs->fixtures().front());
-        EventManager::instance().sendKey(begin ? own->beginContactEventKey() : own->endContactEventKey(), &info);
+        EventManager::instance().sendKey(begin ? own->beginContactEventKey() : own->endContactEventKey(), &info,
+                                         PayloadKind::Contact);
     }
     static Box2dFixture* fixtureOfTrigger(Trigger* trigger) { return trigger->fixtures().front(); }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cmath>
 #include <string>
 #include <vector>
 #include "core/MathTypes.h"
@@ -299,6 +300,85 @@ TEST_F(TaskManagerTest, AFullPoolLeavesNewTasksInertAndDeletesThem) {
     tm().destroy(later->handle());
     frame(0.0);
     tm().init(TaskManager::defaultCapacity);
+}
+
+// A storm of tasks against a full pool: the pool reports itself full once
+// in a level, the tasks it refused are named by kind and count at the next
+// pass and in a total when the level is cleared, and the next level
+// reports afresh.
+TEST_F(TaskManagerTest, AFullPoolIsReportedOnceAndWhatItRefusedIsNamed) {
+    struct Storm : TaskBase {
+        void run() override {}
+    };
+    auto count = [](const std::string& text, const std::string& part) {
+        size_t n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+        return n;
+    };
+    tm().init(2);
+    once(&Recorder::a, 1.0f);
+    once(&Recorder::b, 1.0f);
+    ::testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; ++i) tm().schedule((new Task0<void, Recorder>(&recorder, &Recorder::c))->handle(), true,
+                                              false, 0.0f);
+    tm().schedule((new Storm())->handle(), true, false, 0.0f);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(count(err, "Pool is full (size: 2)!!! Make it bigger!!!"), 1u) << err;
+    EXPECT_EQ(tm().refusedCount(), 4u);
+
+    ::testing::internal::CaptureStderr();
+    frame(0.0);
+    err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(count(err, "Tasks not scheduled, the task pool is full: "), 1u) << err;
+    EXPECT_NE(err.find("3 TUL::Task0<void, (anonymous namespace)::Recorder>"), std::string::npos) << err;
+    EXPECT_NE(err.find("1 (anonymous namespace)::"), std::string::npos) << err;
+
+    // More refusals in the same level: counted, not reported again.
+    ::testing::internal::CaptureStderr();
+    new Storm();
+    frame(0.0);
+    err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "");
+
+    ::testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStdout();
+    tm().clear();
+    ::testing::internal::GetCapturedStdout();
+    err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(count(err, "Tasks not scheduled in this level, the task pool was full: 5 in all ("), 1u) << err;
+    frame(2.0);
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{}));
+
+    // The next level starts with a clean slate.
+    once(&Recorder::a, 0.0f);
+    once(&Recorder::b, 0.0f);
+    ::testing::internal::CaptureStderr();
+    new Storm();
+    err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(count(err, "Pool is full (size: 2)!!! Make it bigger!!!"), 1u) << err;
+    frame(2.0);
+    tm().init(TaskManager::defaultCapacity);
+}
+
+// A delay that is not a number has no due time: it is refused, once in the
+// log, and the tasks scheduled after it still run.
+TEST_F(TaskManagerTest, ADelayThatIsNotANumberIsRefusedAndStopsNothing) {
+    ::testing::internal::CaptureStderr();
+    const PoolHandle lost = once(&Recorder::a, std::nanf(""));
+    once(&Recorder::b, 1.0f);
+    once(&Recorder::a, std::nanf(""));
+    once(&Recorder::c, 2.0f);
+    frame(3.0);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"b", "c"}));
+    EXPECT_FALSE(tm().isScheduled(lost));
+    size_t lines = 0;
+    for (size_t at = err.find("not scheduled: its delay is not a number"); at != std::string::npos;
+         at = err.find("not scheduled: its delay is not a number", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << err;
+    frame(3.0);
+    EXPECT_FALSE(tm().isValid(lost)) << "a refused one-off task is not left behind";
 }
 
 } // namespace

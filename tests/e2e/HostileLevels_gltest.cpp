@@ -1,0 +1,182 @@
+// Levels written to misuse the engine's components, as a player may
+// download them: the demo level with the nodes of one file of
+// tests/fixtures/hostile-levels/ added at the end of its objects, played
+// by the real program from a copy of the data folder with a fresh home
+// folder. The program logs the cut loop or the refused value, keeps
+// drawing frames (the sun's pulse and the drifting clouds change the
+// picture in every frame), and closes normally with exit 0 when its window
+// is closed the way a window manager does. Every wait is for a log line or
+// a changed picture, with generous limits for the emulated 32-bit program.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <tinyxml.h>
+#include <unistd.h>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+#include "support/ProgramRun.h"
+#include "support/ScreenGrab.h"
+#include "support/TempDir.h"
+#include "support/TestPaths.h"
+#include "support/WindowClose.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const char* const hostileWindowTitle = "WINGS OF KESTRANE";
+
+struct HostileLevel {
+    const char* file;
+    // What the program logs about it.
+    const char* logged;
+};
+
+const HostileLevel hostileLevels[] = {
+    {"loop-two-capacitors", "Event loop cut: event 'ping' of node 'a'"},
+    {"loop-conditional", "Event loop cut: event 'ping' of node 'a'"},
+    {"repeated-sender-starts-itself", "Event loop cut: event 'go' of node 'r'"},
+    {"loop-delayed-negative-nan", "DelayedEventSenderMultiple on node 'pinger': more than 1000 sends of 'ping'"},
+    {"payload-trigger-Teleporter", "Payload refused: event 'onEnter' of node 'z'"},
+    {"payload-postsolve-collisionevent", "Payload refused: event 'onPostSolveCollision' of node 'w'"},
+    {"payload-break", "Payload refused: event 'break' of node 'r'"},
+    // The wind-stream simulation's size is bounded where it is read; its
+    // line names the property.
+    {"windstreams-huge", "fboDimension"},
+};
+
+// The demo level's objects with the file's nodes added at the end.
+bool addHostileNodes(const std::string& objects, const std::string& hostile) {
+    TiXmlDocument level, nodes;
+    if (!level.LoadFile(objects.c_str()) || !level.RootElement()) return false;
+    if (!nodes.LoadFile(hostile.c_str()) || !nodes.RootElement()) return false;
+    for (const TiXmlElement* node = nodes.RootElement()->FirstChildElement(); node; node = node->NextSiblingElement())
+        level.RootElement()->InsertEndChild(*node);
+    return level.SaveFile(objects.c_str());
+}
+
+class HostileLevels : public ::testing::TestWithParam<HostileLevel> {
+protected:
+    void TearDown() override {
+        if (pid > 0 && KestraneTest::isAlive(pid)) {
+            kill(pid, SIGKILL);
+            int status = 0;
+            waitpid(pid, &status, 0);
+        }
+        if (display) XCloseDisplay(display);
+    }
+    std::string log() const {
+        return KestraneTest::readAll(home.path() + ".wings-of-kestrane/Tulvar.log") +
+               KestraneTest::readAll(home.path() + "stderr.txt");
+    }
+    // Waits while the log grows (a quarter of an hour at most) for the
+    // level's first frames and the line; "" once both are there.
+    std::string waitForLevelAnd(const std::string& line) {
+        const auto cap = Clock::now() + std::chrono::minutes(15);
+        auto deadline = Clock::now() + std::chrono::seconds(150);
+        std::size_t logged = 0;
+        while (Clock::now() < deadline && Clock::now() < cap && KestraneTest::isAlive(pid)) {
+            if (!window) window = KestraneTest::findNewWindow(display, hostileWindowTitle, windowsBefore);
+            const std::string text = log();
+            if (text.size() != logged) {
+                logged = text.size();
+                deadline = Clock::now() + std::chrono::seconds(150);
+            }
+            const bool shown = text.find(KestraneTest::levelShownLine) != std::string::npos;
+            if (window && shown && text.find(line) != std::string::npos) return "";
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return std::string(KestraneTest::isAlive(pid) ? "no window, frames or line \"" + line + "\""
+                                                      : "the program ended") +
+               "\n" + log();
+    }
+    // True once the window's picture has changed `changes` times: each
+    // change is a frame the game drew. False when it stands still for a
+    // minute or the program ends.
+    bool keepsDrawing(int changes) {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display, window, &attributes);
+        int left = 0, top = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &left, &top, &child);
+        KestraneTest::ScreenPixels shot;
+        std::vector<unsigned char> before;
+        int seen = -1;  // the first picture is no change
+        auto stall = Clock::now() + std::chrono::seconds(60);
+        while (seen < changes && Clock::now() < stall && KestraneTest::isAlive(pid)) {
+            if (KestraneTest::grabScreen(display, shot, left, top, attributes.width, attributes.height) &&
+                shot.rgb != before) {
+                ++seen;
+                before = shot.rgb;
+                stall = Clock::now() + std::chrono::seconds(60);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return seen >= changes;
+    }
+
+    KestraneTest::TempHome home;
+    KestraneTest::TempDir game;
+    Display* display = nullptr;
+    Window window = 0;
+    std::vector<Window> windowsBefore;
+    pid_t pid = 0;
+};
+
+TEST_P(HostileLevels, KeepTheGameDrawingAndCloseNormally) {
+    const HostileLevel& c = GetParam();
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) GTEST_SKIP() << "no display (run under Xvfb)";
+    display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+
+    // The game's data, copied, with the hostile nodes in the demo level.
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::copy(KestraneTest::sourceDir() + "/data", game.path() + "data", fs::copy_options::recursive, error);
+    ASSERT_FALSE(error) << error.message();
+    ASSERT_TRUE(addHostileNodes(game.path() + "data/Kestrane/levels/demo.objects.xml",
+                                KestraneTest::fixturesDir() + "/hostile-levels/" + c.file + ".nodes.xml"));
+
+    // No window manager runs under Xvfb: the window loses the input focus
+    // as it maps, which would pause the level.
+    const std::string folder = home.path() + ".wings-of-kestrane/";
+    mkdir(folder.c_str(), 0755);
+    KestraneTest::writeAll(folder + "Options.xml",
+                           "<root>\n\t<editor>\n\t\t<ignoreLostFocus value=\"true\" />\n\t</editor>\n</root>\n");
+    windowsBefore = KestraneTest::windowsTitled(display, hostileWindowTitle);
+    pid = KestraneTest::startProgram(home.path(), game.path());
+    ASSERT_GT(pid, 0);
+
+    ASSERT_EQ(waitForLevelAnd(c.logged), "");
+    EXPECT_TRUE(keepsDrawing(10)) << "the picture stood still\n" << log();
+
+    KestraneTest::sendCloseRequest(display, window);
+    int status = 0;
+    ASSERT_EQ(KestraneTest::waitForExit(pid, std::chrono::seconds(90), status), 0)
+        << "the program did not stop after its window was closed\n"
+        << log();
+    pid = 0;
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n"
+                                   << log();
+    EXPECT_EQ(WEXITSTATUS(status), 0) << log();
+    const std::string text = log();
+    EXPECT_EQ(text.find("AddressSanitizer"), std::string::npos) << text;
+    EXPECT_EQ(text.find("runtime error"), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, HostileLevels, ::testing::ValuesIn(hostileLevels),
+                         [](const ::testing::TestParamInfo<HostileLevel>& info) {
+                             std::string name;
+                             for (const char* p = info.param.file; *p; ++p)
+                                 if (*p != '-') name += *p;
+                             return name;
+                         });
+
+} // namespace
