@@ -133,22 +133,7 @@ TEST_F(DelayedEventSenderTest, ADeactivatedSenderStillSendsWhatIsPending) {
         send(node, "ring");
         s->setActive(false);
         send(node, "ring"); // no longer heard
-        tick(3.0);
-        EXPECT_EQ(times(), std::vector<f64>{1.0});
-    }
-}
-
-// A deactivateable sender that is off hears no new cancel event: a send
-// pending from before stays, as it would for a new trigger.
-TEST_F(DelayedEventSenderTest, ACancelEventSetWhileDeactivatedIsNotHeard) {
-    for (const bool multiple : {false, true}) {
-        SCOPED_TRACE(kind(multiple));
-        freshScene();
-        DelayedEventSender::Def def = delayed(1.0f);
-        def.deactivateable = true;
-        DelayedEventSender* s = sender(multiple, def);
-        send(node, "ring");
-        s->setActive(false);
+        // Nor is a cancel event named while it is off: what is pending stays.
         s->setCancelEvent(Symbol("hush"));
         EXPECT_EQ(Symbol("hush"), s->cancelEvent()) << "the name is kept";
         send(node, "hush");
