@@ -6,12 +6,15 @@
 #include <tinyxml.h>
 #include <vector>
 
+#include "components/ai/AdaptBehaviour.h"
 #include "componentsystem/StartupCallbacks.h"
 #include "core/MusicManager.h"
 #include "core/NodeTestSupport.h"
 #include "core/SceneManager.h"
 #include "core/TemplateManager.h"
 #include "core/UndoManager.h"
+#include "core/properties/Property.h"
+#include "core/properties/PropertyManager.h"
 #include "core/actions/Actions.h"
 #include "core/tasks/Task.h"
 #include "core/tasks/TaskManager.h"
@@ -305,6 +308,44 @@ TEST_F(SceneManagerTest, NodePoolHoldsEveryNodeOfTheFilesWhateverTheStatisticsCo
     ASSERT_NE(rootNamed("hut"), nullptr);
     EXPECT_EQ(rootNamed("hut")->children().size(), 2u);
     EXPECT_GE(Node::nodePool().capacity(), 24u);
+}
+
+// A registered default outlives every level: its names are fixed symbols,
+// not texts of the level table emptied at each unload. Two levels in a row:
+// the second one's component at its defaults still matches them, so saving
+// it writes none of them, and the defaults still name their texts.
+TEST_F(SceneManagerTest, RegisteredDefaultsOutliveTheLevelsSymbols) {
+    TempDir dir;
+    ASSERT_EQ(mkdir(dir.file("levels").c_str(), 0755), 0);
+    SceneManager::LevelFiles files[2];
+    const char* const names[2] = {"first", "second"};
+    for (int i = 0; i < 2; ++i) {
+        const std::string path = dir.file(std::string("levels/") + names[i] + ".objects.xml");
+        writeAll(path, std::string("<root>\n\t<node name=\"") + names[i] +
+                           "\">\n\t\t<AdaptBehaviour />\n\t</node>\n</root>\n");
+        files[i].dataFolder = dir.path();
+        files[i].projectFolder = dir.path();
+        files[i].levelName = names[i];
+        files[i].objectsFiles = {{path, Symbol("level")}};
+    }
+    testing::internal::CaptureStdout();
+    SceneManager::instance().loadLevel(files[0]);
+    SceneManager::instance().loadLevel(files[1]);
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(rootNamed("second"), nullptr);
+
+    for (const char* name : {"behaviourClass", "event", "targets"}) {
+        const auto* property = dynamic_cast<const Property<AdaptBehaviour::Def, Symbol>*>(
+            PropertyManager::instance().findProperty("AdaptBehaviour::Def", name));
+        ASSERT_NE(property, nullptr) << name;
+        EXPECT_TRUE(FixedSymbol::isFixed(property->defaultValue.get())) << name;
+    }
+    const std::string saved = dir.file("levels/saved.objects.xml");
+    ASSERT_TRUE(SceneManager::saveFile(SceneManager::PartKind::Node, Symbol("level"), saved));
+    const std::string text = readAll(saved);
+    EXPECT_NE(text.find("<AdaptBehaviour"), std::string::npos) << text;
+    for (const char* attribute : {"behaviourClass=", "event=", "targets="})
+        EXPECT_EQ(text.find(attribute), std::string::npos) << attribute << " was written: " << text;
 }
 
 // A level with no file in any scope loads an empty scene and still says so.

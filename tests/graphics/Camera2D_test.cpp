@@ -323,6 +323,13 @@ TEST_F(Camera2DTest, ACameraWithoutAListenerSettingIsListenerZero) {
     camera.used = true;
     sound.update();
     EXPECT_EQ(sound.mixer().listenerPosition(0), V3f(4.0f, 5.0f, 10.0f));
+    // A camera keeps no velocity: its listener stands still for the
+    // Doppler shift however far the camera moves from frame to frame, so
+    // only a source's own motion shifts its pitch.
+    camera.setPosition(V2f(40.0f, -5.0f));
+    sound.update();
+    EXPECT_EQ(sound.mixer().listenerPosition(0), V3f(40.0f, -5.0f, 10.0f));
+    EXPECT_EQ(sound.mixer().listenerVelocity(0), V3f(0.0f));
 
     camera.setListenerID(-1);
     EXPECT_FALSE(sound.isListener(&camera));

@@ -25,7 +25,7 @@ public:
         TUL::f32 fadeDuration = 0.1f;
         TUL::f32 stayDuration = 0.3f;
         TUL::u16 playerFlapsNeeded = 10;
-        TUL::Symbol dawName = TUL::Symbol("daw_001");
+        TUL::Symbol dawName = TUL::FixedSymbol("daw_001");
     };
 
     FlapButtonHUD() : TUL::Component(&s_componentType) {}
@@ -50,7 +50,7 @@ public:
     TUL::f32 stayDuration = 0.3f;
     TUL::u16 playerFlapsNeeded = 10;
     // Kept and saved for the level's scripts; the prompt does not use it.
-    TUL::Symbol dawName = TUL::Symbol("daw_001");
+    TUL::Symbol dawName = TUL::FixedSymbol("daw_001");
 
 private:
     TUL::SpriteRenderer* sprite() const;

@@ -89,9 +89,7 @@ void CirrelanLevel::onEnter() {
 
     ForceGrid::setGlobal(cirrelanLevelComponentOf<ForceGrid>(Node::find(Symbol::find("forceGrid"))));
 
-    RenderManager& render = RenderManager::instance();
-    mainCamera = render.camera(Symbol(FixedSymbol("camera1")));
-    drcCamera = render.camera(Symbol(FixedSymbol("cameraDrc")));
+    m_entered = true;
 
     std::vector<Component*> found;
     ComponentManager::getComponents(found, PlayableCharacter::s_componentType.id);
@@ -110,11 +108,14 @@ void CirrelanLevel::onEnter() {
         }
     }
     EventManager::instance().sendKey(Symbol("playersLoaded"), this);
-    collectPlayersInOrder(players);
+    std::vector<PlayableCharacter*> ordered;
+    collectPlayersInOrder(ordered);
+    m_players.clear();
+    for (PlayableCharacter* character : ordered) m_players.push_back(character ? character->handle() : PoolHandle());
 
     startWindSounds("windFlight");
-    for (PlayableCharacter* character : players)
-        if (character) wind.tracked.insert(character->handle());
+    for (PoolHandle handle : m_players)
+        if (!handle.isNull()) wind.tracked.insert(handle);
     wind.ambient.setPaused(false);
     wind.flight.setPaused(false);
 
@@ -143,10 +144,24 @@ void CirrelanLevel::onExit() {
         stopWindSounds();
         resetPlayerSlots();
     }
-    players.clear();
-    mainCamera = nullptr;
-    drcCamera = nullptr;
+    m_players.clear();
+    m_entered = false;
     GameLevel::onExit();
+}
+
+std::vector<PlayableCharacter*> CirrelanLevel::players() const {
+    std::vector<PlayableCharacter*> out;
+    out.reserve(m_players.size());
+    for (PoolHandle handle : m_players) out.push_back(Actions::liveComponent<PlayableCharacter>(handle));
+    return out;
+}
+
+Camera2D* CirrelanLevel::mainCamera() const {
+    return m_entered ? RenderManager::instance().camera(Symbol(FixedSymbol("camera1"))) : nullptr;
+}
+
+Camera2D* CirrelanLevel::drcCamera() const {
+    return m_entered ? RenderManager::instance().camera(Symbol(FixedSymbol("cameraDrc"))) : nullptr;
 }
 
 void CirrelanLevel::update() {

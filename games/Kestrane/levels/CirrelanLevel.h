@@ -76,15 +76,16 @@ public:
     void updateWindSounds(TUL::f32 dt);
     const WindSounds& windSounds() const { return wind; }
 
-    // The players in player order (null for an empty slot); the level's own
-    // components, kept between onEnter and onExit only.
-    std::vector<PlayableCharacter*> players;
+    // The players in player order, as filed at entry (null for an empty
+    // slot and for a character destroyed since); none outside entry and exit.
+    std::vector<PlayableCharacter*> players() const;
     // No states in this game; emptied by the single-player level on exit.
     TUL::StateMachine subStates;
-    // "camera1" and "cameraDrc" (null when the level has none); the cameras
-    // of the level's load, kept between onEnter and onExit only.
-    TUL::Camera2D* mainCamera = nullptr;
-    TUL::Camera2D* drcCamera = nullptr;
+    // "camera1" and "cameraDrc" between entry and exit, null when the level
+    // has none. Looked up by name at each call: the render manager owns the
+    // cameras and may set them up anew while the level runs.
+    TUL::Camera2D* mainCamera() const;
+    TUL::Camera2D* drcCamera() const;
 
 private:
     void startWindSounds(const char* groupName);
@@ -92,6 +93,10 @@ private:
     void onSaveOptions(void* payload);
 
     WindSounds wind;
+    // The players' components by handle: a character can go before the
+    // level's exit.
+    std::vector<TUL::PoolHandle> m_players;
+    bool m_entered = false;
 };
 
 // Carrying a shard scales the carrier's movement from its saved values;

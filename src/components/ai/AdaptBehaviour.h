@@ -18,9 +18,9 @@ class AdaptBehaviour : public Component {
 public:
     struct Def : Component::Def {
         Symbol behaviourName;
-        Symbol behaviourClass{"IntruderBehaviour"};
-        Symbol event{"adaptBehaviour"};
-        Symbol targets{"player"};
+        Symbol behaviourClass{FixedSymbol("IntruderBehaviour")};
+        Symbol event{FixedSymbol("adaptBehaviour")};
+        Symbol targets{FixedSymbol("player")};
     };
 
     AdaptBehaviour() : Component(&s_componentType) {}
@@ -41,7 +41,7 @@ public:
     void adaptTarget(void* payload);
 
     Symbol behaviourName;
-    Symbol behaviourClass{"IntruderBehaviour"};
+    Symbol behaviourClass{FixedSymbol("IntruderBehaviour")};
 
     const std::vector<Symbol>& targetList() const { return m_targetList; }
     size_t cursor() const { return m_cursor; }
@@ -51,8 +51,8 @@ private:
     bool readTarget(Symbol& out);
     void writeTarget(Symbol value);
 
-    Symbol m_event{"adaptBehaviour"};
-    Symbol m_targets{"player"};
+    Symbol m_event{FixedSymbol("adaptBehaviour")};
+    Symbol m_targets{FixedSymbol("player")};
     std::vector<Symbol> m_targetList;
     size_t m_cursor = 0;
     Symbol m_currentTarget;

@@ -378,14 +378,15 @@ const MusicChunk::Loop* MusicChunk::chooseNextLoop() {
         if (state < n) i = state;
     }
     if (i == noIndex) {
-        const u32 drawn = static_cast<u32>(std::rand());
+        // A single loop that must not repeat is chosen without a draw: the
+        // random sequence that other components share stays as it was.
         if (neverRepeat && n == 1) {
             i = 0;
         } else if (neverRepeat) {
-            i = drawn % (n - 1);
+            i = static_cast<u32>(std::rand()) % (n - 1);
             if (i >= m_lastLoopIndex) i += 1;
         } else {
-            i = drawn % n;
+            i = static_cast<u32>(std::rand()) % n;
         }
     }
     m_lastLoopIndex = i;

@@ -105,6 +105,23 @@ template <class T> bool valueEquals(const T& a, const T& b) {
         return a == b;
     }
 }
+
+// A default value lives as long as its property, that is as long as the
+// engine: a name in it must not be a level symbol, whose text goes at the
+// end of the scene unload. Interning it as fixed promotes the very copy, so
+// symbols that already hold the text keep it too.
+template <class T> T lasting(const T& value) {
+    if constexpr (std::is_same_v<T, Symbol>) {
+        return FixedSymbol(value);
+    } else if constexpr (std::is_same_v<T, std::vector<Symbol>>) {
+        T kept;
+        kept.reserve(value.size());
+        for (const Symbol& name : value) kept.push_back(FixedSymbol(name));
+        return kept;
+    } else {
+        return value;
+    }
+}
 } // namespace PropertyDetail
 
 class PropertyBase {
@@ -241,7 +258,8 @@ template <class C, class T> class Property : public TypedProperty<T> {
 public:
     Property(u32 code, const char* ownerClass, const char* name, const char* hint, bool serialisable,
              T C::*member, const T& defaultValue)
-        : TypedProperty<T>(code, ownerClass, name, hint, serialisable), member(member), defaultValue(defaultValue) {}
+        : TypedProperty<T>(code, ownerClass, name, hint, serialisable), member(member),
+          defaultValue(PropertyDetail::lasting(defaultValue)) {}
 
     void set(void* object, const void* value) const override {
         if (object && value) ref(object) = *static_cast<const T*>(value);
@@ -282,7 +300,8 @@ template <class C, class T, auto Getter, auto Setter> class RwProperty : public 
 public:
     RwProperty(u32 code, const char* ownerClass, const char* name, const char* hint, bool serialisable,
                const T& defaultValue)
-        : TypedProperty<T>(code, ownerClass, name, hint, serialisable), defaultValue(defaultValue) {}
+        : TypedProperty<T>(code, ownerClass, name, hint, serialisable),
+          defaultValue(PropertyDetail::lasting(defaultValue)) {}
 
     void set(void* object, const void* value) const override {
         if (object && value) write(object, *static_cast<const T*>(value));
@@ -379,7 +398,8 @@ template <class T, auto Getter, auto Setter> class NamespaceProperty : public Ty
 public:
     NamespaceProperty(u32 code, const char* ownerClass, const char* name, const char* hint, bool serialisable,
                       const T& defaultValue)
-        : TypedProperty<T>(code, ownerClass, name, hint, serialisable), defaultValue(defaultValue) {}
+        : TypedProperty<T>(code, ownerClass, name, hint, serialisable),
+          defaultValue(PropertyDetail::lasting(defaultValue)) {}
 
     void set(void*, const void* value) const override {
         if (value) std::invoke(Setter, *static_cast<const T*>(value));

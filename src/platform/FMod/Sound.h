@@ -74,14 +74,13 @@ private:
 
 class SoundChannel {
 public:
-    // The channel id in the sound manager's mixer; 0 when free.
-    AudioMixer::ChannelId channel = 0;
-    // The sound it plays; only read while the channel is held.
-    Sound* sound = nullptr;
     f32 length = 0.0f;
 
     // True while the handle holds a channel that the mixer still has.
     bool holdsChannel() const;
+    // The channel id in the sound manager's mixer while the handle holds a
+    // channel; 0 once it is free, its channel ended or its sound unloaded.
+    AudioMixer::ChannelId channelId() const { return holdsChannel() ? m_channel : 0; }
     Symbol soundName() const;
     void stop();
     void setPaused(bool paused);
@@ -112,7 +111,14 @@ public:
     void reset();
 
 private:
+    friend class Sound;
     AudioMixer* mixer() const;
+
+    // Both are read only after holdsChannel(): the sound may have been
+    // unloaded and deleted since the channel started, and an unload stops
+    // its channels first, so a held channel means a live sound.
+    AudioMixer::ChannelId m_channel = 0;
+    Sound* m_sound = nullptr;
 };
 
 } // namespace TUL

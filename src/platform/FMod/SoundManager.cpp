@@ -287,7 +287,7 @@ void SoundManager::destroyGroup(Symbol name) {
 }
 
 void SoundManager::setChannelGroup(SoundChannel& channel, Symbol group) {
-    if (channel.holdsChannel()) audio.setGroup(channel.channel, getChannelGroup(group));
+    if (channel.holdsChannel()) audio.setGroup(channel.channelId(), getChannelGroup(group));
 }
 
 void SoundManager::setGroupVolume(Symbol group, f32 volume) {

@@ -663,6 +663,10 @@ V3f AudioMixer::listenerPosition(u32 index) const {
     std::lock_guard<std::recursive_mutex> guard(lock);
     return index < maxListeners ? listeners[index].position : V3f(0.0f);
 }
+V3f AudioMixer::listenerVelocity(u32 index) const {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    return index < maxListeners ? listeners[index].velocity : V3f(0.0f);
+}
 V3f AudioMixer::listenerForward(u32 index) const {
     std::lock_guard<std::recursive_mutex> guard(lock);
     return index < maxListeners ? listeners[index].forward : V3f(0.0f);

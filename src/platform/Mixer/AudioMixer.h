@@ -190,6 +190,7 @@ public:
     void setListenerPosition(u32 index, const V3f& position, const V3f& velocity);
     void setListenerOrientation(u32 index, const V3f& forward, const V3f& up);
     V3f listenerPosition(u32 index) const;
+    V3f listenerVelocity(u32 index) const;
     V3f listenerForward(u32 index) const;
     void set3DSettings(f32 dopplerScale, f32 distanceFactor, f32 rolloffScale);
     void get3DSettings(f32& dopplerScale, f32& distanceFactor, f32& rolloffScale) const;

@@ -276,3 +276,26 @@ TEST_F(NavigateTest, ANavigateWithoutPilotDoesNothingInItsUpdate) {
 }
 
 } // namespace
+
+namespace {
+
+// A point counts as reached only strictly inside the distance: a creature
+// standing exactly at it still steers there.
+TEST_F(NavigateTest, APointIsReachedOnlyStrictlyInsideTheReachedDistance) {
+    Creature c = creature(straight());
+    const struct {
+        f32 distance;
+        V2f offset;
+        bool reached;
+    } cases[] = {
+        {1.0f, V2f(0.999f, 0.0f), true}, {1.0f, V2f(1.0f, 0.0f), false}, {1.0f, V2f(0.0f, -1.0f), false},
+        {2.5f, V2f(-2.5f, 0.0f), false}, {2.5f, V2f(0.0f, 2.25f), true},  {0.0f, V2f(0.0f, 0.0f), false},
+    };
+    for (const auto& k : cases) {
+        c.navigate->pointReachedDistance = k.distance;
+        EXPECT_EQ(k.reached, c.navigate->isPointReached(k.offset))
+            << "offset (" << k.offset.x << ", " << k.offset.y << ") at distance " << k.distance;
+    }
+}
+
+} // namespace

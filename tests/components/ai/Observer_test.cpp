@@ -262,7 +262,9 @@ protected:
     Observer* observer = nullptr;
 };
 
-const std::vector<Symbol> kPlayerAndWalls{Symbol("player"), Symbol("environment")};
+// Made anew for each use: a list built once for the file would hold level
+// symbols past the first scene unload of the process, whose texts are gone.
+std::vector<Symbol> playerAndWalls() { return {Symbol("player"), Symbol("environment")}; }
 
 TEST_F(ObserverSightTest, RangeIsStrictAndDecidesBeforeAnyRay) {
     struct Case {
@@ -273,7 +275,7 @@ TEST_F(ObserverSightTest, RangeIsStrictAndDecidesBeforeAnyRay) {
     for (const Case& k : {Case{10.0f, false, false}, Case{10.0f, true, false}, Case{10.01f, false, true},
                           Case{10.01f, true, true}, Case{9.0f, false, false}}) {
         Node::destroyAll();
-        build(kPlayerAndWalls, k.range);
+        build(playerAndWalls(), k.range);
         observer->useRaycastForVisibility = k.ray;
         EXPECT_EQ(seen(), k.visible) << k.range << " ray " << k.ray;
     }
@@ -286,14 +288,14 @@ TEST_F(ObserverSightTest, WallsBlockTheViewOnlyInAViewCategory) {
     };
     for (const Case& k : {Case{0, true}, Case{2, false}, Case{1024, true}}) {
         Node::destroyAll();
-        build(kPlayerAndWalls);
+        build(playerAndWalls());
         if (k.wallCategory) wall(k.wallCategory);
         EXPECT_EQ(seen(), k.visible) << "wall category " << k.wallCategory;
     }
 }
 
 TEST_F(ObserverSightTest, TheHitMustBelongToTheIntrudersTopNode) {
-    build(kPlayerAndWalls);
+    build(playerAndWalls());
     // A node in front of the intruder in its category, but another object.
     Box2dBody* decoy = box("decoy", V2f(8.0f, 0.0f), V2f(0.5f, 0.5f), b2_staticBody);
     EXPECT_FALSE(seen());
@@ -312,7 +314,7 @@ TEST_F(ObserverSightTest, AnEmptyCategoryListHidesEveryIntruderUnlessTheBodiesCo
 }
 
 TEST_F(ObserverSightTest, AlwaysVisibleKeepsTheLastFlag) {
-    build(kPlayerAndWalls);
+    build(playerAndWalls());
     ASSERT_TRUE(seen());
     view->intruderAlwaysVisible = true;
     wall(2);
@@ -323,7 +325,7 @@ TEST_F(ObserverSightTest, AlwaysVisibleKeepsTheLastFlag) {
 }
 
 TEST_F(ObserverSightTest, AShorterCategoryListDropsItsBits) {
-    build(kPlayerAndWalls);
+    build(playerAndWalls());
     wall(2);
     EXPECT_EQ(observer->viewMask(), 3);
     EXPECT_FALSE(seen());

@@ -780,6 +780,11 @@ TEST_F(ControllerFlipTest, BonesWithSeveralJointsAndGearsMirrorWhole) {
     });
     ASSERT_TRUE(gear->joint());
     ASSERT_TRUE(rope->joint());
+    // Each joint is mirrored once too: mirrored twice, its anchors would be
+    // back on the unflipped side.
+    Box2dJoint* const kept[] = {hinge, rope, shoulder};
+    V2f anchors[3][2];
+    for (int j = 0; j < 3; ++j) anchors[j][0] = kept[j]->anchorAWorld(), anchors[j][1] = kept[j]->anchorBWorld();
     for (int i = 0; i < 2; ++i) {
         controller->setFlipped(i == 0);
         ASSERT_TRUE(gear->joint()) << i;
@@ -788,6 +793,14 @@ TEST_F(ControllerFlipTest, BonesWithSeveralJointsAndGearsMirrorWhole) {
         const f32 side = i == 0 ? -1.0f : 1.0f;
         expectNear(leg->position(), V2f(side, -1.0f), 2e-3f);
         expectNear(arm->position(), V2f(-side, -1.0f), 2e-3f);
+        for (int j = 0; j < 3; ++j) {
+            SCOPED_TRACE(j);
+            for (int k = 0; k < 2; ++k) {
+                const V2f before = anchors[j][k];
+                const V2f now = k == 0 ? kept[j]->anchorAWorld() : kept[j]->anchorBWorld();
+                expectNear(now, V2f(i == 0 ? -before.x : before.x, before.y), 2e-3f);
+            }
+        }
     }
 }
 

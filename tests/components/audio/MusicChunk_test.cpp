@@ -247,12 +247,18 @@ TEST_F(MusicChunkTest, NeverRepeatNeverChoosesTheLastLoopAgain) {
         EXPECT_LT(first->lastLoopIndex(), 2u) << "seed " << seed;
     }
 
+    // One loop is chosen without a draw: the shared random sequence goes
+    // on where it was.
     Node::destroyAll();
     MusicChunk* single = chunk<MusicChunk>(silentLoops(1));
     single->neverRepeat = true;
+    std::srand(77);
     single->onStart();
     runTo(dsp() + bar);
     for (u32 choice : choices(single, 20)) EXPECT_EQ(0u, choice);
+    const int after = std::rand();
+    std::srand(77);
+    EXPECT_EQ(std::rand(), after) << "the single loop drew numbers";
 }
 
 TEST_F(MusicChunkTest, LoopLengthsSpreadOverTheLoopsAndReadBackShort) {

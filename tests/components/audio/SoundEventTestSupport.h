@@ -75,7 +75,7 @@ protected:
         return last;
     }
     static SoundChannelGroup* groupOf(const SoundChannel& channel) {
-        return sound().mixer().group(channel.channel);
+        return sound().mixer().group(channel.channelId());
     }
     static SoundChannelGroup* group(const char* name) { return sound().getChannelGroup(Symbol(name)); }
     static f32 pitchOf(const SoundChannel& channel) { return channel.frequency() / channel.defaultFrequency(); }

@@ -178,7 +178,7 @@ TEST_F(SoundEventTest, AnInactiveSoundEventIgnoresPlayButObeysStopAndStopLoop) {
 
     event->stopLoop();
     for (const SoundChannel& channel : event->channels())
-        EXPECT_EQ(0, sound().mixer().loopCount(channel.channel));
+        EXPECT_EQ(0, sound().mixer().loopCount(channel.channelId()));
     event->stop();
     EXPECT_FALSE(event->isPlaying());
 }
@@ -246,7 +246,7 @@ TEST_F(SoundEventTest, ALinkedChainThatComesBackReachesEachSoundEventOnce) {
         }
         events.front()->stopLoop();
         for (SoundEvent* event : events)
-            EXPECT_EQ(0, sound().mixer().loopCount(lastChannel(event)->channel));
+            EXPECT_EQ(0, sound().mixer().loopCount(lastChannel(event)->channelId()));
         events.front()->stop();
         for (SoundEvent* event : events) {
             EXPECT_FALSE(event->isPlaying());
@@ -299,7 +299,7 @@ TEST_F(SoundEventTest, TheSettersReVoiceRunningChannelsAndTheDefKeepsTheFullWidt
     event->setPitch(1.5f);
     for (const SoundChannel& channel : event->channels()) {
         EXPECT_FLOAT_EQ(0.4f, channel.volume());
-        EXPECT_FLOAT_EQ(-0.5f, sound().mixer().pan(channel.channel));
+        EXPECT_FLOAT_EQ(-0.5f, sound().mixer().pan(channel.channelId()));
         EXPECT_FLOAT_EQ(1.5f, pitchOf(channel));
     }
     event->setVariations(V3f(0.2f, 0.4f, 0.6f));

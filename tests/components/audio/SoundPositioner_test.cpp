@@ -71,7 +71,7 @@ TEST_F(SoundEventMuxTest, EachPlayDrawsFromThePoolAndANewPoolCountsFromTheNextPl
 
     const SoundChannel* playing = lastChannel(m);
     const std::string before = playing->soundName().c_str();
-    const AudioMixer::ChannelId id = playing->channel;
+    const AudioMixer::ChannelId id = playing->channelId();
     m->findProperty("soundPool")->setValue(m, SymbolArray{Symbol("own")});
     EXPECT_TRUE(sound().mixer().isPlaying(id)) << "the playing sound plays on";
     EXPECT_EQ(Symbol(before.c_str()), m->sound()) << "nothing is chosen before the next play";

@@ -133,6 +133,10 @@ TEST_F(DelayedEventSenderTest, ADeactivatedSenderStillSendsWhatIsPending) {
         send(node, "ring");
         s->setActive(false);
         send(node, "ring"); // no longer heard
+        // Nor is a cancel event named while it is off: what is pending stays.
+        s->setCancelEvent(Symbol("hush"));
+        EXPECT_EQ(Symbol("hush"), s->cancelEvent()) << "the name is kept";
+        send(node, "hush");
         tick(3.0);
         EXPECT_EQ(times(), std::vector<f64>{1.0});
     }

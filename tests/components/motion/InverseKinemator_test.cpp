@@ -234,6 +234,23 @@ TEST_F(InverseKinematorTest, JointLimitsChooseTheBendDirection) {
     }
 }
 
+// A target on the arm's own line with limits alike on both sides: the two
+// clamped bends are mirror images, their reached points equally far from
+// it, and the tie keeps the +1 bend.
+TEST_F(InverseKinematorTest, ATieBetweenTwoClampedBendsKeepsThePositiveOne) {
+    InverseKinemator* kin = arm(2);
+    joints[0]->setLimitEnabled(true);
+    joints[0]->setLowerLimit(-0.2f);
+    joints[0]->setUpperLimit(0.2f);
+    joints[1]->setLimitEnabled(true);
+    joints[1]->setLowerLimit(-0.3f);
+    joints[1]->setUpperLimit(0.3f);
+    kin->setTargetNode(goalAt(V2f(1.5f, 0.0f)));
+    kin->solve(V2f(1.5f, 0.0f));
+    EXPECT_NEAR(kin->chain()[2].accumulatedRotation, 0.2f, 1e-4f);
+    EXPECT_NEAR(kin->chain()[1].accumulatedRotation, -0.3f, 1e-4f);
+}
+
 TEST_F(InverseKinematorTest, AMirroredLinkTakesItsRestAngleFromTheOtherSideAndItsTargetsTurnedBack) {
     struct Case {
         const char* what;

@@ -320,6 +320,9 @@ TEST_F(SoundMixingTest, HandlesMayMoveOrDieWhileTheirChannelsPlayOrEnd) {
     level->play(handle, false);
     sound().unload(FixedSymbol("short"));
     EXPECT_FALSE(handle.holdsChannel());
+    // Nothing of the deleted sound is reachable through the handle.
+    EXPECT_EQ(0u, handle.channelId());
+    EXPECT_EQ(TUL::Symbol(), handle.soundName());
     handle.setVolume(0.5f);
     sound().mixer().advance(4800);
     sound().update();

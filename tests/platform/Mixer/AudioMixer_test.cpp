@@ -3,10 +3,16 @@
 // that only reach the main thread through update, and the channel limit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
+#include <sndfile.h>
+#include <string>
 #include <thread>
+#include <vector>
 #include "platform/Mixer/AudioDecoder.h"
 #include "platform/Mixer/AudioMixer.h"
 #include "support/SoundFiles.h"
@@ -64,13 +70,57 @@ TEST_F(AudioMixerTest, TheSilentDeviceMixesOnTheWallClock) {
     mixer.close();
 }
 
-TEST_F(AudioMixerTest, OpenAlSoftsNullBackEndTakesTheMixedBlocks) {
-    setenv("ALSOFT_DRIVERS", "null", 1);
-    ASSERT_TRUE(mixer.open(AudioMixer::Device::OpenAl, 8));
-    EXPECT_EQ(AudioMixer::Device::OpenAl, mixer.device()) << "the null back end opens";
-    playsToTheEnd(mixer, tone(0.05));
-    mixer.close();
+// The loudest sample of a WAV file written by OpenAL Soft; -1 when the
+// file can't be read.
+float audioMixerLoudestSample(const std::string& path) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file) return -1.0f;
+    std::vector<float> block(4096 * static_cast<std::size_t>(info.channels > 0 ? info.channels : 1));
+    float loudest = 0.0f;
+    sf_count_t read = 0;
+    while ((read = sf_read_float(file, block.data(), static_cast<sf_count_t>(block.size()))) > 0)
+        for (sf_count_t i = 0; i < read; ++i) loudest = std::max(loudest, std::fabs(block[static_cast<std::size_t>(i)]));
+    sf_close(file);
+    return loudest;
+}
+
+// What the mixer hands OpenAL Soft is what its wave-file back end writes:
+// the tone played, and nothing while the master group is muted. OpenAL
+// Soft reads its configuration once per process, at its first use; no
+// other test of this program opens an OpenAL device (the test program
+// starts every sound manager on the manual device).
+TEST_F(AudioMixerTest, OpenAlSoftsWaveFileBackEndWritesTheMixedBlocks) {
+    const std::string written = dir.file("out.wav");
+    const std::string config = dir.file("alsoft.conf");
+    {
+        FILE* out = std::fopen(config.c_str(), "w");
+        ASSERT_NE(nullptr, out);
+        std::fprintf(out, "[general]\ndrivers = wave\n[wave]\nfile = %s\n", written.c_str());
+        std::fclose(out);
+    }
+    setenv("ALSOFT_CONF", config.c_str(), 1);
+    setenv("ALSOFT_DRIVERS", "wave", 1);
+    auto data = tone(0.05);
+    for (const bool muted : {false, true}) {
+        std::remove(written.c_str());
+        ASSERT_TRUE(mixer.open(AudioMixer::Device::OpenAl, 8));
+        ASSERT_EQ(AudioMixer::Device::OpenAl, mixer.device()) << "the wave-file back end opens";
+        mixer.setGroupMute(mixer.masterGroup(), muted);
+        playsToTheEnd(mixer, data);
+        // The blocks queued on the source are written a little later.
+        const TUL::u64 played = mixer.clock();
+        EXPECT_TRUE(waitFor([&] { return mixer.clock() > played + mixer.sampleRate() / 2; }));
+        mixer.close();
+        const float loudest = audioMixerLoudestSample(written);
+        ASSERT_GE(loudest, 0.0f) << "OpenAL Soft wrote no file (was it started earlier in this process?)";
+        if (muted)
+            EXPECT_LT(loudest, 1e-4f) << "a muted master group hands OpenAL silence";
+        else
+            EXPECT_GT(loudest, 0.2f) << "the tone reaches OpenAL";
+    }
     unsetenv("ALSOFT_DRIVERS");
+    unsetenv("ALSOFT_CONF");
 }
 
 TEST_F(AudioMixerTest, BeyondTheChannelsOnlyALessImportantChannelGivesWay) {

@@ -113,6 +113,34 @@ TEST_F(CrushableTest, ARamBelowTheMinimumEndsTheListeningForGood) {
     EXPECT_TRUE(wallBody->b2body()->IsEnabled());
 }
 
+// Exactly the minimum crushes. A solver never gives an exact value, so the
+// ram's first real contact is handed on with its first normal impulse set
+// to the minimum times the ram's mass (2: the quotient is exact), before the
+// component hears the contact itself.
+TEST_F(CrushableTest, AnImpactOfExactlyTheMinimumCrushes) {
+    Crushable* crushable = wall();
+    Box2dBody* ram = charger(true);
+    b2MassData mass{};
+    mass.mass = 2.0f;
+    mass.I = 1.0f;
+    ram->b2body()->SetMassData(&mass);
+    bool handed = false;
+    onEvent(wallBody->getNode(), "onPostSolveCollision", [&](void* payload) {
+        const auto& info = *static_cast<const ContactInfo*>(payload);
+        if (handed || !info.impulse || info.impulse->count == 0 || info.otherBody != ram) return;
+        handed = true;
+        b2ContactImpulse exact = *info.impulse;
+        exact.normalImpulses[0] = crushable->minImpact * 2.0f;
+        ContactInfo atMinimum = info;
+        atMinimum.impulse = &exact;
+        crushable->onPostSolve(atMinimum);
+    });
+    steps(60);
+    ASSERT_TRUE(handed);
+    EXPECT_EQ(b2_dynamicBody, pinned->bodyType()) << "the pinned object is thrown free";
+    EXPECT_FLOAT_EQ(-crushable->minImpact, crushable->impact());
+}
+
 TEST_F(CrushableTest, AHitWithoutARamNeitherCrushesNorEndsTheListening) {
     Crushable* crushable = wall();
     charger(true, false, 200.0f);

@@ -87,6 +87,20 @@ TEST_F(DamageZoneTest, ADelayedZoneHitsAfterTheDelayThenEveryIntervalUntilTheNod
     EXPECT_EQ(hits, at.size());
 }
 
+// Leaving cancels the pending hit itself: a node gone before the delay ran
+// out is never hit, now or later.
+TEST_F(DamageZoneTest, ANodeThatLeavesBeforeTheDelayRanOutIsNeverHit) {
+    DamageZone* hazard = zone(delayed(0.5f, 0.1f));
+    Node* node = visitor("visitor", V2f(1.0f, 0.0f));
+    std::vector<f32>& at = hitTimes(node);
+    ASSERT_TRUE(tickUntil([&] { return hazard->pendingCount() == 1; }, 1.0));
+    tickFor(0.2);
+    moveTo(node, V2f(20.0f, 0.0f));
+    tickFor(1.0);
+    EXPECT_EQ(0u, hazard->pendingCount());
+    EXPECT_TRUE(at.empty()) << at.size() << " hits after leaving";
+}
+
 TEST_F(DamageZoneTest, WithoutAnIntervalTheDelayedHitComesOnceAndTheTreeIsIgnoredUntilItLeaves) {
     DamageZone* hazard = zone(delayed(0.3f, 0.0f));
     Node* node = visitor("visitor", V2f(1.0f, 0.0f));

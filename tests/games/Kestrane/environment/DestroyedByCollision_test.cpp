@@ -85,6 +85,33 @@ TEST_F(DestroyedByCollisionTest, TheFirstPointsImpulseOverTheOtherMassIsMeasured
     EXPECT_TRUE(wallSurvives((strength + allPoints) * 0.5f)) << "only the first point counts";
 }
 
+// Exactly the strength destroys: impulse 3000 on a body of mass 2 against
+// the default 1500, in a contact built here (a solver never gives the
+// exact value); a hair less leaves the wall.
+TEST_F(DestroyedByCollisionTest, AnImpulseOfExactlyTheStrengthDestroys) {
+    for (const f32 impulse : {3000.0f, 2999.99f}) {
+        SCOPED_TRACE(impulse);
+        Box2dBody* target = wall();
+        const PoolHandle handle = target->getNode()->handle();
+        DestroyedByCollision* component = attach<DestroyedByCollision>(target->getNode(), DestroyedByCollision::Def());
+        ASSERT_EQ(1500.0f, component->collisionStrength);
+        Box2dBody* other = ball("other", V2f(5.0f, 0.0f));
+        b2MassData mass{};
+        mass.mass = 2.0f;
+        mass.I = 1.0f;
+        other->b2body()->SetMassData(&mass);
+        ContactInfo contact(target->b2body()->GetFixtureList(), other->b2body()->GetFixtureList());
+        b2ContactImpulse pushed{};
+        pushed.count = 1;
+        pushed.normalImpulses[0] = impulse;
+        contact.impulse = &pushed;
+        component->onPostSolve(contact);
+        endFrame();
+        EXPECT_EQ(impulse == 3000.0f, Node::get(handle) == nullptr);
+        Node::destroyAll();
+    }
+}
+
 TEST_F(DestroyedByCollisionTest, StaticGroundDestroysADynamicCarrierAndAZeroPushDoesNot) {
     Box2dBody* ground = box("ground", V2f(0.0f, -2.0f), V2f(5.0f, 0.5f), b2_staticBody);
     (void)ground;

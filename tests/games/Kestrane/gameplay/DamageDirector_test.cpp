@@ -128,10 +128,12 @@ TEST_F(DamageDirectorTest, KineticKnockBackIsReversedAndWeakenedOnlyForASurvivor
     for (const bool lethal : {false, true}) {
         SCOPED_TRACE(lethal ? "lethal" : "survived");
         DirectorVictim v = victim();
-        v.hit(Damage::Kinetic, lethal ? 5.0f : 1.0f);
+        // Both components count: a hit from below and behind.
+        v.hit(Damage::Kinetic, lethal ? 5.0f : 1.0f, 0.5f, 0.7f, V2f(10.0f, 4.0f));
         ASSERT_NE(nullptr, firstHeard("stun"));
         const Damage& sent = firstHeard("stun")->damage;
-        EXPECT_TRUE(near2(sent.direction, lethal ? V2f(10.0f, 0.0f) : V2f(-1.5f, 0.0f)));
+        EXPECT_TRUE(near2(sent.direction, lethal ? V2f(10.0f, 4.0f) : V2f(-1.5f, -0.6f)))
+            << sent.direction.x << ", " << sent.direction.y;
         EXPECT_FLOAT_EQ(0.1f, sent.angularImpulse);
         EXPECT_FLOAT_EQ(-1.0f, sent.linearDampingFactor);
         EXPECT_FLOAT_EQ(-1.0f, sent.angularDampingFactor);

@@ -188,11 +188,12 @@ struct DirectorVictim {
     ParticleSystem* feathers = nullptr;
 
     Box2dBody* body() const { return node->getComponent<Box2dBody>(); }
-    void hit(Game::Damage::Type kind, f32 amount = 1.0f, f32 recover = 0.5f, f32 invincible = 0.7f) const {
+    void hit(Game::Damage::Type kind, f32 amount = 1.0f, f32 recover = 0.5f, f32 invincible = 0.7f,
+             V2f direction = V2f(10.0f, 0.0f)) const {
         Game::Damage d;
         d.amount = amount;
         d.type = kind;
-        d.direction = V2f(10.0f, 0.0f);
+        d.direction = direction;
         d.angularImpulse = 1.0f;
         d.recoverDuration = recover;
         d.invincibleDuration = invincible;

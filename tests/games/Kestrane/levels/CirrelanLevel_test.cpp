@@ -120,10 +120,10 @@ TEST_F(CirrelanLevelTest, ThePlayerZeroCharacterTakesPartAtItsStartTheOthersAreD
     EXPECT_EQ(Game::playerInSlot(0)->getNode(), node("bird0"));
     EXPECT_EQ(Game::playerInSlot(1)->getNode(), node("bird1"));
     EXPECT_EQ(Game::playerInSlot(3)->getNode(), node("bird3"));
-    ASSERT_EQ(1u, level->players.size());
-    EXPECT_EQ(node("bird0"), level->players[0]->getNode());
-    EXPECT_EQ(TUL::RenderManager::instance().camera(Symbol("camera1")), level->mainCamera);
-    EXPECT_NE(nullptr, level->drcCamera);
+    ASSERT_EQ(1u, level->players().size());
+    EXPECT_EQ(node("bird0"), level->players()[0]->getNode());
+    EXPECT_EQ(TUL::RenderManager::instance().camera(Symbol("camera1")), level->mainCamera());
+    EXPECT_NE(nullptr, level->drcCamera());
     EXPECT_EQ(componentOn<TUL::ForceGrid>(node("forceGrid")), TUL::ForceGrid::global());
 
     // A slot without player 0 looks for the names made with -1.
@@ -134,19 +134,37 @@ TEST_F(CirrelanLevelTest, ThePlayerZeroCharacterTakesPartAtItsStartTheOthersAreD
     // "cameraDrc" the level runs.
     requestLevel("Singleplayer", "plainStart");
     EXPECT_EQ(V2f(-100.0f, -50.0f), node("bird0")->position());
-    EXPECT_EQ(nullptr, players()->drcCamera);
+    EXPECT_EQ(nullptr, players()->drcCamera());
     players()->alignDrcCamera();
     players()->update();
+}
+
+// The level keeps its players and cameras from entry to exit; a character
+// destroyed meanwhile must read as gone, not as the freed component.
+TEST_F(CirrelanLevelTest, APlayerDestroyedWhileTheLevelRunsReadsAsGone) {
+    start();
+    Game::CirrelanLevel* level = players();
+    ASSERT_NE(nullptr, level);
+    ASSERT_EQ(1u, level->players().size());
+    ASSERT_NE(nullptr, level->players()[0]);
+    Node::destroy(node("bird0"), false);
+    ASSERT_EQ(1u, level->players().size()) << "the slot stays filed";
+    EXPECT_EQ(nullptr, level->players()[0]);
+    level->update();
+    quietly([&] { level->onExit(); });
+    EXPECT_TRUE(level->players().empty());
+    EXPECT_EQ(nullptr, level->mainCamera());
+    EXPECT_EQ(nullptr, level->drcCamera());
 }
 
 TEST_F(CirrelanLevelTest, LeavingResetsTheSlotsAndRestsTheDrcCamera) {
     start();
     Game::CirrelanLevel* level = players();
-    ASSERT_NE(nullptr, level->drcCamera);
-    level->mainCamera->viewportPixelSize.y = 720.0f;
+    ASSERT_NE(nullptr, level->drcCamera());
+    level->mainCamera()->viewportPixelSize.y = 720.0f;
     level->alignDrcCamera();
-    EXPECT_EQ(V2f(0.0f, 120.0f), level->drcCamera->position);
-    TUL::Camera2D* drc = level->drcCamera;
+    EXPECT_EQ(V2f(0.0f, 120.0f), level->drcCamera()->position);
+    TUL::Camera2D* drc = level->drcCamera();
     quietly([&] { level->onExit(); });
     EXPECT_EQ(V2f(0.0f, 80.0f), drc->position);
     for (TUL::u32 slot = 0; slot < Game::playerSlotCount; ++slot) {
@@ -177,14 +195,14 @@ TEST_F(CirrelanLevelTest, TheWindSoundsStartSilentAndFollowTheWindAndTheSpeed) {
     const Game::CirrelanLevel::WindSounds& wind = level->windSounds();
     TUL::AudioMixer& mixer = sound.mixer();
     EXPECT_EQ(Symbol("windLoopAmbient"), wind.ambient.soundName());
-    EXPECT_EQ(sound.getChannelGroup(Symbol("environment")), mixer.group(wind.ambient.channel));
+    EXPECT_EQ(sound.getChannelGroup(Symbol("environment")), mixer.group(wind.ambient.channelId()));
     EXPECT_EQ(Symbol("windLoopFlight"), wind.flight.soundName());
-    EXPECT_EQ(sound.getChannelGroup(Symbol("windFlight")), mixer.group(wind.flight.channel));
-    EXPECT_EQ(-1, mixer.loopCount(wind.ambient.channel));
+    EXPECT_EQ(sound.getChannelGroup(Symbol("windFlight")), mixer.group(wind.flight.channelId()));
+    EXPECT_EQ(-1, mixer.loopCount(wind.ambient.channelId()));
     EXPECT_FALSE(wind.ambient.isPaused());
     EXPECT_FALSE(wind.flight.isPaused());
-    EXPECT_EQ(20, mixer.priority(wind.ambient.channel));
-    EXPECT_EQ(20, mixer.priority(wind.flight.channel));
+    EXPECT_EQ(20, mixer.priority(wind.ambient.channelId()));
+    EXPECT_EQ(20, mixer.priority(wind.flight.channelId()));
     EXPECT_FLOAT_EQ(0.0f, wind.ambient.volume());
     EXPECT_FLOAT_EQ(0.0f, sound.getMasterFade());
     EXPECT_EQ(1, sound.numListeners());

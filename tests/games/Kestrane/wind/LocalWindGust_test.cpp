@@ -192,6 +192,15 @@ TEST_F(LocalWindGustTest, ANegativeMinimumPauseEndsTheCycleAfterTheFirstStop) {
     EXPECT_TRUE(homeCellsHold(V2f(0.0f, 0.0f)));
 }
 
+// Only a negative minimum ends the cycle: a minimum of exactly 0 blows on.
+TEST_F(LocalWindGustTest, AMinimumPauseOfZeroKeepsTheCycle) {
+    LocalWindGust* again = gust(timed(V2f(1.0f, 0.0f), 5.0f, 0.1f, V2f(0.3f, 0.3f), V2f(0.0f, 0.5f)));
+    ASSERT_TRUE(tickUntil([&] { return stopped->size() == 1; }, 120));
+    EXPECT_TRUE(scheduled(again->startTask()) || again->blowing()) << "the next blow is on its way";
+    EXPECT_TRUE(tickUntil([&] { return stopped->size() == 2; }, 240));
+    EXPECT_EQ(2u, started->size());
+}
+
 TEST_F(LocalWindGustTest, OnActivationItBlowsUntilDeactivatedAndSchedulesNothing) {
     LocalWindGust::Def def = timed(V2f(1.0f, 0.0f), 5.0f, 0.2f, V2f(0.5f, 0.5f), V2f(0.5f, 0.5f));
     def.blowOnActivate = true;

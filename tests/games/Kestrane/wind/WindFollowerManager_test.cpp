@@ -140,8 +140,11 @@ TEST_F(WindFollowerManagerTest, WithoutADurationLaterFramesKeepTheFirstValue) {
     WindFollowerManager::Def def;
     def.jumpTimeRange = V2f(2.0f, 6.0f);
     WindFollowerManager* m = manager(def);
+    ASSERT_EQ(3u, jumpTimes(m).size()) << "the spawner's three leaves follow";
     ticks(30);
-    for (float t : jumpTimes(m)) EXPECT_EQ(2.0f, t);
+    const std::vector<float> later = jumpTimes(m);
+    ASSERT_EQ(3u, later.size());
+    for (float t : later) EXPECT_EQ(2.0f, t);
 }
 
 TEST_F(WindFollowerManagerTest, OnlyTheUserInterfaceCameraSwitchesEveryFollowerOffAfterItsFlight) {
