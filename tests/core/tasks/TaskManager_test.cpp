@@ -316,10 +316,10 @@ TEST_F(TaskManagerTest, AFullPoolIsReportedOnceAndWhatItRefusedIsNamed) {
         return n;
     };
     tm().init(2);
-    once(&Recorder::a, 1.0f);
-    once(&Recorder::b, 1.0f);
+    once(&TaskRecorder::a, 1.0f);
+    once(&TaskRecorder::b, 1.0f);
     ::testing::internal::CaptureStderr();
-    for (int i = 0; i < 3; ++i) tm().schedule((new Task0<void, Recorder>(&recorder, &Recorder::c))->handle(), true,
+    for (int i = 0; i < 3; ++i) tm().schedule((new Task0<void, TaskRecorder>(&recorder, &TaskRecorder::c))->handle(), true,
                                               false, 0.0f);
     tm().schedule((new Storm())->handle(), true, false, 0.0f);
     std::string err = ::testing::internal::GetCapturedStderr();
@@ -330,7 +330,7 @@ TEST_F(TaskManagerTest, AFullPoolIsReportedOnceAndWhatItRefusedIsNamed) {
     frame(0.0);
     err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(count(err, "Tasks not scheduled, the task pool is full: "), 1u) << err;
-    EXPECT_NE(err.find("3 TUL::Task0<void, (anonymous namespace)::Recorder>"), std::string::npos) << err;
+    EXPECT_NE(err.find("3 TUL::Task0<void, (anonymous namespace)::TaskRecorder>"), std::string::npos) << err;
     EXPECT_NE(err.find("1 (anonymous namespace)::"), std::string::npos) << err;
 
     // More refusals in the same level: counted, not reported again.
@@ -350,8 +350,8 @@ TEST_F(TaskManagerTest, AFullPoolIsReportedOnceAndWhatItRefusedIsNamed) {
     EXPECT_EQ(recorder.calls, (std::vector<std::string>{}));
 
     // The next level starts with a clean slate.
-    once(&Recorder::a, 0.0f);
-    once(&Recorder::b, 0.0f);
+    once(&TaskRecorder::a, 0.0f);
+    once(&TaskRecorder::b, 0.0f);
     ::testing::internal::CaptureStderr();
     new Storm();
     err = ::testing::internal::GetCapturedStderr();
@@ -364,10 +364,10 @@ TEST_F(TaskManagerTest, AFullPoolIsReportedOnceAndWhatItRefusedIsNamed) {
 // log, and the tasks scheduled after it still run.
 TEST_F(TaskManagerTest, ADelayThatIsNotANumberIsRefusedAndStopsNothing) {
     ::testing::internal::CaptureStderr();
-    const PoolHandle lost = once(&Recorder::a, std::nanf(""));
-    once(&Recorder::b, 1.0f);
-    once(&Recorder::a, std::nanf(""));
-    once(&Recorder::c, 2.0f);
+    const PoolHandle lost = once(&TaskRecorder::a, std::nanf(""));
+    once(&TaskRecorder::b, 1.0f);
+    once(&TaskRecorder::a, std::nanf(""));
+    once(&TaskRecorder::c, 2.0f);
     frame(3.0);
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(recorder.calls, (std::vector<std::string>{"b", "c"}));
