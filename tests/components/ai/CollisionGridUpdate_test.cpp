@@ -52,9 +52,11 @@ TEST_F(CollisionGridUpdateTest, OnlyAMoveBeyondTheDistanceRemarksBothAreas) {
               "150 150 227 150 100 100 150\n"
               "150 150 150 150 150 150 150\n");
 
-    moveCrate(2, 9.9f);
-    EXPECT_EQ(gridMap(*grid), resting) << "9.9 is not beyond 10";
-    EXPECT_NEAR(update->lastBounds().minX, 20.5f, 1e-4f);
+    for (f32 dx : {9.9f, 10.0f}) {
+        moveCrate(2, dx);
+        EXPECT_EQ(gridMap(*grid), resting) << dx << " is not beyond 10";
+        EXPECT_NEAR(update->lastBounds().minX, 20.5f, 1e-4f);
+    }
 
     moveCrate(2, 10.1f);
     EXPECT_EQ(gridMap(*grid),
