@@ -23,6 +23,7 @@
 #include "core/gameManagement/GameStateManager.h"
 #include "core/gameManagement/LevelState.h"
 #include "platform/Logger.h"
+#include "platform/System.h"
 #include "utils/StringConversions.h"
 #include "utils/XmlUtils.h"
 
@@ -124,20 +125,39 @@ void readNumber(const TiXmlElement* root, const char* name, f32& out) {
     out = value;
 }
 
-void readWhole(const TiXmlElement* root, const char* name, i32& out) {
-    const char* text = root->Attribute(name);
-    if (!text) return;
+// A whole number and nothing else but blanks around it.
+bool parseWhole(const char* text, i64& value) {
     const char* end = text + std::char_traits<char>::length(text);
     const char* start = skipBlanks(text, end);
     if (start < end && *start == '+') ++start;
-    i64 value = 0;
     const std::from_chars_result result = std::from_chars(start, end, value);
-    if (result.ec != std::errc() || !onlyBlanksLeft(result.ptr, end) || value < std::numeric_limits<i32>::min() ||
-        value > std::numeric_limits<i32>::max()) {
+    return result.ec == std::errc() && onlyBlanksLeft(result.ptr, end);
+}
+
+void readWhole(const TiXmlElement* root, const char* name, i32& out) {
+    const char* text = root->Attribute(name);
+    if (!text) return;
+    i64 value = 0;
+    if (!parseWhole(text, value) || value < std::numeric_limits<i32>::min() || value > std::numeric_limits<i32>::max()) {
         TUL_LOG_ERROR("progress: %s '%s' is no whole number; the value stays", name, text);
         return;
     }
     out = static_cast<i32>(value);
+}
+
+// The coins start at none when the file names none. A count the game can't
+// have made (no whole number, or below zero) starts at none too, and the
+// file as it was is copied aside first, so the next save loses nothing.
+i64 readCoins(const TiXmlElement* root, const std::string& path) {
+    const char* text = root->Attribute("coins");
+    if (!text || !*text) return 0;
+    i64 value = 0;
+    if (parseWhole(text, value) && value >= 0) return value;
+    const std::string kept = path + ".damaged";
+    const bool copied = System::copyFile(kept.c_str(), path.c_str());
+    TUL_LOG_ERROR("progress: coins '%s' is no count of coins; the coins start at 0%s%s", text,
+                  copied ? ", and the file as it was is kept as " : "", copied ? kept.c_str() : "");
+    return 0;
 }
 
 bool readFlag(const TiXmlElement* root, const char* name) {
@@ -271,9 +291,7 @@ void loadProgress() {
 
     readPosition(root, progress.playerPosition);
     readNumber(root, "health", progress.health);
-    const char* coins = root->Attribute("coins");
-    progress.coins = 0;
-    if (coins && *coins) StringUtils::fromStringI32(progress.coins, coins);
+    progress.coins = readCoins(root, path);
     readWhole(root, "lives", progress.lives);
     progress.incals = readFlag(root, "incals");
     progress.hasFinishedGame = readFlag(root, "hasFinishedGame");

@@ -33,7 +33,9 @@ struct Progress {
     TUL::V2f playerPosition{0.0f, 0.0f};
     TUL::f32 health = 100.0f;
     TUL::i32 lives = 0;
-    TUL::i32 coins = 0;
+    // Never negative. 64 bits: the file keeps what it was given, whatever a
+    // level's coin amounts added up to.
+    TUL::i64 coins = 0;
     // The player's "hasForceField" store value.
     bool incals = false;
     // The credits level has been reached.

@@ -191,6 +191,14 @@ protected:
     bool m_noSave = false;
 };
 
+// A new Def of class D filled by the component's writeDef: the createDef of
+// a class whose Def is D.
+template <class D> Component::Def* newDefOf(const Component* component) {
+    auto* def = new D();
+    component->writeDef(def);
+    return def;
+}
+
 } // namespace TUL
 
 // Declarations a component class puts at the top of its body (they leave

@@ -471,7 +471,15 @@ void reverseVertices(f32* xs, f32* ys, i32 count) {
     std::reverse(ys, ys + count);
 }
 
+namespace {
+// The work of the ear clipping, for the tests that bound it.
+u64 earTestsDone = 0;
+} // namespace
+
+u64 earTests() { return earTestsDone; }
+
 bool isEar(i32 index, const f32* xs, const f32* ys, i32 count) {
+    ++earTestsDone;
     if (index < 0 || index >= count || count < 3) return false;
     const i32 lower = index == 0 ? count - 1 : index - 1;
     const i32 upper = index == count - 1 ? 0 : index + 1;
@@ -624,6 +632,7 @@ i32 polygonizeTriangles(const Triangle* triangles, i32 count, Polygon* results, 
 
 i32 decomposeConvex(const Polygon* polygon, Polygon* results, i32 maxPolygons) {
     if (!polygon || polygon->count < 3) return 0;
+    if (polygon->count > maxTriangulatedVertices) return -1;
     std::vector<Triangle> triangles(static_cast<std::size_t>(polygon->count - 2));
     Polygon outline(*polygon);
     // The ear clipping works on clockwise outlines.

@@ -16,7 +16,8 @@
 // cloud, a tracer for the outer edge of a self-intersecting outline, and
 // shape and fixture helpers for Box2D bodies.
 //
-// Nothing keeps state between calls; main thread only; nothing is logged.
+// Nothing keeps state between calls but a count of the work done; main
+// thread only; nothing is logged.
 #include <memory>
 #include <vector>
 #include "core/MathTypes.h"
@@ -44,6 +45,11 @@ inline constexpr f32 epsilon = 1.1920929e-7f;
 inline constexpr f32 pinchDistance = 0.001f;
 // Tracer nodes whose squared distance is at most this are merged.
 inline constexpr f32 mergeDistanceSquared = 1.4210855e-14f;
+// The ear clipping tests every remaining vertex against every candidate ear
+// for each ear it cuts: its work grows with the cube of the vertices (1000
+// take a second, 3000 half a minute). Outlines drawn for a level have a
+// few dozen; decomposeConvex refuses longer ones.
+inline constexpr i32 maxTriangulatedVertices = 512;
 // Skin radius of the Box2D polygon shapes made by Polygon::addTo.
 inline constexpr f32 shapeRadius = 0.01f;
 
@@ -153,7 +159,8 @@ bool isRighter(f32 sinA, f32 cosA, f32 sinB, f32 cosB);
 
 // Decomposes the polygon (unchanged) into convex pieces; stores at most
 // maxPolygons of them in results. Returns the number found: 0 for fewer
-// than 3 vertices, -1 when no triangle could be made.
+// than 3 vertices, -1 when no triangle could be made or the polygon has
+// more than maxTriangulatedVertices vertices.
 i32 decomposeConvex(const Polygon* polygon, Polygon* results, i32 maxPolygons);
 // Ear clipping of a clockwise outline; results has room for count - 2.
 // Returns the number of triangles, 0 for fewer than 3 vertices, -1 when
@@ -164,6 +171,9 @@ i32 triangulate(const f32* xs, const f32* ys, i32 count, Triangle* results);
 i32 polygonizeTriangles(const Triangle* triangles, i32 count, Polygon* results, i32 maxPolygons);
 // Splits the outline at the first pinch point into two loops.
 bool resolvePinchPoint(const Polygon& in, Polygon& outA, Polygon& outB);
+// The ear tests (isEar calls) made since the program started: the measure
+// of the decomposition's work.
+u64 earTests();
 // Whether vertex index of the clockwise list is an ear.
 bool isEar(i32 index, const f32* xs, const f32* ys, i32 count);
 // Whether the segments cross strictly inside both; segments that share an

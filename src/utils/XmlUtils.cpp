@@ -106,11 +106,19 @@ LoadResult readText(const char* path, bool reportMissing, std::string& text, boo
     delete[] data;
     // The parser recurses once per element level: a hostile file nested
     // deep enough overflows the stack, so it is refused before parsing.
-    const std::size_t depth = nestingDepth(text.data(), text.size());
-    if (depth > maxNestingDepth) {
+    const TextShape shape = shapeOf(text.data(), text.size());
+    if (shape.depth > maxNestingDepth) {
         if (notes)
             TUL_LOG_ERROR("file '%s' nests its elements deeper than %u levels: not loaded", path,
                           static_cast<unsigned>(maxNestingDepth));
+        return LoadResult::Damaged;
+    }
+    // The parser looks for an attribute's name among those before it: its
+    // work grows with the square of one element's attributes.
+    if (shape.attributes > maxAttributesPerElement) {
+        if (notes)
+            TUL_LOG_ERROR("file '%s' has an element with more than %u attributes: not loaded", path,
+                          static_cast<unsigned>(maxAttributesPerElement));
         return LoadResult::Damaged;
     }
     if (replaceBrokenLeadBytes(text) && notes)
@@ -159,8 +167,9 @@ bool write(TiXmlDocument* document, const char* path) {
 
 } // namespace
 
-std::size_t nestingDepth(const char* text, std::size_t size) {
-    std::size_t depth = 0, deepest = 0;
+TextShape shapeOf(const char* text, std::size_t size) {
+    TextShape shape;
+    std::size_t depth = 0;
     auto startsWith = [&](std::size_t at, const char* prefix) {
         const std::size_t n = std::strlen(prefix);
         return at + n <= size && std::memcmp(text + at, prefix, n) == 0;
@@ -192,23 +201,29 @@ std::size_t nestingDepth(const char* text, std::size_t size) {
             std::size_t j = i + 1;
             char quote = 0;
             bool selfClosing = false;
+            std::size_t attributes = 0;
             for (; j < size; ++j) {
                 const char c = text[j];
                 if (quote) {
                     if (c == quote) quote = 0;
                 } else if (c == '"' || c == '\'') {
                     quote = c;
+                } else if (c == '=') {
+                    ++attributes;
                 } else if (c == '>') {
                     selfClosing = text[j - 1] == '/';
                     break;
                 }
             }
-            if (!selfClosing) deepest = std::max(deepest, ++depth);
+            if (!selfClosing) shape.depth = std::max(shape.depth, ++depth);
+            shape.attributes = std::max(shape.attributes, attributes);
             i = j < size ? j + 1 : size;
         }
     }
-    return deepest;
+    return shape;
 }
+
+std::size_t nestingDepth(const char* text, std::size_t size) { return shapeOf(text, size).depth; }
 
 bool loadDocument(TiXmlDocument* document, const char* path, bool reportMissing) {
     return load(document, path, reportMissing, OnParseError::Report) == LoadResult::Loaded;

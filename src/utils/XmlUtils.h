@@ -21,15 +21,27 @@ namespace TUL::XmlUtils {
 // naming the file); the engine's own recursive readers never go deeper.
 // Levels and templates of real games stay within a few dozen levels.
 constexpr std::size_t maxNestingDepth = 256;
-// The deepest element nesting of an XML text, counted from its tags
-// (comments, processing instructions and CDATA sections skipped; quoted
-// attribute values may hold '>'). Used before parsing, on hostile text.
+// Files with an element of more attributes than this are refused alike:
+// the parser's work grows with the square of one element's attributes (an
+// element of 100000 took minutes). The engine's widest elements (shader
+// declarations) have a few dozen.
+constexpr std::size_t maxAttributesPerElement = 1024;
+// What an XML text asks of the parser, counted from its tags (comments,
+// processing instructions and CDATA sections skipped; quoted attribute
+// values may hold '>', '=' and "/>"): its deepest element nesting and the
+// most attributes of one element. Used before parsing, on hostile text.
+struct TextShape {
+    std::size_t depth = 0;
+    std::size_t attributes = 0;
+};
+TextShape shapeOf(const char* text, std::size_t size);
 std::size_t nestingDepth(const char* text, std::size_t size);
 
 // Reads and parses the file (UTF-8; a byte that starts no whole character
 // is read as U+FFFD, with a log line). True when it was read and parsed
-// without error. A file nested deeper than maxNestingDepth is refused with
-// a log line (for both forms) and leaves the document empty. A missing or unreadable file returns false, logging
+// without error. A file nested deeper than maxNestingDepth, or with an element
+// of more than maxAttributesPerElement attributes, is refused with a log
+// line (for both forms) and leaves the document empty. A missing or unreadable file returns false, logging
 // "skipping missing file '<path>'" only when reportMissing is set. A parse
 // error (an empty file is one) is a fatal-check report with TinyXML's
 // description, row and column; the document keeps what was parsed.

@@ -44,7 +44,7 @@ std::vector<Announcement> parseAnnouncements(const std::string& output) {
     return out;
 }
 
-u32 idOf(const char* name) { return ComponentManager::typeIdOrNone(Symbol(name)); }
+u32 managedIdOf(const char* name) { return ComponentManager::typeIdOrNone(Symbol(name)); }
 
 // Gives the type's pool a fresh set of `count` live components.
 template <class C> std::vector<C*> freshComponents(u32 capacity, u32 count) {
@@ -70,7 +70,7 @@ TEST(ComponentManager, RegistrationAnnouncesEveryTypeOnceInIdOrder) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         // Ids follow the order of the lines, one after the other.
         EXPECT_EQ(lines[i].id, static_cast<int>(before + i));
-        EXPECT_EQ(static_cast<u32>(lines[i].id), idOf(lines[i].name.c_str())) << lines[i].name;
+        EXPECT_EQ(static_cast<u32>(lines[i].id), managedIdOf(lines[i].name.c_str())) << lines[i].name;
         EXPECT_EQ(lines[i].abstract, ComponentManager::isAbstract(static_cast<u32>(lines[i].id))) << lines[i].name;
         ++seen[lines[i].name];
     }
@@ -80,12 +80,12 @@ TEST(ComponentManager, RegistrationAnnouncesEveryTypeOnceInIdOrder) {
         EXPECT_EQ(seen.count(name), 1u) << name;
     for (const char* name : {"TestShape", "Spatial2d", "RenderBase2D"}) {
         ASSERT_EQ(seen.count(name), 1u) << name;
-        EXPECT_TRUE(ComponentManager::isAbstract(idOf(name))) << name;
+        EXPECT_TRUE(ComponentManager::isAbstract(managedIdOf(name))) << name;
     }
     // The classes of one source file register in the order they are written.
-    EXPECT_EQ(idOf("TestBeta"), idOf("TestAlpha") + 1);
-    EXPECT_EQ(idOf("TestShape"), idOf("TestAlpha") + 2);
-    EXPECT_EQ(idOf("TestSprite"), idOf("TestAlpha") + 5);
+    EXPECT_EQ(managedIdOf("TestBeta"), managedIdOf("TestAlpha") + 1);
+    EXPECT_EQ(managedIdOf("TestShape"), managedIdOf("TestAlpha") + 2);
+    EXPECT_EQ(managedIdOf("TestSprite"), managedIdOf("TestAlpha") + 5);
 }
 
 TEST(ComponentManager, RegistrationCallbackIsQueuedOnce) {
@@ -105,13 +105,13 @@ TEST(ComponentManager, RegistrationCallbackIsQueuedOnce) {
 
 TEST(ComponentManager, TypeRecordsAndHierarchy) {
     registerTestTypes();
-    const u32 alpha = idOf("TestAlpha");
-    const u32 beta = idOf("TestBeta");
-    const u32 shape = idOf("TestShape");
-    const u32 circle = idOf("TestCircle");
-    const u32 sprite = idOf("TestSprite");
-    const u32 spatial = idOf("Spatial2d");
-    const u32 render = idOf("RenderBase2D");
+    const u32 alpha = managedIdOf("TestAlpha");
+    const u32 beta = managedIdOf("TestBeta");
+    const u32 shape = managedIdOf("TestShape");
+    const u32 circle = managedIdOf("TestCircle");
+    const u32 sprite = managedIdOf("TestSprite");
+    const u32 spatial = managedIdOf("Spatial2d");
+    const u32 render = managedIdOf("RenderBase2D");
 
     EXPECT_EQ(ComponentManager::getType(beta), &TestBeta::s_componentType);
     EXPECT_EQ(TestBeta::s_componentType.parentName, Symbol("TestAlpha"));
@@ -125,7 +125,7 @@ TEST(ComponentManager, TypeRecordsAndHierarchy) {
 
     EXPECT_EQ(ComponentManager::findType(Symbol()), nullptr);
     EXPECT_EQ(ComponentManager::findType(Symbol("NoSuchComponent")), nullptr);
-    EXPECT_EQ(idOf("NoSuchComponent"), ComponentType::noId);
+    EXPECT_EQ(managedIdOf("NoSuchComponent"), ComponentType::noId);
     EXPECT_FALSE(ComponentManager::isRegisteredType(Symbol("NoSuchComponent")));
     EXPECT_TRUE(ComponentManager::isRegisteredType(Symbol("TestCircle")));
     EXPECT_TRUE(ComponentManager::isAbstract(shape));
@@ -167,7 +167,7 @@ TEST(ComponentManager, TypeRecordsAndHierarchy) {
 
 TEST(ComponentManager, PhaseMaskFilesEveryBit) {
     registerTestTypes();
-    const u32 alpha = idOf("TestAlpha");
+    const u32 alpha = managedIdOf("TestAlpha");
     std::vector<i32> phases;
     for (const auto& entry : ComponentManager::phaseTable())
         if (entry.second.typeId == alpha)
@@ -200,7 +200,7 @@ TEST(ComponentManager, PhaseMaskFilesEveryBit) {
 
 TEST(ComponentManager, SpreadsAPoolOverFixedSteps) {
     registerTestTypes();
-    const u32 spread = idOf("TestSpread");
+    const u32 spread = managedIdOf("TestSpread");
     ComponentManager::setUpdatePeriod(spread, 8, 1.0f / 60.0f);
     ComponentManager::initPools();  // restarts every spread at position 0 and empties TestAlpha's pool
     freshComponents<TestSpread>(16, 10);
@@ -242,8 +242,8 @@ TEST(ComponentManager, SpreadsAPoolOverFixedSteps) {
 
 TEST(ComponentManager, PeriodsThatMeanEveryStep) {
     registerTestTypes();
-    const u32 spread = idOf("TestSpread");
-    const u32 alpha = idOf("TestAlpha");
+    const u32 spread = managedIdOf("TestSpread");
+    const u32 alpha = managedIdOf("TestAlpha");
     TestAlpha::pool()->init(4);
     const f32 periods[] = {-1.0f, 0.0f, 1.0f / 180.0f, 0.005f};
     for (f32 period : periods) {
@@ -272,13 +272,13 @@ TEST(ComponentManager, PeriodsThatMeanEveryStep) {
 
 TEST(ComponentManager, InitPoolsSizesFromExpectedCounts) {
     registerTestTypes();
-    const u32 alpha = idOf("TestAlpha");
-    const u32 beta = idOf("TestBeta");
-    const u32 circle = idOf("TestCircle");
+    const u32 alpha = managedIdOf("TestAlpha");
+    const u32 beta = managedIdOf("TestBeta");
+    const u32 circle = managedIdOf("TestCircle");
     ComponentManager::setExpectedCount(alpha, 30);
     ComponentManager::setExpectedCount(beta, 70);
     ComponentManager::setExpectedCount(circle, 0);
-    ComponentManager::setExpectedCount(idOf("TestShape"), 500);  // abstract: ignored
+    ComponentManager::setExpectedCount(managedIdOf("TestShape"), 500);  // abstract: ignored
     ComponentManager::initPools();
     EXPECT_EQ(ComponentManager::getPool(alpha)->idPool().capacity(), 100u);
     EXPECT_EQ(ComponentManager::getPool(beta)->idPool().capacity(), 140u);
@@ -295,9 +295,9 @@ TEST(ComponentManager, InitPoolsSizesFromExpectedCounts) {
 
 TEST(ComponentManager, ComponentsByHandleAndSearches) {
     registerTestTypes();
-    const u32 alpha = idOf("TestAlpha");
-    const u32 beta = idOf("TestBeta");
-    const u32 circle = idOf("TestCircle");
+    const u32 alpha = managedIdOf("TestAlpha");
+    const u32 beta = managedIdOf("TestBeta");
+    const u32 circle = managedIdOf("TestCircle");
     TestAlpha::pool()->init(8);
     TestBeta::pool()->init(8);
     TestCircle::pool()->init(8);
@@ -308,7 +308,7 @@ TEST(ComponentManager, ComponentsByHandleAndSearches) {
     Component* b = ComponentManager::createComponentByName(Symbol("TestBeta"), PoolHandle(), nullptr);
     Component* c = ComponentManager::createComponent(circle, PoolHandle(), nullptr);
     ASSERT_TRUE(a && b && c);
-    EXPECT_EQ(ComponentManager::createComponent(idOf("TestShape"), PoolHandle(), nullptr), nullptr);
+    EXPECT_EQ(ComponentManager::createComponent(managedIdOf("TestShape"), PoolHandle(), nullptr), nullptr);
     EXPECT_EQ(ComponentManager::createComponentByName(Symbol("NoSuchComponent"), PoolHandle(), nullptr), nullptr);
     b->setName(Symbol("second"));
 
@@ -400,7 +400,7 @@ TEST(ComponentManagerDeathTest, ShutdownDeletesPoolsAndForgetsNames) {
     EXPECT_EXIT(
         {
             ComponentManager::shutdown();
-            const bool ok = TestAlpha::pool() == nullptr && ComponentManager::getPool(idOf("TestAlpha")) == nullptr &&
+            const bool ok = TestAlpha::pool() == nullptr && ComponentManager::getPool(managedIdOf("TestAlpha")) == nullptr &&
                             ComponentManager::findType(Symbol("TestAlpha")) == nullptr &&
                             ComponentManager::typesByName().empty() && ComponentManager::phaseTable().empty() &&
                             ComponentManager::renderTypes().empty() && ComponentManager::typeCount() == types;

@@ -25,19 +25,19 @@ namespace {
 
 const std::string kDamaged = KestraneTest::fixturesDir() + "/templates/damaged/";
 
-TemplateManager& templates() { return TemplateManager::instance(); }
+TemplateManager& damagedTemplates() { return TemplateManager::instance(); }
 
 class DamagedTemplates : public NodeFixture {
 protected:
     void SetUp() override {
         NodeFixture::SetUp();
-        templates().clear();
-        templates().missingTemplates.clear();
+        damagedTemplates().clear();
+        damagedTemplates().missingTemplates.clear();
     }
     void TearDown() override {
         NodeFixture::TearDown();
-        templates().clear();
-        templates().missingTemplates.clear();
+        damagedTemplates().clear();
+        damagedTemplates().missingTemplates.clear();
     }
 
     // The scene loader's passes over one file's root element.
@@ -46,7 +46,7 @@ protected:
         ASSERT_TRUE(XmlUtils::loadDocument(&document, path.c_str(), true)) << path;
         u32 previous = ~0u;
         for (;;) {
-            const u32 count = templates().load(document.RootElement()->FirstChildElement(), scope);
+            const u32 count = damagedTemplates().load(document.RootElement()->FirstChildElement(), scope);
             if (count == 0 || count == previous)
                 break;
             previous = count;
@@ -59,7 +59,7 @@ protected:
         TiXmlDocument document(dir.file("t.xml").c_str());
         auto* root = new TiXmlElement("root");
         document.LinkEndChild(root);
-        templates().save(root, scope);
+        damagedTemplates().save(root, scope);
         EXPECT_TRUE(XmlUtils::saveDocument(&document));
         return readAll(dir.file("t.xml"));
     }
@@ -86,7 +86,7 @@ protected:
 
     // Loads the templates again from the text.
     void reloadTemplates(const std::string& text, Symbol scope) {
-        templates().clear();
+        damagedTemplates().clear();
         TempDir dir;
         writeAll(dir.file("again.xml"), text);
         loadTemplates(dir.file("again.xml"), scope);
@@ -117,10 +117,10 @@ TEST_F(DamagedTemplates, DoublingTemplatesStopAtTheBudget) {
     loadTemplates(kDamaged + "doubling.xml", Sym::level);
     const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("a load builds at most 16384 template parts"), std::string::npos) << log;
-    EXPECT_NE(templates().getNodeTemplate(Symbol("Step10")), nullptr);
-    EXPECT_EQ(templates().getNodeTemplate(Symbol("Step20")), nullptr);
+    EXPECT_NE(damagedTemplates().getNodeTemplate(Symbol("Step10")), nullptr);
+    EXPECT_EQ(damagedTemplates().getNodeTemplate(Symbol("Step20")), nullptr);
     // Each template that loaded is whole: Step10 has 2^11 - 1 node parts.
-    std::vector<const NodeTemplate*> open{templates().getNodeTemplate(Symbol("Step10"))};
+    std::vector<const NodeTemplate*> open{damagedTemplates().getNodeTemplate(Symbol("Step10"))};
     size_t parts = 0;
     while (!open.empty()) {
         const NodeTemplate* t = open.back();
@@ -149,10 +149,10 @@ TEST_F(DamagedTemplates, DoublingTemplatesKeepOneBudgetOverThePasses) {
     const size_t at = log.find(line);
     ASSERT_NE(at, std::string::npos) << log;
     EXPECT_EQ(log.find(line, at + line.size()), std::string::npos) << log;
-    EXPECT_EQ(templates().getNodeTemplate(Symbol("Step03")), nullptr);
+    EXPECT_EQ(damagedTemplates().getNodeTemplate(Symbol("Step03")), nullptr);
     // Step00, Step01 and Step04 to Step14 hold 16369 parts; Step15 doesn't fit.
-    EXPECT_NE(templates().getNodeTemplate(Symbol("Step14")), nullptr);
-    EXPECT_EQ(templates().getNodeTemplate(Symbol("Step15")), nullptr);
+    EXPECT_NE(damagedTemplates().getNodeTemplate(Symbol("Step14")), nullptr);
+    EXPECT_EQ(damagedTemplates().getNodeTemplate(Symbol("Step15")), nullptr);
 
     const std::string first = savedTemplates(Sym::level);
     reloadTemplates(first, Sym::level);
@@ -170,7 +170,7 @@ TEST_F(DamagedTemplates, SameNameSiblingsPairInOrderAndSaveBackUnchanged) {
     EXPECT_EQ(speeds(roots[0]), "3,8");
     EXPECT_EQ(childSummary(roots[1]), "lid@1,lid@9");
 
-    Node* chest = templates().getNodeTemplate(Symbol("Chest"))->instantiate("chest", Sym::level);
+    Node* chest = damagedTemplates().getNodeTemplate(Symbol("Chest"))->instantiate("chest", Sym::level);
     EXPECT_EQ(childSummary(chest), "lid@1,lid@5");
     EXPECT_EQ(speeds(chest), "3,7");
 
@@ -192,7 +192,7 @@ TEST_F(DamagedTemplates, SameNameSiblingsPairInOrderAndSaveBackUnchanged) {
 // a reference to a template that doesn't exist, and loads back.
 TEST_F(DamagedTemplates, PastedTemplateChildSavesWhatLoadsBack) {
     loadTemplates(kDamaged + "pasted-template.xml", Sym::level);
-    ASSERT_NE(templates().getNodeTemplate(Symbol("FastCart")), nullptr);
+    ASSERT_NE(damagedTemplates().getNodeTemplate(Symbol("FastCart")), nullptr);
     EXPECT_EQ(savedTemplates(Sym::level), readAll(kDamaged + "pasted-template.xml"));
 
     TiXmlDocument instance;
@@ -204,8 +204,8 @@ TEST_F(DamagedTemplates, PastedTemplateChildSavesWhatLoadsBack) {
     EXPECT_EQ(level.find("ref=\"Wheel\""), std::string::npos) << level;
 
     reloadTemplates(savedTemplates(Sym::level), Sym::level);
-    ASSERT_NE(templates().getNodeTemplate(Symbol("FastCart")), nullptr);
-    EXPECT_TRUE(templates().missingTemplates.empty());
+    ASSERT_NE(damagedTemplates().getNodeTemplate(Symbol("FastCart")), nullptr);
+    EXPECT_TRUE(damagedTemplates().missingTemplates.empty());
     EXPECT_EQ(savedTemplates(Sym::level), readAll(kDamaged + "pasted-template.xml"));
 }
 
@@ -252,19 +252,19 @@ TEST_F(DamagedTemplates, NestingThroughReferencesIsBounded) {
     ::testing::internal::CaptureStderr();
     loadTemplates(dir.file("nested.xml"), Sym::level);
     const std::string log = ::testing::internal::GetCapturedStderr();
-    ASSERT_NE(templates().getNodeTemplate(Symbol("Fits")), nullptr);
-    EXPECT_EQ(height(templates().getNodeTemplate(Symbol("Fits"))), 255u);
-    EXPECT_EQ(height(templates().getNodeTemplate(Symbol("C01"))), 250u);
-    EXPECT_EQ(templates().getNodeTemplate(Symbol("TooDeep")), nullptr);
+    ASSERT_NE(damagedTemplates().getNodeTemplate(Symbol("Fits")), nullptr);
+    EXPECT_EQ(height(damagedTemplates().getNodeTemplate(Symbol("Fits"))), 255u);
+    EXPECT_EQ(height(damagedTemplates().getNodeTemplate(Symbol("C01"))), 250u);
+    EXPECT_EQ(damagedTemplates().getNodeTemplate(Symbol("TooDeep")), nullptr);
     for (const char* name : {"C02", "C03", "C24"})
-        EXPECT_EQ(templates().getNodeTemplate(Symbol(name)), nullptr) << name;
+        EXPECT_EQ(damagedTemplates().getNodeTemplate(Symbol(name)), nullptr) << name;
     for (const char* name : {"TooDeep", "C02"}) {
         const std::string line = std::string("template ") + name + " in scope level is not loaded";
         EXPECT_EQ(log.find(line), log.rfind(line)) << log;
         EXPECT_NE(log.find(line), std::string::npos) << log;
     }
 
-    Node* fits = templates().getNodeTemplate(Symbol("Fits"))->instantiate("fits", Sym::level);
+    Node* fits = damagedTemplates().getNodeTemplate(Symbol("Fits"))->instantiate("fits", Sym::level);
     ASSERT_NE(fits, nullptr);
     const std::string first = savedTemplates(Sym::level);
     reloadTemplates(first, Sym::level);
@@ -276,7 +276,7 @@ TEST_F(DamagedTemplates, NestingThroughReferencesIsBounded) {
 TEST_F(DamagedTemplates, NamesEndingInBytesThatStartNoCharacterSaveBackUnchanged) {
     const std::string path = kDamaged + "bytes-that-start-no-character.xml";
     loadTemplates(path, Sym::level);
-    const NodeTemplate* crate = templates().getNodeTemplate(Symbol("Crate"));
+    const NodeTemplate* crate = damagedTemplates().getNodeTemplate(Symbol("Crate"));
     ASSERT_NE(crate, nullptr);
     ASSERT_EQ(crate->children.size(), 2u);
     EXPECT_STREQ(crate->children[0]->def.name.c_str(), "a\xFF\xFF\xFF");

@@ -1,8 +1,9 @@
 // Named events: the key grammar, send order and re-entrancy, bookkeeping
-// of listeners, delayed sends and clearing.
+// of listeners, joining once, delayed sends and clearing.
 #include <cinttypes>
 #include <cstdio>
 #include <functional>
+#include "core/EventJoin.h"
 #include "core/NodeTestSupport.h"
 #include "core/tasks/TaskManager.h"
 
@@ -281,6 +282,60 @@ TEST_F(DelayedEventTest, ADelayedSendWhoseEventWasRemovedSendsNothing) {
     events().sendDelayed(Symbol(), nullptr, 0.0f);
     frame(1.0);
     EXPECT_TRUE(nodeTrace().empty());
+}
+
+// ---- Joining once ----------------------------------------------------------
+
+using EventJoinTest = NodeFixture;
+
+struct EventJoinListener {
+    int heard = 0;
+    void hear(void*) { ++heard; }
+};
+
+void eventJoinCount(void* listener, void*) { ++static_cast<EventJoinListener*>(listener)->heard; }
+
+TEST_F(EventJoinTest, ASecondJoinAddsNeitherASlotNorARecord) {
+    EventManager& events = EventManager::instance();
+    EventJoinListener listener;
+    Event* event = events.getEvent(Symbol("eventJoinOnce"));
+    EXPECT_TRUE(joinOnce(&listener, event, &eventJoinCount));
+    EXPECT_FALSE(joinOnce(&listener, event, &eventJoinCount));
+    EXPECT_FALSE((joinOnce<EventJoinListener, &EventJoinListener::hear>(&listener, event)));
+    EXPECT_EQ(1u, event->listenerCount());
+    EXPECT_EQ(1u, events.recordedEventCount(&listener));
+    event->send(nullptr);
+    EXPECT_EQ(1, listener.heard);
+
+    // The record is what the listener's release drops; then it may join anew.
+    events.disconnectAll(&listener);
+    EXPECT_FALSE(event->isConnected(&listener));
+    EXPECT_TRUE((joinOnce<EventJoinListener, &EventJoinListener::hear>(&listener, event)));
+    event->send(nullptr);
+    EXPECT_EQ(2, listener.heard);
+    EXPECT_FALSE(joinOnce(&listener, nullptr, &eventJoinCount));
+    EXPECT_EQ(1u, events.recordedEventCount(&listener));
+    events.disconnectAll(&listener);
+}
+
+TEST_F(EventJoinTest, ANodeEventNeedsANodeAndAName) {
+    EventManager& events = EventManager::instance();
+    EventJoinListener listener;
+    Node* node = make("eventJoinNode");
+    EXPECT_TRUE((joinNodeEvent<EventJoinListener, &EventJoinListener::hear>(&listener, node, "eventJoinPing")));
+    EXPECT_FALSE(joinNodeEvent(&listener, node, "eventJoinPing", &eventJoinCount));
+    events.send(node, "eventJoinPing", nullptr);
+    EXPECT_EQ(1, listener.heard);
+
+    // Without a node the name would be the global event's; without a name,
+    // the key would be the node's own. Neither is joined, nor made.
+    EXPECT_FALSE(joinNodeEvent(&listener, nullptr, "eventJoinGlobal", &eventJoinCount));
+    EXPECT_EQ(nullptr, events.findEvent(Symbol::find("eventJoinGlobal")));
+    EXPECT_FALSE(joinNodeEvent(&listener, node, "", &eventJoinCount));
+    EXPECT_FALSE(joinNodeEvent(&listener, node, nullptr, &eventJoinCount));
+    EXPECT_EQ(nullptr, events.findEvent(EventManager::eventKey(node, "")));
+    EXPECT_EQ(1u, events.recordedEventCount(&listener));
+    events.disconnectAll(&listener);
 }
 
 } // namespace

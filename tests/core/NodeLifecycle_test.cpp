@@ -1,8 +1,9 @@
 // The node pool and the life of nodes: creation, stages, activation,
 // immediate and deferred destruction, the frame's node pass, root lists
-// and render depths.
+// and render depths, and the live component behind a handle.
 #include <algorithm>
 #include "core/NodeTestSupport.h"
+#include "core/actions/ActionTargets.h"
 #include "utils/MathUtils.h"
 
 namespace KestraneTest {
@@ -362,6 +363,40 @@ TEST_F(NodeLifecycleTest, DestroyAllAtUnloadEmptiesThePoolAndTheRegistry) {
     EXPECT_FALSE(Node::isMarkedForDeletion(other));
     Node::initPool(8);
     EXPECT_TRUE(Node::rootNodes().empty());
+}
+
+// ---- The live component behind a handle ------------------------------------
+
+using ActionTargetsTest = NodeFixture;
+
+TEST_F(ActionTargetsTest, LiveComponentChecksTheTypeAndTheLife) {
+    Node* node = make("actionTargetsNode");
+    auto* probe = addTo<NodeProbe>(node);
+    auto* child = addTo<NodeProbeChild>(node);
+    auto* box = addTo<NodeBox>(node);
+    ASSERT_TRUE(probe && child && box);
+
+    struct Case {
+        const char* what;
+        Component* found;
+        Component* expected;
+    } cases[] = {
+        {"its own class", Actions::liveComponent<NodeProbe>(probe->handle()), probe},
+        {"a derived class", Actions::liveComponent<NodeProbe>(child->handle()), child},
+        {"the base asked as the derived", Actions::liveComponent<NodeProbeChild>(probe->handle()), nullptr},
+        {"another class", Actions::liveComponent<NodeProbe>(box->handle()), nullptr},
+        {"any component", Actions::liveComponent<Component>(box->handle()), box},
+        {"no handle", Actions::liveComponent<NodeProbe>(PoolHandle()), nullptr},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.expected, c.found) << c.what;
+
+    // A freed component keeps its slot's serial until the slot is handed
+    // out again: the handle still reaches the object, which is no longer
+    // alive.
+    const PoolHandle freed = probe->handle();
+    node->removeComponent(probe, true);
+    EXPECT_EQ(nullptr, Actions::liveComponent<NodeProbe>(freed));
+    EXPECT_EQ(nullptr, Actions::liveComponent<Component>(freed));
 }
 
 } // namespace

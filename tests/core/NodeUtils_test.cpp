@@ -26,7 +26,7 @@ protected:
     static Box2dBody* addBody(Node* node) { return KestraneTest::addBody(node); }
 };
 
-void expectNear(const V2f& actual, const V2f& expected) {
+void expectNodeNear(const V2f& actual, const V2f& expected) {
     EXPECT_NEAR(actual.x, expected.x, 1e-5f);
     EXPECT_NEAR(actual.y, expected.y, 1e-5f);
 }
@@ -171,7 +171,7 @@ TEST_F(NodeUtilsTest, PhysicalChildIsLeftToItsBodyUnlessTheEditorPaused) {
     pauseForEditing();
     NodeUtils::moveTo(wheel, V2f(3.0f, 3.0f), true, false);
     EXPECT_EQ(wheel->position(), V2f(3.0f, 3.0f));
-    expectNear(body->position(), V2f(3.0f, 3.0f));
+    expectNodeNear(body->position(), V2f(3.0f, 3.0f));
     EXPECT_EQ(moved.count, 1u);
 
     // A physical root is never refused.
@@ -180,7 +180,7 @@ TEST_F(NodeUtilsTest, PhysicalChildIsLeftToItsBodyUnlessTheEditorPaused) {
     GUIManager::instance().editorEnabled = false;
     NodeUtils::moveTo(crate, V2f(1.0f, 0.0f), false, false);
     EXPECT_EQ(crate->position(), V2f(1.0f, 0.0f));
-    expectNear(crateBody->position(), V2f(1.0f, 0.0f));
+    expectNodeNear(crateBody->position(), V2f(1.0f, 0.0f));
 }
 
 TEST_F(NodeUtilsTest, UndoOfAnEditWhoseNodeWentDoesNothing) {
@@ -223,8 +223,8 @@ TEST_F(NodeUtilsTest, PivotsOfSubtreesSkipJointsAndCentreOnBounds) {
     const Rect2f bounds = box->getWorldBounds();
     const V2f centre((bounds.minX + bounds.maxX) * 0.5f, (bounds.minY + bounds.maxY) * 0.5f);
     NodeUtils::centerPivots(box);
-    expectNear(box->pivotWorldPosition(), centre);
-    expectNear(box->pivot(), V2f(1.0f, 0.5f));
+    expectNodeNear(box->pivotWorldPosition(), centre);
+    expectNodeNear(box->pivot(), V2f(1.0f, 0.5f));
     EXPECT_EQ(box->def()->pivot, box->pivot());
 }
 
@@ -298,7 +298,7 @@ TEST_F(NodeUtilsTest, ALayerChangeKeepsThePlaceInTheEditorsView) {
     still->setPosition(V2f(1440.0f, 270.0f));
     NodeUtils::setProperty(property("Node", "layer"), still, property("Node::Def", "layer"), still->def(), "main");
     EXPECT_EQ(21, still->ownLayer());
-    expectNear(still->position(), V2f(1440.0f, 270.0f));
+    expectNodeNear(still->position(), V2f(1440.0f, 270.0f));
 
     auto* editor = new Camera2D(Camera2D::editorCameraName);
     setUp(*editor, V2f(40.0f, -25.0f), 2.0f);
@@ -330,8 +330,8 @@ TEST_F(NodeUtilsTest, ALayerChangeKeepsThePlaceInTheEditorsView) {
         NodeUtils::setProperty(property("Node", "layer"), node, property("Node::Def", "layer"), node->def(),
                                row.text);
         EXPECT_EQ(row.layer, node->ownLayer());
-        expectNear(node->position(), inEditor);
-        expectNear(node->def()->position, inEditor);
+        expectNodeNear(node->position(), inEditor);
+        expectNodeNear(node->def()->position, inEditor);
         const V2f back = editor->layerToDesign(node->position(), static_cast<u32>(row.layer));
         EXPECT_NEAR(design.x, back.x, 1e-3f);
         EXPECT_NEAR(design.y, back.y, 1e-3f);
@@ -481,13 +481,13 @@ TEST_F(NodeUtilsTest, LayerEditCarriesTheNodeThroughTheCamerasDesignView) {
                            "backParallax06");
     EXPECT_EQ(node->ownLayer(), 5);
     EXPECT_EQ(node->def()->layer, 5);
-    expectNear(node->position(), V2f(7.0f, 0.0f));
-    expectNear(node->def()->position, V2f(7.0f, 0.0f));
+    expectNodeNear(node->position(), V2f(7.0f, 0.0f));
+    expectNodeNear(node->def()->position, V2f(7.0f, 0.0f));
     EXPECT_EQ(undoNames(), (Names{"Set Property", "Snap"}));
 
     // Back into "main": the parallax is undone on the way into design space.
     NodeUtils::setProperty(property("Node", "layer"), node, property("Node::Def", "layer"), node->def(), "main");
-    expectNear(node->position(), V2f(4.0f, 0.0f));
+    expectNodeNear(node->position(), V2f(4.0f, 0.0f));
 
     UndoManager::instance().undo();
     EXPECT_EQ(node->layer(), 5);

@@ -23,7 +23,7 @@
 namespace KestraneTest {
 namespace {
 
-const std::string kScene = KestraneTest::fixturesDir() + "/scene/";
+const std::string kXmlScene = KestraneTest::fixturesDir() + "/scene/";
 
 std::string print(const TiXmlNode& node) { return xmlText(node, true); }
 
@@ -93,7 +93,7 @@ protected:
 };
 
 TEST_F(NodeXmlTest, LevelFileLoadsIntoTheExpectedTree) {
-    loadFile(kScene + "plain.objects.xml", Symbol("level"));
+    loadFile(kXmlScene + "plain.objects.xml", Symbol("level"));
 
     Node* house = root("house");
     ASSERT_NE(house, nullptr);
@@ -167,8 +167,8 @@ TEST_F(NodeXmlTest, LevelFileLoadsIntoTheExpectedTree) {
 }
 
 TEST_F(NodeXmlTest, SavingReproducesTheLevelFile) {
-    const std::string original = readAll(kScene + "plain.objects.xml");
-    loadFile(kScene + "plain.objects.xml", Symbol("level"));
+    const std::string original = readAll(kXmlScene + "plain.objects.xml");
+    loadFile(kXmlScene + "plain.objects.xml", Symbol("level"));
     EXPECT_EQ(saveLevel(Symbol("level"), false), original);
     // Definition trees write the same file.
     EXPECT_EQ(saveDefs(Symbol("level")), original);
@@ -187,7 +187,7 @@ TEST_F(NodeXmlTest, SavingReproducesTheLevelFile) {
 }
 
 TEST_F(NodeXmlTest, DestroyingTheLoadedSceneEmptiesThePools) {
-    loadFile(kScene + "plain.objects.xml", Symbol("level"));
+    loadFile(kXmlScene + "plain.objects.xml", Symbol("level"));
     EXPECT_GT(Node::nodePool().usedCount(), 0u);
     EXPECT_GT(liveComponents(), 0u);
     // The unresolved root goes like any other, also while the scene runs.
@@ -431,14 +431,14 @@ protected:
     void SetUp() override {
         NodeXmlTest::SetUp();
         TiXmlDocument templates;
-        ASSERT_TRUE(XmlUtils::loadDocument(&templates, (kScene + "crate.templates.xml").c_str(), true));
+        ASSERT_TRUE(XmlUtils::loadDocument(&templates, (kXmlScene + "crate.templates.xml").c_str(), true));
         EXPECT_EQ(TemplateManager::instance().load(templates.RootElement()->FirstChildElement(), Symbol("level")),
                   0u);
     }
 };
 
 TEST_F(NodeXmlTemplateTest, InstancesLoadWithTheirOverrides) {
-    loadFile(kScene + "instances.objects.xml", Symbol("level"));
+    loadFile(kXmlScene + "instances.objects.xml", Symbol("level"));
     EXPECT_TRUE(notifications().empty());
 
     Node* a = root("crateA");
@@ -465,8 +465,8 @@ TEST_F(NodeXmlTemplateTest, InstancesLoadWithTheirOverrides) {
 }
 
 TEST_F(NodeXmlTemplateTest, SavingInstancesReproducesTheLevelFile) {
-    const std::string original = readAll(kScene + "instances.objects.xml");
-    loadFile(kScene + "instances.objects.xml", Symbol("level"));
+    const std::string original = readAll(kXmlScene + "instances.objects.xml");
+    loadFile(kXmlScene + "instances.objects.xml", Symbol("level"));
     EXPECT_EQ(saveLevel(Symbol("level"), false), original);
 
     // Nested in an instance, an unchanged instance child leaves nothing.
@@ -480,7 +480,7 @@ TEST_F(NodeXmlTemplateTest, SavingInstancesReproducesTheLevelFile) {
 }
 
 TEST_F(NodeXmlTemplateTest, IgnoringTheTemplateWritesAPlainCopy) {
-    loadFile(kScene + "instances.objects.xml", Symbol("level"));
+    loadFile(kXmlScene + "instances.objects.xml", Symbol("level"));
     TiXmlElement holder("holder");
     EXPECT_TRUE(root("crateB")->save(&holder, true, false));
     EXPECT_EQ(print(holder), "<holder>\n"
@@ -548,7 +548,7 @@ TEST_F(NodeXmlTemplateTest, TheCompactReadingBuildsAndSavesWhatTinyXmlsDoes) {
         return reading;
     };
     for (const std::string& text :
-         {readAll(kScene + "plain.objects.xml"), readAll(kScene + "instances.objects.xml"), mixed}) {
+         {readAll(kXmlScene + "plain.objects.xml"), readAll(kXmlScene + "instances.objects.xml"), mixed}) {
         const Reading tiny = read(text, false);
         const Reading compact = read(text, true);
         EXPECT_EQ(compact.saved, tiny.saved) << text;
@@ -559,7 +559,7 @@ TEST_F(NodeXmlTemplateTest, TheCompactReadingBuildsAndSavesWhatTinyXmlsDoes) {
 }
 
 TEST_F(NodeXmlTemplateTest, DefinitionTreesWriteWhatDiffersFromTheTemplate) {
-    loadFile(kScene + "instances.objects.xml", Symbol("level"));
+    loadFile(kXmlScene + "instances.objects.xml", Symbol("level"));
     // A save game's tree: values against the template's definition, and
     // components in the sync form.
     Node* b = root("crateB");

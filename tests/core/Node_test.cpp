@@ -12,16 +12,16 @@ namespace {
 using NodeTest = NodeFixture;
 
 // Records every event it hears as "<listener name> <event>".
-struct Listener {
+struct NodeEventListener {
     std::string name;
     std::string event;
     void heard(void*) { nodeTrace().push_back(name + " " + event); }
 };
 
-void listen(Node* node, const char* event, Listener& listener) {
+void listen(Node* node, const char* event, NodeEventListener& listener) {
     listener.name = node->name().c_str();
     listener.event = event;
-    EventManager::instance().getNodeEvent(node, event)->connect<Listener, &Listener::heard>(&listener);
+    EventManager::instance().getNodeEvent(node, event)->connect<NodeEventListener, &NodeEventListener::heard>(&listener);
 }
 
 TEST_F(NodeTest, UnnamedNodeIsNamedByItsHandleAndItsDefinitionKeepsTheEmptyName) {
@@ -253,7 +253,7 @@ TEST_F(NodeTest, AddTagsRecursivelyTellsEveryNodeParentFirst) {
     Node* parent = make("parent");
     Node* child = make("child", parent);
     Node* grandchild = make("grandchild", child);
-    Listener listeners[3];
+    NodeEventListener listeners[3];
     listen(parent, "tagsChanged", listeners[0]);
     listen(child, "tagsChanged", listeners[1]);
     listen(grandchild, "tagsChanged", listeners[2]);
@@ -283,7 +283,7 @@ TEST_F(NodeTest, LayerChangesReachChildrenWithoutALayerOfTheirOwn) {
     own->def()->layer = 7;
     own->setLayer(7);
     Node* free = make("free", parent); // no definition, no layer yet
-    Listener heard[2];
+    NodeEventListener heard[2];
     listen(parent, "depthChanged", heard[0]);
     listen(follower, "depthChanged", heard[1]);
 

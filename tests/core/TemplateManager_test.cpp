@@ -26,7 +26,7 @@ namespace {
 const std::string kFixtures = KestraneTest::fixturesDir() + "/templates/";
 constexpr Layer::Value kMainLayer = 21;
 
-const PropertyBase* defProperty(const char* name) { return PropertyManager::instance().findProperty("Node::Def", name); }
+const PropertyBase* templateDefProperty(const char* name) { return PropertyManager::instance().findProperty("Node::Def", name); }
 const PropertyBase* alphaProperty(const char* name) {
     return ComponentManager::findDefProperty(Symbol("TestAlpha"), name);
 }
@@ -34,7 +34,7 @@ const PropertyBase* alphaProperty(const char* name) {
 TemplateManager& templates() { return TemplateManager::instance(); }
 NodeTemplate* nodeTemplate(const char* name) { return templates().getNodeTemplate(Symbol(name)); }
 
-std::string names(const std::vector<Node*>& nodes) {
+std::string templateNames(const std::vector<Node*>& nodes) {
     std::string out;
     for (const Node* node : nodes)
         out += (out.empty() ? "" : ",") + std::string(node->name().c_str());
@@ -141,7 +141,7 @@ TEST_F(TemplateFixture, FixtureLoadsIntoTheExpectedTemplates) {
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->kind, 2u);
     EXPECT_EQ(record->templ, crate);
-    EXPECT_EQ(record->overrides, (std::set<const PropertyBase*>{defProperty("scale")}));
+    EXPECT_EQ(record->overrides, (std::set<const PropertyBase*>{templateDefProperty("scale")}));
     EXPECT_TRUE(nearly(heavy->def.position, V2f(1.0f, 2.0f)));
     EXPECT_TRUE(nearly(heavy->def.scale, V2f(3.0f, 3.0f)));
     EXPECT_EQ(heavy->def.layer, kMainLayer);
@@ -149,7 +149,7 @@ TEST_F(TemplateFixture, FixtureLoadsIntoTheExpectedTemplates) {
     const auto* lidRecord = templates().getInstanceInfo(static_cast<const TemplateBase*>(heavy->children[0]));
     ASSERT_NE(lidRecord, nullptr);
     EXPECT_EQ(lidRecord->templ, crate->children[0]);
-    EXPECT_EQ(lidRecord->overrides, (std::set<const PropertyBase*>{defProperty("position")}));
+    EXPECT_EQ(lidRecord->overrides, (std::set<const PropertyBase*>{templateDefProperty("position")}));
     EXPECT_TRUE(nearly(heavy->children[0]->def.position, V2f(0.0f, 2.0f)));
     ASSERT_EQ(heavy->children[0]->components.size(), 1u);
     EXPECT_TRUE(nearly(alphaDef(heavy->children[0]->components[0])->offset, V2f(1.0f, 1.0f)));
@@ -314,7 +314,7 @@ TEST_F(TemplateFixture, InstanceElementGivesMergedChildrenOverridesAndExtraCompo
                                         "<Bogus/></node>");
     ASSERT_NE(crate, nullptr);
     EXPECT_STREQ(crate->name().c_str(), "crate1");
-    EXPECT_EQ(names(crate->children()), "lid,handle,latch");
+    EXPECT_EQ(templateNames(crate->children()), "lid,handle,latch");
     EXPECT_TRUE(nearly(crate->position(), V2f(7.0f, 8.0f)));
     EXPECT_TRUE(nearly(crate->scale(), V2f(2.0f, 2.0f)));
     EXPECT_NEAR(crate->rotation(), 1.571f, 1e-6f);
@@ -324,7 +324,7 @@ TEST_F(TemplateFixture, InstanceElementGivesMergedChildrenOverridesAndExtraCompo
     EXPECT_STREQ(crate->def()->name.c_str(), "crate1");
     EXPECT_TRUE(templates().isInstance(crate));
     EXPECT_EQ(crate->templateInstanceInfo(), nodeTemplate("Crate"));
-    EXPECT_EQ(templates().getInstanceInfo(crate)->overrides, (std::set<const PropertyBase*>{defProperty("position")}));
+    EXPECT_EQ(templates().getInstanceInfo(crate)->overrides, (std::set<const PropertyBase*>{templateDefProperty("position")}));
     const auto& instances = nodeTemplate("Crate")->instances;
     EXPECT_NE(std::find(instances.begin(), instances.end(), crate), instances.end());
     // A root is initialised; its children follow it.
@@ -334,7 +334,7 @@ TEST_F(TemplateFixture, InstanceElementGivesMergedChildrenOverridesAndExtraCompo
     EXPECT_TRUE(nearly(lid->scale(), V2f(0.5f, 0.5f)));
     EXPECT_TRUE(nearly(lid->position(), V2f(0.0f, 1.0f)));
     EXPECT_EQ(templates().getInstanceInfo(lid)->templ, nodeTemplate("Crate")->children[0]);
-    EXPECT_EQ(templates().getInstanceInfo(lid)->overrides, (std::set<const PropertyBase*>{defProperty("scale")}));
+    EXPECT_EQ(templates().getInstanceInfo(lid)->overrides, (std::set<const PropertyBase*>{templateDefProperty("scale")}));
     // A child template has no name, so its node is no named instance.
     EXPECT_FALSE(templates().isInstance(lid));
     EXPECT_EQ(componentNames(lid), "TestAlpha:");
@@ -374,11 +374,11 @@ TEST_F(TemplateFixture, DeletedElementsBecomeStubsThatKeepTheirMarker) {
     ASSERT_NE(gone->def(), nullptr);
     EXPECT_TRUE(gone->def()->deleted);
     EXPECT_STREQ(gone->def()->name.c_str(), "gone");
-    EXPECT_EQ(templates().getInstanceInfo(gone)->overrides, (std::set<const PropertyBase*>{defProperty("deleted")}));
+    EXPECT_EQ(templates().getInstanceInfo(gone)->overrides, (std::set<const PropertyBase*>{templateDefProperty("deleted")}));
 
     // A template child deleted in the instance stays a stub.
     Node* crate = applyElement("Crate", "<node name='crate' ref='Crate'><node name='lid' deleted='true'/></node>");
-    EXPECT_EQ(names(crate->children()), "lid,latch");
+    EXPECT_EQ(templateNames(crate->children()), "lid,latch");
     Node* lid = crate->children()[0];
     EXPECT_TRUE(lid->deleted());
     EXPECT_TRUE(lid->components().empty());
@@ -450,7 +450,7 @@ TEST_F(TemplateFixture, InstantiateMakesAnInitialisedRootNamedAsAsked) {
     EXPECT_STREQ(crate->def()->name.c_str(), "crate");
     EXPECT_EQ(crate->parent(), nullptr);
     EXPECT_EQ(crate->scope(), Sym::level);
-    EXPECT_EQ(names(crate->children()), "lid,latch");
+    EXPECT_EQ(templateNames(crate->children()), "lid,latch");
     EXPECT_EQ(crate->children()[0]->scope(), Sym::level);
     EXPECT_GE(crate->initStage(), 2);
     EXPECT_GE(crate->children()[0]->initStage(), 2);
@@ -507,7 +507,7 @@ TEST_F(TemplateFixture, InstancesInALevelSaveBackOnlyTheirOverrides) {
     for (const TiXmlElement* e = level->FirstChildElement(); e; e = e->NextSiblingElement())
         roots.push_back(Node::createFromXml(e, Sym::level));
     ASSERT_EQ(roots.size(), 3u);
-    EXPECT_EQ(names(roots[0]->children()), "lid,handle,latch");
+    EXPECT_EQ(templateNames(roots[0]->children()), "lid,handle,latch");
     EXPECT_TRUE(roots[0]->children()[0]->deleted());
     // The element names the instance, also where the template names its node.
     EXPECT_STREQ(roots[1]->name().c_str(), "rock1");
@@ -544,7 +544,7 @@ TEST_F(TemplateFixture, RecordsFollowTheirObjectsAndChains) {
     EXPECT_EQ(chain.size(), 2u);
 
     // Overrides are kept per object; objects without a record ignore them.
-    const PropertyBase* position = defProperty("position");
+    const PropertyBase* position = templateDefProperty("position");
     EXPECT_FALSE(templates().isOverridden(node, position));
     templates().setOverridden(node, position, true);
     EXPECT_TRUE(templates().isOverridden(node, position));

@@ -16,7 +16,7 @@ using namespace TUL;
 
 namespace {
 
-::testing::AssertionResult near(const V2f& actual, const V2f& expected, f32 tolerance = 1e-3f) {
+::testing::AssertionResult cameraNear(const V2f& actual, const V2f& expected, f32 tolerance = 1e-3f) {
     if (std::fabs(actual.x - expected.x) <= tolerance && std::fabs(actual.y - expected.y) <= tolerance)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ") is not (" << expected.x
@@ -152,8 +152,8 @@ TEST_F(Camera2DTest, FitModesChangeTheSideTheyName) {
         camera.setViewport(row.viewport);
         camera.size = row.from;
         camera.updateProjection(row.mode);
-        EXPECT_TRUE(near(camera.size, row.to)) << "mode " << row.mode;
-        EXPECT_TRUE(near(camera.halfExtents, camera.size * 0.5f)) << "mode " << row.mode;
+        EXPECT_TRUE(cameraNear(camera.size, row.to)) << "mode " << row.mode;
+        EXPECT_TRUE(cameraNear(camera.halfExtents, camera.size * 0.5f)) << "mode " << row.mode;
     }
     // A zoom shows less of the world; only an immediate one is in use.
     camera.setViewport(V4f(0, 0, 1, 1));
@@ -172,12 +172,12 @@ TEST_F(Camera2DTest, ARotatedViewSwapsTheExtentsOfItsBoundsAndTurnsTheScreen) {
     camera.setPosition(V2f(10.0f, 20.0f));
     camera.setBaseRotation(Math::halfPi);
     const V4f b = camera.viewBounds;
-    EXPECT_TRUE(near(V2f(b.x, b.y), V2f(10.0f - 67.5f, 20.0f - 120.0f)));
-    EXPECT_TRUE(near(V2f(b.z, b.w), V2f(10.0f + 67.5f, 20.0f + 120.0f)));
+    EXPECT_TRUE(cameraNear(V2f(b.x, b.y), V2f(10.0f - 67.5f, 20.0f - 120.0f)));
+    EXPECT_TRUE(cameraNear(V2f(b.z, b.w), V2f(10.0f + 67.5f, 20.0f + 120.0f)));
     // The view turns against the camera: a point above the centre shows to
     // its right.
-    EXPECT_TRUE(near(camera.worldToScreen(V2f(10.0f, 30.0f)), V2f(960.0f + 80.0f, 540.0f)));
-    EXPECT_TRUE(near(camera.screenToWorld(V2f(1040.0f, 540.0f)), V2f(10.0f, 30.0f)));
+    EXPECT_TRUE(cameraNear(camera.worldToScreen(V2f(10.0f, 30.0f)), V2f(960.0f + 80.0f, 540.0f)));
+    EXPECT_TRUE(cameraNear(camera.screenToWorld(V2f(1040.0f, 540.0f)), V2f(10.0f, 30.0f)));
     // Visibility ignores the rotation.
     V2f point(10.0f + 119.0f, 20.0f);
     EXPECT_TRUE(camera.isPointVisible(point, 21));
@@ -187,23 +187,23 @@ TEST_F(Camera2DTest, ScreenAndUiConversionsMeetAtTheViewportCentre) {
     Camera2D& camera = make("camera1");
     camera.setViewport(V4f(0.5f, 0.0f, 0.5f, 1.0f));
     camera.setPosition(V2f(30.0f, -40.0f));
-    EXPECT_TRUE(near(camera.worldToScreen(camera.position), V2f(1440.0f, 540.0f)));
-    EXPECT_TRUE(near(camera.screenToWorld(V2f(1440.0f, 540.0f)), camera.position));
+    EXPECT_TRUE(cameraNear(camera.worldToScreen(camera.position), V2f(1440.0f, 540.0f)));
+    EXPECT_TRUE(cameraNear(camera.screenToWorld(V2f(1440.0f, 540.0f)), camera.position));
     // The right edge of the view is the right edge of the viewport.
     const V2f edge = camera.position + V2f(camera.halfExtents.x, 0.0f);
-    EXPECT_TRUE(near(camera.worldToScreen(edge), V2f(1920.0f, 540.0f)));
-    EXPECT_TRUE(near(camera.screenToWorld(V2f(1920.0f, 540.0f)), edge));
+    EXPECT_TRUE(cameraNear(camera.worldToScreen(edge), V2f(1920.0f, 540.0f)));
+    EXPECT_TRUE(cameraNear(camera.screenToWorld(V2f(1920.0f, 540.0f)), edge));
     EXPECT_TRUE(camera.containsScreenPoint(V2f(960.0f, 0.0f)));
     EXPECT_TRUE(camera.containsScreenPoint(V2f(1920.0f, 1080.0f)));
     EXPECT_FALSE(camera.containsScreenPoint(V2f(959.0f, 540.0f)));
 
-    EXPECT_TRUE(near(camera.worldToUi(camera.position), V2f(0.0f, 0.0f)));
-    EXPECT_TRUE(near(camera.worldToUi(edge), V2f(480.0f, 0.0f)));
+    EXPECT_TRUE(cameraNear(camera.worldToUi(camera.position), V2f(0.0f, 0.0f)));
+    EXPECT_TRUE(cameraNear(camera.worldToUi(edge), V2f(480.0f, 0.0f)));
     camera.pixelExactOffset = V2f(0.5f, 0.5f);
     camera.updateProjection(4);
-    EXPECT_TRUE(near(camera.worldToUi(camera.position), V2f(-0.5f, -0.5f)));
-    EXPECT_TRUE(near(camera.uiToWorld(V2f(-0.5f, -0.5f)), camera.position));
-    EXPECT_TRUE(near(camera.uiToWorld(camera.worldToUi(edge)), edge));
+    EXPECT_TRUE(cameraNear(camera.worldToUi(camera.position), V2f(-0.5f, -0.5f)));
+    EXPECT_TRUE(cameraNear(camera.uiToWorld(V2f(-0.5f, -0.5f)), camera.position));
+    EXPECT_TRUE(cameraNear(camera.uiToWorld(camera.worldToUi(edge)), edge));
     EXPECT_EQ(camera.uiProjection * V4f(-0.5f, -0.5f, 0.0f, 1.0f), V4f(0.0f, 0.0f, 0.0f, 1.0f));
 }
 
@@ -213,8 +213,8 @@ TEST_F(Camera2DTest, DesignAndLayerConversionsRoundTripOnEveryKindOfLayer) {
     // Design (1440, 270) is three quarters across and a quarter up.
     const V2f design(1440.0f, 270.0f);
     const V2f world = camera.position + V2f(60.0f, -33.75f);
-    EXPECT_TRUE(near(camera.designToWorld(design), world));
-    EXPECT_TRUE(near(camera.worldToDesign(world), design));
+    EXPECT_TRUE(cameraNear(camera.designToWorld(design), world));
+    EXPECT_TRUE(cameraNear(camera.worldToDesign(world), design));
     const f32 f = Layer::parallaxFactor[5];
     const struct {
         u32 layer;
@@ -226,14 +226,14 @@ TEST_F(Camera2DTest, DesignAndLayerConversionsRoundTripOnEveryKindOfLayer) {
         {50, V2f(480.0f, -270.0f)},                                 // screen space, from the viewport centre
     };
     for (const auto& row : table) {
-        EXPECT_TRUE(near(camera.designToLayer(design, row.layer), row.inLayer)) << "layer " << row.layer;
-        EXPECT_TRUE(near(camera.layerToDesign(row.inLayer, row.layer), design)) << "layer " << row.layer;
+        EXPECT_TRUE(cameraNear(camera.designToLayer(design, row.layer), row.inLayer)) << "layer " << row.layer;
+        EXPECT_TRUE(cameraNear(camera.layerToDesign(row.inLayer, row.layer), design)) << "layer " << row.layer;
         for (const V2f& d : {V2f(0.0f, 0.0f), V2f(1920.0f, 1080.0f), V2f(333.0f, 901.0f)})
-            EXPECT_TRUE(near(camera.layerToDesign(camera.designToLayer(d, row.layer), row.layer), d, 0.01f))
+            EXPECT_TRUE(cameraNear(camera.layerToDesign(camera.designToLayer(d, row.layer), row.layer), d, 0.01f))
                 << "layer " << row.layer;
     }
-    EXPECT_TRUE(near(camera.designPixelSize(), V2f(0.125f, 0.125f)));
-    EXPECT_TRUE(near(camera.designScale(), V2f(1.0f, 1.0f)));
+    EXPECT_TRUE(cameraNear(camera.designPixelSize(), V2f(0.125f, 0.125f)));
+    EXPECT_TRUE(cameraNear(camera.designScale(), V2f(1.0f, 1.0f)));
 }
 
 TEST_F(Camera2DTest, ParallaxFollowsTheCameraByTheLayersFactor) {
@@ -245,7 +245,7 @@ TEST_F(Camera2DTest, ParallaxFollowsTheCameraByTheLayersFactor) {
         EXPECT_EQ(camera.applyParallax(p, 12), camera.position) << "factor 1 moves with the camera";
         EXPECT_EQ(camera.applyParallax(p, 21), p);
         EXPECT_EQ(camera.removeParallax(p, 21), p);
-        EXPECT_TRUE(near(camera.removeParallax(camera.applyParallax(p, 13), 13), p));
+        EXPECT_TRUE(cameraNear(camera.removeParallax(camera.applyParallax(p, 13), 13), p));
     }
     EXPECT_EQ(camera.applyParallax(V2f(30.0f, 0.0f), 13), V2f(20.0f, 10.0f));
 

@@ -29,19 +29,19 @@ protected:
 };
 
 // One frame of 1/32 s: exact in binary, so fades land on exact values.
-constexpr f64 frameTime = 1.0 / 32.0;
+constexpr f64 trackingFrameTime = 1.0 / 32.0;
 
 TEST_F(CameraTrackingTest, WithoutEntriesOnlyTheShakeActsAndAZoomSetForLaterComesAtTheNextStep) {
     camera->setTargetPosition(V2f(5.0f, 7.0f), false);
     camera->setZoom(false, 2.0f);
     EXPECT_FLOAT_EQ(1.0f, camera->zoom) << "not before the step";
-    step(frameTime);
+    step(trackingFrameTime);
     EXPECT_TRUE(near2(camera->position, V2f(5.0f, 7.0f)));
     EXPECT_FLOAT_EQ(2.0f, camera->zoom);
     EXPECT_FLOAT_EQ(60.0f, camera->halfExtents.x) << "half the width at zoom 2";
 
     camera->shakeStrength = 3.0f;
-    step(frameTime);
+    step(trackingFrameTime);
     const f32 offset = glm::length(camera->position - V2f(5.0f, 7.0f));
     EXPECT_GT(offset, 0.0f);
     EXPECT_LE(offset, 3.0f);
@@ -51,18 +51,18 @@ TEST_F(CameraTrackingTest, WithoutEntriesOnlyTheShakeActsAndAZoomSetForLaterCome
 TEST_F(CameraTrackingTest, ZeroWeightsKeepTheTargetWhileTheSafeFrameAndTheBoundsStillAct) {
     Camera2D::TrackedNode* entry = tracked("far", V2f(200.0f, 0.0f), 0.0f);
     camera->setTargetPosition(V2f(0.0f, 0.0f), true);
-    step(frameTime);
+    step(trackingFrameTime);
     EXPECT_TRUE(near2(camera->position, V2f(0.0f, 0.0f))) << "no weight: the target stays";
 
     // Safe frame 0.5: the point 200 may be at most (1 - 0.5) x 120 from the
     // centre, so the target moves to 140.
     entry->forceSafeFrame = 0.5f;
-    step(frameTime);
+    step(trackingFrameTime);
     EXPECT_TRUE(near2(camera->position, V2f(140.0f, 0.0f)));
 
     // Bounds ending at x = 100 win: the view's right edge is 100.
     camera->bounds = V4f(-1000.0f, -1000.0f, 100.0f, 1000.0f);
-    step(frameTime);
+    step(trackingFrameTime);
     EXPECT_TRUE(near2(camera->position, V2f(100.0f - halfView().x, 0.0f)));
 }
 
@@ -88,7 +88,7 @@ TEST_F(CameraTrackingTest, ZoomComesOnlyFromEntriesWithAZoomRange) {
         camera->setZoom(false, 3.0f);
         tracked("a", V2f(0.0f, 0.0f), 1.0f, c.rangeA);
         tracked("b", V2f(0.0f, 0.0f), 1.0f, c.rangeB);
-        step(frameTime);
+        step(trackingFrameTime);
         EXPECT_FLOAT_EQ(c.expected, camera->zoom);
     }
 }
@@ -96,9 +96,9 @@ TEST_F(CameraTrackingTest, ZoomComesOnlyFromEntriesWithAZoomRange) {
 TEST_F(CameraTrackingTest, WeightFadesRunOnGameTimeAndStopExactlyOnTheTarget) {
     Camera2D::TrackedNode* entry = tracked("bird", V2f(0.0f, 0.0f), 0.0f);
     camera->fadeTrackedWeight(entry, 1.0f, 2.0f);
-    steps(32, frameTime);
+    steps(32, trackingFrameTime);
     EXPECT_FLOAT_EQ(0.5f, entry->weight) << "after one second";
-    steps(32, frameTime);
+    steps(32, trackingFrameTime);
     EXPECT_EQ(1.0f, entry->weight) << "exactly the target after two";
     EXPECT_EQ(1.0f, entry->targetWeight);
 
@@ -115,7 +115,7 @@ TEST_F(CameraTrackingTest, WeightFadesRunOnGameTimeAndStopExactlyOnTheTarget) {
     EXPECT_EQ(0.25f, entry->weight) << "downwards too";
 
     camera->setTrackedWeightSpeed(entry->trackedNode(), 0.75f, 0.5f);
-    steps(16, frameTime);
+    steps(16, trackingFrameTime);
     EXPECT_FLOAT_EQ(0.5f, entry->weight) << "0.5 per second from 0.25";
     camera->setTrackedWeightSpeed(entry->trackedNode(), 0.1f, 0.0f);
     EXPECT_EQ(0.1f, entry->weight) << "no speed: at once";
@@ -139,7 +139,7 @@ TEST_F(CameraTrackingTest, SpeedPullsTheZoomAcrossTheZoomRange) {
         Node* node = make("bird");
         movingBody(node, V2f(0.0f, c.speed));
         camera->trackNode(node, V2f(4.0f, 2.0f), c.speedRange, 0.0f, 1.0f, 0.0f, 0.0f);
-        step(frameTime);
+        step(trackingFrameTime);
         EXPECT_NEAR(c.zoom, camera->zoom, 1e-4f);
     }
 }
@@ -150,14 +150,14 @@ TEST_F(CameraTrackingTest, OnlyTheFirstPositiveSafeFrameCountsAndOneHoldsThePoin
     Camera2D::TrackedNode* half = tracked("half", V2f(200.0f, 100.0f), 0.0f, V2f(0.0f, 0.0f), 0.0f, 0.5f);
     Camera2D::TrackedNode* pin = tracked("pin", V2f(-300.0f, 0.0f), 0.0f, V2f(0.0f, 0.0f), 0.0f, 1.0f);
     ASSERT_LT(half->node.index(), pin->node.index()) << "the set is in node-pool order";
-    step(frameTime);
+    step(trackingFrameTime);
     const V2f point = half->trackedPoint();
     const V2f fromCentre = point - camera->position;
     EXPECT_NEAR(60.0f, std::fabs(fromCentre.x), 1e-3f) << "on the edge of the middle half";
     EXPECT_NEAR(33.75f, std::fabs(fromCentre.y), 1e-3f);
 
     half->forceSafeFrame = 0.0f;
-    step(frameTime);
+    step(trackingFrameTime);
     EXPECT_TRUE(near2(camera->position, V2f(-300.0f, 0.0f))) << "the next positive one, 1, pins its point";
 }
 
@@ -174,7 +174,7 @@ TEST_F(CameraTrackingTest, APausedOrHaltedFrameDoesNothing) {
     Camera2D::TrackedNode* entry = tracked("bird", V2f(50.0f, 0.0f), 0.0f);
     camera->fadeTrackedWeight(entry, 1.0f, 1.0f);
     engine.setPaused(true);
-    steps(4, frameTime);
+    steps(4, trackingFrameTime);
     EXPECT_EQ(0.0f, entry->weight);
     EXPECT_TRUE(near2(camera->position, V2f(0.0f, 0.0f)));
     engine.setPaused(false);
@@ -183,8 +183,8 @@ TEST_F(CameraTrackingTest, APausedOrHaltedFrameDoesNothing) {
     camera->update();
     EXPECT_EQ(0.0f, entry->weight) << "a one-frame time scale of 0 halts the camera too";
     EXPECT_TRUE(near2(camera->position, V2f(0.0f, 0.0f)));
-    step(frameTime);  // the halted frame itself: no game time passes
-    step(frameTime);
+    step(trackingFrameTime);  // the halted frame itself: no game time passes
+    step(trackingFrameTime);
     EXPECT_GT(entry->weight, 0.0f) << "the next frame runs again";
 }
 
@@ -195,7 +195,7 @@ TEST_F(CameraTrackingTest, TrackingANodeAgainKeepsItsSamplesAndZoom) {
     movingBody(node, V2f(40.0f, 0.0f));
     Camera2D::TrackedNode* entry = camera->trackNode(node, V2f(4.0f, 2.0f), V2f(10.0f, 50.0f), 0.1f, 1.0f, 0.0f, 0.0f);
     ASSERT_EQ(4u, entry->velocitySamples.size());
-    steps(2, frameTime);
+    steps(2, trackingFrameTime);
     const std::vector<V2f> samples = entry->velocitySamples;
     const f32 zoom = entry->zoom;
     EXPECT_TRUE(near2(entry->meanVelocity(), V2f(20.0f, 0.0f))) << "two of four samples so far";
@@ -235,7 +235,7 @@ TEST_F(CameraTrackingTest, ShakeReachesThirtyPercentAtTheSlowZoomAndAllOfItAtThe
         camera->shakeStrength = 2.0f;
         f32 largest = 0.0f;
         for (int i = 0; i < 2000; ++i) {
-            step(frameTime);
+            step(trackingFrameTime);
             largest = std::max(largest, glm::length(camera->position));
         }
         EXPECT_LE(largest, 2.0f * c.share + 1e-4f);
@@ -272,7 +272,7 @@ TEST_F(CameraTrackingTest, InactiveNodesKeepTheirWeightAndSamplesAndStillCount) 
     Camera2D::TrackedNode* entry = camera->trackNode(bird, V2f(0.0f, 0.0f), V2f(10.0f, 50.0f), 0.0f, 0.5f, 0.0f, 0.0f);
     camera->fadeTrackedWeight(entry, 1.0f, 1.0f);
     bird->setActive(false);
-    steps(8, frameTime);
+    steps(8, trackingFrameTime);
     EXPECT_EQ(0.5f, entry->weight);
     EXPECT_EQ(0u, entry->ringIndex);
     EXPECT_TRUE(near2(entry->meanVelocity(), V2f(0.0f, 0.0f)));
@@ -285,7 +285,7 @@ TEST_F(CameraTrackingTest, AChildNamedTrackedNodePivotIsTheTrackedPoint) {
     Node* pivot = make("trackedNodePivot", bird);
     pivot->setPosition(V2f(5.0f, 5.0f));
     Camera2D::TrackedNode* entry = camera->trackNode(bird, V2f(0.0f, 0.0f), V2f(10.0f, 50.0f), 0.0f, 1.0f, 0.0f, 0.0f);
-    step(frameTime);
+    step(trackingFrameTime);
     EXPECT_TRUE(near2(entry->trackedPoint(), V2f(15.0f, 5.0f)));
     EXPECT_TRUE(near2(camera->position, V2f(15.0f, 5.0f)));
 }
@@ -337,7 +337,7 @@ TEST_F(CameraTrackingTest, LevelLoadedGivesEveryGameCameraItsOwnTrackNode) {
     // Moving the node and raising its weight steers the camera.
     own->trackedNode()->setPosition(V2f(-40.0f, 8.0f));
     camera->fadeTrackedWeight(own, 1.0f, 0.0f);
-    step(frameTime);
+    step(trackingFrameTime);
     EXPECT_TRUE(near2(camera->position, V2f(-40.0f, 8.0f)));
 }
 
@@ -345,7 +345,7 @@ TEST_F(CameraTrackingTest, TheRenderManagerStepsEveryCameraOncePerFrame) {
     Camera2D* unused = addCamera("camera2", false);
     unused->setTargetPosition(V2f(9.0f, 9.0f), false);
     camera->setTargetPosition(V2f(-9.0f, 1.0f), false);
-    step(frameTime);
+    step(trackingFrameTime);
     EXPECT_TRUE(near2(unused->position, V2f(9.0f, 9.0f))) << "unlisted cameras too";
     EXPECT_TRUE(near2(camera->position, V2f(-9.0f, 1.0f)));
 }
@@ -364,7 +364,7 @@ TEST_F(CameraTrackingTest, AVelocityRingWithoutASizeSettingKeepsOneSlot) {
         Camera2D::TrackedNode* entry =
             camera->trackNode(bird, V2f(0.0f, 0.0f), V2f(10.0f, 50.0f), 1.0f, 1.0f, 0.0f, 0.0f);
         ASSERT_EQ(1u, entry->velocitySamples.size());
-        steps(3, frameTime);
+        steps(3, trackingFrameTime);
         EXPECT_TRUE(near2(camera->position, V2f(10.0f, 0.0f))) << "one second of look-ahead at 10 per second";
     }
 }
@@ -384,7 +384,7 @@ TEST_F(CameraTrackingTest, ADestroyedNodeLeavesTheSetAndItsSlotsNextNodeIsNotTra
     setting("debugDraw", "drawTrackedNodes", "1");
     camera->drawTrackedNodes();
     EXPECT_EQ(1u, queuedCircles(*camera).size()) << "only the living node is drawn";
-    step(frameTime);
+    step(trackingFrameTime);
     EXPECT_EQ(1u, camera->trackedNodes.size());
     EXPECT_TRUE(near2(camera->position, V2f(0.0f, 0.0f)));
 }

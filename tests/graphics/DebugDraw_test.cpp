@@ -22,7 +22,7 @@ using KestraneTest::QueuedDebugDraw;
 namespace {
 
 const color4f red(1.0f, 0.0f, 0.0f, 1.0f);
-const color4f white(1.0f, 1.0f, 1.0f, 1.0f);
+const color4f debugWhite(1.0f, 1.0f, 1.0f, 1.0f);
 
 f32 overlayZ(f32 depth) { return Layer::depth(52, depth); }
 
@@ -112,7 +112,7 @@ TEST_F(DebugDrawTest, AListOfPointsIsDrawnLikeItsArrayWithoutOffset) {
 // when filled; the form with a transform hands it to the entry.
 TEST_F(DebugDrawTest, CirclesAreThirtyTwoRimPoints) {
     drawCircle(V2f(3.0f, 4.0f), red, true, V2f(1.0f, 1.0f), 21, 2.0f, 0.0f);
-    drawCircle(V2f(0.0f, 0.0f), MathUtils::m23(1, 0, 0, 1, 7, 8), white, false, V2f(0.0f, 0.0f), 52, 1.0f, 7.0f);
+    drawCircle(V2f(0.0f, 0.0f), MathUtils::m23(1, 0, 0, 1, 7, 8), debugWhite, false, V2f(0.0f, 0.0f), 52, 1.0f, 7.0f);
     const std::vector<QueuedDebugDraw> draws = scene.queued();
     ASSERT_EQ(2u, draws.size());
     const QueuedDebugDraw& fan = draws[0];
@@ -140,14 +140,14 @@ TEST_F(DebugDrawTest, RectanglesQuadsAndBoxesWalkTheirCornersInOrder) {
     const std::vector<V2f> corners = {{1, 5}, {3, 5}, {3, 2}, {1, 2}};
     const M23f moved = MathUtils::m23(1, 0, 0, 1, 9, 9);
     const color4f halfWhite(0.5f, 0.5f, 0.5f, 0.5f);
-    drawRect(lo, hi, moved, white);                                          // 0
-    drawRect(V4f(1, 2, 3, 5), moved, white);                                 // 1
-    drawRect(lo, hi, white);                                                 // 2
-    drawBox(lo, hi, moved, white, false, 30, 2.0f);                          // 3
-    drawBox(lo, hi, moved, white, true, 30, 2.0f);                           // 4, 5
-    drawCenteredBox(V2f(2.0f, 3.5f), V2f(1.0f, 1.5f), moved, white);         // 6, 7
-    drawQuad(V2f(0, 0), V2f(1, 0), V2f(1, 1), V2f(0, 1), white);             // 8
-    drawSolidQuad(V2f(0, 0), V2f(1, 0), V2f(1, 1), V2f(0, 1), white, true); // 9, 10
+    drawRect(lo, hi, moved, debugWhite);                                          // 0
+    drawRect(V4f(1, 2, 3, 5), moved, debugWhite);                                 // 1
+    drawRect(lo, hi, debugWhite);                                                 // 2
+    drawBox(lo, hi, moved, debugWhite, false, 30, 2.0f);                          // 3
+    drawBox(lo, hi, moved, debugWhite, true, 30, 2.0f);                           // 4, 5
+    drawCenteredBox(V2f(2.0f, 3.5f), V2f(1.0f, 1.5f), moved, debugWhite);         // 6, 7
+    drawQuad(V2f(0, 0), V2f(1, 0), V2f(1, 1), V2f(0, 1), debugWhite);             // 8
+    drawSolidQuad(V2f(0, 0), V2f(1, 0), V2f(1, 1), V2f(0, 1), debugWhite, true); // 9, 10
     struct Row {
         u32 mode, layer;
         f32 depth;
@@ -155,17 +155,17 @@ TEST_F(DebugDrawTest, RectanglesQuadsAndBoxesWalkTheirCornersInOrder) {
         std::vector<V2f> points;
         bool moved;
     } rows[] = {
-        {GL_LINE_LOOP, 52, 7.0f, white, corners, true},
-        {GL_LINE_LOOP, 52, 7.0f, white, corners, true},
-        {GL_LINE_LOOP, 52, 7.0f, white, corners, false},
-        {GL_TRIANGLE_FAN, 30, 2.0f, white, corners, true},
+        {GL_LINE_LOOP, 52, 7.0f, debugWhite, corners, true},
+        {GL_LINE_LOOP, 52, 7.0f, debugWhite, corners, true},
+        {GL_LINE_LOOP, 52, 7.0f, debugWhite, corners, false},
+        {GL_TRIANGLE_FAN, 30, 2.0f, debugWhite, corners, true},
         {GL_TRIANGLE_FAN, 30, 2.0f, halfWhite, corners, true},
-        {GL_LINE_LOOP, 30, 2.1f, white, corners, true},
+        {GL_LINE_LOOP, 30, 2.1f, debugWhite, corners, true},
         {GL_TRIANGLE_FAN, 52, 7.0f, halfWhite, corners, true},
-        {GL_LINE_LOOP, 52, 7.1f, white, corners, true},
-        {GL_LINE_LOOP, 52, 7.0f, white, {{1, 0}, {0, 1}, {1, 1}, {0, 0}}, false},
+        {GL_LINE_LOOP, 52, 7.1f, debugWhite, corners, true},
+        {GL_LINE_LOOP, 52, 7.0f, debugWhite, {{1, 0}, {0, 1}, {1, 1}, {0, 0}}, false},
         {GL_TRIANGLE_FAN, 52, 0.1f, halfWhite, {{1, 0}, {0, 1}, {1, 1}, {0, 0}}, false},
-        {GL_LINE_LOOP, 52, 0.2f, white, {{1, 0}, {0, 1}, {1, 1}, {0, 0}}, false},
+        {GL_LINE_LOOP, 52, 0.2f, debugWhite, {{1, 0}, {0, 1}, {1, 1}, {0, 0}}, false},
     };
     const std::vector<QueuedDebugDraw> draws = scene.queued();
     ASSERT_EQ(std::size(rows), draws.size());
@@ -185,14 +185,14 @@ TEST_F(DebugDrawTest, RectanglesQuadsAndBoxesWalkTheirCornersInOrder) {
 // outline in the full colour at depth 0.2; a hard one a single fill.
 TEST_F(DebugDrawTest, SoftSolidPolygonIsAHalfColourFillUnderItsOutline) {
     const V2f square[4] = {V2f(0, 0), V2f(1, 0), V2f(1, 1), V2f(0, 1)};
-    drawSolidPolygon(square, 4, white, true);
+    drawSolidPolygon(square, 4, debugWhite, true);
     std::vector<QueuedDebugDraw> draws = scene.queued();
     ASSERT_EQ(2u, draws.size());
     EXPECT_EQ(u32(GL_TRIANGLE_FAN), draws[0].mode);
     EXPECT_EQ(color4f(0.5f, 0.5f, 0.5f, 0.5f), draws[0].vertexColour(3));
     EXPECT_EQ(overlayZ(0.1f), draws[0].position(3).z);
     EXPECT_EQ(u32(GL_LINE_LOOP), draws[1].mode);
-    EXPECT_EQ(white, draws[1].vertexColour(3));
+    EXPECT_EQ(debugWhite, draws[1].vertexColour(3));
     EXPECT_EQ(overlayZ(0.2f), draws[1].position(3).z);
 
     scene.nextFrame();
@@ -228,7 +228,7 @@ TEST_F(DebugDrawTest, FrameFillsFourBandsAroundTheInnerRectangle) {
 // coloured form's own colour per vertex.
 TEST_F(DebugDrawTest, PrimitiveFormsNeedTheirOwnMaterial) {
     const V2f points[3] = {V2f(0, 0), V2f(1, 0), V2f(0, 1)};
-    const color4f colours[3] = {red, white, color4f(0, 0, 1, 1)};
+    const color4f colours[3] = {red, debugWhite, color4f(0, 0, 1, 1)};
     MaterialManager::instance().unload(FixedSymbol("defaultEditorMaterial"));
     drawPrimitive(points, 3, MathUtils::m23Identity(), red, GL_TRIANGLES, V2f(0, 0));
     EXPECT_TRUE(scene.queued().empty());

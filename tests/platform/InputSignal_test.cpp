@@ -11,7 +11,7 @@ using TUL::u32;
 namespace {
 
 // A listener that writes its name and the fired value into a shared log.
-struct Listener {
+struct SignalListener {
     std::string name;
     std::vector<std::string>* log;
     void onValue(i32 value) { log->push_back(name + ":" + std::to_string(value)); }
@@ -21,12 +21,12 @@ class InputSignalTest : public ::testing::Test {
 protected:
     InputSignal<i32> signal;
     std::vector<std::string> log;
-    Listener a{"a", &log}, b{"b", &log}, c{"c", &log};
+    SignalListener a{"a", &log}, b{"b", &log}, c{"c", &log};
 };
 
 TEST_F(InputSignalTest, FiresNewestConnectionFirstAndKeepsOneConnectionPerListener) {
-    EXPECT_TRUE(signal.connect(&a, &Listener::onValue));
-    EXPECT_TRUE(signal.connect(&b, &Listener::onValue));
+    EXPECT_TRUE(signal.connect(&a, &SignalListener::onValue));
+    EXPECT_TRUE(signal.connect(&b, &SignalListener::onValue));
     // A second connect of the same listener keeps the first handler.
     EXPECT_FALSE(signal.connect(&a, [this](i32) { log.push_back("second handler"); }));
     EXPECT_EQ(signal.connectionCount(), 2u);
@@ -42,8 +42,8 @@ TEST_F(InputSignalTest, FiresNewestConnectionFirstAndKeepsOneConnectionPerListen
 }
 
 TEST_F(InputSignalTest, HandlerMayDisconnectItselfOrTheNextListener) {
-    signal.connect(&a, &Listener::onValue);
-    signal.connect(&b, &Listener::onValue);
+    signal.connect(&a, &SignalListener::onValue);
+    signal.connect(&b, &SignalListener::onValue);
     // c is called first; it disconnects itself and b, which comes next.
     signal.connect(&c, [this](i32 value) {
         log.push_back("c:" + std::to_string(value));
@@ -60,9 +60,9 @@ TEST_F(InputSignalTest, HandlerMayDisconnectItselfOrTheNextListener) {
 TEST_F(InputSignalTest, ListenerConnectedDuringAFireIsCalledFirstByTheNextOne) {
     signal.connect(&a, [this](i32 value) {
         log.push_back("a:" + std::to_string(value));
-        signal.connect(&c, &Listener::onValue);
+        signal.connect(&c, &SignalListener::onValue);
     });
-    signal.connect(&b, &Listener::onValue);
+    signal.connect(&b, &SignalListener::onValue);
     signal.fire(1);
     EXPECT_EQ(log, (std::vector<std::string>{"b:1", "a:1"}));
     log.clear();
@@ -72,7 +72,7 @@ TEST_F(InputSignalTest, ListenerConnectedDuringAFireIsCalledFirstByTheNextOne) {
 
 TEST_F(InputSignalTest, NestedFireFromAHandlerCallsEveryoneOncePerFire) {
     int depth = 0;
-    signal.connect(&a, &Listener::onValue);
+    signal.connect(&a, &SignalListener::onValue);
     signal.connect(&b, [&](i32 value) {
         log.push_back("b:" + std::to_string(value));
         if (depth++ == 0) {

@@ -43,7 +43,7 @@ bool plant(const std::string& path, const std::string& bytes) {
 }
 
 // Every file below the folder, as paths relative to it.
-std::set<std::string> filesBelow(const std::string& folder) {
+std::set<std::string> resourceFilesBelow(const std::string& folder) {
     std::set<std::string> files;
     std::error_code error;
     for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::recursive_directory_iterator();
@@ -81,7 +81,7 @@ TEST_F(AnimationBundleNamesTest, EveryNameOfTheTable) {
     for (const NameCase& c : allNameCases()) {
         SCOPED_TRACE(shownName(c.name));
         const bool planted = plant(dir.file("package/animations/" + c.name + ".xml"), bundle);
-        const std::set<std::string> before = filesBelow(dir.path());
+        const std::set<std::string> before = resourceFilesBelow(dir.path());
         auto definition = std::make_unique<Animation::Definition>();
         definition->bundle = FixedSymbol(c.name);
         definition->scope = FixedSymbol("level");
@@ -104,7 +104,7 @@ TEST_F(AnimationBundleNamesTest, EveryNameOfTheTable) {
             if (!c.name.empty()) {
                 EXPECT_NE(std::string::npos, log.find("it must be a plain file name")) << log;
             }
-            EXPECT_EQ(before, filesBelow(dir.path())) << "a refused bundle writes nothing";
+            EXPECT_EQ(before, resourceFilesBelow(dir.path())) << "a refused bundle writes nothing";
         }
         manager.clear();
         fs::remove_all(dir.file("package"));
@@ -217,7 +217,7 @@ TEST_F(ForceGridNamesTest, EveryNameOfTheTable) {
         std::set<std::string> expected{"package/forcegrids/keep"};
         if (fileNamePlain)
             expected.insert("package/forcegrids/" + c.name + ".bfg");
-        EXPECT_EQ(expected, filesBelow(dir.path()));
+        EXPECT_EQ(expected, resourceFilesBelow(dir.path()));
         manager.clear();
         EditorNotifications::clear();
         fs::remove_all(dir.file("package"));

@@ -49,11 +49,15 @@ class FreshStartForEachTest : public ::testing::EmptyTestEventListener {
 // runs, more than a second of processor time for a test of the game, where
 // the test itself takes a tenth of that: a suite shares that cost among
 // its tests, and the suites still start from a fresh process each.
+//
+// "--test-time-limit=S" gives each test S seconds instead of 120: the
+// display tests wait for their frames as long as the picture still changes.
 constexpr const char* oneTestPerProcessFlag = "--one-test-per-process=";
 constexpr const char* oneSuitePerProcessFlag = "--one-suite-per-process=";
+constexpr const char* testTimeLimitFlag = "--test-time-limit=";
 // A test that runs longer than this is stopped and fails; a suite has this
 // long for each of its tests.
-constexpr unsigned testTimeoutSeconds = 120;
+unsigned testTimeoutSeconds = 120;
 
 // What one child runs: a filter naming its tests, one by one.
 struct Work {
@@ -202,8 +206,11 @@ int runEachInAChild(unsigned jobs, bool bySuite) {
         std::fclose(done->second.output);
         running.erase(done);
     }
-    std::printf("%zu %s, each in a process of its own: %zu passed, %zu failed\n", work.size(),
-                bySuite ? "test suites" : "tests", work.size() - failed.size(), failed.size());
+    int tests = 0;
+    for (const Work& each : work)
+        tests += each.tests;
+    std::printf("%zu %s (%d tests), each in a process of its own: %zu passed, %zu failed\n", work.size(),
+                bySuite ? "test suites" : "tests", tests, work.size() - failed.size(), failed.size());
     for (const std::string& test : failed)
         std::printf("FAILED: %s\n", test.c_str());
     return failed.empty() ? 0 : 1;
@@ -218,6 +225,13 @@ int main(int argc, char** argv) {
     setenv("KESTRANE_SOUND_DEVICE", "manual", 0);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshStartForEachTest);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], testTimeLimitFlag, std::strlen(testTimeLimitFlag)) == 0) {
+            const long seconds = std::strtol(argv[i] + std::strlen(testTimeLimitFlag), nullptr, 10);
+            if (seconds > 0)
+                testTimeoutSeconds = static_cast<unsigned>(seconds);
+        }
+    }
     for (int i = 1; i < argc; ++i) {
         for (const char* flag : {oneTestPerProcessFlag, oneSuitePerProcessFlag}) {
             if (std::strncmp(argv[i], flag, std::strlen(flag)) != 0)

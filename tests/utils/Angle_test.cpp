@@ -81,3 +81,44 @@ TEST(Angle, StrcatAllAppendsUpToTheFirstNull) {
     std::string longPiece(5000, 'k');
     EXPECT_EQ(10001u, TUL::strcatAll({longPiece.c_str(), ".", longPiece.c_str()}).size());
 }
+
+TEST(Angle, SignedAngleTakesItsSignFromTheTurnAndKeepsTheHalfTurnPositive) {
+    using TUL::V2f;
+    struct Case { const char* what; V2f from; V2f to; f32 expected; };
+    const f32 diagonal = std::sqrt(0.5f);
+    const Case cases[] = {
+        {"same", V2f(1.0f, 0.0f), V2f(1.0f, 0.0f), 0.0f},
+        {"quarter left", V2f(1.0f, 0.0f), V2f(0.0f, 1.0f), Math::halfPi},
+        {"quarter right", V2f(1.0f, 0.0f), V2f(0.0f, -1.0f), -Math::halfPi},
+        {"half turn", V2f(1.0f, 0.0f), V2f(-1.0f, 0.0f), Math::pi},
+        {"half turn a hair below", V2f(1.0f, 0.0f), V2f(-1.0f, -1e-4f), Math::pi},
+        {"three eighths right", V2f(1.0f, 0.0f), V2f(-diagonal, -diagonal), -0.75f * Math::pi},
+        {"from up, right", V2f(0.0f, 1.0f), V2f(1.0f, 0.0f), -Math::halfPi},
+        {"from up, left", V2f(0.0f, 1.0f), V2f(-1.0f, 0.0f), Math::halfPi},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(c.expected, TUL::signedAngle(c.from, c.to), 1e-6f) << c.what;
+        if (c.from == V2f(1.0f, 0.0f)) {
+            EXPECT_EQ(TUL::signedAngle(c.from, c.to), TUL::signedAngle(c.to)) << c.what;
+        }
+    }
+}
+
+TEST(Angle, SignedAngleClampsADotProductJustPastOne) {
+    using TUL::V2f;
+    // (6, 4) divided by its length is a unit vector whose dot product with
+    // itself rounds to just above 1, where arccos gives NaN.
+    const V2f raw(6.0f, 4.0f);
+    const V2f u = raw / std::sqrt(raw.x * raw.x + raw.y * raw.y);
+    ASSERT_GT(u.x * u.x + u.y * u.y, 1.0f);
+    ASSERT_LT(u.x * -u.x + u.y * -u.y, -1.0f);
+    EXPECT_EQ(0.0f, TUL::signedAngle(u, u));
+    EXPECT_EQ(Math::pi, TUL::signedAngle(u, -u));
+    // A direction a hair longer than 1 along the axis, as a division by a
+    // rounded length leaves it.
+    const f32 past = std::nextafter(1.0f, 2.0f);
+    EXPECT_EQ(0.0f, TUL::signedAngle(V2f(past, 0.0f)));
+    EXPECT_EQ(Math::pi, TUL::signedAngle(V2f(-past, 0.0f)));
+    EXPECT_EQ(Math::halfPi, TUL::signedAngle(V2f(0.0f, past)));
+    EXPECT_EQ(-Math::halfPi, TUL::signedAngle(V2f(0.0f, -past)));
+}

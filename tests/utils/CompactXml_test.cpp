@@ -50,12 +50,12 @@ void describe(const TiXmlElement* element, std::string& out, int depth) {
         describe(child, out, depth + 1);
 }
 
-struct Case {
+struct XmlCase {
     const char* what;
     std::string text;
 };
 
-const Case readAlike[] = {
+const XmlCase readAlike[] = {
     {"an empty root", "<root />"},
     {"a level's usual form",
      "<root>\n\t<node name=\"tree0\" position=\"1.5 2.25\" rotation=\"3.0\" layer=\"main\">\n"
@@ -77,7 +77,7 @@ const Case readAlike[] = {
     {"an empty value", "<root a=\"\" b='' />"},
 };
 
-const Case leftToTinyXml[] = {
+const XmlCase leftToTinyXml[] = {
     {"text in an element", "<root>hello</root>"},
     {"text beside the root", "<root/>trailing"},
     {"a CDATA section", "<root><![CDATA[x]]></root>"},
@@ -110,7 +110,7 @@ const Case leftToTinyXml[] = {
 };
 
 TEST(CompactXml, ReadsItsFormsExactlyAsTinyXmlDoes) {
-    for (const Case& c : readAlike) {
+    for (const XmlCase& c : readAlike) {
         TinyReading tiny(c.text);
         ASSERT_FALSE(tiny.document.Error()) << c.what << ": " << tiny.document.ErrorDesc();
         CompactXml xml;
@@ -130,7 +130,7 @@ TEST(CompactXml, ReadsItsFormsExactlyAsTinyXmlDoes) {
 }
 
 TEST(CompactXml, RefusesEverythingElseAndHandsTheTextBackUnchanged) {
-    for (const Case& c : leftToTinyXml) {
+    for (const XmlCase& c : leftToTinyXml) {
         CompactXml xml;
         std::string text = c.text;
         EXPECT_FALSE(xml.parse(text)) << c.what;

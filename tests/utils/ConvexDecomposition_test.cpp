@@ -422,3 +422,32 @@ TEST_F(DecomposeIntoFixtures, AskedForInsideAStepThePiecesComeRightAfterIt) {
     EXPECT_EQ(owner->fixtures().size(), 3u);
     EXPECT_EQ(Box2dAdapter::pendingCount(), 0u);
 }
+
+// The ear clipping's work grows with the cube of the vertices: an outline
+// past the bound is refused before any ear is tested (3000 vertices took
+// half a minute, 10000 more than two), and one at the bound stays within
+// the cube of its count.
+TEST(ConvexDecomposition, OutlinesPastTheBoundAreRefusedBeforeAnyWork) {
+    struct Row {
+        i32 vertices;
+        bool decomposed;
+    };
+    for (const Row& row : {Row{maxTriangulatedVertices, true}, Row{maxTriangulatedVertices + 1, false},
+                           Row{3000, false}, Row{100000, false}}) {
+        SCOPED_TRACE(row.vertices);
+        const Polygon outline = regularPolygon(row.vertices, 1000.0f);
+        std::vector<Polygon> pieces(static_cast<std::size_t>(row.vertices));
+        const u64 before = earTests();
+        const i32 found = decomposeConvex(&outline, pieces.data(), row.vertices);
+        const u64 work = earTests() - before;
+        if (!row.decomposed) {
+            EXPECT_EQ(-1, found);
+            EXPECT_EQ(0u, work);
+            continue;
+        }
+        EXPECT_GT(found, 0);
+        const u64 n = static_cast<u64>(row.vertices);
+        EXPECT_GT(work, 0u);
+        EXPECT_LE(work, n * n);
+    }
+}

@@ -164,6 +164,50 @@ TEST(XmlUtils, DocumentsNestedTooDeepAreRefusedBeforeParsing) {
     EXPECT_TRUE(XmlUtils::loadDocument(&atLimit, dir.file("limit.xml").c_str(), true));
 }
 
+// An element with more attributes than the limit is refused before the
+// parser sees it (its work grows with their square: 100000 took minutes),
+// by every loading form, the progress file's too; one at the limit loads.
+// The work is the parser's: a refused file has no element parsed.
+TEST(XmlUtils, ElementsWithTooManyAttributesAreRefusedBeforeParsing) {
+    TempDir dir;
+    auto wide = [](std::size_t attributes) {
+        std::string text = "<root><e";
+        for (std::size_t i = 0; i < attributes; ++i) text += " a" + std::to_string(i) + "=\"1\"";
+        return text + " note=\"a=b\" /></root>";
+    };
+    writeAll(dir.file("wide.xml"), wide(100000));
+    writeAll(dir.file("limit.xml"), wide(XmlUtils::maxAttributesPerElement - 1));
+    EXPECT_EQ(100001u, XmlUtils::shapeOf(wide(100000).data(), wide(100000).size()).attributes);
+    const char* quoted = "<a b='=' c=\"=\">x = y</a>";
+    EXPECT_EQ(2u, XmlUtils::shapeOf(quoted, std::strlen(quoted)).attributes) << "only names given values count";
+    const std::string refusal =
+        "file '" + dir.file("wide.xml") + "' has an element with more than 1024 attributes: not loaded\n";
+    for (int form = 0; form < 3; ++form) {
+        SCOPED_TRACE(form);
+        TiXmlDocument document;
+        testing::internal::CaptureStderr();
+        const std::string file = dir.file("wide.xml");
+        const char* path = file.c_str();
+        const bool refused = form == 0   ? !XmlUtils::loadDocument(&document, path, true)
+                             : form == 1 ? !XmlUtils::tryLoadDocument(&document, path, true)
+                                         : XmlUtils::loadPlayerFile(&document, path) == XmlUtils::LoadResult::Damaged;
+        EXPECT_TRUE(refused);
+        EXPECT_EQ(refusal, testing::internal::GetCapturedStderr());
+        EXPECT_EQ(nullptr, document.RootElement());
+    }
+    CompactXml compact;
+    TiXmlDocument unused;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(XmlUtils::Loaded::Nothing, XmlUtils::loadLevelFile(compact, unused, dir.file("wide.xml").c_str()));
+    EXPECT_EQ(refusal, testing::internal::GetCapturedStderr());
+    TiXmlDocument atLimit;
+    ASSERT_TRUE(XmlUtils::loadDocument(&atLimit, dir.file("limit.xml").c_str(), true));
+    const TiXmlAttribute* a = atLimit.RootElement()->FirstChildElement()->FirstAttribute();
+    std::size_t count = 0;
+    for (; a; a = a->Next()) ++count;
+    EXPECT_EQ(XmlUtils::maxAttributesPerElement, count);
+}
+
 // Files that end inside a UTF-8 character: the parser gets zero bytes
 // behind the text, so it fails on the text's own end and nothing past it.
 TEST(XmlUtils, AFileEndingInsideACharacterFailsCleanly) {

@@ -1,4 +1,5 @@
 #include "Kestrane/bird/BirdAnimator.h"
+#include "core/actions/ActionTargets.h"
 #include "utils/MathConstants.h"
 
 #include <algorithm>
@@ -25,6 +26,7 @@
 #include "components/rendering/RenderBase2D.h"
 #include "components/rendering/SpriteRenderer.h"
 #include "componentsystem/ComponentManager.h"
+#include "core/EventJoin.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/properties/Property.h"
@@ -49,13 +51,6 @@ constexpr f32 authoredFramesPerSecond = 30.0f;
 
 const char* const partNames[BirdAnimator::PartCount] = {"head", "neck", "legBack", "legFront", "footBack", "footFront"};
 
-// Connects the handler once and records the connection for the release.
-template <void (BirdAnimator::*Handler)(void*)> void birdAnimatorListenTo(BirdAnimator* self, Event* event) {
-    if (!event) return;
-    if (!event->isConnected(self)) event->connect<BirdAnimator, Handler>(self);
-    EventManager::instance().addListener(self, event);
-}
-
 // The first descendant of that name, depth first (a child's own subtree
 // before its next sibling).
 Node* findDepthFirst(const Node* node, Symbol name) {
@@ -75,14 +70,6 @@ Node* childNamed(const Node* node, const char* name) {
 template <class C> bool birdAnimatorRegistered() { return C::s_componentType.id != ComponentType::noId; }
 template <class C> u16 idOf() { return static_cast<u16>(C::s_componentType.id); }
 
-// The component of the handle while it lives, of the class or a derived one.
-template <class C> C* birdAnimatorLive(PoolHandle handle) {
-    if (handle.isNull() || !birdAnimatorRegistered<C>()) return nullptr;
-    Component* found = ComponentManager::getComponent(handle);
-    if (!found || found->state() == 0 || !found->getType()) return nullptr;
-    if (!ComponentManager::isSubtypeOf(found->getType()->id, C::s_componentType.id, true)) return nullptr;
-    return static_cast<C*>(found);
-}
 PoolHandle birdAnimatorHandleOf(const Component* component) { return component ? component->handle() : PoolHandle(); }
 
 // The node's components of the class (exactly, or derived ones too), the
@@ -194,18 +181,18 @@ void BirdAnimator::onInitStage(const Component::Def* def, u32 stage) {
 void BirdAnimator::connectEvents() {
     EventManager& events = EventManager::instance();
     using M = BirdAnimator;
-    birdAnimatorListenTo<&M::onEnterBuildupFlap>(this, events.getNodeEvent(m_node, "enterBuildupFlap"));
-    birdAnimatorListenTo<&M::onEnterDoTheFlap>(this, events.getNodeEvent(m_node, "enterDoTheFlap"));
-    birdAnimatorListenTo<&M::onExitDoTheFlap>(this, events.getNodeEvent(m_node, "exitDoTheFlap"));
-    birdAnimatorListenTo<&M::onEnterFinishFlap>(this, events.getNodeEvent(m_node, "enterFinishFlap"));
-    birdAnimatorListenTo<&M::onFlapStarted>(this, events.getNodeEvent(m_node, "flapStarted"));
-    birdAnimatorListenTo<&M::onHideContrail>(this, events.getNodeEvent(m_node, "hideContrail"));
-    birdAnimatorListenTo<&M::onShowContrail>(this, events.getNodeEvent(m_node, "showContrail"));
-    birdAnimatorListenTo<&M::onEnterDead>(this, events.getNodeEvent(m_node, "enterDead"));
-    birdAnimatorListenTo<&M::onExitIdleGround>(this, events.getNodeEvent(m_node, "exitIdleGround"));
-    birdAnimatorListenTo<&M::onStartBurning>(this, events.getNodeEvent(m_node, "startBurning"));
-    birdAnimatorListenTo<&M::onExitBurn>(this, events.getNodeEvent(m_node, "exitBurn"));
-    birdAnimatorListenTo<&M::onStateChanged>(this, events.getNodeEvent(m_node, "stateChanged"));
+    joinOnce<M, &M::onEnterBuildupFlap>(this, events.getNodeEvent(m_node, "enterBuildupFlap"));
+    joinOnce<M, &M::onEnterDoTheFlap>(this, events.getNodeEvent(m_node, "enterDoTheFlap"));
+    joinOnce<M, &M::onExitDoTheFlap>(this, events.getNodeEvent(m_node, "exitDoTheFlap"));
+    joinOnce<M, &M::onEnterFinishFlap>(this, events.getNodeEvent(m_node, "enterFinishFlap"));
+    joinOnce<M, &M::onFlapStarted>(this, events.getNodeEvent(m_node, "flapStarted"));
+    joinOnce<M, &M::onHideContrail>(this, events.getNodeEvent(m_node, "hideContrail"));
+    joinOnce<M, &M::onShowContrail>(this, events.getNodeEvent(m_node, "showContrail"));
+    joinOnce<M, &M::onEnterDead>(this, events.getNodeEvent(m_node, "enterDead"));
+    joinOnce<M, &M::onExitIdleGround>(this, events.getNodeEvent(m_node, "exitIdleGround"));
+    joinOnce<M, &M::onStartBurning>(this, events.getNodeEvent(m_node, "startBurning"));
+    joinOnce<M, &M::onExitBurn>(this, events.getNodeEvent(m_node, "exitBurn"));
+    joinOnce<M, &M::onStateChanged>(this, events.getNodeEvent(m_node, "stateChanged"));
 }
 
 void BirdAnimator::bindSiblings() {
@@ -254,7 +241,7 @@ void BirdAnimator::measureFlap() {
     const AnimationController* animationController = controller();
     // Built whole: a long bundle name must find its own animations.
     std::string base = animationController ? animationController->bundleName().c_str() : "";
-    base += birdAnimatorLive<PropertyAnimator>(m_lengthMarker) ? ".animationLengthMarker" : ".wingFront";
+    base += Actions::liveComponent<PropertyAnimator>(m_lengthMarker) ? ".animationLengthMarker" : ".wingFront";
     const std::string kind = spriteBased ? "Sprite" : "Property";
     const u32 buildup = phaseFrames(base + ".any.buildupFlap." + kind);
     const u32 stroke = phaseFrames(base + ".any.doTheFlap." + kind);
@@ -302,7 +289,7 @@ void BirdAnimator::bindContrails() {
     const Node* body = childNamed(m_node, "bodyContrail");
     m_bodyContrail = body ? siblingHandle<ParticleSystem>(body) : PoolHandle();
     for (PoolHandle h : {m_wingContrails[0], m_wingContrails[1], m_bodyContrail})
-        if (ParticleSystem* system = birdAnimatorLive<ParticleSystem>(h)) system->color = colour;
+        if (ParticleSystem* system = Actions::liveComponent<ParticleSystem>(h)) system->color = colour;
     if (ParticleSystem* system = bodyContrail()) system->color.a = m_alwaysShowBodyContrail ? contrailAlpha : 0.0f;
     setWingContrailAlpha(0.0f);
 }
@@ -358,37 +345,37 @@ const Component::Def* BirdAnimator::defaultDef() const {
 
 // ---- Siblings and parts -------------------------------------------------------------
 
-BirdStateMachine* BirdAnimator::stateMachine() const { return liveSibling<BirdStateMachine>(m_stateMachine); }
-Pilot* BirdAnimator::pilot() const { return liveSibling<Pilot>(m_pilot); }
-BirdFlyingMovement* BirdAnimator::flight() const { return liveSibling<BirdFlyingMovement>(m_flight); }
-Box2dBody* BirdAnimator::body() const { return liveSibling<Box2dBody>(m_body); }
-AnimationController* BirdAnimator::controller() const { return liveSibling<AnimationController>(m_controller); }
-Capacitor* BirdAnimator::capacitor() const { return liveSibling<Capacitor>(m_capacitor); }
+BirdStateMachine* BirdAnimator::stateMachine() const { return Actions::liveComponent<BirdStateMachine>(m_stateMachine); }
+Pilot* BirdAnimator::pilot() const { return Actions::liveComponent<Pilot>(m_pilot); }
+BirdFlyingMovement* BirdAnimator::flight() const { return Actions::liveComponent<BirdFlyingMovement>(m_flight); }
+Box2dBody* BirdAnimator::body() const { return Actions::liveComponent<Box2dBody>(m_body); }
+AnimationController* BirdAnimator::controller() const { return Actions::liveComponent<AnimationController>(m_controller); }
+Capacitor* BirdAnimator::capacitor() const { return Actions::liveComponent<Capacitor>(m_capacitor); }
 
 std::vector<NodeAnimator*> BirdAnimator::wingAnimators(Side side) const {
     std::vector<NodeAnimator*> out;
     for (PoolHandle h : m_wingAnimators[side])
-        if (NodeAnimator* a = birdAnimatorLive<NodeAnimator>(h)) out.push_back(a);
+        if (NodeAnimator* a = Actions::liveComponent<NodeAnimator>(h)) out.push_back(a);
     return out;
 }
 
 std::vector<NodeAnimator*> BirdAnimator::blurAnimators() const {
     std::vector<NodeAnimator*> out;
     for (PoolHandle h : m_blurAnimators)
-        if (NodeAnimator* a = birdAnimatorLive<NodeAnimator>(h)) out.push_back(a);
+        if (NodeAnimator* a = Actions::liveComponent<NodeAnimator>(h)) out.push_back(a);
     return out;
 }
 
-PhysicsAnimator* BirdAnimator::ragdollAnimator(Side side) const { return birdAnimatorLive<PhysicsAnimator>(m_ragdollAnimators[side]); }
-NodeAnimator* BirdAnimator::partAnimator(Part part) const { return birdAnimatorLive<NodeAnimator>(m_partAnimators[part]); }
-Box2dRevoluteJoint* BirdAnimator::partJoint(Part part) const { return birdAnimatorLive<Box2dRevoluteJoint>(m_partJoints[part]); }
-ParticleSystem* BirdAnimator::wingContrail(Side side) const { return birdAnimatorLive<ParticleSystem>(m_wingContrails[side]); }
-ParticleSystem* BirdAnimator::bodyContrail() const { return birdAnimatorLive<ParticleSystem>(m_bodyContrail); }
+PhysicsAnimator* BirdAnimator::ragdollAnimator(Side side) const { return Actions::liveComponent<PhysicsAnimator>(m_ragdollAnimators[side]); }
+NodeAnimator* BirdAnimator::partAnimator(Part part) const { return Actions::liveComponent<NodeAnimator>(m_partAnimators[part]); }
+Box2dRevoluteJoint* BirdAnimator::partJoint(Part part) const { return Actions::liveComponent<Box2dRevoluteJoint>(m_partJoints[part]); }
+ParticleSystem* BirdAnimator::wingContrail(Side side) const { return Actions::liveComponent<ParticleSystem>(m_wingContrails[side]); }
+ParticleSystem* BirdAnimator::bodyContrail() const { return Actions::liveComponent<ParticleSystem>(m_bodyContrail); }
 
 NodeAnimator* BirdAnimator::marker() const {
-    if (NodeAnimator* m = birdAnimatorLive<PropertyAnimator>(m_lengthMarker)) return m;
+    if (NodeAnimator* m = Actions::liveComponent<PropertyAnimator>(m_lengthMarker)) return m;
     for (PoolHandle h : m_wingAnimators[Front])
-        if (NodeAnimator* a = birdAnimatorLive<NodeAnimator>(h)) return a;
+        if (NodeAnimator* a = Actions::liveComponent<NodeAnimator>(h)) return a;
     return nullptr;
 }
 
@@ -451,7 +438,7 @@ void BirdAnimator::bendInFlight() {
     bool bend = false;
     f32 side = 1.0f, amount = 0.0f;
     if (p && p->enabled() && length > 1.1920929e-7f) {
-        const f32 a = signedAngleOf(V2f(direction.x / length, direction.y / length));
+        const f32 a = signedAngle(V2f(direction.x / length, direction.y / length));
         const f32 d = angleDifference(m_node->rotation(), a);
         side = birdAnimatorSignOf(d);
         if (mirroredByScale(m_node)) side = -side;
@@ -567,7 +554,7 @@ void BirdAnimator::updateFire() {
 void BirdAnimator::applyAnimationSpeed() {
     // The marker times the phases: it runs at the wings' speed, or the
     // phases would not add up to the flap's duration.
-    if (PropertyAnimator* lengthMarker = birdAnimatorLive<PropertyAnimator>(m_lengthMarker)) lengthMarker->speed = m_animationSpeed;
+    if (PropertyAnimator* lengthMarker = Actions::liveComponent<PropertyAnimator>(m_lengthMarker)) lengthMarker->speed = m_animationSpeed;
     for (PhysicsAnimator* ragdoll : {ragdollAnimator(Back), ragdollAnimator(Front)})
         if (ragdoll) ragdoll->speed = m_animationSpeed;
     for (Side side : {Back, Front})

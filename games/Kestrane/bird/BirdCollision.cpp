@@ -8,8 +8,10 @@
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dFixture.h"
 #include "components/box2d/Box2dManager.h"
+#include "components/box2d/SoftCollision.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/Node.h"
+#include "core/actions/ActionTargets.h"
 #include "core/properties/PropertyRegistrar.h"
 #include "platform/Logger.h"
 
@@ -26,9 +28,9 @@ constexpr u16 environmentBits = 2;
 constexpr u16 dynamicBits = 32;
 constexpr u16 waterBits = 1024;
 // The engine's tags of soft collision.
-constexpr u64 useSemipermeabilityTag = u64(1) << 60;
-constexpr u64 semipermeableTag = u64(1) << 61;
-constexpr u64 softCollisionTag = u64(1) << 63;
+constexpr u64 useSemipermeabilityTag = SoftCollision::useSemipermeabilityTag;
+constexpr u64 semipermeableTag = SoftCollision::semipermeableTag;
+constexpr u64 softCollisionTag = SoftCollision::softCollisionTag;
 
 // Hands the world's reports to the component.
 class GroundRay : public b2RayCastCallback {
@@ -118,8 +120,8 @@ const Component::Def* BirdCollision::defaultDef() const {
     return defaults;
 }
 
-Box2dBody* BirdCollision::body() const { return liveSibling<Box2dBody>(m_body); }
-Pilot* BirdCollision::pilot() const { return liveSibling<Pilot>(m_pilot); }
+Box2dBody* BirdCollision::body() const { return Actions::liveComponent<Box2dBody>(m_body); }
+Pilot* BirdCollision::pilot() const { return Actions::liveComponent<Pilot>(m_pilot); }
 
 void BirdCollision::update(u32 /*phase*/) {
     m_nearestDistance = FLT_MAX;

@@ -11,13 +11,16 @@
 #include "components/particlesystems/ParticleSystem.h"
 #include "components/rendering/SpriteRenderer.h"
 #include "componentsystem/ComponentManager.h"
+#include "core/EventJoin.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/actions/ActionManager.h"
+#include "core/actions/ActionTargets.h"
 #include "core/properties/PropertyRegistrar.h"
 #include "core/stateMachine/State.h"
 #include "core/tasks/Task.h"
 #include "core/tasks/TaskManager.h"
+#include "utils/AngleUtils.h"
 
 namespace TulvarGames {
 
@@ -29,12 +32,6 @@ namespace {
 
 constexpr f32 toDegrees = 57.295776f;
 constexpr f32 toRadians = 0.017453292f;
-
-template <class C, void (C::*Handler)(void*)> void birdDashMovementListenTo(C* self, Event* event) {
-    if (!event) return;
-    if (!event->isConnected(self)) event->connect<C, Handler>(self);
-    EventManager::instance().addListener(self, event);
-}
 
 bool birdDashMovementStateNamed(const void* payload, const char* text) {
     const State* state = static_cast<const State*>(payload);
@@ -80,10 +77,10 @@ void BirdDashMovement::onInitStage(const Component::Def* def, u32 stage) {
     } else if (stage == 3) {
         if (!m_node) return;
         EventManager& events = EventManager::instance();
-        birdDashMovementListenTo<M, &M::onEnterBuildupDash>(this, events.getNodeEvent(m_node, "enterBuildupDash"));
-        birdDashMovementListenTo<M, &M::onExitBuildupDash>(this, events.getNodeEvent(m_node, "exitBuildupDash"));
-        birdDashMovementListenTo<M, &M::onExitDash>(this, events.getNodeEvent(m_node, "exitDash"));
-        birdDashMovementListenTo<M, &M::onDashTriggerEnter>(this, events.getNodeEvent(m_node, "dashTrigger_onEnter"));
+        joinOnce<M, &M::onEnterBuildupDash>(this, events.getNodeEvent(m_node, "enterBuildupDash"));
+        joinOnce<M, &M::onExitBuildupDash>(this, events.getNodeEvent(m_node, "exitBuildupDash"));
+        joinOnce<M, &M::onExitDash>(this, events.getNodeEvent(m_node, "exitDash"));
+        joinOnce<M, &M::onDashTriggerEnter>(this, events.getNodeEvent(m_node, "dashTrigger_onEnter"));
         // The dash's own effects stay off; others may switch them on.
         if (Node* contrail = m_node->findChild(Symbol("dashContrail"), false))
             if (ParticleSystem* particles = contrail->getComponent<ParticleSystem>()) particles->applyEnabled(false);
@@ -144,12 +141,12 @@ const Component::Def* BirdDashMovement::defaultDef() const {
 }
 
 Box2dBody* BirdDashMovement::body() const {
-    Box2dBody* b = liveSibling<Box2dBody>(m_body);
+    Box2dBody* b = Actions::liveComponent<Box2dBody>(m_body);
     return b && b->b2body() ? b : nullptr;
 }
-BirdStateMachine* BirdDashMovement::stateMachine() const { return liveSibling<BirdStateMachine>(m_stateMachine); }
+BirdStateMachine* BirdDashMovement::stateMachine() const { return Actions::liveComponent<BirdStateMachine>(m_stateMachine); }
 PhysicsAnimator* BirdDashMovement::physicsAnimator() const {
-    return liveSibling<PhysicsAnimator>(m_physicsAnimator);
+    return Actions::liveComponent<PhysicsAnimator>(m_physicsAnimator);
 }
 
 bool BirdDashMovement::inState(const char* name) const {
@@ -185,7 +182,7 @@ void BirdDashMovement::onExitBuildupDash(void* nextState) {
             const V2f u = length > 0.0f ? V2f(d.x / length, d.y / length) : V2f(0.0f, 0.0f);
             b->applyImpulseAtCenter(V2f(u.x * m_dashImpulse, u.y * m_dashImpulse), true);
             dashStart = b->position();
-            const f32 a = signedAngleOf(u);
+            const f32 a = signedAngle(u);
             b->setAngle(a);
             driveAnimatorTo(physicsAnimator(), a);
         }
@@ -246,7 +243,7 @@ void BirdDashMovement::update(u32 /*phase*/) {
         Animation::Keyframe* held = &animator->startPose;
         if (!animator->isRemoteControlled()) held = animator->setRemoteControlled(true, true);
         animator->mirrorTargets = false;
-        const f32 theta = signedAngleOf(V2f(d.x / length, d.y / length)) * toDegrees;
+        const f32 theta = signedAngle(V2f(d.x / length, d.y / length)) * toDegrees;
         const V2f scale = m_node->scale();
         const bool mirrored = scale.x < 0.0f || scale.y < 0.0f;
         const f32 posture = (mirrored ? theta - preDashAngle : theta + preDashAngle) * toRadians;

@@ -1,4 +1,6 @@
 #include "Kestrane/bird/BirdFlyingMovement.h"
+#include "Kestrane/GameTags.h"
+#include "core/actions/ActionTargets.h"
 #include "utils/MathConstants.h"
 
 #include <cmath>
@@ -16,6 +18,7 @@
 #include "components/logic/Capacitor.h"
 #include "components/motion/MotionSupport.h"
 #include "componentsystem/ComponentManager.h"
+#include "core/EventJoin.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/Tulvar.h"
@@ -37,9 +40,6 @@ TUL_REGISTER_COMPONENT(BirdFlyingMovement, UpdatePhase::FixedMotion)
 
 namespace {
 
-// The game's tag "underwater".
-constexpr u64 birdFlyingMovementUnderwaterTag = u64(1) << 35;
-
 f32 birdFlyingMovementLengthOf(const V2f& v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 
 bool named(Symbol name, const char* text) { return std::strcmp(name.c_str(), text) == 0; }
@@ -48,13 +48,6 @@ bool named(Symbol name, const char* text) { return std::strcmp(name.c_str(), tex
 bool birdFlyingMovementStateNamed(void* payload, const char* text) {
     const State* state = static_cast<const State*>(payload);
     return state && named(state->name, text);
-}
-
-// Connects the handler once and records the connection for the release.
-template <class C, void (C::*Handler)(void*)> void birdFlyingMovementListenTo(C* self, Event* event) {
-    if (!event) return;
-    if (!event->isConnected(self)) event->connect<C, Handler>(self);
-    EventManager::instance().addListener(self, event);
 }
 
 } // namespace
@@ -178,16 +171,16 @@ void BirdFlyingMovement::bindSiblings() {
 void BirdFlyingMovement::connectEvents() {
     using M = BirdFlyingMovement;
     EventManager& events = EventManager::instance();
-    birdFlyingMovementListenTo<M, &M::onFlapStarted>(this, events.getNodeEvent(m_node, "flapStarted"));
-    birdFlyingMovementListenTo<M, &M::onFlapImpulse>(this, events.getNodeEvent(m_node, "enterDoTheFlap"));
-    birdFlyingMovementListenTo<M, &M::onFlapImpulse>(this, events.getNodeEvent(m_node, "enterWaterflap"));
-    birdFlyingMovementListenTo<M, &M::onEnterFly>(this, events.getNodeEvent(m_node, "enterFly"));
-    birdFlyingMovementListenTo<M, &M::onExitActiveFlight>(this, events.getNodeEvent(m_node, "exitActiveFlight"));
-    birdFlyingMovementListenTo<M, &M::onEnterIdleAir>(this, events.getNodeEvent(m_node, "enterIdleAir"));
-    birdFlyingMovementListenTo<M, &M::onExitIdleAir>(this, events.getNodeEvent(m_node, "exitIdleAir"));
-    birdFlyingMovementListenTo<M, &M::onWaterEntered>(this, events.getNodeEvent(m_node, "waterEntered"));
+    joinOnce<M, &M::onFlapStarted>(this, events.getNodeEvent(m_node, "flapStarted"));
+    joinOnce<M, &M::onFlapImpulse>(this, events.getNodeEvent(m_node, "enterDoTheFlap"));
+    joinOnce<M, &M::onFlapImpulse>(this, events.getNodeEvent(m_node, "enterWaterflap"));
+    joinOnce<M, &M::onEnterFly>(this, events.getNodeEvent(m_node, "enterFly"));
+    joinOnce<M, &M::onExitActiveFlight>(this, events.getNodeEvent(m_node, "exitActiveFlight"));
+    joinOnce<M, &M::onEnterIdleAir>(this, events.getNodeEvent(m_node, "enterIdleAir"));
+    joinOnce<M, &M::onExitIdleAir>(this, events.getNodeEvent(m_node, "exitIdleAir"));
+    joinOnce<M, &M::onWaterEntered>(this, events.getNodeEvent(m_node, "waterEntered"));
     for (const char* name : {"userDataSaved", "transcendingNodeSaved"})
-        birdFlyingMovementListenTo<M, &M::onSaved>(this, events.getEvent(FixedSymbol(name)));
+        joinOnce<M, &M::onSaved>(this, events.getEvent(FixedSymbol(name)));
 }
 
 void BirdFlyingMovement::release() {
@@ -300,13 +293,13 @@ bool BirdFlyingMovement::hasGlideVelocity() const {
 
 // ---- Siblings ---------------------------------------------------------------------
 
-Box2dBody* BirdFlyingMovement::body() const { return liveSibling<Box2dBody>(m_body); }
-BirdStateMachine* BirdFlyingMovement::stateMachine() const { return liveSibling<BirdStateMachine>(m_stateMachine); }
-Pilot* BirdFlyingMovement::pilot() const { return liveSibling<Pilot>(m_pilot); }
-PhysicsAnimator* BirdFlyingMovement::physicsAnimator() const { return liveSibling<PhysicsAnimator>(m_physicsAnimator); }
-Grabber* BirdFlyingMovement::grabber() const { return liveSibling<Grabber>(m_grabber); }
-Capacitor* BirdFlyingMovement::capacitor() const { return liveSibling<Capacitor>(m_capacitor); }
-BirdFoldMovement* BirdFlyingMovement::foldMovement() const { return liveSibling<BirdFoldMovement>(m_foldMovement); }
+Box2dBody* BirdFlyingMovement::body() const { return Actions::liveComponent<Box2dBody>(m_body); }
+BirdStateMachine* BirdFlyingMovement::stateMachine() const { return Actions::liveComponent<BirdStateMachine>(m_stateMachine); }
+Pilot* BirdFlyingMovement::pilot() const { return Actions::liveComponent<Pilot>(m_pilot); }
+PhysicsAnimator* BirdFlyingMovement::physicsAnimator() const { return Actions::liveComponent<PhysicsAnimator>(m_physicsAnimator); }
+Grabber* BirdFlyingMovement::grabber() const { return Actions::liveComponent<Grabber>(m_grabber); }
+Capacitor* BirdFlyingMovement::capacitor() const { return Actions::liveComponent<Capacitor>(m_capacitor); }
+BirdFoldMovement* BirdFlyingMovement::foldMovement() const { return Actions::liveComponent<BirdFoldMovement>(m_foldMovement); }
 
 void BirdFlyingMovement::playFlapSound(f32 volume) const {
     const Symbol flap = Symbol::find("flap");
@@ -362,7 +355,7 @@ void BirdFlyingMovement::update(u32 /*phase*/) {
     if (inside("activeFlight") || inside("grab")) {
         if (inputLength > 0.0001f && pilotOn) {
             m_flightDirection = V2f(direction.x / inputLength, direction.y / inputLength);
-            const f32 target = signedAngleOf(m_flightDirection);
+            const f32 target = signedAngle(m_flightDirection);
             const f32 turn = angleDifference(a, target);
             const f32 share = m_maxGlideVelocity != 0.0f ? clampUnit(speed / m_maxGlideVelocity) : 1.0f;
             const f32 base = 1.0f + (postureAdaptionFactors.x - 1.0f) * share;
@@ -377,14 +370,14 @@ void BirdFlyingMovement::update(u32 /*phase*/) {
         const V4f& wdi = waterDirectionInfluence;
         const f32 w = wdi.x == wdi.y ? 1.0f : clampUnit((speed - wdi.x) / (wdi.y - wdi.x));
         f32 influence = wdi.z + (wdi.w - wdi.z) * w;
-        f32 swim = signedAngleOf(velocityDirection);
+        f32 swim = signedAngle(velocityDirection);
         if (swim > 0.0f) m_roseInWater = true;
         if (grabbing && m_roseInWater && swim < 0.0f) {
             influence *= 3.0f;
             swim = Math::pi * 0.5f;
         }
         if (inputLength > 0.00001f && pilotOn) {
-            const f32 wanted = signedAngleOf(V2f(direction.x / inputLength, direction.y / inputLength));
+            const f32 wanted = signedAngle(V2f(direction.x / inputLength, direction.y / inputLength));
             const f32 e = angleDifference(swim, wanted);
             const f32 sign = e > 0.0f ? 1.0f : (e < 0.0f ? -1.0f : 0.0f);
             swim += std::min(std::fabs(e), Math::pi * 0.5f) * sign * influence;
@@ -447,7 +440,7 @@ void BirdFlyingMovement::update(u32 /*phase*/) {
     }
 
     // 12. Buoyancy.
-    if (inside("underWater") || (m_node && m_node->hasAnyTag(birdFlyingMovementUnderwaterTag) && inside("grabbed"))) {
+    if (inside("underWater") || (m_node && m_node->hasAnyTag(GameTag::underwater) && inside("grabbed"))) {
         f32 up = 0.0f;
         if (is("bath")) {
             up = std::min((m_waterEnteredY - bodyComponent->position().y) / 3.0f, 1.0f) * waterBuoyancy;

@@ -1,4 +1,6 @@
 #include "Kestrane/bird/BirdFoldMovement.h"
+#include "core/actions/ActionTargets.h"
+#include "utils/AngleUtils.h"
 #include "utils/MathConstants.h"
 
 #include <cmath>
@@ -13,6 +15,7 @@
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dManager.h"
 #include "componentsystem/ComponentManager.h"
+#include "core/EventJoin.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/gameManagement/GameStateManager.h"
@@ -32,12 +35,6 @@ namespace {
 bool birdFoldMovementStateNamed(void* payload, const char* text) {
     const State* state = static_cast<const State*>(payload);
     return state && std::strcmp(state->name.c_str(), text) == 0;
-}
-
-template <class C, void (C::*Handler)(void*)> void birdFoldMovementListenTo(C* self, Event* event) {
-    if (!event) return;
-    if (!event->isConnected(self)) event->connect<C, Handler>(self);
-    EventManager::instance().addListener(self, event);
 }
 
 } // namespace
@@ -82,19 +79,19 @@ void BirdFoldMovement::onInitStage(const Component::Def* def, u32 stage) {
         m_pilot = siblingHandle<Pilot>(m_node);
         m_physicsAnimator = siblingHandle<PhysicsAnimator>(m_node);
         for (const char* name : {"userDataSaved", "transcendingNodeSaved"})
-            birdFoldMovementListenTo<M, &M::onSaved>(this, events.getEvent(FixedSymbol(name)));
+            joinOnce<M, &M::onSaved>(this, events.getEvent(FixedSymbol(name)));
     } else if (stage == 3) {
         if (!m_node) return;
-        birdFoldMovementListenTo<M, &M::onEnterNosedive>(this, events.getNodeEvent(m_node, "enterNosedive"));
-        birdFoldMovementListenTo<M, &M::onExitNosedive>(this, events.getNodeEvent(m_node, "exitNosedive"));
-        birdFoldMovementListenTo<M, &M::onEnterSkydive>(this, events.getNodeEvent(m_node, "enterSkydive"));
-        birdFoldMovementListenTo<M, &M::onExitSkydive>(this, events.getNodeEvent(m_node, "exitSkydive"));
-        birdFoldMovementListenTo<M, &M::onLeaveTheClouds>(this, events.getNodeEvent(m_node, "enterDead"));
+        joinOnce<M, &M::onEnterNosedive>(this, events.getNodeEvent(m_node, "enterNosedive"));
+        joinOnce<M, &M::onExitNosedive>(this, events.getNodeEvent(m_node, "exitNosedive"));
+        joinOnce<M, &M::onEnterSkydive>(this, events.getNodeEvent(m_node, "enterSkydive"));
+        joinOnce<M, &M::onExitSkydive>(this, events.getNodeEvent(m_node, "exitSkydive"));
+        joinOnce<M, &M::onLeaveTheClouds>(this, events.getNodeEvent(m_node, "enterDead"));
         // In a chase the bird's death off screen or sudden death ends the
         // high dive too.
         if (std::strcmp(GameStateManager::instance().getCurrentLevelKind().c_str(), "Chase") == 0) {
-            birdFoldMovementListenTo<M, &M::onLeaveTheClouds>(this, events.getNodeEvent(m_node, "onOffscreenDeath"));
-            birdFoldMovementListenTo<M, &M::onLeaveTheClouds>(this, events.getEvent(FixedSymbol("onSuddenDeath")));
+            joinOnce<M, &M::onLeaveTheClouds>(this, events.getNodeEvent(m_node, "onOffscreenDeath"));
+            joinOnce<M, &M::onLeaveTheClouds>(this, events.getEvent(FixedSymbol("onSuddenDeath")));
         }
         m_body = siblingHandle<Box2dBody>(m_node);
         m_stateMachine = siblingHandle<BirdStateMachine>(m_node);
@@ -172,10 +169,10 @@ void BirdFoldMovement::restoreSavedValues() {
     m_maxSpeed = m_savedMaxSpeed;
 }
 
-Box2dBody* BirdFoldMovement::body() const { return liveSibling<Box2dBody>(m_body); }
-Pilot* BirdFoldMovement::pilot() const { return liveSibling<Pilot>(m_pilot); }
-PhysicsAnimator* BirdFoldMovement::physicsAnimator() const { return liveSibling<PhysicsAnimator>(m_physicsAnimator); }
-BirdStateMachine* BirdFoldMovement::stateMachine() const { return liveSibling<BirdStateMachine>(m_stateMachine); }
+Box2dBody* BirdFoldMovement::body() const { return Actions::liveComponent<Box2dBody>(m_body); }
+Pilot* BirdFoldMovement::pilot() const { return Actions::liveComponent<Pilot>(m_pilot); }
+PhysicsAnimator* BirdFoldMovement::physicsAnimator() const { return Actions::liveComponent<PhysicsAnimator>(m_physicsAnimator); }
+BirdStateMachine* BirdFoldMovement::stateMachine() const { return Actions::liveComponent<BirdStateMachine>(m_stateMachine); }
 
 // ---- The dive -------------------------------------------------------------------
 
@@ -228,10 +225,7 @@ void BirdFoldMovement::update(u32 /*phase*/) {
     V2f v = bodyComponent->velocity();
     const f32 speed = std::sqrt(v.x * v.x + v.y * v.y);
     const V2f u = speed > 0.0f ? V2f(v.x / speed, v.y / speed) : V2f(0.0f, -1.0f);
-    const f32 ux = u.x < -1.0f ? -1.0f : (u.x > 1.0f ? 1.0f : u.x);
-    f32 theta = std::acos(ux) * 57.295776f;
-    const f32 turned = theta * 0.017453292f;
-    if (!(std::fabs(std::cos(turned) - u.x) <= 0.01f && std::fabs(std::sin(turned) - u.y) <= 0.01f)) theta = -theta;
+    const f32 theta = signedAngle(u) * 57.295776f;
     const f32 a = bodyComponent->angle();
     f32 d = std::fmod(theta * 0.017453292f - a, Math::twoPi);
     if (d > Math::pi)

@@ -16,22 +16,13 @@ void driveAnimatorTo(TUL::PhysicsAnimator* animator, TUL::f32 angle);
 // Ends a remote control: the animator's track plays again.
 void releaseAnimator(TUL::PhysicsAnimator* animator);
 
-// The signed angle of a unit vector: arccos of x, negated where the angle
-// found does not give the vector back (within 0.01 on both axes).
-TUL::f32 signedAngleOf(const TUL::V2f& unit);
-
 inline TUL::f32 clampUnit(TUL::f32 x) { return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x); }
 
 // The node's component of exactly the class, as a handle; null without one.
+// TUL::Actions::liveComponent reads it back while it lives.
 template <class C> TUL::PoolHandle siblingHandle(const TUL::Node* node) {
     C* found = node ? node->getComponent<C>() : nullptr;
     return found ? found->handle() : TUL::PoolHandle();
-}
-// The component of the handle while it lives; null otherwise.
-template <class C> C* liveSibling(TUL::PoolHandle handle) {
-    if (handle.isNull() || !C::pool()) return nullptr;
-    C* found = C::pool()->get(handle);
-    return found && static_cast<const TUL::Component*>(found)->state() != 0 ? found : nullptr;
 }
 
 } // namespace TulvarGames

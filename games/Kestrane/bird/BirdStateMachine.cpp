@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string>
 #include <vector>
+#include "Kestrane/GameTags.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/Node.h"
 #include "core/properties/PropertyManager.h"
@@ -22,9 +23,6 @@ using namespace TUL;
 TUL_REGISTER_COMPONENT(BirdStateMachine, UpdatePhase::FixedLogic)
 
 namespace {
-
-// The game's tag "underwater".
-constexpr u64 birdStateMachineUnderwaterTag = u64(1) << 35;
 
 // The states, in the order they are made and registered.
 enum StateId : std::size_t {
@@ -150,7 +148,7 @@ public:
     }
     void tagTest(PropertyTransition* transition, bool expected) {
         transition->conditions.push_back(
-            Condition1<u64>::ofMethod<BirdStateMachine, &BirdStateMachine::nodeHasTags>(&m_owner, birdStateMachineUnderwaterTag,
+            Condition1<u64>::ofMethod<BirdStateMachine, &BirdStateMachine::nodeHasTags>(&m_owner, GameTag::underwater,
                                                                                         expected));
     }
 

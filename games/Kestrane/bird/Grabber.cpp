@@ -24,9 +24,11 @@
 #include "components/logic/Trigger.h"
 #include "components/motion/MotionSupport.h"
 #include "componentsystem/ComponentManager.h"
+#include "core/EventJoin.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/Tulvar.h"
+#include "core/actions/ActionTargets.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyRegistrar.h"
 
@@ -38,24 +40,11 @@ TUL_REGISTER_COMPONENT(Grabber, UpdatePhase::FixedMotion)
 
 namespace {
 
-template <class C, void (C::*Handler)(void*)> void grabberListenTo(C* self, Event* event) {
-    if (!event) return;
-    if (!event->isConnected(self)) event->connect<C, Handler>(self);
-    EventManager::instance().addListener(self, event);
-}
-
 f32 distanceBetween(V2f a, V2f b) { return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y)); }
 
 f32 grabberNow() { return MotionClock::engine().currentTime(); }
 
 bool grabberIsLive(const Box2dJoint* joint) { return joint && joint->joint(); }
-
-Box2dJoint* liveJointComponent(PoolHandle handle) {
-    Component* found = ComponentManager::getComponent(handle);
-    if (!found || found->state() == 0) return nullptr;
-    if (!ComponentManager::isSubtypeOf(found->getType()->id, Box2dJoint::s_componentType.id, true)) return nullptr;
-    return static_cast<Box2dJoint*>(found);
-}
 
 // The node's limb joint: its first revolute joint, while it is live.
 Box2dRevoluteJoint* liveRevoluteOf(const Node* node) {
@@ -165,11 +154,11 @@ void Grabber::onInitStage(const Component::Def* def, u32 stage) {
     } else if (stage == 3) {
         if (!m_node) return;
         EventManager& events = EventManager::instance();
-        grabberListenTo<G, &G::onEnterGrab>(this, events.getNodeEvent(m_node, "enterGrab"));
-        grabberListenTo<G, &G::onExitGrab>(this, events.getNodeEvent(m_node, "exitGrab"));
-        grabberListenTo<G, &G::onGrabStopped>(this, events.getNodeEvent(m_node, "grabStopped"));
+        joinOnce<G, &G::onEnterGrab>(this, events.getNodeEvent(m_node, "enterGrab"));
+        joinOnce<G, &G::onExitGrab>(this, events.getNodeEvent(m_node, "exitGrab"));
+        joinOnce<G, &G::onGrabStopped>(this, events.getNodeEvent(m_node, "grabStopped"));
         for (const char* hurt : {"die", "ballisticDamage", "kineticDamage"})
-            grabberListenTo<G, &G::onHurt>(this, events.getNodeEvent(m_node, hurt));
+            joinOnce<G, &G::onHurt>(this, events.getNodeEvent(m_node, hurt));
         reach = 0.0f;
         m_grabberTrigger = PoolHandle();
         maxReach = 0.0f;
@@ -233,22 +222,18 @@ const Component::Def* Grabber::defaultDef() const {
 
 // ---- Bindings ---------------------------------------------------------------------
 
-Box2dBody* Grabber::body() const { return liveSibling<Box2dBody>(m_body); }
-Grabable* Grabber::ownGrabable() const { return liveSibling<Grabable>(m_ownGrabable); }
+Box2dBody* Grabber::body() const { return Actions::liveComponent<Box2dBody>(m_body); }
+Grabable* Grabber::ownGrabable() const { return Actions::liveComponent<Grabable>(m_ownGrabable); }
 
 Trigger* Grabber::grabberTrigger() const {
-    Component* found = ComponentManager::getComponentIfValid(Trigger::s_componentType.id, m_grabberTrigger);
-    return found && found->state() != 0 ? static_cast<Trigger*>(found) : nullptr;
+    return Actions::liveComponent<Trigger>(m_grabberTrigger);
 }
 
 Prioritizer* Grabber::prioritizer() const {
-    Component* found = m_prioritizer.isNull() ? nullptr : ComponentManager::getComponent(m_prioritizer);
-    if (!found || found->state() == 0) return nullptr;
-    if (!ComponentManager::isSubtypeOf(found->getType()->id, Prioritizer::s_componentType.id, true)) return nullptr;
-    return static_cast<Prioritizer*>(found);
+    return Actions::liveComponent<Prioritizer>(m_prioritizer);
 }
 
-Grabable* Grabber::heldGrabable() const { return liveSibling<Grabable>(m_grabable); }
+Grabable* Grabber::heldGrabable() const { return Actions::liveComponent<Grabable>(m_grabable); }
 
 Node* Grabber::grabbedNode() const { return isGrabbing() && !m_heldNode.isNull() ? Node::get(m_heldNode) : nullptr; }
 
@@ -329,7 +314,7 @@ void Grabber::rebuildGrabJoints() {
 std::vector<Box2dJoint*> Grabber::grabJoints() const {
     std::vector<Box2dJoint*> out;
     for (PoolHandle handle : m_grabJoints)
-        if (Box2dJoint* joint = liveJointComponent(handle)) out.push_back(joint);
+        if (Box2dJoint* joint = Actions::liveComponent<Box2dJoint>(handle)) out.push_back(joint);
     return out;
 }
 
@@ -692,14 +677,14 @@ void Grabber::watchObjectChain(Box2dBody* rootBody, Node* objectNode) {
     EventManager& events = EventManager::instance();
     Node* rootNode = rootBody ? rootBody->getNode() : nullptr;
     if (rootNode && rootNode->getComponent<AnimationController>()) {
-        grabberListenTo<G, &G::onSafetyLineAnchorChanged>(this, events.getNodeEvent(rootNode, "flipped"));
+        joinOnce<G, &G::onSafetyLineAnchorChanged>(this, events.getNodeEvent(rootNode, "flipped"));
         return;
     }
     std::vector<Box2dRevoluteJoint*> chain;
     Box2dManager::collectJointChain(chain, rootNode, objectNode);
     for (Box2dRevoluteJoint* hinge : chain)
         if (Node* node = hinge->getNode())
-            grabberListenTo<G, &G::onSafetyLineAnchorChanged>(this, events.getNodeEvent(node, "jointDestroyed"));
+            joinOnce<G, &G::onSafetyLineAnchorChanged>(this, events.getNodeEvent(node, "jointDestroyed"));
 }
 
 void Grabber::onSafetyLineAnchorChanged(void*) {

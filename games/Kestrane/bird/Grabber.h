@@ -25,6 +25,7 @@
 //
 // Main thread only: the fixed-step phase 4 and the event handlers.
 #include <vector>
+#include "Kestrane/GameTags.h"
 #include "componentsystem/Component.h"
 #include "core/MathTypes.h"
 #include "core/Symbol.h"
@@ -59,11 +60,11 @@ public:
 
     enum State : TUL::u32 { Searching = 0, Pulling = 1, Holding = 2, LetGo = 3 };
 
-    static constexpr TUL::u64 creatureTag = TUL::u64(1) << 13;
-    static constexpr TUL::u64 mammalTag = TUL::u64(1) << 14;
-    static constexpr TUL::u64 shardTag = TUL::u64(1) << 30;
-    static constexpr TUL::u64 hasShardTag = TUL::u64(1) << 31;
-    static constexpr TUL::u64 grabbedAnchorTag = TUL::u64(1) << 40;
+    static constexpr TUL::u64 creatureTag = GameTag::creature;
+    static constexpr TUL::u64 mammalTag = GameTag::mammal;
+    static constexpr TUL::u64 shardTag = GameTag::shard;
+    static constexpr TUL::u64 hasShardTag = GameTag::hasShard;
+    static constexpr TUL::u64 grabbedAnchorTag = GameTag::grabbedAnchor;
 
     Grabber() : TUL::Component(&s_componentType) {}
 

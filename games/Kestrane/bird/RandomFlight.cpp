@@ -5,6 +5,7 @@
 #include "components/ai/LiveComponent.h"
 #include "components/box2d/Box2dBody.h"
 #include "componentsystem/ComponentManager.h"
+#include "core/EventJoin.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/properties/PropertyRegistrar.h"
@@ -23,13 +24,6 @@ namespace {
 constexpr f32 kReturnDelay = 5.0f;
 constexpr f32 kRestSpeed = 1e-6f;
 constexpr f32 randomFlightKDegrees = 3.14159265358979f / 180.0f;
-
-template <void (RandomFlight::*Handler)(void*)> void randomFlightConnectOnce(RandomFlight* self, Node* node, const char* name) {
-    Event* event = node ? EventManager::instance().getNodeEvent(node, name) : nullptr;
-    if (!event) return;
-    if (!event->isConnected(self)) event->connect<RandomFlight, Handler>(self);
-    EventManager::instance().addListener(self, event);
-}
 
 } // namespace
 
@@ -72,14 +66,14 @@ void RandomFlight::onInitStage(const Component::Def* def, u32 stage) {
         Node* volume = keepInsideTrigger.empty() ? nullptr : Node::find(keepInsideTrigger);
         m_trigger = volume ? volume->handle() : PoolHandle();
         if (volume) {
-            randomFlightConnectOnce<&RandomFlight::onTriggerExit>(this, volume, "onExit");
-            randomFlightConnectOnce<&RandomFlight::onTriggerEnter>(this, volume, "onEnter");
+            joinNodeEvent<RandomFlight, &RandomFlight::onTriggerExit>(this, volume, "onExit");
+            joinNodeEvent<RandomFlight, &RandomFlight::onTriggerEnter>(this, volume, "onEnter");
         }
-        randomFlightConnectOnce<&RandomFlight::onCaught>(this, m_node, "enterGrabbed");
-        randomFlightConnectOnce<&RandomFlight::onFreed>(this, m_node, "exitStunned");
-        randomFlightConnectOnce<&RandomFlight::onCaught>(this, m_node, "enterFollow");
-        randomFlightConnectOnce<&RandomFlight::onFreed>(this, m_node, "exitFollow");
-        randomFlightConnectOnce<&RandomFlight::onRouted>(this, m_node, "routed");
+        joinNodeEvent<RandomFlight, &RandomFlight::onCaught>(this, m_node, "enterGrabbed");
+        joinNodeEvent<RandomFlight, &RandomFlight::onFreed>(this, m_node, "exitStunned");
+        joinNodeEvent<RandomFlight, &RandomFlight::onCaught>(this, m_node, "enterFollow");
+        joinNodeEvent<RandomFlight, &RandomFlight::onFreed>(this, m_node, "exitFollow");
+        joinNodeEvent<RandomFlight, &RandomFlight::onRouted>(this, m_node, "routed");
     } else if (stage == 4) {
         pickTarget();
     }

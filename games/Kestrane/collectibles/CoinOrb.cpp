@@ -1,10 +1,13 @@
 #include "Kestrane/collectibles/CoinOrb.h"
 
+#include <algorithm>
+#include <cinttypes>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
 
 #include "Kestrane/GameState.h"
+#include "Kestrane/GameTags.h"
 #include "Kestrane/gameplay/RevivalDirector.h"
 #include "components/box2d/Box2dBody.h"
 #include "componentsystem/ComponentManager.h"
@@ -20,10 +23,6 @@ using namespace TUL;
 
 TUL_REGISTER_COMPONENT(CoinOrb, UpdatePhase::FixedLogic)
 TUL_REGISTER_COMPONENT(CoinOrbDispenser, UpdatePhase::None)
-
-namespace {
-constexpr u64 playerTagBit = u64(1) << 0;
-}
 
 // ---- CoinOrb --------------------------------------------------------------------------
 
@@ -72,7 +71,7 @@ const Component::Def* CoinOrb::defaultDef() const {
 
 void CoinOrb::onSpawned(Node* spawner) {
     Node* root = spawner ? spawner->root() : nullptr;
-    if (root && root->hasAllTags(playerTagBit)) {
+    if (root && root->hasAllTags(GameTag::player)) {
         launch(V2f(0.0f, 0.0f), !hasLivesLeft());
         return;
     }
@@ -80,15 +79,16 @@ void CoinOrb::onSpawned(Node* spawner) {
 }
 
 void CoinOrb::collect(Node* by) {
-    u32 coins = static_cast<u32>(progress.coins) + amount;
+    // In 64 bits: neither the saved count nor a level's amount can wrap it.
+    i64 coins = std::max<i64>(progress.coins, 0) + amount;
     EventManager& events = EventManager::instance();
-    const bool lifeUp = coins > coinsPerLife - 1;
+    const bool lifeUp = coins >= static_cast<i64>(coinsPerLife);
     if (lifeUp) {
         // One life per collection, however large the sum.
         progress.lives += 1;
         coins -= coinsPerLife;
     }
-    progress.coins = static_cast<i32>(coins);
+    progress.coins = coins;
     if (lifeUp) events.send(nullptr, "oneLifeUp", this);
     events.send(nullptr, "coinCollected", this);
     if (by) events.send(by, "coinCollected", m_node);
@@ -167,8 +167,18 @@ const Component::Def* CoinOrbDispenser::defaultDef() const {
 void CoinOrbDispenser::dispenseCoins() {
     if (!m_node) return;
     const bool livesLeft = hasLivesLeft();
-    const u32 count = livesLeft ? CoinOrb::coinsPerLife : static_cast<u32>(progress.coins);
-    if (count == 0) return;
+    u32 count = CoinOrb::coinsPerLife;
+    if (!livesLeft) {
+        const i64 coins = std::max<i64>(progress.coins, 0);
+        count = static_cast<u32>(std::min<i64>(coins, CoinOrb::maxBurstOrbs));
+        if (coins > static_cast<i64>(CoinOrb::maxBurstOrbs))
+            TUL_LOG_ERROR("CoinOrbDispenser on node '%s': %" PRId64 " coins burst out as %u orbs, the most a burst makes",
+                          m_node->fullName().c_str(), coins, CoinOrb::maxBurstOrbs);
+    }
+    if (count == 0) {
+        progress.coins = 0;
+        return;
+    }
     const f32 step = livesLeft ? lifeRingStepDegrees : 360.0f / static_cast<f32>(count);
     const f32 radians = step * 0.017453292f;
     const f32 c = std::cos(radians), s = std::sin(radians);
@@ -184,7 +194,9 @@ void CoinOrbDispenser::dispenseCoins() {
         if (m_state == 0 || m_handle != self || !Node::get(ownNode)) return;
         dir = V2f(dir.x * c - dir.y * s, dir.x * s + dir.y * c);
         Node* orb = spawned.empty() ? nullptr : Node::get(spawned.back());
-        if (!orb) continue;
+        // A spawn that failed (its pool is full, its template missing) was
+        // reported; the next ones would fail alike.
+        if (!orb) break;
         const f32 factor =
             livesLeft ? 1.0f
                       : static_cast<f32>(static_cast<double>(std::rand()) / 2147483647.0 * 0.6 + 0.7);

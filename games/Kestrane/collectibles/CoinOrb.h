@@ -25,6 +25,14 @@ public:
 
     // The coins of one life.
     static constexpr TUL::u32 coinsPerLife = 80;
+    // Without a life left every coin bursts out as an orb, each a node of
+    // its own spawned at once. A player holds fewer coins than a life's
+    // worth, and the pools of a level hold the life ring's orbs; a count
+    // restored from an edited progress file (billions) would fill every
+    // pool the orb's template uses and hold the frame. A larger count
+    // bursts as a ring's worth; the rest is lost with the life, as every
+    // coin is.
+    static constexpr TUL::u32 maxBurstOrbs = coinsPerLife;
 
     CoinOrb() : Dispensible(&s_componentType) {}
 

@@ -4,6 +4,7 @@
 #include "components/logic/UniqueObject.h"
 #include "componentsystem/ComponentManager.h"
 #include "componentsystem/ComponentPool.h"
+#include "core/EventJoin.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/UniqueObjectManager.h"
@@ -20,11 +21,8 @@ namespace {
 
 // "dispensibleCollected" on the component's node, once.
 template <class Orb> void joinCollected(Orb* orb, Node* node) {
-    EventManager& events = EventManager::instance();
-    Event* event = events.getNodeEvent(node, "dispensibleCollected");
-    if (!event || event->isConnected(orb)) return;
-    event->connect(orb, [](void* self, void* payload) { static_cast<Orb*>(self)->onCollected(static_cast<Node*>(payload)); });
-    events.addListener(orb, event);
+    joinNodeEvent(orb, node, "dispensibleCollected",
+                  [](void* self, void* payload) { static_cast<Orb*>(self)->onCollected(static_cast<Node*>(payload)); });
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/ContactInfo.h"
 #include "componentsystem/ComponentManager.h"
+#include "core/EventJoin.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/properties/PropertyRegistrar.h"
@@ -20,18 +21,6 @@ using namespace TUL;
 
 TUL_REGISTER_COMPONENT(Shard, UpdatePhase::None)
 TUL_REGISTER_COMPONENT(ShardCollision, UpdatePhase::None)
-
-namespace {
-
-// Connects the handler once and records the connection, so that the base
-// release drops it.
-void shardJoinOnce(void* listener, Event* event, EventHandler handler) {
-    if (!event || event->isConnected(listener)) return;
-    event->connect(listener, handler);
-    EventManager::instance().addListener(listener, event);
-}
-
-} // namespace
 
 // ---- Shard -------------------------------------------------------------------------
 
@@ -63,12 +52,12 @@ void Shard::onInitStage(const Component::Def* def, u32 stage) {
 void Shard::connectEvents() {
     if (!m_node) return;
     EventManager& events = EventManager::instance();
-    shardJoinOnce(this, events.getNodeEvent(m_node, "onAttach"),
+    joinOnce(this, events.getNodeEvent(m_node, "onAttach"),
              [](void* self, void* payload) { static_cast<Shard*>(self)->onAttached(static_cast<Node*>(payload)); });
-    shardJoinOnce(this, events.getNodeEvent(m_node, "onDetach"),
+    joinOnce(this, events.getNodeEvent(m_node, "onDetach"),
              [](void* self, void* payload) { static_cast<Shard*>(self)->onDetached(static_cast<Node*>(payload)); });
     for (const char* name : {"onWaterEntered", "onWaterfallEntered"})
-        shardJoinOnce(this, events.getNodeEvent(m_node, name),
+        joinOnce(this, events.getNodeEvent(m_node, name),
                  [](void* self, void*) { static_cast<Shard*>(self)->onWaterTouched(); });
 }
 
@@ -142,10 +131,10 @@ void ShardCollision::onInitStage(const Component::Def* def, u32 stage) {
     Component::onInitStage(def, stage);
     if (stage != 2 || !m_node) return;
     EventManager& events = EventManager::instance();
-    shardJoinOnce(this, events.getNodeEvent(m_node, "onPostSolveCollision"), [](void* self, void* payload) {
+    joinOnce(this, events.getNodeEvent(m_node, "onPostSolveCollision"), [](void* self, void* payload) {
         if (payload) static_cast<ShardCollision*>(self)->onPostSolveContact(*static_cast<const ContactInfo*>(payload));
     });
-    shardJoinOnce(this, events.getNodeEvent(m_node, "fireTrigger_onEnter"), [](void* self, void* payload) {
+    joinOnce(this, events.getNodeEvent(m_node, "fireTrigger_onEnter"), [](void* self, void* payload) {
         static_cast<ShardCollision*>(self)->onFireTriggerEnter(static_cast<Node*>(payload));
     });
 }

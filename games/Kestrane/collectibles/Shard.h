@@ -13,6 +13,7 @@
 // "stunByFire" with the unit vector from the shard to the node.
 //
 // Both are driven by events only; neither is updated.
+#include "Kestrane/GameTags.h"
 #include "componentsystem/Component.h"
 #include "core/MathTypes.h"
 #include "memory/PoolHandle.h"
@@ -30,7 +31,7 @@ public:
     struct Def : TUL::Component::Def {};
 
     // The game's tag bit named "shard".
-    static constexpr TUL::u64 shardTag = TUL::u64(1) << 30;
+    static constexpr TUL::u64 shardTag = GameTag::shard;
 
     Shard() : TUL::Component(&s_componentType) {}
 

@@ -6,6 +6,7 @@
 #include "componentsystem/ComponentManager.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
+#include "core/actions/ActionTargets.h"
 
 namespace TulvarGames {
 
@@ -42,8 +43,7 @@ const Component::Def* TargetGrabber::defaultDef() const {
 }
 
 Grabable* TargetGrabber::target() const {
-    Component* found = ComponentManager::getComponentIfValid(Grabable::s_componentType.id, m_target);
-    return found && found->state() != 0 ? static_cast<Grabable*>(found) : nullptr;
+    return Actions::liveComponent<Grabable>(m_target);
 }
 
 void TargetGrabber::setTargetNodeName(Symbol path) {

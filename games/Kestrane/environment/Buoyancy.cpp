@@ -8,6 +8,7 @@
 #include "components/animation/AnimationStateMachine.h"
 #include "components/box2d/Box2dBody.h"
 #include "componentsystem/ComponentManager.h"
+#include "core/EventJoin.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/actions/ActionManager.h"
@@ -27,13 +28,6 @@ TUL_REGISTER_COMPONENT(Buoyancy, UpdatePhase::FixedLogic)
 namespace {
 
 constexpr f32 dampingEaseSeconds = 0.8f;
-
-void buoyancyConnectTo(Buoyancy* listener, Node* node, const char* name, EventHandler handler) {
-    Event* event = node ? EventManager::instance().getNodeEvent(node, name) : nullptr;
-    if (!event || event->isConnected(listener)) return;
-    event->connect(listener, handler);
-    EventManager::instance().addListener(listener, event);
-}
 
 void buoyancyEnteredThunk(void* self, void* payload) { static_cast<Buoyancy*>(self)->onWaterEntered(static_cast<Water*>(payload)); }
 void buoyancyLeftThunk(void* self, void* payload) { static_cast<Buoyancy*>(self)->onWaterLeft(static_cast<Water*>(payload)); }
@@ -90,9 +84,9 @@ void Buoyancy::onInitStage(const Component::Def* def, u32 stage) {
     } else if (stage == 2) {
         bindSiblings();
     } else if (stage == 3) {
-        buoyancyConnectTo(this, m_node, "onWaterEntered", &buoyancyEnteredThunk);
-        buoyancyConnectTo(this, m_node, "onWaterLeft", &buoyancyLeftThunk);
-        buoyancyConnectTo(this, m_node, "enterWaterflap", &waterflapThunk);
+        joinNodeEvent(this, m_node, "onWaterEntered", &buoyancyEnteredThunk);
+        joinNodeEvent(this, m_node, "onWaterLeft", &buoyancyLeftThunk);
+        joinNodeEvent(this, m_node, "enterWaterflap", &waterflapThunk);
         applyActive(false);
     }
 }
@@ -111,9 +105,9 @@ void Buoyancy::bindSiblings() {
     m_hasBirdStateMachine = machine != nullptr;
     m_hasFishMovement = ComponentManager::findComponent(FishMovement::s_componentType.id, m_node->components());
     if (m_hasBirdStateMachine)
-        buoyancyConnectTo(this, m_node, "enterUnderWater", &diveThunk);
+        joinNodeEvent(this, m_node, "enterUnderWater", &diveThunk);
     else if (m_hasFishMovement)
-        buoyancyConnectTo(this, m_node, "enterSwim", &diveThunk);
+        joinNodeEvent(this, m_node, "enterSwim", &diveThunk);
 }
 
 void Buoyancy::release() { Component::release(); }

@@ -9,8 +9,10 @@
 #include "components/box2d/ContactInfo.h"
 #include "components/logic/NodeFilter.h"
 #include "componentsystem/ComponentManager.h"
+#include "core/EventJoin.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
+#include "core/actions/ActionTargets.h"
 #include "core/properties/PropertyRegistrar.h"
 #include "platform/Logger.h"
 
@@ -29,12 +31,6 @@ void canopyPusherPreSolveThunk(void* self, void* payload) {
     if (payload) static_cast<CanopyPusher*>(self)->onPreSolveCollision(*static_cast<const ContactInfo*>(payload));
 }
 void canopyPusherLeftThunk(void* self, void* payload) { static_cast<CanopyPusher*>(self)->onBodyLeft(static_cast<Node*>(payload)); }
-
-void canopyPusherConnectTo(CanopyPusher* listener, Event* event, EventHandler handler) {
-    if (!event || event->isConnected(listener)) return;
-    event->connect(listener, handler);
-    EventManager::instance().addListener(listener, event);
-}
 
 } // namespace
 
@@ -74,8 +70,8 @@ void CanopyPusher::onInitStage(const Component::Def* def, u32 stage) {
             body->setUsePreSolveEvent(true);
         }
         EventManager& events = EventManager::instance();
-        canopyPusherConnectTo(this, events.getNodeEvent(m_node, "onPreSolveCollision"), &canopyPusherPreSolveThunk);
-        canopyPusherConnectTo(this, events.getNodeEvent(m_node, "onExit"), &canopyPusherLeftThunk);
+        joinOnce(this, events.getNodeEvent(m_node, "onPreSolveCollision"), &canopyPusherPreSolveThunk);
+        joinOnce(this, events.getNodeEvent(m_node, "onExit"), &canopyPusherLeftThunk);
     } else if (stage == 4) {
         m_nodeFilter = PoolHandle();
         if (!name().empty()) {
@@ -131,10 +127,7 @@ const Component::Def* CanopyPusher::defaultDef() const {
 }
 
 NodeFilter* CanopyPusher::nodeFilter() const {
-    if (m_nodeFilter.isNull()) return nullptr;
-    Component* component = ComponentManager::getComponent(m_nodeFilter);
-    if (!component || component->state() == 0) return nullptr;
-    return static_cast<NodeFilter*>(component);
+    return Actions::liveComponent<NodeFilter>(m_nodeFilter);
 }
 
 void CanopyPusher::onPreSolveCollision(const ContactInfo& info) {

@@ -11,6 +11,7 @@
 #include "components/logic/NodeFilter.h"
 #include "components/logic/Trigger.h"
 #include "componentsystem/ComponentManager.h"
+#include "core/EventJoin.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/actions/ActionTargets.h"
@@ -32,12 +33,6 @@ using PendingHit = Task2<void, DamageZone, PoolHandle, PoolHandle>;
 V2f damageZoneNormalised(V2f v) {
     const f32 length = std::sqrt(v.x * v.x + v.y * v.y);
     return length > 0.0f ? V2f(v.x / length, v.y / length) : v;
-}
-
-void damageZoneConnectTo(DamageZone* zone, Event* event, EventHandler handler) {
-    if (!event || event->isConnected(zone)) return;
-    event->connect(zone, handler);
-    EventManager::instance().addListener(zone, event);
 }
 
 } // namespace
@@ -84,12 +79,12 @@ void DamageZone::onInitStage(const Component::Def* def, u32 stage) {
         m_ownBodyDynamic = body && body->b2body() && body->bodyType() == b2_dynamicBody;
         if (body) {
             body->setUsePreSolveEvent(true);
-            damageZoneConnectTo(this, EventManager::instance().getNodeEvent(m_node, "onPreSolveCollision"),
-                      [](void* self, void* payload) {
-                          if (payload)
-                              static_cast<DamageZone*>(self)->recordContactNormal(
-                                  *static_cast<const ContactInfo*>(payload));
-                      });
+            joinOnce(this, EventManager::instance().getNodeEvent(m_node, "onPreSolveCollision"),
+                     [](void* self, void* payload) {
+                         if (payload)
+                             static_cast<DamageZone*>(self)->recordContactNormal(
+                                 *static_cast<const ContactInfo*>(payload));
+                     });
         }
     } else if (stage == 3 && m_node) {
         Trigger* trigger = nullptr;
@@ -108,10 +103,10 @@ void DamageZone::onInitStage(const Component::Def* def, u32 stage) {
         }
         if (trigger) {
             trigger->resolveEvents();
-            damageZoneConnectTo(this, trigger->enterEvent(), [](void* self, void* payload) {
+            joinOnce(this, trigger->enterEvent(), [](void* self, void* payload) {
                 static_cast<DamageZone*>(self)->onEnter(static_cast<Node*>(payload));
             });
-            damageZoneConnectTo(this, trigger->leaveEvent(), [](void* self, void* payload) {
+            joinOnce(this, trigger->leaveEvent(), [](void* self, void* payload) {
                 static_cast<DamageZone*>(self)->onLeave(static_cast<Node*>(payload));
             });
         } else if (!m_reportedNoTrigger) {

@@ -1,6 +1,7 @@
 #include "Kestrane/environment/EnvironmentSound.h"
 
 #include "componentsystem/ComponentManager.h"
+#include "core/EventJoin.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/Symbol.h"
@@ -24,13 +25,6 @@ namespace {
 
 Symbol masterGroup() { return Symbol("master"); }
 
-void environmentSoundConnectTo(EnvironmentSound* listener, Node* node, const char* name, EventHandler handler) {
-    Event* event = node ? EventManager::instance().getNodeEvent(node, name) : nullptr;
-    if (!event || event->isConnected(listener)) return;
-    event->connect(listener, handler);
-    EventManager::instance().addListener(listener, event);
-}
-
 void environmentSoundEnteredThunk(void* self, void*) { static_cast<EnvironmentSound*>(self)->onWaterEntered(); }
 void environmentSoundLeftThunk(void* self, void*) { static_cast<EnvironmentSound*>(self)->onWaterLeft(); }
 void ignoredThunk(void*, void*) {}
@@ -47,10 +41,10 @@ void EnvironmentSound::onInitStage(const Component::Def* def, u32 stage) {
         s_muffleCount = 0;
         s_fadeAction = PoolHandle();
     } else if (stage == 2) {
-        environmentSoundConnectTo(this, m_node, "waterEntered", &environmentSoundEnteredThunk);
-        environmentSoundConnectTo(this, m_node, "waterLeft", &environmentSoundLeftThunk);
-        environmentSoundConnectTo(this, m_node, "enterSkydive", &ignoredThunk);
-        environmentSoundConnectTo(this, m_node, "exitSkydive", &ignoredThunk);
+        joinNodeEvent(this, m_node, "waterEntered", &environmentSoundEnteredThunk);
+        joinNodeEvent(this, m_node, "waterLeft", &environmentSoundLeftThunk);
+        joinNodeEvent(this, m_node, "enterSkydive", &ignoredThunk);
+        joinNodeEvent(this, m_node, "exitSkydive", &ignoredThunk);
         SoundManager& sound = SoundManager::instance();
         SoundChannelGroup* master = sound.getChannelGroup(masterGroup());
         if (sound.getDsp(master, SoundManager::lowpassEffect))

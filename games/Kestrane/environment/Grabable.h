@@ -17,6 +17,7 @@
 //
 // Main thread only.
 #include <vector>
+#include "Kestrane/GameTags.h"
 #include "componentsystem/Component.h"
 #include "core/MathTypes.h"
 #include "core/Symbol.h"
@@ -40,8 +41,8 @@ public:
         TUL::f32 maxSpeedOnRelease = 200.0f;
     };
 
-    static constexpr TUL::u64 grabbedTag = TUL::u64(1) << 37;
-    static constexpr TUL::u64 grabbedAnchorTag = TUL::u64(1) << 40;
+    static constexpr TUL::u64 grabbedTag = GameTag::grabbed;
+    static constexpr TUL::u64 grabbedAnchorTag = GameTag::grabbedAnchor;
 
     Grabable() : TUL::Component(&s_componentType) {}
 

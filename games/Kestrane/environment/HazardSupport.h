@@ -2,6 +2,7 @@
 // What the hazards share: whether a hit's victim is a creature whose hurt
 // the player is credited with, what the player's grabber holds or held
 // last, and the announcement that the player dealt a damage.
+#include "Kestrane/GameTags.h"
 #include "core/Types.h"
 
 namespace TUL {
@@ -16,7 +17,7 @@ struct Damage;
 namespace Hazards {
 
 // The game's tag "player".
-constexpr TUL::u64 playerTag = 1;
+constexpr TUL::u64 playerTag = GameTag::player;
 
 // The node carries a Health of exactly that type that is not invincible,
 // and not the tag "player".

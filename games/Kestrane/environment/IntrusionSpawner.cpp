@@ -8,6 +8,7 @@
 #include "components/particlesystems/GpuParticleSystem.h"
 #include "components/particlesystems/ParticleSystem.h"
 #include "componentsystem/ComponentManager.h"
+#include "core/EventJoin.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/SceneState.h"
@@ -29,12 +30,6 @@ void intrusionSpawnerEnterThunk(void* self, void* payload) {
 }
 void leaveThunk(void* self, void* payload) {
     static_cast<IntrusionSpawner*>(self)->onIntruderLeave(static_cast<Node*>(payload));
-}
-
-void intrusionSpawnerConnectTo(IntrusionSpawner* listener, Event* event, EventHandler handler) {
-    if (!event || event->isConnected(listener)) return;
-    event->connect(listener, handler);
-    EventManager::instance().addListener(listener, event);
 }
 
 // The removal of a stay node runs after its spawner may be gone: it needs
@@ -87,8 +82,8 @@ void IntrusionSpawner::onInitStage(const Component::Def* def, u32 stage) {
             m_node->findComponent(static_cast<u16>(Trigger::s_componentType.id), false, name(), true, false));
         if (!trigger) return;
         if (!trigger->enterEvent()) trigger->resolveEvents();
-        intrusionSpawnerConnectTo(this, trigger->enterEvent(), &intrusionSpawnerEnterThunk);
-        intrusionSpawnerConnectTo(this, trigger->leaveEvent(), &leaveThunk);
+        joinOnce(this, trigger->enterEvent(), &intrusionSpawnerEnterThunk);
+        joinOnce(this, trigger->leaveEvent(), &leaveThunk);
     }
 }
 

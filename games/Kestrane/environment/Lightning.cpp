@@ -11,6 +11,7 @@
 #include "components/logic/Trigger.h"
 #include "components/rendering/SpriteRenderer.h"
 #include "componentsystem/ComponentManager.h"
+#include "core/EventJoin.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/actions/ActionManager.h"
@@ -42,12 +43,6 @@ constexpr f32 lightningDegreesToRadians = 0.017453292f;
 
 void fireThunk(void* self, void*) { static_cast<Lightning*>(self)->onFireLightning(); }
 void finishedThunk(void* self, void*) { static_cast<Lightning*>(self)->onFinishedLightning(); }
-
-void lightningConnectTo(Lightning* listener, Event* event, EventHandler handler) {
-    if (!event || event->isConnected(listener)) return;
-    event->connect(listener, handler);
-    EventManager::instance().addListener(listener, event);
-}
 
 void lightningFlagTransform(Node* node) {
     node->invalidateTransform();
@@ -89,8 +84,8 @@ void Lightning::onInitStage(const Component::Def* def, u32 stage) {
     } else if (stage == 2) {
         if (!m_node) return;
         EventManager& events = EventManager::instance();
-        lightningConnectTo(this, events.getNodeEvent(m_node, "fireLightning"), &fireThunk);
-        lightningConnectTo(this, events.getNodeEvent(m_node, "finishedLightning"), &finishedThunk);
+        joinOnce(this, events.getNodeEvent(m_node, "fireLightning"), &fireThunk);
+        joinOnce(this, events.getNodeEvent(m_node, "finishedLightning"), &finishedThunk);
         lookUpLayout();
         m_strikeAction = PoolHandle();
         m_striking = false;

@@ -1,6 +1,7 @@
 #include "Kestrane/environment/LivingTreeBranch.h"
 
 #include <cmath>
+#include "Kestrane/GameTags.h"
 #include "Kestrane/bird/Grabber.h"
 #include "Kestrane/environment/Grabable.h"
 #include "components/ai/WorldView.h"
@@ -8,8 +9,10 @@
 #include "components/logic/Trigger.h"
 #include "components/motion/InverseKinemator.h"
 #include "componentsystem/ComponentManager.h"
+#include "core/EventJoin.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
+#include "core/actions/ActionTargets.h"
 #include "core/properties/PropertyRegistrar.h"
 #include "core/tasks/Task.h"
 #include "core/tasks/TaskManager.h"
@@ -23,20 +26,7 @@ TUL_REGISTER_COMPONENT(LivingTreeBranch, UpdatePhase::FixedMotion)
 
 namespace {
 
-template <class C> C* livingTreeBranchLive(PoolHandle handle) {
-    C* component = C::pool() ? C::pool()->get(handle) : nullptr;
-    return component && static_cast<const Component*>(component)->state() != 0 ? component : nullptr;
-}
-
 template <class C> PoolHandle livingTreeBranchHandleOf(C* component) { return component ? component->handle() : PoolHandle(); }
-
-constexpr u64 shardTag = u64(1) << 30;
-
-void livingTreeBranchConnectTo(LivingTreeBranch* listener, Event* event, EventHandler handler) {
-    if (!event || event->isConnected(listener)) return;
-    event->connect(listener, handler);
-    EventManager::instance().addListener(listener, event);
-}
 
 } // namespace
 
@@ -90,14 +80,14 @@ void LivingTreeBranch::onInitStage(const Component::Def* def, u32 stage) {
         m_letGoTask = (new Task1<void, LivingTreeBranch, bool>(this, &LivingTreeBranch::letGrabberGo, false))->handle();
 
     EventManager& events = EventManager::instance();
-    livingTreeBranchConnectTo(this, events.getNodeEvent(m_node, "intruderChanged"),
-              [](void* self, void*) { static_cast<LivingTreeBranch*>(self)->onIntruderChanged(); });
+    joinOnce(this, events.getNodeEvent(m_node, "intruderChanged"),
+             [](void* self, void*) { static_cast<LivingTreeBranch*>(self)->onIntruderChanged(); });
     if (hand) {
-        livingTreeBranchConnectTo(this, events.getNodeEvent(hand->getNode(), "targetGrabbed"), [](void* self, void* payload) {
+        joinOnce(this, events.getNodeEvent(hand->getNode(), "targetGrabbed"), [](void* self, void* payload) {
             static_cast<LivingTreeBranch*>(self)->onTargetGrabbed(static_cast<Grabber*>(payload));
         });
-        livingTreeBranchConnectTo(this, events.getNodeEvent(hand->getNode(), "targetReleased"),
-                  [](void* self, void*) { static_cast<LivingTreeBranch*>(self)->resume(true); });
+        joinOnce(this, events.getNodeEvent(hand->getNode(), "targetReleased"),
+                 [](void* self, void*) { static_cast<LivingTreeBranch*>(self)->resume(true); });
     }
 }
 
@@ -150,10 +140,10 @@ const Component::Def* LivingTreeBranch::defaultDef() const {
 
 // ---- Siblings --------------------------------------------------------------------
 
-WorldView* LivingTreeBranch::worldView() const { return livingTreeBranchLive<WorldView>(m_worldView); }
-InverseKinemator* LivingTreeBranch::kinemator() const { return livingTreeBranchLive<InverseKinemator>(m_kinemator); }
-Grabber* LivingTreeBranch::grabber() const { return livingTreeBranchLive<Grabber>(m_grabber); }
-AnimationStateMachine* LivingTreeBranch::stateMachine() const { return livingTreeBranchLive<AnimationStateMachine>(m_stateMachine); }
+WorldView* LivingTreeBranch::worldView() const { return Actions::liveComponent<WorldView>(m_worldView); }
+InverseKinemator* LivingTreeBranch::kinemator() const { return Actions::liveComponent<InverseKinemator>(m_kinemator); }
+Grabber* LivingTreeBranch::grabber() const { return Actions::liveComponent<Grabber>(m_grabber); }
+AnimationStateMachine* LivingTreeBranch::stateMachine() const { return Actions::liveComponent<AnimationStateMachine>(m_stateMachine); }
 
 Trigger* LivingTreeBranch::grabberTrigger() const {
     Grabber* hand = grabber();
@@ -175,7 +165,7 @@ bool LivingTreeBranch::hasShard() const {
     if (!hand || !hand->isGrabbing()) return false;
     Grabable* held = hand->heldGrabable();
     Node* node = held ? held->getNode() : nullptr;
-    return node && node->hasAnyTag(shardTag);
+    return node && node->hasAnyTag(GameTag::shard);
 }
 
 void LivingTreeBranch::setMode(u32 mode) {

@@ -9,6 +9,7 @@
 #include "core/SavegameManager.h"
 #include "core/TemplateManager.h"
 #include "core/UniqueObjectManager.h"
+#include "core/actions/ActionTargets.h"
 #include "core/gameManagement/GameStateManager.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
@@ -20,15 +21,6 @@ using namespace TUL;
 
 TUL_REGISTER_COMPONENT(ReassembleBase, UpdatePhase::FixedLogic)
 TUL_REGISTER_COMPONENT(ReassemblePart, UpdatePhase::FrameRender)
-
-namespace {
-
-template <class C> C* reassembleLive(PoolHandle handle) {
-    C* component = C::pool() ? C::pool()->get(handle) : nullptr;
-    return component && static_cast<const Component*>(component)->state() != 0 ? component : nullptr;
-}
-
-} // namespace
 
 // ---- The base ----------------------------------------------------------------------
 
@@ -76,7 +68,7 @@ void ReassembleBase::collectParts(const FixedSymbolArray& names) {
 std::vector<ReassemblePart*> ReassembleBase::livingParts() const {
     std::vector<ReassemblePart*> parts;
     for (const PoolHandle handle : m_partList)
-        if (ReassemblePart* part = reassembleLive<ReassemblePart>(handle)) parts.push_back(part);
+        if (ReassemblePart* part = Actions::liveComponent<ReassemblePart>(handle)) parts.push_back(part);
     return parts;
 }
 
@@ -174,8 +166,8 @@ void ReassemblePart::setNeighbour(Symbol name) {
 }
 
 Node* ReassemblePart::neighbourNode() const { return Node::get(m_neighbourNode); }
-Box2dBody* ReassemblePart::ownBody() const { return reassembleLive<Box2dBody>(m_ownBody); }
-Box2dBody* ReassemblePart::neighbourBody() const { return reassembleLive<Box2dBody>(m_neighbourBody); }
+Box2dBody* ReassemblePart::ownBody() const { return Actions::liveComponent<Box2dBody>(m_ownBody); }
+Box2dBody* ReassemblePart::neighbourBody() const { return Actions::liveComponent<Box2dBody>(m_neighbourBody); }
 
 void ReassemblePart::update(u32 /*phase*/) {
     Node* neighbour = neighbourNode();

@@ -14,6 +14,7 @@
 // Pieces and neighbours are kept as handles: hazards destroy pieces and the
 // bird carries them off, and a piece that is gone counts as missing.
 #include <vector>
+#include "Kestrane/GameTags.h"
 #include "componentsystem/Component.h"
 #include "core/MathTypes.h"
 #include "core/Symbol.h"
@@ -37,7 +38,7 @@ public:
         bool reassembled = false;
     };
 
-    static constexpr TUL::u64 statueTag = TUL::u64(1) << 29;
+    static constexpr TUL::u64 statueTag = GameTag::statue;
 
     ReassembleBase() : TUL::Component(&s_componentType) {}
 

@@ -9,6 +9,7 @@
 #include "componentsystem/ComponentManager.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
+#include "core/actions/ActionTargets.h"
 #include "core/properties/PropertyRegistrar.h"
 
 namespace TulvarGames {
@@ -97,9 +98,7 @@ void Ripable::setMustBeGrabbed(bool on) {
 }
 
 Box2dJoint* Ripable::joint() const {
-    if (m_joint.isNull()) return nullptr;
-    Component* found = ComponentManager::getComponentIfValid(m_joint.typeId(), m_joint);
-    return found && found->state() != 0 ? static_cast<Box2dJoint*>(found) : nullptr;
+    return Actions::liveComponent<Box2dJoint>(m_joint);
 }
 
 void Ripable::connectGrabables(Node* start, bool connect) {

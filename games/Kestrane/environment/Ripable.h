@@ -17,6 +17,7 @@
 //   <node name="lid"><Box2dRevoluteJoint .../><Ripable mustBeGrabbed="true" limitHitCount="3"/></node>
 //
 // The callback "rip" tears the joint at once in either mode.
+#include "Kestrane/GameTags.h"
 #include "componentsystem/Component.h"
 #include "memory/PoolHandle.h"
 
@@ -38,7 +39,7 @@ public:
         bool mustBeGrabbed = false;
     };
 
-    static constexpr TUL::u64 ripableTag = TUL::u64(1) << 21;
+    static constexpr TUL::u64 ripableTag = GameTag::ripable;
 
     Ripable() : TUL::Component(&s_componentType) {}
 

@@ -3,6 +3,7 @@
 #include "components/motion/MotionSupport.h"
 #include "components/rendering/RenderBase2D.h"
 #include "componentsystem/ComponentManager.h"
+#include "core/EventJoin.h"
 #include "core/EventManager.h"
 #include "core/Layer.h"
 #include "core/Node.h"
@@ -20,12 +21,6 @@ namespace {
 
 void shakerEnteredThunk(void* self, void*) { static_cast<Shaker*>(self)->startShaking(); }
 void shakerLeftThunk(void* self, void*) { static_cast<Shaker*>(self)->stopShaking(); }
-
-void shakerConnectTo(Shaker* listener, Event* event, EventHandler handler) {
-    if (!event || event->isConnected(listener)) return;
-    event->connect(listener, handler);
-    EventManager::instance().addListener(listener, event);
-}
 
 void shakerPlaceAt(Node* node, const V2f& position) {
     node->setPosition(position);
@@ -50,8 +45,8 @@ void Shaker::onInitStage(const Component::Def* def, u32 stage) {
     collectShakenNodes();
     if (!m_node) return;
     EventManager& events = EventManager::instance();
-    shakerConnectTo(this, events.getNodeEvent(m_node, "onEnter"), &shakerEnteredThunk);
-    shakerConnectTo(this, events.getNodeEvent(m_node, "onExit"), &shakerLeftThunk);
+    joinOnce(this, events.getNodeEvent(m_node, "onEnter"), &shakerEnteredThunk);
+    joinOnce(this, events.getNodeEvent(m_node, "onExit"), &shakerLeftThunk);
 }
 
 void Shaker::readDef(const Component::Def* base, bool reinit) {

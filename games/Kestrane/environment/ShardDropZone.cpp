@@ -8,7 +8,9 @@
 #include "components/logic/UniqueObject.h"
 #include "components/rendering/SpriteRenderer.h"
 #include "componentsystem/ComponentManager.h"
+#include "core/EventJoin.h"
 #include "core/EventManager.h"
+#include "core/actions/ActionTargets.h"
 #include "platform/Logger.h"
 #include "core/Node.h"
 #include "core/UniqueObjectManager.h"
@@ -22,17 +24,6 @@ using namespace TUL;
 TUL_REGISTER_COMPONENT(ShardDropZone, UpdatePhase::FixedLogic)
 
 namespace {
-
-template <class C> C* shardDropZoneLive(PoolHandle handle) {
-    C* component = C::pool() ? C::pool()->get(handle) : nullptr;
-    return component && static_cast<const Component*>(component)->state() != 0 ? component : nullptr;
-}
-
-void shardDropZoneConnectTo(ShardDropZone* listener, Event* event, EventHandler handler) {
-    if (!event || event->isConnected(listener)) return;
-    event->connect(listener, handler);
-    EventManager::instance().addListener(listener, event);
-}
 
 bool isHeld(Node* node) {
     auto* grabable = node ? node->getComponent<Grabable>() : nullptr;
@@ -90,10 +81,10 @@ void ShardDropZone::onInitStage(const Component::Def* def, u32 stage) {
         m_shardsInArea = ShardProgressCircle::shardsNeeded(m_shardsInArea);
     } else if (stage == 3 && m_node) {
         EventManager& events = EventManager::instance();
-        shardDropZoneConnectTo(this, events.getNodeEvent(m_node, "attractTo_onEnter"), [](void* self, void* payload) {
+        joinOnce(this, events.getNodeEvent(m_node, "attractTo_onEnter"), [](void* self, void* payload) {
             static_cast<ShardDropZone*>(self)->onAttractEnter(static_cast<Node*>(payload));
         });
-        shardDropZoneConnectTo(this, events.getNodeEvent(m_node, "attractTo_onExit"), [](void* self, void* payload) {
+        joinOnce(this, events.getNodeEvent(m_node, "attractTo_onExit"), [](void* self, void* payload) {
             static_cast<ShardDropZone*>(self)->onAttractExit(static_cast<Node*>(payload));
         });
         Node* attractPoint = m_node->findChild(Symbol("attractTo"), false);
@@ -197,9 +188,9 @@ u32 ShardDropZone::numShardsStored() const {
 
 void ShardDropZone::debugMerge() { sendGlobal("pedestalFull", this); }
 
-SpriteRenderer* ShardDropZone::overlay() const { return shardDropZoneLive<SpriteRenderer>(m_overlay); }
+SpriteRenderer* ShardDropZone::overlay() const { return Actions::liveComponent<SpriteRenderer>(m_overlay); }
 
-ShardProgressCircle* ShardDropZone::circle() const { return shardDropZoneLive<ShardProgressCircle>(m_progressCircle); }
+ShardProgressCircle* ShardDropZone::circle() const { return Actions::liveComponent<ShardProgressCircle>(m_progressCircle); }
 
 Node* ShardDropZone::slotNode(u32 slot) const {
     ShardProgressCircle* ring = circle();
@@ -236,7 +227,7 @@ void ShardDropZone::onAttractExit(Node* node) {
 
 void ShardDropZone::dropGoneBodies() {
     for (auto it = m_attracted.begin(); it != m_attracted.end();) {
-        if (shardDropZoneLive<Box2dBody>(it->body))
+        if (Actions::liveComponent<Box2dBody>(it->body))
             ++it;
         else
             it = m_attracted.erase(it);
@@ -270,7 +261,7 @@ void ShardDropZone::update(u32 /*phase*/) {
     // Storing sends events whose listeners may add or remove entries: walk
     // by index and re-check each entry.
     for (std::size_t i = 0; i < m_attracted.size(); ++i) {
-        Box2dBody* body = shardDropZoneLive<Box2dBody>(m_attracted[i].body);
+        Box2dBody* body = Actions::liveComponent<Box2dBody>(m_attracted[i].body);
         if (!body || !body->getNode()) continue;
         Node* node = body->getNode();
         if (m_attracted[i].mode == Mode::ToAttractPoint) {
@@ -300,7 +291,7 @@ void ShardDropZone::store(Box2dBody* body, u32 slot) {
     auto* shard = node->getComponent<Shard>();
     EventManager::instance().send(shard && shard->getNode() ? shard->getNode() : node, "shardReturned", this);
     // The listeners may have destroyed the shard.
-    if (!shardDropZoneLive<Box2dBody>(bodyHandle)) return;
+    if (!Actions::liveComponent<Box2dBody>(bodyHandle)) return;
     node->setActive(false);
     if (ShardProgressCircle* ring = circle()) ring->showElement(slot);
     if (numShardsStored() >= m_shardsInArea) EventManager::instance().sendDelayed(Symbol("pedestalFull"), this, timeToFinish);

@@ -1,6 +1,7 @@
 #include "Kestrane/environment/SkydiveTrigger.h"
 
 #include "componentsystem/ComponentManager.h"
+#include "core/EventJoin.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/properties/PropertyRegistrar.h"
@@ -18,12 +19,6 @@ void skydiveTriggerEnteredThunk(void* self, void* payload) {
 }
 void skydiveTriggerLeftThunk(void* self, void* payload) { static_cast<SkydiveTrigger*>(self)->onAreaLeft(static_cast<Node*>(payload)); }
 
-void skydiveTriggerConnectTo(SkydiveTrigger* listener, Event* event, EventHandler handler) {
-    if (!event || event->isConnected(listener)) return;
-    event->connect(listener, handler);
-    EventManager::instance().addListener(listener, event);
-}
-
 } // namespace
 
 void SkydiveTrigger::registerProperties() {
@@ -38,9 +33,9 @@ void SkydiveTrigger::onInitStage(const Component::Def* def, u32 stage) {
     if (stage != 3 || !m_node) return;
     EventManager& events = EventManager::instance();
     if (isEnterArea)
-        skydiveTriggerConnectTo(this, events.getNodeEvent(m_node, "onEnter"), &skydiveTriggerEnteredThunk);
+        joinOnce(this, events.getNodeEvent(m_node, "onEnter"), &skydiveTriggerEnteredThunk);
     else
-        skydiveTriggerConnectTo(this, events.getNodeEvent(m_node, "onExit"), &skydiveTriggerLeftThunk);
+        joinOnce(this, events.getNodeEvent(m_node, "onExit"), &skydiveTriggerLeftThunk);
 }
 
 void SkydiveTrigger::readDef(const Component::Def* base, bool reinit) {

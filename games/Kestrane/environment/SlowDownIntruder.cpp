@@ -5,6 +5,7 @@
 #include "Kestrane/bird/Pilot.h"
 #include "components/box2d/Box2dBody.h"
 #include "componentsystem/ComponentManager.h"
+#include "core/EventJoin.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/properties/PropertyRegistrar.h"
@@ -22,12 +23,6 @@ void slowDownIntruderEnteredThunk(void* self, void* payload) {
 }
 void slowDownIntruderLeftThunk(void* self, void* payload) {
     static_cast<SlowDownIntruder*>(self)->removeIntruder(static_cast<Node*>(payload));
-}
-
-void slowDownIntruderConnectTo(SlowDownIntruder* listener, Event* event, EventHandler handler) {
-    if (!event || event->isConnected(listener)) return;
-    event->connect(listener, handler);
-    EventManager::instance().addListener(listener, event);
 }
 
 } // namespace
@@ -48,8 +43,8 @@ void SlowDownIntruder::onInitStage(const Component::Def* def, u32 stage) {
     Component::onInitStage(def, stage);
     if (stage != 3 || !m_node) return;
     EventManager& events = EventManager::instance();
-    slowDownIntruderConnectTo(this, events.getNodeEvent(m_node, "onEnter"), &slowDownIntruderEnteredThunk);
-    slowDownIntruderConnectTo(this, events.getNodeEvent(m_node, "onExit"), &slowDownIntruderLeftThunk);
+    joinOnce(this, events.getNodeEvent(m_node, "onEnter"), &slowDownIntruderEnteredThunk);
+    joinOnce(this, events.getNodeEvent(m_node, "onExit"), &slowDownIntruderLeftThunk);
 }
 
 void SlowDownIntruder::release() {

@@ -6,6 +6,7 @@
 #include "components/box2d/ContactInfo.h"
 #include "components/logic/Trigger.h"
 #include "componentsystem/ComponentManager.h"
+#include "core/EventJoin.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/Tulvar.h"
@@ -36,12 +37,6 @@ void waterEnteredThunk(void* self, void* payload) {
 void waterLeftThunk(void* self, void* payload) { static_cast<Water*>(self)->onIntruderLeft(static_cast<Node*>(payload)); }
 void waterPreSolveThunk(void* self, void* payload) {
     if (payload) static_cast<Water*>(self)->accumulateContact(*static_cast<const ContactInfo*>(payload));
-}
-
-void waterConnectTo(Water* listener, Event* event, EventHandler handler) {
-    if (!event || event->isConnected(listener)) return;
-    event->connect(listener, handler);
-    EventManager::instance().addListener(listener, event);
 }
 
 f32 waterCross(const b2Vec2& a, const b2Vec2& b) { return a.x * b.y - a.y * b.x; }
@@ -76,10 +71,10 @@ void Water::subscribe() {
     if (!m_node) return;
     if (auto* trigger = m_node->getComponent<Trigger>()) {
         if (!trigger->enterEvent()) trigger->resolveEvents();
-        waterConnectTo(this, trigger->enterEvent(), &waterEnteredThunk);
-        waterConnectTo(this, trigger->leaveEvent(), &waterLeftThunk);
+        joinOnce(this, trigger->enterEvent(), &waterEnteredThunk);
+        joinOnce(this, trigger->leaveEvent(), &waterLeftThunk);
     }
-    waterConnectTo(this, EventManager::instance().getNodeEvent(m_node, "onPreSolveCollision"), &waterPreSolveThunk);
+    joinOnce(this, EventManager::instance().getNodeEvent(m_node, "onPreSolveCollision"), &waterPreSolveThunk);
 }
 
 u32 Water::applyActive(bool active) {

@@ -22,6 +22,7 @@
 #include <map>
 #include <set>
 #include <box2d/box2d.h>
+#include "Kestrane/GameTags.h"
 #include "componentsystem/Component.h"
 #include "core/MathTypes.h"
 #include "memory/PoolHandle.h"
@@ -50,8 +51,8 @@ public:
         TUL::f32 momentY = 0.0f;
     };
 
-    static constexpr TUL::u64 playerTag = TUL::u64(1) << 0;
-    static constexpr TUL::u64 underwaterTag = TUL::u64(1) << 35;
+    static constexpr TUL::u64 playerTag = GameTag::player;
+    static constexpr TUL::u64 underwaterTag = GameTag::underwater;
 
     Water() : TUL::Component(&s_componentType) {}
 

@@ -6,7 +6,9 @@
 #include "components/motion/MotionSupport.h"
 #include "components/motion/Path.h"
 #include "componentsystem/ComponentManager.h"
+#include "componentsystem/DataChecks.h"
 #include "core/EventManager.h"
+#include "core/EventJoin.h"
 #include "core/Layer.h"
 #include "core/Node.h"
 #include "core/properties/PropertyRegistrar.h"
@@ -20,13 +22,6 @@ TUL_REGISTER_COMPONENT(Wave, UpdatePhase::FrameRender)
 namespace {
 
 void disturbThunk(void* self, void* payload) { static_cast<Wave*>(self)->disturb(static_cast<Node*>(payload)); }
-
-void waveConnectTo(Wave* listener, Node* node, const char* name) {
-    Event* event = node ? EventManager::instance().getNodeEvent(node, name) : nullptr;
-    if (!event || event->isConnected(listener)) return;
-    event->connect(listener, &disturbThunk);
-    EventManager::instance().addListener(listener, event);
-}
 
 } // namespace
 
@@ -63,8 +58,8 @@ void Wave::onInitStage(const Component::Def* def, u32 stage) {
         Renderer2D::setKeyField(drawEntry.sortKey, Renderer2D::PrimitiveField, triangleStrip);
     } else if (stage == 3) {
         layOutColumns();
-        waveConnectTo(this, m_node, "onEnter");
-        waveConnectTo(this, m_node, "onExit");
+        joinNodeEvent(this, m_node, "onEnter", &disturbThunk);
+        joinNodeEvent(this, m_node, "onExit", &disturbThunk);
     }
 }
 
@@ -81,7 +76,15 @@ void Wave::layOutColumns() {
         }
         m_restBounds = bounds;
         const f32 width = bounds.width();
-        const f32 k = m_columnWidth > 0.0f ? std::floor(width / m_columnWidth) : 0.0f;
+        f32 k = m_columnWidth > 0.0f ? std::floor(width / m_columnWidth) : 0.0f;
+        if (!(k < static_cast<f32>(maxColumns))) {
+            DataChecks::report(this, "columnWidth", DataChecks::text(m_columnWidth),
+                               ("gives more than " + std::to_string(maxColumns) + " columns over a width of " +
+                                DataChecks::text(width))
+                                   .c_str(),
+                               "it lays out " + std::to_string(maxColumns) + " wider ones");
+            k = std::isfinite(width) ? static_cast<f32>(maxColumns - 1) : 0.0f;
+        }
         // Columns span the path exactly, never narrower than asked for.
         if (k >= 1.0f) setColumnWidth(width / k);
         const u32 count = k >= 1.0f ? static_cast<u32>(k) + 1 : 1;
@@ -99,11 +102,11 @@ void Wave::readDef(const Component::Def* base, bool reinit) {
     if (!base) return;
     const auto& def = *static_cast<const Def*>(base);
     applyRenderDef(def);
-    setColumnWidth(def.columnWidth);
-    setSpeed(def.speed);
+    setColumnWidth(DataChecks::above(this, "columnWidth", def.columnWidth, 0.0f, Def().columnWidth));
+    setSpeed(DataChecks::atLeast(this, "speed", def.speed, 0.0f, Def().speed));
     m_noise = def.noise;
     maxSlope = def.maxSlope;
-    damping = def.damping;
+    damping = DataChecks::within(this, "damping", def.damping, 0.0f, 1.0f, Def().damping);
     forceFactor = def.forceFactor;
     lineHeight = def.lineHeight;
     maxDisplacement = def.maxDisplacement;

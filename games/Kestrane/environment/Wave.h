@@ -47,6 +47,10 @@ public:
     // explicit step at the longest frame it takes.
     static constexpr f32 maxSpeedPerColumn = 60.0f;
     static constexpr f32 longestStep = 0.016f;
+    // Every column is stepped and drawn each frame: a kilometre of water in
+    // columns of a tenth stays far inside, while a level's column width of
+    // 1e-7 would ask for a hundred million (gigabytes, and a frozen frame).
+    static constexpr u32 maxColumns = 16384;
 
     Wave() : RenderBase2D(&s_componentType) {}
 

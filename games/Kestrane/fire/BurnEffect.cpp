@@ -39,10 +39,10 @@ void BurnEffect::registerProperties() {
 void BurnEffect::onInitStage(const Component::Def* def, u32 stage) {
     Component::onInitStage(def, stage);
     if (stage != 3) return;
-    Fire::joinNodeEvent(this, m_node, "onIgnition",
-                        [](void* self, void*) { static_cast<BurnEffect*>(self)->applyBurning(true); });
-    Fire::joinNodeEvent(this, m_node, "onExtinction",
-                        [](void* self, void*) { static_cast<BurnEffect*>(self)->applyBurning(false); });
+    joinNodeEvent(this, m_node, "onIgnition",
+                  [](void* self, void*) { static_cast<BurnEffect*>(self)->applyBurning(true); });
+    joinNodeEvent(this, m_node, "onExtinction",
+                  [](void* self, void*) { static_cast<BurnEffect*>(self)->applyBurning(false); });
 }
 
 void BurnEffect::readDef(const Component::Def* base, bool reinit) {

@@ -19,7 +19,7 @@ void Candle::onInitStage(const Component::Def* def, u32 stage) {
     if (stage != 3) return;
     pulseIndex = -1;
     pulseCountdown = 0.0f;
-    Fire::joinNodeEvent(this, m_node, "beaconTrigger_onEnter", [](void*, void*) {});
+    joinNodeEvent(this, m_node, "beaconTrigger_onEnter", [](void*, void*) {});
 }
 
 Component::Def* Candle::createDef() const {

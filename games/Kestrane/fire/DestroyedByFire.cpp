@@ -15,7 +15,7 @@ void DestroyedByFire::registerProperties() {}
 void DestroyedByFire::onInitStage(const Component::Def* def, u32 stage) {
     Component::onInitStage(def, stage);
     if (stage != 2) return;
-    Fire::joinNodeEvent(this, m_node, "onExtinction", [](void* self, void* payload) {
+    joinNodeEvent(this, m_node, "onExtinction", [](void* self, void* payload) {
         static_cast<DestroyedByFire*>(self)->onExtinction(payload);
     });
 }

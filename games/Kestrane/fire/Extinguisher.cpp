@@ -22,7 +22,7 @@ void Extinguisher::registerProperties() {
 void Extinguisher::onInitStage(const Component::Def* def, u32 stage) {
     Component::onInitStage(def, stage);
     if (stage != 2) return;
-    Fire::joinNodeEvent(this, m_node, "onEnter", [](void* self, void* payload) {
+    joinNodeEvent(this, m_node, "onEnter", [](void* self, void* payload) {
         static_cast<Extinguisher*>(self)->onEnter(static_cast<Node*>(payload));
     });
 }

@@ -41,7 +41,7 @@ void Fireshy::onInitStage(const Component::Def* def, u32 stage) {
         if (Component* torch = beaconNode->findComponent(static_cast<u16>(Torch::s_componentType.id), true,
                                                          Symbol(), true, false))
             m_beacon = torch->handle();
-    Fire::joinNodeEvent(this, m_node, "onCollision", [](void* self, void* payload) {
+    joinNodeEvent(this, m_node, "onCollision", [](void* self, void* payload) {
         static_cast<Fireshy*>(self)->onCollision(static_cast<const CollisionImpact*>(payload));
     });
 }

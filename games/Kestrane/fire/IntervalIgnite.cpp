@@ -37,8 +37,8 @@ void IntervalIgnite::onInitStage(const Component::Def* def, u32 stage) {
         TaskManager::instance().cancel(m_ignitionTask, true);
         m_ignitionTask = (new Task0<void, IntervalIgnite>(this, &IntervalIgnite::igniteNow))->handle();
     } else if (stage == 2) {
-        Fire::joinNodeEvent(this, m_node, "onExtinction",
-                            [](void* self, void*) { static_cast<IntervalIgnite*>(self)->onExtinction(); });
+        joinNodeEvent(this, m_node, "onExtinction",
+                      [](void* self, void*) { static_cast<IntervalIgnite*>(self)->onExtinction(); });
     } else if (stage == 4) {
         start();
     }

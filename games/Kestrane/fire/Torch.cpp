@@ -55,15 +55,15 @@ void Torch::onInitStage(const Component::Def* def, u32 stage) {
         m_node->findComponent(static_cast<u16>(Trigger::s_componentType.id), true, Symbol(), true, false);
     m_trigger = trigger ? trigger->handle() : PoolHandle();
 
-    Fire::joinNodeEvent(this, m_node, "fireTrigger_onStay", [](void* self, void* payload) {
+    joinNodeEvent(this, m_node, "fireTrigger_onStay", [](void* self, void* payload) {
         static_cast<Torch*>(self)->igniteNode(static_cast<Node*>(payload));
     });
-    Fire::joinNodeEvent(this, m_node, "fireTrigger_onExit", [](void* self, void* payload) {
+    joinNodeEvent(this, m_node, "fireTrigger_onExit", [](void* self, void* payload) {
         static_cast<Torch*>(self)->extinguishOutOfFire(static_cast<Node*>(payload));
     });
-    Fire::joinNodeEvent(this, m_node, "onIgnition", [](void* self, void*) { static_cast<Torch*>(self)->setIsBurning(true); });
-    Fire::joinNodeEvent(this, m_node, "onExtinction",
-                        [](void* self, void*) { static_cast<Torch*>(self)->setIsBurning(false); });
+    joinNodeEvent(this, m_node, "onIgnition", [](void* self, void*) { static_cast<Torch*>(self)->setIsBurning(true); });
+    joinNodeEvent(this, m_node, "onExtinction",
+                  [](void* self, void*) { static_cast<Torch*>(self)->setIsBurning(false); });
     bindEvents();
 
     auto* sprite = m_node->getComponent<SpriteRenderer>();

@@ -11,6 +11,7 @@
 #include "core/Node.h"
 #include "core/SavegameManager.h"
 #include "core/actions/ActionManager.h"
+#include "core/actions/ActionTargets.h"
 #include "core/actions/CameraActions.h"
 #include "core/actions/Composites.h"
 #include "core/actions/InstantActions.h"
@@ -28,12 +29,6 @@ using namespace TUL;
 TUL_REGISTER_COMPONENT(DamageDirector, UpdatePhase::None)
 
 namespace {
-
-template <class C> C* damageDirectorLiveComponent(PoolHandle handle) {
-    if (handle.isNull() || !C::pool()) return nullptr;
-    C* component = C::pool()->get(handle);
-    return component && component->state() != 0 ? component : nullptr;
-}
 
 Component* damageDirectorComponentOfExactType(const Node* node, const char* typeName) {
     const u32 typeId = ComponentManager::typeIdOrNone(Symbol::find(typeName));
@@ -163,11 +158,11 @@ void DamageDirector::release() {
     }
 }
 
-Health* DamageDirector::health() const { return damageDirectorLiveComponent<Health>(m_health); }
+Health* DamageDirector::health() const { return Actions::liveComponent<Health>(m_health); }
 
-Box2dBody* DamageDirector::body() const { return damageDirectorLiveComponent<Box2dBody>(m_body); }
+Box2dBody* DamageDirector::body() const { return Actions::liveComponent<Box2dBody>(m_body); }
 
-ParticleSystem* DamageDirector::crashFeathers() const { return damageDirectorLiveComponent<ParticleSystem>(m_crashFeathers); }
+ParticleSystem* DamageDirector::crashFeathers() const { return Actions::liveComponent<ParticleSystem>(m_crashFeathers); }
 
 bool DamageDirector::victimAlive() const { return isHealthAlive(health()); }
 

@@ -13,6 +13,7 @@
 // body and feather emitter are held by handle and looked up at each use.
 // Main thread only.
 #include <vector>
+#include "Kestrane/GameTags.h"
 #include "componentsystem/Component.h"
 #include "core/MathTypes.h"
 #include "memory/PoolHandle.h"
@@ -44,7 +45,7 @@ public:
     };
 
     // The game's "Tags" bit named "player".
-    static constexpr TUL::u64 playerTag = 1;
+    static constexpr TUL::u64 playerTag = GameTag::player;
 
     DamageDirector() : TUL::Component(&s_componentType) {}
 

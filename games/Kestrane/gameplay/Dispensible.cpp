@@ -11,9 +11,11 @@
 #include "components/box2d/ContactInfo.h"
 #include "components/logic/NodeFilter.h"
 #include "componentsystem/ComponentManager.h"
+#include "core/EventJoin.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/Tulvar.h"
+#include "core/actions/ActionTargets.h"
 #include "core/properties/PropertyRegistrar.h"
 #include "core/tasks/Task.h"
 #include "core/tasks/TaskManager.h"
@@ -26,18 +28,6 @@ using namespace TUL;
 TUL_REGISTER_COMPONENT(Dispensible, UpdatePhase::FixedLogic)
 
 namespace {
-
-template <class C> C* dispensibleLiveComponent(PoolHandle handle) {
-    if (handle.isNull() || !C::pool()) return nullptr;
-    C* component = C::pool()->get(handle);
-    return component && component->state() != 0 ? component : nullptr;
-}
-
-void dispensibleJoinOnce(void* listener, Event* event, EventHandler handler) {
-    if (!event || event->isConnected(listener)) return;
-    event->connect(listener, handler);
-    EventManager::instance().addListener(listener, event);
-}
 
 V2f dispensibleNormalised(V2f v) {
     const f32 length = std::sqrt(v.x * v.x + v.y * v.y);
@@ -79,16 +69,16 @@ void Dispensible::onInitStage(const Component::Def* def, u32 stage) {
         homing = false;
     } else if (stage == 2 && m_node) {
         EventManager& events = EventManager::instance();
-        dispensibleJoinOnce(this, events.getNodeEvent(m_node, "dispensed"), [](void* self, void* payload) {
+        joinOnce(this, events.getNodeEvent(m_node, "dispensed"), [](void* self, void* payload) {
             static_cast<Dispensible*>(self)->onDispensed(static_cast<Node*>(payload));
         });
-        dispensibleJoinOnce(this, events.getNodeEvent(m_node, "spawned"), [](void* self, void* payload) {
+        joinOnce(this, events.getNodeEvent(m_node, "spawned"), [](void* self, void* payload) {
             static_cast<Dispensible*>(self)->onSpawned(static_cast<Node*>(payload));
         });
-        dispensibleJoinOnce(this, events.getNodeEvent(m_node, "environment_onBeginContact"), [](void* self, void* payload) {
+        joinOnce(this, events.getNodeEvent(m_node, "environment_onBeginContact"), [](void* self, void* payload) {
             if (payload) static_cast<Dispensible*>(self)->onBeginContact(*static_cast<const ContactInfo*>(payload));
         });
-        dispensibleJoinOnce(this, events.getEvent(FixedSymbol("userDataSaved")),
+        joinOnce(this, events.getEvent(FixedSymbol("userDataSaved")),
                  [](void* self, void*) { static_cast<Dispensible*>(self)->settle(); });
         const Box2dBody* ownBody = m_node->getComponent<Box2dBody>();
         m_body = ownBody ? ownBody->handle() : PoolHandle();
@@ -100,7 +90,7 @@ void Dispensible::onInitStage(const Component::Def* def, u32 stage) {
         m_collector = PoolHandle();
         homing = false;
         if (ignoreFullyHealed || ignoreLives) {
-            dispensibleJoinOnce(this, events.getNodeEvent(m_node, "onPreSolveCollision"), [](void* self, void* payload) {
+            joinOnce(this, events.getNodeEvent(m_node, "onPreSolveCollision"), [](void* self, void* payload) {
                 if (payload) static_cast<Dispensible*>(self)->onPreSolve(*static_cast<const ContactInfo*>(payload));
             });
             if (Box2dBody* live = body()) live->setUsePreSolveEvent(true);
@@ -163,9 +153,9 @@ const Component::Def* Dispensible::defaultDef() const {
     return defaults;
 }
 
-Health* Dispensible::playerHealth() const { return dispensibleLiveComponent<Health>(m_playerHealth); }
-Box2dBody* Dispensible::body() const { return dispensibleLiveComponent<Box2dBody>(m_body); }
-Box2dFixture* Dispensible::fixture() const { return dispensibleLiveComponent<Box2dFixture>(m_fixture); }
+Health* Dispensible::playerHealth() const { return Actions::liveComponent<Health>(m_playerHealth); }
+Box2dBody* Dispensible::body() const { return Actions::liveComponent<Box2dBody>(m_body); }
+Box2dFixture* Dispensible::fixture() const { return Actions::liveComponent<Box2dFixture>(m_fixture); }
 Node* Dispensible::collector() const { return m_collector.isNull() ? nullptr : Node::get(m_collector); }
 
 V2f Dispensible::rotateRandomly(const V2f& v, f32 maxDegrees) {
@@ -197,7 +187,7 @@ void Dispensible::launch(const V2f& velocity, bool collideWithEnvironment) {
     }
     TaskManager::instance().schedule(m_spawnTask, false, false, spawnTimeout);
     if (m_node)
-        dispensibleJoinOnce(this, EventManager::instance().getNodeEvent(m_node, "sleep"),
+        joinOnce(this, EventManager::instance().getNodeEvent(m_node, "sleep"),
                  [](void* self, void*) { static_cast<Dispensible*>(self)->onSleep(); });
     if (ownBody) ownBody->setVelocity(velocity);
 }

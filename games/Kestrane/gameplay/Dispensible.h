@@ -11,6 +11,7 @@
 // "player" and "alive". The collector, the player's Health, the body and
 // the fixture are held by handle: a collector that dies on the way ends
 // the flight and the item floats where it is.
+#include "Kestrane/GameTags.h"
 #include "componentsystem/Component.h"
 #include "core/MathTypes.h"
 #include "memory/PoolHandle.h"
@@ -46,8 +47,8 @@ public:
     static constexpr TUL::u16 environmentCategory = 2;
     static constexpr TUL::u16 dynamicCategory = 32;
     static constexpr TUL::u16 sliverCategory = 128;
-    static constexpr TUL::u64 playerTag = TUL::u64(1) << 0;
-    static constexpr TUL::u64 aliveTag = TUL::u64(1) << 34;
+    static constexpr TUL::u64 playerTag = GameTag::player;
+    static constexpr TUL::u64 aliveTag = GameTag::alive;
 
     Dispensible() : Dispensible(&s_componentType) {}
 

@@ -1,9 +1,11 @@
 #include "Kestrane/gameplay/GameAchievements.h"
 
 #include "Kestrane/GameState.h"
+#include "Kestrane/GameTags.h"
 #include "Kestrane/bird/Grabber.h"
 #include "Kestrane/environment/Grabable.h"
 #include "componentsystem/ComponentManager.h"
+#include "core/EventJoin.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/properties/PropertyRegistrar.h"
@@ -24,32 +26,15 @@ TUL_REGISTER_COMPONENT(DawFightsBuzzardAchievement, UpdatePhase::None)
 
 namespace {
 
-// The game's tag bits that the situations read.
-constexpr u64 playerTag = u64(1) << 0;
-constexpr u64 buzzardTag = u64(1) << 2;
-constexpr u64 dawTag = u64(1) << 3;
-constexpr u64 lynxTag = u64(1) << 4;
-constexpr u64 spawnedTag = u64(1) << 19;
-constexpr u64 aliveTag = u64(1) << 34;
-constexpr u64 stunnedTag = u64(1) << 36;
-
 bool tagged(const Node* node, u64 tag) { return node && node->hasAnyTag(tag); }
 
 Node* rootOf(Node* node) { return node ? node->root() : nullptr; }
 
 f32 worldYOf(Node* node) { return node ? node->worldPosition().y : 0.0f; }
 
-// Connects the component's handler to the event of its node's root, once:
-// a second call finds the slot and adds nothing. The connection is
-// recorded so that the component's release drops it.
+// Joins the event of the component's node's root, once.
 template <class C, void (C::*handler)(void*)> void listenOnRoot(C* self, const char* name) {
-    Node* root = rootOf(self->getNode());
-    if (!root) return;
-    EventManager& events = EventManager::instance();
-    Event* event = events.getNodeEvent(root, name);
-    if (!event || event->isConnected(self)) return;
-    event->connect<C, handler>(self);
-    events.addListener(self, event);
+    joinNodeEvent<C, handler>(self, rootOf(self->getNode()), name);
 }
 
 // The live nodes that hold the node's Grabable, in the order they took
@@ -108,7 +93,7 @@ Component::Def* LynxTeaserAchievement::createDef() const { return filledDef(this
 const Component::Def* LynxTeaserAchievement::defaultDef() const { return staticDefaults<LynxTeaserAchievement>(); }
 
 void LynxTeaserAchievement::onAttach(void* grabbingNode) {
-    if (!tagged(static_cast<Node*>(grabbingNode), playerTag)) return;
+    if (!tagged(static_cast<Node*>(grabbingNode), GameTag::player)) return;
     isTracking = true;
     attachHeight = worldYOf(m_node);
 }
@@ -116,7 +101,7 @@ void LynxTeaserAchievement::onAttach(void* grabbingNode) {
 void LynxTeaserAchievement::onDetach(void*) { isTracking = false; }
 
 void LynxTeaserAchievement::update(u32) {
-    if (!isTracking || !tagged(rootOf(m_node), aliveTag) || isAchieved()) return;
+    if (!isTracking || !tagged(rootOf(m_node), GameTag::alive) || isAchieved()) return;
     if (worldYOf(m_node) > attachHeight + liftHeight) unlock();
 }
 
@@ -164,7 +149,7 @@ void DeepSeaDiverAchievement::onWaterEntered(void*) {
 void DeepSeaDiverAchievement::onWaterLeft(void*) { inWater = false; }
 
 void DeepSeaDiverAchievement::update(u32) {
-    if (!inWater || !tagged(rootOf(m_node), aliveTag) || isAchieved()) return;
+    if (!inWater || !tagged(rootOf(m_node), GameTag::alive) || isAchieved()) return;
     if (worldYOf(m_node) < entryHeight - depth) unlock();
 }
 
@@ -200,7 +185,7 @@ void CatchThrownRabbitAchievement::onExitFall(void* enteredState) {
 void CatchThrownRabbitAchievement::onEnterGrabbed(void*) {
     if (!wasThrown || isAchieved()) return;
     for (Node* holder : holdersOf(m_node))
-        if (tagged(holder, playerTag)) unlock();
+        if (tagged(holder, GameTag::player)) unlock();
 }
 
 // ---- BuzzardHitsLynxAchievement ------------------------------------------------
@@ -221,7 +206,7 @@ const Component::Def* BuzzardHitsLynxAchievement::defaultDef() const {
 
 void BuzzardHitsLynxAchievement::onDashHit(void* hitNode) {
     if (!hitNode || isAchieved()) return;
-    if (tagged(static_cast<Node*>(hitNode), lynxTag)) unlock();
+    if (tagged(static_cast<Node*>(hitNode), GameTag::lynx)) unlock();
 }
 
 // ---- SpawnedBuzzardKillsLynxAchievement ----------------------------------------
@@ -243,7 +228,7 @@ const Component::Def* SpawnedBuzzardKillsLynxAchievement::defaultDef() const {
 void SpawnedBuzzardKillsLynxAchievement::onDashHit(void* hitNode) {
     auto* hit = static_cast<Node*>(hitNode);
     if (!hit || isAchieved()) return;
-    if (tagged(m_node, spawnedTag) && tagged(hit, lynxTag) && !tagged(hit, aliveTag)) unlock();
+    if (tagged(m_node, GameTag::spawned) && tagged(hit, GameTag::lynx) && !tagged(hit, GameTag::alive)) unlock();
 }
 
 // ---- FeederAchievement ---------------------------------------------------------
@@ -262,8 +247,8 @@ const Component::Def* FeederAchievement::defaultDef() const { return staticDefau
 void FeederAchievement::onTargetGrabbed(void*) {
     if (isAchieved()) return;
     Node* held = heldBy(m_node);
-    if (!held || tagged(held, playerTag)) return;
-    if (tagged(held, stunnedTag)) {
+    if (!held || tagged(held, GameTag::player)) return;
+    if (tagged(held, GameTag::stunned)) {
         // A stunned creature hangs on its own joints: what counts is the
         // whole creature, so compare the roots of both holds.
         Node* playersHold = heldBy(currentPlayerNode());
@@ -271,7 +256,7 @@ void FeederAchievement::onTargetGrabbed(void*) {
         return;
     }
     for (Node* holder : holdersOf(held)) {
-        if (tagged(holder, playerTag)) {
+        if (tagged(holder, GameTag::player)) {
             unlock();
             return;
         }
@@ -297,12 +282,12 @@ const Component::Def* DawFightsBuzzardAchievement::defaultDef() const {
 void DawFightsBuzzardAchievement::onTargetGrabbed(void*) {
     if (isAchieved()) return;
     Node* held = heldBy(m_node);
-    if (tagged(held, buzzardTag) && tagged(held, aliveTag)) unlock();
+    if (tagged(held, GameTag::buzzard) && tagged(held, GameTag::alive)) unlock();
 }
 
 void DawFightsBuzzardAchievement::onDashHit(void* hitNode) {
     if (!hitNode || isAchieved()) return;
-    if (tagged(static_cast<Node*>(hitNode), dawTag)) unlock();
+    if (tagged(static_cast<Node*>(hitNode), GameTag::daw)) unlock();
 }
 
 } // namespace TulvarGames

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include "Kestrane/GameState.h"
 #include "componentsystem/ComponentManager.h"
+#include "componentsystem/DataChecks.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/properties/PropertyRegistrar.h"
@@ -133,7 +134,7 @@ void Health::onHealEvent(void* payload) {
 
 void Health::onReviveEvent(void* /*payload*/) { revive(); }
 
-f32 Health::coins() const { return static_cast<f32>(std::max(progress.coins, 0)); }
+f32 Health::coins() const { return static_cast<f32>(std::max<i64>(progress.coins, 0)); }
 
 void Health::damage(const Damage& d) {
     if (!(health > 0.0f) || m_invincible || !m_node) return;
@@ -204,10 +205,16 @@ void Health::readDef(const Component::Def* def, bool reinit) {
     if (!def) return;
     Component::readDef(def, false);
     const auto* own = static_cast<const Def*>(def);
-    healthMax = own->healthMax;
-    health = own->health;
-    criticalThresholdFactor = own->criticalThresholdFactor;
-    lowThresholdFactor = own->lowThresholdFactor;
+    // A health that is not a number would compare false with every
+    // threshold: the creature could neither be hurt nor die.
+    const Def defaults;
+    healthMax = DataChecks::above(this, "healthMax", own->healthMax, 0.0f, defaults.healthMax);
+    health = DataChecks::atLeast(this, "health", own->health, 0.0f, defaults.health);
+    criticalThresholdFactor =
+        DataChecks::within(this, "criticalThresholdFactor", own->criticalThresholdFactor, 0.0f, 1.0f,
+                           defaults.criticalThresholdFactor);
+    lowThresholdFactor =
+        DataChecks::within(this, "lowThresholdFactor", own->lowThresholdFactor, 0.0f, 1.0f, defaults.lowThresholdFactor);
     if (reinit) onInitStage(nullptr, 1);
 }
 

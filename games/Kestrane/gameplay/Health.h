@@ -12,6 +12,7 @@
 // "die" at the next task run.
 //
 // Main thread only; listeners run inside damage and heal and may call back.
+#include "Kestrane/GameTags.h"
 #include "components/ai/HealthBase.h"
 #include "memory/PoolHandle.h"
 
@@ -32,7 +33,7 @@ public:
     // The coins that make one life.
     static constexpr TUL::f32 coinsPerLife = 80.0f;
     // The game's "Tags" bit named "alive".
-    static constexpr TUL::u64 aliveTag = TUL::u64(1) << 34;
+    static constexpr TUL::u64 aliveTag = GameTag::alive;
 
     Health() : HealthBase(&s_componentType) {}
 

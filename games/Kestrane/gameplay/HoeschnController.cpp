@@ -19,6 +19,7 @@
 #include "core/properties/PropertyRegistrar.h"
 #include "core/tasks/Task.h"
 #include "core/tasks/TaskManager.h"
+#include "utils/AngleUtils.h"
 #include "utils/MathUtils.h"
 
 namespace TulvarGames {
@@ -378,10 +379,7 @@ void HoeschnController::arrangeGroup(Node* centre, f32 radius) {
     for (Node* creature : group()) {
         if (creature == centre) continue;
         const V2f d = unit(creature->position() - middle);
-        f32 a = std::acos(std::clamp(d.x, -1.0f, 1.0f)) * degrees;
-        if (!(std::fabs(d.x - std::cos(a * radians)) < 0.01f && std::fabs(d.y - std::sin(a * radians)) < 0.01f))
-            a = -a;
-        placed.push_back({a, creature});
+        placed.push_back({signedAngle(d) * degrees, creature});
     }
     std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.angle < b.angle; });
     // Two on one angle would get one spot; the later one waits for the

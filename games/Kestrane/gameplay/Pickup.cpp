@@ -1,6 +1,7 @@
 #include "Kestrane/gameplay/Pickup.h"
 
 #include "componentsystem/ComponentManager.h"
+#include "core/EventJoin.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/properties/PropertyRegistrar.h"
@@ -44,15 +45,9 @@ void Pickup::release() {
 Node* Pickup::rootNode() const { return m_node ? m_node->root() : nullptr; }
 
 void Pickup::connectToRoot() {
-    Node* root = rootNode();
-    if (!root) return;
-    Event* enter = EventManager::instance().getNodeEvent(root, "onEnter");
-    if (!enter) return;
-    if (!enter->isConnected(this))
-        enter->connect(this, [](void* self, void* payload) {
-            static_cast<Pickup*>(self)->onRootEnter(static_cast<Node*>(payload));
-        });
-    EventManager::instance().addListener(this, enter);
+    joinNodeEvent(this, rootNode(), "onEnter", [](void* self, void* payload) {
+        static_cast<Pickup*>(self)->onRootEnter(static_cast<Node*>(payload));
+    });
 }
 
 void Pickup::refresh() {

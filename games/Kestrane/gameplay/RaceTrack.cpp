@@ -6,6 +6,7 @@
 #include "componentsystem/ComponentManager.h"
 #include "components/motion/Path.h"
 #include "core/Node.h"
+#include "core/actions/ActionTargets.h"
 #include "core/properties/PropertyRegistrar.h"
 
 namespace TulvarGames {
@@ -36,9 +37,7 @@ void RaceTrack::registerProperties() {
 }
 
 RaceTrack* RaceTrack::fromHandle(PoolHandle handle) {
-    if (!s_pool) return nullptr;
-    RaceTrack* track = s_pool->get(handle);
-    return track && track->state() != 0 ? track : nullptr;
+    return Actions::liveComponent<RaceTrack>(handle);
 }
 
 void RaceTrack::onInitStage(const Component::Def* def, u32 stage) {

@@ -18,6 +18,7 @@
 #include "core/Node.h"
 #include "core/Tulvar.h"
 #include "core/actions/ActionManager.h"
+#include "core/actions/ActionTargets.h"
 #include "core/actions/Composites.h"
 #include "core/actions/Eases.h"
 #include "core/actions/InstantActions.h"
@@ -28,6 +29,7 @@
 #include "core/tasks/Task.h"
 #include "core/tasks/TaskManager.h"
 #include "platform/Logger.h"
+#include "utils/AngleUtils.h"
 
 namespace TulvarGames {
 
@@ -36,12 +38,6 @@ using namespace TUL;
 TUL_REGISTER_COMPONENT(Respawn, UpdatePhase::FixedLogic)
 
 namespace {
-
-template <class C> C* liveOf(PoolHandle handle) {
-    if (handle.isNull() || !C::pool()) return nullptr;
-    C* component = C::pool()->get(handle);
-    return component && component->state() != 0 ? component : nullptr;
-}
 
 f32 gameNow() { return MotionClock::engine().currentTime(); }
 f32 realNow() { return static_cast<f32>(MotionClock::realTime()); }
@@ -132,9 +128,9 @@ void Respawn::release() {
 
 Box2dBody* Respawn::body() const { return m_node ? m_node->getComponent<Box2dBody>() : nullptr; }
 
-ParticleSystem* Respawn::respawnEffect() const { return liveOf<ParticleSystem>(m_effect); }
+ParticleSystem* Respawn::respawnEffect() const { return Actions::liveComponent<ParticleSystem>(m_effect); }
 
-SpriteRenderer* Respawn::respawnGlow() const { return liveOf<SpriteRenderer>(m_glow); }
+SpriteRenderer* Respawn::respawnGlow() const { return Actions::liveComponent<SpriteRenderer>(m_glow); }
 
 void Respawn::setBodiesActive(bool active) {
     if (Box2dBody* b = body()) b->setActiveRecursive(active);
@@ -323,10 +319,7 @@ void Respawn::completeRespawn(V2f v) {
         const f32 length = std::sqrt(v.x * v.x + v.y * v.y);
         const V2f d = length > 1e-6f ? V2f(v.x / length, v.y / length) : V2f(1.0f, 0.0f);
         const f32 toDegrees = 180.0f / 3.14159265358979f;
-        const f32 x = d.x < -1.0f ? -1.0f : (d.x > 1.0f ? 1.0f : d.x);
-        f32 a = std::acos(x) * toDegrees;
-        const f32 r = a / toDegrees;
-        if (std::fabs(std::cos(r) - d.x) >= 0.01f || std::fabs(std::sin(r) - d.y) >= 0.01f) a = -a;
+        const f32 a = signedAngle(d) * toDegrees;
         if (Box2dBody* b = body()) {
             b->setAngle(a / toDegrees);
             b->setVelocity(v);
@@ -365,11 +358,11 @@ void Respawn::startGlow() {
 }
 
 void Respawn::shrinkGlow(PoolHandle glow) {
-    if (auto* sprite = liveOf<SpriteRenderer>(glow)) sprite->setSize(V2f(0.0f, 0.0f));
+    if (auto* sprite = Actions::liveComponent<SpriteRenderer>(glow)) sprite->setSize(V2f(0.0f, 0.0f));
 }
 
 void Respawn::hideGlow(PoolHandle glow) {
-    if (auto* sprite = liveOf<SpriteRenderer>(glow)) sprite->setVisible(false);
+    if (auto* sprite = Actions::liveComponent<SpriteRenderer>(glow)) sprite->setVisible(false);
 }
 
 void Respawn::readDef(const Component::Def* def, bool reinit) {

@@ -17,6 +17,7 @@
 #include "core/Node.h"
 #include "core/Tulvar.h"
 #include "core/actions/ActionManager.h"
+#include "core/actions/ActionTargets.h"
 #include "core/actions/CameraActions.h"
 #include "core/actions/Composites.h"
 #include "core/actions/Eases.h"
@@ -44,12 +45,6 @@ const V4f glowChange(1.0f, -0.902f, -0.6196f, 0.0f);
 const V4f triangleStart(0.3333f, 1.0f, 0.9333f, 1.0f);
 const V4f triangleChange(0.6275f, -0.6784f, -0.4862f, 0.0f);
 
-template <class C> C* revivalDirectorLiveComponent(PoolHandle handle) {
-    if (handle.isNull() || !C::pool()) return nullptr;
-    C* component = C::pool()->get(handle);
-    return component && component->state() != 0 ? component : nullptr;
-}
-
 // A render component of any kind, by handle.
 RenderBase2D* liveRender(PoolHandle handle) {
     if (handle.isNull()) return nullptr;
@@ -67,7 +62,7 @@ public:
     RevivalStep(PoolHandle director, Kind kind) : m_director(director), m_kind(kind) {}
 
     void run() override {
-        RevivalDirector* director = revivalDirectorLiveComponent<RevivalDirector>(m_director);
+        RevivalDirector* director = Actions::liveComponent<RevivalDirector>(m_director);
         if (!director) return;
         switch (m_kind) {
         case StopBird: director->stopBird(); break;
@@ -199,7 +194,7 @@ const Component::Def* RevivalDirector::defaultDef() const {
 }
 
 Node* RevivalDirector::rootNode() const { return m_node ? m_node->root() : nullptr; }
-Box2dBody* RevivalDirector::rootBody() const { return revivalDirectorLiveComponent<Box2dBody>(m_rootBody); }
+Box2dBody* RevivalDirector::rootBody() const { return Actions::liveComponent<Box2dBody>(m_rootBody); }
 
 f32 RevivalDirector::squaredRamp(f32 a, f32 b, f32 t) {
     if (a == b) return 1.0f;
@@ -304,10 +299,10 @@ void RevivalDirector::update(u32) {
     }
 
     for (const Orb& orb : m_orbs) {
-        Trigger* pusher = revivalDirectorLiveComponent<Trigger>(orb.pusherTrigger);
+        Trigger* pusher = Actions::liveComponent<Trigger>(orb.pusherTrigger);
         if (m_rotationSpeed > 0.0f) {
             if (previousSpeed <= 0.0f && pusher) pusher->applyActive(true);
-            if (Box2dBody* body = revivalDirectorLiveComponent<Box2dBody>(orb.body)) {
+            if (Box2dBody* body = Actions::liveComponent<Box2dBody>(orb.body)) {
                 const V2f d = body->position() - rootPosition;
                 const f32 length = std::sqrt(d.x * d.x + d.y * d.y);
                 // At the bird itself the direction is undefined: no push.
@@ -316,7 +311,7 @@ void RevivalDirector::update(u32) {
             }
         }
         if (ropeLength > 0.0f) {
-            if (auto* rope = revivalDirectorLiveComponent<Box2dRopeJoint>(orb.rope)) rope->setMaxLength(ropeLength);
+            if (auto* rope = Actions::liveComponent<Box2dRopeJoint>(orb.rope)) rope->setMaxLength(ropeLength);
             if (ropeLength < pusherRopeLength && pusher && pusher->isActive()) pusher->applyActive(false);
         }
         if (g > 0.0f) {

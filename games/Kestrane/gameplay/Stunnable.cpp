@@ -10,6 +10,7 @@
 #include "componentsystem/ComponentPool.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
+#include "core/actions/ActionTargets.h"
 #include "core/properties/PropertyRegistrar.h"
 #include "core/stateMachine/State.h"
 #include "platform/Logger.h"
@@ -21,13 +22,6 @@ using namespace TUL;
 TUL_REGISTER_COMPONENT(Stunnable, UpdatePhase::None)
 
 namespace {
-
-// The live component of the handle; null once it was freed.
-template <class C> C* stunnableLiveComponent(PoolHandle handle) {
-    if (handle.isNull() || !C::pool()) return nullptr;
-    C* component = C::pool()->get(handle);
-    return component && component->state() != 0 ? component : nullptr;
-}
 
 template <class F> void forSubtree(Node* node, F&& apply) {
     // Over a copy: a fixture's filter change may reach listeners that
@@ -114,9 +108,9 @@ void Stunnable::subscribe() {
              [](void* self, void*) { static_cast<Stunnable*>(self)->restoreFiltersOnSave(); });
 }
 
-Box2dBody* Stunnable::body() const { return stunnableLiveComponent<Box2dBody>(m_body); }
+Box2dBody* Stunnable::body() const { return Actions::liveComponent<Box2dBody>(m_body); }
 
-Health* Stunnable::health() const { return stunnableLiveComponent<Health>(m_health); }
+Health* Stunnable::health() const { return Actions::liveComponent<Health>(m_health); }
 
 void Stunnable::onStunEvent(void* payload) {
     if (!payload) {

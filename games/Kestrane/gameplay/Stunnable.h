@@ -15,6 +15,7 @@
 // them.
 //
 // The handlers run whether the component is active or not. Main thread only.
+#include "Kestrane/GameTags.h"
 #include "componentsystem/Component.h"
 #include "core/MathTypes.h"
 #include "core/Symbol.h"
@@ -45,10 +46,10 @@ public:
     };
 
     // The game's "Tags" bits and "CollisionCategory" bits used here.
-    static constexpr TUL::u64 playerTag = TUL::u64(1) << 0;
-    static constexpr TUL::u64 aliveTag = TUL::u64(1) << 34;
-    static constexpr TUL::u64 underwaterTag = TUL::u64(1) << 35;
-    static constexpr TUL::u64 stunnedTag = TUL::u64(1) << 36;
+    static constexpr TUL::u64 playerTag = GameTag::player;
+    static constexpr TUL::u64 aliveTag = GameTag::alive;
+    static constexpr TUL::u64 underwaterTag = GameTag::underwater;
+    static constexpr TUL::u64 stunnedTag = GameTag::stunned;
     static constexpr TUL::u16 environmentCategory = 2;
     static constexpr TUL::u16 dynamicCategory = 32;
     static constexpr TUL::u16 worldBits = environmentCategory | dynamicCategory;

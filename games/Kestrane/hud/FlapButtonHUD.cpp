@@ -7,6 +7,7 @@
 #include "core/Node.h"
 #include "components/motion/MotionSupport.h"
 #include "core/Tulvar.h"
+#include "core/actions/ActionTargets.h"
 #include "core/properties/PropertyRegistrar.h"
 
 namespace TulvarGames {
@@ -109,9 +110,7 @@ const Component::Def* FlapButtonHUD::defaultDef() const {
 }
 
 SpriteRenderer* FlapButtonHUD::sprite() const {
-    if (m_sprite.isNull() || !SpriteRenderer::pool()) return nullptr;
-    SpriteRenderer* found = SpriteRenderer::pool()->get(m_sprite);
-    return found && found->state() != 0 ? found : nullptr;
+    return Actions::liveComponent<SpriteRenderer>(m_sprite);
 }
 
 void FlapButtonHUD::setAlpha(f32 alpha) {

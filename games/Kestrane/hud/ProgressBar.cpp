@@ -5,10 +5,12 @@
 #include <vector>
 #include "componentsystem/ComponentManager.h"
 #include "components/rendering/RenderBase2D.h"
+#include "core/EventJoin.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/PropertyReference.h"
 #include "core/actions/ActionManager.h"
+#include "core/actions/ActionTargets.h"
 #include "core/actions/Composites.h"
 #include "core/actions/InstantActions.h"
 #include "core/actions/NodeActions.h"
@@ -32,15 +34,6 @@ u16 renderType() { return static_cast<u16>(RenderBase2D::s_componentType.id); }
 
 RenderBase2D* firstRenderer(Node* node) {
     return node ? static_cast<RenderBase2D*>(node->findComponent(renderType(), true, Symbol(), false, false)) : nullptr;
-}
-
-void progressBarListen(Node* node, Symbol path, ProgressBar* self, EventHandler handler) {
-    if (path.empty()) return;
-    EventManager& events = EventManager::instance();
-    Event* event = events.getNodeEvent(node, path.c_str());
-    if (!event || event->isConnected(self)) return;
-    event->connect(self, handler);
-    events.addListener(self, event);
 }
 
 } // namespace
@@ -102,8 +95,8 @@ void ProgressBar::onInitStage(const Component::Def* def, u32 stage) {
         m_indicator = indicator ? indicator->handle() : PoolHandle();
         m_particles = particles ? particles->handle() : PoolHandle();
     } else if (stage == 3) {
-        progressBarListen(m_node, increaseEvent, this, [](void* self, void*) { static_cast<ProgressBar*>(self)->refresh(); });
-        progressBarListen(m_node, decreaseEvent, this, [](void* self, void*) { static_cast<ProgressBar*>(self)->onDecrease(); });
+        joinNodeEvent(this, m_node, increaseEvent.c_str(), [](void* self, void*) { static_cast<ProgressBar*>(self)->refresh(); });
+        joinNodeEvent(this, m_node, decreaseEvent.c_str(), [](void* self, void*) { static_cast<ProgressBar*>(self)->onDecrease(); });
         setCurrentValuePath(m_currentValuePath);
         setMaxValuePath(m_maxValuePath);
         m_refreshAction = m_fadeAction = PoolHandle();
@@ -182,9 +175,7 @@ f32 ProgressBar::fillRatio() const {
 }
 
 RenderBase2D* ProgressBar::layer(PoolHandle handle) const {
-    if (handle.isNull()) return nullptr;
-    Component* found = ComponentManager::getComponentIfValid(handle.typeId(), handle);
-    return found && found->state() != 0 ? static_cast<RenderBase2D*>(found) : nullptr;
+    return Actions::liveComponent<RenderBase2D>(handle);
 }
 
 Node* ProgressBar::layerNode(PoolHandle handle) const {

@@ -3,6 +3,7 @@
 #include "componentsystem/ComponentManager.h"
 #include "components/rendering/SpriteRenderer.h"
 #include "core/Node.h"
+#include "core/actions/ActionTargets.h"
 #include "core/properties/PropertyRegistrar.h"
 
 namespace TulvarGames {
@@ -87,9 +88,7 @@ const Component::Def* ShowSprite::defaultDef() const {
 }
 
 SpriteRenderer* ShowSprite::sprite() const {
-    if (m_sprite.isNull() || !SpriteRenderer::pool()) return nullptr;
-    SpriteRenderer* found = SpriteRenderer::pool()->get(m_sprite);
-    return found && found->state() != 0 ? found : nullptr;
+    return Actions::liveComponent<SpriteRenderer>(m_sprite);
 }
 
 void ShowSprite::setSpriteVisible(bool visible) {

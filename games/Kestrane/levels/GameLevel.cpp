@@ -8,6 +8,7 @@
 #include "Kestrane/menus/SettingsMenu.h"
 #include "Kestrane/menus/MenuState.h"
 #include "core/ConfigurationManager.h"
+#include "core/EventJoin.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/SavegameManager.h"
@@ -51,11 +52,7 @@ GameLevel::~GameLevel() {
 bool GameLevel::levelNamed(const char* name) const { return std::strcmp(levelName.c_str(), name) == 0; }
 
 void GameLevel::connectGlobal(const char* name, EventHandler handler) {
-    EventManager& events = EventManager::instance();
-    Event* event = events.getEvent(Symbol(name));
-    if (!event || event->isConnected(this)) return;
-    event->connect(this, handler);
-    events.addListener(this, event);
+    joinOnce(this, EventManager::instance().getEvent(Symbol(name)), handler);
 }
 
 void GameLevel::disconnectAll() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include "Kestrane/GameState.h"
+#include "Kestrane/GameTags.h"
 #include "Kestrane/bird/Grabber.h"
 #include "Kestrane/collectibles/Shard.h"
 #include "Kestrane/environment/Grabable.h"
@@ -15,6 +16,7 @@
 #include "components/logic/UniqueObject.h"
 #include "components/rendering/BitmapFontLabel.h"
 #include "core/ConfigurationManager.h"
+#include "core/EventJoin.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/SavegameManager.h"
@@ -31,9 +33,6 @@ namespace TulvarGames {
 using namespace TUL;
 
 namespace {
-
-// The game's "Tags" bit named "creature".
-constexpr u64 creatureTag = u64(1) << 13;
 
 const char* const globalEvents[] = {"pedestalFull", "mergeFinished", "areaFinished", "pedestalActive",
                                     "pedestalInactive", "death", "playerRevived", "oneLifeUp"};
@@ -77,22 +76,12 @@ SinglePlayerLevel::SinglePlayerLevel(const std::vector<FixedSymbol>& environment
 SinglePlayerLevel::~SinglePlayerLevel() { disconnectAll(); }
 
 void SinglePlayerLevel::connectGlobal(const char* name, EventHandler handler) {
-    EventManager& events = EventManager::instance();
-    Event* event = events.getEvent(Symbol(name));
-    if (!event || event->isConnected(this)) return;
-    event->connect(this, handler);
-    events.addListener(this, event);
-    connected.push_back(name);
+    if (joinOnce(this, EventManager::instance().getEvent(Symbol(name)), handler)) connected.push_back(name);
 }
 
 void SinglePlayerLevel::connectNode(Node* node, const char* name, EventHandler handler) {
-    EventManager& events = EventManager::instance();
     const Symbol key = EventManager::eventKey(node, name);
-    Event* event = key ? events.getEvent(key) : nullptr;
-    if (!event || event->isConnected(this)) return;
-    event->connect(this, handler);
-    events.addListener(this, event);
-    connected.push_back(key.c_str());
+    if (joinOnce(this, key ? EventManager::instance().getEvent(key) : nullptr, handler)) connected.push_back(key.c_str());
 }
 
 void SinglePlayerLevel::disconnectAll() {
@@ -239,7 +228,7 @@ void SinglePlayerLevel::respawn() {
         Node* node = Node::get(handle);
         // A listener of an earlier step may have ended it, or the player.
         if (!node || !(player = playerWithBody(&body))) continue;
-        if (node->hasAnyTag(creatureTag)) unlockOnce("ACH_TRANSCENDING_NODE");
+        if (node->hasAnyTag(GameTag::creature)) unlockOnce("ACH_TRANSCENDING_NODE");
         // It arrives moving as the player did when it left.
         if (Box2dBody* carriedBody = singlePlayerLevelComponentOf<Box2dBody>(node)) {
             carriedBody->teleport(player->worldPosition() + transfer.carryOffset);

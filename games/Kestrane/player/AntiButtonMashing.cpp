@@ -5,6 +5,7 @@
 #include "componentsystem/ComponentManager.h"
 #include "componentsystem/ComponentPool.h"
 #include "components/box2d/Box2dBody.h"
+#include "core/EventJoin.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "components/motion/MotionSupport.h"
@@ -21,14 +22,6 @@ namespace {
 
 // Fixed steps per second of scaled time: each step is timeScale/180 s long.
 constexpr f64 fixedStepsPerSecond = 180.0;
-
-void antiButtonMashingListen(Node* node, const char* name, AntiButtonMashing* self, EventHandler handler) {
-    EventManager& events = EventManager::instance();
-    Event* event = events.getNodeEvent(node, name);
-    if (!event || event->isConnected(self)) return;
-    event->connect(self, handler);
-    events.addListener(self, event);
-}
 
 } // namespace
 
@@ -67,14 +60,14 @@ void AntiButtonMashing::onInitStage(const Component::Def* def, u32 stage) {
     m_body = found ? found->handle() : PoolHandle();
     m_chargedGravityScale = found ? base(found) : 1.0f;
 
-    antiButtonMashingListen(m_node, "enterBuildupFlap", this, [](void* self, void*) { static_cast<AntiButtonMashing*>(self)->charge(); });
-    antiButtonMashingListen(m_node, "exitDoTheFlap", this,
-           [](void* self, void*) { static_cast<AntiButtonMashing*>(self)->unchargeUnit(); });
-    antiButtonMashingListen(m_node, "exitFinishFlap", this, [](void* self, void*) { static_cast<AntiButtonMashing*>(self)->reset(); });
-    antiButtonMashingListen(m_node, "onWaterfallEntered", this,
-           [](void* self, void*) { static_cast<AntiButtonMashing*>(self)->m_inWaterfall = true; });
-    antiButtonMashingListen(m_node, "onWaterfallLeft", this,
-           [](void* self, void*) { static_cast<AntiButtonMashing*>(self)->m_inWaterfall = false; });
+    joinNodeEvent(this, m_node, "enterBuildupFlap", [](void* self, void*) { static_cast<AntiButtonMashing*>(self)->charge(); });
+    joinNodeEvent(this, m_node, "exitDoTheFlap",
+                  [](void* self, void*) { static_cast<AntiButtonMashing*>(self)->unchargeUnit(); });
+    joinNodeEvent(this, m_node, "exitFinishFlap", [](void* self, void*) { static_cast<AntiButtonMashing*>(self)->reset(); });
+    joinNodeEvent(this, m_node, "onWaterfallEntered",
+                  [](void* self, void*) { static_cast<AntiButtonMashing*>(self)->m_inWaterfall = true; });
+    joinNodeEvent(this, m_node, "onWaterfallLeft",
+                  [](void* self, void*) { static_cast<AntiButtonMashing*>(self)->m_inWaterfall = false; });
 }
 
 void AntiButtonMashing::readDef(const Component::Def* def, bool reinit) {

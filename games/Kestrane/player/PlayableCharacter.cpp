@@ -20,6 +20,7 @@
 #include "core/tasks/TaskManager.h"
 #include "graphics/DebugDraw.h"
 #include "platform/Logger.h"
+#include "utils/AngleUtils.h"
 
 namespace TulvarGames {
 
@@ -56,14 +57,6 @@ std::vector<Component*> playableCharacterComponentsOf(u32 typeId) {
 f32 squaredDistance(V2f a, V2f b) {
     const V2f d = a - b;
     return d.x * d.x + d.y * d.y;
-}
-
-// The angle of the unit vector u, as the arc cosine of its x with the sign
-// taken from where that angle's sine lands: (-1, 0) is pi, never -pi.
-f32 lineAngle(V2f u) {
-    f32 a = std::acos(std::clamp(u.x, -1.0f, 1.0f));
-    if (std::fabs(u.x - std::cos(a)) >= 0.01f || std::fabs(u.y - std::sin(a)) >= 0.01f) a = -a;
-    return a;
 }
 
 void playableCharacterMarkMoved(Node* node) {
@@ -213,7 +206,7 @@ void PlayableCharacter::showSliverIndicator() {
     made->setPosition(middle);
     playableCharacterMarkMoved(made);
     drawCircle(middle, color4f(1.0f, 1.0f, 1.0f, 1.0f), false, V2f(0.0f, 0.0f), playableCharacterDebugLayer, 0.2f, 7.0f);
-    made->setRotation(lineAngle((from - to) / std::sqrt(best)));
+    made->setRotation(signedAngle((from - to) / std::sqrt(best)));
     playableCharacterMarkMoved(made);
 
     f32 lifetime = 0.0f;
@@ -236,7 +229,7 @@ void PlayableCharacter::updateSliverIndicator() {
     const V2f v = from - to;
     const f32 distance = std::sqrt(v.x * v.x + v.y * v.y);
     if (distance < FLT_EPSILON) return;
-    shown->setRotation(lineAngle(v / distance));
+    shown->setRotation(signedAngle(v / distance));
     playableCharacterMarkMoved(shown);
     shown->setPosition((to + from) * 0.5f);
     playableCharacterMarkMoved(shown);

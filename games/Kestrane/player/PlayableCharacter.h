@@ -9,6 +9,7 @@
 // short-lived particle indicator on the line between the character and the
 // nearest sliver, shard or incal, and keeps the newest indicator on that
 // line, scaled by the distance, every frame.
+#include "Kestrane/GameTags.h"
 #include "componentsystem/Component.h"
 #include "core/MathTypes.h"
 #include "core/Symbol.h"
@@ -30,7 +31,7 @@ public:
     };
 
     // The game's "Tags" bit named "player".
-    static constexpr TUL::u64 playerTag = 1;
+    static constexpr TUL::u64 playerTag = GameTag::player;
     static constexpr const char* indicatorTemplate = "sliverIndicatorParticles";
 
     PlayableCharacter() : TUL::Component(&s_componentType) {}

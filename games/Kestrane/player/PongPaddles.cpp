@@ -6,6 +6,7 @@
 #include "components/box2d/Box2dPushers.h"
 #include "core/Node.h"
 #include "core/Tulvar.h"
+#include "core/actions/ActionTargets.h"
 #include "core/properties/PropertyRegistrar.h"
 #include "platform/InputManager.h"
 
@@ -17,12 +18,6 @@ TUL_REGISTER_COMPONENT(PongInput, UpdatePhase::FixedMotion)
 TUL_REGISTER_COMPONENT(AimForBall, UpdatePhase::FixedLogic)
 
 namespace {
-
-template <class C> C* pongPaddlesLive(PoolHandle handle) {
-    if (handle.isNull() || !C::pool()) return nullptr;
-    C* found = C::pool()->get(handle);
-    return found && found->state() != 0 ? found : nullptr;
-}
 
 Box2dPusher* namedPusher(Node* node, const char* name) {
     return static_cast<Box2dPusher*>(
@@ -146,9 +141,9 @@ const Component::Def* AimForBall::defaultDef() const {
 
 void AimForBall::update(u32) {
     Node* ball = m_ball.isNull() ? nullptr : Node::get(m_ball);
-    Box2dBody* body = pongPaddlesLive<Box2dBody>(m_ballBody);
-    Box2dPusher* up = pongPaddlesLive<Box2dPusher>(m_pushUp);
-    Box2dPusher* down = pongPaddlesLive<Box2dPusher>(m_pushDown);
+    Box2dBody* body = Actions::liveComponent<Box2dBody>(m_ballBody);
+    Box2dPusher* up = Actions::liveComponent<Box2dPusher>(m_pushUp);
+    Box2dPusher* down = Actions::liveComponent<Box2dPusher>(m_pushDown);
     if (!m_node || !ball || !body || !up || !down) return;
     const f32 paddleY = m_node->position().y;
     const f32 ballY = ball->position().y;

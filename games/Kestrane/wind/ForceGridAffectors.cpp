@@ -23,12 +23,6 @@ namespace {
                                                          ForceGridScaler::registerComponentTypeOnce() &&
                                                          ForceGridPusher::registerComponentTypeOnce();
 
-template <class D> Component::Def* forceGridAffectorsNewDef(const Component* component) {
-    auto* def = new D();
-    component->writeDef(def);
-    return def;
-}
-
 f32 forceGridAffectorsLengthOf(V2f v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 
 // What the scaler and the pusher do to a particle they drop: invisible, and
@@ -133,7 +127,7 @@ void ForceGridMover::writeDef(Component::Def* def) const {
     d.velocityInterpolationFactor = velocityInterpolationFactor;
 }
 
-Component::Def* ForceGridMover::createDef() const { return forceGridAffectorsNewDef<Def>(this); }
+Component::Def* ForceGridMover::createDef() const { return newDefOf<Def>(this); }
 
 const Component::Def* ForceGridMover::defaultDef() const {
     static const Def* defaults = new Def();
@@ -200,7 +194,7 @@ void ForceGridScaler::writeDef(Component::Def* def) const {
     static_cast<Def*>(def)->scaleFactor = scaleFactor;
 }
 
-Component::Def* ForceGridScaler::createDef() const { return forceGridAffectorsNewDef<Def>(this); }
+Component::Def* ForceGridScaler::createDef() const { return newDefOf<Def>(this); }
 
 const Component::Def* ForceGridScaler::defaultDef() const {
     static const Def* defaults = new Def();
@@ -261,7 +255,7 @@ void ForceGridPusher::writeDef(Component::Def* def) const {
     static_cast<Def*>(def)->forceFactor = forceFactor;
 }
 
-Component::Def* ForceGridPusher::createDef() const { return forceGridAffectorsNewDef<Def>(this); }
+Component::Def* ForceGridPusher::createDef() const { return newDefOf<Def>(this); }
 
 const Component::Def* ForceGridPusher::defaultDef() const {
     static const Def* defaults = new Def();

@@ -14,6 +14,7 @@
 #include "graphics/DebugDraw.h"
 #include "graphics/RenderManager.h"
 #include "platform/Logger.h"
+#include "utils/AngleUtils.h"
 #include "utils/Random.h"
 
 namespace TUL {
@@ -306,10 +307,8 @@ void ForceGridWindMovement::jump(V2f p) {
         ForceGrid* grid = forceGrid();
         if (grid && grid->findCell(p, &cell) && cell && cell->staticMagnitude > 0.0f) {
             const V2f u = cell->staticForce / cell->staticMagnitude;
-            const f32 theta = std::acos(std::clamp(u.y, -1.0f, 1.0f)) * 57.295776f;
-            const f32 radians = theta * 0.017453292f;
-            const V2f up(-std::sin(radians), std::cos(radians));
-            const f32 angle = std::fabs(up.x - u.x) <= 0.01f && std::fabs(up.y - u.y) <= 0.01f ? theta : -theta;
+            // The turn from straight up, in degrees and back as before.
+            const f32 angle = signedAngle(V2f(0.0f, 1.0f), u) * 57.295776f;
             own->setAngle(angle * 0.017453292f);
         }
     } else {

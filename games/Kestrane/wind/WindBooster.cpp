@@ -1,4 +1,5 @@
 #include "Kestrane/wind/WindBooster.h"
+#include "utils/AngleUtils.h"
 #include "utils/MathConstants.h"
 
 #include <cmath>
@@ -67,14 +68,8 @@ const Component::Def* WindBooster::defaultDef() const {
 }
 
 f32 WindBooster::targetAngle(const V2f& d) {
-    // A unit vector made by a division may reach a hair past 1, where acos
-    // gives no number.
-    const f32 up = d.y > 1.0f ? 1.0f : (d.y < -1.0f ? -1.0f : d.y);
-    const f32 theta = std::acos(up) * 57.295776f * 0.017453292f;
-    const f32 s = std::sin(theta);
-    const f32 c = std::cos(theta);
-    if (std::fabs(d.x + s) < 0.01f && std::fabs(d.y - c) < 0.01f) return theta;
-    return -theta;
+    // The turn from straight up, through degrees and back as before.
+    return signedAngle(V2f(0.0f, 1.0f), d) * 57.295776f * 0.017453292f;
 }
 
 void WindBooster::turnAlongWind(ForceGrid& grid) {

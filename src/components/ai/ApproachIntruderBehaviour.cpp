@@ -8,6 +8,7 @@
 #include "components/ai/WorldView.h"
 #include "components/box2d/Box2dBody.h"
 #include "componentsystem/ComponentManager.h"
+#include "core/EventJoin.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/Tulvar.h"
@@ -30,12 +31,6 @@ constexpr f32 kLiftStep = 5.0f;
 constexpr int kMaxLifts = 100;
 // An aim this close to the creature is reached without the path finder.
 constexpr f32 kNearAim = 8.0f;
-
-template <class C, void (C::*Handler)(void*)> void approachIntruderBehaviourListenTo(C* self, Event* event) {
-    if (!event) return;
-    if (!event->isConnected(self)) event->connect<C, Handler>(self);
-    EventManager::instance().addListener(self, event);
-}
 
 void bindFirst(Node* node, u32 typeId, PoolHandle& handle, u32& type) {
     Component* found =
@@ -79,7 +74,7 @@ void ApproachIntruderBehaviour::onInitStage(const Component::Def* def, u32 stage
         bindFirst(m_node, WorldView::s_componentType.id, m_worldView, m_worldViewType);
         bindFirst(m_node, Pathfinder::s_componentType.id, m_pathfinder, m_pathfinderType);
         if (m_node)
-            approachIntruderBehaviourListenTo<ApproachIntruderBehaviour, &ApproachIntruderBehaviour::onIntruderChanged>(
+            joinOnce<ApproachIntruderBehaviour, &ApproachIntruderBehaviour::onIntruderChanged>(
                 this, EventManager::instance().getNodeEvent(m_node, "intruderChanged"));
     }
 }
@@ -104,7 +99,7 @@ void ApproachIntruderBehaviour::enter(void* previousState) {
     firstUpdate = true;
     pathBlocked = false;
     if (m_node)
-        approachIntruderBehaviourListenTo<ApproachIntruderBehaviour, &ApproachIntruderBehaviour::onRouted>(
+        joinOnce<ApproachIntruderBehaviour, &ApproachIntruderBehaviour::onRouted>(
             this, EventManager::instance().getNodeEvent(m_node, "routed"));
 }
 
@@ -260,8 +255,8 @@ void PauseApproachBehaviour::onInitStage(const Component::Def* def, u32 stage) {
     m_approach = found ? found->handle() : PoolHandle();
     m_approachType = found ? found->getType()->id : 0;
     EventManager& events = EventManager::instance();
-    approachIntruderBehaviourListenTo<PauseApproachBehaviour, &PauseApproachBehaviour::onRouted>(this, events.getNodeEvent(m_node, "routed"));
-    approachIntruderBehaviourListenTo<PauseApproachBehaviour, &PauseApproachBehaviour::onStopMoving>(
+    joinOnce<PauseApproachBehaviour, &PauseApproachBehaviour::onRouted>(this, events.getNodeEvent(m_node, "routed"));
+    joinOnce<PauseApproachBehaviour, &PauseApproachBehaviour::onStopMoving>(
         this, events.getNodeEvent(m_node, "stopMoving"));
     if (!TaskManager::instance().isValid(m_resumeTask))
         m_resumeTask = (new Task0<void, PauseApproachBehaviour>(this, &PauseApproachBehaviour::resume))->handle();

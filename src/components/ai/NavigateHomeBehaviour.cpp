@@ -2,6 +2,7 @@
 
 #include "components/ai/Navigate.h"
 #include "componentsystem/ComponentManager.h"
+#include "core/EventJoin.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/TemplateManager.h"
@@ -18,12 +19,6 @@ TUL_REGISTER_COMPONENT(NavigateHomeBehaviour, UpdatePhase::FrameRender)
 namespace {
 
 constexpr f32 kRetryDelay = 0.1f;
-
-template <void (NavigateHomeBehaviour::*Handler)(void*)> void navigateHomeBehaviourConnectOnce(NavigateHomeBehaviour* self, Event* event) {
-    if (!event) return;
-    if (!event->isConnected(self)) event->connect<NavigateHomeBehaviour, Handler>(self);
-    EventManager::instance().addListener(self, event);
-}
 
 void disconnectFrom(NavigateHomeBehaviour* self, Node* node, const char* name) {
     EventManager& events = EventManager::instance();
@@ -93,7 +88,7 @@ void NavigateHomeBehaviour::onInitStage(const Component::Def* def, u32 stage) {
                     TemplateManager::instance().setOverridden(this, property, true);
             }
         }
-        navigateHomeBehaviourConnectOnce<&NavigateHomeBehaviour::onSpawned>(this, EventManager::instance().getNodeEvent(m_node, "spawned"));
+        joinOnce<NavigateHomeBehaviour, &NavigateHomeBehaviour::onSpawned>(this, EventManager::instance().getNodeEvent(m_node, "spawned"));
     } else if (stage == 3) {
         setHome(m_home);
     }
@@ -110,8 +105,8 @@ void NavigateHomeBehaviour::enter(void* previousState) {
     NavigateBehaviour::enter(previousState);
     if (m_node) {
         EventManager& events = EventManager::instance();
-        navigateHomeBehaviourConnectOnce<&NavigateHomeBehaviour::onStopMoving>(this, events.getNodeEvent(m_node, "stopMoving"));
-        navigateHomeBehaviourConnectOnce<&NavigateHomeBehaviour::onRouted>(this, events.getNodeEvent(m_node, "routed"));
+        joinOnce<NavigateHomeBehaviour, &NavigateHomeBehaviour::onStopMoving>(this, events.getNodeEvent(m_node, "stopMoving"));
+        joinOnce<NavigateHomeBehaviour, &NavigateHomeBehaviour::onRouted>(this, events.getNodeEvent(m_node, "routed"));
     }
     navigateTo(homePosition());
 }

@@ -11,6 +11,7 @@
 #include "components/logic/Prioritizer.h"
 #include "components/logic/Trigger.h"
 #include "componentsystem/ComponentManager.h"
+#include "core/EventJoin.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/PropertyPath.h"
@@ -29,12 +30,6 @@ using ObserverFixedList = std::vector<FixedSymbol>;
 
 // The five events by which a candidate reports a change of its state.
 constexpr const char* kCandidateEvents[] = {"invincible", "vincible", "enterDead", "exitDead", "onAttach"};
-
-template <class C, void (C::*Handler)(void*)> void observerListenTo(C* self, Event* event) {
-    if (!event) return;
-    if (!event->isConnected(self)) event->connect<C, Handler>(self);
-    EventManager::instance().addListener(self, event);
-}
 
 void stopListening(const void* self, Event* event) {
     if (!event) return;
@@ -98,7 +93,7 @@ void Observer::onInitStage(const Component::Def* def, u32 stage) {
         m_candidates.clear();
         m_reportedNoWorldView = false;
         for (const char* name : {"userDataSaved", "transcendingNodeSaved"})
-            observerListenTo<Observer, &Observer::onSaved>(this, events.getEvent(FixedSymbol(name)));
+            joinOnce<Observer, &Observer::onSaved>(this, events.getEvent(FixedSymbol(name)));
     } else if (stage == 2) {
         if (!m_node) return;
         Component* found = m_node->getComponent(static_cast<u16>(WorldView::s_componentType.id));
@@ -115,7 +110,7 @@ void Observer::onInitStage(const Component::Def* def, u32 stage) {
         }
     } else if (stage == 3) {
         connectTriggers(std::vector<Symbol>(m_triggerNames));
-        if (m_node) observerListenTo<Observer, &Observer::onCandidateChanged>(this, events.getNodeEvent(m_node, "prioritiesChanged"));
+        if (m_node) joinOnce<Observer, &Observer::onCandidateChanged>(this, events.getNodeEvent(m_node, "prioritiesChanged"));
     } else if (stage == 4) {
         setPriorityList(m_priorityList);
     }
@@ -176,8 +171,8 @@ void Observer::connectTriggers(const std::vector<Symbol>& names) {
     for (Trigger* trigger : found) {
         m_triggers.emplace_back(trigger->handle(), trigger->getType()->id);
         trigger->resolveEvents();
-        observerListenTo<Observer, &Observer::onIntruderEnter>(this, trigger->enterEvent());
-        observerListenTo<Observer, &Observer::onIntruderLeave>(this, trigger->leaveEvent());
+        joinOnce<Observer, &Observer::onIntruderEnter>(this, trigger->enterEvent());
+        joinOnce<Observer, &Observer::onIntruderLeave>(this, trigger->leaveEvent());
     }
 }
 
@@ -263,9 +258,9 @@ void Observer::followCandidate(Node* node, bool follow) {
         if (!follow) {
             stopListening(this, event);
         } else if (name[0] == 'i') {
-            observerListenTo<Observer, &Observer::onIntruderInvincible>(this, event);
+            joinOnce<Observer, &Observer::onIntruderInvincible>(this, event);
         } else {
-            observerListenTo<Observer, &Observer::onCandidateChanged>(this, event);
+            joinOnce<Observer, &Observer::onCandidateChanged>(this, event);
         }
     }
 }

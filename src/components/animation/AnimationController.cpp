@@ -20,6 +20,7 @@
 #include "componentsystem/ComponentManager.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
+#include "core/actions/ActionTargets.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyRegistrar.h"
 #include "core/stateMachine/StateMachine.h"
@@ -63,12 +64,6 @@ std::vector<NodeAnimator*> animatorsOf(const Node* node, u32 kind) {
 }
 
 bool sameText(Symbol a, Symbol b) { return std::strcmp(a.c_str(), b.c_str()) == 0; }
-
-// The component of the handle while it lives (its slot not freed).
-template <class C> C* animationControllerLiveComponent(PoolHandle handle) {
-    Component* component = ComponentManager::getComponent(handle);
-    return component && component->state() != 0 ? static_cast<C*>(component) : nullptr;
-}
 
 // Tracks already divided by an animationBaseScale, by serial: tracks are
 // shared by every controller of a bundle, and a load divides each once.
@@ -197,10 +192,10 @@ const Component::Def* AnimationController::defaultDef() const {
 }
 
 AnimationStateMachine* AnimationController::stateMachine() const {
-    return animationControllerLiveComponent<AnimationStateMachine>(m_stateMachine);
+    return Actions::liveComponent<AnimationStateMachine>(m_stateMachine);
 }
 
-NodeAnimator* AnimationController::Binding::liveAnimator() const { return animationControllerLiveComponent<NodeAnimator>(animator); }
+NodeAnimator* AnimationController::Binding::liveAnimator() const { return Actions::liveComponent<NodeAnimator>(animator); }
 
 Animation* AnimationController::Binding::liveTrack() const {
     return track.empty() ? nullptr : AnimationManager::instance().find(track);
@@ -589,7 +584,7 @@ void AnimationController::mirrorJoints(Node* node, const V2f& axis, const V2f& c
     // rope, a gear): it is moved to its mirrored place once.
     bool placed = false;
     for (PoolHandle handle : joints) {
-        Box2dJoint* joint = animationControllerLiveComponent<Box2dJoint>(handle);
+        Box2dJoint* joint = Actions::liveComponent<Box2dJoint>(handle);
         if (!joint || !joint->joint()) continue;
         Node* jointNode = joint->getNode();
         const Box2dBody* other = joint->otherBody(body);

@@ -7,6 +7,7 @@
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/PropertyReference.h"
+#include "core/actions/ActionTargets.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyRegistrar.h"
 #include "platform/FMod/Sound.h"
@@ -21,12 +22,6 @@ TUL_REGISTER_COMPONENT(PropertyBasedSound, UpdatePhase::FixedLogic)
 namespace {
 
 constexpr u32 warningLevel = 1;
-
-template <class C> C* dynamicSoundLiveComponent(PoolHandle handle) {
-    if (handle.isNull()) return nullptr;
-    Component* component = ComponentManager::getComponent(handle);
-    return component && component->state() != 0 ? static_cast<C*>(component) : nullptr;
-}
 
 void warn(const Component* component, const std::string& text) {
     GUIManager::instance().notifyComponent(warningLevel, text.c_str(), component);
@@ -107,7 +102,7 @@ const Component::Def* DynamicSound::defaultDef() const {
     return defaults;
 }
 
-SoundEvent* DynamicSound::soundEvent() const { return dynamicSoundLiveComponent<SoundEvent>(m_soundEvent); }
+SoundEvent* DynamicSound::soundEvent() const { return Actions::liveComponent<SoundEvent>(m_soundEvent); }
 
 void DynamicSound::trigger(f32 value) {
     if (!isActive()) return;
@@ -194,7 +189,7 @@ const Component::Def* CollisionSound::defaultDef() const {
     return defaults;
 }
 
-CollisionEvent* CollisionSound::collisionEvent() const { return dynamicSoundLiveComponent<CollisionEvent>(m_collisionEvent); }
+CollisionEvent* CollisionSound::collisionEvent() const { return Actions::liveComponent<CollisionEvent>(m_collisionEvent); }
 
 void CollisionSound::setCollisionEventComponent(Symbol name) {
     m_collisionEventComponent = name;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include "componentsystem/ComponentManager.h"
+#include "componentsystem/DataChecks.h"
 #include "components/logic/MarkovChainComponent.h"
 #include "core/Node.h"
 #include "core/properties/Property.h"
@@ -118,7 +119,7 @@ void MusicChunk::readChunkDef(const Def& def) {
     setLoops(def.loops);
     setLoopLength(def.loopLength);
     loopStartIndex = def.loopStartIndex;
-    volume = def.volume;
+    volume = DataChecks::within(this, "volume", def.volume, 0.0f, 1.0f, Def().volume);
     useReferenceCount = def.useReferenceCount;
     playTiming = def.playTiming;
     stopTiming = def.stopTiming;

@@ -5,6 +5,7 @@
 #include "components/logic/CapacitorBipole.h"
 #include "core/MusicManager.h"
 #include "core/Node.h"
+#include "core/actions/ActionTargets.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyRegistrar.h"
 
@@ -92,10 +93,7 @@ void DebugMusic::onInitStage(const Component::Def* def, u32 stage) {
 }
 
 CapacitorBipole* DebugMusic::bipole() const {
-    if (m_bipole.isNull()) return nullptr;
-    Component* found = ComponentManager::getComponentIfValid(CapacitorBipole::s_componentType.id, m_bipole);
-    // A freed slot keeps its serial until it is used again.
-    return found && found->state() != 0 ? static_cast<CapacitorBipole*>(found) : nullptr;
+    return Actions::liveComponent<CapacitorBipole>(m_bipole);
 }
 
 Node* DebugMusic::intensityNode() const { return m_intensityNode.isNull() ? nullptr : Node::get(m_intensityNode); }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 #include "componentsystem/ComponentManager.h"
+#include "componentsystem/DataChecks.h"
 #include "componentsystem/StartupCallbacks.h"
 #include "components/motion/MotionSupport.h"
 #include "core/Layer.h"
@@ -165,19 +166,23 @@ void SoundEvent::readOwnDef(const Def& def) {
     setSound(def.sound);
     setPlayEvent(def.playEvent);
     setStopEvent(def.stopEvent);
-    setVolume(def.volume);
-    setPan(def.pan);
-    setPitch(def.pitch);
-    m_volumeVariation = def.variations.x / 2.0f;
-    m_panVariation = def.variations.y / 2.0f;
-    m_pitchVariation = def.variations.z / 2.0f;
+    // What the mixer can play: a volume of 0 to 1, a pan of -1 to 1, a
+    // pitch of 0 to 10 and variations and distances of finite widths.
+    const Def defaults;
+    setVolume(DataChecks::within(this, "volume", def.volume, 0.0f, 1.0f, defaults.volume));
+    setPan(DataChecks::within(this, "pan", def.pan, -1.0f, 1.0f, defaults.pan));
+    setPitch(DataChecks::within(this, "pitch", def.pitch, 0.0f, 10.0f, defaults.pitch));
+    m_volumeVariation = DataChecks::atLeast(this, "variations", def.variations.x, 0.0f, 0.0f) / 2.0f;
+    m_panVariation = DataChecks::atLeast(this, "variations", def.variations.y, 0.0f, 0.0f) / 2.0f;
+    m_pitchVariation = DataChecks::atLeast(this, "variations", def.variations.z, 0.0f, 0.0f) / 2.0f;
     offsetRange = def.offsetRange;
     setSoundType(def.soundType);
     speakerType = def.speakerType;
-    setDistances(def.distances);
+    setDistances(V2f(DataChecks::atLeast(this, "distances", def.distances.x, 0.0f, defaults.distances.x),
+                     DataChecks::atLeast(this, "distances", def.distances.y, 0.0f, defaults.distances.y)));
     priority = def.priority;
     singleInstance = def.singleInstance;
-    minInterval = def.minInterval;
+    minInterval = DataChecks::finite(this, "minInterval", def.minInterval, defaults.minInterval);
     m_linkedSoundName = def.linkedSoundName;
 }
 

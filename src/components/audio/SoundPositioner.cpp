@@ -5,6 +5,7 @@
 #include "componentsystem/ComponentManager.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
+#include "core/actions/ActionTargets.h"
 #include "core/properties/PropertyRegistrar.h"
 #include "platform/FMod/SoundManager.h"
 
@@ -84,9 +85,7 @@ void SoundPositioner::spawnedThunk(void* listener, void*) { static_cast<SoundPos
 void SoundPositioner::update(u32) { updatePosition(); }
 
 Box2dBody* SoundPositioner::body() const {
-    if (m_body.isNull()) return nullptr;
-    Component* component = ComponentManager::getComponent(m_body);
-    return component && component->state() != 0 ? static_cast<Box2dBody*>(component) : nullptr;
+    return Actions::liveComponent<Box2dBody>(m_body);
 }
 
 V2f SoundPositioner::velocity() const {

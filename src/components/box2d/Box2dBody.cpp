@@ -10,6 +10,7 @@
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/TemplateManager.h"
+#include "core/actions/ActionTargets.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
 #include "platform/Logger.h"
@@ -290,9 +291,7 @@ Box2dBody* Box2dBody::create(const Def* def) {
 }
 
 Box2dBody* Box2dBody::fromHandle(PoolHandle handle) {
-    if (!s_pool) return nullptr;
-    Box2dBody* body = s_pool->get(handle);
-    return body && body->state() != 0 ? body : nullptr;
+    return Actions::liveComponent<Box2dBody>(handle);
 }
 
 // ---- Body and getters ------------------------------------------------------------
@@ -308,9 +307,7 @@ u16 Box2dBody::collisionGroup() const {
 }
 
 TickInterpolator* Box2dBody::interpolator() const {
-    if (m_interpolator.isNull() || !TickInterpolator::pool()) return nullptr;
-    TickInterpolator* tick = TickInterpolator::pool()->get(m_interpolator);
-    return tick && tick->state() != 0 ? tick : nullptr;
+    return Actions::liveComponent<TickInterpolator>(m_interpolator);
 }
 
 V2f Box2dBody::position() const {

@@ -13,6 +13,7 @@
 #include "componentsystem/ComponentManager.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
+#include "core/actions/ActionTargets.h"
 #include "core/properties/EnumDescriptor.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
@@ -126,17 +127,11 @@ Box2dFixture* Box2dFixture::fromHandle(PoolHandle handle) {
 }
 
 Box2dBody* Box2dFixture::body() const {
-    if (m_body.isNull()) return nullptr;
-    Component* component = ComponentManager::getComponent(m_body);
-    if (!component || component->state() == 0) return nullptr;
-    return static_cast<Box2dBody*>(component);
+    return Actions::liveComponent<Box2dBody>(m_body);
 }
 
 NodeFilter* Box2dFixture::nodeFilter() const {
-    if (m_nodeFilter.isNull()) return nullptr;
-    Component* component = ComponentManager::getComponent(m_nodeFilter);
-    if (!component || component->state() == 0) return nullptr;
-    return static_cast<NodeFilter*>(component);
+    return Actions::liveComponent<NodeFilter>(m_nodeFilter);
 }
 
 // ---- Lifecycle -------------------------------------------------------------------

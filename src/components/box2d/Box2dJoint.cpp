@@ -10,9 +10,11 @@
 #include "components/box2d/Box2dRevoluteJoint.h"
 #include "components/box2d/Box2dRopeJoint.h"
 #include "componentsystem/ComponentManager.h"
+#include "core/EventJoin.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/SceneState.h"
+#include "core/actions/ActionTargets.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
 #include "core/properties/PropertyRegistrar.h"
@@ -132,12 +134,7 @@ void Box2dJoint::connectSaveEvents() {
 }
 
 void Box2dJoint::connectNodeEvent(const char* name, void (*handler)(void*, void*)) {
-    if (!m_node) return;
-    EventManager& events = EventManager::instance();
-    Event* event = events.getNodeEvent(m_node, name);
-    if (!event || event->isConnected(this)) return;
-    event->connect(static_cast<void*>(this), handler);
-    events.addListener(this, event);
+    joinNodeEvent(this, m_node, name, handler);
 }
 
 void Box2dJoint::onSaveEvent(void*) { beforeSave(); }
@@ -374,8 +371,7 @@ void Box2dJoint::dropGears(std::vector<PoolHandle>* lost) {
 }
 
 Box2dJoint* Box2dJoint::liveJointOf(PoolHandle handle) {
-    Component* component = ComponentManager::getComponent(handle);
-    return component && component->state() != 0 ? static_cast<Box2dJoint*>(component) : nullptr;
+    return Actions::liveComponent<Box2dJoint>(handle);
 }
 
 void Box2dJoint::restoreGears(const std::vector<PoolHandle>& gears) {

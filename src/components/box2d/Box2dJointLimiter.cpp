@@ -7,6 +7,7 @@
 #include "componentsystem/ComponentManager.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
+#include "core/actions/ActionTargets.h"
 #include "core/properties/PropertyManager.h"
 #include "core/properties/PropertyRegistrar.h"
 
@@ -112,9 +113,7 @@ void Box2dJointLimiter::setTarget(Symbol name) {
 }
 
 Box2dJoint* Box2dJointLimiter::joint() const {
-    if (m_joint.isNull()) return nullptr;
-    Component* component = ComponentManager::getComponent(m_joint);
-    return component && component->state() != 0 ? static_cast<Box2dJoint*>(component) : nullptr;
+    return Actions::liveComponent<Box2dJoint>(m_joint);
 }
 
 Symbol Box2dJointLimiter::target() const {

@@ -6,6 +6,7 @@
 #include "components/logic/Trigger.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/Node.h"
+#include "core/actions/ActionTargets.h"
 #include "core/properties/PropertyRegistrar.h"
 
 namespace TUL {
@@ -87,9 +88,7 @@ void Box2dMagnetTriggered::setTrigger(Symbol name) {
 }
 
 Trigger* Box2dMagnetTriggered::boundTrigger() const {
-    if (m_trigger.isNull() || !Trigger::pool()) return nullptr;
-    Trigger* trigger = Trigger::pool()->get(m_trigger);
-    return trigger && trigger->state() != 0 ? trigger : nullptr;
+    return Actions::liveComponent<Trigger>(m_trigger);
 }
 
 void Box2dMagnetTriggered::update(u32 /*phase*/) {

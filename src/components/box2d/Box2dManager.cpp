@@ -13,6 +13,7 @@
 #include "core/ConfigurationManager.h"
 #include "core/Node.h"
 #include "core/NodeUtils.h"
+#include "core/actions/ActionTargets.h"
 #include "core/properties/EnumDescriptor.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
@@ -207,9 +208,7 @@ f32 physicsScale() { return s_scale; }
 f32 inversePhysicsScale() { return s_inverseScale; }
 
 Box2dBody* worldBodyComponent() {
-    if (s_worldBody.isNull() || !Box2dBody::pool()) return nullptr;
-    Box2dBody* body = Box2dBody::pool()->get(s_worldBody);
-    return body && body->state() != 0 ? body : nullptr;
+    return Actions::liveComponent<Box2dBody>(s_worldBody);
 }
 
 b2Body* worldBody() {

@@ -10,6 +10,7 @@
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
 #include "core/properties/PropertyRegistrar.h"
+#include "utils/AngleUtils.h"
 
 namespace TUL {
 
@@ -134,11 +135,7 @@ void Box2dPrismaticJoint::axisFromAnchorA(const b2Vec2& worldAnchorA) {
         return;
     }
     m_axisLength = length;
-    // Rounding can put the quotient just past 1, where arccos has no value.
-    const f32 nx = std::clamp(v.x / length, -1.0f, 1.0f);
-    const f32 ny = v.y / length;
-    const f32 a = std::acos(nx);
-    m_axisAngle = std::fabs(std::cos(a) - nx) < 0.01f && std::fabs(std::sin(a) - ny) < 0.01f ? a : -a;
+    m_axisAngle = signedAngle(V2f(v.x / length, v.y / length));
 }
 
 void Box2dPrismaticJoint::createJoint(bool configure) {

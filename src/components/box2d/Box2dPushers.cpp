@@ -7,6 +7,7 @@
 #include "components/logic/Trigger.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/Node.h"
+#include "core/actions/ActionTargets.h"
 #include "core/properties/PropertyRegistrar.h"
 
 namespace TUL {
@@ -36,9 +37,7 @@ PoolHandle box2dPushersBodyHandleOf(Node* node) {
 }
 
 Trigger* liveTrigger(PoolHandle handle) {
-    if (handle.isNull() || !Trigger::pool()) return nullptr;
-    Trigger* trigger = Trigger::pool()->get(handle);
-    return trigger && trigger->state() != 0 ? trigger : nullptr;
+    return Actions::liveComponent<Trigger>(handle);
 }
 
 // The own node's trigger of that name: the first for the empty name, the

@@ -12,6 +12,7 @@
 #include "core/Node.h"
 #include "core/NodeUtils.h"
 #include "core/SavegameManager.h"
+#include "core/actions/ActionTargets.h"
 #include "core/properties/PropertyRegistrar.h"
 #include "platform/Logger.h"
 
@@ -20,12 +21,6 @@ namespace TUL {
 TUL_REGISTER_COMPONENT(BreakOnCollision, UpdatePhase::FrameRender)
 
 namespace {
-
-Component* breakOnCollisionLiveComponent(PoolHandle handle) {
-    if (handle.isNull()) return nullptr;
-    Component* component = ComponentManager::getComponent(handle);
-    return component && component->state() != 0 ? component : nullptr;
-}
 
 bool breakOnCollisionStartsWith(Symbol name, Symbol prefix) {
     const std::size_t length = std::strlen(prefix.c_str());
@@ -101,7 +96,7 @@ const Component::Def* BreakOnCollision::defaultDef() const {
     return defaults;
 }
 
-Box2dBody* BreakOnCollision::body() const { return static_cast<Box2dBody*>(breakOnCollisionLiveComponent(m_body)); }
+Box2dBody* BreakOnCollision::body() const { return Actions::liveComponent<Box2dBody>(m_body); }
 
 CollisionEvent* BreakOnCollision::findCollisionEvent() const {
     const u32 typeId = CollisionEvent::s_componentType.id;
@@ -152,7 +147,7 @@ void BreakOnCollision::setCopyComponents(const FixedSymbolArray& names) {
 std::vector<Component*> BreakOnCollision::resolvedCopyList() const {
     std::vector<Component*> out;
     for (const PoolHandle handle : m_copyList)
-        if (Component* component = breakOnCollisionLiveComponent(handle)) out.push_back(component);
+        if (Component* component = Actions::liveComponent<Component>(handle)) out.push_back(component);
     return out;
 }
 

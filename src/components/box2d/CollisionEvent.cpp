@@ -14,6 +14,7 @@
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/Tulvar.h"
+#include "core/actions/ActionTargets.h"
 #include "core/properties/PropertyRegistrar.h"
 #include "platform/Logger.h"
 
@@ -23,12 +24,6 @@ TUL_REGISTER_COMPONENT(CollisionEvent, UpdatePhase::FixedPostPhysics)
 TUL_REGISTER_COMPONENT(CollisionEventSpecific, UpdatePhase::FixedPostPhysics)
 
 namespace {
-
-template <class C> C* collisionEventLiveComponent(PoolHandle handle) {
-    if (handle.isNull()) return nullptr;
-    Component* component = ComponentManager::getComponent(handle);
-    return component && component->state() != 0 ? static_cast<C*>(component) : nullptr;
-}
 
 V2f toV2f(const b2Vec2& v) { return V2f(v.x, v.y); }
 
@@ -207,9 +202,9 @@ const Component::Def* CollisionEvent::defaultDef() const {
     return defaults;
 }
 
-Box2dBody* CollisionEvent::body() const { return collisionEventLiveComponent<Box2dBody>(m_body); }
+Box2dBody* CollisionEvent::body() const { return Actions::liveComponent<Box2dBody>(m_body); }
 
-NodeFilter* CollisionEvent::filter() const { return collisionEventLiveComponent<NodeFilter>(m_filter); }
+NodeFilter* CollisionEvent::filter() const { return Actions::liveComponent<NodeFilter>(m_filter); }
 
 bool CollisionEvent::admitsOther(const ContactInfo& info) const {
     NodeFilter* bound = filter();
@@ -293,7 +288,7 @@ void CollisionEvent::processImpacts() {
         candidate.time = now;
         candidate.point = entry.point;
         candidate.normal = entry.normal;
-        candidate.other = collisionEventLiveComponent<Box2dBody>(entry.other);
+        candidate.other = Actions::liveComponent<Box2dBody>(entry.other);
         if (!rejectsImpact(candidate, candidate.normal)) {
             m_lastImpact = candidate;
             accepted = true;

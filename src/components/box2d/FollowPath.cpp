@@ -9,9 +9,11 @@
 #include "componentsystem/ComponentManager.h"
 #include "core/Node.h"
 #include "core/Tulvar.h"
+#include "core/actions/ActionTargets.h"
 #include "core/properties/PropertyRegistrar.h"
 #include "core/tasks/Task.h"
 #include "core/tasks/TaskManager.h"
+#include "utils/AngleUtils.h"
 
 namespace TUL {
 
@@ -21,12 +23,6 @@ namespace {
 
 constexpr f32 followPathFullTurn = 6.2831855f;
 constexpr f32 halfTurn = 3.1415927f;
-
-template <class C> C* followPathLiveAs(PoolHandle handle) {
-    if (handle.isNull()) return nullptr;
-    Component* component = ComponentManager::getComponent(handle);
-    return component && component->state() != 0 ? static_cast<C*>(component) : nullptr;
-}
 
 } // namespace
 
@@ -161,10 +157,10 @@ const Component::Def* FollowPath::defaultDef() const {
 Path* FollowPath::path() const {
     // The path's node may have gone with it.
     if (!Node::get(m_pathNode)) return nullptr;
-    return followPathLiveAs<Path>(m_path);
+    return Actions::liveComponent<Path>(m_path);
 }
-Box2dBody* FollowPath::body() const { return followPathLiveAs<Box2dBody>(m_body); }
-Activator* FollowPath::activator() const { return followPathLiveAs<Activator>(m_activator); }
+Box2dBody* FollowPath::body() const { return Actions::liveComponent<Box2dBody>(m_body); }
+Activator* FollowPath::activator() const { return Actions::liveComponent<Activator>(m_activator); }
 
 V2f FollowPath::worldPoint(Path* followed, i32 index) {
     return followed->getNode()->localToWorld(followed->pointAt(index));
@@ -217,9 +213,8 @@ void FollowPath::update(u32 /*phase*/) {
 
     if (orient) {
         const f32 current = driven ? driven->angle() : m_node->rotation();
-        const f32 degrees = std::acos(std::clamp(u.y, -1.0f, 1.0f)) * 57.295776f;
-        f32 a = degrees * 0.017453292f;
-        if (std::fabs(-std::sin(a) - u.x) >= 0.01f || std::fabs(std::cos(a) - u.y) >= 0.01f) a = -a;
+        // The turn from straight up, through degrees and back as before.
+        const f32 a = signedAngle(V2f(0.0f, 1.0f), u) * 57.295776f * 0.017453292f;
         f32 e = std::fmod(a - (current + orientationOffset), followPathFullTurn);
         if (e > halfTurn)
             e -= followPathFullTurn;

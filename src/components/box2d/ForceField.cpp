@@ -8,6 +8,7 @@
 #include "componentsystem/ComponentManager.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
+#include "core/actions/ActionTargets.h"
 #include "core/properties/PropertyRegistrar.h"
 
 namespace TUL {
@@ -116,9 +117,7 @@ const Component::Def* ForceField::defaultDef() const {
 }
 
 Trigger* ForceField::boundTrigger() const {
-    if (m_trigger.isNull() || !Trigger::pool()) return nullptr;
-    Trigger* own = Trigger::pool()->get(m_trigger);
-    return own && own->state() != 0 ? own : nullptr;
+    return Actions::liveComponent<Trigger>(m_trigger);
 }
 
 void ForceField::applyTo(Node* node) {

@@ -7,6 +7,7 @@
 #include "components/logic/Prioritizer.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/Node.h"
+#include "core/actions/ActionTargets.h"
 #include "core/properties/PropertyRegistrar.h"
 #include "graphics/Camera2D.h"
 #include "graphics/DebugDraw.h"
@@ -18,12 +19,6 @@ namespace TUL {
 TUL_REGISTER_COMPONENT(MousePicker, UpdatePhase::FixedLogic | UpdatePhase::FrameRender)
 
 namespace {
-
-template <class C> C* mousePickerLiveAs(PoolHandle handle) {
-    if (handle.isNull()) return nullptr;
-    Component* component = ComponentManager::getComponent(handle);
-    return component && component->state() != 0 ? static_cast<C*>(component) : nullptr;
-}
 
 // The damping ratio of the drag.
 constexpr f32 dampingRatio = 0.7f;
@@ -124,9 +119,9 @@ void MousePicker::unsubscribe() {
 
 // ---- Bound components ----------------------------------------------------------------
 
-Box2dBody* MousePicker::picked() const { return mousePickerLiveAs<Box2dBody>(m_picked); }
-NodeFilter* MousePicker::filter() const { return mousePickerLiveAs<NodeFilter>(m_filter); }
-Prioritizer* MousePicker::prioritizer() const { return mousePickerLiveAs<Prioritizer>(m_prioritizer); }
+Box2dBody* MousePicker::picked() const { return Actions::liveComponent<Box2dBody>(m_picked); }
+NodeFilter* MousePicker::filter() const { return Actions::liveComponent<NodeFilter>(m_filter); }
+Prioritizer* MousePicker::prioritizer() const { return Actions::liveComponent<Prioritizer>(m_prioritizer); }
 
 // ---- Input ------------------------------------------------------------------------------
 

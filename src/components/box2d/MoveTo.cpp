@@ -5,6 +5,7 @@
 #include "componentsystem/ComponentManager.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
+#include "core/actions/ActionTargets.h"
 #include "core/properties/PropertyManager.h"
 #include "core/properties/PropertyRegistrar.h"
 
@@ -77,9 +78,7 @@ const Component::Def* MoveTo::defaultDef() const {
 }
 
 Box2dBody* MoveTo::body() const {
-    if (m_body.isNull()) return nullptr;
-    Component* component = ComponentManager::getComponent(m_body);
-    return component && component->state() != 0 ? static_cast<Box2dBody*>(component) : nullptr;
+    return Actions::liveComponent<Box2dBody>(m_body);
 }
 
 void MoveTo::move() {

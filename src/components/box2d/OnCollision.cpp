@@ -10,6 +10,7 @@
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/Tulvar.h"
+#include "core/actions/ActionTargets.h"
 #include "core/properties/PropertyRegistrar.h"
 #include "platform/Logger.h"
 
@@ -18,12 +19,6 @@ namespace TUL {
 TUL_REGISTER_COMPONENT(OnCollision, UpdatePhase::FixedPostPhysics)
 
 namespace {
-
-template <class C> C* onCollisionLiveComponent(PoolHandle handle) {
-    if (handle.isNull()) return nullptr;
-    Component* component = ComponentManager::getComponent(handle);
-    return component && component->state() != 0 ? static_cast<C*>(component) : nullptr;
-}
 
 PoolHandle onCollisionHandleOf(const Component* component) { return component ? component->handle() : PoolHandle(); }
 
@@ -150,10 +145,10 @@ void OnCollision::setCategory(const FixedSymbolArray& names) {
     m_categoryMask = Box2dManager::collisionCategoryMask(names);
 }
 
-Box2dBody* OnCollision::body() const { return onCollisionLiveComponent<Box2dBody>(m_body); }
-Box2dBody* OnCollision::lastOtherBody() const { return onCollisionLiveComponent<Box2dBody>(m_lastOtherBody); }
-Box2dFixture* OnCollision::lastOtherFixture() const { return onCollisionLiveComponent<Box2dFixture>(m_lastOtherFixture); }
-Box2dFixture* OnCollision::lastOwnFixture() const { return onCollisionLiveComponent<Box2dFixture>(m_lastOwnFixture); }
+Box2dBody* OnCollision::body() const { return Actions::liveComponent<Box2dBody>(m_body); }
+Box2dBody* OnCollision::lastOtherBody() const { return Actions::liveComponent<Box2dBody>(m_lastOtherBody); }
+Box2dFixture* OnCollision::lastOtherFixture() const { return Actions::liveComponent<Box2dFixture>(m_lastOtherFixture); }
+Box2dFixture* OnCollision::lastOwnFixture() const { return Actions::liveComponent<Box2dFixture>(m_lastOwnFixture); }
 
 void OnCollision::onPostSolve(const ContactInfo& info) {
     if (!isActive() || !info.contact || !info.impulse || info.impulse->count <= 0) return;

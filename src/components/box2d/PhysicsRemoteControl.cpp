@@ -5,20 +5,13 @@
 #include "components/box2d/Box2dBody.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/Node.h"
+#include "core/actions/ActionTargets.h"
 #include "core/properties/PropertyRegistrar.h"
 #include "utils/AngleUtils.h"
 
 namespace TUL {
 
 TUL_REGISTER_COMPONENT(PhysicsRemoteControl, UpdatePhase::FixedMotion)
-
-namespace {
-template <class C> C* physicsRemoteControlLiveAs(PoolHandle handle) {
-    if (handle.isNull()) return nullptr;
-    Component* component = ComponentManager::getComponent(handle);
-    return component && component->state() != 0 ? static_cast<C*>(component) : nullptr;
-}
-} // namespace
 
 void PhysicsRemoteControl::registerProperties() {
     const PropertyRegistrar<Def> defs{"PhysicsRemoteControl::Def"};
@@ -82,8 +75,8 @@ const Component::Def* PhysicsRemoteControl::defaultDef() const {
     return defaults;
 }
 
-PhysicsAnimator* PhysicsRemoteControl::animator() const { return physicsRemoteControlLiveAs<PhysicsAnimator>(m_animator); }
-Box2dBody* PhysicsRemoteControl::rootBody() const { return physicsRemoteControlLiveAs<Box2dBody>(m_rootBody); }
+PhysicsAnimator* PhysicsRemoteControl::animator() const { return Actions::liveComponent<PhysicsAnimator>(m_animator); }
+Box2dBody* PhysicsRemoteControl::rootBody() const { return Actions::liveComponent<Box2dBody>(m_rootBody); }
 
 void PhysicsRemoteControl::setPostureWorldAngle(f32 angle) {
     m_postureWorldAngle = angle;

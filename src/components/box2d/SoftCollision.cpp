@@ -8,8 +8,10 @@
 #include "components/box2d/ContactInfo.h"
 #include "components/logic/NodeFilter.h"
 #include "componentsystem/ComponentManager.h"
+#include "core/EventJoin.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
+#include "core/actions/ActionTargets.h"
 #include "core/properties/PropertyRegistrar.h"
 
 namespace TUL {
@@ -18,24 +20,12 @@ TUL_REGISTER_COMPONENT(SoftCollision, UpdatePhase::FixedPostPhysics)
 
 namespace {
 
-Component* softCollisionLiveComponent(PoolHandle handle) {
-    if (handle.isNull()) return nullptr;
-    Component* component = ComponentManager::getComponent(handle);
-    return component && component->state() != 0 ? component : nullptr;
-}
-
 Node* softCollisionNodeOf(const Box2dBody* body) { return body ? body->getNode() : nullptr; }
 
 using SoftCollisionHandler = void (*)(void* listener, void* payload);
 
 template <void (SoftCollision::*Method)(const ContactInfo&)> void forward(void* self, void* payload) {
     (static_cast<SoftCollision*>(self)->*Method)(*static_cast<const ContactInfo*>(payload));
-}
-
-void softCollisionConnectTo(SoftCollision* listener, Event* event, SoftCollisionHandler handler) {
-    if (!event || event->isConnected(listener)) return;
-    event->connect(listener, handler);
-    EventManager::instance().addListener(listener, event);
 }
 
 } // namespace
@@ -125,14 +115,14 @@ void SoftCollision::wireContacts() {
         auto* fixture = static_cast<Box2dFixture*>(component);
         fixture->setUseBeginContactEvent(true);
         fixture->setUseEndContactEvent(true);
-        softCollisionConnectTo(handler, events.getEvent(fixture->beginContactEventKey()), &forward<&SoftCollision::onBeginContact>);
-        softCollisionConnectTo(handler, events.getEvent(fixture->endContactEventKey()), &forward<&SoftCollision::onEndContact>);
+        joinOnce(handler, events.getEvent(fixture->beginContactEventKey()), &forward<&SoftCollision::onBeginContact>);
+        joinOnce(handler, events.getEvent(fixture->endContactEventKey()), &forward<&SoftCollision::onEndContact>);
     }
     body->setUsePreSolveEvent(true);
-    softCollisionConnectTo(handler, events.getNodeEvent(m_node, "onPreSolveCollision"), &forward<&SoftCollision::onPreSolve>);
+    joinOnce(handler, events.getNodeEvent(m_node, "onPreSolveCollision"), &forward<&SoftCollision::onPreSolve>);
     if (m_numHardCollisions == 1) {
         body->setUsePostSolveEvent(true);
-        softCollisionConnectTo(handler, events.getNodeEvent(m_node, "onPostSolveCollision"), &forward<&SoftCollision::onPostSolve>);
+        joinOnce(handler, events.getNodeEvent(m_node, "onPostSolveCollision"), &forward<&SoftCollision::onPostSolve>);
     }
 }
 
@@ -188,7 +178,7 @@ void SoftCollision::update(u32 phase) {
     m_recentlyEnded.clear();
     // A body destroyed mid-encounter may never report its end.
     for (auto it = m_records.begin(); it != m_records.end();) {
-        if (softCollisionLiveComponent(PoolHandle(it->first)))
+        if (Actions::liveComponent<Component>(PoolHandle(it->first)))
             ++it;
         else
             it = m_records.erase(it);
@@ -197,8 +187,8 @@ void SoftCollision::update(u32 phase) {
 
 // ---- Records -------------------------------------------------------------------------
 
-NodeFilter* SoftCollision::passFilter() const { return static_cast<NodeFilter*>(softCollisionLiveComponent(m_passFilter)); }
-NodeFilter* SoftCollision::blockFilter() const { return static_cast<NodeFilter*>(softCollisionLiveComponent(m_blockFilter)); }
+NodeFilter* SoftCollision::passFilter() const { return Actions::liveComponent<NodeFilter>(m_passFilter); }
+NodeFilter* SoftCollision::blockFilter() const { return Actions::liveComponent<NodeFilter>(m_blockFilter); }
 
 SoftCollision::Record* SoftCollision::findRecord(const Box2dBody* body) {
     if (!body) return nullptr;

@@ -7,6 +7,7 @@
 #include "components/fluid/GpuSimulationSupport.h"
 #include "components/motion/MotionSupport.h"
 #include "componentsystem/ComponentManager.h"
+#include "componentsystem/DataChecks.h"
 #include "core/Layer.h"
 #include "core/Node.h"
 #include "core/properties/PropertyRegistrar.h"
@@ -190,8 +191,9 @@ void GpuFluidSimulation::readDef(const Component::Def* def, bool reinit) {
     const auto& d = *static_cast<const Def*>(def);
     applyRenderDef(d);
     debugRender = d.debugRender;
-    m_solverFboDim = d.solverFboDim;
-    setQuantityFboDimScale(d.quantityFboDimScale);
+    m_solverFboDim = DataChecks::sides(this, "solverFboDim", d.solverFboDim, maxSolverSide, Def().solverFboDim);
+    setQuantityFboDimScale(static_cast<i32>(DataChecks::count(this, "quantityFboDimScale", d.quantityFboDimScale, 0,
+                                                              maxQuantityScale, Def().quantityFboDimScale)));
     setLinkedTextures(d.linkedTextures);
     if (reinit)
         onInitStage(nullptr, 1);

@@ -45,6 +45,12 @@ public:
     };
     static const char* const uniformNames[UniformCount];
     static constexpr const char* materialName = "fluidSimulationMaterial";
+    // The solver's targets (16 bytes a texel) and the quantities', a scale
+    // times larger a side, are made at once from the level's sizes: fluids
+    // use 64 a side at a scale of 1 or 2, and these keep the largest pair
+    // within a few hundred megabytes of GPU memory.
+    static constexpr i32 maxSolverSide = 512;
+    static constexpr i32 maxQuantityScale = 4;
     static constexpr const char* logoTextureName = "logoQuennelworks";
 
     GpuFluidSimulation() : RenderBase2D(&s_componentType) {}

@@ -6,6 +6,7 @@
 #include "components/logic/UniqueObject.h"
 #include "core/Node.h"
 #include "core/UniqueObjectManager.h"
+#include "core/actions/ActionTargets.h"
 #include "core/properties/PropertyManager.h"
 #include "core/properties/PropertyRegistrar.h"
 
@@ -17,13 +18,6 @@ namespace {
 
 constexpr EventConnections::Tag activationTag = 1;
 constexpr EventConnections::Tag deactivationTag = 2;
-
-Component* activatorLiveComponent(PoolHandle handle) {
-    if (handle.isNull())
-        return nullptr;
-    Component* component = ComponentManager::getComponent(handle);
-    return component && component->state() != 0 ? component : nullptr;
-}
 
 bool listed(const FixedSymbolArray& names, Symbol name) {
     return std::any_of(names.begin(), names.end(),
@@ -231,7 +225,7 @@ void Activator::setAllActive(bool active) {
     // Copied: a target's applyActive may make us collect anew.
     const std::vector<PoolHandle> targets = m_targets;
     for (PoolHandle handle : targets) {
-        Component* target = activatorLiveComponent(handle);
+        Component* target = Actions::liveComponent<Component>(handle);
         if (!target || target == this)
             continue;
         target->applyActive(active);

@@ -1,6 +1,8 @@
 #include "components/logic/MarkovChainComponent.h"
 
+#include <cmath>
 #include "componentsystem/ComponentManager.h"
+#include "componentsystem/DataChecks.h"
 #include "core/properties/PropertyManager.h"
 #include "core/properties/PropertyRegistrar.h"
 
@@ -30,7 +32,23 @@ void MarkovChainComponent::readDef(const Component::Def* base, bool reinit) {
     if (!base)
         return;
     Component::readDef(base, false);
-    m_chain.setWeights(static_cast<const Def*>(base)->weights);
+    // A weight below zero or not a number makes its row's sum meaningless:
+    // the picks would no longer follow the weights. Each such weight is 0.
+    f32Array weights = static_cast<const Def*>(base)->weights;
+    std::size_t unusable = 0;
+    f32 first = 0.0f;
+    for (f32& weight : weights) {
+        if (std::isfinite(weight) && weight >= 0.0f) continue;
+        if (unusable++ == 0) first = weight;
+        weight = 0.0f;
+    }
+    if (unusable > 0)
+        DataChecks::report(this, "weights", DataChecks::text(first),
+                           ("is not a finite number of at least 0 (with " + std::to_string(unusable - 1) +
+                            " more such weights)")
+                               .c_str(),
+                           "each such weight is taken as 0");
+    m_chain.setWeights(weights);
     if (reinit)
         onInitStage(nullptr, 1);
 }

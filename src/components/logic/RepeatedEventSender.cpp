@@ -1,7 +1,9 @@
 #include "components/logic/RepeatedEventSender.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include "componentsystem/ComponentManager.h"
+#include "componentsystem/DataChecks.h"
 #include "core/EventManager.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyRegistrar.h"
@@ -87,12 +89,19 @@ void RepeatedEventSender::readDef(const Component::Def* def, bool reinit) {
         return;
     Component::readDef(def, false);
     const auto& own = *static_cast<const Def*>(def);
-    setInterval(own.interval);
-    intervalRange = own.intervalRange;
+    // The delays are drawn from interval +- intervalRange: neither may be
+    // other than a number of seconds, nor the range reach below zero. An
+    // interval it can't use leaves it inert after its first send, as an
+    // interval of 0 does.
+    const Def defaults;
+    setInterval(DataChecks::atLeast(this, "interval", own.interval, 0.0f, 0.0f));
+    intervalRange = DataChecks::within(this, "intervalRange", own.intervalRange, 0.0f, std::max(m_interval, 0.0f),
+                                       defaults.intervalRange);
     event = own.event;
     autostart = own.autostart;
     delayFirst = own.delayFirst;
-    repeatCount = own.repeatCount;
+    // -1 repeats for ever.
+    repeatCount = static_cast<i32>(DataChecks::count(this, "repeatCount", own.repeatCount, -1, 0x7FFFFFFF, defaults.repeatCount));
     setStartEvent(own.startEvent);
     setStopEvent(own.stopEvent);
     if (reinit)

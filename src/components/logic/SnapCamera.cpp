@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include "componentsystem/ComponentManager.h"
+#include "core/EventJoin.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/properties/Property.h"
@@ -24,12 +25,7 @@ void SnapCamera::registerProperties() {
 V4f SnapCamera::unlimited() { return V4f(-FLT_MAX, -FLT_MAX, FLT_MAX, FLT_MAX); }
 
 template <void (SnapCamera::*Handler)(void*)> void SnapCamera::join(const char* name) {
-    EventManager& events = EventManager::instance();
-    Event* event = m_node ? events.getNodeEvent(m_node, name) : nullptr;
-    if (!event || event->isConnected(this))
-        return;
-    event->connect<SnapCamera, Handler>(this);
-    events.addListener(this, event);
+    joinNodeEvent<SnapCamera, Handler>(this, m_node, name);
 }
 
 void SnapCamera::onInitStage(const Component::Def* def, u32 stage) {

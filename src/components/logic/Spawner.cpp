@@ -4,11 +4,13 @@
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/CollisionEvent.h"
 #include "componentsystem/ComponentManager.h"
+#include "componentsystem/DataChecks.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/SavegameManager.h"
 #include "core/TemplateManager.h"
 #include "core/actions/ActionManager.h"
+#include "core/actions/ActionTargets.h"
 #include "core/actions/Composites.h"
 #include "core/actions/InstantActions.h"
 #include "core/actions/TimingActions.h"
@@ -30,12 +32,6 @@ TUL_REGISTER_COMPONENT(SpawnAtCollision, UpdatePhase::None)
 
 namespace {
 
-template <class C> C* spawnerLiveComponent(PoolHandle handle) {
-    if (handle.isNull()) return nullptr;
-    Component* component = ComponentManager::getComponent(handle);
-    return component && component->state() != 0 ? static_cast<C*>(component) : nullptr;
-}
-
 void spawnerFlagTransform(Node* node) {
     node->invalidateTransform();
     node->markTransformChanged(true, true);
@@ -49,7 +45,7 @@ public:
     void run() override {
         Node* node = Node::get(m_node);
         if (!node) return;
-        EventManager::instance().send(node, "nodeDestroyed", spawnerLiveComponent<SpawnerBase>(m_spawner));
+        EventManager::instance().send(node, "nodeDestroyed", Actions::liveComponent<SpawnerBase>(m_spawner));
         // A listener may have ended it already.
         if ((node = Node::get(m_node))) Node::destroy(node, false);
     }
@@ -64,7 +60,7 @@ class SpawnTurnTask : public TaskBase {
 public:
     SpawnTurnTask(PoolHandle spawner, u32 amount) : m_spawner(spawner), m_amount(amount) {}
     void run() override {
-        if (Spawner* spawner = spawnerLiveComponent<Spawner>(m_spawner)) spawner->spawnTurn(m_amount);
+        if (Spawner* spawner = Actions::liveComponent<Spawner>(m_spawner)) spawner->spawnTurn(m_amount);
     }
 
 private:
@@ -104,8 +100,9 @@ void SpawnerBase::onInitStage(const Component::Def* def, u32 stage) {
 
 void SpawnerBase::readBase(const Def& def) {
     templateName = def.templateName;
-    amount = def.amount;
-    poolSize = def.poolSize;
+    const Def defaults;
+    amount = static_cast<u32>(DataChecks::count(this, "amount", def.amount, 0, maxSpawned, defaults.amount));
+    poolSize = static_cast<u32>(DataChecks::count(this, "poolSize", def.poolSize, 0, maxSpawned, defaults.poolSize));
     lifeTime = def.lifeTime;
     offset = def.offset;
     setRotation = def.setRotation;

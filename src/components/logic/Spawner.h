@@ -37,6 +37,12 @@ public:
         bool randomOffset = false;
     };
 
+    // Each spawn instantiates `amount` nodes at once, and a spawner keeps
+    // room for poolSize handles: levels spawn a handful, and a count from a
+    // level past this ("-1" is 4294967295) would reserve gigabytes and fill
+    // the node pools in one frame.
+    static constexpr u32 maxSpawned = 4096;
+
     explicit SpawnerBase(const ComponentType* type) : Component(type) {}
 
     // Stage 4 raises poolSize to amount.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include "componentsystem/ComponentManager.h"
+#include "componentsystem/DataChecks.h"
 #include "components/logic/EventConnections.h"
 #include "core/EventManager.h"
 #include "core/properties/PropertyRegistrar.h"
@@ -83,8 +84,12 @@ void Timer::readDef(const Component::Def* base, bool reinit) {
         return;
     Component::readDef(base, false);
     const Def& def = *static_cast<const Def*>(base);
-    setDuration(def.duration);
-    alarmWarningDuration = def.alarmWarningDuration;
+    // Seconds of a countdown: a span that is not a number, or below zero,
+    // would schedule alarms at no time the clock reaches.
+    const Def defaults;
+    setDuration(DataChecks::atLeast(this, "duration", def.duration, 0.0f, defaults.duration));
+    alarmWarningDuration =
+        DataChecks::atLeast(this, "alarmWarningDuration", def.alarmWarningDuration, 0.0f, defaults.alarmWarningDuration);
     exceedDuration = def.exceedDuration;
     startEventName = def.startEventName;
     alarmEventName = def.alarmEventName;

@@ -8,21 +8,12 @@
 #include "componentsystem/ComponentManager.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
+#include "core/actions/ActionTargets.h"
 #include "core/properties/PropertyRegistrar.h"
 
 namespace TUL {
 
 TUL_REGISTER_COMPONENT(Trigger, UpdatePhase::FixedPostPhysics)
-
-namespace {
-
-template <class C> C* triggerLiveComponent(PoolHandle handle) {
-    if (handle.isNull()) return nullptr;
-    Component* component = ComponentManager::getComponent(handle);
-    return component && component->state() != 0 ? static_cast<C*>(component) : nullptr;
-}
-
-} // namespace
 
 void Trigger::registerProperties() {
     const PropertyRegistrar<Def> defs{"Trigger::Def"};
@@ -239,7 +230,7 @@ std::vector<Box2dFixture*> Trigger::fixtures() const {
         return found;
     }
     for (PoolHandle handle : m_fixtures)
-        if (auto* own = triggerLiveComponent<Box2dFixture>(handle)) found.push_back(own);
+        if (auto* own = Actions::liveComponent<Box2dFixture>(handle)) found.push_back(own);
     return found;
 }
 
@@ -260,12 +251,12 @@ bool Trigger::containsCenterOf(Node* node) const {
     return false;
 }
 
-NodeFilter* Trigger::nodeFilter() const { return triggerLiveComponent<NodeFilter>(m_nodeFilter); }
+NodeFilter* Trigger::nodeFilter() const { return Actions::liveComponent<NodeFilter>(m_nodeFilter); }
 
 bool Trigger::passes(Node* node, PoolHandle fixtureFilter) const {
     if (NodeFilter* own = nodeFilter())
         if (!own->accepts(node)) return false;
-    if (NodeFilter* filter = triggerLiveComponent<NodeFilter>(fixtureFilter)) return filter->accepts(node);
+    if (NodeFilter* filter = Actions::liveComponent<NodeFilter>(fixtureFilter)) return filter->accepts(node);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "componentsystem/ComponentManager.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
+#include "core/actions/ActionTargets.h"
 #include "core/properties/PropertyRegistrar.h"
 #include "ui/tulved/GUIManager.h"
 
@@ -69,9 +70,7 @@ void TriggerNotifier::bind() {
 }
 
 Trigger* TriggerNotifier::trigger() const {
-    if (m_trigger.isNull()) return nullptr;
-    Component* component = ComponentManager::getComponent(m_trigger);
-    return component && component->state() != 0 ? static_cast<Trigger*>(component) : nullptr;
+    return Actions::liveComponent<Trigger>(m_trigger);
 }
 
 void TriggerNotifier::dropDeadEntries() {

@@ -28,22 +28,15 @@ TUL_REGISTER_COMPONENT(ShowUniqueObjectContainerRenderersOnEvent, UpdatePhase::N
 // ---- PurgeUniqueObjectContainerOnEvent -----------------------------------------
 
 void PurgeUniqueObjectContainerOnEvent::registerProperties() {
-    using P = PurgeUniqueObjectContainerOnEvent;
-    PropertyManager& pm = PropertyManager::instance();
-    pm.registerProperty(new Property<Def, Symbol>(ValueType::SymbolName, "PurgeUniqueObjectContainerOnEvent::Def",
-                                                  "event", "", true, &Def::event, Symbol()));
-    pm.registerProperty(new RwProperty<P, Symbol, &P::event, &P::setEvent>(
-        ValueType::SymbolName, "PurgeUniqueObjectContainerOnEvent", "event", "", true, Symbol()));
+    UniqueObjectEventBinding::registerEventProperty<PurgeUniqueObjectContainerOnEvent, Def>(
+        "PurgeUniqueObjectContainerOnEvent::Def", "PurgeUniqueObjectContainerOnEvent");
 }
 
 void PurgeUniqueObjectContainerOnEvent::onInitStage(const Component::Def* def, u32 stage) {
     Component::onInitStage(def, stage);
-    if (stage == 0) {
-        m_binding.forget();
+    m_binding.onOwnerStage(this, stage, &onEvent);
+    if (stage == 0)
         m_reportedMissing = false;
-    }
-    if (stage == 3)
-        setEvent(m_binding.name());
 }
 
 void PurgeUniqueObjectContainerOnEvent::release() {
@@ -70,20 +63,10 @@ void PurgeUniqueObjectContainerOnEvent::purge() {
 }
 
 void PurgeUniqueObjectContainerOnEvent::readDef(const Component::Def* def, bool reinit) {
-    if (!def)
-        return;
-    Component::readDef(def, false);
-    setEvent(static_cast<const Def*>(def)->event);
-    if (reinit)
-        onInitStage(nullptr, 1);
+    m_binding.readDef<Def>(*this, def, reinit, &onEvent);
 }
 
-void PurgeUniqueObjectContainerOnEvent::writeDef(Component::Def* def) const {
-    if (!def)
-        return;
-    Component::writeDef(def);
-    static_cast<Def*>(def)->event = m_binding.name();
-}
+void PurgeUniqueObjectContainerOnEvent::writeDef(Component::Def* def) const { m_binding.writeDef<Def>(*this, def); }
 
 Component::Def* PurgeUniqueObjectContainerOnEvent::createDef() const {
     auto* def = new Def();

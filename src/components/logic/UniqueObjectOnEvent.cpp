@@ -30,29 +30,16 @@ void UniqueObjectEventBinding::set(Component* owner, Symbol name, EventHandler h
     m_connections.connect(0, owner->getNode(), m_event, owner, handler);
 }
 
-namespace {
-
-template <class C, class D> void registerEvent(const char* defOwner, const char* owner) {
-    PropertyManager& pm = PropertyManager::instance();
-    pm.registerProperty(new Property<D, Symbol>(ValueType::SymbolName, defOwner, "event", "", true, &D::event, Symbol()));
-    pm.registerProperty(
-        new RwProperty<C, Symbol, &C::event, &C::setEvent>(ValueType::SymbolName, owner, "event", "", true, Symbol()));
-}
-
-} // namespace
-
 // ---- ActivateCheckpointOnEvent -------------------------------------------------
 
 void ActivateCheckpointOnEvent::registerProperties() {
-    registerEvent<ActivateCheckpointOnEvent, Def>("ActivateCheckpointOnEvent::Def", "ActivateCheckpointOnEvent");
+    UniqueObjectEventBinding::registerEventProperty<ActivateCheckpointOnEvent, Def>("ActivateCheckpointOnEvent::Def",
+                                                                                    "ActivateCheckpointOnEvent");
 }
 
 void ActivateCheckpointOnEvent::onInitStage(const Component::Def* def, u32 stage) {
     Component::onInitStage(def, stage);
-    if (stage == 0)
-        m_binding.forget();
-    if (stage == 3)
-        setEvent(m_binding.name());
+    m_binding.onOwnerStage(this, stage, &onEvent);
 }
 
 void ActivateCheckpointOnEvent::release() {
@@ -73,20 +60,10 @@ void ActivateCheckpointOnEvent::activate() {
 }
 
 void ActivateCheckpointOnEvent::readDef(const Component::Def* def, bool reinit) {
-    if (!def)
-        return;
-    Component::readDef(def, false);
-    setEvent(static_cast<const Def*>(def)->event);
-    if (reinit)
-        onInitStage(nullptr, 1);
+    m_binding.readDef<Def>(*this, def, reinit, &onEvent);
 }
 
-void ActivateCheckpointOnEvent::writeDef(Component::Def* def) const {
-    if (!def)
-        return;
-    Component::writeDef(def);
-    static_cast<Def*>(def)->event = m_binding.name();
-}
+void ActivateCheckpointOnEvent::writeDef(Component::Def* def) const { m_binding.writeDef<Def>(*this, def); }
 
 Component::Def* ActivateCheckpointOnEvent::createDef() const {
     auto* def = new Def();
@@ -102,15 +79,13 @@ const Component::Def* ActivateCheckpointOnEvent::defaultDef() const {
 // ---- PurgeUniqueObjectsOnEvent -------------------------------------------------
 
 void PurgeUniqueObjectsOnEvent::registerProperties() {
-    registerEvent<PurgeUniqueObjectsOnEvent, Def>("PurgeUniqueObjectsOnEvent::Def", "PurgeUniqueObjectsOnEvent");
+    UniqueObjectEventBinding::registerEventProperty<PurgeUniqueObjectsOnEvent, Def>("PurgeUniqueObjectsOnEvent::Def",
+                                                                                    "PurgeUniqueObjectsOnEvent");
 }
 
 void PurgeUniqueObjectsOnEvent::onInitStage(const Component::Def* def, u32 stage) {
     Component::onInitStage(def, stage);
-    if (stage == 0)
-        m_binding.forget();
-    if (stage == 3)
-        setEvent(m_binding.name());
+    m_binding.onOwnerStage(this, stage, &onEvent);
 }
 
 void PurgeUniqueObjectsOnEvent::release() {
@@ -137,20 +112,10 @@ void PurgeUniqueObjectsOnEvent::purge() {
 }
 
 void PurgeUniqueObjectsOnEvent::readDef(const Component::Def* def, bool reinit) {
-    if (!def)
-        return;
-    Component::readDef(def, false);
-    setEvent(static_cast<const Def*>(def)->event);
-    if (reinit)
-        onInitStage(nullptr, 1);
+    m_binding.readDef<Def>(*this, def, reinit, &onEvent);
 }
 
-void PurgeUniqueObjectsOnEvent::writeDef(Component::Def* def) const {
-    if (!def)
-        return;
-    Component::writeDef(def);
-    static_cast<Def*>(def)->event = m_binding.name();
-}
+void PurgeUniqueObjectsOnEvent::writeDef(Component::Def* def) const { m_binding.writeDef<Def>(*this, def); }
 
 Component::Def* PurgeUniqueObjectsOnEvent::createDef() const {
     auto* def = new Def();
@@ -182,12 +147,9 @@ void DispenseUniqueObjectOnEvent::registerProperties() {
 
 void DispenseUniqueObjectOnEvent::onInitStage(const Component::Def* def, u32 stage) {
     Component::onInitStage(def, stage);
-    if (stage == 0) {
-        m_binding.forget();
+    m_binding.onOwnerStage(this, stage, &onEvent);
+    if (stage == 0)
         lastDispensed = PoolHandle();
-    }
-    if (stage == 3)
-        setEvent(m_binding.name());
 }
 
 void DispenseUniqueObjectOnEvent::release() {

@@ -13,6 +13,8 @@
 #include "componentsystem/Component.h"
 #include "components/logic/EventConnections.h"
 #include "core/Symbol.h"
+#include "core/properties/Property.h"
+#include "core/properties/PropertyManager.h"
 
 namespace TUL {
 
@@ -25,6 +27,31 @@ public:
     // Leaves the old event, stores the name and, from stage 2 on, joins the
     // event the name resolves to from the component's node.
     void set(Component* owner, Symbol name, EventHandler handler);
+    // The owner's stages: 0 forgets the binding a pooled owner kept, 3 joins
+    // again by the name (one read before the node ran).
+    void onOwnerStage(Component* owner, u32 stage, EventHandler handler) {
+        if (stage == 0)
+            forget();
+        if (stage == 3)
+            set(owner, m_event, handler);
+    }
+    // readDef and writeDef of an owner whose Def D adds only the event's name.
+    template <class D> void readDef(Component& owner, const Component::Def* def, bool reinit, EventHandler handler) {
+        if (!def)
+            return;
+        owner.Component::readDef(def, false);
+        set(&owner, static_cast<const D*>(def)->event, handler);
+        if (reinit)
+            owner.onInitStage(nullptr, 1);
+    }
+    template <class D> void writeDef(const Component& owner, Component::Def* def) const {
+        if (!def)
+            return;
+        owner.Component::writeDef(def);
+        static_cast<D*>(def)->event = m_event;
+    }
+    // Registers the "event" property of the owner class C and of its Def D.
+    template <class C, class D> static void registerEventProperty(const char* defOwner, const char* owner);
     Symbol name() const { return m_event; }
     bool isConnected(const void* owner) const { return m_connections.isConnected(0, owner); }
     void forget() { m_connections.forget(); }
@@ -128,5 +155,13 @@ private:
     static void onEvent(void* listener, void* payload);
     UniqueObjectEventBinding m_binding;
 };
+
+template <class C, class D>
+void UniqueObjectEventBinding::registerEventProperty(const char* defOwner, const char* owner) {
+    PropertyManager& pm = PropertyManager::instance();
+    pm.registerProperty(new Property<D, Symbol>(ValueType::SymbolName, defOwner, "event", "", true, &D::event, Symbol()));
+    pm.registerProperty(
+        new RwProperty<C, Symbol, &C::event, &C::setEvent>(ValueType::SymbolName, owner, "event", "", true, Symbol()));
+}
 
 } // namespace TUL

@@ -35,14 +35,6 @@ Symbol shadowScope() {
     return scope;
 }
 
-// The signed direction of a unit vector: acos of x, negated when the angle
-// so found does not give the vector back.
-f32 signedAngle(const V2f& n) {
-    const f32 a = std::acos(n.x);
-    if (std::fabs(std::cos(a) - n.x) >= 0.01f || std::fabs(std::sin(a) - n.y) >= 0.01f) return -a;
-    return a;
-}
-
 f32 inverseKinematorLength(const V2f& v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 f32 squaredLength(const V2f& v) { return v.x * v.x + v.y * v.y; }
 

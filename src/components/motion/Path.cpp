@@ -4,9 +4,11 @@
 #include <cfloat>
 #include <cmath>
 #include "componentsystem/ComponentManager.h"
+#include "componentsystem/DataChecks.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/TemplateManager.h"
+#include "core/actions/ActionTargets.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
 #include "utils/MathUtils.h"
@@ -162,13 +164,7 @@ void Path::replaceOutline(const V2fArray& outline, Component* generator) {
 }
 
 Path* Path::fromHandle(PoolHandle handle) {
-    if (handle.isNull())
-        return nullptr;
-    Component* component = ComponentManager::getComponent(handle);
-    if (!component || component->state() == 0 || !component->getType() ||
-        !ComponentManager::isSubtypeOf(component->getType()->id, s_componentType.id, true))
-        return nullptr;
-    return static_cast<Path*>(component);
+    return Actions::liveComponent<Path>(handle);
 }
 
 // ---- Point editing ---------------------------------------------------------------
@@ -364,11 +360,22 @@ V2f Path::bakeTransform(Node* reference) {
     return centre;
 }
 
+bool Path::fitsDecomposition() const {
+    if (points.size() <= static_cast<std::size_t>(ConvexDecomposition::maxTriangulatedVertices))
+        return true;
+    DataChecks::report(this, "points", std::to_string(points.size()),
+                       ("are more than the " + std::to_string(ConvexDecomposition::maxTriangulatedVertices) +
+                        " an outline to fill or collide may have")
+                           .c_str(),
+                       "it is left unfilled and takes no collision shapes");
+    return false;
+}
+
 u32 Path::decomposeConvex(std::vector<ConvexDecomposition::Polygon>& out, u32 maxPolygons) {
     if (points.size() < 3)
         return 0;
     out.clear();
-    if (maxPolygons == 0)
+    if (maxPolygons == 0 || !fitsDecomposition())
         return 0;
     out.resize(maxPolygons);
     const ConvexDecomposition::Polygon outline(points.data(), static_cast<i32>(points.size()));
@@ -387,7 +394,7 @@ u32 Path::decomposeConvex(std::vector<ConvexDecomposition::Polygon>& out, u32 ma
 }
 
 i32 Path::decomposeConvexPoints(std::vector<ConvexDecomposition::Polygon>& out, i32 maxPolygons) {
-    if (points.empty() || maxPolygons <= 0)
+    if (points.empty() || maxPolygons <= 0 || !fitsDecomposition())
         return 0;
     std::vector<ConvexDecomposition::Polygon> scratch(static_cast<std::size_t>(maxPolygons));
     const ConvexDecomposition::Polygon outline(points.data(), static_cast<i32>(points.size()));

@@ -122,6 +122,8 @@ public:
 
 protected:
     explicit Path(const ComponentType* type) : Spatial2d(type) {}
+    // False, reported, for an outline too long to decompose at load.
+    bool fitsDecomposition() const;
 
     V2f m_center{0.0f, 0.0f};
     // Set by the save events: the definitions written for a save leave the

@@ -19,11 +19,6 @@ TUL_REGISTER_COMPONENT(LifetimeAffector, UpdatePhase::FrameAffectors)
 TUL_REGISTER_COMPONENT(LinearVelocityAffector, UpdatePhase::FrameAffectors)
 
 namespace {
-template <class D> Component::Def* bodyAffectorsNewDef(const Component* component) {
-    auto* def = new D();
-    component->writeDef(def);
-    return def;
-}
 
 Box2dBody* bodyAffectorsLiveBody(PoolHandle handle) {
     Box2dBody* body = Actions::liveComponent<Box2dBody>(handle);
@@ -112,7 +107,7 @@ void EmissionRateAffector::writeDef(Component::Def* def) const {
     d.speedRange = speedRange;
 }
 
-Component::Def* EmissionRateAffector::createDef() const { return bodyAffectorsNewDef<Def>(this); }
+Component::Def* EmissionRateAffector::createDef() const { return newDefOf<Def>(this); }
 
 const Component::Def* EmissionRateAffector::defaultDef() const {
     static const Def* defaults = new Def();
@@ -175,7 +170,7 @@ void LifetimeAffector::writeDef(Component::Def* def) const {
     d.speedRange = speedRange;
 }
 
-Component::Def* LifetimeAffector::createDef() const { return bodyAffectorsNewDef<Def>(this); }
+Component::Def* LifetimeAffector::createDef() const { return newDefOf<Def>(this); }
 
 const Component::Def* LifetimeAffector::defaultDef() const {
     static const Def* defaults = new Def();
@@ -254,7 +249,7 @@ void LinearVelocityAffector::writeDef(Component::Def* def) const {
     d.speedThreshold = speedThreshold;
 }
 
-Component::Def* LinearVelocityAffector::createDef() const { return bodyAffectorsNewDef<Def>(this); }
+Component::Def* LinearVelocityAffector::createDef() const { return newDefOf<Def>(this); }
 
 const Component::Def* LinearVelocityAffector::defaultDef() const {
     static const Def* defaults = new Def();

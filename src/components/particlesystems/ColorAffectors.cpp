@@ -18,11 +18,6 @@ TUL_REGISTER_COMPONENT(ColorEnvelopeAffector, UpdatePhase::FrameAffectors)
 TUL_REGISTER_COMPONENT(ColorEnvelopeAffector2, UpdatePhase::FrameAffectors)
 
 namespace {
-template <class D> Component::Def* colorAffectorsNewDef(const Component* component) {
-    auto* def = new D();
-    component->writeDef(def);
-    return def;
-}
 
 color4f lerp(const color4f& a, const color4f& b, f32 t) {
     return color4f((b.r - a.r) * t + a.r, (b.g - a.g) * t + a.g, (b.b - a.b) * t + a.b, (b.a - a.a) * t + a.a);
@@ -59,7 +54,7 @@ void AlphaFaderAffector::writeDef(Component::Def* def) const {
     static_cast<Def*>(def)->targetAlpha = m_targetAlpha;
 }
 
-Component::Def* AlphaFaderAffector::createDef() const { return colorAffectorsNewDef<Def>(this); }
+Component::Def* AlphaFaderAffector::createDef() const { return newDefOf<Def>(this); }
 
 const Component::Def* AlphaFaderAffector::defaultDef() const {
     static const Def* defaults = new Def();
@@ -120,7 +115,7 @@ void FadeInOutAffector::writeDef(Component::Def* def) const {
     d.fadeOutDuration = fadeOutDuration;
 }
 
-Component::Def* FadeInOutAffector::createDef() const { return colorAffectorsNewDef<Def>(this); }
+Component::Def* FadeInOutAffector::createDef() const { return newDefOf<Def>(this); }
 
 const Component::Def* FadeInOutAffector::defaultDef() const {
     static const Def* defaults = new Def();
@@ -186,7 +181,7 @@ void ColorFaderAffector::writeDef(Component::Def* def) const {
     d.baseColor = m_baseColor;
 }
 
-Component::Def* ColorFaderAffector::createDef() const { return colorAffectorsNewDef<Def>(this); }
+Component::Def* ColorFaderAffector::createDef() const { return newDefOf<Def>(this); }
 
 const Component::Def* ColorFaderAffector::defaultDef() const {
     static const Def* defaults = new Def();
@@ -202,13 +197,7 @@ void ColorFaderAffector::update(u32 /*phase*/) {
     const color4f target = m_targetColor;
     Particle* particles = system->particles();
     const u32 count = system->liveCount();
-    for (u32 i = 0; i < count; ++i) {
-        Particle& p = particles[i];
-        const f32 t = p.age / p.lifetime;
-        const f32 u = 1.0f - t;
-        p.color = color4f(target.r * t + base.r * u, target.g * t + base.g * u, target.b * t + base.b * u,
-                          target.a * t + base.a * u);
-    }
+    for (u32 i = 0; i < count; ++i) particles[i].color = blendByAge(particles[i], base, target);
 }
 
 // ---- ColorEnvelopeAffector ---------------------------------------------------------------
@@ -263,7 +252,7 @@ void ColorEnvelopeAffector::writeDef(Component::Def* def) const {
     d.duration = duration;
 }
 
-Component::Def* ColorEnvelopeAffector::createDef() const { return colorAffectorsNewDef<Def>(this); }
+Component::Def* ColorEnvelopeAffector::createDef() const { return newDefOf<Def>(this); }
 
 const Component::Def* ColorEnvelopeAffector::defaultDef() const {
     static const Def* defaults = new Def();
@@ -350,7 +339,7 @@ void ColorEnvelopeAffector2::writeDef(Component::Def* def) const {
     d.interval = interval;
 }
 
-Component::Def* ColorEnvelopeAffector2::createDef() const { return colorAffectorsNewDef<Def>(this); }
+Component::Def* ColorEnvelopeAffector2::createDef() const { return newDefOf<Def>(this); }
 
 const Component::Def* ColorEnvelopeAffector2::defaultDef() const {
     static const Def* defaults = new Def();

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include "componentsystem/ComponentManager.h"
+#include "componentsystem/DataChecks.h"
 #include "core/Layer.h"
 #include "core/Node.h"
 #include "core/properties/PropertyRegistrar.h"
@@ -87,8 +88,8 @@ void GpuLightningPath::readDef(const Component::Def* def, bool reinit) {
     const auto& d = *static_cast<const Def*>(def);
     applyRenderDef(d);
     setTarget(d.target);
-    drawEntry.instanceCount = d.instanceCount;
-    m_subdivisions = d.subdivisions;
+    setInstanceCount(d.instanceCount);
+    setSubdivisions(d.subdivisions);
     safeFrame = d.safeFrame;
     noiseTextureDim = d.noiseTextureDim;
     if (reinit)
@@ -122,6 +123,15 @@ void GpuLightningPath::setTarget(Symbol path) {
     m_target = path;
     Node* node = path.empty() ? nullptr : Node::findNode(path);
     m_targetNode = node ? node->handle() : PoolHandle();
+}
+
+void GpuLightningPath::setInstanceCount(u32 count) {
+    drawEntry.instanceCount =
+        static_cast<u32>(DataChecks::count(this, "instanceCount", count, 0, maxInstances, Def().instanceCount));
+}
+
+void GpuLightningPath::setSubdivisions(i32 count) {
+    m_subdivisions = static_cast<i32>(DataChecks::count(this, "subdivisions", count, 0, maxSubdivisions, Def().subdivisions));
 }
 
 Node* GpuLightningPath::targetNode() const { return Node::fromHandle(m_targetNode); }

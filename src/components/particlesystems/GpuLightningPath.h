@@ -29,6 +29,14 @@ public:
         V2f noiseTextureDim{0.0f, 0.0f};
     };
 
+    // The strip holds two vertices per subdivision and is drawn once per
+    // instance, every frame: bolts use a hundred or so subdivisions and tens
+    // of thousands of instances. Past these a level's count (up to
+    // 2147483647 subdivisions: 51 GB and a loop that never ends) is
+    // reported and the default taken.
+    static constexpr i32 maxSubdivisions = 4096;
+    static constexpr u32 maxInstances = 1000000;
+
     GpuLightningPath() : GpuLightningPath(&s_componentType) {}
 
     // Stage 2 takes "lightningLinesMaterial" unless the material's shader is
@@ -53,10 +61,10 @@ public:
     // a later node of that name is not.
     void setTarget(Symbol path);
     u32 instanceCount() const { return drawEntry.instanceCount; }
-    void setInstanceCount(u32 count) { drawEntry.instanceCount = count; }
+    void setInstanceCount(u32 count);
     i32 subdivisions() const { return m_subdivisions; }
     // Only the next draw's "u_subdivisions" changes; the strip stays.
-    void setSubdivisions(i32 count) { m_subdivisions = count; }
+    void setSubdivisions(i32 count);
     void reset() {}
 
     // The target's node while it lives, else null.

@@ -3,6 +3,7 @@
 
 #include "components/motion/Path.h"
 #include "componentsystem/ComponentManager.h"
+#include "componentsystem/DataChecks.h"
 #include "core/EventManager.h"
 #include "core/Layer.h"
 #include "core/Node.h"
@@ -165,11 +166,16 @@ void GpuParticleSystem::setShapeNode(Symbol name) {
     rebuildGeometry();
 }
 
+void GpuParticleSystem::setInstanceCount(u32 count) {
+    drawEntry.instanceCount =
+        static_cast<u32>(DataChecks::count(this, "instanceCount", count, 0, maxInstances, Def().instanceCount));
+}
+
 void GpuParticleSystem::applyParticleDef(const Def& d) {
     applyRenderDef(d);
     m_shapeNode = d.shapeNode;
     rebuildGeometry();
-    drawEntry.instanceCount = d.instanceCount;
+    setInstanceCount(d.instanceCount);
     safeFrame = d.safeFrame;
     angularRangeRad = d.angularRangeRad;
     angularVelocityRangeRad = d.angularVelocityRangeRad;

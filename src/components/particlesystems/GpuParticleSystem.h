@@ -26,6 +26,11 @@ class Texture;
 class GpuParticleSystem : public RenderBase2D {
     TUL_COMPONENT(GpuParticleSystem, RenderBase2D)
 public:
+    // Every particle is one instance of the shape, drawn every frame: effects
+    // use hundreds to tens of thousands, and a count from a level past this
+    // ("-1" is 4294967295) would stall the GPU.
+    static constexpr u32 maxInstances = 1000000;
+
     struct Def : RenderBase2D::Def {
         Symbol shapeNode;
         u32 instanceCount = 100;
@@ -90,7 +95,8 @@ public:
     Symbol shapeNode() const { return m_shapeNode; }
     void setShapeNode(Symbol name);
     u32 instanceCount() const { return drawEntry.instanceCount; }
-    void setInstanceCount(u32 count) { drawEntry.instanceCount = count; }
+    // Past maxInstances a count is reported and the default taken.
+    void setInstanceCount(u32 count);
     f32 emissionRate() const { return emissionRateValue; }
     void setSavedEmissionRate(f32 rate) {
         emissionRateValue = rate;

@@ -1,6 +1,7 @@
 #include "components/particlesystems/GpuWindStreamsConfigurator.h"
 
 #include "componentsystem/ComponentManager.h"
+#include "componentsystem/DataChecks.h"
 #include "core/properties/PropertyRegistrar.h"
 
 namespace TUL {
@@ -33,13 +34,18 @@ void GpuWindStreamsConfigurator::readDef(const Component::Def* def, bool reinit)
         return;
     Component::readDef(def, false);
     const auto& d = *static_cast<const Def*>(def);
-    velocityFactor = d.velocityFactor;
-    stretchFactor = d.stretchFactor;
-    windRange = d.windRange;
-    controlPointCount = d.controlPointCount;
-    streamWidth = d.streamWidth;
-    particleScale = d.particleScale;
-    fadeFactor = d.fadeFactor;
+    // The shaders take these as they are: a number that is not finite
+    // would spread through every stream.
+    const Def defaults;
+    velocityFactor = DataChecks::finite(this, "velocityFactor", d.velocityFactor, defaults.velocityFactor);
+    stretchFactor = DataChecks::finite(this, "stretchFactor", d.stretchFactor, defaults.stretchFactor);
+    windRange = V2f(DataChecks::finite(this, "windRange", d.windRange.x, defaults.windRange.x),
+                    DataChecks::finite(this, "windRange", d.windRange.y, defaults.windRange.y));
+    controlPointCount = static_cast<u32>(
+        DataChecks::count(this, "controlPointCount", d.controlPointCount, 0, maxControlPoints, defaults.controlPointCount));
+    streamWidth = DataChecks::finite(this, "streamWidth", d.streamWidth, defaults.streamWidth);
+    particleScale = DataChecks::finite(this, "particleScale", d.particleScale, defaults.particleScale);
+    fadeFactor = DataChecks::finite(this, "fadeFactor", d.fadeFactor, defaults.fadeFactor);
     if (reinit)
         onInitStage(nullptr, 1);
 }

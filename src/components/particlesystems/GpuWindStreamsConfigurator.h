@@ -23,6 +23,12 @@ public:
         f32 fadeFactor = 0.1f;
     };
 
+    // Each ribbon is drawn with two vertices per control point, and the
+    // simulation's shader steps through them for every stream each frame:
+    // ribbons of a few dozen points look smooth, and a count from a level
+    // beyond this (4294967295 from "-1") would stall the GPU.
+    static constexpr u32 maxControlPoints = 1024;
+
     GpuWindStreamsConfigurator() : Component(&s_componentType) {}
 
     void readDef(const Component::Def* def, bool reinit) override;

@@ -9,6 +9,7 @@
 #include "components/motion/MotionSupport.h"
 #include "components/particlesystems/GpuWindStreamsConfigurator.h"
 #include "componentsystem/ComponentManager.h"
+#include "componentsystem/DataChecks.h"
 #include "core/Layer.h"
 #include "core/Node.h"
 #include "core/Tulvar.h"
@@ -271,6 +272,10 @@ void GpuWindStreamsSimulation::setLinkedTextures(Symbol base) {
     }
 }
 
+void GpuWindStreamsSimulation::setFboDimension(V2i dimension) {
+    m_fboDimension = DataChecks::sides(this, "fboDimension", dimension, maxFboSide, Def().fboDimension);
+}
+
 void GpuWindStreamsSimulation::releaseTargets() {
     TextureManager& textures = TextureManager::instance();
     for (u32 i = 0; i < 2; ++i) {
@@ -302,7 +307,7 @@ void GpuWindStreamsSimulation::readDef(const Component::Def* def, bool reinit) {
     redistributionForceInfluence = d.redistributionForceInfluence;
     debugRender = d.debugRender;
     m_controlPointCount = d.controlPoints;
-    m_fboDimension = d.fboDimension;
+    setFboDimension(d.fboDimension);
     setLinkedTextures(d.linkedTextures);
     if (reinit)
         onInitStage(nullptr, 1);

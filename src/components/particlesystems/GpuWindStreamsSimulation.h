@@ -58,6 +58,13 @@ public:
     GpuWindStreamsSimulation() : GpuParticleSystem(&s_componentType) {}
     ~GpuWindStreamsSimulation() override;
 
+    // One stream per texel of the state targets: the seeds, the state
+    // textures (16 bytes a texel, twice) and every drawing's instances grow
+    // with the square of a side. Levels use 8 to 64; 100000 a side would
+    // ask for 160 GB at once (and x * y passes what an int holds above
+    // 46340).
+    static constexpr i32 maxFboSide = 512;
+
     void onInitStage(const Component::Def* def, u32 stage) override;
     void release() override;
     void readDef(const Component::Def* def, bool reinit) override;
@@ -74,8 +81,9 @@ public:
     void setLinkedTextures(Symbol base);
     Symbol linkedTextures() const { return m_linkedTextures; }
     V2i fboDimension() const { return m_fboDimension; }
-    // Takes effect at the next setLinkedTextures.
-    void setFboDimension(V2i dimension) { m_fboDimension = dimension; }
+    // Takes effect at the next setLinkedTextures. A side outside 0 to
+    // maxFboSide is reported and the default's side taken.
+    void setFboDimension(V2i dimension);
     i32 controlPointCount() const { return m_controlPointCount; }
     void setControlPointCount(i32 count) { m_controlPointCount = count; }
     V2f forceGridTextureSize() const { return m_gridTexture.textureSize; }

@@ -18,14 +18,6 @@ TUL_REGISTER_COMPONENT(SkipAheadMovementAffector, UpdatePhase::None)
 TUL_REGISTER_COMPONENT(MovementAffector, UpdatePhase::FrameInterpolation)
 TUL_REGISTER_COMPONENT(VelocityStretchAffector, UpdatePhase::FrameInterpolation)
 
-namespace {
-template <class D> Component::Def* movementAffectorsNewDef(const Component* component) {
-    auto* def = new D();
-    component->writeDef(def);
-    return def;
-}
-} // namespace
-
 void moveParticles(ParticleSystem& system, f32 dt) {
     const f32 fx = system.force.x * dt;
     const f32 fy = system.force.y * dt;
@@ -98,7 +90,7 @@ void SkipAheadMovementAffector::writeDef(Component::Def* def) const {
     d.delay = delay;
 }
 
-Component::Def* SkipAheadMovementAffector::createDef() const { return movementAffectorsNewDef<Def>(this); }
+Component::Def* SkipAheadMovementAffector::createDef() const { return newDefOf<Def>(this); }
 
 const Component::Def* SkipAheadMovementAffector::defaultDef() const {
     static const Def* defaults = new Def();
@@ -118,7 +110,7 @@ void MovementAffector::registerProperties() {}
 
 void MovementAffector::readDef(const Component::Def* def, bool reinit) { ParticleAffector::readDef(def, reinit); }
 
-Component::Def* MovementAffector::createDef() const { return movementAffectorsNewDef<Def>(this); }
+Component::Def* MovementAffector::createDef() const { return newDefOf<Def>(this); }
 
 const Component::Def* MovementAffector::defaultDef() const {
     static const Def* defaults = new Def();
@@ -157,7 +149,7 @@ void VelocityStretchAffector::writeDef(Component::Def* def) const {
     static_cast<Def*>(def)->factor = factor;
 }
 
-Component::Def* VelocityStretchAffector::createDef() const { return movementAffectorsNewDef<Def>(this); }
+Component::Def* VelocityStretchAffector::createDef() const { return newDefOf<Def>(this); }
 
 const Component::Def* VelocityStretchAffector::defaultDef() const {
     static const Def* defaults = new Def();

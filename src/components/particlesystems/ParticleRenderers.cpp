@@ -25,12 +25,6 @@ TUL_REGISTER_COMPONENT(ParticleRenderer, UpdatePhase::FrameRender)
 namespace {
 // GL drawing modes of the sort key's primitive field.
 
-template <class D> Component::Def* particleRenderersNewDef(const Component* component) {
-    auto* def = new D();
-    component->writeDef(def);
-    return def;
-}
-
 bool isDefaultMaterial(Symbol name) { return name.empty() || name == Symbol("defaultMaterial"); }
 
 f32 particleRenderersLengthOf(V2f v) { return std::sqrt(v.x * v.x + v.y * v.y); }
@@ -96,7 +90,7 @@ void ParticleRendererBase::writeDef(Component::Def* def) const {
     d.sorted = sorted;
 }
 
-Component::Def* ParticleRendererBase::createDef() const { return particleRenderersNewDef<Def>(this); }
+Component::Def* ParticleRendererBase::createDef() const { return newDefOf<Def>(this); }
 
 const Component::Def* ParticleRendererBase::defaultDef() const {
     static const Def* defaults = new Def();
@@ -185,7 +179,7 @@ void TexturedParticleRenderer::writeDef(Component::Def* def) const {
     static_cast<Def*>(def)->texture = textureName();
 }
 
-Component::Def* TexturedParticleRenderer::createDef() const { return particleRenderersNewDef<Def>(this); }
+Component::Def* TexturedParticleRenderer::createDef() const { return newDefOf<Def>(this); }
 
 const Component::Def* TexturedParticleRenderer::defaultDef() const {
     static const Def* defaults = new Def();
@@ -278,7 +272,7 @@ void TriangleParticleRenderer::writeDef(Component::Def* def) const {
     d.transparent = transparent();
 }
 
-Component::Def* TriangleParticleRenderer::createDef() const { return particleRenderersNewDef<Def>(this); }
+Component::Def* TriangleParticleRenderer::createDef() const { return newDefOf<Def>(this); }
 
 const Component::Def* TriangleParticleRenderer::defaultDef() const {
     static const Def* defaults = new Def();
@@ -371,7 +365,7 @@ void RibbonParticleRenderer::readDef(const Component::Def* def, bool reinit) {
     TexturedParticleRenderer::readDef(def, reinit);
 }
 
-Component::Def* RibbonParticleRenderer::createDef() const { return particleRenderersNewDef<Def>(this); }
+Component::Def* RibbonParticleRenderer::createDef() const { return newDefOf<Def>(this); }
 
 const Component::Def* RibbonParticleRenderer::defaultDef() const {
     static const Def* defaults = new Def();
@@ -470,7 +464,7 @@ void ParticleRenderer::writeDef(Component::Def* def) const {
     static_cast<Def*>(def)->rotate = rotate;
 }
 
-Component::Def* ParticleRenderer::createDef() const { return particleRenderersNewDef<Def>(this); }
+Component::Def* ParticleRenderer::createDef() const { return newDefOf<Def>(this); }
 
 const Component::Def* ParticleRenderer::defaultDef() const {
     static const Def* defaults = new Def();

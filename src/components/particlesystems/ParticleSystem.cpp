@@ -1,6 +1,7 @@
 #include "components/particlesystems/ParticleSystem.h"
 
 #include "componentsystem/ComponentManager.h"
+#include "componentsystem/DataChecks.h"
 #include "components/motion/Path.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
@@ -156,20 +157,24 @@ void ParticleSystem::readDef(const Component::Def* def, bool reinit) {
     Component::readDef(def, false);
     setSize(d.size);
     applyEnabled(d.enabled);
-    m_savedEmissionRate = d.emissionRate;
-    setEmissionRate(d.emissionRate);
+    // The rate, the lifetimes and the duration size the particle quota; the
+    // rest go into each particle's motion. None may be other than a number.
+    const Def defaults;
+    const f32 rate = DataChecks::atLeast(this, "emissionRate", d.emissionRate, 0.0f, defaults.emissionRate);
+    m_savedEmissionRate = rate;
+    setEmissionRate(rate);
     shape = d.shape;
     angle = d.angle;
     angleRange = d.angleRange;
-    speed = d.speed;
-    speedRange = d.speedRange;
+    speed = DataChecks::finite(this, "speed", d.speed, defaults.speed);
+    speedRange = DataChecks::finite(this, "speedRange", d.speedRange, defaults.speedRange);
     scale = d.scale;
     scaleRange = d.scaleRange;
-    mass = d.mass;
-    massRange = d.massRange;
-    setLifetime(d.lifetime);
-    setLifetimeRange(d.lifetimeRange);
-    setDuration(d.duration);
+    mass = DataChecks::finite(this, "mass", d.mass, defaults.mass);
+    massRange = DataChecks::finite(this, "massRange", d.massRange, defaults.massRange);
+    setLifetime(DataChecks::atLeast(this, "lifetime", d.lifetime, 0.0f, defaults.lifetime));
+    setLifetimeRange(DataChecks::atLeast(this, "lifetimeRange", d.lifetimeRange, 0.0f, defaults.lifetimeRange));
+    setDuration(DataChecks::finite(this, "duration", d.duration, defaults.duration));
     color = d.color;
     centrifugal = d.centrifugal;
     angularVelocity = d.angularVelocity;

@@ -49,6 +49,13 @@ struct Particle {
     i32 next = -1;
 };
 
+// What a fading affector sets: the value that goes from `base` at the
+// particle's birth to `target` at the end of its life, at its age.
+template <class T> T blendByAge(const Particle& p, const T& base, const T& target) {
+    const f32 t = p.age / p.lifetime;
+    return target * t + base * (1.0f - t);
+}
+
 class ParticleSystem : public Spatial2d {
     TUL_COMPONENT(ParticleSystem, Spatial2d)
 public:

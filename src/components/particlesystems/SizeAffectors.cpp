@@ -15,14 +15,6 @@ TUL_REGISTER_COMPONENT(DistanceFrameAffector, UpdatePhase::FrameAffectors)
 TUL_REGISTER_COMPONENT(AnimationAffector, UpdatePhase::FrameAffectors)
 TUL_REGISTER_COMPONENT(DistanceAlphaAffector, UpdatePhase::FrameAffectors)
 
-namespace {
-template <class D> Component::Def* sizeAffectorsNewDef(const Component* component) {
-    auto* def = new D();
-    component->writeDef(def);
-    return def;
-}
-} // namespace
-
 // ---- SizeAffector ------------------------------------------------------------------------
 
 void SizeAffector::registerProperties() {
@@ -48,7 +40,7 @@ void SizeAffector::writeDef(Component::Def* def) const {
     static_cast<Def*>(def)->targetSize = targetSize;
 }
 
-Component::Def* SizeAffector::createDef() const { return sizeAffectorsNewDef<Def>(this); }
+Component::Def* SizeAffector::createDef() const { return newDefOf<Def>(this); }
 
 const Component::Def* SizeAffector::defaultDef() const {
     static const Def* defaults = new Def();
@@ -64,13 +56,7 @@ void SizeAffector::update(u32 /*phase*/) {
     const V2f target = targetSize;
     Particle* particles = system->particles();
     const u32 count = system->liveCount();
-    for (u32 i = 0; i < count; ++i) {
-        Particle& p = particles[i];
-        const f32 t = p.age / p.lifetime;
-        const f32 u = 1.0f - t;
-        p.scale.x = target.x * t + base.x * u;
-        p.scale.y = target.y * t + base.y * u;
-    }
+    for (u32 i = 0; i < count; ++i) particles[i].scale = blendByAge(particles[i], base, target);
 }
 
 // ---- AnimationAffector -------------------------------------------------------------------
@@ -111,7 +97,7 @@ void AnimationAffector::writeDef(Component::Def* def) const {
     d.numFrames = numFrames;
 }
 
-Component::Def* AnimationAffector::createDef() const { return sizeAffectorsNewDef<Def>(this); }
+Component::Def* AnimationAffector::createDef() const { return newDefOf<Def>(this); }
 
 const Component::Def* AnimationAffector::defaultDef() const {
     static const Def* defaults = new Def();
@@ -175,7 +161,7 @@ void DistanceFrameAffector::writeDef(Component::Def* def) const {
     d.frameRange = m_frameRange;
 }
 
-Component::Def* DistanceFrameAffector::createDef() const { return sizeAffectorsNewDef<Def>(this); }
+Component::Def* DistanceFrameAffector::createDef() const { return newDefOf<Def>(this); }
 
 const Component::Def* DistanceFrameAffector::defaultDef() const {
     static const Def* defaults = new Def();
@@ -209,7 +195,7 @@ void DistanceAlphaAffector::writeDef(Component::Def* def) const {
     static_cast<Def*>(def)->falloffFactor = m_falloffFactor;
 }
 
-Component::Def* DistanceAlphaAffector::createDef() const { return sizeAffectorsNewDef<Def>(this); }
+Component::Def* DistanceAlphaAffector::createDef() const { return newDefOf<Def>(this); }
 
 const Component::Def* DistanceAlphaAffector::defaultDef() const {
     static const Def* defaults = new Def();

@@ -3,6 +3,7 @@
 #include "componentsystem/ComponentManager.h"
 #include "components/motion/Path.h"
 #include "components/rendering/TriangleSoupRenderer.h"
+#include "core/EventJoin.h"
 #include "core/EventManager.h"
 #include "core/Layer.h"
 #include "core/Node.h"
@@ -22,19 +23,6 @@ constexpr u32 fillStride = 3;
 // Layers above this are drawn in screen space or by the editor; their
 // fills never bake.
 constexpr Layer::Value lastBakedLayer = 38;
-
-// Connects the listener's handler to the node's event once, recorded so
-// that the component's release disconnects it.
-template <class T, void (T::*Method)(void*)> void follow(T* listener, Node* node, const char* eventName) {
-    if (!node)
-        return;
-    EventManager& events = EventManager::instance();
-    Event* event = events.getNodeEvent(node, eventName);
-    if (!event || event->isConnected(listener))
-        return;
-    event->connect<T, Method>(listener);
-    events.addListener(listener, event);
-}
 
 } // namespace
 
@@ -121,8 +109,8 @@ void FilledPathRenderer::onInitStage(const Component::Def* def, u32 stage) {
         m_baked = false;
     } else if (stage == 4) {
         rebuildPolygons();
-        follow<FilledPathRenderer, &FilledPathRenderer::onGeometryChanged>(this, m_node, "depthChanged");
-        follow<FilledPathRenderer, &FilledPathRenderer::onGeometryChanged>(this, m_node, "pathChanged");
+        joinNodeEvent<FilledPathRenderer, &FilledPathRenderer::onGeometryChanged>(this, m_node, "depthChanged");
+        joinNodeEvent<FilledPathRenderer, &FilledPathRenderer::onGeometryChanged>(this, m_node, "pathChanged");
         const i32 loadState = SceneState::loadState();
         if (loadState >= SceneState::Loading && loadState <= SceneState::Starting)
             bakeIntoSoup();
@@ -209,8 +197,8 @@ void FilledMultiPathRenderer::onInitStage(const Component::Def* def, u32 stage) 
         m_pieces.clear();
     } else if (stage == 3) {
         rebuildPolygons();
-        follow<FilledMultiPathRenderer, &FilledMultiPathRenderer::onGeometryChanged>(this, m_node, "depthChanged");
-        follow<FilledMultiPathRenderer, &FilledMultiPathRenderer::onGeometryChanged>(this, m_node, "pathChanged");
+        joinNodeEvent<FilledMultiPathRenderer, &FilledMultiPathRenderer::onGeometryChanged>(this, m_node, "depthChanged");
+        joinNodeEvent<FilledMultiPathRenderer, &FilledMultiPathRenderer::onGeometryChanged>(this, m_node, "pathChanged");
     }
 }
 

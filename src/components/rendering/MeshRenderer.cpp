@@ -1,4 +1,5 @@
 #include "components/rendering/MeshRenderer.h"
+#include "core/actions/ActionTargets.h"
 #include "graphics/Renderer2D.h"
 
 #include "componentsystem/ComponentManager.h"
@@ -18,11 +19,6 @@ TUL_REGISTER_COMPONENT(TriangleStripMeshRenderer, UpdatePhase::FrameRender)
 namespace {
 // GL drawing modes of the sort key's primitive field.
 
-template <class D> Component::Def* meshRendererNewDef(const Component* component) {
-    auto* def = new D();
-    component->writeDef(def);
-    return def;
-}
 } // namespace
 
 // ---- MeshRenderer ----------------------------------------------------------------------
@@ -52,7 +48,7 @@ void MeshRenderer::readDef(const Component::Def* def, bool reinit) {
         onInitStage(nullptr, 1);
 }
 
-Component::Def* MeshRenderer::createDef() const { return meshRendererNewDef<Def>(this); }
+Component::Def* MeshRenderer::createDef() const { return newDefOf<Def>(this); }
 
 const Component::Def* MeshRenderer::defaultDef() const {
     static const Def* defaults = new Def();
@@ -60,10 +56,7 @@ const Component::Def* MeshRenderer::defaultDef() const {
 }
 
 Mesh* MeshRenderer::mesh() const {
-    // The mesh may be removed before its renderer: its slot may since hold
-    // another node's mesh (another serial) or nothing (state 0).
-    Mesh* mesh = Mesh::pool() ? Mesh::pool()->get(m_mesh) : nullptr;
-    return mesh && mesh->state() != 0 ? mesh : nullptr;
+    return Actions::liveComponent<Mesh>(m_mesh);
 }
 
 Mesh* MeshRenderer::meshToDraw(u32& mask) {
@@ -100,7 +93,7 @@ void LineMeshRenderer::onInitStage(const Component::Def* def, u32 stage) {
 }
 
 void LineMeshRenderer::readDef(const Component::Def* def, bool reinit) { MeshRenderer::readDef(def, reinit); }
-Component::Def* LineMeshRenderer::createDef() const { return meshRendererNewDef<Def>(this); }
+Component::Def* LineMeshRenderer::createDef() const { return newDefOf<Def>(this); }
 const Component::Def* LineMeshRenderer::defaultDef() const {
     static const Def* defaults = new Def();
     return defaults;
@@ -134,7 +127,7 @@ void TriangleMeshRenderer::onInitStage(const Component::Def* def, u32 stage) {
 }
 
 void TriangleMeshRenderer::readDef(const Component::Def* def, bool reinit) { MeshRenderer::readDef(def, reinit); }
-Component::Def* TriangleMeshRenderer::createDef() const { return meshRendererNewDef<Def>(this); }
+Component::Def* TriangleMeshRenderer::createDef() const { return newDefOf<Def>(this); }
 const Component::Def* TriangleMeshRenderer::defaultDef() const {
     static const Def* defaults = new Def();
     return defaults;
@@ -192,7 +185,7 @@ void TriangleStripMeshRenderer::onInitStage(const Component::Def* def, u32 stage
 }
 
 void TriangleStripMeshRenderer::readDef(const Component::Def* def, bool reinit) { MeshRenderer::readDef(def, reinit); }
-Component::Def* TriangleStripMeshRenderer::createDef() const { return meshRendererNewDef<Def>(this); }
+Component::Def* TriangleStripMeshRenderer::createDef() const { return newDefOf<Def>(this); }
 const Component::Def* TriangleStripMeshRenderer::defaultDef() const {
     static const Def* defaults = new Def();
     return defaults;

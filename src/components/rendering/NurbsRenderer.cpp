@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include "componentsystem/ComponentManager.h"
+#include "componentsystem/DataChecks.h"
 #include "components/rendering/LinkPointRenderer.h"
 #include "core/Layer.h"
 #include "core/Node.h"
@@ -69,7 +70,7 @@ void NurbsRenderer::readDef(const Component::Def* def, bool reinit) {
         return;
     const auto& d = *static_cast<const Def*>(def);
     applyRenderDef(d);
-    lod = d.lod;
+    lod = static_cast<u16>(DataChecks::count(this, "lod", d.lod, 0, maxLod, Def().lod));
     degree = d.degree;
     drawFilledRect = d.drawFilledRect;
     fillCentered = d.fillCentered;

@@ -50,6 +50,12 @@ public:
     u32 controlNodeCount() const { return static_cast<u32>(m_controlNodes.size()); }
     u32 order() const { return m_order; }
 
+    // The curve is sampled again every frame, each sample weighing every
+    // control point at every order: a few samples per control point draw
+    // it smooth, and 65535 of them (from "-1") would take a frame's time
+    // many times over.
+    static constexpr u16 maxLod = 64;
+
     u16 lod = 3;
     u8 degree = 3;
     bool drawFilledRect = true;

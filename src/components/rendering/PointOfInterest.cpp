@@ -7,6 +7,7 @@
 #include "components/box2d/Box2dFixture.h"
 #include "components/logic/Trigger.h"
 #include "components/motion/Path.h"
+#include "core/EventJoin.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/Tulvar.h"
@@ -150,12 +151,7 @@ const Component::Def* PointOfInterest::defaultDef() const {
 // ---- Events ------------------------------------------------------------------------
 
 void PointOfInterest::subscribe(const char* eventName, void (*handler)(void*, void*)) {
-    if (!m_node) return;
-    EventManager& events = EventManager::instance();
-    Event* event = events.getNodeEvent(m_node, eventName);
-    if (!event) return;
-    if (!event->isConnected(this)) event->connect(this, handler);
-    events.addListener(this, event);
+    joinNodeEvent(this, m_node, eventName, handler);
 }
 
 void PointOfInterest::setTrigger(Symbol name) {

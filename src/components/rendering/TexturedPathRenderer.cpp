@@ -4,6 +4,7 @@
 #include <cmath>
 #include "componentsystem/ComponentManager.h"
 #include "components/motion/Path.h"
+#include "core/EventJoin.h"
 #include "core/EventManager.h"
 #include "core/Layer.h"
 #include "core/Node.h"
@@ -72,14 +73,7 @@ void TexturedPathRenderer::onInitStage(const Component::Def* def, u32 stage) {
 }
 
 void TexturedPathRenderer::connectTo(const char* name) {
-    if (!m_node)
-        return;
-    EventManager& events = EventManager::instance();
-    Event* event = events.getNodeEvent(m_node, name);
-    if (event && !event->isConnected(this)) {
-        event->connect<TexturedPathRenderer, &TexturedPathRenderer::onNodeEvent>(this);
-        events.addListener(this, event);
-    }
+    joinNodeEvent<TexturedPathRenderer, &TexturedPathRenderer::onNodeEvent>(this, m_node, name);
 }
 
 void TexturedPathRenderer::onNodeEvent(void* /*payload*/) { refreshPath(); }

@@ -205,6 +205,11 @@ std::string PackageManager::joinLevels(const std::vector<FixedSymbol>& levels) {
             text += ',';
         text += levels[i].c_str();
     }
+    // The list is read back by splitList, which drops the piece after a
+    // comma at the very end: a list ending in the empty name says so with
+    // one comma more ("a," for a and the empty name; "," for it alone).
+    if (!levels.empty() && levels.back().empty())
+        text += ',';
     return text;
 }
 

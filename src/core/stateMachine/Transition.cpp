@@ -1,8 +1,10 @@
 #include "core/stateMachine/Transition.h"
 
 #include "componentsystem/ComponentManager.h"
+#include "core/EventJoin.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
+#include "core/actions/ActionTargets.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
 #include "core/stateMachine/Condition.h"
@@ -19,8 +21,7 @@ namespace {
 // 0 counts. While it lives it is the very object the pointer beside the
 // handle was taken from, so that pointer (as its class sees it) is read.
 bool transitionIsLive(PoolHandle handle) {
-    const Component* component = ComponentManager::getComponent(handle);
-    return component && component->state() != 0;
+    return Actions::liveComponent<Component>(handle) != nullptr;
 }
 
 } // namespace
@@ -170,9 +171,7 @@ void EventTransition::subscribe(Event* event) {
     // No name, no event: such a transition waits for nothing.
     if (!event)
         return;
-    if (!event->isConnected(this))
-        event->connect<EventTransition, &EventTransition::onEvent>(this);
-    EventManager::instance().addListener(this, event);
+    joinOnce<EventTransition, &EventTransition::onEvent>(this, event);
     ++eventCount;
 }
 

@@ -2,6 +2,7 @@
 // its solver passes, and the drawing that reads a simulation's textures,
 // against the recording GL layer.
 #include <gtest/gtest.h>
+#include "support/UnusableValues.h"
 #include <cmath>
 #include <map>
 #include <set>
@@ -126,6 +127,41 @@ TEST_F(GpuFluidTest, TargetSizesNamesAndFormats) {
             EXPECT_EQ(expected, sim->target(i)->size());
             EXPECT_EQ(FixedSymbol(LinkedTextures::textureName(Symbol(c.base), i).c_str()), sim->targetName(i));
         }
+    }
+}
+
+// Sizes from a level that make the targets: a side or a scale past its
+// bound is reported once and the default taken before a target is made
+// (46341 a side overflowed an int; a scale of 1000 times the solver asked
+// for terabytes).
+TEST_F(GpuFluidTest, SizesItCantUseAreReportedAndTheDefaultsTaken) {
+    struct Row {
+        V2i dim;
+        i32 scale;
+        const char* reported;
+        V2i quantity;
+    };
+    const i32 side = GpuFluidSimulation::maxSolverSide;
+    const Row rows[] = {
+        {V2i(side, 8), GpuFluidSimulation::maxQuantityScale, "", V2i(side * GpuFluidSimulation::maxQuantityScale, 32)},
+        {V2i(46341, 46341), 1, "solverFboDim", V2i(64, 64)},
+        {V2i(-1, 8), 2, "solverFboDim", V2i(128, 128)},
+        {V2i(16, 8), 1000, "quantityFboDimScale", V2i(16, 8)},
+        {V2i(16, 8), -1, "quantityFboDimScale", V2i(16, 8)},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.dim.x) + " " + std::to_string(row.scale));
+        GpuFluidSimulation* sim = nullptr;
+        const std::string name = "fluid" + std::to_string(n++);
+        const std::vector<std::string> lines =
+            KestraneTest::errorLinesOf([&] { sim = fluid(name.c_str(), name.c_str(), row.dim, row.scale); });
+        ASSERT_TRUE(sim);
+        EXPECT_TRUE(KestraneTest::reportedOnce(lines, *row.reported ? "GpuFluidSimulation" : "",
+                                               sim->getNode()->fullName().c_str(), row.reported));
+        EXPECT_EQ(row.quantity, sim->targetSize(0));
+        ASSERT_NE(nullptr, sim->target(0));
+        EXPECT_EQ(row.quantity, sim->target(0)->size());
     }
 }
 

@@ -10,7 +10,7 @@ using KestraneTest::near2;
 
 namespace {
 
-const V2fArray square = {V2f(0.0f, 0.0f), V2f(10.0f, 0.0f), V2f(10.0f, 10.0f), V2f(0.0f, 10.0f)};
+const V2fArray nurbsSquare = {V2f(0.0f, 0.0f), V2f(10.0f, 0.0f), V2f(10.0f, 10.0f), V2f(0.0f, 10.0f)};
 
 class NurbsPathTest : public MotionFixture {
 protected:
@@ -33,7 +33,7 @@ protected:
 } // namespace
 
 TEST_F(NurbsPathTest, ACubicOverFourPointsRunsFromTheFirstToJustBeforeTheLast) {
-    NurbsPath* nurbs = curve(square, 3, 3);
+    NurbsPath* nurbs = curve(nurbsSquare, 3, 3);
     ASSERT_EQ(nurbs->points.size(), 12u);
     EXPECT_EQ(nurbs->points.front(), V2f(0.0f, 0.0f));
     const V2f last = nurbs->points.back();
@@ -70,7 +70,7 @@ TEST_F(NurbsPathTest, TheDegreeShapesTheCurve) {
 
     // A degree of the number of points or more has no parameter range.
     for (u8 degree : {u8(4), u8(7), u8(255)}) {
-        NurbsPath* flat = curve(square, degree, 3);
+        NurbsPath* flat = curve(nurbsSquare, degree, 3);
         ASSERT_EQ(flat->points.size(), 12u) << int(degree);
         for (const V2f& p : flat->points) EXPECT_EQ(p, V2f(0.0f, 0.0f)) << int(degree);
     }
@@ -83,7 +83,7 @@ TEST_F(NurbsPathTest, TheDegreeShapesTheCurve) {
 }
 
 TEST_F(NurbsPathTest, AControlPathRegeneratesOnlyAfterPathChanged) {
-    NurbsPath* nurbs = curve(square, 3, 3);
+    NurbsPath* nurbs = curve(nurbsSquare, 3, 3);
     Node* node = nurbs->getNode();
     Path* control = node->getComponent<Path>();
     ASSERT_NE(control, nurbs);
@@ -105,8 +105,8 @@ TEST_F(NurbsPathTest, AControlPathRegeneratesOnlyAfterPathChanged) {
 
 TEST_F(NurbsPathTest, LowDetailHoldsTheControlPoints) {
     for (u16 lod : {u16(0), u16(1)}) {
-        NurbsPath* nurbs = curve(square, 3, lod);
-        EXPECT_EQ(nurbs->points, square) << lod;
+        NurbsPath* nurbs = curve(nurbsSquare, 3, lod);
+        EXPECT_EQ(nurbs->points, nurbsSquare) << lod;
         EXPECT_EQ(nurbs->size(), V2f(10.0f, 10.0f)) << lod;
     }
 }
@@ -208,7 +208,7 @@ TEST_F(NurbsPathTest, TheWorkOfAGenerationIsBounded) {
     // An ordinary curve is left whole.
     Node::destroyAll();
     testing::internal::CaptureStderr();
-    NurbsPath* ordinary = curve(square, 3, 20);
+    NurbsPath* ordinary = curve(nurbsSquare, 3, 20);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(ordinary->points.size(), 80u);
 }

@@ -3,6 +3,7 @@
 #include "components/motion/MotionTestSupport.h"
 #include "components/motion/Path.h"
 #include "core/properties/PropertyManager.h"
+#include "support/UnusableValues.h"
 
 using namespace TUL;
 using KestraneTest::MotionFixture;
@@ -377,4 +378,39 @@ TEST_F(PathTest, ReverseAndRecenterAreCallbackProperties) {
     recenter->invoke(path);
     EXPECT_EQ(path->getNode()->position(), V2f(3.0f, 3.0f));
     EXPECT_EQ(path->points.front(), V2f(1.0f, 1.0f));
+}
+
+// An outline from a level too long to decompose at load is reported once
+// per request and gives no parts; one at the bound is decomposed.
+TEST_F(PathTest, AnOutlineTooLongToDecomposeIsReportedAndGivesNoParts) {
+    for (const i32 n : {ConvexDecomposition::maxTriangulatedVertices, ConvexDecomposition::maxTriangulatedVertices + 1,
+                        100000}) {
+        SCOPED_TRACE(n);
+        V2fArray circle;
+        for (i32 i = 0; i < n; ++i) {
+            const f32 angle = 6.28318530718f * static_cast<f32>(i) / static_cast<f32>(n);
+            circle.emplace_back(100.0f * std::cos(angle), 100.0f * std::sin(angle));
+        }
+        Path* path = pathOf(circle);
+        const bool refused = n > ConvexDecomposition::maxTriangulatedVertices;
+        std::vector<ConvexDecomposition::Polygon> parts, all;
+        u32 found = 0;
+        i32 appended = 0;
+        const u64 before = ConvexDecomposition::earTests();
+        const std::vector<std::string> lines = KestraneTest::errorLinesOf([&] {
+            found = path->decomposeConvex(parts, 64);
+            appended = path->decomposeConvexPoints(all, 64);
+        });
+        std::size_t reports = 0;
+        for (const std::string& line : lines)
+            reports += line.find("Path on node '" + std::string(path->getNode()->fullName().c_str()) + "': points ") !=
+                       std::string::npos;
+        EXPECT_EQ(refused ? 2u : 0u, reports) << "one line per request";
+        EXPECT_EQ(refused, found == 0);
+        EXPECT_EQ(refused, appended == 0);
+        if (refused) {
+            EXPECT_EQ(0u, ConvexDecomposition::earTests() - before);
+        }
+        Node::destroy(path->getNode(), false);
+    }
 }

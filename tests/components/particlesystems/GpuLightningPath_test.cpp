@@ -6,6 +6,7 @@
 #include "components/particlesystems/GpuLightningPath.h"
 #include "core/Layer.h"
 #include "core/properties/Property.h"
+#include "support/UnusableValues.h"
 
 using namespace KestraneTest;
 using namespace TUL;
@@ -28,6 +29,50 @@ protected:
         return lightning;
     }
 };
+
+// The counts from a level size the strip and the instanced draw: one past
+// its bound is reported once and the default taken (2147483647
+// subdivisions asked for 51 GB and a loop that never ended; "-1" as the
+// instance count is 4294967295 draws of the strip).
+TEST_F(GpuLightningPathTest, CountsItCantUseAreReportedAndTheDefaultsTaken) {
+    make("rod");
+    struct Row {
+        i32 subdivisions;
+        u32 instances;
+        const char* reported;
+        i32 subdivisionsKept;
+        u32 instancesKept;
+    };
+    const Row rows[] = {
+        {0, 0, "", 0, 0},
+        {GpuLightningPath::maxSubdivisions, GpuLightningPath::maxInstances, "", GpuLightningPath::maxSubdivisions,
+         GpuLightningPath::maxInstances},
+        {-1, 300, "subdivisions", 120, 300},
+        {2147483647, 300, "subdivisions", 120, 300},
+        {GpuLightningPath::maxSubdivisions + 1, 300, "subdivisions", 120, 300},
+        {3, 4294967295u, "instanceCount", 3, 50000},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.subdivisions) + " " + std::to_string(row.instances));
+        GpuLightningPath::Def def;
+        def.target = Symbol("rod");
+        def.subdivisions = row.subdivisions;
+        def.instanceCount = row.instances;
+        def.material = Symbol("gpuOther");
+        GpuLightningPath* lightning = nullptr;
+        const std::vector<std::string> lines = errorLinesOf([&] {
+            lightning = load<GpuLightningPath>(make("bolt"), def);
+            start(lightning);
+        });
+        ASSERT_NE(nullptr, lightning);
+        EXPECT_TRUE(reportedOnce(lines, *row.reported ? "GpuLightningPath" : "", lightning->getNode()->fullName().c_str(),
+                                 row.reported));
+        EXPECT_EQ(row.subdivisionsKept, lightning->subdivisions());
+        EXPECT_EQ(row.instancesKept, lightning->instanceCount());
+        EXPECT_EQ((2 * static_cast<std::size_t>(row.subdivisionsKept) + 2) * 3, lightning->vertices().size());
+        Node::destroy(lightning->getNode(), false);
+    }
+}
 
 TEST_F(GpuLightningPathTest, StripOfAccumulatedXAndSubdivisionChangesReachOnlyTheUniform) {
     make("rod");

@@ -14,6 +14,7 @@
 #include "core/properties/Property.h"
 #include "graphics/DebugDraw.h"
 #include "support/EngineFrameClock.h"
+#include "support/UnusableValues.h"
 #include "utils/Random.h"
 
 using namespace KestraneTest;
@@ -282,6 +283,55 @@ TEST_F(GpuWindStreamsTest, StateTexturesStartFarAwayAndTheSeedTextureHasOneTexel
     EXPECT_EQ(128u, s.sim->seedPositions().size());
     EXPECT_EQ(64u, s.ribbon->instanceCount());
     EXPECT_EQ(64u, s.particle->instanceCount());
+}
+
+// The sizes from a level that allocate: a side past the bound is reported
+// once and the default taken before anything is made (100000 a side asked
+// for 160 GB and aborted; above 46340 a side x * y overflowed an int), and
+// so is a control-point count past its bound ("-1" is 4294967295).
+TEST_F(GpuWindStreamsTest, SizesItCantUseAreReportedAndTheDefaultsTaken) {
+    forceGrid(4, 3, V2f(24.0f, 18.0f), V2f(0.0f, 0.0f));
+    struct Row {
+        V2i dim;
+        u32 controlPoints;
+        const char* reported;
+        V2i dimKept;
+        u32 controlPointsKept;
+    };
+    const i32 side = GpuWindStreamsSimulation::maxFboSide;
+    const u32 points = GpuWindStreamsConfigurator::maxControlPoints;
+    const Row rows[] = {
+        {V2i(0, 0), 0, "", V2i(0, 0), 0},
+        {V2i(side, 2), points, "", V2i(side, 2), points},
+        {V2i(100000, 100000), 20, "fboDimension", V2i(8, 8), 20},
+        {V2i(46341, 46341), 20, "fboDimension", V2i(8, 8), 20},
+        {V2i(-1, 8), 20, "fboDimension", V2i(8, 8), 20},
+        {V2i(side + 1, 1), 20, "fboDimension", V2i(8, 8), 20},
+        {V2i(8, 8), 4294967295u, "controlPointCount", V2i(8, 8), 20},
+        {V2i(8, 8), points + 1, "controlPointCount", V2i(8, 8), 20},
+    };
+    u32 n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.dim.x) + " " + std::to_string(row.dim.y) + " " +
+                     std::to_string(row.controlPoints));
+        const std::string name = "streams" + std::to_string(n++);
+        Streams s;
+        const std::vector<std::string> lines =
+            errorLinesOf([&] { s = streams(name.c_str(), name.c_str(), row.dim, row.controlPoints); });
+        ASSERT_TRUE(s.sim && s.config);
+        EXPECT_TRUE(reportedOnce(lines, *row.reported == 'f' ? "GpuWindStreamsSimulation"
+                                        : *row.reported    ? "GpuWindStreamsConfigurator"
+                                                           : "",
+                                 s.sim->getNode()->fullName().c_str(), row.reported));
+        EXPECT_EQ(row.dimKept, s.sim->fboDimension());
+        EXPECT_EQ(row.controlPointsKept, s.config->controlPointCount);
+        EXPECT_EQ(static_cast<u32>(row.dimKept.x * row.dimKept.y), s.ribbon->instanceCount());
+        const Texture* state = TextureManager::instance().find(s.sim->stateTextureName(0));
+        ASSERT_NE(nullptr, state);
+        EXPECT_EQ(row.dimKept.x, state->width());
+        EXPECT_EQ(row.dimKept.y, state->height());
+        Node::destroy(s.sim->getNode(), false);
+    }
 }
 
 TEST_F(GpuWindStreamsTest, PassesPingPongBindTheirUnitsAndGiveTheBindingBack) {

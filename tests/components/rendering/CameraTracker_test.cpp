@@ -30,7 +30,7 @@ protected:
     Node* bird = nullptr;
 };
 
-constexpr f64 frameTime = 1.0 / 32.0;
+constexpr f64 trackerFrameTime = 1.0 / 32.0;
 
 TEST_F(CameraTrackerTest, TheDefaultTrackerEntersItsNodeAtFullWeight) {
     CameraTracker* made = tracker();
@@ -51,19 +51,19 @@ TEST_F(CameraTrackerTest, FadesOutAndBackToTheStoredWeightAndAWrittenWeightStops
     CameraTracker* made = tracker();
     Camera2D::TrackedNode* entry = made->trackedEntry();
     write(made, "fadeOutWeight", "2");
-    steps(32, frameTime);
+    steps(32, trackerFrameTime);
     EXPECT_FLOAT_EQ(0.5f, entry->weight);
-    steps(32, frameTime);
+    steps(32, trackerFrameTime);
     EXPECT_EQ(0.0f, entry->weight);
     EXPECT_EQ(1.0f, made->weight()) << "the stored weight stays";
 
     write(made, "fadeInWeight", "1");
-    steps(16, frameTime);
+    steps(16, trackerFrameTime);
     EXPECT_FLOAT_EQ(0.5f, entry->weight);
     write(made, "weight", "0.7");
     EXPECT_FLOAT_EQ(0.7f, entry->weight) << "at once";
     EXPECT_EQ(0.0f, entry->changeWeightSpeed);
-    steps(16, frameTime);
+    steps(16, trackerFrameTime);
     EXPECT_FLOAT_EQ(0.7f, entry->weight) << "the fade has stopped";
 }
 
@@ -98,7 +98,7 @@ TEST_F(CameraTrackerTest, AnUnknownCameraGivesOneWarningAndNothingElse) {
     write(made, "fadeOutWeight", "1");
     write(made, "fadeInWeight", "1");
     write(made, "forceSafeFrame", "0.5");
-    steps(2, frameTime);
+    steps(2, trackerFrameTime);
     EXPECT_EQ(0.5f, made->weight());
     EXPECT_EQ(1u, GUIManager::instance().notificationCount);
     EXPECT_TRUE(camera->trackedNodes.empty());
@@ -112,7 +112,7 @@ TEST_F(CameraTrackerTest, AReleasedTrackerLetsGoOfItsNodeAndADestroyedNodeLeaves
     EXPECT_EQ(entry, camera->findTrackedNode(bird)) << "the entry stays, as a faded one does";
 
     Node::destroy(bird, false);
-    step(frameTime);
+    step(trackerFrameTime);
     EXPECT_TRUE(camera->trackedNodes.empty());
 }
 

@@ -14,13 +14,13 @@ namespace {
 
 using PathRendererTest = PathRenderFixture;
 
-const V2fArray square = {V2f(0.0f, 0.0f), V2f(4.0f, 0.0f), V2f(4.0f, 4.0f), V2f(0.0f, 4.0f)};
+const V2fArray pathSquare = {V2f(0.0f, 0.0f), V2f(4.0f, 0.0f), V2f(4.0f, 4.0f), V2f(0.0f, 4.0f)};
 
 } // namespace
 
 TEST_F(PathRendererTest, BindsThePathOfItsOwnInstanceNameOnly) {
     Node* node = make("bound");
-    Path* first = addPath(node, square);
+    Path* first = addPath(node, pathSquare);
     Path* border = addPath(node, {V2f(0.0f, 0.0f), V2f(8.0f, 0.0f), V2f(8.0f, 1.0f)}, true, "border");
     ASSERT_NE(nullptr, first);
     ASSERT_NE(nullptr, border);
@@ -52,14 +52,14 @@ TEST_F(PathRendererTest, BindsThePathOfItsOwnInstanceNameOnly) {
 
 TEST_F(PathRendererTest, AFreedPathIsNoLongerDrawn) {
     Node* node = make("freed");
-    Path* path = addPath(node, square);
+    Path* path = addPath(node, pathSquare);
     load<OutlinePathRenderer>(node, OutlinePathRenderer::Def());
     frame();
     EXPECT_EQ(1u, drawn().size());
     endFrame();
     node->removeComponent(path, true);
     // Another component may take the freed slot; the handle names it no more.
-    addPath(make("other"), square);
+    addPath(make("other"), pathSquare);
     frame();
     EXPECT_TRUE(drawn().empty());
 }
@@ -98,7 +98,7 @@ TEST_F(PathRendererTest, MaterialsWithMoreThanPositionsBecomeFlat) {
 
 TEST_F(PathRendererTest, OutlineIsAStripWhileOpenAndALoopOnceClosed) {
     Node* node = make("outline");
-    Path* path = addPath(node, square, false);
+    Path* path = addPath(node, pathSquare, false);
     load<OutlinePathRenderer>(node, OutlinePathRenderer::Def());
     frame();
     auto draws = drawn();
@@ -106,7 +106,7 @@ TEST_F(PathRendererTest, OutlineIsAStripWhileOpenAndALoopOnceClosed) {
     EXPECT_EQ(3u, draws[0].mode);
     ASSERT_EQ(4u, draws[0].count);
     for (u32 i = 0; i < 4; ++i) {
-        EXPECT_EQ(square[i], draws[0].xy(i));
+        EXPECT_EQ(pathSquare[i], draws[0].xy(i));
         EXPECT_FLOAT_EQ(Layer::depth(21, 8.0f), draws[0].at(i, 2));
     }
     endFrame();
@@ -172,7 +172,7 @@ TEST_F(PathRendererTest, TrianglesTakeWholeTriplesAndTheFanEveryPoint) {
 
 TEST_F(PathRendererTest, TrishapeBandsItsTrianglesToTheOriginWithAColourMaterial) {
     Node* node = make("trishape");
-    addPath(node, square);
+    addPath(node, pathSquare);
     TrishapePathRenderer::Def def;
     def.material = Symbol("prVColour");
     def.blendColor = color4f(0.6f, 0.3f, 0.9f, 1.0f);
@@ -187,8 +187,8 @@ TEST_F(PathRendererTest, TrishapeBandsItsTrianglesToTheOriginWithAColourMaterial
     const f32 brightness[4] = {1.0f, 0.5f, 1.0f / 3.0f, 1.0f};
     for (u32 k = 0; k < 4; ++k) {
         SCOPED_TRACE(k);
-        EXPECT_EQ(square[k], d.xy(3 * k));
-        EXPECT_EQ(square[(k + 1) % 4], d.xy(3 * k + 1));
+        EXPECT_EQ(pathSquare[k], d.xy(3 * k));
+        EXPECT_EQ(pathSquare[(k + 1) % 4], d.xy(3 * k + 1));
         EXPECT_EQ(V2f(0.0f, 0.0f), d.xy(3 * k + 2));
         for (u32 v = 0; v < 3; ++v) {
             EXPECT_FLOAT_EQ(0.6f * brightness[k], d.at(3 * k + v, 3));
@@ -212,7 +212,7 @@ TEST_F(PathRendererTest, OnlyOutlineAndLinesDrawOutsideEveryCamera) {
         SCOPED_TRACE(c.name);
         Node* node = make("faraway");
         node->setPosition(V2f(1000.0f, 1000.0f));
-        addPath(node, square);
+        addPath(node, pathSquare);
         auto* renderer = static_cast<PathRenderer*>(node->addComponentByName(Symbol(c.name), nullptr));
         ASSERT_NE(nullptr, renderer);
         renderer->readDef(renderer->defaultDef(), true);
@@ -230,8 +230,8 @@ TEST_F(PathRendererTest, InvisibleRenderersAndTooFewPointsDrawNothing) {
         V2fArray points;
         bool visible;
     } cases[] = {
-        {"OutlinePathRenderer", square, false},
-        {"LinesPathRenderer", square, false},
+        {"OutlinePathRenderer", pathSquare, false},
+        {"LinesPathRenderer", pathSquare, false},
         {"LinesPathRenderer", {}, true},
         {"TrianglePathRenderer", {V2f(0, 0), V2f(1, 0)}, true},
         {"TriangleFanPathRenderer", {V2f(0, 0), V2f(1, 0)}, true},
@@ -255,7 +255,7 @@ TEST_F(PathRendererTest, InvisibleRenderersAndTooFewPointsDrawNothing) {
 
 TEST_F(PathRendererTest, TheFansFlatFlagIsKeptAndSaved) {
     Node* node = make("flatFan");
-    addPath(node, square);
+    addPath(node, pathSquare);
     TriangleFanPathRenderer::Def def;
     def.flat = false;
     auto* fan = load<TriangleFanPathRenderer>(node, def);

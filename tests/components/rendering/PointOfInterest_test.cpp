@@ -62,7 +62,7 @@ protected:
     Node* poi = nullptr;
 };
 
-constexpr f64 frameTime = 1.0 / 32.0;
+constexpr f64 interestFrameTime = 1.0 / 32.0;
 
 TEST_F(PointOfInterestTest, TheWeightGrowsFromTheRimToTheInnerCircle) {
     struct Case {
@@ -85,7 +85,7 @@ TEST_F(PointOfInterestTest, TheWeightGrowsFromTheRimToTheInnerCircle) {
         Node* bird = make("bird");
         visit(bird, c.distance);
         EXPECT_TRUE(made->isInteresting());
-        step(frameTime);
+        step(interestFrameTime);
         EXPECT_NEAR(c.weight, ownWeight(), 1e-5f);
     }
 }
@@ -96,21 +96,21 @@ TEST_F(PointOfInterestTest, FullControlSharesTheCameraWithThePlayerAndGivesItBac
     def.fullControl = true;
     point(def, V2f(50.0f, 0.0f));
     visit(bird, 5.75f);
-    step(frameTime);
+    step(interestFrameTime);
     EXPECT_NEAR(0.5f, weightOf(bird), 1e-5f);
     EXPECT_NEAR(0.5f, ownWeight(), 1e-5f);
     EXPECT_TRUE(near2(camera->targetPosition, (bird->position() + poi->position()) * 0.5f, 1e-3f))
         << "halfway between the two";
 
     bird->setPosition(poi->position());
-    step(frameTime);
+    step(interestFrameTime);
     EXPECT_NEAR(0.0f, weightOf(bird), 1e-5f) << "the centre belongs to the point";
     EXPECT_NEAR(1.0f, ownWeight(), 1e-5f);
 
     sendNodeEvent(poi, "onExit", bird);
     EXPECT_EQ(1.0f, weightOf(bird));
     EXPECT_EQ(0.0f, ownWeight());
-    step(frameTime);
+    step(interestFrameTime);
     EXPECT_EQ(1.0f, weightOf(bird)) << "no visitor: nothing changes any more";
 }
 
@@ -118,27 +118,27 @@ TEST_F(PointOfInterestTest, MinimizeAndMaximizeScaleOverTheDurationAndDeathSlows
     PointOfInterest* made = point(defaults());
     EXPECT_EQ(1.0f, made->scale());
     sendNodeEvent(poi, "minimize", nullptr);
-    steps(16, frameTime);
+    steps(16, interestFrameTime);
     EXPECT_FLOAT_EQ(0.5f, made->scale());
-    steps(16, frameTime);
+    steps(16, interestFrameTime);
     EXPECT_EQ(0.0f, made->scale());
     sendNodeEvent(poi, "maximize", nullptr);
-    steps(32, frameTime);
+    steps(32, interestFrameTime);
     EXPECT_EQ(1.0f, made->scale());
 
     sendGlobalEvent("playerDied", nullptr);
-    steps(32, frameTime);
+    steps(32, interestFrameTime);
     EXPECT_NEAR(1.0f / 3.0f, made->scale(), 1e-5f) << "death minimizes over 1.5 s";
-    steps(17, frameTime);
+    steps(17, interestFrameTime);
     EXPECT_EQ(0.0f, made->scale());
     sendNodeEvent(poi, "maximize", nullptr);
-    steps(24, frameTime);
+    steps(24, interestFrameTime);
     EXPECT_FLOAT_EQ(0.5f, made->scale()) << "1.5 s from then on";
 
     // The scale multiplies the point's own weight.
     Node* bird = make("bird");
     visit(bird, 0.0f);
-    step(frameTime);
+    step(interestFrameTime);
     EXPECT_NEAR(made->scale(), ownWeight(), 1e-5f);
 }
 
@@ -151,7 +151,7 @@ TEST_F(PointOfInterestTest, KeepInViewPinsThePointToTheCentre) {
     camera->trackNode(bird, V2f(0.0f, 0.0f), V2f(10.0f, 50.0f), 0.0f, 1.0f, 0.0f, -1.0f);
     visit(bird, 8.0f);
     EXPECT_EQ(1.0f, camera->findTrackedNode(poi)->forceSafeFrame);
-    step(frameTime);
+    step(interestFrameTime);
     EXPECT_TRUE(near2(camera->position, V2f(300.0f, 40.0f)));
 }
 
@@ -165,7 +165,7 @@ TEST_F(PointOfInterestTest, WithoutAGameCameraItOnlyScales) {
     Node* bird = make("bird");
     visit(bird, 2.0f);
     sendNodeEvent(poi, "minimize", nullptr);
-    step(frameTime);
+    step(interestFrameTime);
     sendNodeEvent(poi, "onExit", bird);
     EXPECT_TRUE(camera->trackedNodes.empty());
     EXPECT_LT(made->scale(), 1.0f);
@@ -180,13 +180,13 @@ TEST_F(PointOfInterestTest, AVisitorDestroyedInsideCountsAsGone) {
     PointOfInterest* made = point(def);
     Node* visitor = make("creature");
     visit(visitor, 1.0f);
-    step(frameTime);
+    step(interestFrameTime);
     ASSERT_EQ(0.0f, weightOf(bird));
     Node::destroy(visitor, false);
     Node* newcomer = make("pebble");
     ASSERT_EQ(visitor, newcomer) << "the pool hands out the freed slot again";
     newcomer->setPosition(poi->position());
-    step(frameTime);
+    step(interestFrameTime);
     EXPECT_FALSE(made->isInteresting());
     EXPECT_EQ(0.0f, ownWeight());
     EXPECT_EQ(1.0f, weightOf(bird)) << "the others get their weights back";
@@ -202,12 +202,12 @@ TEST_F(PointOfInterestTest, ASavedEntryWhoseNodeIsGoneIsSkipped) {
     def.fullControl = true;
     point(def);
     visit(bird, 1.0f);
-    step(frameTime);
+    step(interestFrameTime);
     Node::destroy(shard, false);
     Node* newcomer = make("spark");
     ASSERT_EQ(shard, newcomer) << "the pool hands out the freed slot again";
     camera->trackNode(newcomer, V2f(0.0f, 0.0f), V2f(10.0f, 50.0f), 0.0f, 0.0f, 0.0f, -1.0f);
-    step(frameTime);
+    step(interestFrameTime);
     EXPECT_EQ(0.0f, weightOf(newcomer)) << "not steered as the shard was";
     sendNodeEvent(poi, "onExit", bird);
     EXPECT_EQ(0.0f, weightOf(newcomer)) << "and not given the shard's weight";

@@ -17,7 +17,7 @@ using SpriteRendererTest = RenderFixture;
 struct QuadCorner {
     f32 x, y, z, u, v;
 };
-QuadCorner corner(const SpriteRenderer& sprite, int j) {
+QuadCorner spriteCorner(const SpriteRenderer& sprite, int j) {
     const std::array<f32, 20> quad = sprite.vertices();
     const f32* p = quad.data() + 5 * j;
     return {p[0], p[1], p[2], p[3], p[4]};
@@ -50,7 +50,7 @@ TEST_F(SpriteRendererTest, DefaultDefinitionEndsItsSetUpWithTheBuiltInDefaults) 
                                 {0.5f, 0.5f, z, 1.0f, 0.0f}};
     for (int j = 0; j < 4; ++j) {
         SCOPED_TRACE(j);
-        const QuadCorner c = corner(*sprite, j);
+        const QuadCorner c = spriteCorner(*sprite, j);
         EXPECT_FLOAT_EQ(expected[j].x, c.x);
         EXPECT_FLOAT_EQ(expected[j].y, c.y);
         EXPECT_FLOAT_EQ(expected[j].z, c.z);
@@ -74,8 +74,8 @@ TEST_F(SpriteRendererTest, NearlyZeroSizesBecomeUnitSize) {
         def.size = c.given;
         SpriteRenderer* sprite = load<SpriteRenderer>(make("sized"), def);
         EXPECT_EQ(c.kept, sprite->size());
-        EXPECT_FLOAT_EQ(c.kept.x / 2.0f, corner(*sprite, 3).x) << "the quad follows the size";
-        EXPECT_FLOAT_EQ(-c.kept.y / 2.0f, corner(*sprite, 0).y);
+        EXPECT_FLOAT_EQ(c.kept.x / 2.0f, spriteCorner(*sprite, 3).x) << "the quad follows the size";
+        EXPECT_FLOAT_EQ(-c.kept.y / 2.0f, spriteCorner(*sprite, 0).y);
     }
 }
 
@@ -85,22 +85,22 @@ TEST_F(SpriteRendererTest, FramesFallBackToZeroAndKeepAcrossTextures) {
     def.frame = 2;
     SpriteRenderer* sprite = load<SpriteRenderer>(make("strip"), def);
     EXPECT_EQ(2u, sprite->frame());
-    EXPECT_FLOAT_EQ(leftU(2, 4), corner(*sprite, 0).u);
-    EXPECT_FLOAT_EQ(rightU(2, 4), corner(*sprite, 3).u);
+    EXPECT_FLOAT_EQ(leftU(2, 4), spriteCorner(*sprite, 0).u);
+    EXPECT_FLOAT_EQ(rightU(2, 4), spriteCorner(*sprite, 3).u);
 
     sprite->setFrame(7);
     EXPECT_EQ(0u, sprite->frame()) << "past the 4 frames";
-    EXPECT_FLOAT_EQ(leftU(0, 4), corner(*sprite, 1).u);
-    EXPECT_FLOAT_EQ(rightU(0, 4), corner(*sprite, 2).u);
+    EXPECT_FLOAT_EQ(leftU(0, 4), spriteCorner(*sprite, 1).u);
+    EXPECT_FLOAT_EQ(rightU(0, 4), spriteCorner(*sprite, 2).u);
 
     sprite->setFrame(3);
     sprite->setTexture(Symbol("rtStrip8"));
     EXPECT_EQ(3u, sprite->frame()) << "the new texture has frame 3";
-    EXPECT_FLOAT_EQ(leftU(3, 8), corner(*sprite, 0).u);
+    EXPECT_FLOAT_EQ(leftU(3, 8), spriteCorner(*sprite, 0).u);
     sprite->setFrame(6);
     sprite->setTexture(Symbol("rtStrip4"));
     EXPECT_EQ(0u, sprite->frame()) << "the new texture lacks frame 6";
-    EXPECT_FLOAT_EQ(rightU(0, 4), corner(*sprite, 3).u);
+    EXPECT_FLOAT_EQ(rightU(0, 4), spriteCorner(*sprite, 3).u);
 
     // An unknown name gives the default texture.
     sprite->setTexture(Symbol("rtNoSuchTexture"));
@@ -118,10 +118,10 @@ TEST_F(SpriteRendererTest, TextureWithoutFramesIsDrawnWhole) {
     SpriteRenderer* sprite = load<SpriteRenderer>(make("blank"), def);
     EXPECT_EQ(0u, sprite->frame());
     EXPECT_EQ(SpriteRendererBase::wholeTexture, sprite->frameEntry());
-    EXPECT_FLOAT_EQ(0.0f, corner(*sprite, 1).u);
-    EXPECT_FLOAT_EQ(1.0f, corner(*sprite, 0).v);
-    EXPECT_FLOAT_EQ(1.0f, corner(*sprite, 3).u);
-    EXPECT_FLOAT_EQ(0.0f, corner(*sprite, 3).v);
+    EXPECT_FLOAT_EQ(0.0f, spriteCorner(*sprite, 1).u);
+    EXPECT_FLOAT_EQ(1.0f, spriteCorner(*sprite, 0).v);
+    EXPECT_FLOAT_EQ(1.0f, spriteCorner(*sprite, 3).u);
+    EXPECT_FLOAT_EQ(0.0f, spriteCorner(*sprite, 3).v);
 }
 
 TEST_F(SpriteRendererTest, TextureScaleMultipliesOnlyTheTextureCoordinates) {
@@ -132,11 +132,11 @@ TEST_F(SpriteRendererTest, TextureScaleMultipliesOnlyTheTextureCoordinates) {
     SpriteRenderer* sprite = load<SpriteRenderer>(make("tiled"), def);
     std::vector<QuadCorner> before;
     for (int j = 0; j < 4; ++j)
-        before.push_back(corner(*sprite, j));
+        before.push_back(spriteCorner(*sprite, j));
     sprite->setTextureScale(V2f(2.0f, 1.0f));
     for (int j = 0; j < 4; ++j) {
         SCOPED_TRACE(j);
-        const QuadCorner c = corner(*sprite, j);
+        const QuadCorner c = spriteCorner(*sprite, j);
         EXPECT_FLOAT_EQ(2.0f * before[static_cast<std::size_t>(j)].u, c.u);
         EXPECT_FLOAT_EQ(before[static_cast<std::size_t>(j)].v, c.v);
         EXPECT_EQ(before[static_cast<std::size_t>(j)].x, c.x);
@@ -147,7 +147,7 @@ TEST_F(SpriteRendererTest, TextureScaleMultipliesOnlyTheTextureCoordinates) {
     SpriteRenderer::Def scaled = def;
     scaled.textureScale = V2f(2.0f, 1.0f);
     SpriteRenderer* other = load<SpriteRenderer>(make("tiled2"), scaled);
-    EXPECT_FLOAT_EQ(corner(*sprite, 2).u, corner(*other, 2).u);
+    EXPECT_FLOAT_EQ(spriteCorner(*sprite, 2).u, spriteCorner(*other, 2).u);
 }
 
 TEST_F(SpriteRendererTest, DepthChangesRewriteTheQuadsDepth) {
@@ -156,16 +156,16 @@ TEST_F(SpriteRendererTest, DepthChangesRewriteTheQuadsDepth) {
     SpriteRenderer* sprite = load<SpriteRenderer>(node, SpriteRenderer::Def());
     sprite->setLayerZ(3.0f);
     for (int j = 0; j < 4; ++j)
-        EXPECT_FLOAT_EQ(Layer::depth(21, 3.0f), corner(*sprite, j).z) << j;
+        EXPECT_FLOAT_EQ(Layer::depth(21, 3.0f), spriteCorner(*sprite, j).z) << j;
     parent->setLayer(30);
     for (int j = 0; j < 4; ++j)
-        EXPECT_FLOAT_EQ(Layer::depth(30, 3.0f), corner(*sprite, j).z) << "the inherited layer, " << j;
+        EXPECT_FLOAT_EQ(Layer::depth(30, 3.0f), spriteCorner(*sprite, j).z) << "the inherited layer, " << j;
     // After release the sprite no longer listens.
-    const f32 z = corner(*sprite, 0).z;
+    const f32 z = spriteCorner(*sprite, 0).z;
     node->removeComponent(sprite, true);
     parent->setLayer(10);
     EXPECT_EQ(0u, EventManager::instance().getNodeEvent(node, "depthChanged")->listenerCount());
-    EXPECT_EQ(z, corner(*sprite, 0).z);
+    EXPECT_EQ(z, spriteCorner(*sprite, 0).z);
 }
 
 // Phase 2048 submits the quad to the cameras that see it, once per frame.
@@ -284,7 +284,7 @@ TEST_F(SpriteRendererTest, AutoSizeNeedsTheEditorCamera) {
     EXPECT_FLOAT_EQ(1.6f, sprite->size().x);
     EXPECT_FLOAT_EQ(1.6f, sprite->size().y);
     EXPECT_EQ(sprite->size(), static_cast<SpriteRenderer::Def*>(sprite->ownDef())->size);
-    EXPECT_FLOAT_EQ(0.8f, corner(*sprite, 3).x);
+    EXPECT_FLOAT_EQ(0.8f, spriteCorner(*sprite, 3).x);
 }
 
 TEST_F(SpriteRendererTest, PropertiesReachTheSprite) {
@@ -294,7 +294,7 @@ TEST_F(SpriteRendererTest, PropertiesReachTheSprite) {
     sprite->findProperty("textureScale")->fromText(sprite, "1 3");
     EXPECT_EQ(Symbol("rtStrip8"), sprite->texture());
     EXPECT_EQ(5u, sprite->frame());
-    EXPECT_FLOAT_EQ(3.0f, corner(*sprite, 0).v);
+    EXPECT_FLOAT_EQ(3.0f, spriteCorner(*sprite, 0).v);
     std::unique_ptr<Component::Def> written(sprite->createDef());
     const auto& d = *static_cast<SpriteRenderer::Def*>(written.get());
     EXPECT_EQ(Symbol("rtStrip8"), d.texture);

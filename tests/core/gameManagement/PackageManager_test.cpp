@@ -9,6 +9,7 @@
 #include "core/stateMachine/State.h"
 #include "networking/ScriptedClient.h"
 #include "support/HostileNames.h"
+#include "support/TestPaths.h"
 #include "utils/PathNames.h"
 
 namespace KestraneTest {
@@ -17,7 +18,7 @@ namespace {
 using namespace TUL;
 using Names = std::vector<std::string>;
 
-Names texts(const std::vector<FixedSymbol>& symbols) {
+Names packageTexts(const std::vector<FixedSymbol>& symbols) {
     Names out;
     for (const FixedSymbol& symbol : symbols)
         out.push_back(symbol.c_str());
@@ -65,7 +66,7 @@ TEST_F(PackageManagerTest, BuiltInPackagesComeFromTheDataFolder) {
     EXPECT_STREQ("title", m->startLevel.c_str());
     EXPECT_TRUE(m->builtIn);
     EXPECT_FALSE(m->editable);
-    EXPECT_EQ((Names{"a", "b", "", "c"}), texts(m->levels));
+    EXPECT_EQ((Names{"a", "b", "", "c"}), packageTexts(m->levels));
     EXPECT_TRUE(System::folderExists(m->syncFolder.c_str()));
     ASSERT_NE(nullptr, find("extra"));
     // "master.package.xml.txt" less twelve characters.
@@ -109,7 +110,7 @@ TEST_F(PackageManagerTest, OwnershipFollowsTheStoreAccountOrTheLogin) {
             EXPECT_STREQ((userFolder() + "sync/" + p.id + "/").c_str(), info->syncFolder.c_str());
             EXPECT_TRUE(System::folderExists(info->syncFolder.c_str()));
             EXPECT_EQ(18446744073709551615ull, info->workshopId);
-            EXPECT_EQ((Names{"l1", "l2"}), texts(info->levels));
+            EXPECT_EQ((Names{"l1", "l2"}), packageTexts(info->levels));
         }
         // The workshop is asked for its items once per load.
         if (script) {
@@ -265,7 +266,7 @@ TEST_F(PackageManagerTest, CopyPackageLaysOutANewPackage) {
               readAll(d + "info.xml"));
     EXPECT_TRUE(copy->editable);
     EXPECT_EQ(copy, find("myCopy"));
-    EXPECT_EQ((Names{"a", "b"}), texts(copy->levels));
+    EXPECT_EQ((Names{"a", "b"}), packageTexts(copy->levels));
 
     // While the store runs the owner account follows the login name.
     startScriptedClient(0x0110000180000001ull);
@@ -288,7 +289,7 @@ TEST_F(PackageManagerTest, LevelNamesThatLeaveTheirFolderAreSkipped) {
     PackageManager::loadAll();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(std::string::npos, err.find("level name '../../escape' is not a plain name")) << err;
-    EXPECT_EQ((Names{"a", "d"}), texts(find("master")->levels));
+    EXPECT_EQ((Names{"a", "d"}), packageTexts(find("master")->levels));
     PackageManager::activateMasterPackage(false);
     PackageInfo* copy = PackageManager::copyPackage(FixedSymbol("master"), FixedSymbol("copy"), "Copy");
     ASSERT_NE(nullptr, copy);
@@ -319,7 +320,7 @@ TEST_F(PackageManagerTest, EveryNameOfTheTableAsPackageIdAndLevelName) {
     for (const NameCase& c : allNameCases())
         if (c.plain || c.name.empty())
             expected.push_back(c.name);
-    EXPECT_EQ(expected, texts(find("master")->levels)) << log;
+    EXPECT_EQ(expected, packageTexts(find("master")->levels)) << log;
     PackageManager::activateMasterPackage(false);
 
     for (const NameCase& c : allNameCases()) {
@@ -386,13 +387,69 @@ TEST_F(PackageManagerTest, LongLevelListsAreWrittenWhole) {
     PackageManager::activateMasterPackage(false);
     PackageInfo* copy = PackageManager::copyPackage(FixedSymbol("master"), FixedSymbol("big"), "Big");
     ASSERT_NE(nullptr, copy);
-    EXPECT_EQ(names, texts(copy->levels));
+    EXPECT_EQ(names, packageTexts(copy->levels));
     const std::string info = readAll(userFolder() + "packages/big/info.xml");
     EXPECT_NE(std::string::npos, info.find("levels=\"" + levels + "\""));
 
     copy->levels.push_back(FixedSymbol("one_more"));
     ASSERT_TRUE(copy->saveInfo());
     EXPECT_NE(std::string::npos, readAll(userFolder() + "packages/big/info.xml").find(levels + ",one_more\""));
+}
+
+// The empty name is kept where the list has it, the end too: a copy and its
+// info saved and read again hold the same list (one ending in the empty
+// name lost it, since a comma at the very end gives no piece).
+TEST_F(PackageManagerTest, ALevelListRoundTripsWithEmptyNamesAnywhere) {
+    struct Row {
+        const char* written;
+        Names levels;
+    };
+    const Row rows[] = {
+        {"a,,", {"a", ""}}, {",", {""}}, {",,a", {"", "", "a"}}, {"a,,b", {"a", "", "b"}}, {"a,", {"a"}}, {"", {}},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.written);
+        master(row.written);
+        PackageManager::clear();
+        PackageManager::loadAll();
+        ASSERT_NE(nullptr, find("master"));
+        EXPECT_EQ(row.levels, texts(find("master")->levels));
+        PackageManager::activateMasterPackage(false);
+        const std::string id = "copy" + std::to_string(n++);
+        PackageInfo* copy = PackageManager::copyPackage(FixedSymbol("master"), FixedSymbol(id.c_str()), "Copy");
+        ASSERT_NE(nullptr, copy);
+        EXPECT_EQ(row.levels, texts(copy->levels)) << "the copy";
+        PackageManager::clear();
+        PackageManager::loadAll();
+        ASSERT_NE(nullptr, find(id.c_str()));
+        EXPECT_EQ(row.levels, texts(find(id.c_str())->levels)) << "the copy's info read again";
+        find(id.c_str())->editable = true;
+        ASSERT_TRUE(find(id.c_str())->saveInfo());
+        PackageManager::clear();
+        PackageManager::loadAll();
+        EXPECT_EQ(row.levels, texts(find(id.c_str())->levels)) << "saved and read again";
+    }
+
+    // The package fuzz target's finding: a user package's info whose list
+    // ends in the empty name, saved by its owner and read again.
+    const std::string finding =
+        readAll(KestraneTest::fixturesDir() + "/fuzz-findings/package/info-levels-ending-in-empty-name.xml");
+    ASSERT_FALSE(finding.empty());
+    putAt(userFolder() + "packages/found/info.xml", finding);
+    PackageManager::clear();
+    PackageManager::loadAll();
+    ASSERT_NE(nullptr, find("found"));
+    EXPECT_EQ((Names{"a", ""}), texts(find("found")->levels));
+    find("found")->editable = true;
+    ASSERT_TRUE(find("found")->saveInfo());
+    const std::string saved = readAll(userFolder() + "packages/found/info.xml");
+    PackageManager::clear();
+    PackageManager::loadAll();
+    EXPECT_EQ((Names{"a", ""}), texts(find("found")->levels));
+    find("found")->editable = true;
+    ASSERT_TRUE(find("found")->saveInfo());
+    EXPECT_EQ(saved, readAll(userFolder() + "packages/found/info.xml")) << "saved again alike";
 }
 
 TEST_F(PackageManagerTest, CreatedIdsArePlainFolderNames) {

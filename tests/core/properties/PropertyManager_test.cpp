@@ -26,7 +26,7 @@ struct FakeSpatial {
 };
 
 // Each test uses owner names of its own: the manager is one per process.
-std::vector<std::string> names(const std::vector<PropertyBase*>& list) {
+std::vector<std::string> propertyNames(const std::vector<PropertyBase*>& list) {
     std::vector<std::string> out;
     for (const PropertyBase* p : list) out.emplace_back(p->name.c_str());
     return out;
@@ -51,7 +51,7 @@ TEST(PropertyManager, ClassListingsComeInRegistrationOrder) {
     ASSERT_EQ(6u, list.size()) << "appends without clearing";
     EXPECT_EQ(nullptr, list[0]);
     list.erase(list.begin());
-    EXPECT_EQ((std::vector<std::string>{"active", "name", "position", "rotation", "scale"}), names(list));
+    EXPECT_EQ((std::vector<std::string>{"active", "name", "position", "rotation", "scale"}), propertyNames(list));
     EXPECT_EQ(5u, pm.countClassProperties(FixedSymbol(owner)));
     EXPECT_EQ(0u, pm.countClassProperties(FixedSymbol("ListingTest::Nothing")));
     std::vector<PropertyBase*> none;

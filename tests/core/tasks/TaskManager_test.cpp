@@ -13,7 +13,7 @@ namespace {
 f64 g_now = 0.0;
 
 // Records which of its member functions the tasks called, in order.
-struct Recorder {
+struct TaskRecorder {
     std::vector<std::string> calls;
     void a() { calls.push_back("a"); }
     void b() { calls.push_back("b"); }
@@ -45,8 +45,8 @@ protected:
         tm.update();
     }
     // A new task calling the recorder's function, scheduled once.
-    PoolHandle once(void (Recorder::*method)(), f32 delay, bool deleteWhenDone = true) {
-        auto* task = new Task0<void, Recorder>(&recorder, method);
+    PoolHandle once(void (TaskRecorder::*method)(), f32 delay, bool deleteWhenDone = true) {
+        auto* task = new Task0<void, TaskRecorder>(&recorder, method);
         return tm().schedule(task->handle(), deleteWhenDone, false, delay);
     }
     static TaskManager& tm() { return TaskManager::instance(); }
@@ -55,14 +55,14 @@ protected:
         tm().update();
     }
 
-    Recorder recorder;
+    TaskRecorder recorder;
 };
 
 TEST_F(TaskManagerTest, TasksDueAtTheSameTimeRunInTheOrderTheyWereScheduled) {
-    once(&Recorder::c, 0.5f);
-    once(&Recorder::a, 0.5f);
-    once(&Recorder::b, 0.5f);
-    once(&Recorder::a, 0.25f);
+    once(&TaskRecorder::c, 0.5f);
+    once(&TaskRecorder::a, 0.5f);
+    once(&TaskRecorder::b, 0.5f);
+    once(&TaskRecorder::a, 0.25f);
     frame(0.4);
     EXPECT_EQ(recorder.calls, (std::vector<std::string>{"a"}));
     frame(0.5);
@@ -71,17 +71,17 @@ TEST_F(TaskManagerTest, TasksDueAtTheSameTimeRunInTheOrderTheyWereScheduled) {
 
 TEST_F(TaskManagerTest, DelayZeroRunsInTheSamePassAlsoWhenScheduledFromARunningTask) {
     struct Chain {
-        Recorder* recorder;
+        TaskRecorder* recorder;
         void first() {
             recorder->a();
-            auto* next = new Task0<void, Recorder>(recorder, &Recorder::c);
+            auto* next = new Task0<void, TaskRecorder>(recorder, &TaskRecorder::c);
             TaskManager::instance().schedule(next->handle(), true, false, 0.0f);
         }
     } chain{&recorder};
     frame(1.0);
     auto* first = new Task0<void, Chain>(&chain, &Chain::first);
     tm().schedule(first->handle(), true, false, 0.0f);
-    once(&Recorder::b, 0.0f);
+    once(&TaskRecorder::b, 0.0f);
     frame(1.0);
     // The task scheduled from inside a run comes after the entries that
     // were due at its time already.
@@ -89,7 +89,7 @@ TEST_F(TaskManagerTest, DelayZeroRunsInTheSamePassAlsoWhenScheduledFromARunningT
 }
 
 TEST_F(TaskManagerTest, RepeatingTaskWithIntervalZeroRunsOncePerPassAndThePassEnds) {
-    auto* task = new Task0<void, Recorder>(&recorder, &Recorder::a);
+    auto* task = new Task0<void, TaskRecorder>(&recorder, &TaskRecorder::a);
     const PoolHandle handle = tm().schedule(task->handle(), false, true, 0.0f);
     frame(0.0);
     EXPECT_EQ(recorder.calls.size(), 1u);
@@ -108,7 +108,7 @@ TEST_F(TaskManagerTest, RepeatingTaskWithIntervalZeroRunsOncePerPassAndThePassEn
 }
 
 TEST_F(TaskManagerTest, RepeatingTaskIsRescheduledFromThePassThatRanIt) {
-    auto* task = new Task0<void, Recorder>(&recorder, &Recorder::a);
+    auto* task = new Task0<void, TaskRecorder>(&recorder, &TaskRecorder::a);
     const PoolHandle handle = tm().schedule(task->handle(), false, true, 0.125f);
     std::vector<int> runFrames;
     for (int i = 1; i <= 10; ++i) {
@@ -125,7 +125,7 @@ TEST_F(TaskManagerTest, RepeatingTaskIsRescheduledFromThePassThatRanIt) {
 }
 
 TEST_F(TaskManagerTest, NothingBecomesDueWhileTimeStandsStillAndMissedFramesRunOnce) {
-    auto* task = new Task0<void, Recorder>(&recorder, &Recorder::a);
+    auto* task = new Task0<void, TaskRecorder>(&recorder, &TaskRecorder::a);
     tm().schedule(task->handle(), false, true, 0.5f);
     frame(0.5);
     ASSERT_EQ(recorder.calls.size(), 1u);
@@ -142,7 +142,7 @@ TEST_F(TaskManagerTest, NothingBecomesDueWhileTimeStandsStillAndMissedFramesRunO
 }
 
 TEST_F(TaskManagerTest, ReschedulingMovesTheTaskAndCancelWithDestroyEndsIt) {
-    const PoolHandle handle = once(&Recorder::a, 1.0f, false);
+    const PoolHandle handle = once(&TaskRecorder::a, 1.0f, false);
     tm().schedule(handle, false, false, 3.0f);
     frame(1.0);
     EXPECT_TRUE(recorder.calls.empty());
@@ -160,7 +160,7 @@ TEST_F(TaskManagerTest, ReschedulingMovesTheTaskAndCancelWithDestroyEndsIt) {
 }
 
 TEST_F(TaskManagerTest, QueriesOfIdleAndStaleTasks) {
-    const PoolHandle idle = (new Task0<void, Recorder>(&recorder, &Recorder::a))->handle();
+    const PoolHandle idle = (new Task0<void, TaskRecorder>(&recorder, &TaskRecorder::a))->handle();
     const PoolHandle stale(PoolHandle(idle.index(), 0, idle.serial() + 100));
     for (PoolHandle handle : {idle, stale, PoolHandle()}) {
         EXPECT_FALSE(tm().isScheduled(handle));
@@ -231,7 +231,7 @@ TEST_F(TaskManagerTest, TaskEndedByAnEarlierTaskOfThePassDoesNotRun) {
         } ender{&victim, end};
         auto* first = new Task0<void, Ender>(&ender, &Ender::run);
         tm().schedule(first->handle(), true, false, 0.0f);
-        victim = once(&Recorder::a, 0.0f);
+        victim = once(&TaskRecorder::a, 0.0f);
         frame(0.0);
         EXPECT_TRUE(recorder.calls.empty()) << static_cast<int>(end);
         frame(1.0);
@@ -241,14 +241,14 @@ TEST_F(TaskManagerTest, TaskEndedByAnEarlierTaskOfThePassDoesNotRun) {
 }
 
 TEST_F(TaskManagerTest, BoundArgumentsArePassedAsCopiesOfTheStoredValues) {
-    tm().schedule((new Task1<void, Recorder, int>(&recorder, &Recorder::withInt, 7))->handle(), true, false, 0.0f);
-    tm().schedule((new Task2<void, Recorder, bool, float>(&recorder, &Recorder::withTwo, true, 0.5f))->handle(),
+    tm().schedule((new Task1<void, TaskRecorder, int>(&recorder, &TaskRecorder::withInt, 7))->handle(), true, false, 0.0f);
+    tm().schedule((new Task2<void, TaskRecorder, bool, float>(&recorder, &TaskRecorder::withTwo, true, 0.5f))->handle(),
                   true, false, 0.0f);
-    tm().schedule((new Task3<void, Recorder, int, int, const V2f&>(&recorder, &Recorder::withThree, 1, 2,
+    tm().schedule((new Task3<void, TaskRecorder, int, int, const V2f&>(&recorder, &TaskRecorder::withThree, 1, 2,
                                                                    V2f(3.0f, 4.0f)))
                       ->handle(),
                   true, false, 0.0f);
-    auto* changing = new Task1<void, Recorder, V2f&>(&recorder, &Recorder::changeArgument, V2f(5.0f, 0.0f));
+    auto* changing = new Task1<void, TaskRecorder, V2f&>(&recorder, &TaskRecorder::changeArgument, V2f(5.0f, 0.0f));
     tm().schedule(changing->handle(), false, true, 0.0f);
     frame(0.0);
     frame(1.0);
@@ -261,8 +261,8 @@ TEST_F(TaskManagerTest, BoundArgumentsArePassedAsCopiesOfTheStoredValues) {
 }
 
 TEST_F(TaskManagerTest, ClearLogsTheHighWaterMarkAndQueuesEveryTaskForDeletion) {
-    const PoolHandle due = once(&Recorder::a, 0.0f);
-    const PoolHandle idle = (new Task0<void, Recorder>(&recorder, &Recorder::b))->handle();
+    const PoolHandle due = once(&TaskRecorder::a, 0.0f);
+    const PoolHandle idle = (new Task0<void, TaskRecorder>(&recorder, &TaskRecorder::b))->handle();
     const u32 highWater = tm().highWater();
     ::testing::internal::CaptureStdout();
     tm().clear();
@@ -279,10 +279,10 @@ TEST_F(TaskManagerTest, ClearLogsTheHighWaterMarkAndQueuesEveryTaskForDeletion) 
 
 TEST_F(TaskManagerTest, AFullPoolLeavesNewTasksInertAndDeletesThem) {
     tm().init(2);
-    const PoolHandle a = once(&Recorder::a, 0.0f);
-    const PoolHandle b = once(&Recorder::b, 0.0f);
+    const PoolHandle a = once(&TaskRecorder::a, 0.0f);
+    const PoolHandle b = once(&TaskRecorder::b, 0.0f);
     ::testing::internal::CaptureStderr();
-    auto* extra = new Task0<void, Recorder>(&recorder, &Recorder::c);
+    auto* extra = new Task0<void, TaskRecorder>(&recorder, &TaskRecorder::c);
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("Pool is full (size: 2)!!! Make it bigger!!!"), std::string::npos) << err;
     EXPECT_TRUE(extra->handle().isNull());
@@ -294,7 +294,7 @@ TEST_F(TaskManagerTest, AFullPoolLeavesNewTasksInertAndDeletesThem) {
     frame(0.0);
     EXPECT_FALSE(tm().isValid(a));
     EXPECT_FALSE(tm().isValid(b));
-    auto* later = new Task0<void, Recorder>(&recorder, &Recorder::c);
+    auto* later = new Task0<void, TaskRecorder>(&recorder, &TaskRecorder::c);
     EXPECT_TRUE(tm().isValid(later->handle()));
     tm().destroy(later->handle());
     frame(0.0);

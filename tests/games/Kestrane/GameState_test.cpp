@@ -22,6 +22,7 @@
 #include "core/ProgressTestSupport.h"
 #include "core/gameManagement/LevelState.h"
 #include "support/FileFaults.h"
+#include "support/UnusableValues.h"
 
 namespace KestraneTest {
 namespace {
@@ -263,6 +264,43 @@ TEST_F(GameStateTest, LoadRulesForEveryAttribute) {
         writeProgress(row.attributes);
         quietly([] { Game::loadProgress(); });
         row.check();
+    }
+}
+
+// The coins of the file are read whole in 64 bits and written back as they
+// were; a count the game can't have made starts at none, with a line, and
+// the file as it was is kept aside (it used to be cut to 32 bits silently,
+// and "-1" later burst out as 4294967295 orbs).
+TEST_F(GameStateTest, CoinsReadWholeAndACountTheGameCantHaveMadeStartsAtNoneAndIsKept) {
+    struct Row {
+        const char* coins;
+        TUL::i64 read;
+        bool reported;
+    };
+    const Row rows[] = {
+        {"12", 12, false},
+        {"5000000000", 5000000000, false},
+        {"9223372036854775807", 9223372036854775807, false},
+        {"-1", 0, true},
+        {"99999999999999999999", 0, true},
+        {"1e30", 0, true},
+        {"nan", 0, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.coins);
+        TUL::System::deleteFile((progressPath() + ".damaged").c_str());
+        const std::string file = "<root coins=\"" + std::string(row.coins) + "\" />\n";
+        putAt(progressPath(), file);
+        const std::vector<std::string> lines = errorLinesOf([] { Game::loadProgress(); });
+        EXPECT_EQ(row.read, Game::progress.coins);
+        EXPECT_EQ(row.reported ? 1u : 0u, lines.size());
+        if (row.reported) {
+            EXPECT_EQ(file, syncFile("user.progress.xml.damaged")) << "the file as it was is kept";
+            continue;
+        }
+        EXPECT_FALSE(syncHas("user.progress.xml.damaged"));
+        Game::saveProgress();
+        EXPECT_NE(std::string::npos, progressFile().find("coins=\"" + std::string(row.coins) + "\""));
     }
 }
 

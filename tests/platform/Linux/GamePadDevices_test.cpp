@@ -15,13 +15,13 @@ using KestraneTest::FakeGamePads;
 // Records every event the hub and the devices' dispatchers deliver, as
 // "attached <id>", "removed <id>", "down <id> <button>", "up <id> <button>",
 // "axis <id> <axis> <value>".
-struct Recorder {
+struct PadRecorder {
     std::vector<std::string> lines;
     std::vector<PadButtonEvent> buttons;
     std::vector<PadAxisEvent> axes;
 
     static bool onAttached(void*, const char*, void* data, void* context) {
-        Recorder* self = static_cast<Recorder*>(context);
+        PadRecorder* self = static_cast<PadRecorder*>(context);
         PadDevice* device = static_cast<PadDevice*>(data);
         self->lines.push_back("attached " + std::to_string(device->id));
         PadEventDispatcher* dispatcher = device->dispatcher;
@@ -31,11 +31,11 @@ struct Recorder {
         return true;
     }
     static bool onRemoved(void*, const char*, void* data, void* context) {
-        static_cast<Recorder*>(context)->lines.push_back("removed " + std::to_string(static_cast<PadDevice*>(data)->id));
+        static_cast<PadRecorder*>(context)->lines.push_back("removed " + std::to_string(static_cast<PadDevice*>(data)->id));
         return true;
     }
     static bool onButton(void* owner, const char*, void* data, void* context) {
-        Recorder* self = static_cast<Recorder*>(context);
+        PadRecorder* self = static_cast<PadRecorder*>(context);
         const PadButtonEvent* event = static_cast<const PadButtonEvent*>(data);
         EXPECT_EQ(owner, event->device);
         self->buttons.push_back(*event);
@@ -44,7 +44,7 @@ struct Recorder {
         return true;
     }
     static bool onAxis(void*, const char*, void* data, void* context) {
-        Recorder* self = static_cast<Recorder*>(context);
+        PadRecorder* self = static_cast<PadRecorder*>(context);
         const PadAxisEvent* event = static_cast<const PadAxisEvent*>(data);
         self->axes.push_back(*event);
         char text[64];
@@ -63,7 +63,7 @@ struct Recorder {
 class GamePadDevices : public ::testing::Test {
 protected:
     FakeGamePads pads;
-    Recorder recorder;
+    PadRecorder recorder;
     void SetUp() override { recorder.listen(); }
 
     static std::vector<std::string> deviceNames() {
@@ -333,7 +333,7 @@ TEST_F(GamePadDevices, ShutdownStopsAndJoinsEveryReader) {
     EXPECT_FALSE(pads.isHeldOpen("event1"));
     EXPECT_FALSE(pads.isHeldOpen("event2"));
     // The module starts afresh: ids from 0 again.
-    Recorder fresh;
+    PadRecorder fresh;
     fresh.listen();
     padStartup();
     ASSERT_EQ(padGetDeviceCount(), 2u);

@@ -32,7 +32,7 @@ public:
     void setHasFocus(bool f) override { focused = f; }
 };
 
-sf::Event keyEvent(sf::Event::EventType type, sf::Keyboard::Key code, bool alt = false, bool control = false,
+sf::Event pumpKeyEvent(sf::Event::EventType type, sf::Keyboard::Key code, bool alt = false, bool control = false,
                    bool shift = false) {
     sf::Event event{};
     event.type = type;
@@ -43,10 +43,10 @@ sf::Event keyEvent(sf::Event::EventType type, sf::Keyboard::Key code, bool alt =
     return event;
 }
 sf::Event press(sf::Keyboard::Key code, bool alt = false, bool control = false, bool shift = false) {
-    return keyEvent(sf::Event::KeyPressed, code, alt, control, shift);
+    return pumpKeyEvent(sf::Event::KeyPressed, code, alt, control, shift);
 }
 sf::Event release(sf::Keyboard::Key code, bool alt = false, bool control = false, bool shift = false) {
-    return keyEvent(sf::Event::KeyReleased, code, alt, control, shift);
+    return pumpKeyEvent(sf::Event::KeyReleased, code, alt, control, shift);
 }
 sf::Event button(sf::Event::EventType type, sf::Mouse::Button b, int x, int y) {
     sf::Event event{};

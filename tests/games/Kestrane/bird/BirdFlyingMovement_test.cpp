@@ -4,6 +4,7 @@
 // wind and water.
 #include <cmath>
 #include "BirdBodyTestSupport.h"
+#include "Kestrane/GameTags.h"
 #include "Kestrane/environment/Grabable.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
@@ -178,7 +179,7 @@ TEST_F(BirdFlyingMovementTest, AFlapUnderWaterWhileGrabbingTakesThePlainImpulse)
     BodyBird b = bird(parts);
     b.capacitor->charge = 0.25f;
     b.grabber->state = TulvarGames::Grabber::Holding;
-    b.node->addTags(TUL::u64(1) << 35, false);
+    b.node->addTags(TulvarGames::GameTag::underwater, false);
     ASSERT_TRUE(reach(b, "swim"));
     b.body->setVelocity(V2f(0.0f, 0.0f));
     b.pilot->setFlapping(true);
@@ -292,7 +293,7 @@ TEST_F(BirdFlyingMovementTest, HeadWindPushesHarderAndSideWindTurns) {
 TEST_F(BirdFlyingMovementTest, UnderWaterTheBuoyancyGrowsOverASecondAndTheBathPullsBackToTheEntryHeight) {
     BodyBird b = bird();
     b.flight->setReduceTrajectory(0.0f);
-    b.node->addTags(TUL::u64(1) << 35, false);
+    b.node->addTags(TulvarGames::GameTag::underwater, false);
     ASSERT_TRUE(reach(b, "swim"));
     b.body->setVelocity(V2f(0.0f, 0.0f));
     b.send("waterEntered");
@@ -311,7 +312,7 @@ TEST_F(BirdFlyingMovementTest, TheBathPullsBackTowardTheEntryHeight) {
     b.flight->setReduceTrajectory(0.0f);
     b.pilot->setEnabled(false);
     ASSERT_TRUE(reach(b, "idleAir"));
-    b.node->addTags(TUL::u64(1) << 35, false);
+    b.node->addTags(TulvarGames::GameTag::underwater, false);
     ASSERT_TRUE(reach(b, "bath"));
     const V2f entry = b.body->position();
     b.send("waterEntered");

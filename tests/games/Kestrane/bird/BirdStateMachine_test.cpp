@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "../../../components/ai/AiTestSupport.h"
+#include "Kestrane/GameTags.h"
 #include "support/CreatureDoubles.h"
 #include "Kestrane/bird/BirdCollision.h"
 #include "Kestrane/bird/BirdDashMovement.h"
@@ -54,7 +55,7 @@ using TulvarGames::Pilot;
 using TulvarGames::Stunnable;
 using Strings = std::vector<std::string>;
 
-constexpr u64 underwaterTag = u64(1) << 35;
+constexpr u64 underwaterTag = TulvarGames::GameTag::underwater;
 
 // Which siblings a test bird carries besides the ones every bird has.
 struct BirdParts {

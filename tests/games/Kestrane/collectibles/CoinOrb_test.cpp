@@ -7,6 +7,7 @@
 #include "componentsystem/ComponentManager.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
+#include "support/UnusableValues.h"
 
 using namespace TUL;
 namespace Game = TulvarGames;
@@ -139,6 +140,45 @@ TEST_F(CoinOrbTest, ABurstWithoutLivesThrowsOneOrbPerCoinAtVariedSpeedsAndEmptie
         Node::destroyAll();
         Game::clearRegisteredPlayers();
     }
+}
+
+// Counts no player collects: a negative count bursts nothing, and a count
+// past the bound bursts the bound's orbs with one line (a count of -1 was
+// converted to 4294967295 orbs, which filled every pool the orb uses). A
+// collection adds in 64 bits.
+TEST_F(CoinOrbTest, ABurstIsBoundedAndACollectionNeverWraps) {
+    struct Row {
+        TUL::i64 coins;
+        std::size_t orbs;
+        bool reported;
+    };
+    const std::size_t most = Game::CoinOrb::maxBurstOrbs;
+    for (const Row& row : {Row{-1, 0, false}, Row{79, 79, false}, Row{4294967295, most, true},
+                           Row{5000000000000, most, true}}) {
+        SCOPED_TRACE(row.coins);
+        Game::progress.lives = 0;
+        Game::progress.coins = row.coins;
+        Game::CoinOrbDispenser* dispenser = dispenserOnPlayer(false);
+        const std::vector<std::string> lines = KestraneTest::errorLinesOf(
+            [&] { EventManager::instance().send(dispenser->getNode(), "dispenseCoinOrbs", nullptr); });
+        EXPECT_EQ(row.orbs, liveOrbs().size());
+        EXPECT_EQ(0, Game::progress.coins);
+        std::size_t reports = 0;
+        for (const std::string& line : lines) reports += line.find("CoinOrbDispenser on node") != std::string::npos;
+        EXPECT_EQ(row.reported ? 1u : 0u, reports);
+        EXPECT_EQ(row.reported ? 1u : 0u, lines.size()) << "nothing else: no pool ran full";
+        Node::destroyAll();
+        Game::clearRegisteredPlayers();
+    }
+
+    Game::progress.lives = 0;
+    Game::progress.coins = 2147483647;
+    player(V2f(100.0f, 0.0f));
+    auto* coin = Node::createFromTemplate("Coin", "coin", Symbol())->getComponent<Game::CoinOrb>();
+    coin->amount = 4294967295u;
+    coin->collect(nullptr);
+    EXPECT_EQ(TUL::i64{2147483647} + 4294967295 - 80, Game::progress.coins);
+    EXPECT_EQ(1, Game::progress.lives);
 }
 
 TEST_F(CoinOrbTest, WithoutADirectorTheLifeRingStaysPlainCoins) {

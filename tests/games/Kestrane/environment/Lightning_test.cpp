@@ -19,7 +19,7 @@ using TulvarGames::Lightning;
 
 namespace {
 
-constexpr f32 pi = 3.14159265f;
+constexpr f32 lightningPi = 3.14159265f;
 constexpr u16 player = 1, environment = 2, creature = 8, dynamic = 32, water = 1024;
 
 class LightningTest : public StormFixture {
@@ -46,7 +46,7 @@ protected:
     }
 };
 
-void expectNear(V2f expected, V2f actual, f32 tolerance, const char* what) {
+void expectBoltNear(V2f expected, V2f actual, f32 tolerance, const char* what) {
     EXPECT_NEAR(expected.x, actual.x, tolerance) << what;
     EXPECT_NEAR(expected.y, actual.y, tolerance) << what;
 }
@@ -114,7 +114,7 @@ TEST_F(LightningTest, TheBoltFallsAlongItsAngleAndItsGraphicsRunFromTheTopEdgeTo
             strikeFrom(l, 2.0f, angle);
             ASSERT_TRUE(l->striking());
 
-            const f32 a = angle * pi / 180.0f;
+            const f32 a = angle * lightningPi / 180.0f;
             const V2f dir(std::sin(a), -std::cos(a));
             const V2f hit(2.0f + 20.0f * std::tan(a), 0.0f);
             // The lower end lies t sin(angle) to the side of the start, t the
@@ -123,19 +123,19 @@ TEST_F(LightningTest, TheBoltFallsAlongItsAngleAndItsGraphicsRunFromTheTopEdgeTo
             EXPECT_NEAR(t * std::sin(a), hit.x - 2.0f, 1e-4f);
 
             Node* node = l->getNode();
-            expectNear(V2f(hit.x - 125.0f * dir.x, hit.y - 125.0f * dir.y), node->position(), 2e-3f, "bolt node");
+            expectBoltNear(V2f(hit.x - 125.0f * dir.x, hit.y - 125.0f * dir.y), node->position(), 2e-3f, "bolt node");
             EXPECT_NEAR(a, l->getNode()->getComponent<Box2dBody>()->b2body()->GetAngle(), 1e-5f);
             EXPECT_NEAR(a, node->rotation(), 1e-5f);
             // Laid out along the local y axis: the top edge is D = 20 above
             // the hit, the middle of the graphics halfway between.
-            expectNear(V2f(0.0f, -125.0f + 10.0f), part(l, "graphics")->position(), 2e-3f, "graphics");
-            expectNear(V2f(0.0f, -10.0f), part(l, "impact")->position(), 1e-5f, "impact");
-            expectNear(V2f(0.5f, 0.5f), part(l, "impact")->scale(), 1e-6f, "impact scale");
-            expectNear(V2f(0.0f, -10.0f), part(l, "impactParticles")->position(), 1e-5f, "particles");
-            expectNear(hit, part(l, "impact")->worldPosition(), 5e-3f, "impact in the world");
-            expectNear(hit, part(l, "impactParticles")->worldPosition(), 5e-3f, "particles in the world");
-            expectNear(V2f(4.0f, 20.0f), spriteOf(l, "lightning")->size(), 1e-4f, "lightning size");
-            expectNear(V2f(4.0f, 1.1f * 20.0f), spriteOf(l, "preview")->size(), 1e-4f, "preview size");
+            expectBoltNear(V2f(0.0f, -125.0f + 10.0f), part(l, "graphics")->position(), 2e-3f, "graphics");
+            expectBoltNear(V2f(0.0f, -10.0f), part(l, "impact")->position(), 1e-5f, "impact");
+            expectBoltNear(V2f(0.5f, 0.5f), part(l, "impact")->scale(), 1e-6f, "impact scale");
+            expectBoltNear(V2f(0.0f, -10.0f), part(l, "impactParticles")->position(), 1e-5f, "particles");
+            expectBoltNear(hit, part(l, "impact")->worldPosition(), 5e-3f, "impact in the world");
+            expectBoltNear(hit, part(l, "impactParticles")->worldPosition(), 5e-3f, "particles in the world");
+            expectBoltNear(V2f(4.0f, 20.0f), spriteOf(l, "lightning")->size(), 1e-4f, "lightning size");
+            expectBoltNear(V2f(4.0f, 1.1f * 20.0f), spriteOf(l, "preview")->size(), 1e-4f, "preview size");
             for (const char* sprite : {"preview", "lightning", "impact"})
                 EXPECT_EQ(0.0f, spriteOf(l, sprite)->alpha()) << sprite;
         }
@@ -166,7 +166,7 @@ TEST_F(LightningTest, OfTheSensorsOnlyWaterStopsABoltAndNothingStopsItOfAnotherB
         Lightning* l = bolt("bolt", V2f(40.0f, 40.0f), quick());
         strikeFrom(l, 3.0f, 0.0f);
         ASSERT_TRUE(l->striking());
-        expectNear(V2f(3.0f, c.expectedY), part(l, "impact")->worldPosition(), 5e-3f, "the hit");
+        expectBoltNear(V2f(3.0f, c.expectedY), part(l, "impact")->worldPosition(), 5e-3f, "the hit");
         EXPECT_NEAR(20.0f - c.expectedY, spriteOf(l, "lightning")->size().y, 1e-4f);
     }
 }
@@ -180,7 +180,7 @@ TEST_F(LightningTest, AHitAtTheWorldsOriginIsAHit) {
     // to the last bit.
     l->strike(0.0f, -16.0f, 0.0f, 16.0f, 0.0f, 0.0f);
     EXPECT_TRUE(l->striking());
-    expectNear(V2f(0.0f, 125.0f), l->getNode()->position(), 1e-3f, "bolt node");
+    expectBoltNear(V2f(0.0f, 125.0f), l->getNode()->position(), 1e-3f, "bolt node");
     pass(0.05);
     EXPECT_EQ((std::vector<std::string>{"startedLightning", "loadLightning"}), heardNames());
 }

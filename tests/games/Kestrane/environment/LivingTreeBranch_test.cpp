@@ -3,6 +3,7 @@
 // last segment, a real WorldView and an animation state machine on the
 // branch node. Grabs are made through the Grabber itself; engine time for
 // the branch's tasks is driven by hand.
+#include "Kestrane/GameTags.h"
 #include "Kestrane/environment/LivingTreeBranch.h"
 
 #include "Kestrane/bird/Grabber.h"
@@ -24,7 +25,7 @@ using TulvarGames::Grabable;
 using TulvarGames::Grabber;
 using TulvarGames::LivingTreeBranch;
 
-constexpr TUL::u64 shardTag = TUL::u64(1) << 30;
+constexpr TUL::u64 shardTag = TulvarGames::GameTag::shard;
 
 class LivingTreeBranchTest : public IkArmFixture {
 protected:

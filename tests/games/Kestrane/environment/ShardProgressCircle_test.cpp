@@ -11,7 +11,7 @@ using TUL::Node;
 using TUL::V2f;
 using TulvarGames::ShardProgressCircle;
 
-constexpr float pi = 3.14159265358979f;
+constexpr float circlePi = 3.14159265358979f;
 
 class ShardProgressCircleTest : public ShardPedestalFixture {};
 
@@ -27,11 +27,11 @@ TEST_F(ShardProgressCircleTest, ElementsSitAroundTheCircleClockwiseFromTheTop) {
         // Without the setting: three elements keeping the template's turn.
         {nullptr,
          r,
-         {V2f(r * std::cos(pi / 2), r * std::sin(pi / 2)),
-          V2f(r * std::cos(pi / 2 - 2 * pi / 3), r * std::sin(pi / 2 - 2 * pi / 3)),
-          V2f(r * std::cos(pi / 2 - 4 * pi / 3), r * std::sin(pi / 2 - 4 * pi / 3))},
+         {V2f(r * std::cos(circlePi / 2), r * std::sin(circlePi / 2)),
+          V2f(r * std::cos(circlePi / 2 - 2 * circlePi / 3), r * std::sin(circlePi / 2 - 2 * circlePi / 3)),
+          V2f(r * std::cos(circlePi / 2 - 4 * circlePi / 3), r * std::sin(circlePi / 2 - 4 * circlePi / 3))},
          {0.25f, 0.25f, 0.25f}},
-        {"4", 5.0f, {V2f(0, 5), V2f(5, 0), V2f(0, -5), V2f(-5, 0)}, {0.0f, -pi / 2, -pi, -3 * pi / 2}},
+        {"4", 5.0f, {V2f(0, 5), V2f(5, 0), V2f(0, -5), V2f(-5, 0)}, {0.0f, -circlePi / 2, -circlePi, -3 * circlePi / 2}},
         {"0", 5.0f, {}, {}},
     };
     for (const Row& row : rows) {

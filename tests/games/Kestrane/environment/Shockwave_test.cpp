@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 #include "HazardTestSupport.h"
+#include "Kestrane/GameTags.h"
 #include "Kestrane/environment/Shockwave.h"
 #include "components/logic/NodeFilter.h"
 #include "core/NodeUtils.h"
@@ -16,8 +17,8 @@ using TulvarGames::Shockwave;
 
 namespace {
 
-constexpr u64 aliveTag = u64(1) << 34;
-constexpr u64 creatureTag = u64(1) << 13;
+constexpr u64 aliveTag = TulvarGames::GameTag::alive;
+constexpr u64 creatureTag = TulvarGames::GameTag::creature;
 
 class ShockwaveTest : public HazardWorldFixture {
 protected:

@@ -13,7 +13,7 @@ using TulvarGames::SlowDownIntruder;
 
 namespace {
 
-constexpr f32 stepSeconds = 1.0f / 180.0f;
+constexpr f32 slowDownStepSeconds = 1.0f / 180.0f;
 
 class SlowDownIntruderTest : public KestraneTest::CollisionWorldFixture {
 protected:
@@ -40,7 +40,7 @@ protected:
     static void oneStep() {
         for (u32 phase = UpdatePhase::FixedStart; phase <= UpdatePhase::FixedLogic; phase <<= 1)
             ComponentManager::update(static_cast<i32>(phase));
-        Box2dManager::step(stepSeconds);
+        Box2dManager::step(slowDownStepSeconds);
         ComponentManager::update(static_cast<i32>(UpdatePhase::FixedPostPhysics));
     }
     static void hold(Box2dBody* body, V2f at, V2f velocity) {
@@ -54,7 +54,7 @@ protected:
         hold(body, at, velocity);
         oneStep();
         const b2Vec2 after = body->b2body()->GetLinearVelocity();
-        return V2f((after.x - velocity.x) / stepSeconds, (after.y - velocity.y) / stepSeconds);
+        return V2f((after.x - velocity.x) / slowDownStepSeconds, (after.y - velocity.y) / slowDownStepSeconds);
     }
     bool listed(SlowDownIntruder* brake, std::size_t count) {
         return runUntil([&] { return brake->intruders().size() == count; }, 1.0);

@@ -8,6 +8,7 @@
 #include "Kestrane/environment/Wave.h"
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dManager.h"
+#include "support/UnusableValues.h"
 
 using namespace KestraneTest;
 using namespace TUL;
@@ -91,6 +92,43 @@ TEST_F(WaveTest, ColumnsSpanThePathExactlyAndTheSpeedStaysWithinReach) {
     Wave* pathless = load<Wave>(bare, Wave::Def());
     start(pathless);
     EXPECT_TRUE(pathless->columns().empty());
+}
+
+// A column width from a level sizes the row of columns: one it can't use
+// is reported once and the row stays within its bound (a width of 1e-7
+// over ten units asked for a hundred million columns, 1e-8 for a billion).
+TEST_F(WaveTest, AColumnWidthOrSpeedItCantUseIsReportedAndTheRowStaysBounded) {
+    struct Row {
+        const char* property;
+        f32 value;
+        bool reported;
+        std::size_t columns;
+    };
+    const f32 nan = std::nanf("");
+    const Row rows[] = {
+        {"columnWidth", 2.5f, false, 5},        {"columnWidth", 0.0f, true, 11},
+        {"columnWidth", -1.0f, true, 11},       {"columnWidth", nan, true, 11},
+        {"columnWidth", 1e30f, false, 1},       {"columnWidth", 1e-7f, true, Wave::maxColumns},
+        {"columnWidth", 1e-8f, true, Wave::maxColumns}, {"speed", nan, true, 11},
+        {"speed", -1.0f, true, 11},             {"damping", nan, true, 11},
+        {"damping", 2.0f, true, 11},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.property) + " " + std::to_string(row.value));
+        Wave::Def def;
+        if (std::string(row.property) == "columnWidth") def.columnWidth = row.value;
+        if (std::string(row.property) == "speed") def.speed = row.value;
+        if (std::string(row.property) == "damping") def.damping = row.value;
+        Wave* w = nullptr;
+        const std::vector<std::string> lines = errorLinesOf([&] { w = wave("pool", 10.0f, def); });
+        EXPECT_TRUE(reportedOnce(lines, row.reported ? "Wave" : "", w->getNode()->fullName().c_str(), row.property));
+        EXPECT_EQ(row.columns, w->columns().size());
+        EXPECT_TRUE(std::isfinite(w->speed()) && w->speed() >= 0.0f);
+        EXPECT_TRUE(w->damping >= 0.0f && w->damping <= 1.0f);
+        w->simulate(0.016f);
+        for (const Wave::Column& c : w->columns()) ASSERT_TRUE(std::isfinite(c.height));
+        Node::destroyAll();
+    }
 }
 
 TEST_F(WaveTest, TheStripLiesOnThePathsTopEdgeAndFollowsTheColumns) {

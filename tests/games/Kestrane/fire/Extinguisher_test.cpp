@@ -17,14 +17,14 @@ using TulvarGames::Extinguisher;
 using TUL::Node;
 using TUL::V2f;
 
-const V2f inside(0.0f, 0.0f);
-const V2f outside(6.0f, 0.0f);
+const V2f extinguisherInside(0.0f, 0.0f);
+const V2f extinguisherOutside(6.0f, 0.0f);
 
 class ExtinguisherTest : public FireFixture {
 protected:
     void SetUp() override {
         FireFixture::SetUp();
-        TUL::Trigger* water = zone("water", inside, "");
+        TUL::Trigger* water = zone("water", extinguisherInside, "");
         attach<Extinguisher>(water->getNode(), Extinguisher::Def());
     }
 };
@@ -32,14 +32,14 @@ protected:
 TEST_F(ExtinguisherTest, ItPutsOutTheObjectWhoseChildEntersButNeverTheEnteringNodesOwnFire) {
     Node* cart = bare("cart");
     Burnable* cartFire = burnable(cart, 0.0f);
-    Node* wheel = object("wheel", outside, cart);
+    Node* wheel = object("wheel", extinguisherOutside, cart);
     Node* barrel = object("barrel", V2f(-6.0f, 0.0f));
     Burnable* barrelFire = burnable(barrel, 0.0f);
     cartFire->ignite(nullptr);
     barrelFire->ignite(nullptr);
     hear(cart, {"onExtinction"});
     hear(barrel, {"onExtinction"});
-    for (Node* node : {wheel, barrel}) moveTo(node, inside);
+    for (Node* node : {wheel, barrel}) moveTo(node, extinguisherInside);
     ASSERT_TRUE(waitFor([&] { return !cartFire->isBurning(); }, 0.5));
     pass(0.1);
     EXPECT_EQ((std::vector<std::string>{"cart:onExtinction"}), events());
@@ -49,17 +49,17 @@ TEST_F(ExtinguisherTest, ItPutsOutTheObjectWhoseChildEntersButNeverTheEnteringNo
 TEST_F(ExtinguisherTest, AnUnlitOrInactiveParentIsTreatedAlike) {
     Node* cart = bare("cart");
     Burnable* cartFire = burnable(cart, 0.0f);
-    Node* wheel = object("wheel", outside, cart);
+    Node* wheel = object("wheel", extinguisherOutside, cart);
     hear(cart, {"onExtinction"});
-    moveTo(wheel, inside);
+    moveTo(wheel, extinguisherInside);
     pass(0.2);
     EXPECT_TRUE(heard.empty());
 
-    moveTo(wheel, outside);
+    moveTo(wheel, extinguisherOutside);
     pass(0.1);
     cartFire->ignite(nullptr);
     cartFire->setActive(false);
-    moveTo(wheel, inside);
+    moveTo(wheel, extinguisherInside);
     ASSERT_TRUE(waitFor([&] { return !cartFire->isBurning(); }, 0.5));
     EXPECT_EQ(1, count("onExtinction"));
 }
@@ -73,7 +73,7 @@ TEST_F(DestroyedByFireTest, AnyExtinctionDestroysTheRootAndItsTree) {
     } rows[] = {{"burnt out", false}, {"put out early", true}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        Node* crate = object("crate", inside);
+        Node* crate = object("crate", extinguisherInside);
         Node* plank = bare("plank", crate);
         const TUL::PoolHandle crateHandle = crate->handle();
         const TUL::PoolHandle plankHandle = plank->handle();
@@ -111,15 +111,15 @@ TEST_F(DestroyedByFireTest, ANodeThatNeverBurnsOrHasAParentStays) {
 class CandleTest : public FireFixture {};
 
 TEST_F(CandleTest, ACandleStartsWithoutPulseAndIgnoresItsBeacon) {
-    TUL::Trigger* beacon = zone("candle", inside, "beaconTrigger");
+    TUL::Trigger* beacon = zone("candle", extinguisherInside, "beaconTrigger");
     Node* node = beacon->getNode();
     TUL::ParticleSystem* pulse = effect(node, "candlePulse");
     pulse->color = TUL::color4f(1.0f, 0.5f, 0.0f, 1.0f);
     Candle* candle = attach<Candle>(node, Candle::Def());
     EXPECT_EQ(-1, candle->pulseIndex);
     EXPECT_EQ(0.0f, candle->pulseCountdown);
-    Node* moth = object("moth", outside);
-    moveTo(moth, inside);
+    Node* moth = object("moth", extinguisherOutside);
+    moveTo(moth, extinguisherInside);
     pass(0.5);
     EXPECT_FLOAT_EQ(0.5f, pulse->color.g);
     EXPECT_EQ(-1, candle->pulseIndex);

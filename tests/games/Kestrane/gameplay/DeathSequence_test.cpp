@@ -14,7 +14,7 @@ namespace {
 using Game::Damage;
 using Strings = std::vector<std::string>;
 
-constexpr double frameTime = 1.0 / 60.0;
+constexpr double deathFrameTime = 1.0 / 60.0;
 
 class DeathSequenceTest : public GameplayFixture {
 protected:
@@ -80,7 +80,7 @@ TEST_F(DeathSequenceTest, TheVariantsFollowTheLivesAndCoins) {
         runFor(0.1);
         EXPECT_EQ(nullptr, ActionManager::instance().getAction(sequence)) << "ended";
 
-        const double slack = frameTime + 1e-3;
+        const double slack = deathFrameTime + 1e-3;
         if (c.dispense < 0.0) {
             EXPECT_EQ(0, countHeard("dispenseCoinOrbs"));
         } else {
@@ -126,7 +126,7 @@ TEST_F(DeathSequenceTest, TheBodyStopsFloatsAndFallsFromWhereItIsThen) {
     Box2dBody* body = v.body();
     body->setVelocity(V2f(4.0f, 2.0f));
     die(v);
-    runFor(1.0 + frameTime);
+    runFor(1.0 + deathFrameTime);
     EXPECT_TRUE(near2(body->velocity(), V2f(0.0f, 0.0f))) << "stopped after the first slow-down";
     EXPECT_FLOAT_EQ(0.1f, body->gravityScale()) << "floating";
     EXPECT_FLOAT_EQ(1.0f, body->savedGravityScale());

@@ -25,7 +25,7 @@ using TulvarGames::FollowTrack;
 using TulvarGames::RaceTrack;
 using TulvarGames::TrackPosition;
 
-constexpr f32 stepSeconds = 1.0f / 180.0f;
+constexpr f32 followStepSeconds = 1.0f / 180.0f;
 
 class FollowTrackTest : public MotionFixture {
 protected:
@@ -76,7 +76,7 @@ protected:
     static void oneStep() {
         for (u32 phase = UpdatePhase::FixedStart; phase <= UpdatePhase::FixedLogic; phase <<= 1)
             ComponentManager::update(static_cast<i32>(phase));
-        Box2dManager::step(stepSeconds);
+        Box2dManager::step(followStepSeconds);
         ComponentManager::update(static_cast<i32>(UpdatePhase::FixedPostPhysics));
     }
     // Puts the body there with that velocity.
@@ -172,8 +172,8 @@ TEST_F(FollowTrackTest, PullIsCappedAtTheDistanceAndThePushIsAtSpeed) {
         oneStep();
         const V2f v = body(follower)->velocity();
         // v = u speed + (pull + push) dt; the push is along u.
-        EXPECT_NEAR((v.y - u.y * 10.0f) / stepSeconds, c.pull + u.y * 10.0f, 0.02f);
-        EXPECT_NEAR((v.x - u.x * 10.0f) / stepSeconds, u.x * 10.0f, 0.05f);
+        EXPECT_NEAR((v.y - u.y * 10.0f) / followStepSeconds, c.pull + u.y * 10.0f, 0.02f);
+        EXPECT_NEAR((v.x - u.x * 10.0f) / followStepSeconds, u.x * 10.0f, 0.05f);
         EXPECT_TRUE(near2(follower->lastSpeed(), V2f(0.0f, c.offTrack * 10.0f), 1e-3f));
         Node::destroy(follower->getNode(), false);
     }
@@ -185,7 +185,7 @@ TEST_F(FollowTrackTest, PullIsCappedAtTheDistanceAndThePushIsAtSpeed) {
     FollowTrack* follower = car(V2f(20.0f, -0.5f), pushOnly);
     hold(follower, V2f(20.0f, -0.5f), V2f(-3.0f, 0.0f));
     oneStep();
-    EXPECT_NEAR(body(follower)->velocity().x, -3.0f + 10.0f * stepSeconds, 1e-3f);
+    EXPECT_NEAR(body(follower)->velocity().x, -3.0f + 10.0f * followStepSeconds, 1e-3f);
 }
 
 TEST_F(FollowTrackTest, BothMarkersAreQueuedInEveryStep) {

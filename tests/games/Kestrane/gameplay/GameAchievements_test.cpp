@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 #include "Kestrane/GameState.h"
+#include "Kestrane/GameTags.h"
 #include "componentsystem/ComponentManager.h"
 #include "Kestrane/bird/Grabber.h"
 #include "Kestrane/environment/Grabable.h"
@@ -26,13 +27,13 @@ namespace {
 using namespace TUL;
 namespace Game = TulvarGames;
 
-constexpr u64 playerBit = u64(1) << 0;
-constexpr u64 buzzardBit = u64(1) << 2;
-constexpr u64 dawBit = u64(1) << 3;
-constexpr u64 lynxBit = u64(1) << 4;
-constexpr u64 spawnedBit = u64(1) << 19;
-constexpr u64 aliveBit = u64(1) << 34;
-constexpr u64 stunnedBit = u64(1) << 36;
+constexpr u64 playerBit = TulvarGames::GameTag::player;
+constexpr u64 buzzardBit = TulvarGames::GameTag::buzzard;
+constexpr u64 dawBit = TulvarGames::GameTag::daw;
+constexpr u64 lynxBit = TulvarGames::GameTag::lynx;
+constexpr u64 spawnedBit = TulvarGames::GameTag::spawned;
+constexpr u64 aliveBit = TulvarGames::GameTag::alive;
+constexpr u64 stunnedBit = TulvarGames::GameTag::stunned;
 
 class GameAchievementTest : public CollisionWorldFixture {
 protected:

@@ -16,7 +16,7 @@ namespace {
 
 namespace Game = TulvarGames;
 
-constexpr f32 pi = 3.14159265358979f;
+constexpr f32 indicatorPi = 3.14159265358979f;
 
 struct Pointer {
     Node* character = nullptr;
@@ -101,7 +101,7 @@ protected:
         return V2f((world.x - f.x) / (f.z - f.x) * camera->designResolution.x,
                    (world.y - f.y) / (f.w - f.y) * camera->designResolution.y);
     }
-    static f32 wrapped(f32 radians) { return std::remainder(radians, 2.0f * pi); }
+    static f32 wrapped(f32 radians) { return std::remainder(radians, 2.0f * indicatorPi); }
 
     const V2f centre{10.0f, -4.0f};
     Camera2D* camera = nullptr;
@@ -159,7 +159,7 @@ TEST_F(IndicatePositionTest, TheIndicatorSitsWhereTheLineLeavesTheInsetFrame) {
     Pointer p = pointer(V2f(f.z + 50.0f, centre.y), none);
     EXPECT_TRUE(near2(p.indicator->position(),
                       V2f(camera->designResolution.x, camera->designResolution.y / 2.0f), 0.05f));
-    EXPECT_NEAR(-pi / 2.0f, p.indicator->rotation(), 1e-5f);
+    EXPECT_NEAR(-indicatorPi / 2.0f, p.indicator->rotation(), 1e-5f);
 }
 
 TEST_F(IndicatePositionTest, AtTheInsetCornerTheTopAndTheRightEdgeGiveTheSamePoint) {
@@ -308,7 +308,7 @@ TEST_F(IndicatePositionTest, WithoutACameraTheIndicatorHides) {
         step(frameSeconds);
         EXPECT_EQ(c.shows, p.shows());
         if (c.shows) {
-            EXPECT_NEAR(-pi / 2.0f, p.indicator->rotation(), 1e-5f);
+            EXPECT_NEAR(-indicatorPi / 2.0f, p.indicator->rotation(), 1e-5f);
         }
     }
 }

@@ -16,7 +16,7 @@ using namespace KestraneTest;
 using TulvarGames::RaceTrack;
 using TulvarGames::TrackPosition;
 
-const std::vector<V2f> square = {V2f(0.0f, 0.0f), V2f(10.0f, 0.0f), V2f(10.0f, 10.0f), V2f(0.0f, 10.0f)};
+const std::vector<V2f> trackSquare = {V2f(0.0f, 0.0f), V2f(10.0f, 0.0f), V2f(10.0f, 10.0f), V2f(0.0f, 10.0f)};
 
 // Ten points on a circle of radius 10 round the origin, counter-clockwise
 // from (10, 0).
@@ -48,7 +48,7 @@ protected:
 };
 
 TEST_F(RaceTrackTest, TheSquareAnswersSegmentAndParameterWithTiesToTheFirstVisited) {
-    RaceTrack* t = track(square, 2);
+    RaceTrack* t = track(trackSquare, 2);
     ASSERT_EQ(t->pointCount(), 4u);
     struct Case {
         V2f point;
@@ -116,7 +116,7 @@ TEST_F(RaceTrackTest, TheWindowRunsFromBelowTheLastSegmentUpAndWrapsBothWays) {
 
 TEST_F(RaceTrackTest, AnswersFollowTheNodeMovedAndRotated) {
     // Rotated a quarter turn: local (x, y) lies at world (100 - y, 50 + x).
-    RaceTrack* t = track(square, 2, V2f(100.0f, 50.0f), 3.14159265f / 2.0f);
+    RaceTrack* t = track(trackSquare, 2, V2f(100.0f, 50.0f), 3.14159265f / 2.0f);
     auto world = [](V2f local) { return V2f(100.0f - local.y, 50.0f + local.x); };
     const TrackPosition r = t->findNearestSegment(world(V2f(11.0f, 5.0f)), TrackPosition{0, 0.0f}, false);
     EXPECT_EQ(r.segment, 1u);
@@ -132,7 +132,7 @@ TEST_F(RaceTrackTest, AnswersFollowTheNodeMovedAndRotated) {
 TEST_F(RaceTrackTest, WideWindowsAndSmallTracksStayInsideThePoints) {
     // Wider than the track, around a last answer past the end: every index
     // wraps into the points (the sanitizer sees any read outside).
-    RaceTrack* wide = track(square, 40);
+    RaceTrack* wide = track(trackSquare, 40);
     const TrackPosition r = wide->findNearestSegment(V2f(5.0f, 11.0f), TrackPosition{9, 0.0f}, false);
     EXPECT_EQ(r.segment, 2u);
     EXPECT_NEAR(r.t, 0.5f, 1e-5f);
@@ -155,7 +155,7 @@ TEST_F(RaceTrackTest, WideWindowsAndSmallTracksStayInsideThePoints) {
 }
 
 TEST_F(RaceTrackTest, ATrackWithoutSegmentsAnswersTheLastPosition) {
-    RaceTrack* t = track(square, 2);
+    RaceTrack* t = track(trackSquare, 2);
     Path* path = t->getNode()->getComponent<Path>();
     path->points = {V2f(3.0f, 4.0f)};
     const TrackPosition r = t->findNearestSegment(V2f(50.0f, 50.0f), TrackPosition{2, 0.25f}, true);

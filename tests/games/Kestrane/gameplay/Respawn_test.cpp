@@ -20,7 +20,7 @@ namespace {
 
 namespace Game = TulvarGames;
 
-constexpr f32 pi = 3.14159265358979f;
+constexpr f32 respawnPi = 3.14159265358979f;
 
 struct RespawnBirdParts {
     bool glow = true;
@@ -91,7 +91,7 @@ protected:
     }
     static void die(const RespawnBird& b) { EventManager::instance().send(b.node, "onOffscreenDeath", nullptr); }
     static f32 headingOf(V2f v) { return std::atan2(v.y, v.x); }
-    static f32 wrapped(f32 radians) { return std::remainder(radians, 2.0f * pi); }
+    static f32 wrapped(f32 radians) { return std::remainder(radians, 2.0f * respawnPi); }
 };
 
 // Where the bird comes back: the sinking point's first free step, under

@@ -28,7 +28,7 @@ FixedSymbolArray categories(std::initializer_list<const char*> list) {
 
 // The game's collision bits: player 1, environment 2, creature 8,
 // dynamic 32.
-constexpr u16 playerBit = 1, environmentBit = 2, creatureBit = 8, dynamicBit = 32;
+constexpr u16 stunnablePlayerBit = 1, environmentBit = 2, creatureBit = 8, dynamicBit = 32;
 
 class StunnableTest : public GameplayFixture {
 protected:
@@ -216,13 +216,13 @@ TEST_F(StunnableTest, NamedPartsGetTheStunFiltersAndTheirDefinitionsBack) {
         EXPECT_TRUE(near2(body->velocity(), V2f(0.0f, 0.0f))) << "no stun: no impulse";
 
         const b2Filter wing = live(child(b, "wing"));
-        EXPECT_EQ(playerBit | dynamicBit, wing.categoryBits);
+        EXPECT_EQ(stunnablePlayerBit | dynamicBit, wing.categoryBits);
         EXPECT_EQ(c.deadPlayer ? defined : defined | environmentBit | dynamicBit, wing.maskBits)
             << "a dead player's colliders meet nothing more";
         EXPECT_EQ(0, excluded(child(b, "wing")));
         for (const char* excluder : {"beak", "beak.tip"}) {
             SCOPED_TRACE(excluder);
-            EXPECT_EQ(playerBit, live(child(b, excluder)).categoryBits);
+            EXPECT_EQ(stunnablePlayerBit, live(child(b, excluder)).categoryBits);
             EXPECT_EQ(defined, live(child(b, excluder)).maskBits);
             EXPECT_EQ(environmentBit | dynamicBit, excluded(child(b, excluder))) << "children of a part too";
         }
@@ -234,7 +234,7 @@ TEST_F(StunnableTest, NamedPartsGetTheStunFiltersAndTheirDefinitionsBack) {
         b.send(c.exit, &flying);
         for (const char* name : {"wing", "beak", "beak.tip"}) {
             SCOPED_TRACE(name);
-            EXPECT_EQ(playerBit, live(child(b, name)).categoryBits);
+            EXPECT_EQ(stunnablePlayerBit, live(child(b, name)).categoryBits);
             EXPECT_EQ(defined, live(child(b, name)).maskBits);
             EXPECT_EQ(0, excluded(child(b, name)));
         }
@@ -254,12 +254,12 @@ TEST_F(StunnableTest, IntoDeadNothingIsRestoredUntilDeadIsLeft) {
     b.send("exitStunned", &dead);
     EXPECT_FLOAT_EQ(6.0f, body->linearDamping());
     EXPECT_FLOAT_EQ(1.0f, body->gravityScale());
-    EXPECT_EQ(playerBit | dynamicBit, live(child(b, "wing")).categoryBits);
+    EXPECT_EQ(stunnablePlayerBit | dynamicBit, live(child(b, "wing")).categoryBits);
 
     b.send("exitDead", nullptr);
     EXPECT_FLOAT_EQ(0.0f, body->linearDamping()) << "no state counts as not entering \"dead\"";
     EXPECT_FLOAT_EQ(0.5f, body->gravityScale());
-    EXPECT_EQ(playerBit, live(child(b, "wing")).categoryBits);
+    EXPECT_EQ(stunnablePlayerBit, live(child(b, "wing")).categoryBits);
 }
 
 TEST_F(StunnableTest, UnderwaterTheGravityScaleIsLeftAlone) {
@@ -269,7 +269,7 @@ TEST_F(StunnableTest, UnderwaterTheGravityScaleIsLeftAlone) {
     b.node->addTags(Stunnable::underwaterTag, false);
     b.send("enterStunned");
     EXPECT_FLOAT_EQ(0.5f, body->gravityScale());
-    EXPECT_EQ(playerBit | dynamicBit, live(child(b, "wing")).categoryBits) << "the filters change all the same";
+    EXPECT_EQ(stunnablePlayerBit | dynamicBit, live(child(b, "wing")).categoryBits) << "the filters change all the same";
     body->body()->SetGravityScale(0.2f);
     b.send("exitStunned", nullptr);
     EXPECT_FLOAT_EQ(0.2f, body->gravityScale()) << "not reset either";
@@ -292,7 +292,7 @@ TEST_F(StunnableTest, ASaveRestoresALivingStunnedNodesFiltersOnly) {
         b.send("stun", &d);
         b.send("enterStunned");
         sendGlobal(c.save);
-        EXPECT_EQ(c.alive ? playerBit : playerBit | dynamicBit, live(child(b, "wing")).categoryBits);
+        EXPECT_EQ(c.alive ? stunnablePlayerBit : stunnablePlayerBit | dynamicBit, live(child(b, "wing")).categoryBits);
         EXPECT_EQ(c.alive ? 0 : environmentBit | dynamicBit, excluded(child(b, "beak")));
         EXPECT_TRUE(b.stun->stunned()) << "the stun itself stays";
         Node::destroy(b.node, false);

@@ -29,7 +29,7 @@ using TulvarGames::Teleporter;
 const V2f portalAt(0.0f, 0.0f);
 const V2f destination(20.0f, 10.0f);
 const V2f away(-5.0f, 0.0f);
-constexpr TUL::f64 frameTime = 1.0 / 60.0;
+constexpr TUL::f64 teleportFrameTime = 1.0 / 60.0;
 
 class TeleporterTest : public PassageFixture {
 protected:
@@ -99,13 +99,13 @@ TEST_F(TeleporterTest, ABirdJumpsBehindTheBlackScreenAndTheScreenClearsAfterward
         EXPECT_EQ(teleporter, heard[0].payload);
 
         ASSERT_TRUE(waitFor([&] { return count("showContrail") == 1; }, 1.0));
-        EXPECT_NEAR(entered + 0.18, heard[1].time, frameTime + 1e-6);
+        EXPECT_NEAR(entered + 0.18, heard[1].time, teleportFrameTime + 1e-6);
         expectAt(destination, seenAt[1]);
         expectAt(V2f(0.0f, 0.0f), seenVelocity[1]);
         if (withScreen) {
             EXPECT_FLOAT_EQ(1.0f, seenAlpha[1]);
             ASSERT_TRUE(waitFor([&] { return screen->blendColor().a == 0.0f; }, 1.0));
-            EXPECT_NEAR(heard[1].time + 0.33, clock(), 2.0 * frameTime + 1e-6);
+            EXPECT_NEAR(heard[1].time + 0.33, clock(), 2.0 * teleportFrameTime + 1e-6);
         }
         EXPECT_EQ(0u, teleporter->pendingJumps());
         pass(1.0);
@@ -258,7 +258,7 @@ TEST_F(TeleporterTest, ReleasingBeforeTheJumpsCancelsEveryOne) {
     const TUL::f64 lateIn = clock();
     ASSERT_TRUE(waitFor([&] { return count("showContrail") == 1; }, 1.0));
     EXPECT_EQ("late:showContrail", events().back());
-    EXPECT_NEAR(lateIn + 0.18, clock(), 2.0 * frameTime + 1e-6);
+    EXPECT_NEAR(lateIn + 0.18, clock(), 2.0 * teleportFrameTime + 1e-6);
     pass(1.0);
     EXPECT_EQ(1, count("showContrail"));
     expectAt(V2f(0.0f, 40.0f), nodeOf(first)->getComponent<Box2dBody>()->position(), 0.05f);

@@ -31,11 +31,12 @@ protected:
             indicator = make("indicator", root);
             make("particles", indicator);
         }
-        Timer::Def value;
-        value.duration = current;
-        currentValue = load<Timer>(make("current", root), value);
-        value.duration = maximum;
-        maximumValue = load<Timer>(make("maximum", root), value);
+        // Timers hold the values; a level's Def could not give one a
+        // negative duration, so the values are set live.
+        currentValue = load<Timer>(make("current", root), Timer::Def());
+        currentValue->setDuration(current);
+        maximumValue = load<Timer>(make("maximum", root), Timer::Def());
+        maximumValue->setDuration(maximum);
         ProgressBar::Def def;
         def.currentValuePath = Symbol("owner.current:Timer/duration");
         def.maxValuePath = Symbol("owner.maximum:Timer/duration");

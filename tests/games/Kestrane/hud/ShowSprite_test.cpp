@@ -1,9 +1,11 @@
 // The HUD's sprite switch: which events show and hide the sprite, what
-// activation does, and a show event changed at run time.
+// activation does, a show event changed at run time, and a sprite of a
+// derived renderer class.
 #include <gtest/gtest.h>
 
 #include "../../../components/ui/TextLabelTestSupport.h"
 #include "Kestrane/hud/ShowSprite.h"
+#include "components/rendering/GradientRenderer.h"
 #include "components/rendering/SpriteRenderer.h"
 #include "core/EventManager.h"
 
@@ -15,14 +17,16 @@ using TulvarGames::ShowSprite;
 
 class ShowSpriteTest : public TextLabelFixture {
 protected:
+    // The arrow may be of a class derived from the sprite renderer.
+    template <class Arrow = SpriteRenderer>
     ShowSprite* hint(const char* show, const char* hide, const char* spriteName = "") {
         node = make("hint");
         SpriteRenderer::Def other;
         other.name = Symbol("other");
         otherSprite = load<SpriteRenderer>(node, other);
-        SpriteRenderer::Def own;
+        typename Arrow::Def own;
         own.name = Symbol("arrow");
-        sprite = load<SpriteRenderer>(node, own);
+        sprite = load<Arrow>(node, own);
         ShowSprite::Def def;
         def.spriteName = Symbol(spriteName);
         def.showEventName = Symbol(show);
@@ -98,6 +102,17 @@ TEST_F(ShowSpriteTest, EmptySpriteNameTakesTheFirstAndAMissingNameChangesNothing
     none->setActive(true);
     send("hide");
     EXPECT_TRUE(sprite->visible());
+    EXPECT_TRUE(otherSprite->visible());
+}
+
+TEST_F(ShowSpriteTest, TheNamedSpriteMayBeOfADerivedRendererClass) {
+    // Found by name among the sprite renderers and the classes derived from
+    // them, it is read back through its own class's pool, not the base's.
+    ShowSprite* made = hint<GradientRenderer>("", "tutorialDone", "arrow");
+    made->setActive(true);
+    EXPECT_EQ(sprite, made->sprite());
+    send("tutorialDone");
+    EXPECT_FALSE(sprite->visible());
     EXPECT_TRUE(otherSprite->visible());
 }
 

@@ -3,6 +3,7 @@
 // level-loading point, carried objects), the answer to a death, the HUD and
 // the deserter's achievement; and levels that lack the HUD or, after a
 // game over in the editor, the player.
+#include "Kestrane/GameTags.h"
 #include "games/Kestrane/levels/GameLevelFixture.h"
 
 #include <cmath>
@@ -321,7 +322,7 @@ TEST_F(SinglePlayerLevelTest, ACarriedCreatureArrivesHeldAtTheCarryOffsetAndEarn
     Node* rock = node("rock");
     ASSERT_NE(nullptr, crate);
     crate->setTranscending(true);
-    crate->addTags(TUL::u64(1) << 13, false);
+    crate->addTags(TulvarGames::GameTag::creature, false);
     rock->setTranscending(true);
     Game::LevelTransfer transfer;
     transfer.velocity = V2f(4.0f, 1.0f);

@@ -28,7 +28,7 @@ namespace {
 using namespace TUL;
 namespace Game = TulvarGames;
 
-constexpr f32 pi = 3.14159265358979f;
+constexpr f32 characterPi = 3.14159265358979f;
 
 class PlayableCharacterTest : public NodeFixture {
 protected:
@@ -218,7 +218,7 @@ TEST_F(PlayableCharacterTest, TheIndicatorLiesAlongTheLineFromTheTarget) {
         f32 rotation;
     };
     // The character stands at (0, 0); the line runs from the target to it.
-    const Row rows[] = {{V2f(0, -10), pi / 2}, {V2f(0, 10), -pi / 2}, {V2f(10, 0), pi}, {V2f(-10, 0), 0.0f}};
+    const Row rows[] = {{V2f(0, -10), characterPi / 2}, {V2f(0, 10), -characterPi / 2}, {V2f(10, 0), characterPi}, {V2f(-10, 0), 0.0f}};
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.target.x) + "," + std::to_string(row.target.y));
         Node::destroyAll();

@@ -34,7 +34,7 @@ using TUL::Symbol;
 using TUL::V2f;
 using TUL::V4f;
 
-const V2f outside(1000.0f, 0.0f);
+const V2f gridOutside(1000.0f, 0.0f);
 
 class ForceGridAffectorTest : public ForceWorldFixture {
 protected:
@@ -170,7 +170,7 @@ TEST_F(ForceGridAffectorTest, TheMoversPassEndsAtTheFirstParticleOutsideTheGrid)
         cell.staticForce = V2f(1.0f, 0.0f);
     ParticleSystem* system = smoke();
     Particle* p = system->particles();
-    p[1].position = outside;
+    p[1].position = gridOutside;
     p[2].position = V2f(6.0f, 6.0f);
     p[2].velocity = V2f(0.0f, -1.0f);
     ForceGridMover::Def def;
@@ -197,7 +197,7 @@ TEST_F(ForceGridAffectorTest, TheScalerSizesFadesAndPushesAndRemovesInWeakWind) 
     p[2].age = 2.5f;                 // a quarter, in strength 0.5
     p[3].age = 8.0f;                 // past half its life, in strength 2
     p[3].color.a = 0.5f;
-    p[4].position = outside;
+    p[4].position = gridOutside;
     p[5].position = V2f(12.0f, 0.0f);
     p[5].mass = 2.0f;
     ForceGridScaler::Def def;
@@ -231,7 +231,7 @@ TEST_F(ForceGridAffectorTest, ThePusherLaunchesTheNewbornAndFadesEveryParticle) 
     p[1].position = V2f(6.0f, 0.0f);
     p[1].age = 0.05f;
     p[1].mass = 2.0f;
-    p[2].position = outside;
+    p[2].position = gridOutside;
     p[2].age = 0.0f;
     p[3].position = V2f(6.0f, 0.0f);
     p[3].age = 2.0f;  // too old to launch
@@ -259,7 +259,7 @@ TEST_F(ForceGridAffectorTest, WithoutAGridThePusherOnlyFadesAndTheOthersSkip) {
     ParticleSystem* system = smoke();
     Particle* p = system->particles();
     p[0].age = 0.05f;
-    p[0].position = outside;
+    p[0].position = gridOutside;
     on<ForceGridPusher>(system);
     on<ForceGridMover>(system);
     on<ForceGridScaler>(system);
