@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include "components/ai/CollisionGridUpdate.h"
 #include "components/ai/Terrain.h"
 #include "components/box2d/Box2dFixture.h"
 #include "components/box2d/Box2dManager.h"
 #include "componentsystem/ComponentManager.h"
+#include "componentsystem/DataChecks.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/Tulvar.h"
@@ -176,8 +178,8 @@ void CollisionGrid::setSize(const V2f& size) {
 
 void CollisionGrid::setCellSize(f32 value) {
     if (!(value > 0.0f) || !std::isfinite(value)) {
-        TUL_LOG_ERROR("CollisionGrid '%s': cell size %g is not a number above 0; it keeps cell size %g", nodeName(),
-                      static_cast<double>(value), static_cast<double>(m_cellSize));
+        DataChecks::report(this, "cellSize", DataChecks::text(value), "is not a number above 0",
+                           "the grid keeps cell size " + DataChecks::text(m_cellSize));
         return;
     }
     // Checked against the frame the grid would cover, so that a refused
@@ -188,8 +190,8 @@ void CollisionGrid::setCellSize(f32 value) {
         if (!countCells(camera->worldFrame.z, camera->worldFrame.w, value, columns, rows))
             return;
     } else if (built()) {
-        TUL_LOG_ERROR("CollisionGrid '%s': no camera to lay the grid over at cell size %g; it keeps cell size %g",
-                      nodeName(), static_cast<double>(value), static_cast<double>(m_cellSize));
+        DataChecks::report(this, "cellSize", DataChecks::text(value), "finds no camera to lay the grid over",
+                           "the grid keeps cell size " + DataChecks::text(m_cellSize));
         return;
     }
     m_cellSize = value;
@@ -258,11 +260,13 @@ bool CollisionGrid::countCells(f32 width, f32 height, f32 cellSize, u32& columns
         const u64 count = static_cast<u64>(columns) * rows;
         fits = count <= UINT32_MAX && count <= m_cells.max_size();
     }
-    if (!fits)
-        TUL_LOG_ERROR("CollisionGrid '%s': cell size %g over a frame of %g x %g gives no grid a 32-bit cell index "
-                      "covers; refused, the grid keeps cell size %g and its %u x %u cells",
-                      nodeName(), static_cast<double>(cellSize), static_cast<double>(width),
-                      static_cast<double>(height), static_cast<double>(m_cellSize), m_columns, m_rows);
+    if (!fits) {
+        const std::string why = "over a frame of " + DataChecks::text(width) + " x " + DataChecks::text(height) +
+                                " gives more cells than a 32-bit index counts";
+        DataChecks::report(this, "cellSize", DataChecks::text(cellSize), why.c_str(),
+                           "the grid keeps cell size " + DataChecks::text(m_cellSize) + " and its " +
+                               std::to_string(m_columns) + " x " + std::to_string(m_rows) + " cells");
+    }
     return fits;
 }
 
@@ -276,7 +280,7 @@ void CollisionGrid::emptyCells() {
 bool CollisionGrid::resize() {
     const Camera2D* camera = RenderManager::instance().firstCamera();
     if (!camera) {
-        TUL_LOG_ERROR("CollisionGrid '%s': no camera to lay the grid over; its %u x %u cells stay", nodeName(),
+        TUL_LOG_ERROR("CollisionGrid on node '%s': no camera to lay the grid over; its %u x %u cells stay", nodeName(),
                       m_columns, m_rows);
         return false;
     }

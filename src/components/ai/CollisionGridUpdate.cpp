@@ -3,7 +3,7 @@
 #include <cmath>
 #include "components/ai/CollisionGrid.h"
 #include "componentsystem/ComponentManager.h"
-#include "core/EventManager.h"
+#include "core/EventJoin.h"
 #include "core/Node.h"
 #include "core/properties/PropertyManager.h"
 #include "core/properties/PropertyRegistrar.h"
@@ -44,17 +44,8 @@ void CollisionGridUpdate::onInitStage(const Component::Def* def, u32 stage) {
     bool awake = false;
     m_node->getComponentProperty("Box2dBody", "awake", &awake);
     enabled = awake;
-    EventManager& events = EventManager::instance();
-    Event* sleep = events.getNodeEvent(m_node, "sleep");
-    if (!sleep->isConnected(this)) {
-        sleep->connect<CollisionGridUpdate, &CollisionGridUpdate::onSleep>(this);
-        events.addListener(this, sleep);
-    }
-    Event* wakeup = events.getNodeEvent(m_node, "wakeup");
-    if (!wakeup->isConnected(this)) {
-        wakeup->connect<CollisionGridUpdate, &CollisionGridUpdate::onWakeUp>(this);
-        events.addListener(this, wakeup);
-    }
+    joinNodeEvent<CollisionGridUpdate, &CollisionGridUpdate::onSleep>(this, m_node, "sleep");
+    joinNodeEvent<CollisionGridUpdate, &CollisionGridUpdate::onWakeUp>(this, m_node, "wakeup");
 }
 
 u32 CollisionGridUpdate::applyActive(bool active) {

@@ -11,6 +11,7 @@
 #include <tinyxml.h>
 #include "CollisionGridTestSupport.h"
 #include "core/Node.h"
+#include "support/UnusableValues.h"
 
 using namespace TUL;
 
@@ -435,13 +436,13 @@ TEST_F(CollisionGridTest, ALevelsBrokenCellSizeIsRefusedAndTheGridKeepsItsSize) 
         TiXmlDocument doc;
         doc.Parse(xml.c_str());
         ASSERT_NE(doc.RootElement(), nullptr);
-        testing::internal::CaptureStderr();
-        Node* node = Node::createFromXml(doc.RootElement(), Symbol("level"));
-        const std::string log = testing::internal::GetCapturedStderr();
+        Node* node = nullptr;
+        const std::vector<std::string> lines =
+            KestraneTest::errorLinesOf([&] { node = Node::createFromXml(doc.RootElement(), Symbol("level")); });
         ASSERT_NE(node, nullptr);
         auto* grid = node->getComponent<CollisionGrid>();
         ASSERT_NE(grid, nullptr);
-        EXPECT_NE(log.find("CollisionGrid 'collisionGrid': cell size"), std::string::npos) << log;
+        EXPECT_TRUE(KestraneTest::reportedOnce(lines, "CollisionGrid", "collisionGrid", "cellSize"));
         EXPECT_EQ(grid->cellSize(), 10.0f);
         EXPECT_EQ(grid->columns(), 5u);
         EXPECT_EQ(grid->rows(), 3u);
@@ -457,14 +458,16 @@ TEST_F(CollisionGridTest, ABuiltGridRefusesABrokenCellSizeAndKeepsItsCells) {
     const f32 values[] = {0.0f, 1e-6f, 1e-4f, -1.0f, std::nanf(""), std::numeric_limits<f32>::infinity()};
     for (f32 value : values) {
         SCOPED_TRACE(value);
-        testing::internal::CaptureStderr();
-        EXPECT_TRUE(grid->getNode()->setComponentProperty("CollisionGrid", "cellSize", &value));
+        bool set = false;
+        EXPECT_TRUE(KestraneTest::reportedOnce(KestraneTest::errorLinesOf([&] {
+            set = grid->getNode()->setComponentProperty("CollisionGrid", "cellSize", &value);
+        }), "CollisionGrid", "grid", "cellSize"));
+        EXPECT_TRUE(set);
         CollisionGrid::Def def;
         def.cellSize = value;
         def.collisionCategory = {FixedSymbol("environment")};
-        grid->readDef(&def, false);
-        const std::string log = testing::internal::GetCapturedStderr();
-        EXPECT_NE(log.find("cell size"), std::string::npos) << log;
+        EXPECT_TRUE(KestraneTest::reportedOnce(KestraneTest::errorLinesOf([&] { grid->readDef(&def, false); }),
+                                               "CollisionGrid", "grid", "cellSize"));
         EXPECT_EQ(grid->cellSize(), 10.0f);
         EXPECT_EQ(grid->columns(), 5u);
         EXPECT_EQ(grid->rows(), 3u);

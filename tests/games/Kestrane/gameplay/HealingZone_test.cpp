@@ -14,18 +14,18 @@ using TUL::V2f;
 using TulvarGames::HealingZone;
 using TulvarGames::Health;
 
-const V2f healingInside(0.0f, 0.0f);
-const V2f healingOutside(6.0f, 0.0f);
+const V2f inside(0.0f, 0.0f);
+const V2f outside(6.0f, 0.0f);
 constexpr TUL::f64 healingFrameTime = 1.0 / 60.0;
 
 class HealingZoneTest : public PassageFixture {
 protected:
     HealingZone* zone(const HealingZone::Def& def = HealingZone::Def()) {
-        Node* node = area("spring", healingInside);
+        Node* node = area("spring", inside);
         return attach<HealingZone>(node, def);
     }
     // A box outside the zone whose "heal" sends are logged with the amount.
-    Node* visitor(const char* name, V2f at = healingOutside) {
+    Node* visitor(const char* name, V2f at = outside) {
         Node* node = object(name, at);
         onEvent(node, "heal", [this, name](void* payload) {
             heard.push_back(Heard{"heal", name, clock(), payload});
@@ -64,10 +64,10 @@ TEST_F(HealingZoneTest, AStayHealsEverySecondFromOneSecondAfterEnteringUntilLeav
     zone();
     Node* bird = visitor("bird");
     tick();
-    place(bird, healingInside);
+    place(bird, inside);
     const TUL::f64 entered = clock();
     pass(3.5);
-    place(bird, healingOutside);
+    place(bird, outside);
     pass(3.0);
     expectPeriod(healsOf("bird"), entered, 1.0, 3);
     EXPECT_EQ((std::vector<TUL::f32>{1.0f, 1.0f, 1.0f}), amounts);
@@ -77,16 +77,16 @@ TEST_F(HealingZoneTest, LeavingWithinTheIntervalGivesNoneAndReenteringStartsANew
     zone();
     Node* bird = visitor("bird");
     tick();
-    place(bird, healingInside);
+    place(bird, inside);
     pass(0.8);
-    place(bird, healingOutside);
+    place(bird, outside);
     pass(2.0);
     EXPECT_TRUE(healsOf("bird").empty());
-    place(bird, healingInside);
+    place(bird, inside);
     const TUL::f64 again = clock();
     pass(0.5);
-    place(bird, healingOutside);
-    place(bird, healingInside);
+    place(bird, outside);
+    place(bird, inside);
     const TUL::f64 third = clock();
     pass(1.5);
     // The stay cut short by the leave gave nothing; the new one a full
@@ -103,7 +103,7 @@ TEST_F(HealingZoneTest, AHealthInsideRisesByOnePerTick) {
     auto* health = attach<Health>(bird, def);
     health->health = 1.0f;
     tick();
-    place(bird, healingInside);
+    place(bird, inside);
     ASSERT_TRUE(waitFor([&] { return healsOf("bird").size() == 1; }, 2.0));
     EXPECT_FLOAT_EQ(2.0f, health->health);
     ASSERT_TRUE(waitFor([&] { return healsOf("bird").size() == 2; }, 2.0));
@@ -121,11 +121,11 @@ TEST_F(HealingZoneTest, TwoNodesInsideAreEachHealedAndEachLeaveStopsItsOwn) {
     place(rabbit, V2f(-0.3f, 0.0f));
     const TUL::f64 rabbitIn = clock();
     pass(2.0);
-    place(bird, healingOutside);
+    place(bird, outside);
     pass(1.5);
     expectPeriod(healsOf("bird"), birdIn, 1.0, 2);
     expectPeriod(healsOf("rabbit"), rabbitIn, 1.0, 3);
-    place(rabbit, healingOutside);
+    place(rabbit, outside);
     const size_t rabbitHeals = healsOf("rabbit").size();
     pass(2.0);
     EXPECT_EQ(rabbitHeals, healsOf("rabbit").size());
@@ -136,7 +136,7 @@ TEST_F(HealingZoneTest, AnInactiveZoneSendsNothingAndResumesWhenActiveAgain) {
     Node* bird = visitor("bird");
     tick();
     spring->setActive(false);
-    place(bird, healingInside);
+    place(bird, inside);
     const TUL::f64 entered = clock();
     pass(2.5);
     EXPECT_TRUE(healsOf("bird").empty());
@@ -151,7 +151,7 @@ TEST_F(HealingZoneTest, RenamingTheEnterEventMovesTheConnection) {
     Node* bird = visitor("bird");
     Node* rabbit = visitor("rabbit", V2f(-6.0f, 0.0f));
     tick();
-    place(bird, healingInside);
+    place(bird, inside);
     const TUL::f64 birdIn = clock();
     const TUL::Symbol renamed("poolEntered");
     spring->getNode()->setComponentProperty("HealingZone", "enterEventName", &renamed);
@@ -201,7 +201,7 @@ TEST_F(HealingZoneTest, AnIntervalOfZeroHealsOnceAFrame) {
     zone(def);
     Node* bird = visitor("bird");
     tick();
-    place(bird, healingInside);
+    place(bird, inside);
     const size_t atEntry = healsOf("bird").size();
     for (int i = 0; i < 10; ++i) tick();
     EXPECT_EQ(atEntry + 10, healsOf("bird").size());
