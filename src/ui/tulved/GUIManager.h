@@ -4,6 +4,7 @@
 // the editor off. It keeps only the editor state that node editing reads;
 // tests set the fields directly.
 #include <string>
+#include "core/MathTypes.h"
 #include "core/Types.h"
 #include "ui/tulved/NodeSelection.h"
 
@@ -62,6 +63,11 @@ public:
     u32 currentTool = 1;
     // The code of the animation tool, which several components give way to.
     static constexpr u32 animationTool = 5;
+    // STAND-IN until the editor tools land: the world position of the mouse
+    // pointer, which the current tool computes from the pointer's window
+    // position when it handles the mouse. Tests set it; the collision
+    // grid's cell inspection and the path search read it.
+    V2f pointerWorldPosition{0.0f, 0.0f};
     u32 packageListRefreshes = 0;
     u32 levelChangeNotifications = 0;
     u32 copyPackageDialogRequests = 0;
