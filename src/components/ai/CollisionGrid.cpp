@@ -34,6 +34,12 @@ constexpr u8 gridFreeValue = 100;
 // 2147483520, so a count up to it fits a signed 32-bit cell number, and a
 // saturated number (INT32_MAX) always lies outside.
 constexpr f32 gridCellNumberLimit = 2147483648.0f;
+// One byte a cell: a level's grid at the usual cell size of 10 over a large
+// frame has a few hundred thousand cells, and even cells of one unit over
+// 4000 x 4000 stay under this. A cell size from level data that asks for
+// more (0.065 over that frame would take 3.8 GB) is refused rather than
+// allocated.
+constexpr u64 gridMaxCells = u64{1} << 26;
 
 // Truncation toward zero into a signed 32-bit number; a quotient beyond
 // the range saturates, not a number gives the smallest.
@@ -258,11 +264,11 @@ bool CollisionGrid::countCells(f32 width, f32 height, f32 cellSize, u32& columns
         columns = static_cast<u32>(std::ceil(across));
         rows = static_cast<u32>(std::ceil(up));
         const u64 count = static_cast<u64>(columns) * rows;
-        fits = count <= UINT32_MAX && count <= m_cells.max_size();
+        fits = count <= gridMaxCells && count <= m_cells.max_size();
     }
     if (!fits) {
         const std::string why = "over a frame of " + DataChecks::text(width) + " x " + DataChecks::text(height) +
-                                " gives more cells than a 32-bit index counts";
+                                " gives more than " + std::to_string(gridMaxCells) + " cells";
         DataChecks::report(this, "cellSize", DataChecks::text(cellSize), why.c_str(),
                            "the grid keeps cell size " + DataChecks::text(m_cellSize) + " and its " +
                                std::to_string(m_columns) + " x " + std::to_string(m_rows) + " cells");

@@ -19,8 +19,8 @@
 // The world's y axis points up: row + 1 is the row above. Every lookup
 // outside the grid, and every point whose cell number is no 32-bit integer
 // (far away, or not a number), gives outsideValue. A cell size that is not
-// above 0, is no number, or would make more cells than a 32-bit index
-// counts is refused with a log line: the grid keeps its cells and its cell
+// above 0, is no number, or would make more cells than the grid allocates
+// (2^26, far beyond any level's grid) is refused with a log line: the grid keeps its cells and its cell
 // size (a fresh grid the default one).
 #include <vector>
 #include <box2d/box2d.h>
@@ -147,7 +147,7 @@ public:
 
 private:
     // The columns and rows of a frame of width and height at the cell
-    // size; false (logged) when they make no grid a 32-bit index covers.
+    // size; false (logged) when they make more cells than a grid allocates.
     bool countCells(f32 width, f32 height, f32 cellSize, u32& columns, u32& rows) const;
     void emptyCells();
     V2f origin() const;

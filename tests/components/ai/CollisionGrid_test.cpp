@@ -425,7 +425,7 @@ TEST_F(CollisionGridTest, DrawingKeepsWithinTheGrid) {
 // ---- Cell sizes from level data ---------------------------------------------------------------
 
 // A level with a cell size of 0, not a number, or one so small that the
-// cells outnumber a 32-bit index, loads: the value is refused with a log
+// cells outnumber what a grid may allocate, loads: the value is refused with a log
 // line and the grid keeps the cell size it had (a fresh grid the default).
 TEST_F(CollisionGridTest, ALevelsBrokenCellSizeIsRefusedAndTheGridKeepsItsSize) {
     const char* values[] = {"0", "1e-6", "-10", "nan", "inf"};
@@ -455,7 +455,10 @@ TEST_F(CollisionGridTest, ABuiltGridRefusesABrokenCellSizeAndKeepsItsCells) {
     block("rock", 1, 1, 1, 1);
     CollisionGrid* grid = makeGrid();
     const std::string map = gridMap(*grid);
-    const f32 values[] = {0.0f, 1e-6f, 1e-4f, -1.0f, std::nanf(""), std::numeric_limits<f32>::infinity()};
+    // 0.002 gives 375 million cells, within a 32-bit index but far past the
+    // grid's own limit.
+    const f32 values[] = {0.0f,  1e-6f, 1e-4f, 0.002f, -1.0f, std::nanf(""),
+                          std::numeric_limits<f32>::infinity()};
     for (f32 value : values) {
         SCOPED_TRACE(value);
         bool set = false;
