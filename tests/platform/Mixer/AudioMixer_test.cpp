@@ -85,14 +85,22 @@ float audioMixerLoudestSample(const std::string& path) {
     return loudest;
 }
 
+// OpenAL Soft reads its configuration once per process, at its first use,
+// so its wave-file back end keeps writing where the first run of the test
+// below told it to: that folder lives as long as the process, and a
+// repeated run (--gtest_repeat) writes the same file again.
+const TempDir& audioMixerWaveFolder() {
+    static const TempDir folder;
+    return folder;
+}
+
 // What the mixer hands OpenAL Soft is what its wave-file back end writes:
-// the tone played, and nothing while the master group is muted. OpenAL
-// Soft reads its configuration once per process, at its first use; no
-// other test of this program opens an OpenAL device (the test program
-// starts every sound manager on the manual device).
+// the tone played, and nothing while the master group is muted. No other
+// test of this program opens an OpenAL device (the test program starts
+// every sound manager on the manual device).
 TEST_F(AudioMixerTest, OpenAlSoftsWaveFileBackEndWritesTheMixedBlocks) {
-    const std::string written = dir.file("out.wav");
-    const std::string config = dir.file("alsoft.conf");
+    const std::string written = audioMixerWaveFolder().file("out.wav");
+    const std::string config = audioMixerWaveFolder().file("alsoft.conf");
     {
         FILE* out = std::fopen(config.c_str(), "w");
         ASSERT_NE(nullptr, out);
