@@ -6,6 +6,7 @@
 #include "components/ai/LiveComponent.h"
 #include "components/logic/Trigger.h"
 #include "componentsystem/ComponentManager.h"
+#include "core/EventJoin.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/properties/PropertyManager.h"
@@ -24,13 +25,6 @@ TUL_REGISTER_COMPONENT(AlarmedByIntruder, UpdatePhase::None)
 namespace {
 
 using AlarmTypeList = std::vector<FixedSymbol>;
-
-// Connects once and records the connection, so that release drops it.
-template <void (AlarmedByIntruder::*Handler)(void*)> void alarmListen(AlarmedByIntruder* self, Event* event) {
-    if (!event) return;
-    if (!event->isConnected(self)) event->connect<AlarmedByIntruder, Handler>(self);
-    EventManager::instance().addListener(self, event);
-}
 
 void alarmStopListening(const AlarmedByIntruder* self, Event* event) {
     if (!event) return;
@@ -70,8 +64,8 @@ void AlarmedByIntruder::onInitStage(const Component::Def* def, u32 stage) {
         Trigger* trigger = boundTrigger();
         if (!trigger) return;
         trigger->resolveEvents();
-        alarmListen<&AlarmedByIntruder::onTriggerEnter>(this, trigger->enterEvent());
-        alarmListen<&AlarmedByIntruder::onTriggerLeave>(this, trigger->leaveEvent());
+        joinOnce<AlarmedByIntruder, &AlarmedByIntruder::onTriggerEnter>(this, trigger->enterEvent());
+        joinOnce<AlarmedByIntruder, &AlarmedByIntruder::onTriggerLeave>(this, trigger->leaveEvent());
         connectToBrain();
     }
 }
@@ -169,14 +163,14 @@ void AlarmedByIntruder::watchIntruder(Node* node, bool watch) {
     for (const char* name : {"invincible", "enterDead"}) {
         Event* event = events.getNodeEvent(node, name);
         if (watch)
-            alarmListen<&AlarmedByIntruder::onTargetEvent>(this, event);
+            joinOnce<AlarmedByIntruder, &AlarmedByIntruder::onTargetEvent>(this, event);
         else
             alarmStopListening(this, event);
     }
     for (const char* name : {"vincible", "exitDead"}) {
         Event* event = events.getNodeEvent(node, name);
         if (watch)
-            alarmListen<&AlarmedByIntruder::onIntruderEvent>(this, event);
+            joinOnce<AlarmedByIntruder, &AlarmedByIntruder::onIntruderEvent>(this, event);
         else
             alarmStopListening(this, event);
     }
