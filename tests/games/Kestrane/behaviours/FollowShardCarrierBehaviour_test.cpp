@@ -45,6 +45,9 @@ protected:
     // Moves the player's kinematic body along x by `perStep` in each of the
     // fixed steps, stepped by the engine.
     void walk(const Player& p, f32 perStep, int steps) {
+        // A first step takes up what the clock has left over, so that each
+        // step of the walk is one fixed step.
+        step();
         p.body->setVelocity(V2f(perStep * 180.0f, 0.0f));
         for (int i = 0; i < steps; ++i) step();
         p.body->setVelocity(V2f(0.0f, 0.0f));
@@ -96,6 +99,7 @@ TEST_F(FollowShardCarrierBehaviourTest, AnUnreachablePlayerRaisesTheFlagUntilFiv
     EXPECT_EQ(c.navigate->target(), V2f(25.0f, 0.0f));
     tickFor(4.7);
     EXPECT_TRUE(c.follow->targetUnreachable());
+    c.finder->preparedSuccess = true;
     tickFor(0.4);
     EXPECT_FALSE(c.follow->targetUnreachable());
     tick();

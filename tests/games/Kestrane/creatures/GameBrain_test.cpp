@@ -60,7 +60,7 @@ public:
         TulvarGames::GameBrain::addDefaultTransitions();
         if (!machine) return;
         auto* seen = new TUL::PropertyTransition(alert);
-        seen->addPropertyCondition("WorldView", "intruderVisible", true, m_node);
+        seen->addPropertyCondition("WorldView", "intruderAlwaysVisible", true, m_node);
         routine->addTransition(seen);
         if (huntWhenCritical) {
             auto* hunt = new TUL::PropertyTransition(hunting);
@@ -238,7 +238,7 @@ TEST_F(GameBrainTest, TheFollowModeFollowsTheShardAndKeepsTheCreatureFromAlert) 
     auto take = [](Creature&, const Player& p) { p.take(); };
     auto drop = [](Creature&, const Player& p) { p.drop(); };
     auto suspicious = [](Creature& c, const Player&) { c.view->suspicious = true; };
-    auto seen = [](Creature& c, const Player&) { c.view->setIntruderVisible(true); };
+    auto seen = [](Creature& c, const Player&) { c.view->intruderAlwaysVisible = true; };
     auto loaded = [](Creature&, const Player&) { sendGlobalEvent("playersLoaded"); };
     auto outOfReach = [](Creature& c, const Player&) { c.finder->preparedSuccess = false; };
     struct Scenario {
@@ -261,7 +261,7 @@ TEST_F(GameBrainTest, TheFollowModeFollowsTheShardAndKeepsTheCreatureFromAlert) 
          true,
          false,
          {{"players loaded", loaded, "routine"},
-          {"a shard and an intruder in sight", [&](Creature& c, const Player& p) { seen(c, p), take(c, p); }, "follow"},
+          {"a shard and the species' alert", [&](Creature& c, const Player& p) { seen(c, p), take(c, p); }, "follow"},
           {"drop", drop, "routine"},
           {"the species' own routine -> alert", [](Creature&, const Player&) {}, "alert"}}},
         {"the behaviour's target out of reach",
@@ -410,6 +410,7 @@ TEST_F(GameBrainTest, ASpeciesBrainWorksThroughTheVirtualAndTheForwardedStagesAn
 TEST_F(GameBrainTest, TheBrainChangesStateAtMostOncePerFrame) {
     Creature c = creature(GameBrain::Def());
     tick();
+    c.view->setIntruder(Node::create("intruder", Symbol()), nullptr);
     c.view->suspicious = true;
     c.view->setIntruderVisible(true);
     frame(1.0 / 20.0);  // nine fixed steps

@@ -118,6 +118,9 @@ protected:
         navigation.useRouter = false;
         c.navigate = part<TUL::Navigate>(c.node, navigation);
         c.finder = part<TUL::Pathfinder>(c.node, TUL::Pathfinder::Def());
+        // A found path has points: the start cell and one more, which the
+        // Navigate moves onto the target.
+        c.finder->preparedPoints = {at, at};
         return c;
     }
 
