@@ -17,18 +17,6 @@ using namespace TUL;
 
 TUL_REGISTER_COMPONENT(FollowShardCarrierBehaviour, UpdatePhase::FrameRender)
 
-namespace {
-
-void followCarrierLeaveEvent(FollowShardCarrierBehaviour* self, Node* node, const char* name) {
-    EventManager& events = EventManager::instance();
-    Event* event = node ? events.findEvent(EventManager::eventKey(node, name)) : nullptr;
-    if (!event) return;
-    event->disconnect(self);
-    events.forgetListener(self, event);
-}
-
-} // namespace
-
 void FollowShardCarrierBehaviour::registerProperties() {
     const PropertyRegistrar<FollowShardCarrierBehaviour> own{"FollowShardCarrierBehaviour"};
     own.ro<bool, &FollowShardCarrierBehaviour::targetUnreachable>(ValueType::Bool, "targetUnreachable");
@@ -72,8 +60,8 @@ void FollowShardCarrierBehaviour::enter(void* previousState) {
 
 void FollowShardCarrierBehaviour::leave(void* nextState) {
     NavigateBehaviour::leave(nextState);
-    followCarrierLeaveEvent(this, m_node, "routed");
-    followCarrierLeaveEvent(this, m_node, "stopMoving");
+    leaveNodeEvent(this, m_node, "routed");
+    leaveNodeEvent(this, m_node, "stopMoving");
 }
 
 void FollowShardCarrierBehaviour::update(u32 /*phase*/) {

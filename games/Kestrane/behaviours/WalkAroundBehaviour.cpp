@@ -22,18 +22,6 @@ using namespace TUL;
 
 TUL_REGISTER_COMPONENT(WalkAroundBehaviour, UpdatePhase::DebugDraw)
 
-namespace {
-
-void walkAroundLeaveEvent(WalkAroundBehaviour* self, Node* node, const char* name) {
-    EventManager& events = EventManager::instance();
-    Event* event = node ? events.findEvent(EventManager::eventKey(node, name)) : nullptr;
-    if (!event) return;
-    event->disconnect(self);
-    events.forgetListener(self, event);
-}
-
-} // namespace
-
 void WalkAroundBehaviour::registerProperties() {
     const char* distanceHint = "step=1 min=0 max=1000";
     const PropertyRegistrar<Def> defs{"WalkAroundBehaviour::Def"};
@@ -106,8 +94,8 @@ void WalkAroundBehaviour::leave(void* nextState) {
     NavigateBehaviour::leave(nextState);
     setWalking(false);
     TaskManager::instance().cancel(m_walkTask, false);
-    walkAroundLeaveEvent(this, m_node, "stopMoving");
-    walkAroundLeaveEvent(this, m_node, "routed");
+    leaveNodeEvent(this, m_node, "stopMoving");
+    leaveNodeEvent(this, m_node, "routed");
 }
 
 void WalkAroundBehaviour::walk() {
