@@ -9,13 +9,16 @@
 #include <string>
 #include <vector>
 #include "../creatures/ShardFollowTestSupport.h"
+#include "support/DebugDrawQueue.h"
 #include "Kestrane/behaviours/PickIdleAnimationBehaviour.h"
 #include "Kestrane/behaviours/WalkAroundBehaviour.h"
 #include "Kestrane/creatures/GameBrain.h"
 #include "components/ai/PilotGround.h"
 #include "core/stateMachine/State.h"
 #include "core/stateMachine/StateMachine.h"
+#include "core/Tulvar.h"
 #include "core/stateMachine/Transition.h"
+#include "graphics/DebugDraw.h"
 
 namespace KestraneTest {
 
@@ -304,6 +307,35 @@ TEST_F(RestAndStrollTest, AnUnreachableRouteOrAStopBringsTheNextStepAfterAPause)
     c.leave();
     routeTo(c, V2f(9.0f, 0.0f), false);
     EXPECT_FALSE(TaskManager::instance().isScheduled(walk->walkTask())) << "not heard once left";
+}
+
+TEST_F(RestAndStrollTest, TheWalkDrawsHomeAndItsRangeOnlyWhenVisibleOnTheDebugStage) {
+    DebugDrawScene scene;
+    WalkAroundBehaviour* walk = nullptr;
+    WalkAroundBehaviour::Def def;
+    def.maxDistance = 12.0f;
+    Creature c = creature(def, walk, V2f(3.0f, 1.0f));
+    c.enter();
+    Tulvar::instance().setDebugStageActive(true);
+    walk->update(UpdatePhase::DebugDraw);
+    EXPECT_TRUE(scene.queued().empty()) << "not visible";
+    walk->visible = true;
+    Tulvar::instance().setDebugStageActive(false);
+    walk->update(UpdatePhase::DebugDraw);
+    EXPECT_TRUE(scene.queued().empty()) << "not on the debug stage";
+    Tulvar::instance().setDebugStageActive(true);
+    walk->update(UpdatePhase::DebugDraw);
+    std::vector<QueuedDebugDraw> draws = scene.queued();
+    Tulvar::instance().setDebugStageActive(false);
+    ASSERT_EQ(draws.size(), 2u);
+    f32 farthest = 0.0f;
+    for (const QueuedDebugDraw& draw : draws) {
+        EXPECT_EQ(draw.layer, 52u);
+        for (u32 i = 0; i < draw.vertexCount(); ++i)
+            farthest = std::max(farthest, glm::length(draw.point(i) - V2f(3.0f, 1.0f)));
+    }
+    EXPECT_NEAR(farthest, 12.0f, 1e-3f) << "the line spans the walking range";
+    scene.nextFrame();
 }
 
 } // namespace
