@@ -152,7 +152,9 @@ void MammalStateMachine::addToStates(Transition* transition, std::initializer_li
 Component* MammalStateMachine::exactGrabber() const { return mammalMachineComponent(m_node, "Grabber", false); }
 
 Component* MammalStateMachine::grabberTrigger() const {
-    return mammalMachineComponent(m_node, "Trigger", true, Symbol::find("grabberTrigger"));
+    // An empty name would match a trigger of any name.
+    const Symbol name = Symbol::find("grabberTrigger");
+    return name.empty() ? nullptr : mammalMachineComponent(m_node, "Trigger", true, name);
 }
 
 void MammalStateMachine::createTransitions() {

@@ -59,7 +59,7 @@ enum class Kind { Plain, Grabbing, Eating };
 
 struct MammalParts {
     Kind kind = Kind::Plain;
-    bool grabable = false, picker = false, grabber = false, trigger = false, movement = true, neck = true;
+    bool grabable = false, picker = false, grabber = false, movement = true, neck = true;
 };
 
 struct TestMammal {
@@ -107,7 +107,6 @@ protected:
         m.stun = load<Stunnable>(m.node, Stunnable::Def());
         m.health = load<Health>(m.node, Health::Def());
         if (parts.grabber) m.grabber = load<Grabber>(m.node, Grabber::Def());
-        if (parts.trigger) load<Trigger>(m.node, Trigger::Def())->setName(Symbol("grabberTrigger"));
         if (parts.picker) m.picker = addTo<PickIdleAnimationBehaviour>(m.node);
         // The grabable sits below the node, the neck deeper still: both are
         // searched for.
@@ -435,13 +434,19 @@ TEST_F(MammalStateMachineTest, AGrabbingMammalGrabsWhenAskedWithNothingHeldAndAn
                {"G1 from grabbed", [](TestMammal& t) { t.pilot->setGrabbing(true); }, "grab"},
            });
 
-    // A "grabberTrigger" without intruders keeps G1 from holding.
-    Node::destroyAll();
-    EventManager::instance().clear();
-    MammalParts triggered{Kind::Grabbing, false, false, true, true};
-    m = mammal(triggered);
-    start(m);
-    run(m, {{"no intruders", [](TestMammal& t) { t.pilot->setGrabbing(true); }, "idle"}});
+    // A "grabberTrigger" without intruders keeps G1 from holding; a
+    // trigger of another name is not read.
+    for (const char* name : {"earTrigger", "grabberTrigger"}) {
+        SCOPED_TRACE(name);
+        Node::destroyAll();
+        EventManager::instance().clear();
+        MammalParts plain{Kind::Grabbing, false, false, true};
+        m = mammal(plain);
+        load<Trigger>(m.node, Trigger::Def())->setName(Symbol(name));
+        start(m);
+        const bool blocks = std::string(name) == "grabberTrigger";
+        run(m, {{"no intruders", [](TestMammal& t) { t.pilot->setGrabbing(true); }, blocks ? "idle" : "grab"}});
+    }
 
     Node::destroyAll();
     EventManager::instance().clear();
