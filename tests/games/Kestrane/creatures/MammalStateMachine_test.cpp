@@ -9,6 +9,7 @@
 #include <vector>
 #include "../../../components/ai/AiTestSupport.h"
 #include "Kestrane/GameTags.h"
+#include "Kestrane/behaviours/PickIdleAnimationBehaviour.h"
 #include "Kestrane/bird/Grabber.h"
 #include "Kestrane/creatures/MammalMovement.h"
 #include "Kestrane/creatures/MammalStateMachine.h"
@@ -26,27 +27,11 @@
 
 namespace KestraneTest {
 
-// Stands in for the idle-animation picker until it lands: only its three
-// read-only picks, which the tests set, count.
-class PickIdleAnimationBehaviour : public Component {
-    TUL_COMPONENT(PickIdleAnimationBehaviour, Component)
-public:
-    PickIdleAnimationBehaviour() : Component(&s_componentType) {}
-    bool picked1 = false, picked2 = false, picked3 = false;
-};
-TUL_REGISTER_COMPONENT(PickIdleAnimationBehaviour, UpdatePhase::None)
-void PickIdleAnimationBehaviour::registerProperties() {
-    using P = PickIdleAnimationBehaviour;
-    const PropertyRegistrar<P> own{"PickIdleAnimationBehaviour"};
-    own.field<bool>(ValueType::Bool, "picked1", "", &P::picked1, false, false);
-    own.field<bool>(ValueType::Bool, "picked2", "", &P::picked2, false, false);
-    own.field<bool>(ValueType::Bool, "picked3", "", &P::picked3, false, false);
-}
-
 namespace {
 
 using TulvarGames::EatingMammalStateMachine;
 using TulvarGames::Grabable;
+using TulvarGames::PickIdleAnimationBehaviour;
 using TulvarGames::Grabber;
 using TulvarGames::GrabbingMammalStateMachine;
 using TulvarGames::Health;
@@ -474,14 +459,14 @@ TEST_F(MammalStateMachineTest, TheIdlePickerChoosesTheIdleStatesAndItsEventEndsT
     AiEventTrace trace;
     trace.listen(m.node, "enterIdle2");
     run(m, {
-               {"T9", [](TestMammal& t) { t.picker->picked2 = true; }, "idle2"},
+               {"T9", [](TestMammal& t) { t.picker->picked = 2; }, "idle2"},
                {"T9 leads to the current state: passed over, not entered again", nullptr, "idle2"},
-               {"T10 after it", [](TestMammal& t) { t.picker->picked3 = true; }, "idle3"},
+               {"T10 after it", [](TestMammal& t) { t.picker->picked = 3; }, "idle3"},
                {"T7: the picker changed", [](TestMammal& t) {
-                    t.picker->picked2 = t.picker->picked3 = false;
+                    t.picker->picked = 0;
                     EventManager::instance().send(t.node, "idleChanged", nullptr);
                 }, "idle"},
-               {"T8", [](TestMammal& t) { t.picker->picked1 = true; }, "idle1"},
+               {"T8", [](TestMammal& t) { t.picker->picked = 1; }, "idle1"},
                {"an event from before the state was entered does not count", nullptr, "idle1"},
            });
     EXPECT_EQ(trace.lines.size(), 1u);
