@@ -3,6 +3,7 @@
 // flight), the dwellers sent home by their brains, a brain state running
 // a spawner, damage from events and from water, and the elder's states.
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
@@ -106,11 +107,13 @@ protected:
     }
     // A housing node at (30, 40) (pivot there too) with the spawners; the
     // housing is set up last, as its node's last component.
-    Node* housing(const std::vector<Spawner::Def>& spawners, const char* name = "nest") {
+    Node* housing(const std::vector<Spawner::Def>& spawners, const char* name = "nest",
+                  std::function<void(Node*)> more = nullptr) {
         Node* node = Node::create(name, Symbol());
         node->setPosition(V2f(30.0f, 40.0f));
         refreshPaths(node);
         for (const Spawner::Def& def : spawners) attach<Spawner>(node, def);
+        if (more) more(node);
         attach<Housing>(node, Housing::Def());
         return node;
     }
@@ -148,7 +151,13 @@ TEST_F(HomeTest, TheHousingSpawnsItsCreaturesAndTellsThemWhereTheyLive) {
     Spawner::Def idle = finches(2, 5);
     idle.active = false;
     Spawner::Def empty = finches(0, 5);
-    Node* nest = housing({finches(2, 3), empty, idle, finches(2, 3)});
+    Node* nest = housing({finches(2, 3), empty, idle, finches(2, 3)}, "nest", [](Node* node) {
+        // Spawners of other kinds are not the housing's.
+        TUL::SpawnOnEvent::Def other;
+        other.templateName = Symbol("Finch");
+        other.event = Symbol("never");
+        attach<TUL::SpawnOnEvent>(node, other);
+    });
     // The second spawner's pool counts the first one's two: one more.
     const std::vector<Node*> finchesMade = residents();
     ASSERT_EQ(3u, finchesMade.size());
