@@ -97,15 +97,11 @@ void GrabTargetBehaviour::setGrabRequest(bool on) const {
 void GrabTargetBehaviour::listenToTarget(bool attach, bool detach, bool on) {
     Node* target = m_targetNode.isNull() ? nullptr : Node::get(m_targetNode);
     if (!target) return;
-    EventManager& events = EventManager::instance();
     auto apply = [&](const char* name, EventHandler handler) {
-        Event* event = events.getNodeEvent(target, name);
-        if (on) {
-            joinOnce(this, event, handler);
-        } else if (event && event->isConnected(this)) {
-            event->disconnect(this);
-            events.forgetListener(this, event);
-        }
+        if (on)
+            joinNodeEvent(this, target, name, handler);
+        else
+            leaveNodeEvent(this, target, name);
     };
     if (attach)
         apply("onAttach", [](void* self, void* sender) { static_cast<GrabTargetBehaviour*>(self)->onTargetAttached(sender); });
@@ -142,14 +138,7 @@ void GrabTargetBehaviour::enter(void* previousState) {
 void GrabTargetBehaviour::leave(void* nextState) {
     IntruderBehaviour::leave(nextState);
     TaskManager::instance().cancel(m_startTask, false);
-    if (m_node) {
-        EventManager& events = EventManager::instance();
-        Event* changed = events.getNodeEvent(m_node, "intruderChanged");
-        if (changed && changed->isConnected(this)) {
-            changed->disconnect(this);
-            events.forgetListener(this, changed);
-        }
-    }
+    leaveNodeEvent(this, m_node, "intruderChanged");
     dropVanishedTarget();
     if (stopGrabbingOnExit) {
         stopChase();

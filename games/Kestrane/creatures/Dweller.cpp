@@ -84,12 +84,7 @@ void Dweller::setGoHomeOnAccomplished(bool on) {
         joinNodeEvent(this, m_node, "enterAccomplished", &dwellerGoHomeThunk);
         return;
     }
-    EventManager& events = EventManager::instance();
-    Event* event = events.findEvent(EventManager::eventKey(m_node, "enterAccomplished"));
-    if (event && event->isConnected(this)) {
-        event->disconnect(this);
-        events.forgetListener(this, event);
-    }
+    leaveNodeEvent(this, m_node, "enterAccomplished");
 }
 
 void Dweller::goHome() {
