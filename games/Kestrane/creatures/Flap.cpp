@@ -57,14 +57,8 @@ void Flap::onInitStage(const Component::Def* def, u32 stage) {
             if (Component* found = m_node->findComponent(static_cast<u16>(Capacitor::s_componentType.id), false,
                                                          capacitorName, false, false))
                 m_capacitor = found->handle();
-        std::string missing;
-        for (const auto& [present, what] : {std::pair<bool, const char*>{!m_pilot.isNull(), "Pilot"},
-                                            {!m_body.isNull(), "Box2dBody"},
-                                            {!m_stateMachine.isNull(), "BirdStateMachine"}}) {
-            if (present) continue;
-            if (!missing.empty()) missing += ", ";
-            missing += what;
-        }
+        const std::string missing = missingSiblings(
+            {{!m_pilot.isNull(), "Pilot"}, {!m_body.isNull(), "Box2dBody"}, {!m_stateMachine.isNull(), "BirdStateMachine"}});
         if (!missing.empty())
             TUL_LOG_ERROR("Flap on %s: no %s; the bird is never made to flap", m_node->fullName().c_str(),
                           missing.c_str());

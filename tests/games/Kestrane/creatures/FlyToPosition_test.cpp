@@ -9,6 +9,7 @@
 #include "components/ai/Observer.h"
 #include "components/ai/Pathfinder.h"
 #include "components/ai/WorldView.h"
+#include "support/DebugDrawQueue.h"
 
 using namespace TUL;
 using namespace TulvarGames;
@@ -295,6 +296,44 @@ TEST_F(FlyToPositionTest, ABirdOnARealBodyFliesToAPoint40Away) {
     EXPECT_LE(std::sqrt(offset.x * offset.x + offset.y * offset.y), 2.0f + 1.0f);
     EXPECT_EQ(fly->route.back().position, V2f(40.0f, 50.0f));
     EXPECT_FALSE(b.pilot->enabled()) << "the route is done";
+}
+
+} // namespace
+} // namespace KestraneTest
+
+namespace KestraneTest {
+namespace {
+
+TEST_F(FlyToPositionTest, TheDebugDrawingShowsTheHeadingAndTheWaitingDistance) {
+    FlyToPosition::Def def = straightFlight();
+    def.visible = true;
+    FlyToPosition* fly = nullptr;
+    flyingBird(def, fly);
+    fly->navigateTo(V2f(20.0f, 50.0f));
+    // The first step switches the pilot on, the second passes the start.
+    fly->update(UpdatePhase::FixedMotion);
+    fly->update(UpdatePhase::FixedMotion);
+    ASSERT_EQ(fly->currentPathPoint->position, V2f(20.0f, 50.0f));
+    DebugDrawScene scene;
+    scene.camera->viewBounds = V4f(-100.0f, 0.0f, 100.0f, 100.0f);
+    for (const f32 waiting : {0.0f, 5.0f}) {
+        SCOPED_TRACE(waiting);
+        fly->waitingDistance = waiting;
+        scene.nextFrame();
+        fly->update(UpdatePhase::DebugDraw);
+        const std::vector<QueuedDebugDraw> draws = scene.queued();
+        // Navigate's path and circle, then the heading and the circle in
+        // the colour of the waiting distance.
+        ASSERT_EQ(draws.size(), 4u);
+        const QueuedDebugDraw& heading = draws[2];
+        ASSERT_EQ(heading.vertexCount(), 2u);
+        EXPECT_TRUE(nearVector(heading.point(0), V2f(0.0f, 50.0f), 1e-4f));
+        EXPECT_TRUE(nearVector(heading.point(1), V2f(20.0f, 50.0f), 1e-4f));
+        const QueuedDebugDraw& circle = draws[3];
+        EXPECT_EQ(circle.layer, 52u);
+        const color4f colour = circle.vertexColour(0);
+        EXPECT_EQ(colour, waiting > 0.0f ? color4f(1.0f, 0.0f, 0.0f, 1.0f) : color4f(0.0f, 1.0f, 0.0f, 1.0f));
+    }
 }
 
 } // namespace
