@@ -1,5 +1,7 @@
 #include "Kestrane/creatures/TrackGrabbedFlip.h"
 
+#include <string>
+#include "Kestrane/bird/BirdPosture.h"
 #include "Kestrane/bird/Grabber.h"
 #include "components/ai/LiveComponent.h"
 #include "components/animation/AnimationController.h"
@@ -7,6 +9,7 @@
 #include "core/Node.h"
 #include "core/NodeUtils.h"
 #include "core/properties/PropertyRegistrar.h"
+#include "platform/Logger.h"
 
 namespace TulvarGames {
 
@@ -45,6 +48,11 @@ void TrackGrabbedFlip::onInitStage(const Component::Def* def, u32 stage) {
         m_grabber = found ? found->handle() : PoolHandle();
         AnimationController* own = trackGrabbedFlipController(m_node);
         m_controller = own ? own->handle() : PoolHandle();
+        const std::string missing =
+            missingSiblings({{!m_grabber.isNull(), "Grabber"}, {!m_controller.isNull(), "AnimationController"}});
+        if (!missing.empty())
+            TUL_LOG_ERROR("TrackGrabbedFlip on %s: no %s; the creature never turns to its prey",
+                          m_node->fullName().c_str(), missing.c_str());
     }
 }
 

@@ -111,5 +111,22 @@ TEST_F(TrackGrabbedFlipTest, UntaggedUnknownTagsOrNoControllerAreNeverFollowed) 
     }
 }
 
+TEST_F(TrackGrabbedFlipTest, WithoutAControllerItLogsOnceAndDoesNothing) {
+    BirdBodyParts parts;
+    parts.grabber = true;
+    parts.extras = [this](Node* node, std::vector<Component*>& made) {
+        TrackGrabbedFlip::Def def;
+        def.tags = {FixedSymbol("rabbit")};
+        track = part<TrackGrabbedFlip>(node, def, made);
+    };
+    testing::internal::CaptureStderr();
+    BodyBird b = bird(parts);
+    const std::string logged = testing::internal::GetCapturedStderr();
+    EXPECT_NE(logged.find("TrackGrabbedFlip on bird: no AnimationController"), std::string::npos) << logged;
+    b.grabber->hold(prey());
+    track->update(UpdatePhase::FixedLogic);
+    EXPECT_EQ(theirs->flipTarget, 0.0f);
+}
+
 } // namespace
 } // namespace KestraneTest
