@@ -82,7 +82,14 @@ void MenuItem::OnMouseEnter() {
 
 void MenuItem::OnPress() {
     if (m_Menu) {
-        ToggleMenu();
+        // In a menu whose items open on hover the submenu is open already
+        // and stays so; elsewhere a press opens and closes it.
+        auto* menu = dynamic_cast<Menu*>(GetParent());
+        if (!m_bOnStrip && menu && menu->HoverOpensSubmenu()) {
+            OpenMenu();
+        } else {
+            ToggleMenu();
+        }
     } else if (m_bCheckable || !m_bOnStrip) {
         SetChecked(!m_bChecked);
         onMenuItemSelected.Call(this);

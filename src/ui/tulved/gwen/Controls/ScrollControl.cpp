@@ -1,6 +1,7 @@
 #include "ui/tulved/gwen/Controls/ScrollControl.h"
 
 #include <algorithm>
+#include "ui/tulved/gwen/Controls/Canvas.h"
 #include "ui/tulved/gwen/Skin.h"
 
 namespace Gwen::ControlsInternal {
@@ -168,7 +169,12 @@ void ScrollControl::ScrollToRight() { SetScrollPos(m_ContentSize.x, m_ScrollY); 
 
 void ScrollControl::ScrollIntoView(Base* control) {
     if (!control || !control->IsSelfOrInside(m_InnerPanel) || control == m_InnerPanel) return;
-    RecurseLayout(GetSkin());
+    // New rows have no place until a layout pass has stacked them.
+    if (Canvas* canvas = GetCanvas()) {
+        canvas->LayoutNow();
+    } else {
+        RecurseLayout(GetSkin());
+    }
     const Point canvasPos = control->LocalPosToCanvas();
     const Point p = m_InnerPanel->CanvasPosToLocal(canvasPos);
     int x = m_ScrollX, y = m_ScrollY;

@@ -85,7 +85,7 @@ public:
     void ScrollToLeft() { SetScrollPos(0, m_ScrollY); }
     void ScrollToRight();
     // Scrolls the least that shows the whole control (one inside the inner
-    // panel), laying the view out first so that new content counts.
+    // panel), laying the canvas out first so that new content counts.
     void ScrollIntoView(Base* control);
 
     // Sizes the inner panel to its children, shows or hides the bars and
