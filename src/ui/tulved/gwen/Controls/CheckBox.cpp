@@ -12,12 +12,7 @@ CheckBox::CheckBox(Base* parent, const std::string& name) : Button(parent, name)
 void CheckBox::SetChecked(bool checked) {
     if (checked == m_bChecked) return;
     m_bChecked = checked;
-    onCheckChanged.Call(this);
-    if (checked) {
-        onChecked.Call(this);
-    } else {
-        onUnChecked.Call(this);
-    }
+    Event::CallStateChange(onCheckChanged, onChecked, onUnChecked, checked, this);
 }
 
 void CheckBox::OnPress() {
@@ -29,12 +24,8 @@ void CheckBox::OnPress() {
 void CheckBox::Render(Skin::Base* skin) { skin->DrawCheckBox(this, m_bChecked, IsDepressed()); }
 
 CheckBoxWithLabel::CheckBoxWithLabel(Base* parent, const std::string& name) : Base(parent, name) {
-    SetSize(200, 19);
     m_Checkbox = new CheckBox(this);
-    m_Checkbox->Dock(Pos::Left | Pos::CenterV);
-    m_Checkbox->SetMargin(Margin(0, 0, 0, 3));
-    m_Label = new LabelClickable(this);
-    m_Label->Dock(Pos::Fill);
+    m_Label = LabelClickable::Beside(this, m_Checkbox);
     m_Label->onPress.Add(this, &CheckBoxWithLabel::onLabelPressed);
 }
 

@@ -10,6 +10,10 @@ public:
     explicit LabelClickable(Base* parent, const std::string& name = "");
 
     void Render(Skin::Base* skin) override;
+
+    // A caption for the box, both made children of the parent: the box at
+    // the left, centred, the caption filling the rest.
+    static LabelClickable* Beside(Base* parent, Base* box);
 };
 
 } // namespace Gwen::Controls

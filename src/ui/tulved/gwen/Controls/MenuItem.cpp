@@ -23,12 +23,7 @@ MenuItem::~MenuItem() {
 void MenuItem::SetChecked(bool checked) {
     if (checked == m_bChecked) return;
     m_bChecked = checked;
-    onCheckChange.Call(this);
-    if (checked) {
-        onChecked.Call(this);
-    } else {
-        onUnChecked.Call(this);
-    }
+    Event::CallStateChange(onCheckChange, onChecked, onUnChecked, checked, this);
 }
 
 Menu* MenuItem::GetMenu() {

@@ -10,12 +10,8 @@ RadioButton::RadioButton(Base* parent, const std::string& name) : CheckBox(paren
 void RadioButton::Render(Skin::Base* skin) { skin->DrawRadioButton(this, IsChecked(), IsDepressed()); }
 
 LabeledRadioButton::LabeledRadioButton(Base* parent, const std::string& name) : Base(parent, name) {
-    SetSize(200, 19);
     m_RadioButton = new RadioButton(this);
-    m_RadioButton->Dock(Pos::Left | Pos::CenterV);
-    m_RadioButton->SetMargin(Margin(0, 0, 0, 3));
-    m_Label = new LabelClickable(this);
-    m_Label->Dock(Pos::Fill);
+    m_Label = LabelClickable::Beside(this, m_RadioButton);
     m_Label->onPress.Add(this, &LabeledRadioButton::onLabelPressed);
 }
 

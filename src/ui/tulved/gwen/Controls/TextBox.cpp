@@ -136,27 +136,20 @@ bool TextBox::OnKeyEscape(bool down) {
     return true;
 }
 
-bool TextBox::OnKeyBackspace(bool down) {
+bool TextBox::eraseKey(bool down, int offset) {
     if (!down) return true;
     m_bKeepFocusSelection = false;
     if (HasSelection()) {
         EraseSelection();
-    } else if (m_iCursorPos > 0) {
-        DeleteText(m_iCursorPos - 1, 1);
+    } else if (m_iCursorPos + offset >= 0) {
+        DeleteText(m_iCursorPos + offset, 1);
     }
     return true;
 }
 
-bool TextBox::OnKeyDelete(bool down) {
-    if (!down) return true;
-    m_bKeepFocusSelection = false;
-    if (HasSelection()) {
-        EraseSelection();
-    } else {
-        DeleteText(m_iCursorPos, 1);
-    }
-    return true;
-}
+bool TextBox::OnKeyBackspace(bool down) { return eraseKey(down, -1); }
+
+bool TextBox::OnKeyDelete(bool down) { return eraseKey(down, 0); }
 
 bool TextBox::OnKeyLeft(bool down) {
     if (!down) return true;

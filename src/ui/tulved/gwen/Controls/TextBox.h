@@ -87,6 +87,8 @@ protected:
 
 private:
     bool shiftHeld();
+    // Backspace (offset -1) and Delete (0): the selection, else one byte.
+    bool eraseKey(bool down, int offset);
     // After a caret move: without Shift the selection collapses.
     void caretMoved();
     void keepCaretVisible();

@@ -14,12 +14,7 @@ OpenToggleButton::OpenToggleButton(Base* parent, const std::string& name) : Butt
 void OpenToggleButton::SetToggleState(bool open) {
     if (open == m_bToggleState) return;
     m_bToggleState = open;
-    onToggle.Call(this);
-    if (open) {
-        onToggleOn.Call(this);
-    } else {
-        onToggleOff.Call(this);
-    }
+    Event::CallStateChange(onToggle, onToggleOn, onToggleOff, open, this);
 }
 
 void OpenToggleButton::OnPress() {
@@ -151,13 +146,7 @@ void TreeNode::SetSelected(bool selected, bool fireEvents) {
     if (selected == m_bSelected) return;
     m_bSelected = selected;
     m_Title->SetTextColor(selected ? Color(255, 255, 255, 255) : Color(0, 0, 0, 255));
-    if (!fireEvents) return;
-    onSelectChange.Call(this);
-    if (selected) {
-        onSelect.Call(this);
-    } else {
-        onUnselect.Call(this);
-    }
+    if (fireEvents) Event::CallStateChange(onSelectChange, onSelect, onUnselect, selected, this);
 }
 
 void TreeNode::DeselectAll() {
