@@ -23,17 +23,7 @@ void ImageButton::SetToggleState(bool state) {
 }
 
 void ImageButton::OnMouseClickLeft(int, int, bool down) {
-    if (down) {
-        m_bDepressed = true;
-        SetMouseFocus();
-        onDown.Call(this);
-        return;
-    }
-    const bool press = m_bDepressed && IsHovered();
-    if (press) OnPress();
-    m_bDepressed = false;
-    ReleaseMouseFocus();
-    onUp.Call(this);
+    ClickOnRelease(this, down, m_bDepressed, [this] { OnPress(); }, onDown, onUp);
 }
 
 void ImageButton::OnMouseDoubleClickLeft(int x, int y) {

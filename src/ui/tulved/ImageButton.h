@@ -8,6 +8,7 @@
 //
 // ImageMenuItem: a 16 x 16 checkable menu item showing one of the skin's
 // tool images; a press does what a menu item's press does.
+#include "ui/tulved/gwen/Controls/Button.h"
 #include "ui/tulved/gwen/Controls/ImagePanel.h"
 #include "ui/tulved/gwen/Controls/MenuItem.h"
 

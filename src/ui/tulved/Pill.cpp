@@ -1,5 +1,6 @@
 #include "ui/tulved/Pill.h"
 
+#include "ui/tulved/gwen/Controls/Button.h"
 #include "ui/tulved/gwen/Skin.h"
 
 namespace Gwen::Controls {
@@ -19,17 +20,7 @@ Pill::Pill(Base* parent, const std::string& name) : Label(parent, name) {
 }
 
 void Pill::OnMouseClickLeft(int, int, bool down) {
-    if (down) {
-        SetDepressed(true);
-        SetMouseFocus();
-        onDown.Call(this);
-        return;
-    }
-    const bool press = m_bDepressed && IsHovered();
-    if (press) onPress.Call(this);
-    SetDepressed(false);
-    ReleaseMouseFocus();
-    onUp.Call(this);
+    ClickOnRelease(this, down, m_bDepressed, [this] { onPress.Call(this); }, onDown, onUp);
 }
 
 void Pill::Render(Skin::Base* skin) {
