@@ -298,6 +298,27 @@ TEST_F(FishMovementTest, AFishSwimmingTowardsANewcomerOfItsFleeTriggerTurnsWithA
     }
 }
 
+TEST_F(FishMovementTest, AFishWhoseFleeTriggerHoldsANodeFleesWhenItStartsSwimming) {
+    FishOptions o;
+    o.fleeTrigger = true;
+    o.movement.finImpulse = V2f(10.0f, 10.0f);
+    FishParts f = makeFish(V2f(0.0f, 0.0f), o);
+    ASSERT_NE(f.fleeTrigger, nullptr);
+    Box2dBody* intruder = box("intruder", V2f(2.0f, 0.5f), V2f(0.2f, 0.2f), b2_staticBody);
+    ASSERT_TRUE(runUntil([&] { return f.fleeTrigger->numNodesInside() > 0; }, 1.0));
+    EXPECT_EQ(Node::get(f.fleeTrigger->nodesInside().front()), intruder->getNode());
+    EXPECT_STREQ(f.state(), "inAir") << "out of the water nobody flees";
+    f.pilot->setDirection(V2f(1.0f, 0.0f));
+    setVelocity(f, V2f(0.0f, 0.0f));
+    std::vector<void*>& fins = listen(f.node, "fin");
+    wet(f, true);
+    fishStep();
+    EXPECT_STREQ(f.state(), "finning") << "the flight's stroke";
+    ASSERT_EQ(fins.size(), 1u);
+    EXPECT_LT(f.pilot->direction().x, -0.99f) << "turned away from the intruder";
+    EXPECT_FALSE(TaskManager::instance().isScheduled(f.movement->finTask())) << "no stroke scheduled instead";
+}
+
 TEST_F(FishMovementTest, AReleasedFishRunsNoneOfItsTasks) {
     FishParts f = makeFish(V2f(0.0f, 0.0f));
     const PoolHandle zappel = f.movement->zappelTask();

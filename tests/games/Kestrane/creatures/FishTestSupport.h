@@ -30,6 +30,8 @@ struct FishOptions {
     bool torso = true;
     bool buoyancy = false;
     bool steering = false;
+    // A sensor circle of radius 3 watched by the Trigger "fleeTrigger".
+    bool fleeTrigger = false;
     TulvarGames::FishMovement::Def movement;
     TulvarGames::SwimBackAndForth::Def steeringDef;
 };
@@ -47,6 +49,7 @@ struct FishParts {
     TulvarGames::Buoyancy* buoyancy = nullptr;
     TulvarGames::CreatureBrain* brain = nullptr;
     TulvarGames::SwimBackAndForth* steering = nullptr;
+    TUL::Trigger* fleeTrigger = nullptr;
 
     const char* state() const { return machine->currentStateName().c_str(); }
     TUL::V2f velocity() const {
@@ -112,6 +115,14 @@ protected:
             TUL::Node* torso = TUL::Node::create("torso", TUL::Symbol());
             f.node->addChild(torso->handle());
             f.torso = fishAdd<TUL::TransformationAnimator>(torso, TUL::TransformationAnimator::Def(), added);
+        }
+        if (o.fleeTrigger) {
+            TUL::Box2dFixture* area = addCircle(f.node, 3.0f, 0.0f);
+            area->setName(TUL::Symbol("fleeArea"));
+            TUL::Trigger::Def trigger;
+            trigger.name = TUL::Symbol("fleeTrigger");
+            trigger.fixture = TUL::Symbol("fleeArea");
+            f.fleeTrigger = fishAdd<TUL::Trigger>(f.node, trigger, added);
         }
         TulvarGames::Pilot::Def pilot;
         pilot.enabled = true;
