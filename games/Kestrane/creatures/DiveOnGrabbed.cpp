@@ -7,6 +7,7 @@
 #include "Kestrane/bird/Pilot.h"
 #include "Kestrane/creatures/CreatureBrain.h"
 #include "Kestrane/creatures/FishMovement.h"
+#include "Kestrane/creatures/FishSupport.h"
 #include "Kestrane/creatures/FlyToPosition.h"
 #include "Kestrane/environment/Buoyancy.h"
 #include "Kestrane/environment/Water.h"
@@ -43,13 +44,6 @@ constexpr f32 diveTurnPause = 0.2f;
 constexpr f32 diveZigZagFlipThreshold = 5.0f;
 
 f32 diveNow() { return MotionClock::engine().currentTime(); }
-
-bool diveIgnores(const Node* node) {
-    if (!node) return true;
-    if (ComponentManager::findComponent(Water::s_componentType.id, node->components())) return true;
-    const Symbol grabber = Symbol::find("Grabber");
-    return !grabber.empty() && ComponentManager::findComponentByTypeName(grabber, node->components());
-}
 
 } // namespace
 
@@ -142,18 +136,10 @@ void DiveOnGrabbed::bindSiblings() {
     m_buoyancy = handleOf(m_node->getComponent<Buoyancy>());
     m_brain = handleOf(m_node->getComponent<CreatureBrain>());
     m_movement = handleOf(ComponentManager::findComponent(FishMovement::s_componentType.id, m_node->components()));
-    std::string missing;
-    for (const auto& [handle, what] :
-         {std::pair<PoolHandle, const char*>{m_body, "Box2dBody"}, {m_pilot, "Pilot"},
-          {m_navigation, "FlyToPosition"}, {m_pathfinder, "Pathfinder"}, {m_buoyancy, "Buoyancy"},
-          {m_brain, "CreatureBrain"}, {m_movement, "FishMovement"}}) {
-        if (!handle.isNull()) continue;
-        if (!missing.empty()) missing += ", ";
-        missing += what;
-    }
-    if (!missing.empty())
-        TUL_LOG_ERROR("DiveOnGrabbed on %s: no %s; what needs it does nothing", m_node->fullName().c_str(),
-                      missing.c_str());
+    reportMissingFishSiblings("DiveOnGrabbed", m_node,
+                              {{m_body, "Box2dBody"}, {m_pilot, "Pilot"}, {m_navigation, "FlyToPosition"},
+                               {m_pathfinder, "Pathfinder"}, {m_buoyancy, "Buoyancy"}, {m_brain, "CreatureBrain"},
+                               {m_movement, "FishMovement"}});
 }
 
 void DiveOnGrabbed::buildStates() {
@@ -244,10 +230,7 @@ Navigate* DiveOnGrabbed::navigation() const { return Actions::liveComponent<Navi
 Pathfinder* DiveOnGrabbed::pathfinder() const { return Actions::liveComponent<Pathfinder>(m_pathfinder); }
 Buoyancy* DiveOnGrabbed::buoyancy() const { return Actions::liveComponent<Buoyancy>(m_buoyancy); }
 
-bool DiveOnGrabbed::inState(const char* name) const {
-    const CreatureBrain* b = brain();
-    return b && std::strcmp(b->currentStateName().c_str(), name) == 0;
-}
+bool DiveOnGrabbed::inState(const char* name) const { return fishBrainIsIn(brain(), name); }
 
 bool DiveOnGrabbed::playerReleased() const {
     const Pilot* player = Actions::liveComponent<Pilot>(m_playerPilot);
@@ -391,7 +374,7 @@ void DiveOnGrabbed::onBeginContact(void* payload) {
     const auto* info = static_cast<const ContactInfo*>(payload);
     if (!info || !info->contact || !inState("zigZag")) return;
     const Node* other = info->otherFixture ? info->otherFixture->getNode() : nullptr;
-    if (diveIgnores(other)) return;
+    if (fishIgnoresNode(other)) return;
     b2WorldManifold manifold;
     info->contact->GetWorldManifold(&manifold);
     const V2f n(manifold.normal.x, manifold.normal.y);

@@ -7,6 +7,7 @@
 #include "Kestrane/GameTags.h"
 #include "Kestrane/bird/Pilot.h"
 #include "Kestrane/creatures/FishStateMachine.h"
+#include "Kestrane/creatures/FishSupport.h"
 #include "components/animation/AnimationController.h"
 #include "components/animation/PhysicsAnimator.h"
 #include "components/box2d/Box2dBody.h"
@@ -122,17 +123,9 @@ void FishMovement::bindSiblings() {
                                                                   false, fleeName, false, false);
     m_fleeTrigger = trigger ? trigger->handle() : PoolHandle();
 
-    std::string missing;
-    for (const auto& [handle, what] :
-         {std::pair<PoolHandle, const char*>{m_body, "Box2dBody"}, {m_controller, "AnimationController"},
-          {m_animator, "PhysicsAnimator"}, {m_machine, "FishStateMachine"}, {m_pilot, "Pilot"}}) {
-        if (!handle.isNull()) continue;
-        if (!missing.empty()) missing += ", ";
-        missing += what;
-    }
-    if (!missing.empty())
-        TUL_LOG_ERROR("FishMovement on %s: no %s; what needs it does nothing", m_node->fullName().c_str(),
-                      missing.c_str());
+    reportMissingFishSiblings("FishMovement", m_node,
+                              {{m_body, "Box2dBody"}, {m_controller, "AnimationController"},
+                               {m_animator, "PhysicsAnimator"}, {m_machine, "FishStateMachine"}, {m_pilot, "Pilot"}});
 }
 
 void FishMovement::release() {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include "Kestrane/creatures/CreatureBrain.h"
+#include "Kestrane/creatures/FishSupport.h"
 #include "Kestrane/creatures/OrientToVelocity.h"
 #include "Kestrane/environment/Buoyancy.h"
 #include "Kestrane/environment/Water.h"
@@ -150,16 +151,9 @@ void Swim::bindSiblings() {
     m_buoyancy = handleOf(m_node->getComponent<Buoyancy>());
     m_orient = handleOf(m_node->getComponent<OrientToVelocity>());
     m_brain = handleOf(m_node->getComponent<CreatureBrain>());
-    std::string missing;
-    for (const auto& [handle, what] :
-         {std::pair<PoolHandle, const char*>{m_body, "Box2dBody"}, {m_buoyancy, "Buoyancy"},
-          {m_orient, "OrientToVelocity"}, {m_brain, "CreatureBrain"}}) {
-        if (!handle.isNull()) continue;
-        if (!missing.empty()) missing += ", ";
-        missing += what;
-    }
-    if (!missing.empty())
-        TUL_LOG_ERROR("Swim on %s: no %s; what needs it does nothing", m_node->fullName().c_str(), missing.c_str());
+    reportMissingFishSiblings("Swim", m_node,
+                              {{m_body, "Box2dBody"}, {m_buoyancy, "Buoyancy"}, {m_orient, "OrientToVelocity"},
+                               {m_brain, "CreatureBrain"}});
 }
 
 void Swim::buildStates() {
@@ -270,10 +264,7 @@ Buoyancy* Swim::buoyancy() const { return Actions::liveComponent<Buoyancy>(m_buo
 OrientToVelocity* Swim::orient() const { return Actions::liveComponent<OrientToVelocity>(m_orient); }
 CreatureBrain* Swim::brain() const { return Actions::liveComponent<CreatureBrain>(m_brain); }
 
-bool Swim::inState(const char* name) const {
-    const CreatureBrain* b = brain();
-    return b && std::strcmp(b->currentStateName().c_str(), name) == 0;
-}
+bool Swim::inState(const char* name) const { return fishBrainIsIn(brain(), name); }
 
 // ---- Motion ----------------------------------------------------------------------
 
@@ -421,8 +412,8 @@ void Swim::onCollision(void* payload) {
         m_lastTurnTime = now;
         return;
     }
-    const Symbol grabber = Symbol::find("Grabber");
-    if (!grabber.empty() && ComponentManager::findComponentByTypeName(grabber, otherNode->components())) return;
+    // The bird holding the fish is no ground (waters were left out above).
+    if (fishIgnoresNode(otherNode)) return;
     m_hitGround = true;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include "Kestrane/bird/Pilot.h"
 #include "Kestrane/creatures/CreatureBrain.h"
+#include "Kestrane/creatures/FishSupport.h"
 #include "Kestrane/environment/Water.h"
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dFixture.h"
@@ -40,13 +41,6 @@ constexpr f32 swimBackAndForthRayPause = 0.5f;
 f32 swimBackAndForthNow() { return MotionClock::engine().currentTime(); }
 
 f64 swimBackAndForthRand01() { return static_cast<f64>(std::rand()) / randomDivisor; }
-
-bool swimBackAndForthNoObstacle(const Node* node) {
-    if (!node) return true;
-    if (ComponentManager::findComponent(Water::s_componentType.id, node->components())) return true;
-    const Symbol grabber = Symbol::find("Grabber");
-    return !grabber.empty() && ComponentManager::findComponentByTypeName(grabber, node->components());
-}
 
 } // namespace
 
@@ -152,8 +146,7 @@ void SwimBackAndForth::update(u32 /*phase*/) {
     if (!m_node || !currentWater()) return;
     const CreatureBrain* b = brain();
     if (!b) return;
-    const char* state = b->currentStateName().c_str();
-    if (std::strcmp(state, "alarm") != 0 && std::strcmp(state, "routine") != 0) return;
+    if (!fishBrainIsIn(b, "alarm") && !fishBrainIsIn(b, "routine")) return;
     const f32 now = swimBackAndForthNow();
     if (now - m_lastTurnTime < swimBackAndForthRayPause) return;
     const Pilot* p = pilot();
@@ -165,7 +158,7 @@ void SwimBackAndForth::update(u32 /*phase*/) {
     const V2f from = m_node->position();
     RaycastCallback ray(from, from + V2f(s * raycastDistance, 0.0f), false, swimBackAndForthRayMask,
                         swimBackAndForthIgnoredGroup);
-    if (!ray.hit || swimBackAndForthNoObstacle(ray.hit->getNode())) return;
+    if (!ray.hit || fishIgnoresNode(ray.hit->getNode())) return;
     TaskManager::instance().cancel(m_turnTask, false);
     turnAround();
     m_lastTurnTime = now;

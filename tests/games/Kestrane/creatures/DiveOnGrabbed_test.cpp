@@ -23,16 +23,6 @@ constexpr f32 diveTestCos20 = 0.9396926f;
 
 class DiveOnGrabbedTest : public FishFixture {
 protected:
-    void SetUp() override {
-        FishFixture::SetUp();
-        ActionManager::instance().clear();
-        ActionManager::instance().init();
-    }
-    void TearDown() override {
-        Node::destroyAll();
-        ActionManager::instance().clear();
-        FishFixture::TearDown();
-    }
     struct HeldFish {
         Node* node = nullptr;
         Box2dBody* body = nullptr;

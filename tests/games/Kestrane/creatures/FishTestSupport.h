@@ -20,6 +20,7 @@
 #include "components/animation/PhysicsAnimator.h"
 #include "components/animation/TransformationAnimator.h"
 #include "components/logic/Trigger.h"
+#include "core/actions/ActionManager.h"
 #include "core/tasks/TaskManager.h"
 #include "utils/Random.h"
 
@@ -67,9 +68,12 @@ protected:
         tasks.setTimeSource([this] { return engine.gameTime(); });
         TUL::Box2dManager::setGravity(TUL::V2f(0.0f, 0.0f));
         TUL::setRandomSeed(137);
+        TUL::ActionManager::instance().clear();
+        TUL::ActionManager::instance().init();
     }
     void TearDown() override {
         TUL::Node::destroyAll();
+        TUL::ActionManager::instance().clear();
         TUL::TaskManager& tasks = TUL::TaskManager::instance();
         tasks.clear();
         tasks.update();

@@ -19,16 +19,6 @@ namespace {
 
 class SwimTest : public FishFixture {
 protected:
-    void SetUp() override {
-        FishFixture::SetUp();
-        ActionManager::instance().clear();
-        ActionManager::instance().init();
-    }
-    void TearDown() override {
-        Node::destroyAll();
-        ActionManager::instance().clear();
-        FishFixture::TearDown();
-    }
     struct SwimmingFish {
         Node* node = nullptr;
         Box2dBody* body = nullptr;
