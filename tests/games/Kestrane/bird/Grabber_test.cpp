@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include "GrabbingBirdFixture.h"
 #include "Kestrane/GameState.h"
+#include "Kestrane/creatures/DiveOnGrabbed.h"
 #include "Kestrane/environment/Grabable.h"
 #include "components/box2d/Box2dRevoluteJoint.h"
 #include "components/box2d/Box2dRopeJoint.h"
@@ -452,6 +453,21 @@ TEST_F(GrabberTest, ABirdWithoutGrabJointsHoldsAtOnceWithNothingTied) {
     EXPECT_EQ(Grabber::Pulling, b.grabber->state);
     oneStep();
     EXPECT_EQ(Grabber::Holding, b.grabber->state);
+}
+
+TEST_F(GrabberTest, AFishThatDivesWhenGrabbedCannotBeDragged) {
+    for (bool dives : {false, true}) {
+        SCOPED_TRACE(dives ? "a diving fish" : "a plain object");
+        BodyBird b = grabbingBird();
+        Grabable* prey = crate("prey", V2f(1.5f, 50.0f), V2f(0.3f, 0.3f));
+        if (dives) attach<TulvarGames::DiveOnGrabbed>(prey->getNode(), TulvarGames::DiveOnGrabbed::Def());
+        b.grabber->grab(prey, V2f(1.2f, 50.0f), true);
+        ASSERT_TRUE(b.grabber->isGrabbing());
+        EXPECT_EQ(b.grabber->canDragTarget(), !dives);
+        b.grabber->letGo(true);
+        for (Node* node : {b.node, prey->getNode()}) Node::destroy(node, false);
+        oneStep();
+    }
 }
 
 } // namespace
