@@ -12,6 +12,7 @@
 #include "graphics/Camera2D.h"
 #include "utils/MathConstants.h"
 #include "utils/StringConversions.h"
+#include "support/EditorRows.h"
 
 using namespace TUL;
 using KestraneTest::EventLog;
@@ -121,7 +122,7 @@ TEST_F(NodeUtilsTest, WithoutUpdateDefOrUnderTheAnimationToolTheDefinitionStays)
     NodeUtils::moveTo(node, V2f(5.0f, 5.0f), false, false);
     EXPECT_EQ(node->def()->position, V2f(0.0f, 0.0f));
 
-    GUIManager::instance().currentTool = GUIManager::animationTool;
+    GUIManager::instance().setTool(TUL::GUIManager::animationToolCode);
     NodeUtils::moveTo(node, V2f(6.0f, 6.0f), true, true);
     NodeUtils::scaleTo(node, V2f(2.0f, 2.0f), true, false);
     EXPECT_EQ(node->position(), V2f(6.0f, 6.0f));
@@ -662,10 +663,10 @@ TEST_F(InstantiateTemplateTest, PhysicalInstanceUnderNonPhysicalParentIsRefusedA
     EXPECT_EQ(Node::nodePool().usedCount(), before);  // nothing left alive
     EXPECT_EQ(Node::rootNodes().size(), rootsBefore);
     EXPECT_TRUE(shelf->children().empty());
-    ASSERT_EQ(EditorNotifications::entries().size(), 1u);
-    EXPECT_EQ(EditorNotifications::entries()[0].level, 2u);
-    EXPECT_EQ(EditorNotifications::entries()[0].text, "cannot add physical node to non physical parent shelf!");
-    EXPECT_EQ(EditorNotifications::entries()[0].node, shelf->handle());
+    ASSERT_EQ(TUL::GwenManager::instance().notifications.size(), 1u);
+    EXPECT_EQ(TUL::GwenManager::instance().notifications[0].level, 2u);
+    EXPECT_EQ(TUL::GwenManager::instance().notifications[0].text, "cannot add physical node to non physical parent shelf!");
+    EXPECT_EQ(TUL::GwenManager::instance().notifications[0].node, shelf->handle());
 
     // Below a physical parent it is welcome.
     KestraneTest::addTo<Box2dBody>(shelf);
