@@ -418,6 +418,7 @@ void NodeSelection::group() {
     Node::assignRootDepths();
     clear();
     addNode(groupNode);
+    changed();
 }
 
 void NodeSelection::ungroup() {
@@ -425,7 +426,11 @@ void NodeSelection::ungroup() {
     Node* group = firstNode();
     clear();
     if (!group) return;
-    NodeUtils::applyTransformToNonUniform(group);
+    // Only the group's own non-uniform transform is baked into its
+    // children: each child's world matrix is carried over whole below, and
+    // baking a child's own transform would clear its rotation, scale and
+    // shear.
+    if (NodeUtils::hasNonUniformTransform(group)) NodeUtils::applyTransform(group, false);
     Node* parent = group->parent();
     const Layer::Value groupLayer = group->layer();
     const std::vector<Node*> children = group->children();

@@ -138,14 +138,30 @@ bool TulvedEditorBase::releaseButtons() {
     return false;
 }
 
+bool TulvedEditorBase::takeOverPendingResume() {
+    ActionManager& actions = ActionManager::instance();
+    if (!actions.isRunning(resumeAction)) return false;
+    actions.removeAction(resumeAction);
+    resumeAction = PoolHandle();
+    return true;
+}
+
 bool TulvedEditorBase::mousePressed(i32 x, i32 y, u32 button) {
     updatePointer(true, static_cast<f32>(x), static_cast<f32>(y));
     if (pauseOnMouseDown && button == 0 && !pausedByMouse && !pausedBySpace) {
         Tulvar& engine = Tulvar::instance();
-        wasPaused = engine.isPaused();
-        if (!wasPaused) {
+        // A press while the resume of an earlier release waits keeps the
+        // game paused as its own pause: its release resumes it, and the
+        // waiting resume must not start the game under the held button.
+        if (takeOverPendingResume()) {
+            wasPaused = false;
             pausedByMouse = true;
-            engine.setPaused(true);
+        } else {
+            wasPaused = engine.isPaused();
+            if (!wasPaused) {
+                pausedByMouse = true;
+                engine.setPaused(true);
+            }
         }
     }
     if (mouseJoint) endBodyDrag();
@@ -217,10 +233,15 @@ bool TulvedEditorBase::keyDown(u32 key, bool alt, bool ctrl, bool shift) {
         if (gui.currentToolCode == 1) return false;
         if (!pausedByMouse && !pausedBySpace) {
             Tulvar& engine = Tulvar::instance();
-            wasPaused = engine.isPaused();
-            if (!wasPaused) {
+            if (takeOverPendingResume()) {
+                wasPaused = false;
                 pausedBySpace = true;
-                engine.setPaused(true);
+            } else {
+                wasPaused = engine.isPaused();
+                if (!wasPaused) {
+                    pausedBySpace = true;
+                    engine.setPaused(true);
+                }
             }
         }
         gui.switchToolTemporarily(1);
@@ -333,9 +354,9 @@ void TulvedEditorBase::pinBody(Box2dBody* body, bool pin) {
             static_cast<Box2dBody*>(pinNode->addComponent(static_cast<u16>(Box2dBody::s_componentType.id), nullptr));
         joint = static_cast<Box2dRevoluteJoint*>(
             pinNode->addComponent(static_cast<u16>(Box2dRevoluteJoint::s_componentType.id), nullptr));
-        Sizer::Def size;
-        size.size = V2f(3.0f, 3.0f);
-        pinNode->addComponent(static_cast<u16>(Sizer::s_componentType.id), &size);
+        if (auto* size =
+                static_cast<Sizer*>(pinNode->addComponent(static_cast<u16>(Sizer::s_componentType.id), nullptr)))
+            size->setSize(V2f(3.0f, 3.0f));
         pinNode->initialize(nullptr);
         if (!joint) return;
         if (pinBodyComponent) joint->setBodyAFromBody(pinBodyComponent);

@@ -111,6 +111,8 @@ public:
 protected:
     void updatePointer(bool press, f32 x, f32 y);
     void scheduleResume();
+    // Removes a delayed resume that is still waiting; whether there was one.
+    static bool takeOverPendingResume();
     // Box2D destroyed the mouse joint with one of its bodies.
     void mouseJointGone();
     bool guiBusy() const;
