@@ -146,24 +146,27 @@ bool TulvedEditorBase::takeOverPendingResume() {
     return true;
 }
 
+void TulvedEditorBase::pauseGame(bool& pausedBy) {
+    if (pausedByMouse || pausedBySpace) return;
+    // A press while the resume of an earlier release waits keeps the game
+    // paused as its own pause: its release resumes it, and the waiting
+    // resume must not start the game under the held button or key.
+    if (takeOverPendingResume()) {
+        wasPaused = false;
+        pausedBy = true;
+        return;
+    }
+    Tulvar& engine = Tulvar::instance();
+    wasPaused = engine.isPaused();
+    if (!wasPaused) {
+        pausedBy = true;
+        engine.setPaused(true);
+    }
+}
+
 bool TulvedEditorBase::mousePressed(i32 x, i32 y, u32 button) {
     updatePointer(true, static_cast<f32>(x), static_cast<f32>(y));
-    if (pauseOnMouseDown && button == 0 && !pausedByMouse && !pausedBySpace) {
-        Tulvar& engine = Tulvar::instance();
-        // A press while the resume of an earlier release waits keeps the
-        // game paused as its own pause: its release resumes it, and the
-        // waiting resume must not start the game under the held button.
-        if (takeOverPendingResume()) {
-            wasPaused = false;
-            pausedByMouse = true;
-        } else {
-            wasPaused = engine.isPaused();
-            if (!wasPaused) {
-                pausedByMouse = true;
-                engine.setPaused(true);
-            }
-        }
-    }
+    if (pauseOnMouseDown && button == 0) pauseGame(pausedByMouse);
     if (mouseJoint) endBodyDrag();
     pressSeen = true;
     return false;
@@ -231,19 +234,7 @@ bool TulvedEditorBase::keyDown(u32 key, bool alt, bool ctrl, bool shift) {
     if (key == Key::SPACE) {
         GUIManager& gui = GUIManager::instance();
         if (gui.currentToolCode == 1) return false;
-        if (!pausedByMouse && !pausedBySpace) {
-            Tulvar& engine = Tulvar::instance();
-            if (takeOverPendingResume()) {
-                wasPaused = false;
-                pausedBySpace = true;
-            } else {
-                wasPaused = engine.isPaused();
-                if (!wasPaused) {
-                    pausedBySpace = true;
-                    engine.setPaused(true);
-                }
-            }
-        }
+        pauseGame(pausedBySpace);
         gui.switchToolTemporarily(1);
         return true;
     }

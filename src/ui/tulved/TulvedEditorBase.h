@@ -113,6 +113,9 @@ protected:
     void scheduleResume();
     // Removes a delayed resume that is still waiting; whether there was one.
     static bool takeOverPendingResume();
+    // Pauses a running game for a left press or space (the flag is the
+    // one of the cause), unless either cause holds the pause already.
+    static void pauseGame(bool& pausedBy);
     // Box2D destroyed the mouse joint with one of its bodies.
     void mouseJointGone();
     bool guiBusy() const;
