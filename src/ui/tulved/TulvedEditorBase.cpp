@@ -114,7 +114,13 @@ void TulvedEditorBase::reset() {
     pinJoint = PoolHandle();
 }
 
-void TulvedEditorBase::onSceneLoaded() { pinJoint = PoolHandle(); }
+void TulvedEditorBase::onSceneLoaded() {
+    // The pin node belongs to no level, so no level file saves it; it goes
+    // with the scene it was made for, and the next pin makes a new one.
+    if (Box2dRevoluteJoint* joint = pinJointComponent())
+        if (Node* node = joint->getNode()) Node::destroy(node, false);
+    pinJoint = PoolHandle();
+}
 
 void TulvedEditorBase::update() {
     if (!mouseJoint) return;

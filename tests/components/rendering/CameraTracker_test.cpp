@@ -92,6 +92,9 @@ TEST_F(CameraTrackerTest, AnUnknownCameraGivesOneWarningAndNothingElse) {
     EXPECT_EQ(1u, KestraneTest::editorRowCount());
     EXPECT_EQ(1u, KestraneTest::lastEditorRowLevel());
     EXPECT_EQ("CameraTracker: CameraTracker: camera camera9 not found.", KestraneTest::lastEditorRowText());
+    // Choosing the row selects the tracker's node.
+    ASSERT_FALSE(TUL::GwenManager::instance().notifications.empty());
+    EXPECT_EQ(made->getNode()->handle(), TUL::GwenManager::instance().notifications.back().node);
     EXPECT_EQ(nullptr, made->trackedEntry());
     EXPECT_TRUE(camera->trackedNodes.empty());
 

@@ -135,6 +135,12 @@ TEST_F(TulvedEditorBaseTest, PinningLiftsADynamicBodyAndTheAnimationToolSeesItPi
     EXPECT_EQ(TUL::Node::find(TUL::Symbol("editorNodePin")), TUL::TulvedEditorBase::pinJointComponent()->getNode());
     animation.unpinBody();
     EXPECT_EQ(TUL::dragTarget(), nullptr);
+    // A new scene makes a new pin node at the next pin.
+    const TUL::PoolHandle pinNode = TUL::TulvedEditorBase::pinJointComponent()->getNode()->handle();
+    editor().onSceneLoaded();
+    TUL::Node::processPendingChanges();
+    EXPECT_EQ(TUL::TulvedEditorBase::pinJointComponent(), nullptr);
+    EXPECT_FALSE(TUL::Node::isValid(pinNode));
 
     // A static body is only let go.
     TUL::Box2dBody* ground = makeBody("ground", V2f(0, -5));
