@@ -6,6 +6,8 @@
 #include "EditorCoreFixture.h"
 #include "components/motion/Sizer.h"
 #include "core/Layer.h"
+#include "core/TemplateManager.h"
+#include <tinyxml.h>
 #include "platform/System.h"
 
 namespace KestraneTest {
@@ -182,6 +184,34 @@ TEST_F(NodeSelectionTest, APastedCopyWritesTheSameXmlAgainAndAnEmptyClipboardPas
     EXPECT_EQ(Node::rootNodes().size(), roots);
     EXPECT_EQ(events, 1);
     EXPECT_EQ(selection().nodes.size(), 1u) << "the selection stays";
+}
+
+// A template instance is copied as its "ref" with what it overrides, and its
+// paste is an instance again that writes the same XML.
+TEST_F(NodeSelectionTest, ACopiedTemplateInstancePastesAsAnInstanceOfTheSameXml) {
+    TUL::TemplateManager& templates = TUL::TemplateManager::instance();
+    templates.clear();
+    TiXmlDocument document;
+    document.Parse("<templates><node templateName=\"Bush\" layer=\"main\" /></templates>");
+    ASSERT_EQ(templates.load(document.RootElement()->FirstChildElement(), TUL::Symbol("level")), 0u);
+    Node* bush = TUL::NodeUtils::instantiateTemplate("Bush", nullptr);
+    ASSERT_NE(bush, nullptr);
+    TUL::NodeUtils::moveTo(bush, V2f(2.0f, -1.0f), true, false);
+    selection().selectOnly(bush->handle());
+    selection().copy();
+    const std::string copied = TUL::System::getClipboardText();
+    EXPECT_NE(copied.find("ref=\"Bush\""), std::string::npos) << copied;
+    EXPECT_NE(copied.find("position=\"2.0 -1.0\""), std::string::npos) << copied;
+    Node::destroy(bush, false);
+    Node::processPendingChanges();
+
+    selection().paste(PoolHandle(), false, V2f(FLT_MAX, FLT_MAX));
+    Node* pasted = selection().firstNode();
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_TRUE(templates.isInstance(pasted));
+    selection().copy();
+    EXPECT_EQ(TUL::System::getClipboardText(), copied);
+    templates.clear();
 }
 
 TEST_F(NodeSelectionTest, APhysicalNodePastedUnderANonPhysicalParentIsRefusedWithItsNote) {
