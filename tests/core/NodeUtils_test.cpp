@@ -1,5 +1,6 @@
 #include "graphics/RenderManager.h"
 #include "core/NodeUtils.h"
+#include "core/TemplateManager.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -202,6 +203,34 @@ TEST_F(NodeUtilsTest, UndoOfAnEditWhoseNodeWentDoesNothing) {
     node->setDef(new Node::Def());
     UndoManager::instance().undo();
     EXPECT_TRUE(node->dynamic());
+}
+
+// A property edit is redone with its value and its override mark, the mark
+// the undo took back.
+TEST_F(NodeUtilsTest, APropertyEditIsRedoneWithItsOverrideMark) {
+    TemplateManager& templates = TemplateManager::instance();
+    templates.clear();
+    TiXmlDocument document;
+    document.Parse("<templates><node templateName=\"Bush\" /></templates>");
+    ASSERT_EQ(templates.load(document.RootElement()->FirstChildElement(), Symbol("level")), 0u);
+    Node* node = NodeUtils::instantiateTemplate("Bush", nullptr);
+    ASSERT_NE(node, nullptr);
+    const PropertyBase* defProperty = property("Node::Def", "dynamic");
+    NodeUtils::setProperty(property("Node", "dynamic"), node, property("Node::Def", "dynamic"), node->def(), "true");
+    UndoManager::instance().snap();
+    ASSERT_TRUE(templates.isOverridden(node, defProperty));
+    UndoManager::instance().undo();
+    EXPECT_FALSE(node->dynamic());
+    EXPECT_FALSE(templates.isOverridden(node, defProperty));
+    UndoManager::instance().redo();
+    EXPECT_TRUE(node->dynamic());
+    EXPECT_TRUE(node->def()->dynamic);
+    EXPECT_TRUE(templates.isOverridden(node, defProperty));
+    UndoManager::instance().undo();
+    EXPECT_FALSE(node->dynamic());
+    EXPECT_FALSE(templates.isOverridden(node, defProperty));
+    UndoManager::instance().clear();
+    templates.clear();
 }
 
 TEST_F(NodeUtilsTest, PivotsOfSubtreesSkipJointsAndCentreOnBounds) {

@@ -347,6 +347,7 @@ void GUIManager::onKeyDown(u32 key, bool alt, bool ctrl, bool shift) {
     if (editorEnabled && currentTool && currentTool->keyDown(key, alt, ctrl, shift)) return;
     if (key == Key::ESCAPE && currentTool) currentTool->cancel();
     if (ctrl && !alt && !shift && key == Key::Z) UndoManager::instance().undo();
+    if (ctrl && !alt && shift && key == Key::Z) UndoManager::instance().redo();
 }
 
 void GUIManager::onKeyUp(u32 key, bool alt, bool ctrl, bool shift) {

@@ -34,13 +34,24 @@ TEST_F(GUIManagerTest, SwitchingOnPausesAndAnnouncesOnceAndOffResumesAndEmptiesT
 
     TUL::Node* crate = TUL::NodeUtils::createNode("crate", TUL::Symbol("level"));
     TUL::NodeUtils::moveTo(crate, TUL::V2f(1.0f, 2.0f), true, true);
+    TUL::UndoManager::instance().snap();
+    TUL::NodeUtils::moveTo(crate, TUL::V2f(3.0f, 2.0f), true, true);
+    TUL::UndoManager::instance().snap();
+    // ctrl + 'z' undoes, ctrl + shift + 'z' redoes, through the window's keys.
+    TUL::InputSignals::onKeyDown.fire(TUL::Key::Z, false, true, false);
+    EXPECT_EQ(crate->position(), TUL::V2f(1.0f, 2.0f));
+    TUL::InputSignals::onKeyDown.fire(TUL::Key::Z, false, true, true);
+    EXPECT_EQ(crate->position(), TUL::V2f(3.0f, 2.0f));
+    TUL::InputSignals::onKeyDown.fire(TUL::Key::Z, false, true, false);
     ASSERT_GT(TUL::UndoManager::instance().size(), 0u);
+    ASSERT_GT(TUL::UndoManager::instance().redoSize(), 0u);
 
     EditorEventLog::heard().clear();
     editor().setEditorEnabled(false);
     editor().setEditorEnabled(false);
     EXPECT_FALSE(TUL::Tulvar::instance().isPaused());
     EXPECT_EQ(TUL::UndoManager::instance().size(), 0u);
+    EXPECT_EQ(TUL::UndoManager::instance().redoSize(), 0u);
     // The resume is a pause change while the editor is on: Box2D's edit mode
     // ends with it.
     EXPECT_EQ(EditorEventLog::heard(), (std::vector<std::string>{"onBox2dEditModeToggled(false)",
