@@ -6,7 +6,6 @@
 #include <cstring>
 #include "componentsystem/ComponentManager.h"
 #include "components/box2d/Box2dBody.h"
-#include "core/EditorNotifications.h"
 #include "core/EventManager.h"
 #include "core/NodeUtilsDetail.h"
 #include "graphics/RenderManager.h"
@@ -64,7 +63,7 @@ bool isRefusedForBody(const Node* node) {
 
 // The animation tool records keys, not definitions.
 bool effectiveUpdateDef(bool updateDef) {
-    return updateDef && GUIManager::instance().currentTool != GUIManager::animationTool;
+    return updateDef && GUIManager::instance().currentToolCode != GUIManager::animationToolCode;
 }
 
 // The body follows its node; with updateDef the bodies' nodes keep their
@@ -339,7 +338,7 @@ Node* instantiateTemplate(const char* templateName, Node* parent) {
             std::string message = "cannot add physical node to non physical parent ";
             message += parent->fullName().c_str();
             message += '!';
-            EditorNotifications::notifyNode(2, message.c_str(), parent);
+            GUIManager::instance().notifyNode(2, message.c_str(), parent);
             Node::destroy(node, false);
             return nullptr;
         }

@@ -7,7 +7,6 @@
 #include <tinyxml.h>
 #include <vector>
 
-#include "core/EditorNotifications.h"
 #include "core/Node.h"
 #include "core/NodePhysicsLink.h"
 #include "core/TemplateDetail.h"
@@ -18,6 +17,7 @@
 #include "utils/CompactXml.h"
 #include "utils/MathUtils.h"
 #include "utils/XmlUtils.h"
+#include "ui/tulved/GUIManager.h"
 
 namespace TUL {
 
@@ -36,7 +36,7 @@ void notifyError(Node* node, const char* format, const char* a, const char* b = 
     char message[2048];
     std::snprintf(message, sizeof message, format, a ? a : "", b ? b : "");
     TUL_LOG_ERROR("%s", message);
-    EditorNotifications::notifyNode(errorLevel, message, node);
+    GUIManager::instance().notifyNode(errorLevel, message, node);
 }
 
 std::vector<PropertyBase*> defProperties() {

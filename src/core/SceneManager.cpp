@@ -9,7 +9,6 @@
 #include "components/box2d/Box2dManager.h"
 #include "componentsystem/ComponentManager.h"
 #include "componentsystem/ComponentPool.h"
-#include "core/EditorNotifications.h"
 #include "core/MusicManager.h"
 #include "core/SavegameManager.h"
 #include "graphics/RenderManager.h"
@@ -42,6 +41,7 @@
 #include "utils/StringConversions.h"
 #include "utils/XmlUtils.h"
 #include "ui/tulved/GUIManager.h"
+#include "ui/tulved/GwenManager.h"
 
 namespace TUL {
 
@@ -682,7 +682,7 @@ bool SceneManager::saveLevel(const LevelFiles& files) {
     // first grid with forces in this save writes it, whatever its scope.
     ForceGridResourceManager::instance().beginLevelSave();
     if (!SavegameManager::instance().currentUser().empty()) {
-        EditorNotifications::notifyNode(2, "Cannot save in sync mode! your changes will be lost. sorry.", nullptr);
+        GUIManager::instance().notifyNode(2, "Cannot save in sync mode! your changes will be lost. sorry.", nullptr);
         return false;
     }
     const PackageInfo* package = PackageManager::getActivePackage();
@@ -690,13 +690,13 @@ bool SceneManager::saveLevel(const LevelFiles& files) {
         // The editor offers to copy the package into one of the user's own,
         // which the level is then saved into.
         TUL_LOG("package '%s' is not editable: the level is not saved", package->id.c_str());
-        GUIManager::instance().showCopyPackageDialog();
+        GwenManager::instance().showNewSceneDialog();
         return false;
     }
     if (levelLoaded && !levelWhole) {
         // Writing now would drop every object the load left out.
         TUL_LOG_ERROR("level '%s' did not load whole: not saving over its files", files.levelName.c_str());
-        EditorNotifications::notifyNode(2, "This level did not load whole: saving it would lose objects.", nullptr);
+        GUIManager::instance().notifyNode(2, "This level did not load whole: saving it would lose objects.", nullptr);
         return false;
     }
     // The level's persistent objects change: progress saved against the

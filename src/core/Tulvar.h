@@ -107,6 +107,8 @@ public:
     // Sends "pauseToggled" (payload: the engine object) when the state changes.
     void setPaused(bool paused);
     bool isPaused() const { return m_paused; }
+    // The flag itself, for the editor's events that carry it as payload.
+    bool* pausedFlag() { return &m_paused; }
     // Frozen frames only render; the frozen interval is taken out of every
     // engine time. Sends "frozenToggled" when the state changes.
     void setFrozen(bool frozen);

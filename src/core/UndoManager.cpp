@@ -81,6 +81,7 @@ UndoManager::~UndoManager() { clear(); }
 
 void UndoManager::push(Entry* entry) {
     if (!entry) return;
+    if (!m_replaying && !entry->isSnap()) dropRedo();
     if (entry->isSnap() && !m_entries.empty() && m_entries.back()->isSnap()) {
         delete entry;
         return;
@@ -102,9 +103,34 @@ void UndoManager::undo() {
     // records an edit of its own can't disturb the step being undone.
     std::vector<Entry*> step(m_entries.end() - static_cast<std::ptrdiff_t>(count), m_entries.end());
     m_entries.resize(m_entries.size() - count);
+    if (step.empty()) return;
+    m_replaying = true;
     for (std::size_t i = step.size(); i > 0; --i)
         if (!step[i - 1]->isSnap()) step[i - 1]->undo();
-    for (std::size_t i = step.size(); i > 0; --i) delete step[i - 1];
+    m_replaying = false;
+    m_redo.push_back(std::move(step));
+}
+
+void UndoManager::redo() {
+    if (m_redo.empty()) return;
+    std::vector<Entry*> step = std::move(m_redo.back());
+    m_redo.pop_back();
+    // Oldest first, the way the edit made them; a second revert goes
+    // forward again, and an entry whose object has gone is skipped.
+    m_replaying = true;
+    for (Entry* entry : step)
+        if (!entry->isSnap()) entry->undo();
+    m_replaying = false;
+    // Back on the history as the step it was, so the next undo takes back
+    // exactly this.
+    for (Entry* entry : step) m_entries.push_back(entry);
+}
+
+void UndoManager::dropRedo() {
+    std::vector<std::vector<Entry*>> steps;
+    steps.swap(m_redo);
+    for (auto& step : steps)
+        for (Entry* entry : step) delete entry;
 }
 
 u32 UndoManager::clear() {
@@ -114,6 +140,7 @@ u32 UndoManager::clear() {
     std::vector<Entry*> entries;
     entries.swap(m_entries);
     for (Entry* entry : entries) delete entry;
+    dropRedo();
     return count;
 }
 

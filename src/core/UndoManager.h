@@ -1,13 +1,17 @@
 #pragma once
 // The editor's undo history: one stack of entries, each holding the action
 // that performed one edit. Steps are closed by "Snap" markers; undo reverts
-// the entries of the latest step, newest first. There is no redo.
+// the entries of the latest step, newest first. The steps undo reverted wait
+// on a redo list, newest last; redo applies the newest again (an action's
+// second revert goes forward) and puts it back on the history. An edit
+// pushed after an undo empties the redo list.
 //
 //   UndoManager& undo = UndoManager::instance();
 //   undo.push(new UndoManager::Entry("moveTo", action, node));  // starts the action
 //   ... more entries of the same edit ...
 //   undo.snap();                                                // the edit is complete
 //   undo.undo();                                                // reverts them
+//   undo.redo();                                                // applies them again
 //
 // Entries reach what they edit only through pool handles: an entry records
 // the node or component it edits (and the definition the edit writes, if
@@ -76,18 +80,30 @@ public:
     void snap();
     // Undoes the latest step; nothing on an empty stack.
     void undo();
-    // Deletes every entry, oldest first; returns how many there were.
+    // Applies the step undo reverted last again, skipping entries whose
+    // object has gone; nothing on an empty redo list.
+    void redo();
+    // Deletes every entry of the history and of the redo list, oldest
+    // first; returns how many the history had.
     u32 clear();
     u32 clearHistory() { return clear(); }
 
     const std::vector<Entry*>& entries() const { return m_entries; }
     u32 size() const { return static_cast<u32>(m_entries.size()); }
+    // Steps waiting for redo.
+    u32 redoSize() const { return static_cast<u32>(m_redo.size()); }
 
 private:
     UndoManager() = default;
     ~UndoManager();
 
+    void dropRedo();
+
     std::vector<Entry*> m_entries;
+    // Each step in its history order; the newest step last.
+    std::vector<std::vector<Entry*>> m_redo;
+    // An undo or redo is reverting: what its actions push is no new edit.
+    bool m_replaying = false;
 };
 
 } // namespace TUL

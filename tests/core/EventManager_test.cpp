@@ -6,6 +6,7 @@
 #include "core/EventJoin.h"
 #include "core/NodeTestSupport.h"
 #include "core/tasks/TaskManager.h"
+#include "ui/tulved/GwenManager.h"
 
 namespace KestraneTest {
 namespace {
@@ -77,13 +78,13 @@ TEST_F(EventTest, KeysFollowThePathGrammar) {
         EXPECT_STREQ(EventManager::eventKey(c.context, c.path).c_str(), c.key.c_str()) << c.path;
     EXPECT_TRUE(EventManager::eventKey(nullptr, "").empty());
     EXPECT_EQ(events().getNodeEvent(nullptr, ""), nullptr);
-    EXPECT_TRUE(EditorNotifications::entries().empty());
+    EXPECT_TRUE(TUL::GwenManager::instance().notifications.empty());
 
     // Only the "root." form reports a node part that names no node.
     EXPECT_STREQ(EventManager::eventKey(hinge, "root.nothere.opened").c_str(), "opened");
-    ASSERT_EQ(EditorNotifications::entries().size(), 1u);
-    EXPECT_EQ(EditorNotifications::entries()[0].level, 2u);
-    EXPECT_EQ(EditorNotifications::entries()[0].text,
+    ASSERT_EQ(TUL::GwenManager::instance().notifications.size(), 1u);
+    EXPECT_EQ(TUL::GwenManager::instance().notifications[0].level, 2u);
+    EXPECT_EQ(TUL::GwenManager::instance().notifications[0].text,
               "didn't find a node for your root.path event: root.nothere.opened");
 }
 

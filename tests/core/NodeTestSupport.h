@@ -10,7 +10,7 @@
 #include "componentsystem/ComponentManager.h"
 #include "components/motion/Spatial2d.h"
 #include "components/rendering/RenderBase2D.h"
-#include "core/EditorNotifications.h"
+#include "ui/tulved/GwenManager.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "graphics/RenderManager.h"
@@ -99,7 +99,7 @@ protected:
         registerNodeTestTypes();
         Node::initPool(64);
         Node::setSerialCounter(0);
-        EditorNotifications::clear();
+        TUL::GwenManager::instance().notifications.clear();
         RenderManager::instance().cameraList().clear();
         nodeTrace().clear();
     }

@@ -62,7 +62,7 @@ protected:
     static void resetEditor() {
         UndoManager::instance().clear();
         GUIManager::instance().editorEnabled = false;
-        GUIManager::instance().currentTool = 1;
+        GUIManager::instance().setTool(1);
         Tulvar::instance().setPaused(false);
     }
     // The editor is on and has paused the game: bodies may be edited.

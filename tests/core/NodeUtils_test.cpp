@@ -1,5 +1,6 @@
 #include "graphics/RenderManager.h"
 #include "core/NodeUtils.h"
+#include "core/TemplateManager.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "graphics/Camera2D.h"
 #include "utils/MathConstants.h"
 #include "utils/StringConversions.h"
+#include "support/EditorRows.h"
 
 using namespace TUL;
 using KestraneTest::EventLog;
@@ -121,7 +123,7 @@ TEST_F(NodeUtilsTest, WithoutUpdateDefOrUnderTheAnimationToolTheDefinitionStays)
     NodeUtils::moveTo(node, V2f(5.0f, 5.0f), false, false);
     EXPECT_EQ(node->def()->position, V2f(0.0f, 0.0f));
 
-    GUIManager::instance().currentTool = GUIManager::animationTool;
+    GUIManager::instance().setTool(TUL::GUIManager::animationToolCode);
     NodeUtils::moveTo(node, V2f(6.0f, 6.0f), true, true);
     NodeUtils::scaleTo(node, V2f(2.0f, 2.0f), true, false);
     EXPECT_EQ(node->position(), V2f(6.0f, 6.0f));
@@ -201,6 +203,34 @@ TEST_F(NodeUtilsTest, UndoOfAnEditWhoseNodeWentDoesNothing) {
     node->setDef(new Node::Def());
     UndoManager::instance().undo();
     EXPECT_TRUE(node->dynamic());
+}
+
+// A property edit is redone with its value and its override mark, the mark
+// the undo took back.
+TEST_F(NodeUtilsTest, APropertyEditIsRedoneWithItsOverrideMark) {
+    TemplateManager& templates = TemplateManager::instance();
+    templates.clear();
+    TiXmlDocument document;
+    document.Parse("<templates><node templateName=\"Bush\" /></templates>");
+    ASSERT_EQ(templates.load(document.RootElement()->FirstChildElement(), Symbol("level")), 0u);
+    Node* node = NodeUtils::instantiateTemplate("Bush", nullptr);
+    ASSERT_NE(node, nullptr);
+    const PropertyBase* defProperty = property("Node::Def", "dynamic");
+    NodeUtils::setProperty(property("Node", "dynamic"), node, property("Node::Def", "dynamic"), node->def(), "true");
+    UndoManager::instance().snap();
+    ASSERT_TRUE(templates.isOverridden(node, defProperty));
+    UndoManager::instance().undo();
+    EXPECT_FALSE(node->dynamic());
+    EXPECT_FALSE(templates.isOverridden(node, defProperty));
+    UndoManager::instance().redo();
+    EXPECT_TRUE(node->dynamic());
+    EXPECT_TRUE(node->def()->dynamic);
+    EXPECT_TRUE(templates.isOverridden(node, defProperty));
+    UndoManager::instance().undo();
+    EXPECT_FALSE(node->dynamic());
+    EXPECT_FALSE(templates.isOverridden(node, defProperty));
+    UndoManager::instance().clear();
+    templates.clear();
 }
 
 TEST_F(NodeUtilsTest, PivotsOfSubtreesSkipJointsAndCentreOnBounds) {
@@ -662,10 +692,10 @@ TEST_F(InstantiateTemplateTest, PhysicalInstanceUnderNonPhysicalParentIsRefusedA
     EXPECT_EQ(Node::nodePool().usedCount(), before);  // nothing left alive
     EXPECT_EQ(Node::rootNodes().size(), rootsBefore);
     EXPECT_TRUE(shelf->children().empty());
-    ASSERT_EQ(EditorNotifications::entries().size(), 1u);
-    EXPECT_EQ(EditorNotifications::entries()[0].level, 2u);
-    EXPECT_EQ(EditorNotifications::entries()[0].text, "cannot add physical node to non physical parent shelf!");
-    EXPECT_EQ(EditorNotifications::entries()[0].node, shelf->handle());
+    ASSERT_EQ(TUL::GwenManager::instance().notifications.size(), 1u);
+    EXPECT_EQ(TUL::GwenManager::instance().notifications[0].level, 2u);
+    EXPECT_EQ(TUL::GwenManager::instance().notifications[0].text, "cannot add physical node to non physical parent shelf!");
+    EXPECT_EQ(TUL::GwenManager::instance().notifications[0].node, shelf->handle());
 
     // Below a physical parent it is welcome.
     KestraneTest::addTo<Box2dBody>(shelf);

@@ -19,6 +19,7 @@
 #include "utils/XmlUtils.h"
 #include "support/XmlText.h"
 #include "support/TestPaths.h"
+#include "support/EditorRows.h"
 
 namespace KestraneTest {
 namespace {
@@ -86,7 +87,7 @@ protected:
     }
     static std::vector<std::string> notifications() {
         std::vector<std::string> out;
-        for (const auto& entry : EditorNotifications::entries())
+        for (const auto& entry : TUL::GwenManager::instance().notifications)
             out.push_back(entry.text);
         return out;
     }
@@ -158,10 +159,10 @@ TEST_F(NodeXmlTest, LevelFileLoadsIntoTheExpectedTree) {
     EXPECT_TRUE(crate->components().empty());
     EXPECT_EQ(crate->initStage(), 0);
     EXPECT_EQ(crate->position(), V2f(0.0f, 0.0f));
-    ASSERT_EQ(EditorNotifications::entries().size(), 1u);
-    EXPECT_EQ(EditorNotifications::entries()[0].text, "template NoSuchTemplate not found (reqested by crate)");
-    EXPECT_EQ(EditorNotifications::entries()[0].level, 2u);
-    EXPECT_EQ(EditorNotifications::entries()[0].node, crate->handle());
+    ASSERT_EQ(TUL::GwenManager::instance().notifications.size(), 1u);
+    EXPECT_EQ(TUL::GwenManager::instance().notifications[0].text, "template NoSuchTemplate not found (reqested by crate)");
+    EXPECT_EQ(TUL::GwenManager::instance().notifications[0].level, 2u);
+    EXPECT_EQ(TUL::GwenManager::instance().notifications[0].node, crate->handle());
 
     EXPECT_EQ(Node::rootNodes().size(), 3u);
 }
@@ -244,7 +245,7 @@ TEST_F(NodeXmlTest, ComponentElementsThatCantBeBuiltAreHandled) {
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(notifications(),
               (std::vector<std::string>{"Component Bogus does not exist!", "Component TestShape does not exist!"}));
-    for (const auto& entry : EditorNotifications::entries())
+    for (const auto& entry : TUL::GwenManager::instance().notifications)
         EXPECT_EQ(entry.node, n->handle());
     ASSERT_EQ(n->components().size(), 2u);
     // A "ref" naming no component template: the element is the definition.
@@ -524,7 +525,7 @@ TEST_F(NodeXmlTemplateTest, TheCompactReadingBuildsAndSavesWhatTinyXmlsDoes) {
         u32 components = 0;
     };
     const auto read = [&](const std::string& text, bool compact) {
-        EditorNotifications::clear();
+        TUL::GwenManager::instance().notifications.clear();
         CompactXml xml;
         TiXmlDocument document;
         if (compact) {

@@ -7,7 +7,7 @@
 #include "componentsystem/ComponentManager.h"
 #include "componentsystem/ComponentPool.h"
 #include "core/ConfigurationManager.h"
-#include "core/EditorNotifications.h"
+#include "ui/tulved/GwenManager.h"
 #include "core/NodeTestSupport.h"
 #include "core/SceneManager.h"
 #include "core/TemplateManager.h"
@@ -190,7 +190,7 @@ TEST_F(SceneFilesTest, OneGridWritesTheForceFileOfALevelSave) {
 
     for (int save = 0; save < 2; ++save) {
         SCOPED_TRACE(save);
-        EditorNotifications::clear();
+        TUL::GwenManager::instance().notifications.clear();
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
         EXPECT_TRUE(SceneManager::instance().saveLevel(files()));
@@ -198,9 +198,9 @@ TEST_F(SceneFilesTest, OneGridWritesTheForceFileOfALevelSave) {
         const std::string out = testing::internal::GetCapturedStdout() + errors;
         EXPECT_EQ(readAll(dir.file("project/forcegrids/cave.bfg")),
                   ForceGridResourceManager::encode({V2f(1.0f, 2.0f)}));
-        ASSERT_EQ(EditorNotifications::entries().size(), 1u);
-        EXPECT_EQ(EditorNotifications::entries()[0].level, 2u);
-        EXPECT_NE(EditorNotifications::entries()[0].text.find("'breeze' not saved: 'wind'"), std::string::npos);
+        ASSERT_EQ(TUL::GwenManager::instance().notifications.size(), 1u);
+        EXPECT_EQ(TUL::GwenManager::instance().notifications[0].level, 2u);
+        EXPECT_NE(TUL::GwenManager::instance().notifications[0].text.find("'breeze' not saved: 'wind'"), std::string::npos);
         EXPECT_NE(out.find("'breeze' not saved"), std::string::npos) << out;
     }
 }
@@ -320,10 +320,10 @@ TEST_F(SceneFilesTest, SavingIsRefusedInSyncModeAndForALevelThatDidNotLoadWhole)
     SavegameManager::instance().user = FixedSymbol("player");
     EXPECT_FALSE(SceneManager::instance().saveLevel(files()));
     SavegameManager::instance().user = FixedSymbol();
-    ASSERT_FALSE(EditorNotifications::entries().empty());
-    EXPECT_EQ(EditorNotifications::entries().back().text,
+    ASSERT_FALSE(TUL::GwenManager::instance().notifications.empty());
+    EXPECT_EQ(TUL::GwenManager::instance().notifications.back().text,
               "Cannot save in sync mode! your changes will be lost. sorry.");
-    EXPECT_EQ(EditorNotifications::entries().back().level, 2u);
+    EXPECT_EQ(TUL::GwenManager::instance().notifications.back().level, 2u);
     EXPECT_EQ(readAll(dir.file("project/levels/cave.objects.xml")), original);
 
     // A component that makes 150 probes while the level loads, with the

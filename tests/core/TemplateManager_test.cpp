@@ -17,6 +17,7 @@
 #include "support/TempDir.h"
 #include "utils/XmlUtils.h"
 #include "support/TestPaths.h"
+#include "support/EditorRows.h"
 
 using namespace TUL;
 using namespace KestraneTest;
@@ -202,9 +203,9 @@ TEST_F(TemplateFixture, PassesStopWhenNothingMoreResolvesAndReportWhatIsMissing)
     ASSERT_NE(odd, nullptr);
     ASSERT_EQ(odd->components.size(), 1u);
     EXPECT_FLOAT_EQ(alphaDef(odd->components[0])->speed, 2.0f);
-    ASSERT_FALSE(EditorNotifications::entries().empty());
-    EXPECT_EQ(EditorNotifications::entries().back().text, "Component NoSuchComponent does not exist!");
-    EXPECT_EQ(EditorNotifications::entries().back().level, 2u);
+    ASSERT_FALSE(TUL::GwenManager::instance().notifications.empty());
+    EXPECT_EQ(TUL::GwenManager::instance().notifications.back().text, "Component NoSuchComponent does not exist!");
+    EXPECT_EQ(TUL::GwenManager::instance().notifications.back().level, 2u);
 
     // A later file of another scope can supply what was missing.
     const TiXmlElement* more = parse("<root><node templateName=\"LoopA\" /><node templateName=\"Nowhere\" /></root>");
@@ -306,7 +307,7 @@ TEST_F(TemplateFixture, ComponentElementsMatchByTypeAndNameOnce) {
 
 TEST_F(TemplateFixture, InstanceElementGivesMergedChildrenOverridesAndExtraComponents) {
     loadInPasses(loadFixture("roundtrip.xml"), Sym::level);
-    EditorNotifications::clear();
+    TUL::GwenManager::instance().notifications.clear();
     Node* crate = applyElement("Crate", "<node name='crate1' ref='Crate' position='7 8'>"
                                         "<node name='lid' scale='0.5 0.5'/><node name='handle' dynamic='true'/>"
                                         "<node name='latch'/>"
@@ -357,9 +358,9 @@ TEST_F(TemplateFixture, InstanceElementGivesMergedChildrenOverridesAndExtraCompo
     const auto* extra = static_cast<const TestAlpha*>(crate->components()[2]);
     EXPECT_FLOAT_EQ(extra->speed, 4.0f);
     EXPECT_EQ(templates().getInstanceInfo(extra), nullptr);
-    ASSERT_EQ(EditorNotifications::entries().size(), 1u);
-    EXPECT_EQ(EditorNotifications::entries()[0].text, "Component Bogus does not exist!");
-    EXPECT_EQ(EditorNotifications::entries()[0].node, crate->handle());
+    ASSERT_EQ(TUL::GwenManager::instance().notifications.size(), 1u);
+    EXPECT_EQ(TUL::GwenManager::instance().notifications[0].text, "Component Bogus does not exist!");
+    EXPECT_EQ(TUL::GwenManager::instance().notifications[0].node, crate->handle());
 }
 
 TEST_F(TemplateFixture, DeletedElementsBecomeStubsThatKeepTheirMarker) {

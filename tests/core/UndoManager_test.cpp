@@ -6,6 +6,7 @@
 #include "core/NodeTestSupport.h"
 #include "core/SceneManager.h"
 #include "core/actions/Actions.h"
+#include "core/NodeUtils.h"
 
 using namespace TUL;
 
@@ -83,6 +84,8 @@ TEST_F(UndoManagerTest, UndoRevertsTheLatestStepNewestFirst) {
     EXPECT_TRUE(names().empty());
     undo().undo();  // empty: nothing happens
     EXPECT_EQ(reverts().size(), 4u);
+    EXPECT_EQ(journal.deleted, 0u) << "the undone steps wait for redo";
+    undo().clear();
     EXPECT_EQ(journal.deleted, 4u);
 }
 
@@ -108,7 +111,9 @@ TEST_F(UndoManagerTest, ARevertThatRecordsLeavesItsEntryAndUndoesTheWholeStep) {
     undo().undo();
     EXPECT_EQ(reverts(), (Names{"d", "c", "b"}));
     EXPECT_EQ(names(), (Names{"a", "Snap", "recorded"}));
-    EXPECT_EQ(journal.deleted, 3u);
+    EXPECT_EQ(journal.deleted, 0u) << "the undone steps wait for redo";
+    undo().clear();
+    EXPECT_EQ(journal.deleted, 5u) << "the undone three, and a and the recorded entry of the history";
 }
 
 TEST_F(UndoManagerTest, AnUnfinishedStepIsUndoneAlone) {
@@ -161,6 +166,8 @@ TEST_F(UndoManagerTest, EntriesOfGoneNodesAndComponentsAreSkipped) {
     undo().undo();
     EXPECT_EQ(reverts(), (Names{"kept"}));
     EXPECT_TRUE(names().empty());
+    EXPECT_EQ(journal.deleted, 0u) << "the undone steps wait for redo";
+    undo().clear();
     EXPECT_EQ(journal.deleted, 3u);
 }
 
@@ -194,4 +201,65 @@ TEST_F(UndoManagerTest, SceneUnloadEmptiesTheHistory) {
     EXPECT_EQ(undo().size(), 0u);
     EXPECT_EQ(journal.deleted, 1u);
     EXPECT_TRUE(reverts().empty());
+}
+
+// Redo applies the steps undo took back, newest first, each oldest entry
+// first, and puts each back on the history so that the next undo takes
+// back exactly that step.
+TEST_F(UndoManagerTest, RedoAppliesTheUndoneStepsAgainInTurn) {
+    for (const char* name : {"Snap", "a", "b", "Snap", "c", "d", "Snap"}) push(name);
+    undo().undo();
+    undo().undo();
+    EXPECT_EQ(undo().redoSize(), 2u);
+    journal.lines.clear();
+    undo().redo();
+    EXPECT_EQ(reverts(), (Names{"a", "b"}));
+    EXPECT_EQ(names(), (Names{"Snap", "a", "b", "Snap"}));
+    undo().redo();
+    EXPECT_EQ(reverts(), (Names{"a", "b", "c", "d"}));
+    EXPECT_EQ(names(), (Names{"Snap", "a", "b", "Snap", "c", "d", "Snap"}));
+    EXPECT_EQ(undo().redoSize(), 0u);
+    undo().redo();
+    EXPECT_EQ(reverts().size(), 4u) << "redo on an empty list does nothing";
+    undo().undo();
+    EXPECT_EQ(reverts(), (Names{"a", "b", "c", "d", "d", "c"}));
+}
+
+TEST_F(UndoManagerTest, ANewEditAfterAnUndoAndClearEmptyTheRedoList) {
+    for (const char* name : {"a", "Snap", "b", "Snap"}) push(name);
+    undo().undo();
+    ASSERT_EQ(undo().redoSize(), 1u);
+    const u32 deletedBefore = journal.deleted;
+    push("c");
+    EXPECT_EQ(undo().redoSize(), 0u);
+    EXPECT_EQ(journal.deleted, deletedBefore + 1) << "the dropped step's entry is deleted";
+
+    push("Snap");
+    undo().undo();
+    ASSERT_EQ(undo().redoSize(), 1u);
+    undo().clear();
+    EXPECT_EQ(undo().redoSize(), 0u);
+    EXPECT_EQ(undo().size(), 0u);
+}
+
+// A real edit: undo gives the old position back, redo the new one, each in
+// the node and in its definition.
+TEST_F(UndoManagerTest, AMoveIsUndoneAndRedoneToTheExactValues) {
+    Node* node = NodeUtils::createNode("crate", Symbol("level"));
+    NodeUtils::moveTo(node, V2f(1.25f, -2.5f), true, false);
+    NodeUtils::moveTo(node, V2f(7.0f, 3.5f), true, true);
+    undo().snap();
+    undo().undo();
+    EXPECT_EQ(node->position(), V2f(1.25f, -2.5f));
+    EXPECT_EQ(node->def()->position, V2f(1.25f, -2.5f));
+    undo().redo();
+    EXPECT_EQ(node->position(), V2f(7.0f, 3.5f));
+    EXPECT_EQ(node->def()->position, V2f(7.0f, 3.5f));
+    undo().undo();
+    EXPECT_EQ(node->position(), V2f(1.25f, -2.5f));
+    // An entry whose node has gone is skipped on redo as on undo.
+    Node::destroy(node, false);
+    Node::processPendingChanges();
+    undo().redo();
+    EXPECT_EQ(undo().redoSize(), 0u);
 }

@@ -21,6 +21,7 @@
 #include "resources/ShaderManager.h"
 #include "support/DebugDrawQueue.h"
 #include "ui/tulved/GUIManager.h"
+#include "support/EditorRows.h"
 
 namespace KestraneTest {
 
@@ -37,9 +38,7 @@ protected:
         ActionManager::instance().init();
         Camera2D::setWindowSizeSource([] { return V2u(1920, 1080); });
         Camera2D::setEngine(&engine);
-        GUIManager& gui = GUIManager::instance();
-        gui.notificationCount = 0;
-        gui.lastNotification.clear();
+        KestraneTest::clearEditorRows();
         std::srand(7);
     }
     void TearDown() override {

@@ -19,6 +19,7 @@
 #include "networking/ScriptedClient.h"
 #include "networking/UgcSubscriptionManager.h"
 #include "platform/System.h"
+#include "ui/tulved/GwenManager.h"
 
 namespace KestraneTest {
 namespace {
@@ -218,12 +219,12 @@ TEST_F(WorkshopTest, AUserPublishesAndAnotherDownloads) {
     ASSERT_NE(nullptr, local);
     for (u64 id : {cliffsId, cavesId, dunesId})
         ASSERT_TRUE(local->subscribe(id));
-    GUIManager::instance().packageListRefreshes = 0;
+    TUL::GwenManager::instance().calls.clear();
     PackageManager::loadAll();
-    EXPECT_EQ(1, GUIManager::instance().packageListRefreshes);
+    EXPECT_EQ(1, TUL::GwenManager::instance().count("refreshPackageList"));
     pumpUntilQuiet();
     // One rescan, after the last of the three.
-    EXPECT_EQ(2, GUIManager::instance().packageListRefreshes);
+    EXPECT_EQ(2, TUL::GwenManager::instance().count("refreshPackageList"));
 
     EXPECT_EQ("<root/>", readAll(packages() + "cliffs/levels/a.objects.xml"));
     EXPECT_EQ("<new/>", readAll(packages() + "cliffs/levels/b.objects.xml"));
@@ -284,10 +285,10 @@ protected:
     }
     // Lists the items and lets every answer arrive; the rescans counted.
     int refreshAndCountRescans() {
-        GUIManager::instance().packageListRefreshes = 0;
+        TUL::GwenManager::instance().calls.clear();
         EXPECT_TRUE(SteamClient::refreshWorkshopItems());
         pumpUntilQuiet();
-        return GUIManager::instance().packageListRefreshes;
+        return TUL::GwenManager::instance().count("refreshPackageList");
     }
     ScriptedStore* script = nullptr;
 };

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <tinyxml.h>
 
-#include "core/EditorNotifications.h"
+#include "ui/tulved/GwenManager.h"
 #include "core/properties/EnumDescriptor.h"
 #include "core/properties/ValueType.h"
 #include "platform/System.h"
@@ -28,12 +28,12 @@ protected:
         ::mkdir(dir.file("data").c_str(), 0755);
         ::mkdir(dir.file("data/animations").c_str(), 0755);
         manager().setBundleFolders(dir.file("package/"), dir.file("data/"));
-        EditorNotifications::clear();
+        TUL::GwenManager::instance().notifications.clear();
     }
     void TearDown() override {
         manager().clear();
         manager().setBundleFolders("", "");
-        EditorNotifications::clear();
+        TUL::GwenManager::instance().notifications.clear();
         TestSupport::restoreStartupEnumerations();
     }
 
@@ -281,8 +281,8 @@ TEST_F(AnimationTest, BrokenBundleIsNotWrittenOver) {
     TiXmlElement parent("root");
     manager().saveDefinitions(parent, FixedSymbol("level"));
     EXPECT_EQ(broken, readAll(dir.file("package/animations/B.xml")));
-    ASSERT_EQ(1u, EditorNotifications::entries().size());
-    EXPECT_EQ(2u, EditorNotifications::entries()[0].level);
+    ASSERT_EQ(1u, TUL::GwenManager::instance().notifications.size());
+    EXPECT_EQ(2u, TUL::GwenManager::instance().notifications[0].level);
     // The resource file keeps naming it.
     EXPECT_EQ("<root><animation name=\"broken\" bundle=\"B\" /></root>", xmlText(parent, false));
 }

@@ -6,12 +6,13 @@
 #include <sys/stat.h>
 #include <tinyxml.h>
 
-#include "core/EditorNotifications.h"
+#include "ui/tulved/GwenManager.h"
 #include "core/properties/PropertyManager.h"
 #include "resources/ForceGridResourceManager.h"
 #include "support/TempDir.h"
 #include "support/XmlText.h"
 #include "support/TestPaths.h"
+#include "support/EditorRows.h"
 
 namespace KestraneTest {
 using namespace TUL;
@@ -28,12 +29,12 @@ protected:
         }
         ::mkdir(dir.file("forcegrids").c_str(), 0755);
         manager().setCurrentLevel("world.cave", dir.path());
-        EditorNotifications::clear();
+        TUL::GwenManager::instance().notifications.clear();
     }
     void TearDown() override {
         manager().clear();
         manager().setCurrentLevel("", "");
-        EditorNotifications::clear();
+        TUL::GwenManager::instance().notifications.clear();
     }
 
     static ForceGridResourceManager& manager() { return ForceGridResourceManager::instance(); }
@@ -171,17 +172,17 @@ TEST_F(ForceGridTest, SecondGridWithForcesIsRefusedNotWrittenOverTheFirst) {
     manager().refresh();
     EXPECT_EQ("<root><forcegrid name=\"a\" cells=\"1 1\" /><forcegrid name=\"b\" cells=\"1 1\" /></root>", saved());
     EXPECT_EQ(ForceGridResourceManager::encode({V2f(1, 1)}), readAll(dir.file("forcegrids/cave.bfg")));
-    ASSERT_EQ(1u, EditorNotifications::entries().size());
-    EXPECT_EQ(2u, EditorNotifications::entries()[0].level);
-    EXPECT_NE(std::string::npos, EditorNotifications::entries()[0].text.find("'b'"));
+    ASSERT_EQ(1u, TUL::GwenManager::instance().notifications.size());
+    EXPECT_EQ(2u, TUL::GwenManager::instance().notifications[0].level);
+    EXPECT_NE(std::string::npos, TUL::GwenManager::instance().notifications[0].text.find("'b'"));
 }
 
 TEST_F(ForceGridTest, FailedWriteIsReportedAndTheElementWritten) {
     manager().setCurrentLevel("world.cave", dir.file("nowhere/"));
     load("staticgrid0", V2u(1, 1), {V2f(1, 1)});
     EXPECT_EQ("<root><forcegrid name=\"staticgrid0\" cells=\"1 1\" /></root>", saved());
-    ASSERT_EQ(1u, EditorNotifications::entries().size());
-    EXPECT_EQ(2u, EditorNotifications::entries()[0].level);
+    ASSERT_EQ(1u, TUL::GwenManager::instance().notifications.size());
+    EXPECT_EQ(2u, TUL::GwenManager::instance().notifications[0].level);
 }
 
 TEST_F(ForceGridTest, DefinedAgainTheGridTakesTheNewDefinition) {

@@ -12,7 +12,7 @@
 #include <tinyxml.h>
 #include <unistd.h>
 
-#include "core/EditorNotifications.h"
+#include "ui/tulved/GwenManager.h"
 #include "core/properties/PropertyManager.h"
 #include "platform/System.h"
 #include "resources/AnimationManager.h"
@@ -63,12 +63,12 @@ protected:
         EnumDescriptor::destroyAll();
         Animation::registerProperties();
         AnimationManager::instance().setBundleFolders(dir.file("package/"), dir.file("data/"));
-        EditorNotifications::clear();
+        TUL::GwenManager::instance().notifications.clear();
     }
     void TearDown() override {
         AnimationManager::instance().clear();
         AnimationManager::instance().setBundleFolders("", "");
-        EditorNotifications::clear();
+        TUL::GwenManager::instance().notifications.clear();
         TestSupport::restoreStartupEnumerations();
     }
     TempDir dir;
@@ -164,12 +164,12 @@ protected:
     void SetUp() override {
         if (!PropertyManager::instance().findProperty("ForceGridResource::Def", "forces"))
             ForceGridResource::registerProperties();
-        EditorNotifications::clear();
+        TUL::GwenManager::instance().notifications.clear();
     }
     void TearDown() override {
         ForceGridResourceManager::instance().clear();
         ForceGridResourceManager::instance().setCurrentLevel("", "");
-        EditorNotifications::clear();
+        TUL::GwenManager::instance().notifications.clear();
     }
     TempDir dir;
 };
@@ -219,7 +219,7 @@ TEST_F(ForceGridNamesTest, EveryNameOfTheTable) {
             expected.insert("package/forcegrids/" + c.name + ".bfg");
         EXPECT_EQ(expected, resourceFilesBelow(dir.path()));
         manager.clear();
-        EditorNotifications::clear();
+        TUL::GwenManager::instance().notifications.clear();
         fs::remove_all(dir.file("package"));
     }
 }

@@ -224,7 +224,7 @@ void CollisionGrid::setExcludeMask(const FixedSymbolArray& names) {
 }
 
 u8 CollisionGrid::debugCellAtCursor() const {
-    const V2i cell = worldToCell(GUIManager::instance().pointerWorldPosition);
+    const V2i cell = worldToCell(GUIManager::instance().pointerWorldPosition());
     return cellValue(cell.x, cell.y);
 }
 

@@ -14,6 +14,7 @@
 #include "graphics/DebugDraw.h"
 #include "platform/Logger.h"
 #include "ui/tulved/GUIManager.h"
+#include "ui/tulved/NodeSelection.h"
 
 namespace TUL {
 
@@ -140,7 +141,8 @@ void WayPoint::writeBackNeighbours() {
 }
 
 void WayPoint::onNodeRightClicked(void* payload) {
-    if (!m_node || !GUIManager::instance().selection.contains(m_node->handle())) return;
+    const NodeSelection* selection = GUIManager::instance().selection;
+    if (!m_node || !selection || !selection->contains(m_node->handle())) return;
     auto* clicked = static_cast<Node*>(payload);
     if (!clicked) return;
     Component* other = ComponentManager::findComponent(s_componentType.id, clicked->components());

@@ -495,7 +495,7 @@ void AnimationController::applyScale(Node* node, f32 value) {
 }
 
 void AnimationController::flip() {
-    if (GUIManager::instance().currentTool == GUIManager::animationTool) return;
+    if (GUIManager::instance().currentToolCode == GUIManager::animationToolCode) return;
     const f32 target = -storedScale;
     if (!(flipSpeed > 0.0f) || !std::isfinite(flipSpeed)) {
         // The scale would never reach the target (or run away from it).

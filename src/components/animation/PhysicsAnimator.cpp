@@ -17,7 +17,9 @@
 #include "core/properties/Property.h"
 #include "core/properties/PropertyRegistrar.h"
 #include "resources/AnimationManager.h"
+#include "ui/tulved/AnimationEditor.h"
 #include "ui/tulved/GUIManager.h"
+#include "ui/tulved/TulvedEditorBase.h"
 #include "utils/AngleUtils.h"
 #include "utils/MathConstants.h"
 
@@ -403,14 +405,15 @@ void PhysicsAnimator::applyBlend(f32 wCur, f32 wNext) {
     const f32 adaption = adaptionFactor(*own);
     if (!j) {
         GUIManager& gui = GUIManager::instance();
-        Box2dRevoluteJoint* pin = gui.currentTool == GUIManager::animationTool ? gui.pinJoint() : nullptr;
-        if (pin && gui.pinnedBody() == own) {
+        Box2dRevoluteJoint* pin =
+            gui.currentToolCode == GUIManager::animationToolCode ? TulvedEditorBase::pinJointComponent() : nullptr;
+        if (pin && pin->joint() && dragTarget() == own) {
             d = std::max(d, 10.0f);
             const f32 delta = driveRevolute(*pin, target, d, adaption);
             driveSpeed(*pin, delta, v, c);
             return;
         }
-        const f32 g = playbackState == Editor ? gui.rootTorque : c.maxTorqueFactor();
+        const f32 g = playbackState == Editor ? AnimationEditor::instance().rootTorque : c.maxTorqueFactor();
         const f32 e = wrapAngle(target - own->angle()) - AnimationManager::torqueDampingFactor() * own->angularVelocity();
         own->applyTorque(std::clamp(e * adaption, -1.0f, 1.0f) * g, false);
         return;

@@ -573,7 +573,7 @@ void Box2dBody::update(u32 /*phase*/) {
     if (!m_b2Body) return;
     if (m_b2Body->GetType() != b2_staticBody || m_moved) {
         const f32 a = m_b2Body->GetAngle();
-        if (GUIManager::instance().currentTool == GUIManager::animationTool && (a < -fourPi || a > fourPi)) normalizeAngle(true);
+        if (GUIManager::instance().currentToolCode == GUIManager::animationToolCode && (a < -fourPi || a > fourPi)) normalizeAngle(true);
         if (fixedPosition && m_node) {
             const b2Vec2 target = Box2dManager::toPhysics(m_node->position());
             Box2dAdapter::changeBody(this, [target](b2Body* body) { body->SetTransform(target, body->GetAngle()); });

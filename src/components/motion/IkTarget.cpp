@@ -68,7 +68,7 @@ const Component::Def* IkTarget::defaultDef() const {
 
 void IkTarget::update(u32 /*phase*/) {
     // The animation editor poses the chain itself while its tool is current.
-    if (GUIManager::instance().currentTool == GUIManager::animationTool) return;
+    if (GUIManager::instance().currentToolCode == GUIManager::animationToolCode) return;
     Node* holder = Node::find(ikNode);
     if (!holder) return;
     auto* kinemator = holder->getComponent<InverseKinemator>();

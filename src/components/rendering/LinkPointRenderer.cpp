@@ -67,7 +67,7 @@ void LinkPointRenderer::update(u32 phase) {
         }
         node->setRotation(-parent->worldRotation());
     }
-    if (GUIManager::instance().currentTool != GUIManager::animationTool)
+    if (GUIManager::instance().currentToolCode != GUIManager::animationToolCode)
         SpriteRenderer::update(phase);
 }
 

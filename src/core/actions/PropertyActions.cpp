@@ -100,7 +100,9 @@ void SetPropertyDef::revert() {
     reverse();
     execute();
     void* live = object.live();
-    if (live && defProperty && defObject && !wasOverridden)
+    // Only the way back to the old value gives back its override mark; a
+    // second revert (a redo) goes forward and keeps the mark execute set.
+    if (reversed && live && defProperty && defObject && !wasOverridden)
         TemplateManager::instance().setOverridden(live, defProperty, false);
 }
 

@@ -7,7 +7,6 @@
 #include "core/ConfigurationManager.h"
 #include "core/EventManager.h"
 #include "core/SceneManager.h"
-#include "graphics/Camera2D.h"
 #include "graphics/RenderManager.h"
 #include "ui/tulved/GUIManager.h"
 #include "core/Node.h"
@@ -158,17 +157,13 @@ void GameStateManager::performLevelChange() {
     GUIManager& editor = GUIManager::instance();
     bool editorWasOn = false;
     bool keepCamera = false;
-    Camera2D* directors = RenderManager::instance().directorsCamera();
-    V2f cameraPosition(0.0f, 0.0f);
-    f32 cameraZoom = 1.0f;
     if (!firstChange) {
         editorWasOn = editor.editorEnabled;
-        editor.setEditorEnabled(false);
-        if (editorWasOn && target->levelIndex == currentLevelIndex && directors) {
+        if (editorWasOn && target->levelIndex == currentLevelIndex) {
             keepCamera = true;
-            cameraPosition = directors->position;
-            cameraZoom = directors->zoom;
+            editor.saveCamera();
         }
+        editor.setEditorEnabled(false);
     }
     // The name search indexes the old level: it is built anew from the next
     // level at the first search.
@@ -183,16 +178,11 @@ void GameStateManager::performLevelChange() {
     EventManager& events = EventManager::instance();
     events.sendKey(Symbol("ChangeLevel"), this);
 
-    editor.onLevelChanged();
+    editor.onSceneLoaded();
     if (!firstChange && editorWasOn) {
         editor.setEditorEnabled(true);
         // The load made the cameras anew.
-        if (keepCamera) {
-            if (Camera2D* camera = RenderManager::instance().directorsCamera()) {
-                camera->setPosition(cameraPosition);
-                camera->setZoom(true, cameraZoom);
-            }
-        }
+        if (keepCamera) editor.restoreCamera();
     }
 
     SceneState::setLoadState(SceneState::Starting);

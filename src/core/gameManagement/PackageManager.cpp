@@ -13,6 +13,7 @@
 #include "platform/Logger.h"
 #include "platform/System.h"
 #include "ui/tulved/GUIManager.h"
+#include "ui/tulved/GwenManager.h"
 #include "utils/PathNames.h"
 #include "utils/XmlUtils.h"
 
@@ -266,7 +267,7 @@ void PackageManager::loadUserPackages() {
             continue;
         loadUserPackage(FixedSymbol(name));
     }
-    GUIManager::instance().refreshPackageList();
+    GwenManager::instance().refreshPackageList();
 }
 
 PackageInfo* PackageManager::loadUserPackage(Symbol id) {

@@ -1,42 +1,414 @@
 #include "ui/tulved/GUIManager.h"
 
 #include <cstdio>
-#include "componentsystem/Component.h"
-#include "platform/Logger.h"
+#include <string>
 
+#include "componentsystem/Component.h"
+#include "components/box2d/Box2dBody.h"
+#include "core/ConfigurationManager.h"
 #include "core/EventManager.h"
+#include "core/Node.h"
+#include "core/TemplateManager.h"
 #include "core/Tulvar.h"
 #include "core/UndoManager.h"
+#include "core/properties/Property.h"
+#include "core/properties/PropertyManager.h"
+#include "core/properties/ValueType.h"
+#include "graphics/Camera2D.h"
+#include "graphics/RenderManager.h"
+#include "platform/InputManager.h"
+#include "platform/InputSignal.h"
+#include "platform/Keys.h"
+#include "ui/tulved/AnimationEditor.h"
+#include "ui/tulved/CameraNavigator.h"
+#include "ui/tulved/GraphicalEditor.h"
+#include "ui/tulved/GwenManager.h"
+#include "ui/tulved/NodeSelection.h"
 
 namespace TUL {
 
-void GUIManager::setEditorEnabled(bool on) {
-    editorEnabled = on;
-    UndoManager::instance().clear();
-    // Components that exist only for the editor (link-point markers)
-    // switch themselves with it.
-    EventManager::instance().sendKey(FixedSymbol("onEditorToggled"), &editorEnabled);
+GUIManager& GUIManager::instance() {
+    static GUIManager manager;
+    return manager;
 }
 
-bool GUIManager::isPausedForEditing() const {
-    return editorEnabled && Tulvar::instance().isPaused();
+GUIManager::GUIManager() { registerProperties(); }
+
+void GUIManager::registerProperties() {
+    PropertyManager& properties = PropertyManager::instance();
+    if (properties.findProperty("GUIManager", "grid")) return;
+    properties.registerProperty(new Property<GUIManager, V2f>(ValueType::Vec2f, "GUIManager", "grid", "", true,
+                                                              &GUIManager::grid, V2f(1.0f, 1.0f)));
+    properties.registerProperty(new Property<GUIManager, bool>(ValueType::Bool, "GUIManager", "showGrid", "", true,
+                                                               &GUIManager::showGrid, false));
+    properties.registerProperty(new Property<GUIManager, bool>(ValueType::Bool, "GUIManager",
+                                                               "selectPartiallyVisibleNodes", "", true,
+                                                               &GUIManager::selectPartiallyVisibleNodes, false));
+    properties.registerProperty(new Property<GUIManager, bool>(ValueType::Bool, "GUIManager", "pauseWhileEditing",
+                                                               "", true, &GUIManager::pauseWhileEditing, true));
+    properties.registerProperty(new Property<GUIManager, std::vector<Symbol>>(
+        ValueType::SymbolList, "GUIManager", "stackedObjects", "", true, &GUIManager::stackedObjects, {}));
+    properties.registerProperty(new Property<GUIManager, color4f>(ValueType::Color4f, "GUIManager", "gridcolor", "",
+                                                                  true, &GUIManager::gridcolor,
+                                                                  color4f(0.0f, 0.8f, 0.3f, 0.3f)));
+}
+
+void GUIManager::init() {
+    initialised = true;
+    editorEnabled = false;
+    navigatorEnabled = false;
+
+    if (!navigator) navigator = new CameraNavigator();
+    if (!selection) selection = new NodeSelection();
+
+    ConfigurationManager& configuration = ConfigurationManager::instance();
+    void* self = static_cast<void*>(this);
+    configuration.registerProperty("gridSize", "GUIManager.grid", self, "editor", true, true);
+    configuration.registerProperty("showGrid", "GUIManager.showGrid", self, "editor", true, true);
+    configuration.registerProperty("selectNodesOutsideView", "GUIManager.selectPartiallyVisibleNodes", self,
+                                   "editor", true, true);
+    configuration.registerProperty("pauseWhileEditing", "GUIManager.pauseWhileEditing", self, "editor", true, true);
+    configuration.registerProperty("stackedObjects", "GUIManager.stackedObjects", self, "editor", true, true);
+    configuration.registerProperty("gridcolor", "GUIManager.gridcolor", self, "colors", true, true);
+
+    GwenManager& window = GwenManager::instance();
+    window.init();
+    window.resizeCanvas();
+
+    AnimationEditor::instance().reset();
+    if (!graphicalEditor) graphicalEditor = new GraphicalEditor();
+    graphicalEditor->reset();
+    currentTool = graphicalEditor;
+    // The select tool is current under code 1 before the first setTool, so
+    // that setTool (1) below activates nothing twice.
+    currentToolCode = 0;
+
+    pressInScene = false;
+    rememberedToolCode = 0;
+    showGrid = false;
+    grid = V2f(0.5f, 0.5f);
+    savedCameraPosition = V2f(0.0f, 0.0f);
+
+    window.createGraphicalEditorControls();
+    window.createForceGridEditorControls();
+    window.createJointEditorControls();
+    window.createPathEditorControls();
+    window.createColorToolControls();
+
+    setTool(1);
+    InputSignals::onWindowResized.connect(this, &GUIManager::onWindowResized);
+}
+
+void GUIManager::update() {
+    if (!editorEnabled) return;
+    GwenManager::instance().update();
+    if (!currentTool) return;
+    currentTool->update();
+    currentTool->draw();
+}
+
+void GUIManager::shutdown() {
+    setEditorEnabled(false);
+    GwenManager::instance().shutdown();
+    InputSignals::onKeyDown.disconnect(this);
+    InputSignals::onKeyUp.disconnect(this);
+    InputSignals::onWindowResized.disconnect(this);
+    if (currentTool) {
+        currentTool->endBodyDrag();
+        currentTool->clearHistory();
+        // init made the current tool active (its resume task) even with the
+        // editor off.
+        if (currentTool->active) currentTool->setActive(false);
+    }
+    AnimationEditor::instance().endBodyDrag();
+    delete selection;
+    selection = nullptr;
+    delete pathEditor;
+    delete forceGridEditor;
+    delete graphicalEditor;
+    delete jointEditor;
+    pathEditor = forceGridEditor = graphicalEditor = jointEditor = nullptr;
+    currentTool = nullptr;
+    delete navigator;
+    navigator = nullptr;
+    currentToolCode = 1;
+    rememberedToolCode = 0;
+    initialised = false;
+}
+
+TulvedEditorBase* GUIManager::toolFor(u32 code) const {
+    TulvedEditorBase* tool = nullptr;
+    switch (code) {
+    case 2:
+        tool = pathEditor;
+        break;
+    case 4:
+        tool = forceGridEditor;
+        break;
+    case animationToolCode:
+        return graphicalEditor ? &AnimationEditor::instance() : nullptr;
+    case 6:
+        tool = jointEditor;
+        break;
+    default:
+        break;
+    }
+    return tool ? tool : graphicalEditor;
+}
+
+void GUIManager::setTool(u32 code) {
+    if (code == 0 || code == currentToolCode) return;
+    // Before init there are no tools: the code alone is kept.
+    TulvedEditorBase* next = toolFor(code);
+    if (!next) {
+        currentToolCode = code;
+        return;
+    }
+    if (currentTool) currentTool->setActive(false);
+    currentTool = next;
+    currentToolCode = code;
+    currentTool->setActive(true);
+    GwenManager::instance().showToolControls();
+}
+
+void GUIManager::switchToolTemporarily(u32 code) {
+    if (code == currentToolCode) return;
+    rememberedToolCode = currentToolCode;
+    setTool(code);
+}
+
+void GUIManager::restoreTool() {
+    if (rememberedToolCode != 1) setTool(rememberedToolCode);
+    rememberedToolCode = 0;
+}
+
+void GUIManager::setNavigatorEnabled(bool on) {
+    navigatorEnabled = on;
+    RenderManager& render = RenderManager::instance();
+    render.useDirectorsCamera(on);
+    if (navigator) navigator->setUp(on, render.directorsCamera());
+}
+
+bool GUIManager::isPausedForEditing() const { return editorEnabled && Tulvar::instance().isPaused(); }
+
+void GUIManager::saveCamera() {
+    Camera2D* camera = RenderManager::instance().directorsCamera();
+    if (!camera) return;
+    savedCameraPosition = camera->position;
+    savedCameraZoom = camera->zoom;
+}
+
+void GUIManager::restoreCamera() {
+    Camera2D* camera = RenderManager::instance().directorsCamera();
+    if (!camera) return;
+    camera->setPosition(savedCameraPosition);
+    camera->setTargetPosition(savedCameraPosition, true);
+    camera->setZoom(true, savedCameraZoom);
+    camera->updateProjection(2);
+}
+
+void GUIManager::onSceneLoaded() {
+    GwenManager::instance().onLevelChanged();
+    if (currentTool) currentTool->onSceneLoaded();
+}
+
+void GUIManager::clearSelection() {
+    if (selection) selection->clear();
+}
+
+void GUIManager::cancelTool() {
+    if (currentTool) currentTool->cancel();
+    GwenManager::instance().refresh();
+}
+
+void GUIManager::refreshNodeBrowser() { GwenManager::instance().refreshNodeBrowser(); }
+
+void GUIManager::placeNewNode(Node* node) {
+    if (!node) return;
+    const V2f position = node->parent() || !navigator ? V2f(0.0f, 0.0f) : navigator->cameraPosition();
+    node->setPosition(position);
+    node->invalidateTransform();
+    node->markTransformChanged(true, true);
+    if (Node::Def* def = node->def()) def->position = position;
+    TemplateManager::instance().setOverridden(node, Node::defPropertyHandles().position, true);
+    if (Box2dBody* body = node->getComponent<Box2dBody>()) body->syncBodyFromNode(true, true);
+    EventManager::instance().getNodeEvent(node, "onPositionEdited")->send(nullptr);
+    if (selection) selection->selectOnly(node->handle());
+    refreshNodeBrowser();
+}
+
+// ---- Switching -------------------------------------------------------------------
+
+void GUIManager::connectInput() {
+    InputSignals::onKeyDown.connect(this, &GUIManager::onKeyDown);
+    InputSignals::onKeyUp.connect(this, &GUIManager::onKeyUp);
+    InputSignals::onMouseEntered.connect(this, &GUIManager::onMouseEntered);
+    InputSignals::onMouseLeft.connect(this, &GUIManager::onMouseLeft);
+    InputSignals::onMouseWheel.connect(this, &GUIManager::onMouseWheel);
+    InputSignals::onMousePressed.connect(this, &GUIManager::onMousePressed);
+    InputSignals::onMouseDoubleClicked.connect(this, &GUIManager::onDoubleClick);
+    InputSignals::onMouseReleased.connect(this, &GUIManager::onMouseReleased);
+    InputSignals::onMouseMoved.connect(this, &GUIManager::onMouseMoved);
+    // Touches come as the left button.
+    InputSignals::onTouchBegan.connect(this, [this](i32 x, i32 y) { onMousePressed(x, y, 0); });
+    InputSignals::onTouchMoved.connect(this, [this](i32 x, i32 y) { onMouseMoved(x, y); });
+    InputSignals::onTouchEnded.connect(this, [this](i32 x, i32 y) { onMouseReleased(x, y, 0); });
+    InputSignals::onFocusLost.connect(this, &GUIManager::onLostFocus);
+    EventManager& events = EventManager::instance();
+    Event* changed = events.getEvent(Symbol("Tulvared_SelectionChanged"));
+    if (!changed->isConnected(this)) {
+        changed->connect(this, &GUIManager::onSelectionChanged);
+        events.addListener(this, changed);
+    }
+}
+
+void GUIManager::disconnectInput() {
+    InputSignals::onKeyDown.disconnect(this);
+    InputSignals::onKeyUp.disconnect(this);
+    InputSignals::onMouseEntered.disconnect(this);
+    InputSignals::onMouseLeft.disconnect(this);
+    InputSignals::onMouseWheel.disconnect(this);
+    InputSignals::onMousePressed.disconnect(this);
+    InputSignals::onMouseDoubleClicked.disconnect(this);
+    InputSignals::onMouseReleased.disconnect(this);
+    InputSignals::onMouseMoved.disconnect(this);
+    InputSignals::onTouchBegan.disconnect(this);
+    InputSignals::onTouchMoved.disconnect(this);
+    InputSignals::onTouchEnded.disconnect(this);
+    InputSignals::onFocusLost.disconnect(this);
+    EventManager& events = EventManager::instance();
+    Event* changed = events.getEvent(Symbol("Tulvared_SelectionChanged"));
+    changed->disconnect(this);
+    events.forgetListener(this, changed);
+}
+
+void GUIManager::setEditorEnabled(bool on) {
+    if (on == editorEnabled) return;
+    if (currentTool) currentTool->setActive(on);
+    editorEnabled = on;
+    if (selection && !selection->allAlive()) selection->clear();
+
+    Tulvar& engine = Tulvar::instance();
+    if (on) {
+        connectInput();
+        if (selection) selection->purgeDead();
+        if (pauseWhileEditing) engine.setPaused(true);
+        setNavigatorEnabled(true);
+    } else {
+        disconnectInput();
+        if (pauseWhileEditing) engine.setPaused(false);
+        setNavigatorEnabled(false);
+        UndoManager::instance().clear();
+        InputManager::instance().releaseAllKeys();
+    }
+    GwenManager::instance().setVisible(on);
+
+    EventManager& events = EventManager::instance();
+    events.sendKey(Symbol("onEditorToggled"), &editorEnabled);
+    Event* pauseToggled = events.getEvent(Symbol("pauseToggled"));
+    if (on) {
+        if (!pauseToggled->isConnected(this)) {
+            pauseToggled->connect(this, &GUIManager::onPauseToggled);
+            events.addListener(this, pauseToggled);
+        }
+        events.sendKey(Symbol("editorOn"), nullptr);
+        events.sendKey(Symbol("hideMenu"), this);
+    } else {
+        pauseToggled->disconnect(this);
+        events.forgetListener(this, pauseToggled);
+        events.sendKey(Symbol("editorOff"), nullptr);
+    }
+    if (engine.isPaused()) {
+        bool requested = on;
+        events.sendKey(Symbol("onBox2dEditModeToggled"), &requested);
+    }
+}
+
+// ---- Notifications ----------------------------------------------------------------
+
+void GUIManager::notify(u32 level, const char* text) { GwenManager::instance().notify(level, text, nullptr); }
+
+void GUIManager::notifyNode(u32 level, const char* text, Node* node) {
+    GwenManager::instance().notify(level, text, node);
 }
 
 void GUIManager::notifyComponent(u32 level, const char* text, const Component* component) {
     const char* typeName = component && component->getType() ? component->getType()->className : "";
-    char buffer[128];
-    std::snprintf(buffer, sizeof buffer, "%s: %s", typeName, text ? text : "");
-    lastNotification = buffer;
-    lastNotificationLevel = level;
-    ++notificationCount;
-    TUL_LOG_ERROR("%s", buffer);
+    char buffer[128] = {};
+    std::snprintf(buffer, sizeof buffer, "%s: %s", typeName ? typeName : "", text ? text : "");
+    notifyNode(level, buffer, component ? component->getNode() : nullptr);
 }
 
-void GUIManager::notify(u32 level, const char* text) {
-    lastNotification = text ? text : "";
-    lastNotificationLevel = level;
-    ++notificationCount;
-    TUL_LOG_ERROR("%s", lastNotification.c_str());
+V2f GUIManager::pointerWorldPosition() const { return currentTool ? currentTool->currentWorld : V2f(0.0f, 0.0f); }
+
+// ---- Input --------------------------------------------------------------------------
+
+void GUIManager::onKeyDown(u32 key, bool alt, bool ctrl, bool shift) {
+    if (editorEnabled && currentTool && currentTool->keyDown(key, alt, ctrl, shift)) return;
+    if (key == Key::ESCAPE && currentTool) currentTool->cancel();
+    if (ctrl && !alt && !shift && key == Key::Z) UndoManager::instance().undo();
+    if (ctrl && !alt && shift && key == Key::Z) UndoManager::instance().redo();
+}
+
+void GUIManager::onKeyUp(u32 key, bool alt, bool ctrl, bool shift) {
+    if (editorEnabled && currentTool) currentTool->keyUp(key, alt, ctrl, shift);
+}
+
+void GUIManager::onMousePressed(i32 x, i32 y, u32 button) {
+    if (GwenManager::instance().isPointerOverGui()) return;
+    if (editorEnabled && currentTool && !currentTool->mousePressed(x, y, button) && navigatorEnabled && navigator)
+        navigator->onMousePressed(static_cast<u32>(x), static_cast<u32>(y), button);
+    pressInScene = true;
+}
+
+void GUIManager::onDoubleClick(i32 x, i32 y, u32 button) {
+    if (GwenManager::instance().isPointerOverGui()) return;
+    if (editorEnabled && currentTool) currentTool->doubleClicked(x, y, button);
+    pressInScene = true;
+}
+
+void GUIManager::onMouseReleased(i32 x, i32 y, u32 button) {
+    if (GwenManager::instance().isPointerOverGui() || !pressInScene || !editorEnabled || !currentTool) return;
+    if (!currentTool->mouseReleased(x, y, button) && navigatorEnabled && navigator)
+        navigator->onMouseReleased(static_cast<u32>(x), static_cast<u32>(y), button);
+}
+
+void GUIManager::onMouseMoved(i32 x, i32 y) {
+    if (GwenManager::instance().isPointerOverGui() || !editorEnabled || !currentTool) return;
+    if (!currentTool->mouseMoved(x, y) && navigatorEnabled && navigator)
+        navigator->onMouseMoved(static_cast<u32>(x), static_cast<u32>(y));
+}
+
+void GUIManager::onMouseWheel(i32 delta) {
+    if (GwenManager::instance().isPointerOverGui() || !currentTool) return;
+    if (!currentTool->wheel(delta) && navigatorEnabled && navigator) navigator->onMouseWheel(delta);
+}
+
+void GUIManager::onMouseLeft() {
+    if (currentTool) currentTool->releaseButtons();
+    if (navigator) navigator->lock();
+    pressInScene = false;
+    InputManager::instance().releaseAllKeys();
+}
+
+void GUIManager::onMouseEntered() {
+    if (currentTool) currentTool->pointerEntered();
+    if (navigator) navigator->unlock();
+}
+
+void GUIManager::onLostFocus() {
+    if (currentTool) currentTool->clearModifiers();
+}
+
+void GUIManager::onWindowResized(u32, u32) { GwenManager::instance().resizeCanvas(); }
+
+void GUIManager::onPauseToggled(void* /*listener*/, void* /*payload*/) {
+    bool* paused = Tulvar::instance().pausedFlag();
+    EventManager::instance().sendKey(Symbol("onBox2dEditModeToggled"), paused);
+}
+
+void GUIManager::onSelectionChanged(void* listener, void* /*payload*/) {
+    static_cast<GUIManager*>(listener)->refreshNodeBrowser();
 }
 
 } // namespace TUL

@@ -1,82 +1,118 @@
 #pragma once
-// STAND-IN for the editor's GUI manager until the editor lands: engine
-// start-up initialises it, every normal frame updates it, shutdown switches
-// the editor off. It keeps only the editor state that node editing reads;
-// tests set the fields directly.
-#include <string>
+// The in-game level editor's manager: switches the editor on and off, owns
+// the tools, the node selection and the camera navigator, routes the
+// window's keys and mouse to the current tool while the editor is on (then
+// to the navigator), keeps the editor's settings as properties bound to
+// "Options.xml", and hands notifications to the editor window.
+//
+// The engine calls init at start-up, update once per frame and shutdown at
+// teardown; ctrl + 'e' in the game's key handler, the editor menu and level
+// changes call setEditorEnabled. Tool codes: 1 select, 2 path, 4 force grid,
+// 5 animation, 6 joint, 7 colour (the select tool under its own code).
+//
+//   GUIManager& editor = GUIManager::instance();
+//   editor.setEditorEnabled(true);      // pauses, renders through the editor camera
+//   editor.setTool(GUIManager::animationToolCode);
+//   editor.notifyComponent(1, "camera not found", this);
+#include <vector>
 #include "core/MathTypes.h"
+#include "core/Symbol.h"
 #include "core/Types.h"
-#include "ui/tulved/NodeSelection.h"
 
 namespace TUL {
 
-class Box2dBody;
-class Box2dRevoluteJoint;
+class CameraNavigator;
 class Component;
+class Node;
+class NodeSelection;
+class TulvedEditorBase;
 
 class GUIManager {
 public:
-    static GUIManager& instance() {
-        static GUIManager manager;
-        return manager;
-    }
-    void init() {}
-    void update() {}
-    void shutdown() { setEditorEnabled(false); }
+    static GUIManager& instance();
 
-    // Switching the editor on or off empties the undo history, then sends
-    // the global event "onEditorToggled" with a pointer to the on flag.
+    // The animation tool's code, which several components give way to.
+    static constexpr u32 animationToolCode = 5;
+
+    void init();
+    void update();
+    void shutdown();
+
     void setEditorEnabled(bool on);
+    void setTool(u32 code);
+    void switchToolTemporarily(u32 code);
+    void restoreTool();
+    void setNavigatorEnabled(bool on);
     // The editor is on and the engine paused.
     bool isPausedForEditing() const;
-    // Refills the editor's package list; there is no list yet, so the
-    // requests are counted.
-    void refreshPackageList() { ++packageListRefreshes; }
-    // A level change has loaded another level (the panels show the new
-    // one); there are no panels yet, so the calls are counted.
-    void onLevelChanged() { ++levelChangeNotifications; }
-    // Opens the dialog that makes the user's own copy of a package they
-    // can't edit (and saves the level into it); there is no dialog yet, so
-    // the requests are counted.
-    void showCopyPackageDialog() { ++copyPackageDialogRequests; }
+    void saveCamera();
+    void restoreCamera();
+    void onSceneLoaded();
+    void clearSelection();
+    void cancelTool();
+    void refreshNodeBrowser();
+    // Places a node the window has just made from a template.
+    void placeNewNode(Node* node);
 
-    // Adds "<component type>: <text>" (at most 127 characters) to the
-    // notification list at the level (0 note, 1 warning, 2 error); there is
-    // no list yet, so the message is logged and the last one kept.
-    void notifyComponent(u32 level, const char* text, const Component* component);
-    // STAND-IN: a notification without a node, logged and kept as the last
-    // one like notifyComponent (whole, never cut).
+    // Rows of the window's notification list: 0 note, 1 warning, 2 error.
     void notify(u32 level, const char* text);
+    void notifyNode(u32 level, const char* text, Node* node);
+    // "<component type>: <text>", cut at 127 characters, with the
+    // component's node.
+    void notifyComponent(u32 level, const char* text, const Component* component);
 
-    // The editor's pin joint, which holds a dragged body, and the body it
-    // pins; there is no dragging yet, so no joint pins any body.
-    Box2dRevoluteJoint* pinJoint() const { return nullptr; }
-    Box2dBody* pinnedBody() const { return nullptr; }
+    // The world position of the pointer as the current tool last computed
+    // it; (0, 0) before init.
+    V2f pointerWorldPosition() const;
 
-    // The editor's node selection.
-    NodeSelection selection;
+    // The tool of a code (the select tool for codes without a tool of their
+    // own); null before init.
+    TulvedEditorBase* toolFor(u32 code) const;
+
+    bool initialised = false;
     bool editorEnabled = false;
-    // The animation editor's "rootTorque": the torque share with which a
-    // physics animator under editor control turns a body without joint.
-    f32 rootTorque = 1.0f;
-    // 1 select, 2 path, 4 force grid, 5 animation, 6 joint, 7 colour.
-    u32 currentTool = 1;
-    // The code of the animation tool, which several components give way to.
-    static constexpr u32 animationTool = 5;
-    // STAND-IN until the editor tools land: the world position of the mouse
-    // pointer, which the current tool computes from the pointer's window
-    // position when it handles the mouse. Tests set it; the collision
-    // grid's cell inspection and the path search read it.
-    V2f pointerWorldPosition{0.0f, 0.0f};
-    u32 packageListRefreshes = 0;
-    u32 levelChangeNotifications = 0;
-    u32 copyPackageDialogRequests = 0;
-    std::string lastNotification;
-    u32 lastNotificationLevel = 0;
-    u32 notificationCount = 0;
+    bool navigatorEnabled = false;
+    bool pressInScene = false;
+    bool pauseWhileEditing = true;
+    bool selectPartiallyVisibleNodes = false;
+    V2f savedCameraPosition{0.0f, 0.0f};
+    f32 savedCameraZoom = 1.0f;
+    std::vector<Symbol> stackedObjects;
+    u32 currentToolCode = 1;
+    u32 rememberedToolCode = 0;
+    V2f grid{0.5f, 0.5f};
+    bool showGrid = false;
+    CameraNavigator* navigator = nullptr;
+    NodeSelection* selection = nullptr;
+    TulvedEditorBase* currentTool = nullptr;
+    // The path, force-grid and joint tools come with their own issues; until
+    // then their codes reach the select tool.
+    TulvedEditorBase* pathEditor = nullptr;
+    TulvedEditorBase* graphicalEditor = nullptr;
+    TulvedEditorBase* forceGridEditor = nullptr;
+    TulvedEditorBase* jointEditor = nullptr;
+    color4f gridcolor{0.0f, 0.0f, 0.0f, 0.0f};
 
 private:
-    GUIManager() = default;
+    GUIManager();
+
+    void registerProperties();
+    void connectInput();
+    void disconnectInput();
+
+    void onKeyDown(u32 key, bool alt, bool ctrl, bool shift);
+    void onKeyUp(u32 key, bool alt, bool ctrl, bool shift);
+    void onMousePressed(i32 x, i32 y, u32 button);
+    void onDoubleClick(i32 x, i32 y, u32 button);
+    void onMouseReleased(i32 x, i32 y, u32 button);
+    void onMouseMoved(i32 x, i32 y);
+    void onMouseWheel(i32 delta);
+    void onMouseLeft();
+    void onMouseEntered();
+    void onLostFocus();
+    void onWindowResized(u32 width, u32 height);
+    static void onPauseToggled(void* listener, void* payload);
+    static void onSelectionChanged(void* listener, void* payload);
 };
 
 } // namespace TUL

@@ -19,6 +19,7 @@
 #include "core/Tulvar.h"
 #include "support/DebugDrawQueue.h"
 #include "ui/tulved/GUIManager.h"
+#include "ui/tulved/TulvedEditorBase.h"
 
 namespace KestraneTest {
 
@@ -31,15 +32,18 @@ protected:
         TUL::Box2dManager::setGravity(TUL::V2f(0.0f, 0.0f));
         drawScene = std::make_unique<DebugDrawScene>();
         setFrame(TUL::V4f(0.0f, 0.0f, 50.0f, 30.0f));
-        TUL::GUIManager::instance().pointerWorldPosition = TUL::V2f(0.0f, 0.0f);
+        TUL::GUIManager::instance().init();
     }
     void TearDown() override {
-        TUL::GUIManager::instance().pointerWorldPosition = TUL::V2f(0.0f, 0.0f);
+        TUL::GUIManager::instance().shutdown();
         TUL::Tulvar::instance().setDebugStageActive(false);
         engine.setDebugStageActive(false);
         CollisionWorldFixture::TearDown();
         drawScene.reset();
     }
+
+    // Where the editor's current tool last saw the pointer in the world.
+    static void pointAt(const TUL::V2f& world) { TUL::GUIManager::instance().currentTool->currentWorld = world; }
 
     // The camera's world frame (x, y, width, height), which its view
     // covers too.

@@ -226,7 +226,7 @@ TEST_F(CollisionGridTest, PointsMapToCellsByTruncationAndOutsideIsBlocked) {
         EXPECT_EQ(cell.x, c.cell.x);
         EXPECT_EQ(cell.y, c.cell.y);
         EXPECT_EQ(grid->cellValue(cell.x, cell.y), c.value);
-        GUIManager::instance().pointerWorldPosition = c.point;
+        pointAt(c.point);
         u8 atCursor = 0;
         EXPECT_TRUE(grid->getNode()->getComponentProperty("CollisionGrid", "debugCellAtCursor", &atCursor));
         EXPECT_EQ(atCursor, c.value);

@@ -13,6 +13,7 @@
 #include "componentsystem/ComponentManager.h"
 #include "core/Tulvar.h"
 #include "ui/tulved/GUIManager.h"
+#include "ui/tulved/NodeSelection.h"
 
 namespace KestraneTest {
 
@@ -20,10 +21,10 @@ class NavigationFixture : public MotionFixture {
 protected:
     void SetUp() override {
         MotionFixture::SetUp();
-        GUIManager::instance().selection.clear();
+        GUIManager::instance().init();
     }
     void TearDown() override {
-        GUIManager::instance().selection.clear();
+        GUIManager::instance().shutdown();
         Tulvar::instance().setDebugStageActive(false);
         MotionFixture::TearDown();
     }

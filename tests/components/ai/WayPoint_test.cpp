@@ -37,7 +37,7 @@ TEST_F(WayPointTest, RightClickLinksEverySelectedWayPointAndASecondClickUnlinks)
     WayPoint* clicked = wayPoint(target);
     wayPoint(far);
     for (Node* n : {far, target, selected[0], selected[1], selected[2]}) startScene(n);
-    for (Node* n : selected) GUIManager::instance().selection.add(n->handle());
+    for (Node* n : selected) GUIManager::instance().selection->add(n->handle());
 
     rightClick(target);
     for (WayPoint* w : selectedPoints) {
@@ -66,7 +66,7 @@ TEST_F(WayPointTest, RightClickOnAnUnselectedWayPointsNodeOrOnItselfChangesNothi
     startScene(b);
     rightClick(b);  // a not selected
     EXPECT_TRUE(wa->links.empty());
-    GUIManager::instance().selection.add(a->handle());
+    GUIManager::instance().selection->add(a->handle());
     rightClick(a);  // itself
     EXPECT_TRUE(wa->links.empty());
     Node* bare = placed("bare", V2f(2.0f, 0.0f));

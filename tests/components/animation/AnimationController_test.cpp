@@ -69,7 +69,7 @@ protected:
         MotionClock::setEngine(nullptr);
         AnimationManager::instance().clear();
         AnimationManager::instance().setBundleFolders("", "");
-        GUIManager::instance().currentTool = 1;
+        GUIManager::instance().setTool(1);
         JointFixture::TearDown();
     }
 
@@ -680,10 +680,10 @@ TEST_F(ControllerFlipTest, OnlyARunningFlipIsFinishedOnAnAlreadyNegativeScale) {
     EXPECT_TRUE(flipped.payloads.empty());
 
     // Under the editor's animation tool a flip is ignored.
-    GUIManager::instance().currentTool = GUIManager::animationTool;
+    GUIManager::instance().setTool(TUL::GUIManager::animationToolCode);
     mirrored->flip();
     EXPECT_EQ(mirrored->flipTarget, 0.0f);
-    GUIManager::instance().currentTool = 1;
+    GUIManager::instance().setTool(1);
 
     // A flip that could never arrive is finished at once.
     for (f32 speed : {0.0f, -3.0f}) {

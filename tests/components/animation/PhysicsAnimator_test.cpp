@@ -45,7 +45,7 @@ protected:
         Node::destroyAll();
         MotionClock::setEngine(nullptr);
         AnimationManager::instance().clear();
-        GUIManager::instance().currentTool = 1;
+        GUIManager::instance().setTool(1);
         JointFixture::TearDown();
     }
 

@@ -9,6 +9,7 @@
 #include "components/audio/DynamicSound.h"
 #include "components/audio/SoundEventMux.h"
 #include "components/box2d/CollisionEvent.h"
+#include "support/EditorRows.h"
 
 namespace KestraneTest {
 namespace {
@@ -131,20 +132,19 @@ TEST_F(DynamicSoundTest, AnInactiveComponentIgnoresWritesImpactsAndTriggers) {
 TEST_F(DynamicSoundTest, ASoundEventOfTheSameNameOnTheNodeOnlyIsBoundAndElseWarnedOfOnce) {
     Node* child = make("child", node);
     SoundEvent* below = voice(child);
-    GUIManager& gui = GUIManager::instance();
     DynamicSound* d = dynamic(node, DynamicSound::Def());
-    EXPECT_EQ(1u, gui.notificationCount);
+    EXPECT_EQ(1u, KestraneTest::editorRowCount());
     EXPECT_EQ("DynamicSound: No matching SoundEvent component named 'voice' for 'DynamicSound'",
-              gui.lastNotification);
-    EXPECT_EQ(1u, gui.lastNotificationLevel);
+              KestraneTest::lastEditorRowText());
+    EXPECT_EQ(1u, KestraneTest::lastEditorRowLevel());
     d->trigger(100.0f);
     EXPECT_TRUE(below->channels().empty());
     frame();
-    EXPECT_EQ(1u, gui.notificationCount) << "once, at stage 2";
+    EXPECT_EQ(1u, KestraneTest::editorRowCount()) << "once, at stage 2";
 
     dynamic<CollisionSound>(node, CollisionSound::Def(), "");
     EXPECT_EQ("CollisionSound: No matching SoundEvent component named '' for 'CollisionSound'",
-              gui.lastNotification);
+              KestraneTest::lastEditorRowText());
 }
 
 TEST_F(DynamicSoundTest, AMuxOfTheSameNamePlaysFromItsPool) {
@@ -242,10 +242,10 @@ TEST_F(PropertyBasedSoundTest, APathToAnythingButAReadableFloatIsWarnedOfAndStay
         SCOPED_TRACE(c.path);
         std::string expected = std::string("PropertyBasedSound: ") + c.warning;
         expected.replace(expected.find("%s"), 2, c.path);
-        const u32 before = GUIManager::instance().notificationCount;
+        const u32 before = KestraneTest::editorRowCount();
         PropertyBasedSound* p = follower(true, c.path);
-        EXPECT_EQ(before + 1, GUIManager::instance().notificationCount);
-        EXPECT_EQ(expected, GUIManager::instance().lastNotification);
+        EXPECT_EQ(before + 1, KestraneTest::editorRowCount());
+        EXPECT_EQ(expected, KestraneTest::lastEditorRowText());
         EXPECT_FALSE(p->hasUsableReference());
         p->trigger();
         frame();
@@ -253,9 +253,9 @@ TEST_F(PropertyBasedSoundTest, APathToAnythingButAReadableFloatIsWarnedOfAndStay
         node->removeComponent(p, true);
     }
     // A callback is neither a float nor readable: both are said.
-    const u32 before = GUIManager::instance().notificationCount;
+    const u32 before = KestraneTest::editorRowCount();
     follower(true, "owner:SoundEvent(knob)/stop");
-    EXPECT_EQ(before + 2, GUIManager::instance().notificationCount);
+    EXPECT_EQ(before + 2, KestraneTest::editorRowCount());
 }
 
 // A real world with a crate that lands on a floor, its collision event and

@@ -12,6 +12,7 @@
 #include "components/audio/SoundEvent.h"
 #include "core/PropertyReference.h"
 #include "ui/tulved/GUIManager.h"
+#include "support/EditorRows.h"
 
 namespace KestraneTest {
 
@@ -21,12 +22,10 @@ protected:
         MusicFixture::SetUp();
         PropertyReferenceManager::instance().clear();
         PropertyReferenceManager::instance().init();
-        GUIManager::instance().notificationCount = 0;
-        GUIManager::instance().lastNotification.clear();
+        KestraneTest::clearEditorRows();
     }
     void TearDown() override {
-        GUIManager::instance().notificationCount = 0;
-        GUIManager::instance().lastNotification.clear();
+        KestraneTest::clearEditorRows();
         MusicFixture::TearDown();
         PropertyReferenceManager::instance().clear();
     }

@@ -37,7 +37,7 @@ protected:
     }
     static void resetEditor() {
         GUIManager::instance().editorEnabled = false;
-        GUIManager::instance().currentTool = 1;
+        GUIManager::instance().setTool(1);
         Tulvar::instance().setPaused(false);
     }
     static void pauseForEditing() {
@@ -425,7 +425,7 @@ TEST_F(Box2dBodyTest, AFixedPositionBodyStaysAtItsNodeButTurns) {
 
 TEST_F(Box2dBodyTest, TheAnimationToolWindsLargeAnglesBackOnTheModel) {
     Box2dManager::setGravity(V2f(0.0f, 0.0f));
-    GUIManager::instance().currentTool = GUIManager::animationTool;
+    GUIManager::instance().setTool(TUL::GUIManager::animationToolCode);
     for (f32 start : {13.0f, 12.0f}) {
         Node* arm = node("arm");
         Node* hand = node("hand", arm);

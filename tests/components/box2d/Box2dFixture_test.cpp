@@ -11,6 +11,7 @@
 #include "components/box2d/ContactInfo.h"
 #include "components/logic/NodeFilter.h"
 #include "ui/tulved/GUIManager.h"
+#include "support/EditorRows.h"
 
 namespace {
 
@@ -24,14 +25,12 @@ protected:
     void SetUp() override {
         PhysicsFixture::SetUp();
         Box2dManager::setGravity(V2f(0.0f, 0.0f));
-        GUIManager::instance().notificationCount = 0;
-        GUIManager::instance().lastNotification.clear();
+        KestraneTest::clearEditorRows();
     }
     void TearDown() override {
         PhysicsFixture::TearDown();
         Box2dManager::setPhysicsScale(1.0f);
-        GUIManager::instance().notificationCount = 0;
-        GUIManager::instance().lastNotification.clear();
+        KestraneTest::clearEditorRows();
     }
 
     // A node with a body and (unless points is empty) a path of these points.
@@ -144,7 +143,7 @@ TEST_F(Box2dFixtureTest, ShapesThatMakeNoFixtureStillFinishTheRebuild) {
         EXPECT_TRUE(fixture->fixtures().empty()) << c.what;
         EXPECT_EQ(*updated, 1u) << c.what;
         EXPECT_EQ(fixture->shapeSize(), c.size) << c.what;
-        EXPECT_EQ(GUIManager::instance().notificationCount, 0u) << c.what;
+        EXPECT_EQ(KestraneTest::editorRowCount(), 0u) << c.what;
     }
 }
 
@@ -272,18 +271,18 @@ TEST_F(Box2dFixtureTest, AMissingPathReportsOncePerRebuildAndKeepsTheBodyActive)
         const char* pathNode;
     };
     for (const Case c : {Case{"no path on the node", ""}, Case{"a path node naming nothing", "nowhere"}}) {
-        GUIManager::instance().notificationCount = 0;
+        KestraneTest::clearEditorRows();
         Node* node = bodyNode(c.what, V2f(0.0f, 0.0f), {});
         u32* updated = count(node, "fixtureUpdated");
         Box2dFixture::Def def;
         def.pathNode = Symbol(c.pathNode);
         Box2dFixture* fixture = fixtureFrom(node, def, "hull");
-        EXPECT_EQ(GUIManager::instance().notificationCount, 1u) << c.what;
-        EXPECT_EQ(GUIManager::instance().lastNotificationLevel, 2u) << c.what;
-        EXPECT_NE(GUIManager::instance().lastNotification.find("Box2dFixture: "), std::string::npos) << c.what;
-        EXPECT_NE(GUIManager::instance().lastNotification.find("(hull) has no Path!"), std::string::npos) << c.what;
+        EXPECT_EQ(KestraneTest::editorRowCount(), 1u) << c.what;
+        EXPECT_EQ(KestraneTest::lastEditorRowLevel(), 2u) << c.what;
+        EXPECT_NE(KestraneTest::lastEditorRowText().find("Box2dFixture: "), std::string::npos) << c.what;
+        EXPECT_NE(KestraneTest::lastEditorRowText().find("(hull) has no Path!"), std::string::npos) << c.what;
         fixture->resetFixtures();
-        EXPECT_EQ(GUIManager::instance().notificationCount, 2u) << c.what;
+        EXPECT_EQ(KestraneTest::editorRowCount(), 2u) << c.what;
         EXPECT_TRUE(node->getComponent<Box2dBody>()->b2body()->IsEnabled()) << c.what;
         EXPECT_EQ(*updated, 0u) << c.what;
     }

@@ -12,6 +12,7 @@
 #include "core/PropertyReference.h"
 #include "core/properties/PropertyRegistrar.h"
 #include "ui/tulved/GUIManager.h"
+#include "support/EditorRows.h"
 
 namespace KestraneTest {
 
@@ -46,14 +47,12 @@ protected:
         EventLogicFixture::SetUp();
         PropertyReferenceManager::instance().clear();
         PropertyReferenceManager::instance().init();
-        GUIManager::instance().notificationCount = 0;
-        GUIManager::instance().lastNotification.clear();
+        KestraneTest::clearEditorRows();
     }
     void TearDown() override {
         EventLogicFixture::TearDown();
         PropertyReferenceManager::instance().clear();
-        GUIManager::instance().notificationCount = 0;
-        GUIManager::instance().lastNotification.clear();
+        KestraneTest::clearEditorRows();
     }
 
     // A conditional event of class C on a node with a probe, turning "ask"
@@ -250,13 +249,13 @@ TEST_F(ConditionalEventTest, AnUnresolvedPathWarnsAtEachTriggerUntilAValidOneIsS
     ConditionalEventI32* test = condition<ConditionalEventI32>(":ConditionProbe/nothing", Conditionals::Equal, 0);
     EXPECT_EQ(ask(), "");
     EXPECT_EQ(ask(), "");
-    EXPECT_EQ(GUIManager::instance().notificationCount, 2u);
-    EXPECT_NE(GUIManager::instance().lastNotification.find("ConditionalEvent gate:check cant find its property"),
+    EXPECT_EQ(KestraneTest::editorRowCount(), 2u);
+    EXPECT_NE(KestraneTest::lastEditorRowText().find("ConditionalEvent gate:check cant find its property"),
               std::string::npos)
-        << GUIManager::instance().lastNotification;
+        << KestraneTest::lastEditorRowText();
     test->setPath(Symbol(":ConditionProbe/level"));
     EXPECT_EQ(ask(), "yes");
-    EXPECT_EQ(GUIManager::instance().notificationCount, 2u);
+    EXPECT_EQ(KestraneTest::editorRowCount(), 2u);
 }
 
 // A u64 property read into a u32 member's variable overran it; a property of
@@ -265,11 +264,11 @@ TEST_F(ConditionalEventTest, APropertyOfAnotherValueTypeIsNeverRead) {
     const std::vector<const char*> mistyped = {":ConditionProbe/wide", ":ConditionProbe/flag", ":ConditionProbe/word"};
     for (const char* path : mistyped) {
         SCOPED_TRACE(path);
-        GUIManager::instance().notificationCount = 0;
+        KestraneTest::clearEditorRows();
         condition<ConditionalEventU8>(path, Conditionals::NotEqual, u8{7});
         probe->wide = 0x0102030405060708ull;
         EXPECT_EQ(ask(), "");
-        EXPECT_EQ(GUIManager::instance().notificationCount, 1u);
+        EXPECT_EQ(KestraneTest::editorRowCount(), 1u);
     }
 }
 
@@ -281,7 +280,7 @@ TEST_F(ConditionalEventTest, AReferenceDroppedWithTheLevelIsResolvedAgain) {
     EXPECT_EQ(ask(), "yes");
     PropertyReferenceManager::instance().releaseAll(FixedSymbol("temp"));
     EXPECT_EQ(ask(), "yes");
-    EXPECT_EQ(GUIManager::instance().notificationCount, 0u);
+    EXPECT_EQ(KestraneTest::editorRowCount(), 0u);
 }
 
 TEST_F(ConditionalEventTest, StageThreeWritesThePathIntoAnOwnDefWithoutOne) {

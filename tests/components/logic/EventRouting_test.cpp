@@ -7,7 +7,7 @@
 #include <vector>
 #include "EventLogicTestSupport.h"
 #include "components/logic/EventRouting.h"
-#include "core/EditorNotifications.h"
+#include "ui/tulved/GwenManager.h"
 
 namespace KestraneTest {
 
@@ -43,7 +43,7 @@ protected:
     }
     static size_t loopReports() {
         size_t count = 0;
-        for (const auto& entry : EditorNotifications::entries())
+        for (const auto& entry : TUL::GwenManager::instance().notifications)
             if (entry.text.find("routing loop") != std::string::npos) ++count;
         return count;
     }
@@ -283,7 +283,7 @@ TEST_F(EventRoutingTest, RoutingLoopsAreCutAtTheirOwnSend) {
     for (const Kind kind : {Kind::Delegate, Kind::Mux, Kind::Demux}) {
         SCOPED_TRACE(static_cast<int>(kind));
         freshScene();
-        EditorNotifications::clear();
+        TUL::GwenManager::instance().notifications.clear();
         Node* node = make("loop");
         record(node, "E", "E");
         if (kind == Kind::Delegate) delegate(node, "E", "loop");

@@ -8,6 +8,7 @@
 #include "components/logic/PropertyConfigurator.h"
 #include "core/properties/PropertyRegistrar.h"
 #include "ui/tulved/GUIManager.h"
+#include "support/EditorRows.h"
 
 namespace KestraneTest {
 
@@ -55,12 +56,10 @@ class PropertyConfiguratorTest : public PropertySetterFixture {
 protected:
     void SetUp() override {
         PropertySetterFixture::SetUp();
-        gui().lastNotification.clear();
-        gui().notificationCount = 0;
+        KestraneTest::clearEditorRows();
     }
     void TearDown() override {
-        gui().lastNotification.clear();
-        gui().notificationCount = 0;
+        KestraneTest::clearEditorRows();
         PropertySetterFixture::TearDown();
     }
     static GUIManager& gui() { return GUIManager::instance(); }
@@ -105,7 +104,7 @@ TEST_F(PropertyConfiguratorTest, UnsetPathDoesNothingAndReportsNothing) {
     Node* root = tree("<PropertyConfiguratorF32 event='go' value='3'/>");
     send(root, "go");
     EXPECT_EQ(amounts(root), (std::vector<f32>(8, 0.0f)));
-    EXPECT_EQ(gui().notificationCount, 0u);
+    EXPECT_EQ(KestraneTest::editorRowCount(), 0u);
 }
 
 TEST_F(PropertyConfiguratorTest, UnresolvedPathsGiveBothWarningsAndWriteNothing) {
@@ -122,17 +121,17 @@ TEST_F(PropertyConfiguratorTest, UnresolvedPathsGiveBothWarningsAndWriteNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        gui().notificationCount = 0;
+        KestraneTest::clearEditorRows();
         Node* root = tree(std::string("<PropertyConfiguratorF32 event='go' value='3' path='") + c.path + "'/>");
-        EXPECT_EQ(gui().notificationCount, c.count);
-        EXPECT_EQ(gui().lastNotification, c.lastWarning);
-        EXPECT_EQ(gui().lastNotificationLevel, 1u);
+        EXPECT_EQ(KestraneTest::editorRowCount(), c.count);
+        EXPECT_EQ(KestraneTest::lastEditorRowText(), c.lastWarning);
+        EXPECT_EQ(KestraneTest::lastEditorRowLevel(), 1u);
         send(root, "go");
         EXPECT_EQ(amounts(root), (std::vector<f32>(8, 0.0f)));
         // Written again at run time, the path is reported again.
-        gui().notificationCount = 0;
+        KestraneTest::clearEditorRows();
         setText(configurator(root), "path", c.path);
-        EXPECT_EQ(gui().notificationCount, c.count);
+        EXPECT_EQ(KestraneTest::editorRowCount(), c.count);
         Node::destroyAll();
     }
 }
@@ -240,7 +239,7 @@ TEST_F(PropertyConfiguratorTest, MismatchedTypedTargetIsRefusedWithOneLine) {
     for (size_t at = log.find("can't write"); at != std::string::npos; at = log.find("can't write", at + 1))
         ++lines;
     EXPECT_EQ(lines, 1u) << log;
-    EXPECT_EQ(gui().notificationCount, 0u);
+    EXPECT_EQ(KestraneTest::editorRowCount(), 0u);
     configurator(root)->trigger();
     EXPECT_FALSE(parts(root).at(0)->flag);
 
@@ -256,7 +255,7 @@ TEST_F(PropertyConfiguratorTest, ClearingThePathDropsTheResolution) {
     configurator(root)->setPath(Symbol());
     configurator(root)->trigger();
     EXPECT_EQ(amounts(root), (std::vector<f32>(8, 0.0f)));
-    EXPECT_EQ(gui().notificationCount, 0u);
+    EXPECT_EQ(KestraneTest::editorRowCount(), 0u);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "components/logic/Trigger.h"
 #include "components/logic/TriggerNotifier.h"
 #include "ui/tulved/GUIManager.h"
+#include "support/EditorRows.h"
 
 using namespace TUL;
 using KestraneTest::CollisionWorldFixture;
@@ -18,8 +19,7 @@ protected:
     void SetUp() override {
         CollisionWorldFixture::SetUp();
         Box2dManager::setGravity(V2f(0.0f, 0.0f));
-        GUIManager::instance().notificationCount = 0;
-        GUIManager::instance().lastNotification.clear();
+        KestraneTest::clearEditorRows();
     }
 
     Node* zoneNode() {
@@ -134,14 +134,14 @@ TEST_F(TriggerNotifierTest, AMissingTriggerIsReportedOnceAndNothingIsSent) {
     Trigger* zone = trigger(true, "gate");
     TriggerNotifier* tell = notifier("inZone", "zoneTick", "outOfZone", "door");
     EXPECT_EQ(tell->trigger(), nullptr);
-    EXPECT_EQ(GUIManager::instance().notificationCount, 1u);
-    EXPECT_EQ(GUIManager::instance().lastNotification, "TriggerNotifier: TriggerNotifier zone has no trigger door");
+    EXPECT_EQ(KestraneTest::editorRowCount(), 1u);
+    EXPECT_EQ(KestraneTest::lastEditorRowText(), "TriggerNotifier: TriggerNotifier zone has no trigger door");
     Node* bird = visitor("bird", V2f(50.0f, 0.0f));
     hear(bird, {"inZone", "zoneTick", "outOfZone"});
     touch(zone, bird, true);
     run(0.1);
     EXPECT_TRUE(heard.empty());
-    EXPECT_EQ(GUIManager::instance().notificationCount, 1u);
+    EXPECT_EQ(KestraneTest::editorRowCount(), 1u);
 }
 
 // A notifier ahead of its trigger binds all the same: the trigger resolves

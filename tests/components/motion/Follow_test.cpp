@@ -7,6 +7,7 @@
 #include "graphics/Camera2D.h"
 #include "core/properties/PropertyManager.h"
 #include "ui/tulved/GUIManager.h"
+#include "support/EditorRows.h"
 
 namespace KestraneTest {
 
@@ -202,13 +203,12 @@ TEST_F(FollowTest, TheTargetIsAnObjectNameAndAMissingOneIsReportedToTheEditor) {
         ASSERT_NE(target, nullptr) << owner;
         EXPECT_EQ(target->typeCode, static_cast<u32>(ValueType::ObjectName)) << owner;
     }
-    GUIManager& gui = GUIManager::instance();
-    const u32 before = gui.notificationCount;
+    const u32 before = KestraneTest::editorRowCount();
     Follow* follow = follower(following("nowhere.to.be.found"));
     startScene(own);
-    ASSERT_EQ(gui.notificationCount, before + 1);
-    EXPECT_EQ(gui.lastNotificationLevel, 1u);
-    EXPECT_EQ(gui.lastNotification, "Follow: Follow can't find it's set target: nowhere.to.be.found");
+    ASSERT_EQ(KestraneTest::editorRowCount(), before + 1);
+    EXPECT_EQ(KestraneTest::lastEditorRowLevel(), 1u);
+    EXPECT_EQ(KestraneTest::lastEditorRowText(), "Follow: Follow can't find it's set target: nowhere.to.be.found");
     EXPECT_EQ(follow->targetNode(), nullptr);
 }
 

@@ -27,7 +27,7 @@ protected:
         JointFixture::SetUp();
         // The editor off: no tool of its own stops the IK target.
         TUL::GUIManager::instance().editorEnabled = false;
-        TUL::GUIManager::instance().currentTool = 1;
+        TUL::GUIManager::instance().setTool(1);
         engine.setClock([this] { return clock; });
         engine.init();
         TUL::MotionClock::setEngine(&engine);
@@ -35,7 +35,7 @@ protected:
     void TearDown() override {
         TUL::Node::destroyAll();
         TUL::MotionClock::setEngine(nullptr);
-        TUL::GUIManager::instance().currentTool = 1;
+        TUL::GUIManager::instance().setTool(1);
         JointFixture::TearDown();
     }
 

@@ -150,12 +150,12 @@ TEST_F(IkTargetTest, UnderTheAnimationToolNothingHappens) {
     KestraneTest::DebugDrawScene scene;
     arm(3);
     handleAt(V2f(1.0f, 2.0f), tip->fullName());
-    GUIManager::instance().currentTool = GUIManager::animationTool;
+    GUIManager::instance().setTool(TUL::GUIManager::animationToolCode);
     for (u32 n = 0; n < 10; ++n) frame(1.0 / 60.0);
     EXPECT_TRUE(scene.queued().empty());
     expectUntouched("animation tool");
     // Another tool: it poses the chain again.
-    GUIManager::instance().currentTool = 1;
+    GUIManager::instance().setTool(1);
     frame(1.0 / 60.0);
     EXPECT_FALSE(scene.queued().empty());
     EXPECT_EQ(animators[0]->playbackState, NodeAnimator::Remote);

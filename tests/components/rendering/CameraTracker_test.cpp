@@ -3,6 +3,7 @@
 #include "components/rendering/CameraTracker.h"
 #include "core/properties/PropertyManager.h"
 #include "graphics/CameraTrackingSupport.h"
+#include "support/EditorRows.h"
 
 namespace KestraneTest {
 namespace {
@@ -44,7 +45,7 @@ TEST_F(CameraTrackerTest, TheDefaultTrackerEntersItsNodeAtFullWeight) {
     EXPECT_EQ(V2f(4.2f, 2.2f), entry->zoomRange);
     EXPECT_EQ(V2f(10.0f, 50.0f), entry->speedRange);
     EXPECT_EQ(-1.0f, entry->forceSafeFrame);
-    EXPECT_EQ(0u, GUIManager::instance().notificationCount);
+    EXPECT_EQ(0u, KestraneTest::editorRowCount());
 }
 
 TEST_F(CameraTrackerTest, FadesOutAndBackToTheStoredWeightAndAWrittenWeightStopsAFade) {
@@ -88,9 +89,12 @@ TEST_F(CameraTrackerTest, AnUnknownCameraGivesOneWarningAndNothingElse) {
     CameraTracker::Def def;
     def.camera = FixedSymbol("camera9");
     CameraTracker* made = tracker(def);
-    EXPECT_EQ(1u, GUIManager::instance().notificationCount);
-    EXPECT_EQ(1u, GUIManager::instance().lastNotificationLevel);
-    EXPECT_EQ("CameraTracker: CameraTracker: camera camera9 not found.", GUIManager::instance().lastNotification);
+    EXPECT_EQ(1u, KestraneTest::editorRowCount());
+    EXPECT_EQ(1u, KestraneTest::lastEditorRowLevel());
+    EXPECT_EQ("CameraTracker: CameraTracker: camera camera9 not found.", KestraneTest::lastEditorRowText());
+    // Choosing the row selects the tracker's node.
+    ASSERT_FALSE(TUL::GwenManager::instance().notifications.empty());
+    EXPECT_EQ(made->getNode()->handle(), TUL::GwenManager::instance().notifications.back().node);
     EXPECT_EQ(nullptr, made->trackedEntry());
     EXPECT_TRUE(camera->trackedNodes.empty());
 
@@ -100,7 +104,7 @@ TEST_F(CameraTrackerTest, AnUnknownCameraGivesOneWarningAndNothingElse) {
     write(made, "forceSafeFrame", "0.5");
     steps(2, trackerFrameTime);
     EXPECT_EQ(0.5f, made->weight());
-    EXPECT_EQ(1u, GUIManager::instance().notificationCount);
+    EXPECT_EQ(1u, KestraneTest::editorRowCount());
     EXPECT_TRUE(camera->trackedNodes.empty());
 }
 

@@ -24,7 +24,7 @@ protected:
     }
     static void resetEditor() {
         GUIManager::instance().editorEnabled = false;
-        GUIManager::instance().currentTool = 1;
+        GUIManager::instance().setTool(1);
     }
     // A marker on a child of a parent carrying a rectangle of the size.
     LinkPointRenderer* marker(Node*& parent, V2f parentSize) {
@@ -117,7 +117,7 @@ TEST_F(LinkPointRendererTest, AnimationToolStopsTheDrawingOnly) {
     Node* parent = nullptr;
     LinkPointRenderer* point = marker(parent, V2f(5.0f, 10.0f));
     GUIManager::instance().setEditorEnabled(true);
-    GUIManager::instance().currentTool = GUIManager::animationTool;
+    GUIManager::instance().setTool(TUL::GUIManager::animationToolCode);
     frame();
     EXPECT_EQ(1u, queued(*camera)) << "the parent's rectangle only";
     EXPECT_FLOAT_EQ(1.0f, point->getNode()->scale().x) << "the node is still kept in step";

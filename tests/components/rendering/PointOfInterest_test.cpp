@@ -7,6 +7,7 @@
 #include "components/motion/Path.h"
 #include "components/rendering/PointOfInterest.h"
 #include "graphics/CameraTrackingSupport.h"
+#include "support/EditorRows.h"
 
 namespace KestraneTest {
 namespace {
@@ -161,7 +162,7 @@ TEST_F(PointOfInterestTest, WithoutAGameCameraItOnlyScales) {
     ::testing::internal::GetCapturedStdout();
     camera = addCamera("camera2");
     PointOfInterest* made = point(defaults());
-    EXPECT_EQ(1u, GUIManager::instance().notificationCount);
+    EXPECT_EQ(1u, KestraneTest::editorRowCount());
     Node* bird = make("bird");
     visit(bird, 2.0f);
     sendNodeEvent(poi, "minimize", nullptr);

@@ -6,6 +6,7 @@
 #include <vector>
 #include "TextLabelTestSupport.h"
 #include "components/ui/PropertyLabel.h"
+#include "support/EditorRows.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ TEST_F(PropertyLabelTest, EveryPlaceTakesTheNextPath) {
         startTree(hud);
         testing::internal::GetCapturedStderr();
         EXPECT_EQ(row.shown, label->drawnText());
-        EXPECT_EQ(row.warnings, GUIManager::instance().notificationCount);
+        EXPECT_EQ(row.warnings, KestraneTest::editorRowCount());
         label->update(UpdatePhase::FrameRender);
         EXPECT_EQ(layoutOf(*label, row.shown), built(*label));
         Node::destroyAll();
@@ -104,16 +105,16 @@ TEST_F(PropertyLabelTest, PathsAreResolvedFromStageThreeOnAndReportedEachTime) {
     PropertyLabel* label = template_("%/%", {});
     label->findProperty("properties")->fromText(label, ("owner.missing/value, " + std::string(pathB)).c_str());
     EXPECT_EQ("/", label->drawnText()) << "only stored before stage 3";
-    EXPECT_EQ(0u, GUIManager::instance().notificationCount);
+    EXPECT_EQ(0u, KestraneTest::editorRowCount());
     testing::internal::CaptureStderr();
     startTree(hud);
     EXPECT_EQ("/10", label->drawnText());
-    EXPECT_EQ(1u, GUIManager::instance().notificationCount);
-    EXPECT_EQ("PropertyLabel: Couldn't find property 'owner.missing/value'", GUIManager::instance().lastNotification);
-    EXPECT_EQ(1u, GUIManager::instance().lastNotificationLevel);
+    EXPECT_EQ(1u, KestraneTest::editorRowCount());
+    EXPECT_EQ("PropertyLabel: Couldn't find property 'owner.missing/value'", KestraneTest::lastEditorRowText());
+    EXPECT_EQ(1u, KestraneTest::lastEditorRowLevel());
     label->setProperties(label->properties());
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(2u, GUIManager::instance().notificationCount) << "once per resolution";
+    EXPECT_EQ(2u, KestraneTest::editorRowCount()) << "once per resolution";
     EXPECT_EQ("owner.missing/value," + std::string(pathB), textOf(label, "properties"));
 
     // A shown object that is gone leaves its place empty at the next format.

@@ -17,6 +17,7 @@
 #include "resources/LanguageManager.h"
 #include "support/TempDir.h"
 #include "ui/tulved/GUIManager.h"
+#include "support/EditorRows.h"
 
 namespace KestraneTest {
 
@@ -67,10 +68,7 @@ protected:
         TUL::TaskManager::instance().update();
     }
     static void resetNotifications() {
-        TUL::GUIManager& gui = TUL::GUIManager::instance();
-        gui.lastNotification.clear();
-        gui.lastNotificationLevel = 0;
-        gui.notificationCount = 0;
+        KestraneTest::clearEditorRows();
     }
 
     // One frame of 1/32 s (a sum of them is exact).

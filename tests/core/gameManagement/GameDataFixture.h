@@ -22,6 +22,7 @@
 #include "stats/StatisticsManager.h"
 #include "support/TempDir.h"
 #include "ui/tulved/GUIManager.h"
+#include "ui/tulved/GwenManager.h"
 
 namespace KestraneTest {
 
@@ -67,7 +68,7 @@ protected:
         SteamClient::shutdown();
         TUL::UniqueObjectManager::instance().clear();
         TUL::StatisticsManager::instance().shutdown();
-        TUL::GUIManager::instance().packageListRefreshes = 0;
+        TUL::GwenManager::instance().calls.clear();
         // A level load sets up cameras and batches; none may outlive the test.
         testing::internal::CaptureStdout();
         TUL::RenderManager::instance().reset();

@@ -11,6 +11,7 @@
 #include "support/HostileNames.h"
 #include "support/TestPaths.h"
 #include "utils/PathNames.h"
+#include "support/EditorRows.h"
 
 namespace KestraneTest {
 namespace {
@@ -118,7 +119,7 @@ TEST_F(PackageManagerTest, OwnershipFollowsTheStoreAccountOrTheLogin) {
             EXPECT_EQ(1u, script->count("EnumerateUserPublishedFiles 0"));
         }
         EXPECT_EQ(store, SteamClient::refreshWorkshopItems());
-        EXPECT_EQ(1u, GUIManager::instance().packageListRefreshes);
+        EXPECT_EQ(1u, TUL::GwenManager::instance().count("refreshPackageList"));
     }
 }
 

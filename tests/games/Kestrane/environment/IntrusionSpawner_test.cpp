@@ -16,6 +16,7 @@
 #include "core/actions/ActionManager.h"
 #include "core/tasks/TaskManager.h"
 #include "ui/tulved/GUIManager.h"
+#include "support/EditorRows.h"
 
 using namespace TUL;
 using KestraneTest::CollisionWorldFixture;
@@ -49,7 +50,7 @@ protected:
         document.Parse(kEffectTemplates);
         ASSERT_FALSE(document.Error());
         TemplateManager::instance().load(document.RootElement()->FirstChildElement(), Sym::level);
-        notificationsBefore = GUIManager::instance().notificationCount;
+        notificationsBefore = KestraneTest::editorRowCount();
     }
     void TearDown() override {
         taps.clear();
@@ -126,7 +127,7 @@ protected:
         auto it = s->intruders().find(who->handle());
         return it == s->intruders().end() ? nullptr : Node::get(it->second.stayNode);
     }
-    u32 notifications() const { return GUIManager::instance().notificationCount - notificationsBefore; }
+    u32 notifications() const { return KestraneTest::editorRowCount() - notificationsBefore; }
 
     TiXmlDocument document;
     Node* zoneNode = nullptr;
@@ -243,9 +244,9 @@ TEST_F(IntrusionSpawnerTest, AGpuStayEffectIsReportedEveryFrameOnlyWhenItShouldF
         // The entry's own report, then one in each of the six frames.
         EXPECT_EQ(dependent ? 7u : 0u, notifications() - before);
         if (dependent) {
-            EXPECT_EQ(1u, GUIManager::instance().lastNotificationLevel);
+            EXPECT_EQ(1u, KestraneTest::lastEditorRowLevel());
             EXPECT_EQ("IntrusionSpawner: cannot adapt emissionrate of gpu particle system dynamically! zone",
-                      GUIManager::instance().lastNotification);
+                      KestraneTest::lastEditorRowText());
         }
     }
 }

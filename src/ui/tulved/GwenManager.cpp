@@ -1,0 +1,76 @@
+#include "ui/tulved/GwenManager.h"
+
+#include <cstddef>
+#include "core/Node.h"
+#include "platform/Logger.h"
+#include "ui/tulved/GUIManager.h"
+
+namespace TUL {
+
+GwenManager& GwenManager::instance() {
+    static GwenManager manager;
+    return manager;
+}
+
+namespace {
+// The record of calls is for tests; a long editing session keeps only the
+// newest ones.
+constexpr std::size_t gwenKeptCalls = 4096;
+} // namespace
+
+void GwenManager::record(const char* call) {
+    if (calls.size() >= gwenKeptCalls) calls.erase(calls.begin(), calls.begin() + gwenKeptCalls / 2);
+    calls.emplace_back(call);
+}
+
+void GwenManager::init() { record("init"); }
+void GwenManager::update() {}
+void GwenManager::shutdown() {
+    record("shutdown");
+    visible = false;
+}
+void GwenManager::setVisible(bool on) {
+    visible = on;
+    record(on ? "setVisible(true)" : "setVisible(false)");
+}
+void GwenManager::showToolControls() { record("showToolControls"); }
+void GwenManager::refresh() { record("refresh"); }
+void GwenManager::refreshNodeBrowser() { record("refreshNodeBrowser"); }
+void GwenManager::onLevelChanged() {
+    record("onLevelChanged");
+    GUIManager::instance().clearSelection();
+}
+void GwenManager::resizeCanvas() { record("resizeCanvas"); }
+void GwenManager::refreshPackageList() { record("refreshPackageList"); }
+void GwenManager::showNewSceneDialog() { record("showNewSceneDialog"); }
+void GwenManager::createGraphicalEditorControls() { record("createGraphicalEditorControls"); }
+void GwenManager::createForceGridEditorControls() { record("createForceGridEditorControls"); }
+void GwenManager::createJointEditorControls() { record("createJointEditorControls"); }
+void GwenManager::createPathEditorControls() { record("createPathEditorControls"); }
+void GwenManager::createColorToolControls() { record("createColorToolControls"); }
+
+void GwenManager::notify(u32 level, const char* text, Node* node) {
+    Notification row;
+    row.level = level;
+    row.text = text ? text : "";
+    if (node) row.node = node->handle();
+    static const char* const gwenLevelNames[] = {"Note", "Warning", "Error"};
+    TUL_LOG_ERROR("%s: %s", gwenLevelNames[level < 3 ? level : 0], row.text.c_str());
+    notifications.push_back(std::move(row));
+}
+
+u32 GwenManager::count(const char* call) const {
+    u32 n = 0;
+    for (const std::string& made : calls)
+        if (made == call) ++n;
+    return n;
+}
+
+void GwenManager::reset() {
+    notifications.clear();
+    calls.clear();
+    pointerOverGui = false;
+    keyboardFocus = false;
+}
+
+} // namespace TUL

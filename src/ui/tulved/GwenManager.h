@@ -1,0 +1,74 @@
+#pragma once
+// stand-in: the editor window until its own issue builds it on the GUI kit.
+// It offers exactly the calls the editor manager, the tools and the landed
+// game flow make, records each of them, answers the pointer and keyboard
+// questions with what a test sets, and keeps the notification rows (level,
+// text, node) that the window's list would show, logging each one.
+#include <string>
+#include <vector>
+#include "core/Types.h"
+#include "memory/PoolHandle.h"
+
+namespace TUL {
+
+class Node;
+
+class GwenManager {
+public:
+    static GwenManager& instance();
+
+    // One row of the notification list: 0 note, 1 warning, 2 error; the node
+    // that choosing the row would select (the null handle for none).
+    struct Notification {
+        u32 level = 0;
+        std::string text;
+        PoolHandle node;
+    };
+
+    void init();
+    void update();
+    void shutdown();
+    void setVisible(bool visible);
+    void showToolControls();
+    void refresh();
+    void refreshNodeBrowser();
+    // A new level is shown: the selection is emptied.
+    void onLevelChanged();
+    void resizeCanvas();
+    void refreshPackageList();
+    // Opens the dialog that saves the level as a new scene of a package the
+    // user can edit.
+    void showNewSceneDialog();
+    void createGraphicalEditorControls();
+    void createForceGridEditorControls();
+    void createJointEditorControls();
+    void createPathEditorControls();
+    void createColorToolControls();
+
+    // A control other than the canvas is hovered or holds the mouse.
+    bool isPointerOverGui() const { return pointerOverGui; }
+    // A control holds the keyboard focus.
+    bool hasKeyboardFocus() const { return keyboardFocus; }
+    // The interface holds the keyboard or the pointer.
+    bool isGuiBusy() const { return pointerOverGui || keyboardFocus; }
+
+    void notify(u32 level, const char* text, Node* node);
+
+    // What a test sets and reads.
+    bool pointerOverGui = false;
+    bool keyboardFocus = false;
+    bool visible = false;
+    std::vector<Notification> notifications;
+    // The calls made, by name, in order ("init", "setVisible(true)", ...).
+    std::vector<std::string> calls;
+    // Counts of the calls the landed game flow makes.
+    u32 count(const char* call) const;
+    // Forgets the rows, the recorded calls and the answers.
+    void reset();
+
+private:
+    GwenManager() = default;
+    void record(const char* call);
+};
+
+} // namespace TUL
