@@ -223,6 +223,9 @@ TEST_F(DiveOnGrabbedTest, AfterTheReleaseItRisesAndTheSavedFlipThresholdComesBac
     ASSERT_STREQ(f.state(), "accomplished");
     EXPECT_FALSE(f.fly->active());
     EXPECT_TRUE(f.dive->active());
+    // A pilot steering right (the flight, without a route, switched it off
+    // in its last step).
+    f.pilot->setEnabled(true);
     f.pilot->setDirection(V2f(1.0f, 0.0f));
     f.dive->update(UpdatePhase::FixedLogic);
     EXPECT_NEAR(f.pilot->direction().x, 0.98f, 1e-6f);
