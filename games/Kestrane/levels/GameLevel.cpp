@@ -13,6 +13,7 @@
 #include "core/Node.h"
 #include "core/SavegameManager.h"
 #include "core/Tulvar.h"
+#include "core/gameManagement/GameStateManager.h"
 #include "core/gameManagement/PackageManager.h"
 #include "graphics/RenderManager.h"
 #include "platform/InputSignal.h"
@@ -101,6 +102,14 @@ void GameLevel::onEnter() {
         saveProgress();
     }
     if (progress.hasFinishedGame) EventManager::instance().sendKey(Symbol("hasFinishedGame"), nullptr);
+
+    // A player starting the program meets the main menu first, over the
+    // paused level, and chooses to resume or start anew; a level reached
+    // later (an exit, a new game) plays at once. The pause brings the menu
+    // through "pauseToggled", as a pause during play does.
+    if (GameStateManager::instance().firstChange && PackageManager::isMasterPackageActive() &&
+        gameLevelSavingEnabled() && !gameLevelEditorOn() && !levelNamed("sp_startscreen") && !levelNamed("sp_credits"))
+        engine().setPaused(true);
 }
 
 void GameLevel::onExit() {
