@@ -1,6 +1,7 @@
 // The demo level as a new player sees it: the program started from the
-// source tree with a fresh home folder, the level loaded, and the window
-// showing the gradient sky, the ground and the title. A screenshot of the Xvfb
+// source tree with a fresh home folder, the level loaded, its start menu
+// left with Enter on "Resume", and the window showing the gradient sky, the
+// ground and the title. A screenshot of the Xvfb
 // screen is kept in the build folder ("demo-level.ppm") for a person to
 // look at; the test probes it for the sky's and the ground's colours and
 // for the title's glyphs inside the box the font's layout gives the label;
@@ -13,6 +14,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -208,7 +210,33 @@ public:
         XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &left, &top, &child);
         W = attributes.width;
         H = attributes.height;
-        shot = capture(display);
+        // The game opens on its main menu over the dimmed level; Enter on
+        // "Resume" lets it play. The picture is taken once the sky at the
+        // window's top has lost the dimming and the menu's dark panel has
+        // left the window's middle.
+        const Screenshot dimmed = capture(display);
+        if (dimmed.rgb.empty()) return "can't read the screen";
+        KestraneTest::tapKey(display, window, XK_Return);
+        auto brightness = [&](const Screenshot& s) {
+            const Colour c = s.around(static_cast<int>(left + W / 2), static_cast<int>(top + H / 20));
+            return c.r + c.g + c.b;
+        };
+        auto panel = [&](const Screenshot& s) {
+            for (double x : {-560.0, 0.0, 560.0}) {
+                const Colour c = s.at(static_cast<int>(std::lround(left + W / 2 + x)),
+                                      static_cast<int>(std::lround(top + H / 2 + 62.0)));
+                if (c.r <= 60 && c.g <= 60 && c.b <= 70) return true;
+            }
+            return false;
+        };
+        const auto resumeCap = Clock::now() + std::chrono::minutes(5);
+        bool playing = false;
+        while (!playing && Clock::now() < resumeCap && isAlive(pid)) {
+            shot = capture(display);
+            playing = !shot.rgb.empty() && brightness(shot) > brightness(dimmed) * 1.4 && !panel(shot);
+            if (!playing) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (!playing) return "the level never came out from under the start menu\n" + log();
         const std::string shotPath = KestraneTest::buildDir() + "/" + shotName;
         std::printf("screenshot: %s (window %dx%d at %d,%d)\n", shotPath.c_str(), attributes.width,
                     attributes.height, left, top);
