@@ -1,6 +1,6 @@
 // The demo level as a new player sees it: the program started from the
 // source tree with a fresh home folder, the level loaded, its start menu
-// left with Enter on "Resume", and the window showing the gradient sky, the
+// left with Escape, and the window showing the gradient sky, the
 // ground and the title. A screenshot of the Xvfb
 // screen is kept in the build folder ("demo-level.ppm") for a person to
 // look at; the test probes it for the sky's and the ground's colours and
@@ -210,13 +210,13 @@ public:
         XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &left, &top, &child);
         W = attributes.width;
         H = attributes.height;
-        // The game opens on its main menu over the dimmed level; Enter on
-        // "Resume" lets it play. The picture is taken once the sky at the
+        // The game opens on its main menu over the dimmed level; Escape, the
+        // pause key, lets it play. The picture is taken once the sky at the
         // window's top has lost the dimming and the menu's dark panel has
         // left the window's middle.
         const Screenshot dimmed = capture(display);
         if (dimmed.rgb.empty()) return "can't read the screen";
-        KestraneTest::tapKey(display, window, XK_Return);
+        KestraneTest::tapKey(display, window, XK_Escape);
         auto brightness = [&](const Screenshot& s) {
             const Colour c = s.around(static_cast<int>(left + W / 2), static_cast<int>(top + H / 20));
             return c.r + c.g + c.b;
@@ -231,9 +231,16 @@ public:
         };
         const auto resumeCap = Clock::now() + std::chrono::minutes(5);
         bool playing = false;
+        // Keys are dropped for a moment after a level starts: Escape goes
+        // again while the picture stays dimmed three seconds after the last.
+        auto again = Clock::now() + std::chrono::seconds(3);
         while (!playing && Clock::now() < resumeCap && isAlive(pid)) {
             shot = capture(display);
             playing = !shot.rgb.empty() && brightness(shot) > brightness(dimmed) * 1.4 && !panel(shot);
+            if (!playing && Clock::now() > again && brightness(shot) <= brightness(dimmed) * 1.1) {
+                KestraneTest::tapKey(display, window, XK_Escape);
+                again = Clock::now() + std::chrono::seconds(3);
+            }
             if (!playing) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         if (!playing) return "the level never came out from under the start menu\n" + log();
@@ -325,7 +332,7 @@ TEST(DemoLevel, ShowsTheSkyTheGroundAndTheTitleAndLeavesTheDataAlone) {
     EXPECT_GT(skies[1].r - skies[0].r, rise / 2) << "no gradient: " << describe(skies[0]) << " over " << describe(skies[1]);
 
     // The ground, below its grass edge.
-    const Colour ground = run.around(0.0, -330.0);
+    const Colour ground = run.around(300.0, -330.0);
     EXPECT_TRUE(near(ground, soil, 30.0)) << "ground " << describe(ground) << ", expected " << describe(soil);
 
     // The title: white glyph pixels inside the text block centred on its
@@ -408,7 +415,7 @@ TEST(DemoLevel, WithPostProcessingOnThePictureGoesThroughTheColourGrade) {
         EXPECT_TRUE(near(sky, graded(skyAt(y)), 8.0))
             << "sky at " << y << ": " << describe(sky) << ", expected " << describe(graded(skyAt(y)));
     }
-    const Colour ground = run.around(0.0, -330.0);
+    const Colour ground = run.around(300.0, -330.0);
     EXPECT_TRUE(near(ground, graded(soil), 30.0)) << "ground " << describe(ground) << ", expected "
                                                   << describe(graded(soil));
     int glyphs = 0;
