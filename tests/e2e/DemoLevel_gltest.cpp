@@ -221,12 +221,16 @@ public:
             const Colour c = s.around(static_cast<int>(left + W / 2), static_cast<int>(top + H / 20));
             return c.r + c.g + c.b;
         };
+        // The panel slides out downwards: it has gone once neither the
+        // window's middle nor the row of the ground probes shows it.
         auto panel = [&](const Screenshot& s) {
-            for (double x : {-560.0, 0.0, 560.0}) {
-                const Colour c = s.at(static_cast<int>(std::lround(left + W / 2 + x)),
-                                      static_cast<int>(std::lround(top + H / 2 + 62.0)));
-                if (c.r <= 60 && c.g <= 60 && c.b <= 70) return true;
-            }
+            for (double x : {-560.0, 0.0, 560.0})
+                for (double below : {62.0, (cameraY + 330.0) * W / cameraWidth}) {
+                    if (x == 0.0 && below > 62.0) continue; // the flap prompt's box
+                    const Colour c = s.at(static_cast<int>(std::lround(left + W / 2 + x)),
+                                          static_cast<int>(std::lround(top + H / 2 + below)));
+                    if (c.r <= 60 && c.g <= 60 && c.b <= 70) return true;
+                }
             return false;
         };
         const auto resumeCap = Clock::now() + std::chrono::minutes(5);
@@ -301,6 +305,22 @@ Colour skyAt(double y) {
                   skyTop.b + (skyBottom.b - skyTop.b) * v};
 }
 
+// Of the ground's colours along a row below the grass edge, the one nearest
+// the expected colour.
+Colour demoLevelGroundNearest(const DemoRun& run, const Colour& expected) {
+    Colour best{0, 0, 0};
+    double bestDistance = 1e9;
+    for (double x : {-450.0, -300.0, -150.0, 0.0, 150.0, 300.0, 450.0}) {
+        const Colour c = run.around(x, -330.0);
+        const double d = std::fabs(c.r - expected.r) + std::fabs(c.g - expected.g) + std::fabs(c.b - expected.b);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = c;
+        }
+    }
+    return best;
+}
+
 // Two heights of the sky in the middle of the view, right of the title,
 // clear of the sun and above the clouds.
 const double skyX = cameraX;
@@ -331,8 +351,9 @@ TEST(DemoLevel, ShowsTheSkyTheGroundAndTheTitleAndLeavesTheDataAlone) {
     const double rise = skyAt(skyHeights[1]).r - skyAt(skyHeights[0]).r;
     EXPECT_GT(skies[1].r - skies[0].r, rise / 2) << "no gradient: " << describe(skies[0]) << " over " << describe(skies[1]);
 
-    // The ground, below its grass edge.
-    const Colour ground = run.around(300.0, -330.0);
+    // The ground, below its grass edge, at one of a row of points at least
+    // (its pebbles and the flap prompt cover some).
+    const Colour ground = demoLevelGroundNearest(run, soil);
     EXPECT_TRUE(near(ground, soil, 30.0)) << "ground " << describe(ground) << ", expected " << describe(soil);
 
     // The title: white glyph pixels inside the text block centred on its
@@ -415,7 +436,7 @@ TEST(DemoLevel, WithPostProcessingOnThePictureGoesThroughTheColourGrade) {
         EXPECT_TRUE(near(sky, graded(skyAt(y)), 8.0))
             << "sky at " << y << ": " << describe(sky) << ", expected " << describe(graded(skyAt(y)));
     }
-    const Colour ground = run.around(300.0, -330.0);
+    const Colour ground = demoLevelGroundNearest(run, graded(soil));
     EXPECT_TRUE(near(ground, graded(soil), 30.0)) << "ground " << describe(ground) << ", expected "
                                                   << describe(graded(soil));
     int glyphs = 0;
