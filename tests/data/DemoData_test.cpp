@@ -786,12 +786,11 @@ TEST(DemoData, TheLevelsMusicIsLoopsOfWholeBars) {
     }
 }
 
-// Every sound the demo's sound events and muxes name is defined in the
-// level's resources and decodes, and the bird's flap is among them.
-TEST(DemoData, TheSoundEventsPlaySoundsTheLevelDefines) {
+void demoSoundsOfLevel(const std::string& level) {
     const DemoResources defs;
     std::set<std::string> named;
-    for (const char* file : {"levels/demo.objects.xml", "environments/player_hoopoe.objects.xml"}) {
+    const std::string levelObjects = "levels/" + level + ".objects.xml";
+    for (const std::string& file : {levelObjects, std::string("environments/player_hoopoe.objects.xml")}) {
         TiXmlDocument objects;
         ASSERT_TRUE(load(objects, gameFolder + file)) << file;
         std::vector<const TiXmlElement*> open{objects.RootElement()};
@@ -813,15 +812,32 @@ TEST(DemoData, TheSoundEventsPlaySoundsTheLevelDefines) {
         }
     }
     EXPECT_TRUE(named.count("flap"));
-    EXPECT_GE(named.size(), 4u);
+    // The meadow's songbird sings two songs.
+    if (level == "demo") {
+        EXPECT_GE(named.size(), 4u);
+    }
     for (const std::string& name : named) {
         SCOPED_TRACE(name);
-        const Resource* sound = defs.find("sound", name);
+        const Resource* sound = nullptr;
+        for (const Resource& r : defs.resources)
+            if (r.kind == "sound" && r.name == name &&
+                (r.scopeFile == "levels/" + level + ".resources.xml" || r.scopeFile.rfind("levels/", 0) != 0))
+                sound = &r;
         ASSERT_TRUE(sound);
         ASSERT_EQ(1u, sound->files.size());
         const std::shared_ptr<TUL::AudioData> data = TUL::AudioDecoder::load(sound->files[0].c_str(), false);
         ASSERT_TRUE(data);
         EXPECT_GT(data->frames, 0u);
+    }
+}
+
+// Every sound each level's sound events and muxes name (the bird's among
+// them) is defined in that level's resources, or in a scope every level
+// sees, and decodes; the bird's flap is among them.
+TEST(DemoData, TheSoundEventsPlaySoundsTheLevelDefines) {
+    for (const char* level : {"demo", "dusk"}) {
+        SCOPED_TRACE(level);
+        demoSoundsOfLevel(level);
     }
 }
 

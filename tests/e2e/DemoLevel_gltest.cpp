@@ -1,6 +1,7 @@
 // The demo level as a new player sees it: the program started from the
-// source tree with a fresh home folder, the level loaded, and the window
-// showing the gradient sky, the ground and the title. A screenshot of the Xvfb
+// source tree with a fresh home folder, the level loaded, its start menu
+// left with Escape, and the window showing the gradient sky, the
+// ground and the title. A screenshot of the Xvfb
 // screen is kept in the build folder ("demo-level.ppm") for a person to
 // look at; the test probes it for the sky's and the ground's colours and
 // for the title's glyphs inside the box the font's layout gives the label;
@@ -13,6 +14,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -208,7 +210,44 @@ public:
         XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &left, &top, &child);
         W = attributes.width;
         H = attributes.height;
-        shot = capture(display);
+        // The game opens on its main menu over the dimmed level; Escape, the
+        // pause key, lets it play. The picture is taken once the sky at the
+        // window's top has lost the dimming and the menu's dark panel has
+        // left the window's middle.
+        const Screenshot dimmed = capture(display);
+        if (dimmed.rgb.empty()) return "can't read the screen";
+        KestraneTest::tapKey(display, window, XK_Escape);
+        auto brightness = [&](const Screenshot& s) {
+            const Colour c = s.around(static_cast<int>(left + W / 2), static_cast<int>(top + H / 20));
+            return c.r + c.g + c.b;
+        };
+        // The panel slides out downwards: it has gone once neither the
+        // window's middle nor the row of the ground probes shows it.
+        auto panel = [&](const Screenshot& s) {
+            for (double x : {-560.0, 0.0, 560.0})
+                for (double below : {62.0, (cameraY + 330.0) * W / cameraWidth}) {
+                    if (x == 0.0 && below > 62.0) continue; // the flap prompt's box
+                    const Colour c = s.at(static_cast<int>(std::lround(left + W / 2 + x)),
+                                          static_cast<int>(std::lround(top + H / 2 + below)));
+                    if (c.r <= 60 && c.g <= 60 && c.b <= 70) return true;
+                }
+            return false;
+        };
+        const auto resumeCap = Clock::now() + std::chrono::minutes(5);
+        bool playing = false;
+        // Keys are dropped for a moment after a level starts: Escape goes
+        // again while the picture stays dimmed three seconds after the last.
+        auto again = Clock::now() + std::chrono::seconds(3);
+        while (!playing && Clock::now() < resumeCap && isAlive(pid)) {
+            shot = capture(display);
+            playing = !shot.rgb.empty() && brightness(shot) > brightness(dimmed) * 1.4 && !panel(shot);
+            if (!playing && Clock::now() > again && brightness(shot) <= brightness(dimmed) * 1.1) {
+                KestraneTest::tapKey(display, window, XK_Escape);
+                again = Clock::now() + std::chrono::seconds(3);
+            }
+            if (!playing) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (!playing) return "the level never came out from under the start menu\n" + log();
         const std::string shotPath = KestraneTest::buildDir() + "/" + shotName;
         std::printf("screenshot: %s (window %dx%d at %d,%d)\n", shotPath.c_str(), attributes.width,
                     attributes.height, left, top);
@@ -266,6 +305,22 @@ Colour skyAt(double y) {
                   skyTop.b + (skyBottom.b - skyTop.b) * v};
 }
 
+// Of the ground's colours along a row below the grass edge, the one nearest
+// the expected colour.
+Colour demoLevelGroundNearest(const DemoRun& run, const Colour& expected) {
+    Colour best{0, 0, 0};
+    double bestDistance = 1e9;
+    for (double x : {-450.0, -300.0, -150.0, 0.0, 150.0, 300.0, 450.0}) {
+        const Colour c = run.around(x, -330.0);
+        const double d = std::fabs(c.r - expected.r) + std::fabs(c.g - expected.g) + std::fabs(c.b - expected.b);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = c;
+        }
+    }
+    return best;
+}
+
 // Two heights of the sky in the middle of the view, right of the title,
 // clear of the sun and above the clouds.
 const double skyX = cameraX;
@@ -296,8 +351,9 @@ TEST(DemoLevel, ShowsTheSkyTheGroundAndTheTitleAndLeavesTheDataAlone) {
     const double rise = skyAt(skyHeights[1]).r - skyAt(skyHeights[0]).r;
     EXPECT_GT(skies[1].r - skies[0].r, rise / 2) << "no gradient: " << describe(skies[0]) << " over " << describe(skies[1]);
 
-    // The ground, below its grass edge.
-    const Colour ground = run.around(0.0, -330.0);
+    // The ground, below its grass edge, at one of a row of points at least
+    // (its pebbles and the flap prompt cover some).
+    const Colour ground = demoLevelGroundNearest(run, soil);
     EXPECT_TRUE(near(ground, soil, 30.0)) << "ground " << describe(ground) << ", expected " << describe(soil);
 
     // The title: white glyph pixels inside the text block centred on its
@@ -380,7 +436,7 @@ TEST(DemoLevel, WithPostProcessingOnThePictureGoesThroughTheColourGrade) {
         EXPECT_TRUE(near(sky, graded(skyAt(y)), 8.0))
             << "sky at " << y << ": " << describe(sky) << ", expected " << describe(graded(skyAt(y)));
     }
-    const Colour ground = run.around(0.0, -330.0);
+    const Colour ground = demoLevelGroundNearest(run, graded(soil));
     EXPECT_TRUE(near(ground, graded(soil), 30.0)) << "ground " << describe(ground) << ", expected "
                                                   << describe(graded(soil));
     int glyphs = 0;

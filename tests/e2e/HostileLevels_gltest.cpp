@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <tinyxml.h>
@@ -97,6 +98,37 @@ protected:
                                                       : "the program ended") +
                "\n" + log();
     }
+    // The game opens on its main menu over the paused, dimmed level:
+    // Escape, the pause key, lets the level run. Keys are dropped for a
+    // moment after a level starts, so Escape goes again while the sky at
+    // the window's top is still dimmed three seconds after the last one.
+    bool resumeFromTheStartMenu() {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display, window, &attributes);
+        int left = 0, top = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &left, &top, &child);
+        auto skyBrightness = [&](int& out) {
+            KestraneTest::ScreenPixels shot;
+            if (!KestraneTest::grabScreen(display, shot, left + attributes.width / 2, top + attributes.height / 20, 1, 1))
+                return false;
+            out = shot.rgb[0] + shot.rgb[1] + shot.rgb[2];
+            return true;
+        };
+        int dimmed = 0, now = 0;
+        if (!skyBrightness(dimmed)) return false;
+        const auto cap = Clock::now() + std::chrono::minutes(5);
+        auto again = Clock::now();
+        while (Clock::now() < cap && KestraneTest::isAlive(pid)) {
+            if (skyBrightness(now) && now * 10 > dimmed * 14) return true;
+            if (Clock::now() >= again) {
+                KestraneTest::tapKey(display, window, XK_Escape);
+                again = Clock::now() + std::chrono::seconds(3);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
     // True once the window's picture has changed `changes` times: each
     // change is a frame the game drew. False when it stands still for a
     // minute or the program ends.
@@ -155,6 +187,7 @@ TEST_P(HostileLevels, KeepTheGameDrawingAndCloseNormally) {
     ASSERT_GT(pid, 0);
 
     ASSERT_EQ(waitForLevelAnd(c.logged), "");
+    ASSERT_TRUE(resumeFromTheStartMenu()) << "the level never came out from under the start menu\n" << log();
     EXPECT_TRUE(keepsDrawing(10)) << "the picture stood still\n" << log();
 
     KestraneTest::sendCloseRequest(display, window);

@@ -1,11 +1,12 @@
-// The demo as a player starts it: a single-player level whose hoopoe falls
-// from its start position in the air onto the meadow, rises on a flap of
-// the SPACE key and flies right while the right arrow is held, and whose
-// main menu comes to the window's centre on Escape and goes on a second
-// Escape. The
-// program runs from the source tree with a fresh home folder; the screen is
-// read back from the X server, the keys are sent to the game's window, and
-// the window is closed the way a window manager does.
+// The demo as a player starts it: the game opens on the main menu over the
+// paused level; Enter on "Resume" lets the hoopoe fall from its
+// start position in the air onto the meadow, where it walks while an arrow
+// key is held; it rises on a flap of the SPACE key and flies the way an
+// arrow key points, the camera with it, until the west wall at the level's
+// end stops both. Escape brings the main menu back. The program runs from the
+// source tree with a fresh home folder; the screen is read back from the X
+// server, the keys are sent to the game's window, and the
+// window is closed the way a window manager does.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -41,6 +43,9 @@ constexpr double cameraWidth = 1280.0;
 constexpr double startX = 400.0, startY = 100.0;
 constexpr double meadowTop = -240.0;
 constexpr double birdHalfHeight = 15.0;
+// The bird's half width (its body box): at a wall of the level's ends its
+// centre stays that far from the wall.
+constexpr double birdHalfWidth = 20.0;
 constexpr int birdBody[3] = {226, 150, 92};
 // The menus' text colours (environments/menus.objects.xml): an entry, and
 // the highlighted one; the main menu's entries stand in a row at these x,
@@ -93,7 +98,7 @@ protected:
 
     // "" once the window shows the level's first frames.
     // With keepOptions the settings file of an earlier run stays as it is.
-    std::string start(bool keepOptions = false) {
+    std::string start(bool keepOptions = false, const char* levelName = "demo") {
         if (!display) display = XOpenDisplay(nullptr);
         if (!display) return "can't open the display";
         window = 0;
@@ -120,7 +125,8 @@ protected:
                 logged = text.size();
                 deadline = Clock::now() + std::chrono::seconds(150);
             }
-            const std::size_t loaded = text.find("\n0: Loading level Singleplayer.demo of kind Singleplayer\n");
+            const std::size_t loaded =
+                text.find(std::string("\n0: Loading level Singleplayer.") + levelName + " of kind Singleplayer\n");
             shown = loaded != std::string::npos && text.find(KestraneTest::levelShownLine, loaded) != std::string::npos;
             if (!window || !shown) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
@@ -278,15 +284,17 @@ protected:
         }
         return false;
     }
-    // True once the window's picture has not changed for `quiet`; false if
-    // it keeps changing for `seconds` or the program ends.
-    bool waitUntilStill(std::chrono::milliseconds quiet, int seconds) {
+    // True once the window's picture (or the part `grab` reads) has not
+    // changed for `quiet`; false if it keeps changing for `seconds` or the
+    // program ends.
+    bool waitUntilStill(std::chrono::milliseconds quiet, int seconds,
+                        const std::function<bool(DemoScreen&)>& grab = nullptr) {
         const auto deadline = Clock::now() + std::chrono::seconds(seconds);
         DemoScreen shot;
         std::vector<unsigned char> before;
         auto since = Clock::now();
         while (Clock::now() < deadline && KestraneTest::isAlive(pid)) {
-            if (grabWindow(shot)) {
+            if (grab ? grab(shot) : grabWindow(shot)) {
                 if (shot.rgb != before) {
                     before = shot.rgb;
                     since = Clock::now();
@@ -299,19 +307,17 @@ protected:
         return false;
     }
     void pressEscape() { pressKey(XK_Escape); }
-    // One key event of the kind (KeyPress or KeyRelease) to the window.
-    void sendKey(KeySym key, int type) {
-        XEvent event{};
-        event.xkey.type = type;
-        event.xkey.display = display;
-        event.xkey.window = window;
-        event.xkey.root = DefaultRootWindow(display);
-        event.xkey.same_screen = True;
-        event.xkey.time = CurrentTime;
-        event.xkey.keycode = XKeysymToKeycode(display, key);
-        XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
-        XFlush(display);
+    // The game opens on the main menu by itself; Enter on "Resume" starts
+    // the play. "" once the menu has gone.
+    std::string playFromTheStartMenu() {
+        if (!waitFor(&SinglePlayerDemo::grabWindow, [&](const DemoScreen& s) { return highlightOn(s, 0); }, 60))
+            return "the game did not open on the main menu\n" + log();
+        pressKey(XK_Return);
+        if (!waitFor(&SinglePlayerDemo::grabWindow, [&](const DemoScreen& s) { return !menuShown(s); }, 60))
+            return "Resume did not close the menu\n" + log();
+        return "";
     }
+    void sendKey(KeySym key, int type) { KestraneTest::sendKeyEvent(display, window, key, type); }
     // The key goes down and comes up again once the part of the screen read
     // by `grab` has changed twice (and no sooner than 150 ms): the second
     // change is a frame begun after the press, so the game has read the key
@@ -334,21 +340,7 @@ protected:
         }
         sendKey(key, KeyRelease);
     }
-    void pressKey(KeySym key) {
-        for (int type : {KeyPress, KeyRelease}) {
-            XEvent event{};
-            event.xkey.type = type;
-            event.xkey.display = display;
-            event.xkey.window = window;
-            event.xkey.root = DefaultRootWindow(display);
-            event.xkey.same_screen = True;
-            event.xkey.time = CurrentTime;
-            event.xkey.keycode = XKeysymToKeycode(display, key);
-            XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
-            XFlush(display);
-            if (type == KeyPress) std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        }
-    }
+    void pressKey(KeySym key) { KestraneTest::tapKey(display, window, key); }
     std::string close() {
         KestraneTest::sendCloseRequest(display, window);
         int status = 0;
@@ -364,17 +356,13 @@ protected:
     int left = 0, top = 0, W = 0, H = 0;
 };
 
-TEST_F(SinglePlayerDemo, EscapeOpensTheMainMenuWithItsTextsAndTheArrowKeysMoveItsHighlight) {
+TEST_F(SinglePlayerDemo, TheGameOpensOnTheMainMenuWhoseHighlightFollowsTheArrowsAndEscapeBringsItBack) {
     const char* displayName = std::getenv("DISPLAY");
     if (!displayName || !*displayName) GTEST_SKIP() << "no display (run under Xvfb)";
     const std::string started = start();
     ASSERT_EQ("", started);
 
-    DemoScreen shot;
-    ASSERT_TRUE(grabWindow(shot));
-    EXPECT_FALSE(menuShown(shot));
-    pressEscape();
-    // The entries' texts, the first lit.
+    // No key pressed: the entries' texts, the first lit.
     EXPECT_TRUE(waitFor(&SinglePlayerDemo::grabWindow, [&](const DemoScreen& s) { return highlightOn(s, 0); }, 60))
         << log();
     EXPECT_TRUE(waitUntilStill(std::chrono::milliseconds(500), 60)) << log();
@@ -389,62 +377,104 @@ TEST_F(SinglePlayerDemo, EscapeOpensTheMainMenuWithItsTextsAndTheArrowKeysMoveIt
     EXPECT_TRUE(waitFor(&SinglePlayerDemo::grabWindow, [&](const DemoScreen& s) { return highlightOn(s, 0); }, 60))
         << log();
     EXPECT_TRUE(waitUntilStill(std::chrono::milliseconds(500), 60)) << log();
-    // Enter on "Resume" closes it.
+    // Enter on "Resume" closes it; Escape brings it back.
     pressKey(XK_Return);
     EXPECT_TRUE(waitFor(&SinglePlayerDemo::grabWindow, [&](const DemoScreen& s) { return !menuShown(s); }, 60))
+        << log();
+    pressEscape();
+    EXPECT_TRUE(waitFor(&SinglePlayerDemo::grabWindow, [&](const DemoScreen& s) { return highlightOn(s, 0); }, 60))
         << log();
     EXPECT_EQ("", close());
     EXPECT_EQ("", dataComplaint());
 }
 
-TEST_F(SinglePlayerDemo, FlyingRightTheCameraKeepsTheHoopoeOnScreenWhileTheGroundScrolls) {
+// How many pixels of the two pictures of one part of the screen differ
+// clearly.
+int demoChangedPixels(const DemoScreen& a, const DemoScreen& b) {
+    int changed = 0;
+    for (std::size_t i = 0; i < a.rgb.size() && i < b.rgb.size(); i += 3)
+        changed += std::abs(int(a.rgb[i]) - int(b.rgb[i])) > 40;
+    return changed;
+}
+
+TEST_F(SinglePlayerDemo, TheHoopoeWalksOnTheMeadowThenFliesWithTheCameraUntilTheWestWallStopsBoth) {
     const char* displayName = std::getenv("DISPLAY");
     if (!displayName || !*displayName) GTEST_SKIP() << "no display (run under Xvfb)";
-    const std::string started = start();
-    ASSERT_EQ("", started);
+    ASSERT_EQ("", start());
+    ASSERT_EQ("", playFromTheStartMenu());
 
-    // The camera centres the bird: seen near the window's middle.
-    double x0 = 0.0, y0 = 0.0;
-    ASSERT_TRUE(waitWithin(
-        &SinglePlayerDemo::grabWindow, [&](const DemoScreen& s) { return birdPosition(s, x0, y0); }, 120))
+    // It falls onto the meadow, the camera with it: once the meadow under
+    // the bird stands still, the bird stands on it, near the window's
+    // middle. The meadow's picture lies from the bird's feet down.
+    auto grabMeadow = [this](DemoScreen& shot) {
+        return KestraneTest::grabScreen(display, shot, left, top + H / 2 + 40, W, 160);
+    };
+    // The window's lowest eighth, below the meadow when the bird flies.
+    auto grabGround = [this](DemoScreen& shot) {
+        return KestraneTest::grabScreen(display, shot, left, top + H * 7 / 8, W, H / 8);
+    };
+    ASSERT_TRUE(waitUntilStill(std::chrono::milliseconds(1500), 120, grabMeadow)) << log();
+    double x = 0.0, y = 0.0;
+    ASSERT_TRUE(waitWithin(&SinglePlayerDemo::grabWindow, [&](const DemoScreen& s) { return birdPosition(s, x, y); }, 30))
         << log();
-    EXPECT_LT(std::fabs(x0), 200.0);
-    // The lowest eighth of the window, where the meadow lies, as first seen.
+    EXPECT_LT(std::fabs(x), 200.0);
     DemoScreen first;
-    ASSERT_TRUE(KestraneTest::grabScreen(display, first, left, top + H * 7 / 8, W, H / 8));
+    ASSERT_TRUE(grabMeadow(first));
 
-    // The right arrow held and SPACE flapping: the bird flies right, the
-    // camera with it, until the meadow's pictures at the bottom of the
-    // window have changed.
+    // The right arrow alone, no flap: the bird walks, and the meadow's
+    // pictures pass under it.
     sendKey(XK_Right, KeyPress);
-    double x = 0.0, y = 0.0, farthest = 0.0;
-    int flaps = 0, lost = 0, seen = 0;
-    bool scrolled = false;
+    const bool walked = waitWithin(&SinglePlayerDemo::grabWindow, [&](const DemoScreen&) {
+        DemoScreen ground;
+        return grabMeadow(ground) && demoChangedPixels(ground, first) > static_cast<int>(ground.rgb.size() / 3 / 50);
+    }, 30);
+    EXPECT_TRUE(walked) << "the meadow never passed under the walking bird\n" << log();
+    DemoScreen walking;
+    ASSERT_TRUE(grabWindow(walking));
+    EXPECT_TRUE(keepScreenshot(walking, "demo-walk.ppm"));
+
+    // SPACE flapping with the left arrow held: the bird flies west, the
+    // camera keeps it near the middle while the meadow scrolls, until the
+    // west wall stops the bird and the level's end stops the camera: the
+    // bird then rests at the window's left edge, against the wall, and the
+    // meadow stands still.
+    sendKey(XK_Right, KeyRelease);
+    sendKey(XK_Left, KeyPress);
+    const double atTheWall = -(cameraWidth / 2 - birdHalfWidth);
+    double farthestFollowed = 0.0, last = -1e9;
+    int flaps = 0, lost = 0, seen = 0, resting = 0;
+    DemoScreen previous;
+    ASSERT_TRUE(grabGround(previous));
     const auto cap = Clock::now() + std::chrono::minutes(10);
-    while (!scrolled && Clock::now() < cap && KestraneTest::isAlive(pid)) {
+    while (resting < 3 && Clock::now() < cap && KestraneTest::isAlive(pid)) {
         holdKeyForTwoFrames(XK_space, &SinglePlayerDemo::grabWindow);
         ++flaps;
         DemoScreen shot, ground;
         ASSERT_TRUE(grabWindow(shot));
-        if (birdPosition(shot, x, y)) {
-            ++seen;
-            farthest = std::max(farthest, std::fabs(x));
-        } else {
+        ASSERT_TRUE(grabGround(ground));
+        const bool scrolling = demoChangedPixels(ground, previous) > static_cast<int>(ground.rgb.size() / 3 / 50);
+        previous = ground;
+        if (!birdPosition(shot, x, y)) {
             ++lost;
+            continue;
         }
-        ASSERT_TRUE(KestraneTest::grabScreen(display, ground, left, top + H * 7 / 8, W, H / 8));
-        int changed = 0;
-        for (std::size_t i = 0; i < ground.rgb.size(); i += 3)
-            changed += std::abs(int(ground.rgb[i]) - int(first.rgb[i])) > 40;
-        scrolled = changed > static_cast<int>(ground.rgb.size() / 3 / 4);
-        if (scrolled) {
+        ++seen;
+        if (scrolling) farthestFollowed = std::max(farthestFollowed, std::fabs(x));
+        if (flaps == 3) {
             EXPECT_TRUE(keepScreenshot(shot, "demo-flight.ppm"));
         }
+        const bool still = std::fabs(x - last) < 4.0 && !scrolling;
+        resting = still && std::fabs(x - atTheWall) < 30.0 ? resting + 1 : 0;
+        last = x;
+        if (resting == 3) {
+            EXPECT_TRUE(keepScreenshot(shot, "demo-far-end.ppm"));
+        }
     }
-    sendKey(XK_Right, KeyRelease);
-    EXPECT_TRUE(scrolled) << "the ground never scrolled; the bird was last at " << x << "," << y << "\n" << log();
+    sendKey(XK_Left, KeyRelease);
+    EXPECT_EQ(3, resting) << "the bird never came to rest at the west wall; it was last at " << x << "," << y
+                          << " after " << flaps << " flaps\n" << log();
     EXPECT_EQ(0, lost) << "the bird left the screen in " << lost << " of " << seen + lost << " pictures";
-    EXPECT_LT(farthest, W * 0.45) << "the camera let the bird run to the window's edge";
+    EXPECT_LT(farthestFollowed, cameraWidth * 0.3) << "the camera let the bird run off while it followed";
     EXPECT_EQ("", close());
     EXPECT_EQ("", dataComplaint());
 }
@@ -461,6 +491,62 @@ std::vector<unsigned char> demoWindowBox(const DemoScreen& shot, int left, int t
             box.insert(box.end(), p, p + 3);
         }
     return box;
+}
+
+TEST_F(SinglePlayerDemo, ThroughTheGateAtTheEastEndTheGameGoesOnAtDuskAndTheNextStartContinuesThere) {
+    const char* displayName = std::getenv("DISPLAY");
+    if (!displayName || !*displayName) GTEST_SKIP() << "no display (run under Xvfb)";
+    ASSERT_EQ("", start());
+    ASSERT_EQ("", playFromTheStartMenu());
+
+    // East with flaps, until the dusk level has been loaded and drawn.
+    const std::string arrival = "Loading level Singleplayer.dusk of kind Singleplayer\n";
+    auto arrived = [&] {
+        const std::string text = log();
+        const std::size_t at = text.find(arrival);
+        return at != std::string::npos && text.find("\n------------- Loading took ", at) != std::string::npos;
+    };
+    sendKey(XK_Right, KeyPress);
+    const auto cap = Clock::now() + std::chrono::minutes(10);
+    while (!arrived() && Clock::now() < cap && KestraneTest::isAlive(pid))
+        holdKeyForTwoFrames(XK_space, &SinglePlayerDemo::grabWindow);
+    sendKey(XK_Right, KeyRelease);
+    ASSERT_TRUE(arrived()) << log();
+    // Dusk: the sky high above the bird turns from the meadow's blue to
+    // the evening's violet (more red than blue up there, never so by day).
+    auto dusky = [this](const DemoScreen& shot) {
+        const std::vector<unsigned char> box = demoWindowBox(shot, left, top, W, H, 0.0, H * 0.3, 20, 5);
+        double red = 0.0, blue = 0.0;
+        for (std::size_t i = 0; i + 2 < box.size(); i += 3) {
+            red += box[i];
+            blue += box[i + 2];
+        }
+        return red > blue * 0.8;
+    };
+    EXPECT_TRUE(waitWithin(&SinglePlayerDemo::grabWindow, dusky, 30)) << log();
+    DemoScreen shot;
+    ASSERT_TRUE(grabWindow(shot));
+    EXPECT_TRUE(keepScreenshot(shot, "demo-dusk.ppm"));
+    // The bird arrives where the gate leads, and plays on: no menu.
+    double x = 0.0, y = 0.0;
+    EXPECT_TRUE(waitWithin(&SinglePlayerDemo::grabWindow, [&](const DemoScreen& s) {
+        return !menuShown(s) && birdPosition(s, x, y);
+    }, 30)) << log();
+    // The progress file lies in the player's folder under the home folder.
+    std::string progress;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home.path() + ".wings-of-kestrane"))
+        if (entry.path().filename().string().find("progress.xml") != std::string::npos)
+            progress = KestraneTest::readAll(entry.path().string());
+    EXPECT_NE(std::string::npos, progress.find("lastLevelName=\"dusk\"")) << progress;
+    ASSERT_EQ("", close());
+    EXPECT_EQ("", dataComplaint());
+
+    // The next start opens at dusk, on the main menu.
+    ASSERT_EQ("", start(true, "dusk"));
+    EXPECT_TRUE(waitFor(&SinglePlayerDemo::grabWindow, [&](const DemoScreen& s) { return highlightOn(s, 0); }, 60))
+        << log();
+    EXPECT_EQ("", close());
+    EXPECT_EQ("", dataComplaint());
 }
 
 TEST_F(SinglePlayerDemo, TheSettingsSliderChangesTheMusicVolumeShownAndKeepsItAcrossARestart) {
@@ -492,7 +578,9 @@ TEST_F(SinglePlayerDemo, TheSettingsSliderChangesTheMusicVolumeShownAndKeepsItAc
         return count;
     };
     auto openSettingsOnMusic = [&]() {
-        pressUntil(XK_Escape, [&](const DemoScreen& s) { return highlightOn(s, 0); }, "the main menu");
+        // The game opens on the main menu.
+        EXPECT_TRUE(waitWithin(&SinglePlayerDemo::grabWindow, [&](const DemoScreen& s) { return highlightOn(s, 0); },
+                               20, 60)) << "the main menu\n" << log();
         for (int i = 1; i <= 4; ++i)
             pressUntil(XK_Right, [&](const DemoScreen& s) { return highlightOn(s, i); }, "the next entry");
         // The settings' captions; the first row's highlight fades in when
@@ -565,6 +653,7 @@ TEST_F(SinglePlayerDemo, EscapeDimsTheLevelAndNewGameAsksFirstThenStartsTheLevel
         for (unsigned char c : box) sum += c;
         return sum / static_cast<double>(box.size());
     };
+    ASSERT_EQ("", playFromTheStartMenu());
     DemoScreen before;
     ASSERT_TRUE(grabWindow(before));
     const double bright = brightness(before);

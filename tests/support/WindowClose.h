@@ -3,7 +3,9 @@
 // client message carrying WM_DELETE_WINDOW.
 #include <X11/Xlib.h>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace KestraneTest {
@@ -18,6 +20,28 @@ inline void sendCloseRequest(Display* display, Window window) {
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, window, False, NoEventMask, &event);
     XFlush(display);
+}
+
+// One key event of the kind (KeyPress or KeyRelease) sent to the window,
+// as the X server sends a key of the keyboard.
+inline void sendKeyEvent(Display* display, Window window, KeySym key, int type) {
+    XEvent event{};
+    event.xkey.type = type;
+    event.xkey.display = display;
+    event.xkey.window = window;
+    event.xkey.root = DefaultRootWindow(display);
+    event.xkey.same_screen = True;
+    event.xkey.time = CurrentTime;
+    event.xkey.keycode = XKeysymToKeycode(display, key);
+    XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+    XFlush(display);
+}
+
+// A key tapped as a hand does: down, held for a moment, up.
+inline void tapKey(Display* display, Window window, KeySym key) {
+    sendKeyEvent(display, window, key, KeyPress);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    sendKeyEvent(display, window, key, KeyRelease);
 }
 
 // Every window of that title among the root window's children (and theirs,

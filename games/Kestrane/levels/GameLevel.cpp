@@ -13,7 +13,10 @@
 #include "core/Node.h"
 #include "core/SavegameManager.h"
 #include "core/Tulvar.h"
+#include "core/gameManagement/GameStateManager.h"
 #include "core/gameManagement/PackageManager.h"
+#include "core/tasks/TaskBase.h"
+#include "core/tasks/TaskManager.h"
 #include "graphics/RenderManager.h"
 #include "platform/InputSignal.h"
 #include "ui/tulved/GUIManager.h"
@@ -37,6 +40,15 @@ bool gameLevelEditorOn() { return GUIManager::instance().editorEnabled; }
 Tulvar& engine() { return Tulvar::instance(); }
 
 const char* const connectedGlobals[] = {"showMenu", "hideMenu", "pauseToggled"};
+
+// Pauses the game, once the level change that scheduled it is over; the
+// scene's unload drops it with the level.
+class GameLevelStartMenuTask : public TaskBase {
+public:
+    void run() override {
+        if (!gameLevelEditorOn()) engine().setPaused(true);
+    }
+};
 
 } // namespace
 
@@ -101,6 +113,17 @@ void GameLevel::onEnter() {
         saveProgress();
     }
     if (progress.hasFinishedGame) EventManager::instance().sendKey(Symbol("hasFinishedGame"), nullptr);
+
+    // A player starting the program meets the main menu first, over the
+    // paused level, and chooses to resume or start anew; a level reached
+    // later (an exit, a new game) plays at once. The pause brings the menu
+    // through "pauseToggled", as a pause during play does. It waits for the
+    // frame's end: every level change ends unpaused.
+    if (GameStateManager::instance().firstChange && PackageManager::isMasterPackageActive() &&
+        gameLevelSavingEnabled() && !gameLevelEditorOn() && !levelNamed("sp_startscreen") && !levelNamed("sp_credits")) {
+        TaskBase* task = new GameLevelStartMenuTask();
+        TaskManager::instance().schedule(task->handle(), true, false, 0.0f);
+    }
 }
 
 void GameLevel::onExit() {

@@ -283,6 +283,34 @@ TEST_F(GameLevelTest, PausingOpensTheMainMenuOfTheModeAndResumingReturnsToIdle) 
     }
 }
 
+// A player's game starts on the main menu over the paused level; a level
+// reached afterwards plays at once, and so does a game without a user (the
+// editor's play).
+TEST_F(GameLevelTest, TheFirstLevelOfAUsersGameOpensPausedOnTheMainMenu) {
+    TUL::Tulvar& engine = TUL::Tulvar::instance();
+    for (const bool user : {true, false}) {
+        SCOPED_TRACE(user ? "with user" : "without user");
+        TUL::SavegameManager::instance().user = user ? TUL::FixedSymbol("player") : TUL::FixedSymbol();
+        start();
+        // The level change ends unpaused; the menu comes at the frame's end.
+        EXPECT_FALSE(engine.isPaused());
+        quietly([] { TUL::TaskManager::instance().update(); });
+        EXPECT_EQ(user, engine.isPaused());
+        EXPECT_EQ(user ? "mainMenu" : "connectingState", menu());
+        if (user) {
+            EXPECT_TRUE(node("menuBackground")->isActive());
+        }
+        // Resuming, then the next level: it plays.
+        engine.setPaused(false);
+        EXPECT_EQ("connectingState", menu());
+        requestLevel("GameLevel", "other");
+        ASSERT_EQ("other", std::string(level()->levelName.c_str()));
+        EXPECT_FALSE(engine.isPaused());
+        EXPECT_EQ("connectingState", menu());
+        TUL::SavegameManager::instance().user = TUL::FixedSymbol();
+    }
+}
+
 TEST_F(GameLevelTest, TheEditorAndTheStartScreenKeepTheMenusShut) {
     start();
     TUL::Tulvar& engine = TUL::Tulvar::instance();
