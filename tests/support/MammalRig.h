@@ -5,13 +5,14 @@
 // "suspensionFront.wheel" and "[torsoBack.]suspensionBack.wheel", each
 // wheel with an uncreated revolute "stickyJoint" and a node filter, the
 // ground pilot, the animation controller, the physics animator and the
-// real mammal state machine, then the movement itself. Every fixture of
+// real mammal state machine and the movement itself. Every fixture of
 // the rig is in group -1, so the rig never touches itself. The parts are
 // raised to the scene's stage as they come (the scene is running); the
-// state machine and the movement come last, as a level load finishes the
-// siblings before they bind them.
+// state machine and the movement come last and are set up stage by stage
+// together, as a level load sets up a node's components.
 #include <gtest/gtest.h>
 #include "../components/box2d/PhysicsTestSupport.h"
+#include "Kestrane/bird/Grabber.h"
 #include "Kestrane/creatures/MammalMovement.h"
 #include "Kestrane/creatures/MammalStateMachine.h"
 #include "components/ai/PilotGround.h"
@@ -29,6 +30,7 @@ struct MammalRigOptions {
     bool torsoBack = false;
     // Built before the movement; a test leaves a part out by clearing it.
     bool pilot = true, controller = true, animator = true, machine = true, frontWheel = true;
+    bool grabber = false;
     TulvarGames::MammalMovement::Def movement;
 };
 
@@ -42,6 +44,7 @@ struct MammalRig {
     TUL::PhysicsAnimator* animator = nullptr;
     TulvarGames::MammalStateMachine* machine = nullptr;
     TulvarGames::MammalMovement* legs = nullptr;
+    TulvarGames::Grabber* grabber = nullptr;
     TUL::Node* wheels[2] = {nullptr, nullptr};
     TUL::Box2dBody* wheelBodies[2] = {nullptr, nullptr};
     TUL::Box2dFixture* wheelFixtures[2] = {nullptr, nullptr};
@@ -117,7 +120,11 @@ inline MammalRig buildMammalRig(const MammalRigOptions& options = MammalRigOptio
         rig.wheelFixtures[side] = fixture;
         Box2dRevoluteJoint::Def axle;
         axle.motorEnabled = false;
-        mammalRigPart<Box2dRevoluteJoint>(wheel, axle);
+        // The suspension node has no body of its own: the axle holds the
+        // wheel to the torso that carries it.
+        Box2dRevoluteJoint* held = mammalRigPart<Box2dRevoluteJoint>(wheel, axle);
+        held->setBodyANode(side == 1 ? node : wheelParent);
+        held->recreate(true);
         Box2dRevoluteJoint::Def pin;
         pin.motorEnabled = false;
         pin.autoCreate = false;
@@ -138,9 +145,21 @@ inline MammalRig buildMammalRig(const MammalRigOptions& options = MammalRigOptio
     if (options.pilot) rig.pilot = mammalRigPart<PilotGround>(node, PilotGround::Def());
     if (options.controller) rig.controller = mammalRigPart<AnimationController>(node, AnimationController::Def());
     if (options.animator) rig.animator = mammalRigPart<PhysicsAnimator>(node, PhysicsAnimator::Def());
-    if (options.machine)
-        rig.machine = mammalRigPart<TulvarGames::MammalStateMachine>(node, TulvarGames::MammalStateMachine::Def());
-    rig.legs = mammalRigPart<TulvarGames::MammalMovement>(node, options.movement);
+    if (options.grabber) rig.grabber = mammalRigPart<TulvarGames::Grabber>(node, TulvarGames::Grabber::Def());
+    // The machine and the movement bind each other: both are made before
+    // either is set up, as a level load makes a node's components.
+    auto made = [node](TUL::u32 typeId) { return node->addComponent(static_cast<TUL::u16>(typeId), nullptr); };
+    if (options.machine) {
+        rig.machine = static_cast<TulvarGames::MammalStateMachine*>(
+            made(TulvarGames::MammalStateMachine::s_componentType.id));
+        rig.machine->readDef(rig.machine->defaultDef(), true);
+    }
+    rig.legs = static_cast<TulvarGames::MammalMovement*>(made(TulvarGames::MammalMovement::s_componentType.id));
+    rig.legs->readDef(&options.movement, true);
+    for (TUL::u32 stage : {2u, 3u, 4u}) {
+        if (rig.machine) rig.machine->setInitStage(stage);
+        rig.legs->setInitStage(stage);
+    }
     return rig;
 }
 

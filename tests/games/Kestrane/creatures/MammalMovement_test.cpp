@@ -3,7 +3,9 @@
 // planning, the drive, posture and turning, jumps, pins and the soft
 // collision switch, what a save gets, and rig parts that go first.
 #include <cmath>
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 #include "../../../components/box2d/CollisionTestSupport.h"
@@ -12,7 +14,9 @@
 #include "Kestrane/bird/Grabber.h"
 #include "components/box2d/Box2dManager.h"
 #include "components/box2d/SoftCollision.h"
+#include "components/box2d/ContactInfo.h"
 #include "core/EventManager.h"
+#include "core/NodeUtils.h"
 #include "core/tasks/TaskManager.h"
 
 namespace KestraneTest {
@@ -327,6 +331,392 @@ TEST_F(MammalMovementTest, TheCheckedJumpStopsAtAWallAndLandsOnlyAtTheTarget) {
         EXPECT_FALSE(r.legs->checkedJumpVelocityTo(V2f(4.0f, 0.0f), out, quarter));
         EXPECT_TRUE(r.legs->trajectoryPoints.empty());
     }
+}
+
+// ---- Locomotion: the drive measured as the rig's change of momentum over
+// one world step, without gravity or contacts, divided by the root's model
+// mass (what massIndependent multiplies by): the force the update applied.
+class MammalDriveTest : public MammalMovementTest {
+protected:
+    void SetUp() override {
+        MammalMovementTest::SetUp();
+        Box2dManager::setGravity(V2f(0.0f, 0.0f));
+    }
+    static V2f momentum(const MammalRig& r) {
+        V2f p(0.0f, 0.0f);
+        for (Box2dBody* body : {r.body, r.wheelBodies[0], r.wheelBodies[1]}) {
+            const V2f v = body->velocity();
+            p = V2f(p.x + body->mass() * v.x, p.y + body->mass() * v.y);
+        }
+        return p;
+    }
+    // One locomotion update and one world step of 1/180 s.
+    static V2f appliedForce(const MammalRig& r) {
+        const V2f before = momentum(r);
+        r.legs->update(UpdatePhase::FixedLogic);
+        world().Step(1.0f / 180.0f, 8, 3);
+        const V2f after = momentum(r);
+        const f32 scale = 180.0f / r.body->modelMass();
+        return V2f((after.x - before.x) * scale, (after.y - before.y) * scale);
+    }
+    // A wheel probe standing on ground of that normal; with grip it names
+    // a far-away fixture, without it none.
+    static void stand(const MammalRig& r, int side, V2f normal, b2Fixture* ground) {
+        TulvarGames::GroundProbe& probe = r.legs->probes[side];
+        probe.valid = true;
+        probe.hit.hit = true;
+        probe.hit.normal = normal;
+        probe.hit.fixture = ground;
+    }
+};
+
+TEST_F(MammalDriveTest, TheDriveBrakesSteersFollowsTheSlopeGripsAndSwims) {
+    b2Fixture* farGround = fixtureOf(box("far", V2f(0.0f, -500.0f), V2f(1.0f, 1.0f), b2_staticBody))->fixtures()[0];
+    const f32 r2 = 0.70710678f;
+    struct Case {
+        const char* what;
+        const char* state;
+        V2f steer;  // (0, 0): the pilot off
+        V2f velocity;
+        V2f normal;
+        bool rear, front, grip;
+        V2f force;
+    };
+    const std::vector<Case> cases = {
+        {"standing still brakes once per wheel", "idle", {0, 0}, {5, 0}, {0, 1}, true, true, false, {-100, 0}},
+        {"grip presses along -n per wheel", "idle", {0, 0}, {0, 0}, {0, 1}, true, true, true, {0, -20}},
+        {"steering right at run speed 15", "run", {1, 0}, {0, 0}, {0, 1}, false, true, false, {150, 0}},
+        {"a change upward off the slope goes along it", "idle", {0, 0}, {0, -3}, {-r2, r2}, true, false, false,
+         {15, 15}},
+        {"a change into the slope is applied whole", "idle", {0, 0}, {0, 3}, {-r2, r2}, true, false, false,
+         {0, -30}},
+        {"no valid wheel, no drive", "idle", {1, 0}, {0, 0}, {0, 1}, false, false, false, {0, 0}},
+        {"falling has no drive", "fall", {1, 0}, {0, 0}, {0, 1}, true, true, true, {0, 0}},
+        {"swimming left", "swim", {-1, 0}, {-4, 0}, {0, 1}, true, true, true, {-30, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MammalRigOptions options;
+        options.movement.runSpeedFactor = 1.5f;
+        options.movement.swimSpeed = 10.0f;
+        options.movement.swimForce = 5.0f;
+        options.movement.stickyDelay = -1.0f;
+        const MammalRig r = rig(options);
+        r.machine->changeState(Symbol(c.state));
+        ASSERT_EQ(r.state(), c.state);
+        if (c.steer.x != 0.0f || c.steer.y != 0.0f) r.steer(c.steer);
+        r.body->setVelocityRecursive(c.velocity);
+        if (c.rear) stand(r, 0, c.normal, c.grip ? farGround : nullptr);
+        if (c.front) stand(r, 1, c.normal, c.grip ? farGround : nullptr);
+        const V2f force = appliedForce(r);
+        EXPECT_TRUE(mmtNear(force, c.force, 0.05f)) << force.x << ", " << force.y;
+        Node::destroy(r.node, false);
+    }
+}
+
+TEST_F(MammalDriveTest, APendingJumpBrakesOnBothSidesAlongTheirLastNormals) {
+    const MammalRig r = rig();
+    r.machine->changeState(Symbol("jump"));
+    ASSERT_TRUE(r.legs->jumpRequested) << "entering jump asks for it";
+    r.steer(V2f(1.0f, 0.0f));
+    r.body->setVelocityRecursive(V2f(2.0f, 0.0f));
+    for (TulvarGames::GroundProbe& probe : r.legs->probes) probe.hit.normal = V2f(0.0f, 1.0f);
+    const V2f force = appliedForce(r);
+    EXPECT_TRUE(mmtNear(force, V2f(-40.0f, 0.0f), 0.05f)) << force.x << ", " << force.y;
+}
+
+TEST_F(MammalDriveTest, TurnsRoundAboveTheThresholdAgainstItsFacing) {
+    struct Case {
+        const char* state;
+        bool mirrored;
+        f32 vx;
+        bool flips;
+    };
+    for (const Case& c : {Case{"walk", true, 3.5f, true}, Case{"walk", true, 2.5f, false},
+                          Case{"run", false, -3.5f, true}, Case{"walk", false, 3.5f, false},
+                          Case{"swim", true, 3.5f, false}, Case{"swim", true, 9.5f, true},
+                          Case{"idle", true, 9.5f, false}}) {
+        SCOPED_TRACE(std::string(c.state) + " " + std::to_string(c.vx));
+        const MammalRig r = rig();
+        r.machine->changeState(Symbol(c.state));
+        if (c.mirrored) r.controller->setFlipped(true);
+        r.body->setVelocityRecursive(V2f(c.vx, 0.0f));
+        r.legs->update(UpdatePhase::FixedLogic);
+        EXPECT_EQ(r.controller->flipTarget != 0.0f, c.flips);
+        Node::destroy(r.node, false);
+    }
+}
+
+TEST_F(MammalDriveTest, TheAirbornePostureFollowsTheFlightWithinItsLimit) {
+    MammalRigOptions options;
+    options.movement.maxJumpPostureAngle = 30.0f;
+    options.movement.postureFactor = 0.5f;
+    const MammalRig r = rig(options);
+    r.machine->changeState(Symbol("fall"));
+    r.body->setVelocityRecursive(V2f(10.0f, -10.0f));
+    r.legs->update(UpdatePhase::FixedLogic);
+    ASSERT_TRUE(r.animator->isRemoteControlled());
+    const Animation::Keyframe& record = r.animator->startPose;
+    EXPECT_NEAR(record.target(), 0.5f * -30.0f * 0.017453292f, 1e-4f);
+    EXPECT_FLOAT_EQ(record.maxTorqueFactor(), 100.0f);
+    EXPECT_FALSE(r.animator->mirrorTargets);
+
+    // In "jump" with no request pending the whole gap closes, and the
+    // update ends there: a valid wheel does not bring the ground posture.
+    r.machine->changeState(Symbol("jump"));
+    r.legs->jumpRequested = false;
+    r.legs->probes[1].valid = true;
+    r.legs->probes[1].hit.normal = V2f(0.0f, 1.0f);
+    r.legs->update(UpdatePhase::FixedLogic);
+    EXPECT_NEAR(record.target(), -30.0f * 0.017453292f, 1e-4f);
+    EXPECT_FALSE(r.animator->mirrorTargets);
+
+    // Grabbed: the posture goes back to the animation.
+    r.machine->changeState(Symbol("dead"));
+    r.legs->update(UpdatePhase::FixedLogic);
+    EXPECT_FALSE(r.animator->isRemoteControlled()) << "a dead mammal hands remote control back";
+}
+
+TEST_F(MammalDriveTest, TheGroundPostureHasADeadZoneUnlessTheGroundAheadIsWalkable) {
+    struct Case {
+        f32 tilt;
+        f32 deadZone;
+        bool previewValid;
+        f32 torque;
+    };
+    const f32 halfPi = 1.5707964f;
+    for (const Case& c : {Case{0.1f, 0.2f, false, 0.0f}, Case{halfPi, 0.2f, false, 100.0f},
+                          Case{2.0f, 0.2f, false, 100.0f}, Case{0.1f, 0.2f, true, 100.0f},
+                          Case{(0.2f + halfPi) / 2.0f, 0.2f, false, 50.0f}, Case{1.0f, halfPi, false, 0.0f}}) {
+        SCOPED_TRACE(std::to_string(c.tilt) + " in " + std::to_string(c.deadZone));
+        MammalRigOptions options;
+        options.movement.torqueDeadZone = c.deadZone;
+        options.movement.stickyDelay = -1.0f;
+        const MammalRig r = rig(options);
+        r.machine->changeState(Symbol("walk"));
+        r.body->setAngle(c.tilt);
+        for (TulvarGames::GroundProbe& probe : r.legs->probes) {
+            probe.valid = true;
+            probe.hit.normal = V2f(0.0f, 1.0f);
+        }
+        r.legs->preview.valid = c.previewValid;
+        r.legs->preview.hit.normal = V2f(0.0f, 1.0f);
+        r.legs->update(UpdatePhase::FixedLogic);
+        EXPECT_NEAR(r.animator->startPose.maxTorqueFactor(), c.torque, 0.5f);
+        EXPECT_NEAR(r.animator->startPose.target(), 0.0f, 1e-5f);
+        EXPECT_TRUE(r.animator->mirrorTargets);
+        Node::destroy(r.node, false);
+    }
+}
+
+// ---- Jumps ----
+
+TEST_F(MammalMovementTest, AJumpFacesItsDirectionAndAHeldLoadOfEqualMassDoublesTheImpulse) {
+    Box2dManager::setGravity(V2f(0.0f, 0.0f));
+    MammalRigOptions options;
+    options.grabber = true;
+    const MammalRig r = rig(options);
+    r.pilot->requestedJump = V2f(-5.0f, 8.0f);
+    r.legs->jumpRequested = true;
+    r.legs->jump();
+    EXPECT_FALSE(r.legs->jumpRequested);
+    EXPECT_TRUE(r.controller->isMirrored()) << "mirrored at once";
+    EXPECT_TRUE(mmtNear(r.body->velocity(), V2f(-5.0f, 8.0f), 1e-3f));
+
+    // A load whose model mass equals the mammal's.
+    Box2dBody* load = makeBody("load", V2f(0.0f, 30.0f), V2f(0.0f, 0.0f));
+    addBox(load->getNode(), V2f(0.5f, 0.2f), 1.0f);
+    load->updateModelMass();
+    ASSERT_NEAR(load->modelMass(), r.body->modelMass(), 1e-4f);
+    r.grabber->hold(load->getNode());
+    r.legs->jump();
+    EXPECT_TRUE(mmtNear(r.body->velocity(), V2f(-10.0f, 16.0f), 1e-3f));
+
+    // A held object without a body jumps as nothing held; one without a
+    // fixture adds no ignored group.
+    r.grabber->hold(Node::create("feather", Symbol()));
+    r.legs->jump();
+    EXPECT_TRUE(mmtNear(r.body->velocity(), V2f(-5.0f, 8.0f), 1e-3f));
+    std::vector<i16> groups;
+    r.legs->collectIgnoredGroups(groups);
+    EXPECT_EQ(groups, std::vector<i16>{-1});
+    r.machine->changeState(Symbol("fall"));
+    probe(r);
+}
+
+TEST_F(MammalMovementTest, AJumpWithAPlannedVelocityLandsNearItsTarget) {
+    floor();
+    const MammalRig r = rig();
+    run(0.5);
+    const V2f start = r.body->position();
+    V2f velocity;
+    const V2f target(start.x + 4.0f, start.y);
+    ASSERT_TRUE(r.legs->jumpVelocityTo(target, velocity, 0.9f));
+    // As the route follower asks for it: the machine enters "jump", the
+    // jump animation's event performs it.
+    r.pilot->requestedJump = velocity;
+    r.machine->changeState(Symbol("jump"));
+    ASSERT_TRUE(r.legs->jumpRequested);
+    r.legs->jump();
+    ASSERT_TRUE(tickUntil([&] { return r.body->velocity().y < 0.0f; }, 2.0));
+    // Where it comes down to its launch height its wheels touch the ground.
+    ASSERT_TRUE(tickUntil([&] { return r.body->position().y <= start.y + 0.05f; }, 3.0));
+    EXPECT_NEAR(r.body->position().x, target.x, 0.3f);
+}
+
+// ---- Scenarios on the real machine ----
+
+TEST_F(MammalMovementTest, SteeredOnFlatGroundItReachesRunSpeedUpright) {
+    floor();
+    MammalRigOptions options;
+    options.movement.walkSpeed = 4.0f;
+    const MammalRig r = rig(options);
+    run(0.3);
+    r.steer(V2f(1.0f, 0.0f));
+    ASSERT_TRUE(tickUntil([&] { return r.body->velocity().x > 3.8f; }, 4.0)) << r.body->velocity().x;
+    run(0.5);
+    EXPECT_NEAR(r.body->velocity().x, 4.0f, 0.3f);
+    EXPECT_NEAR(r.body->angle(), 0.0f, 0.1f);
+    EXPECT_TRUE(r.legs->nearGround());
+    EXPECT_TRUE(r.state() == "run" || r.state() == "walk") << r.state();
+}
+
+TEST_F(MammalMovementTest, OffALedgeItFallsLandsAndIdlesAgain) {
+    floor(mammalRigGroundTop - 3.0f);
+    const MammalRig r = rig();
+    bool fell = false;
+    ASSERT_TRUE(tickUntil(
+        [&] {
+            fell = fell || r.state() == "fall";
+            return fell && r.state() == "idle";
+        },
+        4.0))
+        << r.state();
+    run(0.5);
+    EXPECT_EQ(r.state(), "idle");
+    EXPECT_TRUE(r.legs->nearGround());
+    EXPECT_NEAR(r.body->position().y, -3.0f, 0.1f) << "standing on the ground below";
+    EXPECT_NEAR(r.body->angle(), 0.0f, 0.1f);
+}
+
+// ---- Pins, the soft-collision switch and saving ----
+
+TEST_F(MammalMovementTest, ARestingWheelIsPinnedAfterTheDelayAndAStateChangeDropsThePin) {
+    floor();
+    struct Case {
+        f32 delay;
+        bool underwater;
+        bool pins;
+    };
+    for (const Case& c : {Case{0.05f, false, true}, Case{-1.0f, false, false}, Case{0.05f, true, false}}) {
+        SCOPED_TRACE(std::to_string(c.delay) + (c.underwater ? " underwater" : ""));
+        MammalRigOptions options;
+        options.movement.stickyDelay = c.delay;
+        const MammalRig r = rig(options);
+        if (c.underwater) r.node->addTags(TulvarGames::GameTag::underwater, false);
+        tickUntil([&] { return r.sticky[0]->joint() && r.sticky[1]->joint(); }, 1.0);
+        EXPECT_EQ(r.sticky[0]->joint() != nullptr, c.pins);
+        EXPECT_EQ(r.sticky[1]->joint() != nullptr, c.pins);
+        if (c.pins) {
+            r.body->body()->SetAwake(false);
+            EventManager::instance().send(r.node, "stateChanged", nullptr);
+            EXPECT_EQ(r.sticky[0]->joint(), nullptr);
+            EXPECT_EQ(r.sticky[1]->joint(), nullptr);
+            EXPECT_TRUE(r.body->body()->IsAwake());
+        }
+        Node::destroy(r.node, false);
+        tick();
+    }
+}
+
+TEST_F(MammalMovementTest, TheSoftCollisionTagGoesOnAndOffAndItsTimerChangesNothingLater) {
+    Box2dManager::setGravity(V2f(0.0f, 0.0f));
+    const MammalRig r = rig();
+    auto tagged = [&](Box2dFixture* fixture) {
+        const std::vector<FixedSymbol> tags = fixture->nodeFilter()->tags();
+        return std::find(tags.begin(), tags.end(), FixedSymbol("softcollision")) != tags.end();
+    };
+    const std::vector<Box2dFixture*> fixtures = {r.torso, r.wheelFixtures[0], r.wheelFixtures[1]};
+    EXPECT_TRUE(r.legs->isSemipermeable());
+    r.legs->setSoftCollisionFilter(true, 0.5f);
+    for (Box2dFixture* fixture : fixtures) EXPECT_TRUE(tagged(fixture));
+    EXPECT_FALSE(r.legs->isSemipermeable()) << "its timer runs";
+    run(0.2);
+    r.legs->setSoftCollisionFilter(false, 0.0f);
+    for (Box2dFixture* fixture : fixtures) EXPECT_FALSE(tagged(fixture));
+    EXPECT_TRUE(TaskManager::instance().isScheduled(r.legs->softCollisionTask())) << "the timer stays";
+    ASSERT_TRUE(tickUntil([&] { return !TaskManager::instance().isScheduled(r.legs->softCollisionTask()); }, 1.0));
+    for (Box2dFixture* fixture : fixtures) EXPECT_FALSE(tagged(fixture));
+    EXPECT_TRUE(r.legs->isSemipermeable());
+}
+
+TEST_F(MammalMovementTest, ContactsKeepAWheelInContactUntilATenthAfterTheLast) {
+    Box2dManager::setGravity(V2f(0.0f, 0.0f));
+    const MammalRig r = rig();
+    Box2dFixture* other = fixtureOf(box("pebble", V2f(0.0f, -40.0f), V2f(0.1f, 0.1f), b2_staticBody));
+    ContactInfo contact(r.wheelFixtures[1]->fixtures()[0], other->fixtures()[0]);
+    auto touch = [&] {
+        EventManager::instance().getNodeEvent(r.wheels[1], "onPostSolveCollision")->send(&contact, PayloadKind::Contact);
+    };
+    touch();
+    EXPECT_TRUE(r.legs->probes[MammalMovement::Front].wheelContact);
+    EXPECT_FALSE(r.legs->probes[MammalMovement::Rear].wheelContact);
+    const f64 first = engine.gameTime();
+    tickUntil([&] { return engine.gameTime() >= first + 0.05; });
+    touch();
+    const f64 second = engine.gameTime();
+    ASSERT_TRUE(tickUntil([&] { return !r.legs->probes[MammalMovement::Front].wheelContact; }, 1.0));
+    EXPECT_GE(engine.gameTime() - second, 0.1 - 1e-3);
+    EXPECT_LT(engine.gameTime() - second, 0.1 + 2.0 / 60.0);
+}
+
+TEST_F(MammalMovementTest, ASaveGetsTheSavedValuesWithoutPinOrSoftCollisionTag) {
+    floor();
+    MammalRigOptions options;
+    options.movement.walkSpeed = 6.0f;
+    options.movement.groundInclination = 0.5f;
+    const MammalRig r = rig(options);
+    ASSERT_TRUE(tickUntil([&] { return r.sticky[0]->joint() != nullptr; }, 1.0));
+    for (const char* event : {"userDataSaved", "transcendingNodeSaved"}) {
+        SCOPED_TRACE(event);
+        r.legs->setWalkSpeed(2.0f);  // a brain behaviour's override
+        r.legs->setGroundInclination(0.9f);
+        r.legs->setSoftCollisionFilter(true, -1.0f);
+        EventManager::instance().send(nullptr, event, nullptr);
+        EXPECT_FLOAT_EQ(r.legs->walkSpeed(), 6.0f);
+        EXPECT_FLOAT_EQ(r.legs->groundInclination(), 0.5f);
+        EXPECT_EQ(r.sticky[0]->joint(), nullptr);
+        EXPECT_EQ(r.sticky[1]->joint(), nullptr);
+        const std::vector<FixedSymbol> tags = r.torso->nodeFilter()->tags();
+        EXPECT_EQ(std::find(tags.begin(), tags.end(), FixedSymbol("softcollision")), tags.end());
+        std::unique_ptr<Component::Def> def(r.legs->createDef());
+        EXPECT_FLOAT_EQ(static_cast<MammalMovement::Def*>(def.get())->walkSpeed, 6.0f);
+    }
+}
+
+// ---- Rig parts that go first ----
+
+TEST_F(MammalMovementTest, ARigPartThatGoesStopsTheWorkAndAGoneStickyJointIsSkipped) {
+    floor();
+    const MammalRig r = rig();
+    run(0.3);
+    ASSERT_TRUE(r.legs->canMove());
+    // The sticky joint of the rear wheel goes: pinning skips that wheel.
+    r.sticky[0]->getNode()->removeComponent(r.sticky[0], true);
+    run(0.3);
+    EventManager::instance().send(r.node, "stateChanged", nullptr);
+    // The front wheel goes with its suspension, as the editor deletes it.
+    testing::internal::CaptureStderr();
+    Node::destroy(r.wheels[1]->parent(), false);
+    run(0.3);
+    r.steer(V2f(1.0f, 0.0f));
+    run(0.3);
+    r.legs->jump();
+    r.legs->setSoftCollisionFilter(true, 0.5f);
+    EventManager::instance().send(nullptr, "userDataSaved", nullptr);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("the rig lacks a part"), std::string::npos) << log;
+    EXPECT_FALSE(r.legs->canMove());
 }
 
 } // namespace
