@@ -280,6 +280,157 @@ TEST_F(MammalMovementTest, TheLookAheadRayRunsAlongTheGroundOrAlongTheMotion) {
     EXPECT_FALSE(r.legs->groundAhead());
 }
 
+TEST_F(MammalMovementTest, TheWheelRaysTakeTheirUpDirectionFromTheValidProbesOrThePreview) {
+    // A block straight below each wheel, 0.6 down: only a straight ray
+    // reaches it, a diagonal one passes beside it.
+    Box2dManager::setGravity(V2f(0.0f, 0.0f));
+    for (f32 x : {-mammalRigWheelX, mammalRigWheelX})
+        box("block", V2f(x, mammalRigWheelY - 0.7f), V2f(0.1f, 0.1f), b2_staticBody);
+    struct Case {
+        const char* what;
+        const char* state;
+        bool rearValid, frontValid, previewValid;
+        bool rearHits, frontHits;
+    };
+    const std::vector<Case> cases = {
+        {"none valid: the diagonal defaults", "fall", false, false, false, false, false},
+        {"only the rear valid: the front takes its normal", "fall", true, false, false, true, true},
+        {"only the front valid: the rear takes its normal", "fall", false, true, false, true, true},
+        {"landing: both take the preview's", "land", false, false, false, true, true},
+        {"walkable ground ahead: both take the preview's", "fall", false, false, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const MammalRig r = rig();
+        r.machine->changeState(Symbol(c.state));
+        MammalMovement& legs = *r.legs;
+        legs.probes[MammalMovement::Rear].valid = c.rearValid;
+        legs.probes[MammalMovement::Front].valid = c.frontValid;
+        for (TulvarGames::GroundProbe& probe : legs.probes) probe.hit.normal = V2f(0.0f, 1.0f);
+        legs.preview.valid = c.previewValid;
+        // The preview points the rays straight down where it decides.
+        legs.preview.hit.normal = V2f(0.0f, 1.0f);
+        legs.alternateProbe = false;
+        probe(r);
+        EXPECT_EQ(legs.probes[MammalMovement::Rear].hit.hit, c.rearHits);
+        EXPECT_EQ(legs.probes[MammalMovement::Front].hit.hit, c.frontHits);
+        Node::destroy(r.node, false);
+    }
+}
+
+TEST_F(MammalMovementTest, FallingSteeredTheLookAheadRunsAlongTheMotion) {
+    Box2dManager::setGravity(V2f(0.0f, 0.0f));
+    MammalRigOptions options;
+    options.movement.previewDistFall = 0.1f;
+    for (f32 depth : {1.9f, 2.1f}) {
+        SCOPED_TRACE(depth);
+        Box2dFixture* below = fixtureOf(
+            box("below", V2f(mammalRigWheelX, mammalRigWheelY - depth - 0.1f), V2f(0.3f, 0.1f), b2_staticBody));
+        const MammalRig r = rig(options);
+        r.machine->changeState(Symbol("fall"));
+        r.steer(V2f(1.0f, 0.0f));
+        r.body->setVelocityRecursive(V2f(0.0f, -20.0f / Box2dManager::physicsScale()));
+        probe(r);
+        EXPECT_EQ(r.legs->groundAhead(), depth < 2.0f) << "2 units straight down from the front wheel";
+        EXPECT_EQ(r.legs->preview.valid, depth < 2.0f);
+        Node::destroy(r.node, false);
+        Node::destroy(below->getNode(), false);
+    }
+}
+
+TEST_F(MammalMovementTest, ProbingRunsAboutEveryFiftiethOfASecond) {
+    floor();
+    const MammalRig r = rig();
+    int probings = 0;
+    bool last = r.legs->alternateProbe;
+    // One second of fixed steps, one at a time: the flag toggles once per
+    // probing.
+    for (int i = 0; i < 180; ++i) {
+        step();
+        if (r.legs->alternateProbe != last) ++probings;
+        last = r.legs->alternateProbe;
+    }
+    EXPECT_GE(probings, 45);
+    EXPECT_LE(probings, 55);
+}
+
+TEST_F(MammalMovementTest, ObstaclesSoftGroundAndTheAdaptiveInclination) {
+    MammalRigOptions options;
+    options.movement.adaptiveGroundInclination = 0.5f;
+    options.movement.adaptiveGroundDuration = 0.2f;
+    const MammalRig r = rig(options);
+    MammalMovement& legs = *r.legs;
+
+    // Obstacles: a light dynamic body is none, a heavy one is.
+    struct ObstacleCase {
+        b2BodyType type;
+        f32 mass;
+        bool walkable;
+        bool obstacle;
+    };
+    for (const ObstacleCase& c :
+         {ObstacleCase{b2_staticBody, 1.0f, false, true}, ObstacleCase{b2_dynamicBody, 1.0f, false, false},
+          ObstacleCase{b2_dynamicBody, 5.0f, false, true}, ObstacleCase{b2_staticBody, 1.0f, true, false},
+          ObstacleCase{b2_kinematicBody, 5.0f, false, false}}) {
+        Box2dBody* thing = box("thing", V2f(30.0f, 30.0f), V2f(0.5f, 0.5f), c.type);
+        if (c.type == b2_dynamicBody) {
+            Box2dFixture* fixture = fixtureOf(thing);
+            fixture->setDensity(c.mass);
+            thing->updateModelMass();
+        }
+        legs.preview.hit.hit = true;
+        legs.preview.valid = c.walkable;
+        legs.preview.hit.fixture = fixtureOf(thing)->fixtures()[0];
+        EXPECT_EQ(legs.hasObstacleAhead(), c.obstacle) << c.type << " " << c.mass;
+        Node::destroy(thing->getNode(), false);
+    }
+
+    // Soft ground asks for permeability; two heavy rocks under the wheels don't.
+    Box2dFixture* rockA = fixtureOf(box("rockA", V2f(-30.0f, 30.0f), V2f(0.5f, 0.5f), b2_staticBody));
+    Box2dFixture* rockB = fixtureOf(box("rockB", V2f(-32.0f, 30.0f), V2f(0.5f, 0.5f), b2_staticBody));
+    rockA->getNode()->addTags(TulvarGames::GameTag::heavyRock, false);
+    auto tagged = [&] {
+        const std::vector<FixedSymbol> tags = r.torso->nodeFilter()->tags();
+        return std::find(tags.begin(), tags.end(), FixedSymbol("softcollision")) != tags.end();
+    };
+    struct SoftCase {
+        bool rearValid, frontValid, frontOnRock;
+        bool soft;
+    };
+    for (const SoftCase& c : {SoftCase{true, true, false, true}, SoftCase{true, true, true, false},
+                              SoftCase{true, false, true, true}, SoftCase{false, true, true, true},
+                              SoftCase{false, false, false, false}}) {
+        legs.probes[MammalMovement::Rear].valid = c.rearValid;
+        legs.probes[MammalMovement::Rear].hit.fixture = rockA->fixtures()[0];
+        legs.probes[MammalMovement::Front].valid = c.frontValid;
+        if (c.frontOnRock) rockB->getNode()->addTags(TulvarGames::GameTag::heavyRock, false);
+        else rockB->getNode()->removeTags(TulvarGames::GameTag::heavyRock, false);
+        legs.probes[MammalMovement::Front].hit.fixture = rockB->fixtures()[0];
+        EXPECT_EQ(legs.standsOnSoftGround(), c.soft);
+        EventManager::instance().send(r.node, "needPermeability", nullptr);
+        EXPECT_EQ(tagged(), c.soft);
+        EventManager::instance().send(r.node, "pathPointReached", nullptr);
+        EXPECT_FALSE(tagged());
+    }
+
+    // Heading into a steep soft platform raises the walkable limit for a while.
+    r.machine->changeState(Symbol("run"));
+    r.steer(V2f(1.0f, 0.0f));
+    legs.preview.hit.hit = true;
+    legs.preview.hit.soft = true;
+    legs.preview.hit.normal = V2f(-0.8f, 0.6f);
+    legs.update(UpdatePhase::FixedLogic);
+    EXPECT_NEAR(legs.groundInclination(), 0.61f, 1e-5f);
+    EXPECT_NEAR(r.wheelBodies[0]->semipermeabilityAngle, 0.61f, 1e-5f);
+    EXPECT_FLOAT_EQ(legs.savedGroundInclination(), 0.6f);
+    ASSERT_TRUE(tickUntil([&] { return legs.groundInclination() == 0.6f; }, 1.0));
+    EXPECT_FLOAT_EQ(r.wheelBodies[0]->semipermeabilityAngle, 0.6f);
+    // Soft ground met head-on less steeply changes nothing.
+    legs.preview.hit.normal = V2f(-0.3f, 0.95f);
+    legs.update(UpdatePhase::FixedLogic);
+    EXPECT_FLOAT_EQ(legs.groundInclination(), 0.6f);
+}
+
 TEST_F(MammalMovementTest, JumpPlanningFollowsTheBallisticFormulas) {
     Box2dManager::setGravity(V2f(0.0f, -10.0f));
     const MammalRig r = rig();
