@@ -16,6 +16,7 @@
 #include "components/box2d/SoftCollision.h"
 #include "components/box2d/ContactInfo.h"
 #include "core/EventManager.h"
+#include "core/properties/PropertyManager.h"
 #include "core/NodeUtils.h"
 #include "core/tasks/TaskManager.h"
 
@@ -104,6 +105,48 @@ TEST_F(MammalMovementTest, BindsTheRigTagsTheTreeAndOwnsSixIdleTasks) {
         for (PoolHandle task : owned) EXPECT_FALSE(tasks.isValid(task));
         Node::destroyAll();
     }
+}
+
+TEST_F(MammalMovementTest, PropertiesWalkSpeedAndInclinationGoThroughTheirSavedSetters) {
+    PropertyManager& properties = PropertyManager::instance();
+    for (const char* name :
+         {"walkSpeed", "acceleration", "deceleration", "gripForce", "torqueDeadZone", "maxRootTorque", "jumpVelocity",
+          "jumpThreshold", "groundInclination", "maxGroundDist", "turnAroundVelocityThreshold", "postureFactor",
+          "maxJumpPostureAngle", "runSpeedFactor", "previewDist", "previewDistFall", "brakeThreshold",
+          "minObstacleMass", "stickyDelay", "swimSpeed", "swimForce", "adaptiveGroundInclination",
+          "adaptiveGroundDuration"})
+        for (const char* owner : {"MammalMovement::Def", "MammalMovement"}) {
+            const PropertyBase* found = properties.findProperty(owner, name);
+            ASSERT_NE(found, nullptr) << owner << "." << name;
+            EXPECT_TRUE(found->serialisable) << owner << "." << name;
+        }
+    for (const char* name : {"nearGround", "nearGroundFront", "nearGroundRear", "groundAhead", "hasRunSpeed",
+                             "isBraking", "canMove", "needsToJump"}) {
+        const PropertyBase* found = properties.findProperty("MammalMovement", name);
+        ASSERT_NE(found, nullptr) << name;
+        EXPECT_FALSE(found->serialisable) << name;
+    }
+
+    Box2dManager::setGravity(V2f(0.0f, 0.0f));
+    const MammalRig r = rig();
+    MammalMovement& legs = *r.legs;
+    properties.findProperty("MammalMovement", "walkSpeed")->setValue<f32>(&legs, 7.0f);
+    EXPECT_FLOAT_EQ(legs.walkSpeed(), 7.0f);
+    EXPECT_FLOAT_EQ(legs.savedWalkSpeed(), 7.0f);
+    properties.findProperty("MammalMovement", "groundInclination")->setValue<f32>(&legs, 0.4f);
+    EXPECT_FLOAT_EQ(legs.savedGroundInclination(), 0.4f);
+    EXPECT_FLOAT_EQ(r.wheelBodies[1]->semipermeabilityAngle, 0.4f);
+    // An override is the current value only, and is what the Def gets.
+    legs.setWalkSpeed(3.0f);
+    std::unique_ptr<Component::Def> def(legs.createDef());
+    EXPECT_FLOAT_EQ(static_cast<MammalMovement::Def*>(def.get())->walkSpeed, 3.0f);
+    EXPECT_FLOAT_EQ(legs.savedWalkSpeed(), 7.0f);
+    properties.findProperty("MammalMovement", "animateRootBody")->setValue<bool>(&legs, true);
+    EXPECT_TRUE(legs.animateRootBody);
+    // The callback jumps.
+    r.pilot->requestedJump = V2f(2.0f, 3.0f);
+    properties.findProperty("MammalMovement", "jump")->invoke(&legs);
+    EXPECT_TRUE(mmtNear(r.body->velocity(), V2f(2.0f, 3.0f)));
 }
 
 TEST_F(MammalMovementTest, TheInclinationOfTheDefReachesTheBodiesOnlyAtStageThree) {
