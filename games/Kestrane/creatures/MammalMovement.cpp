@@ -134,7 +134,8 @@ void MammalMovement::registerProperties() {
     ComponentManager::setUpdatePeriod(s_componentType.id, UpdatePhase::FixedMotion, 0.02f);
 }
 
-MammalMovement::~MammalMovement() { freeTasks(); }
+// The tasks go in release, while the task manager surely lives.
+MammalMovement::~MammalMovement() = default;
 
 // ---- Set-up and teardown --------------------------------------------------
 
@@ -507,9 +508,8 @@ bool MammalMovement::hasObstacleAhead() const {
     if (!body) return false;
     if (body->GetType() == b2_staticBody) return true;
     if (body->GetType() != b2_dynamicBody) return false;
-    const auto* owner = reinterpret_cast<const Box2dBody*>(body->GetUserData().pointer);
-    const f32 mass = owner ? owner->modelMass() : body->GetMass();
-    return mass > minObstacleMass;
+    // The same mass the terrain ray weighs ground by.
+    return body->GetMass() > minObstacleMass;
 }
 
 void MammalMovement::groundPosition(V2f& out) const {
