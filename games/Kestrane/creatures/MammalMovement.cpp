@@ -205,6 +205,8 @@ void MammalMovement::setupWheel(const char* path, Side side) {
     if (!TaskManager::instance().isValid(m_wheelContactTasks[side]))
         m_wheelContactTasks[side] =
             (new Task1<void, MammalMovement, Side>(this, &MammalMovement::clearWheelContact, side))->handle();
+    // A path that names no node would name the global event of that name.
+    if (!wheelNode) return;
     char event[256];
     std::snprintf(event, sizeof(event), "%s.%s", path, "onPostSolveCollision");
     joinOnce<MammalMovement, &MammalMovement::onWheelPostSolve>(this,
