@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 #include "../../../components/box2d/CollisionTestSupport.h"
+#include "../../../support/DebugDrawQueue.h"
 #include "../../../support/MammalRig.h"
 #include "Kestrane/GameTags.h"
 #include "Kestrane/bird/Grabber.h"
@@ -525,6 +526,44 @@ TEST_F(MammalMovementTest, TheCheckedJumpStopsAtAWallAndLandsOnlyAtTheTarget) {
         EXPECT_FALSE(r.legs->checkedJumpVelocityTo(V2f(4.0f, 0.0f), out, quarter));
         EXPECT_TRUE(r.legs->trajectoryPoints.empty());
     }
+}
+
+TEST_F(MammalMovementTest, TheDebugPhaseDrawsTheCheckedFlightAndTheRaysWhenAsked) {
+    Box2dManager::setGravity(V2f(0.0f, -10.0f));
+    KestraneTest::DebugDrawScene scene;
+    const MammalRig r = rig();
+    auto colourOf = [](const QueuedDebugDraw& draw) { return draw.vertexColour(0); };
+    V2f out;
+    ASSERT_TRUE(r.legs->checkedJumpVelocityTo(V2f(4.0f, 0.0f), out, 0.78539816f));
+    ASSERT_EQ(r.legs->trajectoryPoints.size(), 6u);
+    r.legs->update(UpdatePhase::DebugDraw);
+    std::vector<QueuedDebugDraw> draws = scene.queued();
+    ASSERT_EQ(draws.size(), 6u) << "five cyan segments and the white steering line";
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_FLOAT_EQ(colourOf(draws[i]).r, 0.0f);
+        EXPECT_FLOAT_EQ(colourOf(draws[i]).g, 1.0f);
+        EXPECT_FLOAT_EQ(colourOf(draws[i]).b, 1.0f);
+    }
+    EXPECT_FLOAT_EQ(colourOf(draws[5]).r, 1.0f);
+    scene.nextFrame();
+
+    // A failed plain check leaves nothing to draw.
+    r.legs->jumpVelocity = 1.0f;
+    EXPECT_FALSE(r.legs->checkedJumpVelocityTo(V2f(4.0f, 0.0f), out, 0.78539816f));
+    r.legs->update(UpdatePhase::DebugDraw);
+    EXPECT_TRUE(scene.queued().empty());
+    scene.nextFrame();
+
+    // The wheel rays in red while the debug stage is on.
+    Tulvar::instance().setDebugStageActive(true);
+    probe(r);
+    draws = scene.queued();
+    ASSERT_EQ(draws.size(), 2u);
+    for (const QueuedDebugDraw& draw : draws) {
+        EXPECT_FLOAT_EQ(colourOf(draw).r, 1.0f);
+        EXPECT_FLOAT_EQ(colourOf(draw).g, 0.0f);
+    }
+    scene.nextFrame();
 }
 
 // ---- Locomotion: the drive measured as the rig's change of momentum over
