@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 #include "NavigationTestSupport.h"
-#include "Kestrane/creatures/MammalMovement.h"
+#include "../../support/MammalRig.h"
 #include "components/ai/ApproachIntruderBehaviour.h"
 #include "components/ai/Brain.h"
 #include "components/ai/FleeIntruderBehaviour.h"
@@ -208,16 +208,20 @@ TEST_F(ChaseTest, StopOnLostIntruderStopsTheNavigateInAnyState) {
 
 TEST_F(ChaseTest, AMammalThatCannotMoveGetsNoRouteButTheLastTargetFollows) {
     creature();
-    auto* legs = load<TulvarGames::MammalMovement>(node, TulvarGames::MammalMovement::Def());
     ApproachIntruderBehaviour* chase = approach();
     start(V2f(20.0f, 0.0f));
-    legs->setCanMove(false);
+    // A whole mammal rig on the creature: it can move while its state
+    // machine idles, and not while it is stunned.
+    const MammalRig rig = buildMammalRig(MammalRigOptions(), node);
+    ASSERT_TRUE(rig.legs->canMove());
+    rig.machine->changeState(Symbol("stunned"));
+    ASSERT_FALSE(rig.legs->canMove());
     enterAlarm();
     routed.count = 0;
     chase->update(UpdatePhase::FixedLogic);
     EXPECT_EQ(routed.count, 0u);
     EXPECT_TRUE(near2(chase->lastTarget, V2f(20.0f, 0.0f)));
-    legs->setCanMove(true);
+    rig.machine->changeState(Symbol("idle"));
     chase->update(UpdatePhase::FixedLogic);
     EXPECT_EQ(routed.count, 1u);
 }

@@ -27,6 +27,26 @@
 
 namespace KestraneTest {
 
+// The mammal movement with readings the tests choose: the state machine
+// is tried against them without a rig under it.
+class MammalReadingsDouble : public TulvarGames::MammalMovement {
+    TUL_COMPONENT(MammalReadingsDouble, TulvarGames::MammalMovement)
+public:
+    MammalReadingsDouble() : TulvarGames::MammalMovement(&s_componentType) {}
+    // No rig to bind.
+    void onInitStage(const Component::Def* def, u32 stage) override { Component::onInitStage(def, stage); }
+    bool nearGround() const override { return onGround; }
+    bool nearGroundFront() const override { return onGroundFront; }
+    bool nearGroundRear() const override { return onGroundRear; }
+    bool groundAhead() const override { return aheadGround; }
+    bool isBraking() const override { return braking; }
+    bool needsToJump() const override { return jumpNeeded; }
+    bool onGround = false, onGroundFront = false, onGroundRear = false, aheadGround = false, braking = false,
+         jumpNeeded = false;
+};
+TUL_REGISTER_COMPONENT(MammalReadingsDouble, UpdatePhase::None)
+void MammalReadingsDouble::registerProperties() {}
+
 namespace {
 
 using TulvarGames::EatingMammalStateMachine;
@@ -35,7 +55,6 @@ using TulvarGames::PickIdleAnimationBehaviour;
 using TulvarGames::Grabber;
 using TulvarGames::GrabbingMammalStateMachine;
 using TulvarGames::Health;
-using TulvarGames::MammalMovement;
 using TulvarGames::MammalStateMachine;
 using TulvarGames::Stunnable;
 using Strings = std::vector<std::string>;
@@ -51,7 +70,7 @@ struct TestMammal {
     Node* node = nullptr;
     MammalStateMachine* machine = nullptr;
     PilotGround* pilot = nullptr;
-    MammalMovement* legs = nullptr;
+    MammalReadingsDouble* legs = nullptr;
     Stunnable* stun = nullptr;
     Health* health = nullptr;
     Grabable* grabable = nullptr;
@@ -71,8 +90,8 @@ struct TestMammal {
         return names;
     }
     void sensors(bool front, bool rear) const {
-        legs->nearGroundFront = front;
-        legs->nearGroundRear = rear;
+        legs->onGroundFront = front;
+        legs->onGroundRear = rear;
     }
     void water(bool in) const {
         if (in)
@@ -88,7 +107,7 @@ protected:
         TestMammal m;
         m.node = make("fox");
         m.pilot = load<PilotGround>(m.node, PilotGround::Def());
-        if (parts.movement) m.legs = load<MammalMovement>(m.node, MammalMovement::Def());
+        if (parts.movement) m.legs = load<MammalReadingsDouble>(m.node, TulvarGames::MammalMovement::Def());
         m.stun = load<Stunnable>(m.node, Stunnable::Def());
         m.health = load<Health>(m.node, Health::Def());
         if (parts.grabber) m.grabber = load<Grabber>(m.node, Grabber::Def());
@@ -116,7 +135,7 @@ protected:
         startScene(m.holder);
         if (m.legs) {
             m.sensors(true, true);
-            m.legs->nearGround = m.legs->groundAhead = true;
+            m.legs->onGround = m.legs->aheadGround = true;
         }
         if (m.neck) m.neck->playbackState = NodeAnimator::Playing;
         return testing::internal::GetCapturedStderr();
@@ -276,10 +295,10 @@ TEST_F(MammalStateMachineTest, MovesOnThePilotAndTheGroundReadingsOneChangePerSt
                {"standing", nullptr, "idle"},
                {"steered: T11", [](TestMammal& t) { t.pilot->setDirection(V2f(1.0f, 0.0f)); }, "run"},
                {"walking: T12", [](TestMammal& t) { t.pilot->isWalking = true; }, "walk"},
-               {"braking: T13", [](TestMammal& t) { t.legs->isBraking = true; }, "duck"},
+               {"braking: T13", [](TestMammal& t) { t.legs->braking = true; }, "duck"},
                {"braking ends: T5 before T12",
                 [](TestMammal& t) {
-                    t.legs->isBraking = false;
+                    t.legs->braking = false;
                     t.pilot->setDirection(V2f(0.0f, 0.0f));
                 },
                 "idle"},
@@ -288,21 +307,21 @@ TEST_F(MammalStateMachineTest, MovesOnThePilotAndTheGroundReadingsOneChangePerSt
                 "run"},
                {"a jump without the movement's need stays on the ground", [](TestMammal& t) { t.pilot->isJumping = true; },
                 "run"},
-               {"T14", [](TestMammal& t) { t.legs->needsToJump = true; }, "jump"},
+               {"T14", [](TestMammal& t) { t.legs->jumpNeeded = true; }, "jump"},
                {"in the air while the neck's track plays",
                 [](TestMammal& t) {
                     t.sensors(false, false);
-                    t.legs->groundAhead = false;
-                    t.legs->nearGround = false;
+                    t.legs->aheadGround = false;
+                    t.legs->onGround = false;
                 },
                 "jump"},
                {"T15: the track ends", [](TestMammal& t) { t.neck->stop(); }, "fall"},
                {"still falling", nullptr, "fall"},
-               {"T19: ground ahead", [](TestMammal& t) { t.legs->groundAhead = true; }, "land"},
+               {"T19: ground ahead", [](TestMammal& t) { t.legs->aheadGround = true; }, "land"},
                {"T4: a wheel on the ground",
                 [](TestMammal& t) {
                     t.pilot->isJumping = false;
-                    t.legs->needsToJump = false;
+                    t.legs->jumpNeeded = false;
                     t.pilot->setDirection(V2f(0.0f, 0.0f));
                     t.sensors(false, true);
                 },
@@ -310,14 +329,14 @@ TEST_F(MammalStateMachineTest, MovesOnThePilotAndTheGroundReadingsOneChangePerSt
                {"T16: both sensors clear",
                 [](TestMammal& t) {
                     t.sensors(false, false);
-                    t.legs->groundAhead = false;
+                    t.legs->aheadGround = false;
                 },
                 "fall"},
                {"T20: a sensor finds ground", [](TestMammal& t) { t.sensors(true, false); }, "land"},
                {"T17: lost again, nothing ahead",
                 [](TestMammal& t) {
                     t.sensors(false, false);
-                    t.legs->groundAhead = false;
+                    t.legs->aheadGround = false;
                 },
                 "fall"},
            });
@@ -339,7 +358,7 @@ TEST_F(MammalStateMachineTest, SwimsInTheWaterWithBothSensorsClearAndLeavesOnSho
            [](TestMammal& t) {
                t.water(true);
                t.sensors(false, false);
-               t.legs->groundAhead = false;
+               t.legs->aheadGround = false;
            },
            "fall"},
           {"T21", nullptr, "swim"},
@@ -354,7 +373,7 @@ TEST_F(MammalStateMachineTest, SwimsInTheWaterWithBothSensorsClearAndLeavesOnSho
          {{"walking", [](TestMammal& t) { t.pilot->isWalking = true; t.pilot->setDirection(V2f(1.0f, 0.0f)); }, "walk"},
           {"braking to a halt",
            [](TestMammal& t) {
-               t.legs->isBraking = true;
+               t.legs->braking = true;
                t.pilot->setDirection(V2f(0.0f, 0.0f));
            },
            "duck"},
@@ -496,7 +515,7 @@ TEST_F(MammalStateMachineTest, APartTheTransitionsReadButTheNodeLacksIsLoggedOnc
 TEST_F(MammalStateMachineTest, ASiblingRemovedAfterSetUpLeavesItsTestsFalse) {
     TestMammal m = started();
     run(m, {{"steered", [](TestMammal& t) { t.pilot->setDirection(V2f(1.0f, 0.0f)); }, "run"}});
-    m.legs->nearGroundFront = m.legs->nearGroundRear = false;
+    m.legs->onGroundFront = m.legs->onGroundRear = false;
     m.node->removeComponent(m.legs, true);
     m.legs = nullptr;
     // T16 would now read the freed readings; it holds no longer.
