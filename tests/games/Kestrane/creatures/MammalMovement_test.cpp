@@ -17,6 +17,7 @@
 #include "components/box2d/SoftCollision.h"
 #include "components/box2d/ContactInfo.h"
 #include "core/EventManager.h"
+#include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
 #include "core/NodeUtils.h"
 #include "core/tasks/TaskManager.h"
