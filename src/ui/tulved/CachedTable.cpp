@@ -74,12 +74,14 @@ int CachedTable::Filter(const std::string& text, int maxShown) {
     return shown;
 }
 
-void CachedTable::FitToShownRows() {
+int shownRowsHeight(const Table& table) {
     float height = 0.0f;
-    for (Base* child : GetChildren()) {
+    for (Base* child : table.GetChildren()) {
         if (!child->Hidden() && dynamic_cast<TableRow*>(child)) height += static_cast<float>(child->Height());
     }
-    SetHeight(static_cast<int>(height));
+    return static_cast<int>(height);
 }
+
+void CachedTable::FitToShownRows() { SetHeight(shownRowsHeight(*this)); }
 
 } // namespace Gwen::Controls::Layout

@@ -10,6 +10,10 @@
 
 namespace Gwen::Controls::Layout {
 
+// The sum of the heights of the table's rows that are shown (a row waiting
+// for its deletion counts as hidden).
+int shownRowsHeight(const Table& table);
+
 class CachedTable : public Table {
 public:
     explicit CachedTable(Base* parent, const std::string& name = "");

@@ -1,6 +1,7 @@
 #include "ui/tulved/StackBox.h"
 
 #include <algorithm>
+#include "ui/tulved/CachedTable.h"
 #include "ui/tulved/StackableView.h"
 
 namespace Gwen::Controls {
@@ -9,14 +10,6 @@ StackBox::StackBox(Base* parent, const std::string& name) : ListBox(parent, name
     SetPadding(Padding(0, 0, 0, 0));
     SetMargin(Margin(0, 0, 0, 0));
     SetSize(200, 700);
-}
-
-int StackBox::shownRowsHeight() const {
-    float height = 0.0f;
-    for (Base* child : m_Table->GetChildren()) {
-        if (!child->Hidden() && dynamic_cast<Layout::TableRow*>(child)) height += static_cast<float>(child->Height());
-    }
-    return static_cast<int>(height);
 }
 
 ListBoxRow* StackBox::AddItem(const std::string& label, const std::string& name, int column) {
@@ -29,7 +22,7 @@ ListBoxRow* StackBox::AddItem(const std::string& label, const std::string& name,
     row->onRowSelected.Add<ListBox>(this, &StackBox::OnRowSelected);
     row->onRemove.Add(this, &StackBox::RemoveItem);
 
-    m_Table->SetHeight(shownRowsHeight());
+    m_Table->SetHeight(Layout::shownRowsHeight(*m_Table));
     if (m_Table->Width() - 25 != m_Table->GetColumnWidth(cell)) {
         m_Table->SetColumnWidth(cell, m_Table->Width() - 25);
         m_Table->Invalidate();
@@ -45,7 +38,7 @@ void StackBox::RemoveItem(Base* control) {
     onRowRemoved.Call(row);
     m_Table->Remove(row);
     row->DelayedDelete();
-    m_Table->SetHeight(shownRowsHeight());
+    m_Table->SetHeight(Layout::shownRowsHeight(*m_Table));
     Invalidate();
 }
 

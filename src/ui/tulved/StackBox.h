@@ -23,9 +23,6 @@ public:
     virtual void RemoveItem(Base* row);
 
     Event::Caller onRowRemoved;
-
-private:
-    int shownRowsHeight() const;
 };
 
 } // namespace Gwen::Controls

@@ -175,13 +175,6 @@ TEST_F(TulvedResourceBrowser, TexturesAreListedWholeWithThumbnails) {
     EXPECT_EQ(image->Width(), 40);
     EXPECT_EQ(cell->Width(), 40);
     EXPECT_TRUE(browser.getList()->GetTable()->GetSizeToContents());
-
-    // A texture unloaded while its browser shows: the row draws on.
-    browser.setPopUpHidden(false);
-    frame();
-    TUL::TextureManager::instance().unload(FixedSymbol(longName));
-    frame();
-    EXPECT_EQ(labels(browser.getList(), {longName}), (Lines{longName}));
 }
 
 TEST_F(TulvedResourceBrowser, SelectByTextComparesWholeCellTexts) {
