@@ -106,7 +106,7 @@ public:
     bool NeedsLayout() const { return m_bNeedsLayout; }
     // Sizes the control so that its visible children and its padding fit.
     bool SizeToChildren(bool width = true, bool height = true);
-    Point ChildrenSize() const;
+    virtual Point ChildrenSize() const;
     virtual bool SizeToContents() { return false; }
     // One layout pass over this control and its visible subtree: the own
     // layout step when invalidated, docking of the children, the children's
