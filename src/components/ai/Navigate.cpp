@@ -247,7 +247,7 @@ void Navigate::planSegment() {
     }
     finder->fromPosition = segmentStart()->position;
     finder->toPosition = currentRoutePoint->position;
-    finder->findPath();
+    finder->requestPath();
 }
 
 void Navigate::buildPath() {
@@ -273,11 +273,11 @@ void Navigate::computePath() {
     m_pathfinder = finder->handle();
     path.push_back(PathPoint{start.position, true, 0});
     // The first result point is the start cell, which the start stands for.
-    finder->advancePoint();
+    finder->nextPoint();
     const bool forward = end.position.x >= start.position.x;
     while (finder->hasNextPoint()) {
         const V2f p = finder->currentPoint();
-        finder->advancePoint();
+        finder->nextPoint();
         const bool behind = forward ? p.x < start.position.x : p.x > start.position.x;
         if (neverGoBack && behind) continue;
         path.push_back(PathPoint{p, true, 0});
@@ -287,7 +287,7 @@ void Navigate::computePath() {
             it->position = end.position;
             break;
         }
-    targetReachable = finder->found;
+    targetReachable = finder->hasPath();
 }
 
 Navigate::PointList::iterator Navigate::nextPathPoint() {
