@@ -8,6 +8,7 @@
 #include "components/ai/CollisionGrid.h"
 #include "components/ai/LiveComponent.h"
 #include "components/ai/Pathfinder.h"
+#include "components/motion/MotionSupport.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/ConfigurationManager.h"
 #include "core/EventManager.h"
@@ -199,6 +200,11 @@ void AStar::layoutNodes() {
     m_layoutRows = rows;
 }
 
+u8 AStar::liveValue(i32 column, i32 row) const {
+    const CollisionGrid* bound = grid();
+    return bound ? bound->cellValue(column, row) : CollisionGrid::outsideValue;
+}
+
 bool AStar::takeCells() {
     const CollisionGrid* bound = grid();
     if (!bound || !bound->built() || bound->columns() != m_layoutColumns || bound->rows() != m_layoutRows) {
@@ -370,7 +376,8 @@ void AStar::abortSearch() {
 }
 
 void AStar::step() {
-    const u32 counter = Tulvar::instance().stepCount();
+    // The engine whose steps drive the world (a test's own engine too).
+    const u32 counter = MotionClock::engine().stepCount();
     if (counter != m_stepNumber) {
         m_stepIterations = 0;
         m_stepNumber = counter;
@@ -440,6 +447,8 @@ void AStar::step() {
 }
 
 i32 AStar::heuristic(i32 column, i32 row) const {
+    if (m_goal >= m_nodes.size())
+        return 0;
     const SearchNode& goal = m_nodes[m_goal];
     return 10 * (std::abs(static_cast<i32>(goal.column) - column) + std::abs(static_cast<i32>(goal.row) - row));
 }
@@ -462,6 +471,8 @@ i32 AStar::stepCost(i32 dx, i32 dy, i32 column, i32 row) const {
 }
 
 void AStar::finishSearch() {
+    // The cells are read afresh by the next slice.
+    m_cells = nullptr;
     if (m_queue.empty())
         return;
     const PoolHandle front = m_queue.front();

@@ -83,6 +83,11 @@ public:
     // The same with a limit that may lie outside a byte's range.
     bool isBelow(const V2f& point, bool checkSurrounding, i32 limit) const;
     void debugDraw() const;
+    // With the costs of the current (or last) search: 10 × the Manhattan
+    // distance of the cell to the goal, and the cost of the move (dx, dy)
+    // into the cell.
+    i32 heuristic(i32 column, i32 row) const;
+    i32 stepCost(i32 dx, i32 dy, i32 column, i32 row) const;
 
     u32 iterations() const { return m_iterations; }
     u32 iterationsPerTick() const { return m_iterationsPerTick; }
@@ -115,13 +120,15 @@ private:
     void startNext();
     void step();
     void finishSearch();
-    i32 heuristic(i32 column, i32 row) const;
-    i32 stepCost(i32 dx, i32 dy, i32 column, i32 row) const;
+    // The cell's value, 255 outside; between searches from the grid itself.
     u8 value(i32 column, i32 row) const {
+        if (!m_cells)
+            return liveValue(column, row);
         return static_cast<u32>(column) < m_columns && static_cast<u32>(row) < m_rows
                    ? m_cells[static_cast<std::size_t>(column) + static_cast<std::size_t>(row) * m_columns]
                    : 255;
     }
+    u8 liveValue(i32 column, i32 row) const;
     // Takes the grid's cells for this slice; false when the grid is gone or
     // no longer matches the table.
     bool takeCells();
