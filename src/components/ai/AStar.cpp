@@ -262,7 +262,7 @@ void AStar::startSearch() {
     Pathfinder* finder = nullptr;
     while (!m_queue.empty() && !(finder = static_cast<Pathfinder*>(
                                      liveComponent(Pathfinder::s_componentType.id, m_queue.front()))))
-        m_queue.pop_front();
+        m_queue.erase(m_queue.begin());
     if (!finder)
         return;
 
@@ -476,7 +476,7 @@ void AStar::finishSearch() {
     if (m_queue.empty())
         return;
     const PoolHandle front = m_queue.front();
-    m_queue.pop_front();
+    m_queue.erase(m_queue.begin());
     m_pathNodes.clear();
     if (m_found && m_goal != noNode) {
         for (u32 at = m_goal; at != noNode; at = m_nodes[at].parent) {

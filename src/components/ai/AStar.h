@@ -16,7 +16,6 @@
 // its turn (or before its answer) is passed over without a report.
 // Without a grid a request is answered at once as not found, so that no
 // creature waits for an answer that never comes.
-#include <deque>
 #include <vector>
 #include "componentsystem/Component.h"
 #include "core/MathTypes.h"
@@ -164,7 +163,8 @@ private:
     u32 m_goal = noNode;
     u32 m_current = noNode;
     PoolHandle m_grid;
-    std::deque<PoolHandle> m_queue;
+    // Front first; a vector, so a steady stream of requests allocates nothing.
+    std::vector<PoolHandle> m_queue;
     bool m_running = false;
     bool m_found = false;
     bool m_startingNext = false;

@@ -6,6 +6,8 @@
 #include <vector>
 #include "PathGridTestSupport.h"
 #include "components/box2d/CollisionTestSupport.h"
+#include "components/ai/Navigate.h"
+#include "components/ai/PilotBase.h"
 #include "core/ConfigurationManager.h"
 
 using namespace TUL;
@@ -427,6 +429,44 @@ TEST_F(AStarTest, CancellingReportsAtOnceAndTheQueuedSearchReportsAgain) {
     ASSERT_TRUE(finder->getNode()->setComponentProperty("Pathfinder", "findPathTo", &target));
     EXPECT_TRUE(runUntil([&] { return !reports.empty(); }));
     EXPECT_EQ(cells(finder), (std::vector<V2i>{startCell, V2i(2, 1), V2i(3, 1)}));
+}
+
+// ---- A creature on the way --------------------------------------------------------------
+
+TEST_F(AStarTest, ABodyFollowingItsNavigateGetsAroundAWallToItsTarget) {
+    AStar::Def def;
+    def.iterationsPerTick = 20;  // the answer comes over several steps
+    maze({"............", "............", ".....#......", ".....#......", ".....#......", "..S..#..G...",
+          ".....#......", ".....#......", "............"},
+         def);
+    Box2dBody* body = makeBody("creature", at(startCell), V2f(0.3f, 0.3f));
+    Node* node = body->getNode();
+    const PilotBase::Def pilotDef;
+    PhysicsFixture::add<PilotBase>(node)->readDef(&pilotDef, true);
+    Navigate::Def navigateDef;
+    navigateDef.useRouter = false;
+    navigateDef.pointReachedDistance = 0.4f;
+    auto* navigate = PhysicsFixture::add<Navigate>(node);
+    navigate->readDef(&navigateDef, true);
+    PathGridWorld::finderOn(node);
+    node->initialize(nullptr);
+    const PilotBase* pilot = node->getComponent<PilotBase>();
+    std::vector<void*>& routed = listen(node, "routed");
+    navigate->navigateTo(at(goalCell));
+    EXPECT_TRUE(routed.empty()) << "the search takes more than the request's slice";
+    // The test's mover: the body goes where the pilot points.
+    f32 lowest = at(startCell).y;
+    const bool arrived = runUntil(
+        [&] {
+            body->setVelocity(pilot->direction() * 4.0f);
+            lowest = std::min(lowest, node->position().y);
+            return navigate->targetReached();
+        },
+        10.0);
+    EXPECT_TRUE(arrived);
+    EXPECT_EQ(routed.size(), 1u);
+    EXPECT_LT(glm::length(node->position() - at(goalCell)), 0.5f);
+    EXPECT_LT(lowest, 2.0f) << "round the wall's lower end";
 }
 
 // ---- Faults ----------------------------------------------------------------------------
