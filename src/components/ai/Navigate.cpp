@@ -164,6 +164,12 @@ bool Navigate::isReachable(const V2f& point, bool checkSurrounding) const {
     return finder ? finder->isPassable(point, checkSurrounding) : true;
 }
 
+bool Navigate::isPassable(const V2f& point, bool checkSurrounding) const {
+    const Pathfinder* finder = pathfinder();
+    if (!finder && m_node) finder = m_node->getComponent<Pathfinder>();
+    return finder ? finder->isPassable(point, checkSurrounding) : true;
+}
+
 bool Navigate::isNearTarget() const {
     if (!m_node) return false;
     return glm::length(m_target - m_node->position()) < m_targetReachedDistance;
