@@ -41,4 +41,16 @@ template <class T, void (T::*Method)(void*)> bool joinNodeEvent(T* listener, Nod
     return joinOnce<T, Method>(listener, nodeEventToJoin(node, name));
 }
 
+// Undoes a join: disconnects the listener from the node's event of that
+// name and forgets the record, for a component that stops listening before
+// its release (a behaviour leaving its state). An event never made is
+// left alone.
+inline void leaveNodeEvent(void* listener, Node* node, const char* name) {
+    EventManager& events = EventManager::instance();
+    Event* event = node && name && *name ? events.findEvent(EventManager::eventKey(node, name)) : nullptr;
+    if (!event) return;
+    event->disconnect(listener);
+    events.forgetListener(listener, event);
+}
+
 } // namespace TUL

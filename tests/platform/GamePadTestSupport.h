@@ -63,6 +63,10 @@ protected:
     std::vector<std::string> padSignals;
 
     void SetUp() override {
+        // init() below resets these; a test that changes them must not hand
+        // its values to the next test (a list option reads the repeat delay).
+        savedRepeatDelay = input.repeatDelay;
+        savedInputDelay = input.isInputDelayOn();
         SceneState::setLoadState(SceneState::Running);
         GUIManager::instance().editorEnabled = false;
         input.setWindow(&window);
@@ -90,10 +94,14 @@ protected:
         input.setEngineQueries(nullptr, nullptr);
         input.setPausedQuery(nullptr);
         input.setClock(nullptr);
+        input.repeatDelay = savedRepeatDelay;
+        input.setInputDelay(savedInputDelay);
         GUIManager::instance().editorEnabled = false;
         SceneState::setLoadState(SceneState::Loading);
         EventManager::instance().clear();
     }
+    f32 savedRepeatDelay = 0.2f;
+    bool savedInputDelay = false;
 
     // The key table is the process's: leave no key held for the next test.
     void releaseKeys() {

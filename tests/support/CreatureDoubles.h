@@ -1,6 +1,6 @@
 #pragma once
 // The creature components that tests use by their game names, from the
-// game's own (stand-in) classes.
+// game's own classes.
 #include "Kestrane/creatures/FlyToPosition.h"
 
 namespace KestraneTest {

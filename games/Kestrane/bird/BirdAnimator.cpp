@@ -574,14 +574,21 @@ void BirdAnimator::onEnterBuildupFlap(void*) {
     applyAnimationSpeed();
 }
 
+f32 BirdAnimator::flapStroke() const {
+    const BirdFlyingMovement* f = flight();
+    if (!f || !f->hasFlapped()) return 0.0f;
+    // Without flap animations there is no stroke to time.
+    return m_flapFrames > 0 ? static_cast<f32>(m_doTheFlapFrames) / static_cast<f32>(m_flapFrames) * f->flapDuration()
+                            : 0.0f;
+}
+
+f32 BirdAnimator::successfulFlapDelay() const { return successfulFlapDelayFactor * flapStroke(); }
+
 void BirdAnimator::onEnterDoTheFlap(void*) {
     TaskManager& tasks = TaskManager::instance();
     const BirdFlyingMovement* f = flight();
     if (f && f->hasFlapped()) {
-        // Without flap animations there is no stroke to time.
-        const f32 stroke = m_flapFrames > 0 ? static_cast<f32>(m_doTheFlapFrames) / static_cast<f32>(m_flapFrames) *
-                                                  f->flapDuration()
-                                            : 0.0f;
+        const f32 stroke = flapStroke();
         m_flapDelay = successfulFlapDelayFactor * stroke;
         tasks.cancel(m_contrailTask, false);
         tasks.schedule(m_contrailTask, false, false, stroke);

@@ -103,6 +103,9 @@ public:
     TUL::u32 doTheFlapFrames() const { return m_doTheFlapFrames; }
     TUL::f32 animationSpeed() const { return m_animationSpeed; }
     TUL::f32 flapDelay() const { return m_flapDelay; }
+    // How long after "doTheFlap" begins the flap counts as done: the factor
+    // times the stroke of the flap in progress; 0 without one.
+    TUL::f32 successfulFlapDelay() const;
     // The animators of one wing side, and of both blurs.
     std::vector<TUL::NodeAnimator*> wingAnimators(Side side) const;
     std::vector<TUL::NodeAnimator*> blurAnimators() const;
@@ -144,6 +147,8 @@ private:
     bool currentIs(const char* name) const;
     // The speed given to every wing, blur and ragdoll animator.
     void applyAnimationSpeed();
+    // The stroke of the flap in progress, in seconds; 0 without a flap.
+    TUL::f32 flapStroke() const;
     void bendPart(TUL::NodeAnimator* animator, TUL::Box2dRevoluteJoint* joint, bool bend, bool positive,
                   TUL::f32 amount);
     void holdPart(TUL::NodeAnimator* animator, TUL::f32 target);

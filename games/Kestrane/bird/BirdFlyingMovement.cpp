@@ -152,17 +152,11 @@ void BirdFlyingMovement::bindSiblings() {
                                                      capacitorName, false, false))
             m_capacitor = found->handle();
 
-    std::string missing;
-    const auto note = [&missing](bool present, const char* what) {
-        if (present) return;
-        if (!missing.empty()) missing += ", ";
-        missing += what;
-    };
-    note(!m_body.isNull(), "Box2dBody");
-    note(!m_stateMachine.isNull(), "BirdStateMachine");
-    note(!m_pilot.isNull(), "Pilot");
-    note(!m_physicsAnimator.isNull(), "PhysicsAnimator");
-    note(!m_foldMovement.isNull(), "BirdFoldMovement");
+    const std::string missing = missingSiblings({{!m_body.isNull(), "Box2dBody"},
+                                                 {!m_stateMachine.isNull(), "BirdStateMachine"},
+                                                 {!m_pilot.isNull(), "Pilot"},
+                                                 {!m_physicsAnimator.isNull(), "PhysicsAnimator"},
+                                                 {!m_foldMovement.isNull(), "BirdFoldMovement"}});
     if (!missing.empty())
         TUL_LOG_ERROR("BirdFlyingMovement on %s: no %s; what needs it does nothing", m_node->fullName().c_str(),
                       missing.c_str());

@@ -95,15 +95,10 @@ void BirdFoldMovement::onInitStage(const Component::Def* def, u32 stage) {
         }
         m_body = siblingHandle<Box2dBody>(m_node);
         m_stateMachine = siblingHandle<BirdStateMachine>(m_node);
-        std::string missing;
-        for (const auto& [present, what] : {std::pair<bool, const char*>{!m_pilot.isNull(), "Pilot"},
-                                            {!m_physicsAnimator.isNull(), "PhysicsAnimator"},
-                                            {!m_body.isNull(), "Box2dBody"},
-                                            {!m_stateMachine.isNull(), "BirdStateMachine"}}) {
-            if (present) continue;
-            if (!missing.empty()) missing += ", ";
-            missing += what;
-        }
+        const std::string missing = missingSiblings({{!m_pilot.isNull(), "Pilot"},
+                                                     {!m_physicsAnimator.isNull(), "PhysicsAnimator"},
+                                                     {!m_body.isNull(), "Box2dBody"},
+                                                     {!m_stateMachine.isNull(), "BirdStateMachine"}});
         if (!missing.empty())
             TUL_LOG_ERROR("BirdFoldMovement on %s: no %s; what needs it does nothing", m_node->fullName().c_str(),
                           missing.c_str());

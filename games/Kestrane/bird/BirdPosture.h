@@ -3,6 +3,9 @@
 // the node's physics animator under remote control, and finding the
 // bird's siblings again by handle (a sibling may be removed before the
 // bird, in the editor).
+#include <initializer_list>
+#include <string>
+#include <utility>
 #include "components/animation/PhysicsAnimator.h"
 #include "core/Node.h"
 #include "memory/PoolHandle.h"
@@ -23,6 +26,18 @@ inline TUL::f32 clampUnit(TUL::f32 x) { return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0
 template <class C> TUL::PoolHandle siblingHandle(const TUL::Node* node) {
     C* found = node ? node->getComponent<C>() : nullptr;
     return found ? found->handle() : TUL::PoolHandle();
+}
+
+// The names of the siblings that are not present, joined by ", " for the
+// one log line of a set-up; empty when all are there.
+inline std::string missingSiblings(std::initializer_list<std::pair<bool, const char*>> siblings) {
+    std::string missing;
+    for (const auto& [present, what] : siblings) {
+        if (present) continue;
+        if (!missing.empty()) missing += ", ";
+        missing += what;
+    }
+    return missing;
 }
 
 } // namespace TulvarGames

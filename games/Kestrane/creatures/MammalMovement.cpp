@@ -12,11 +12,20 @@ TUL_REGISTER_COMPONENT(MammalMovement, UpdatePhase::None)
 void MammalMovement::registerProperties() {
     const PropertyRegistrar<MammalMovement> own{"MammalMovement"};
     own.ro<bool, &MammalMovement::canMove>(ValueType::Bool, "canMove");
+    own.field<bool>(ValueType::Bool, "isBraking", "", &MammalMovement::isBraking, false, false);
+    own.field<bool>(ValueType::Bool, "nearGround", "", &MammalMovement::nearGround, false, false);
+    own.field<bool>(ValueType::Bool, "nearGroundFront", "", &MammalMovement::nearGroundFront, false, false);
+    own.field<bool>(ValueType::Bool, "nearGroundRear", "", &MammalMovement::nearGroundRear, false, false);
+    own.field<bool>(ValueType::Bool, "groundAhead", "", &MammalMovement::groundAhead, false, false);
+    own.field<bool>(ValueType::Bool, "needsToJump", "", &MammalMovement::needsToJump, false, false);
 }
 
 void MammalMovement::onInitStage(const Component::Def* def, u32 stage) {
     Component::onInitStage(def, stage);
-    if (stage == 0) m_canMove = true;
+    if (stage == 0) {
+        m_canMove = true;
+        isBraking = nearGround = nearGroundFront = nearGroundRear = groundAhead = needsToJump = false;
+    }
 }
 
 Component::Def* MammalMovement::createDef() const {

@@ -1,8 +1,11 @@
 #pragma once
 // STAND-IN for the mammals' ground movement until the creature species land
 // (type name kept): only its read-only "canMove", which chasing behaviours
-// read by name before they plan a route. The real component clears it
-// while the mammal may not walk; here the holder sets it.
+// read by name before they plan a route, and the ground readings that the
+// mammals' state machines test ("isBraking", "nearGround",
+// "nearGroundFront", "nearGroundRear", "groundAhead", "needsToJump"). The
+// real component clears "canMove" while the mammal may not walk and
+// measures the readings; here the holder (a test) writes them.
 #include "componentsystem/Component.h"
 
 namespace TulvarGames {
@@ -20,6 +23,13 @@ public:
 
     bool canMove() const { return m_canMove; }
     void setCanMove(bool can) { m_canMove = can; }
+
+    bool isBraking = false;
+    bool nearGround = false;
+    bool nearGroundFront = false;
+    bool nearGroundRear = false;
+    bool groundAhead = false;
+    bool needsToJump = false;
 
 private:
     bool m_canMove = true;

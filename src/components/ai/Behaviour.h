@@ -51,7 +51,7 @@ public:
 
 protected:
     // Each cause is reported once per set-up.
-    enum Report : u32 { NoBrain = 1, BrainNotOnTop = 2, NoWorldView = 4 };
+    enum Report : u32 { NoBrain = 1, BrainNotOnTop = 2, NoWorldView = 4, NoPilot = 8, NoGrabber = 16, NoBody = 32 };
     void reportOnce(Report cause, const char* what);
 
 private:

@@ -68,6 +68,7 @@ void Observer::registerProperties() {
     defs.field<ObserverSymbolList>(ValueType::SymbolList, "viewCollisionCategories", "", &Def::viewCollisionCategories,
                            ObserverSymbolList());
     defs.field<bool>(ValueType::Bool, "useRaycastForVisibility", "", &Def::useRaycastForVisibility, true);
+    defs.field<bool>(ValueType::Bool, "checkVisibility", "", &Def::checkVisibility, false);
 
     const PropertyRegistrar<Observer> own{"Observer"};
     own.rw<ObserverSymbolList, &Observer::triggerNames, &Observer::setTriggers>(ValueType::SymbolList, "triggers", "",
@@ -78,6 +79,7 @@ void Observer::registerProperties() {
     own.rw<ObserverSymbolList, &Observer::viewCollisionCategories, &Observer::setViewCollisionCategories>(
         ValueType::SymbolList, "viewCollisionCategories", "", ObserverSymbolList());
     own.field<bool>(ValueType::Bool, "useRaycastForVisibility", "", &Observer::useRaycastForVisibility, true);
+    own.field<bool>(ValueType::Bool, "checkVisibility", "", &Observer::checkVisibility, false);
     own.ro<bool, &Observer::hasIntruder>(ValueType::Bool, "hasIntruder");
 }
 
@@ -331,6 +333,7 @@ void Observer::readDef(const Component::Def* def, bool reinit) {
     selectClosest = own->selectClosest;
     setViewCategories(own->viewCollisionCategories);
     useRaycastForVisibility = own->useRaycastForVisibility;
+    checkVisibility = own->checkVisibility;
     if (reinit) onInitStage(nullptr, 1);
 }
 
@@ -343,6 +346,7 @@ void Observer::writeDef(Component::Def* def) const {
     own->selectClosest = selectClosest;
     own->viewCollisionCategories = m_viewCategories;
     own->useRaycastForVisibility = useRaycastForVisibility;
+    own->checkVisibility = checkVisibility;
 }
 
 Component::Def* Observer::createDef() const {

@@ -36,6 +36,7 @@ public:
         bool selectClosest = true;
         std::vector<Symbol> viewCollisionCategories;
         bool useRaycastForVisibility = true;
+        bool checkVisibility = false;
     };
 
     Observer() : Observer(&s_componentType) {}
@@ -90,6 +91,9 @@ public:
 
     bool selectClosest = true;
     bool useRaycastForVisibility = true;
+    // Read by the flying creatures' navigation: a straight flight then
+    // needs the intruder in sight, not a free ray.
+    bool checkVisibility = false;
 
 protected:
     explicit Observer(const ComponentType* type) : Component(type) {}

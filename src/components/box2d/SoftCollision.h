@@ -97,10 +97,12 @@ public:
     Symbol passFilterName;
     Symbol blockFilterName;
 
+    // The bound filter of the nodes that pass through, while it lives.
+    NodeFilter* passFilter() const;
+
 private:
     void applyTags();
     void wireContacts();
-    NodeFilter* passFilter() const;
     NodeFilter* blockFilter() const;
     Record* findRecord(const Box2dBody* body);
 

@@ -90,4 +90,13 @@ void Caller::Call(Controls::Base* control) {
     compact();
 }
 
+void CallStateChange(Caller& change, Caller& on, Caller& off, bool state, Controls::Base* control) {
+    change.Call(control);
+    if (state) {
+        on.Call(control);
+    } else {
+        off.Call(control);
+    }
+}
+
 } // namespace Gwen::Event

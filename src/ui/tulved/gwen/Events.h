@@ -81,5 +81,8 @@ private:
     bool* m_Destroyed = nullptr;
 };
 
+// A two-state change: fires change, then on or off by the new state.
+void CallStateChange(Caller& change, Caller& on, Caller& off, bool state, Controls::Base* control);
+
 } // namespace Event
 } // namespace Gwen

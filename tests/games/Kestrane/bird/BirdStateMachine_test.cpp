@@ -153,6 +153,8 @@ protected:
         startScene(b.node);
         // The tests write the ground readings themselves: no ray overwrites them.
         b.collision->applyActive(false);
+        // Nor does a navigation steer the pilot or clear its turning flag.
+        if (b.flyTo) b.flyTo->applyActive(false);
         // Fast enough to glide: slower, "fly" gives way to "flutter".
         b.setGliding(true);
         return testing::internal::GetCapturedStderr();

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
-#include "BirdBodyTestSupport.h"
+#include "GrabbingBirdFixture.h"
 #include "Kestrane/GameState.h"
 #include "Kestrane/environment/Grabable.h"
 #include "components/box2d/Box2dRevoluteJoint.h"
@@ -29,71 +29,9 @@ using TUL::V2f;
 using TulvarGames::Grabable;
 using TulvarGames::Grabber;
 
-constexpr TUL::u16 crateCategory = 32;
-
 TUL::f32 distance(V2f a, V2f b) { return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y)); }
 
-// A rope joint that only the grabber ties (never made at set-up).
-Box2dRopeJoint::Def looseRope(const char* name) {
-    Box2dRopeJoint::Def def;
-    def.name = Symbol(name);
-    def.autoConfigure = false;
-    def.autoCreate = false;
-    def.attachToParent = false;
-    return def;
-}
-
-class GrabberTest : public BirdBodyFixture {
-protected:
-    // A bird at (0, 50) whose trigger "grabberTrigger" is a sensor circle
-    // of radius 2 around it; its own box meets no crate. `more` adds parts
-    // before the state machine is made.
-    BodyBird grabbingBird(const Grabber::Def& grabberDef = Grabber::Def(),
-                          std::function<void(Node*, std::vector<Component*>&)> more = nullptr,
-                          bool ownRope = true) {
-        BirdBodyParts parts;
-        parts.fold = parts.collision = false;
-        parts.extras = [&](Node* node, std::vector<Component*>& made) {
-            fixtureOf(node->getComponent<Box2dBody>())->setCollisionMaskBits(0xFFFF & ~crateCategory);
-            Box2dFixture* area = addCircle(node, 2.0f, 0.0f);
-            area->setName(Symbol("grabArea"));
-            TUL::Trigger::Def trigger;
-            trigger.name = Symbol("grabberTrigger");
-            trigger.fixture = Symbol("grabArea");
-            part<TUL::Trigger>(node, trigger, made);
-            if (ownRope) part<Box2dRopeJoint>(node, looseRope("grabberJoint"), made);
-            made.push_back(part<Grabber>(node, grabberDef, made));
-            made.pop_back();
-            if (more) more(node, made);
-        };
-        BodyBird b = bird(parts);
-        b.grabber = b.node->getComponent<Grabber>();
-        return b;
-    }
-    // A dynamic crate (a box of that half size) with a Grabable, in the
-    // crate category, on which gravity does not act.
-    static Grabable* crate(const char* name, V2f at, V2f half = V2f(0.5f, 0.5f),
-                           const Grabable::Def& def = Grabable::Def()) {
-        Box2dBody* body = makeBody(name, at, half);
-        body->setSavedGravityScale(0.0f);
-        fixtureOf(body)->setCollisionCategoryBits(crateCategory);
-        for (TUL::u32 stage : {2u, 3u, 4u}) body->setInitStage(stage);
-        for (Component* c : body->getNode()->components()) c->setInitStage(4);
-        return attach<Grabable>(body->getNode(), def);
-    }
-    Box2dJoint* onlyGrabJoint(const BodyBird& b) {
-        const std::vector<Box2dJoint*> joints = b.grabber->grabJoints();
-        return joints.size() == 1 ? joints.front() : nullptr;
-    }
-    // Fixed steps until the grabber is in the state, at most two seconds.
-    bool reachGrabState(const BodyBird& b, Grabber::State state) {
-        for (int i = 0; i < 360; ++i) {
-            if (b.grabber->state == state) return true;
-            oneStep();
-        }
-        return b.grabber->state == state;
-    }
-};
+class GrabberTest : public GrabbingBirdFixture {};
 
 TEST_F(GrabberTest, SeizesTheCrateReelsItInCarriesItAndLetsGo) {
     // The rope hangs from a point 0.05 behind the bird's centre, so that

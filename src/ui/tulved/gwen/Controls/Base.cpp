@@ -33,7 +33,8 @@ void collectPendingDeletes(Base* control, std::vector<Base*>& out) {
 } // namespace
 
 void Base::SetParent(Base* parent) {
-    if (parent) parent = parent->GetInnerPanel();
+    // An inner panel may have one of its own (a list box's scroll area).
+    while (parent && parent->GetInnerPanel() != parent) parent = parent->GetInnerPanel();
     if (parent == m_Parent) return;
     Canvas* oldCanvas = GetCanvas();
     if (m_Parent) m_Parent->removeChild(this);

@@ -52,7 +52,8 @@ public:
     // Whether this control is the ancestor or the control itself.
     bool IsSelfOrInside(const Base* ancestor) const;
     // The control that children added to this one go into (a window's
-    // content panel); this control when it has none.
+    // content panel); this control when it has none. Adding follows inner
+    // panels down to the last one.
     Base* GetInnerPanel() { return m_InnerPanel ? m_InnerPanel : this; }
 
     void SetName(const std::string& name) { m_Name = name; }
@@ -140,8 +141,10 @@ public:
     // --- focus and hover
     virtual void Focus();
     virtual void Blur();
-    bool HasFocus();
-    bool IsHovered();
+    // Virtual so that a compound control can answer for the part that
+    // takes the focus and the pointer (a property editor for its text box).
+    virtual bool HasFocus();
+    virtual bool IsHovered();
     // The mouse focus keeps the pointer's moves and the button's release
     // going to this control until released.
     void SetMouseFocus();
@@ -179,8 +182,10 @@ public:
     void AddAccelerator(const std::string& accelerator, void (T::*function)(Base*)) {
         acceleratorCaller(accelerator).Add(static_cast<T*>(this), function);
     }
-    // Runs the accelerator's callbacks when this control registered it.
-    bool HandleAccelerator(const std::string& accelerator);
+    // Runs the accelerator's callbacks when this control registered it. A
+    // control may take a shortcut as its own key while it has the keyboard
+    // focus (a text box copies and pastes).
+    virtual bool HandleAccelerator(const std::string& accelerator);
     // The registered shortcuts in registration order.
     std::vector<std::string> GetAccelerators() const;
 

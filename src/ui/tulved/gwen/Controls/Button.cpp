@@ -5,6 +5,20 @@
 
 namespace Gwen::Controls {
 
+void ClickOnRelease(Base* control, bool down, bool& depressed, const std::function<void()>& press,
+                    Event::Caller& onDown, Event::Caller& onUp) {
+    if (down) {
+        depressed = true;
+        control->SetMouseFocus();
+        onDown.Call(control);
+        return;
+    }
+    if (depressed && control->IsHovered()) press();
+    depressed = false;
+    control->ReleaseMouseFocus();
+    onUp.Call(control);
+}
+
 Button::Button(Base* parent, const std::string& name) : Label(parent, name) {
     SetSize(100, 20);
     SetMouseInputEnabled(true);

@@ -4,12 +4,20 @@
 // went down on it presses it (onPress). An accelerator registered without a
 // callback presses it too. It may show a picture (a texture by name) at its
 // left edge or in its middle.
+#include <functional>
 #include <string>
 #include "ui/tulved/gwen/Controls/Label.h"
 
 namespace Gwen::Controls {
 
 class ImagePanel;
+
+// The press rule of clickable controls that are not buttons (image buttons,
+// pills): the left button going down holds the mouse focus and fires
+// onDown; its release runs press when the pointer is still over the control
+// after going down on it, then lets go and fires onUp.
+void ClickOnRelease(Base* control, bool down, bool& depressed, const std::function<void()>& press,
+                    Event::Caller& onDown, Event::Caller& onUp);
 
 class Button : public Label {
 public:

@@ -18,7 +18,7 @@ void Label::SetText(const std::string& text, bool doEvents) {
     m_bMeasured = false;
     Invalidate();
     OnTextChanged();
-    if (doEvents) onTextChanged.Call(this);
+    if (doEvents) DoTextChanged();
 }
 
 void Label::SetFont(Font* font) {

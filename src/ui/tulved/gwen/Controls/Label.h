@@ -48,7 +48,11 @@ public:
     Event::Caller onTextChanged;
 
 protected:
+    // Runs on every change of the text.
     virtual void OnTextChanged() {}
+    // The text-changed handling of a change with events on: fires
+    // onTextChanged.
+    virtual void DoTextChanged() { onTextChanged.Call(this); }
     void renderText(Skin::Base* skin);
 
 private:

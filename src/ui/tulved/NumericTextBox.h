@@ -1,0 +1,102 @@
+#pragma once
+// The editor's boxes for numbers and hexadecimal text.
+//
+// TextBoxNumeric takes only the characters of a decimal number: digits, one
+// "." and a leading "-" typed at the start; it reads its text as a number
+// (a text that does not start with one reads as 0). TextBoxHex starts with
+// "00000000" and takes any text; its owner reads it.
+//
+// NumericTextBox keeps a float value clamped to min ... max (the upper bound
+// applied first, so with max below min every value becomes min), shows it
+// with its precision and follows every change of its text. Up and Down add
+// or take its step; with Shift held they are the text box's Home and End.
+// Listeners get onValueChanged several times per key press and take each
+// as a notice that the value may have changed. NumericSliderBox adds a
+// slider at its right edge that moves with the value and moves it.
+#include <string>
+#include "ui/tulved/gwen/Controls/TextBox.h"
+
+namespace Gwen::Controls {
+
+class HorizontalSlider;
+
+class TextBoxNumeric : public TextBox {
+public:
+    explicit TextBoxNumeric(Base* parent, const std::string& name = "");
+
+    // The text read with the C library's strtod, as a float.
+    float GetFloatFromText() const;
+
+protected:
+    bool IsTextAllowed(const std::string& text, int position) override;
+};
+
+class TextBoxHex : public TextBox {
+public:
+    explicit TextBoxHex(Base* parent, const std::string& name = "");
+};
+
+class NumericTextBox : public TextBoxNumeric {
+public:
+    explicit NumericTextBox(Base* parent, const std::string& name = "");
+
+    // The setters store; neither the value nor the text changes.
+    virtual void SetMin(float min) { m_fMin = min; }
+    virtual float GetMin() const { return m_fMin; }
+    virtual void SetMax(float max) { m_fMax = max; }
+    virtual float GetMax() const { return m_fMax; }
+    virtual void SetStep(float step) { m_fStep = step; }
+    virtual float GetStep() const { return m_fStep; }
+    virtual void SetPrecision(int precision) { m_iPrecision = precision; }
+    virtual int GetPrecision() const { return m_iPrecision; }
+    // Clamps and stores; the text follows unless the box has the focus.
+    // Fires nothing itself.
+    virtual void SetValue(float value);
+    virtual float GetValue() const { return m_fValue; }
+    virtual void NotifyValueChanged() { onValueChanged.Call(this); }
+    // The value in the text, with the precision's digits after the point.
+    virtual void UpdateText();
+    // The text as the value, then onValueChanged.
+    virtual void ReadText();
+    virtual void StepUp();
+    virtual void StepDown();
+
+    bool OnKeyUp(bool down) override;
+    bool OnKeyDown(bool down) override;
+    bool OnKeyEscape(bool down) override;
+
+    Event::Caller onValueChanged;
+    // Escape went down.
+    Event::Caller onEscape;
+
+protected:
+    void DoTextChanged() override;
+    void OnEnter() override;
+
+private:
+    bool stepKey(bool handled, bool down, bool up);
+
+    float m_fValue = -100000000.0f;
+    float m_fMax = 100000000.0f;
+    float m_fMin = -100000000.0f;
+    float m_fStep = 0.1f;
+    int m_iPrecision = 3;
+};
+
+class NumericSliderBox : public NumericTextBox {
+public:
+    explicit NumericSliderBox(Base* parent, const std::string& name = "");
+
+    void SetMin(float min) override;
+    void SetMax(float max) override;
+    void UpdateText() override;
+    void ReadText() override;
+    virtual void OnSliderMoved(Base* control);
+
+    HorizontalSlider* GetSlider() const { return m_Slider; }
+
+private:
+    HorizontalSlider* m_Slider;
+};
+
+} // namespace Gwen::Controls
