@@ -90,6 +90,12 @@ public:
         }
         if (solidFrom < rows) block(0, solidFrom, columns - 1, rows - 1);
     }
+    // Takes the boxes laid so far out of the world once the grid is built:
+    // the grid keeps the cells they marked, and rays cross where they were.
+    void removeBlocks() {
+        for (TUL::PoolHandle handle : m_made)
+            if (TUL::Node* made = TUL::Node::get(handle); made && made != node) TUL::Node::destroy(made, false);
+    }
     // The cell that holds the world point, by the frame (whole cells).
     TUL::V2i cellOf(const TUL::V2f& point) const {
         return TUL::V2i(static_cast<TUL::i32>(std::floor((point.x - m_frame.x) / m_cellSize)),
