@@ -3,7 +3,9 @@
 // one update per object is (CMakeLists.txt).
 #include "References.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include "utils/MathUtils.h"
 
 namespace KestraneBench::Reference {
@@ -78,6 +80,103 @@ std::size_t fillSpriteBatch(f32* out, const M23f* transforms, u32 count, const f
         }
     }
     return static_cast<std::size_t>(out - start);
+}
+
+} // namespace KestraneBench::Reference
+
+namespace KestraneBench::Reference {
+
+namespace {
+
+bool gridSearchLater(const GridSearchScratch::Entry& a, const GridSearchScratch::Entry& b) {
+    return a.f != b.f ? a.f > b.f : a.order > b.order;
+}
+
+} // namespace
+
+void gridSearch(const u8* values, u32 columns, u32 rows, u32 start, u32 goal, u8 unpassable,
+                GridSearchScratch& scratch, std::vector<u32>& path) {
+    path.clear();
+    const std::size_t count = static_cast<std::size_t>(columns) * rows;
+    if (scratch.cells.size() < count)
+        scratch.cells.resize(count, GridSearchScratch::Cell{0, 0, 0, 0, 0, 0});
+    const u32 open = scratch.stamp + 1;
+    const u32 closed = scratch.stamp + 2;
+    scratch.stamp += 2;
+    const auto value = [&](i32 c, i32 r) -> u8 {
+        return static_cast<u32>(c) < columns && static_cast<u32>(r) < rows
+                   ? values[static_cast<std::size_t>(c) + static_cast<std::size_t>(r) * columns]
+                   : 255;
+    };
+    const i32 gc = static_cast<i32>(goal % columns);
+    const i32 gr = static_cast<i32>(goal / columns);
+    std::vector<GridSearchScratch::Entry>& heap = scratch.heap;
+    heap.clear();
+    u32 order = 0;
+    u32 openCount = 0;
+    const auto push = [&](u32 at) {
+        GridSearchScratch::Cell& cell = scratch.cells[at];
+        if (cell.stamp != open) {
+            cell.stamp = open;
+            ++openCount;
+        }
+        ++cell.filing;
+        heap.push_back(GridSearchScratch::Entry{cell.f, order++, at, cell.filing});
+        std::push_heap(heap.begin(), heap.end(), gridSearchLater);
+    };
+    GridSearchScratch::Cell& first = scratch.cells[start];
+    first.g = first.h = first.f = 0;
+    first.parent = 0xffffffffu;
+    push(start);
+    const f32 span = static_cast<f32>(static_cast<i32>(unpassable) - 100);
+    while (openCount) {
+        std::pop_heap(heap.begin(), heap.end(), gridSearchLater);
+        const GridSearchScratch::Entry top = heap.back();
+        heap.pop_back();
+        GridSearchScratch::Cell& current = scratch.cells[top.cell];
+        if (current.stamp != open || current.filing != top.filing)
+            continue;
+        --openCount;
+        current.stamp = closed;
+        if (top.cell == goal) {
+            for (u32 at = goal; at != 0xffffffffu; at = scratch.cells[at].parent)
+                path.push_back(at);
+            std::reverse(path.begin(), path.end());
+            return;
+        }
+        const i32 c = static_cast<i32>(top.cell % columns);
+        const i32 r = static_cast<i32>(top.cell / columns);
+        for (i32 dx = -1; dx <= 1; ++dx)
+            for (i32 dy = -1; dy <= 1; ++dy) {
+                if (!dx && !dy)
+                    continue;
+                const i32 nx = c + dx, ny = r + dy;
+                const u8 v = value(nx, ny);
+                if (v >= unpassable)
+                    continue;
+                if (dx && dy && (value(nx, r) >= unpassable || value(c, ny) >= unpassable))
+                    continue;
+                const u32 at = static_cast<u32>(nx) + static_cast<u32>(ny) * columns;
+                GridSearchScratch::Cell& next = scratch.cells[at];
+                if (next.stamp == closed)
+                    continue;
+                const f32 q = 20.0f * static_cast<f32>(static_cast<i32>(v) - 100) / span;
+                const i32 extra = std::isfinite(q) ? static_cast<i32>(static_cast<u32>(static_cast<i32>(q)) & 0xffu) : 0;
+                const i32 g = current.g + ((dx && dy) ? 14 : 10) + extra;
+                if (next.stamp != open) {
+                    next.g = g;
+                    next.parent = top.cell;
+                    next.h = 10 * (std::abs(gc - nx) + std::abs(gr - ny));
+                    next.f = g + next.h;
+                    push(at);
+                } else if (g < next.g) {
+                    next.parent = top.cell;
+                    next.g = g;
+                    next.f = g + next.h;
+                    push(at);
+                }
+            }
+    }
 }
 
 } // namespace KestraneBench::Reference

@@ -62,3 +62,32 @@ std::size_t fillSpriteBatch(TUL::f32* out, const TUL::M23f* transforms, TUL::u32
                             TUL::f32 z, const TUL::f32* frames, TUL::u32 frameCount);
 
 } // namespace KestraneBench::Reference
+
+namespace KestraneBench::Reference {
+
+// ---- Grid search -----------------------------------------------------------------------
+
+// A* over a flat array of cell values (column + row × columns), eight
+// moves a cell, no corner cut, cells at or above `unpassable` blocked:
+// straight moves 10, diagonal 14, plus 20 × (v − 100) / (unpassable − 100)
+// of the cell entered, cut to a byte; heuristic 10 × the Manhattan
+// distance; a binary heap by f, then insertion order, a better g filed
+// again behind its new f. The scratch arrays are kept between calls.
+struct GridSearchScratch {
+    struct Cell {
+        TUL::i32 g, h, f;
+        TUL::u32 parent, stamp, filing;
+    };
+    struct Entry {
+        TUL::i32 f;
+        TUL::u32 order, cell, filing;
+    };
+    std::vector<Cell> cells;
+    std::vector<Entry> heap;
+    TUL::u32 stamp = 0;
+};
+// The cells from start to goal, or none.
+void gridSearch(const TUL::u8* values, TUL::u32 columns, TUL::u32 rows, TUL::u32 start, TUL::u32 goal,
+                TUL::u8 unpassable, GridSearchScratch& scratch, std::vector<TUL::u32>& path);
+
+} // namespace KestraneBench::Reference

@@ -164,6 +164,12 @@ bool Navigate::isReachable(const V2f& point, bool checkSurrounding) const {
     return finder ? finder->isPassable(point, checkSurrounding) : true;
 }
 
+bool Navigate::isPassable(const V2f& point, bool checkSurrounding) const {
+    const Pathfinder* finder = pathfinder();
+    if (!finder && m_node) finder = m_node->getComponent<Pathfinder>();
+    return finder ? finder->isPassable(point, checkSurrounding) : true;
+}
+
 bool Navigate::isNearTarget() const {
     if (!m_node) return false;
     return glm::length(m_target - m_node->position()) < m_targetReachedDistance;
@@ -247,7 +253,7 @@ void Navigate::planSegment() {
     }
     finder->fromPosition = segmentStart()->position;
     finder->toPosition = currentRoutePoint->position;
-    finder->findPath();
+    finder->requestPath();
 }
 
 void Navigate::buildPath() {
@@ -273,11 +279,11 @@ void Navigate::computePath() {
     m_pathfinder = finder->handle();
     path.push_back(PathPoint{start.position, true, 0});
     // The first result point is the start cell, which the start stands for.
-    finder->advancePoint();
+    finder->nextPoint();
     const bool forward = end.position.x >= start.position.x;
     while (finder->hasNextPoint()) {
         const V2f p = finder->currentPoint();
-        finder->advancePoint();
+        finder->nextPoint();
         const bool behind = forward ? p.x < start.position.x : p.x > start.position.x;
         if (neverGoBack && behind) continue;
         path.push_back(PathPoint{p, true, 0});
@@ -287,7 +293,7 @@ void Navigate::computePath() {
             it->position = end.position;
             break;
         }
-    targetReachable = finder->found;
+    targetReachable = finder->hasPath();
 }
 
 Navigate::PointList::iterator Navigate::nextPathPoint() {

@@ -61,6 +61,11 @@ public:
 
     bool isReachable(const V2f& point) const;
     bool isReachable(const V2f& point, bool checkSurrounding) const;
+    // True without a path finder on the node; else its test of the point
+    // (with the 3×3 block around it when asked) against its unpassable cost
+    // in force. Asked before any route, so the node's finder stands in for
+    // the one bound at planning.
+    bool isPassable(const V2f& point, bool checkSurrounding) const;
 
     bool isTargetReachable() const { return targetReachable; }
     bool targetReached() const { return currentRoutePoint == route.end() && targetReachable; }

@@ -1,89 +1,213 @@
 #include "components/ai/Pathfinder.h"
 
 #include <cmath>
+#include "components/ai/AStar.h"
+#include "components/ai/LiveComponent.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/EventManager.h"
+#include "core/Node.h"
+#include "core/properties/PropertyRegistrar.h"
+#include "graphics/DebugDraw.h"
 
 namespace TUL {
 
 TUL_REGISTER_COMPONENT(Pathfinder, UpdatePhase::None)
 
-void Pathfinder::registerProperties() {}
+const i32Array& Pathfinder::defaultWayCost() {
+    static const i32Array table = {14, 10, 14, 10, 0, 10, 14, 10, 14};
+    return table;
+}
+
+void Pathfinder::registerProperties() {
+    const PropertyRegistrar<Def> defs{"Pathfinder::Def"};
+    defs.field<bool>(ValueType::Bool, "visible", "", &Def::visible, false);
+    defs.field<i32Array>(ValueType::I32List, "wayCost", "", &Def::wayCost, i32Array());
+    defs.field<V2i>(ValueType::Vec2i, "groundCost", "", &Def::groundCost, V2i(0, 0));
+    defs.field<u8>(ValueType::U8, "unpassableCost", "", &Def::unpassableCost, 200);
+    defs.field<V2f>(ValueType::Vec2f, "fromPosition", "", &Def::fromPosition, V2f(0.0f, 0.0f), false);
+    defs.field<V2f>(ValueType::Vec2f, "toPosition", "", &Def::toPosition, V2f(0.0f, 0.0f), false);
+    defs.field<Symbol>(ValueType::ObjectName, "collisionGrid", "", &Def::collisionGrid, Symbol());
+    defs.field<bool>(ValueType::Bool, "checkTargetSurrounding", "", &Def::checkTargetSurrounding, true);
+    defs.field<bool>(ValueType::Bool, "treatWallsAsGround", "", &Def::treatWallsAsGround, false);
+
+    const PropertyRegistrar<Pathfinder> live{"Pathfinder"};
+    PropertyManager& pm = PropertyManager::instance();
+    live.field<bool>(ValueType::Bool, "visible", "", &Pathfinder::visible, false);
+    live.field<i32Array>(ValueType::I32List, "wayCost", "", &Pathfinder::wayCost, i32Array());
+    live.field<V2i>(ValueType::Vec2i, "groundCost", "", &Pathfinder::groundCost, V2i(0, 0));
+    live.rw<u8, &Pathfinder::unpassableCost, &Pathfinder::setSavedUnpassableCost>(ValueType::U8, "unpassableCost", "",
+                                                                                   200);
+    live.field<V2f>(ValueType::Vec2f, "fromPosition", "", &Pathfinder::fromPosition, V2f(0.0f, 0.0f), false);
+    live.field<V2f>(ValueType::Vec2f, "toPosition", "", &Pathfinder::toPosition, V2f(0.0f, 0.0f), false);
+    pm.registerProperty(
+        new WoProperty<Pathfinder, bool, &Pathfinder::setFindPath>(ValueType::Bool, "Pathfinder", "findPath", "", true));
+    live.rw<Symbol, &Pathfinder::collisionGrid, &Pathfinder::setCollisionGrid>(ValueType::ObjectName, "collisionGrid",
+                                                                               "", Symbol());
+    live.field<bool>(ValueType::Bool, "checkTargetSurrounding", "", &Pathfinder::checkTargetSurrounding, true);
+    live.field<bool>(ValueType::Bool, "treatWallsAsGround", "", &Pathfinder::treatWallsAsGround, false);
+    pm.registerProperty(new WoProperty<Pathfinder, u8, &Pathfinder::setUnpassableCost>(
+        ValueType::U8, "Pathfinder", "overrideUnpassableCost", "visible=false", true));
+    pm.registerProperty(new CallbackProperty<Pathfinder, &Pathfinder::resetUnpassableCost>(
+        "Pathfinder", "resetUnpassableCost", "visible=false"));
+    pm.registerProperty(
+        new WoProperty<Pathfinder, V2f, &Pathfinder::findPath>(ValueType::Vec2f, "Pathfinder", "findPathTo", "", true));
+}
 
 void Pathfinder::onInitStage(const Component::Def* def, u32 stage) {
     Component::onInitStage(def, stage);
     if (stage == 0) {
-        searching = false;
-        found = false;
-        m_result.clear();
-        m_read = 0;
-        preparedPoints.clear();
-        preparedSuccess = true;
-        answerWithinCall = true;
-        passableCells.clear();
-        requestCount = 0;
+        // A pooled object keeps what its last use left.
+        m_hasPath = searching = false;
+        m_astar = PoolHandle();
+        m_path.clear();
+        m_cursor = 0;
+        wayCost.clear();
+        groundCost = V2i(0, 0);
+        fromPosition = toPosition = V2f(0.0f, 0.0f);
+        m_unpassableCost = m_savedUnpassableCost = 200;
+        m_collisionGrid = Symbol();
+        checkTargetSurrounding = true;
+        treatWallsAsGround = false;
+        visible = false;
+    } else if (stage == 1) {
+        if (wayCost.empty())
+            wayCost = defaultWayCost();
+    } else if (stage == 3) {
+        setCollisionGrid(m_collisionGrid);
+        EventManager& events = EventManager::instance();
+        for (const char* name : {"userDataSaved", "transcendingNodeSaved"}) {
+            Event* saved = events.getEvent(FixedSymbol(name));
+            if (!saved || saved->isConnected(this))
+                continue;
+            saved->connect<Pathfinder, &Pathfinder::onSaved>(this);
+            events.addListener(this, saved);
+        }
     }
 }
 
-void Pathfinder::readDef(const Component::Def* def, bool reinit) {
-    if (!def) return;
-    Component::readDef(def, false);
-    if (reinit) onInitStage(nullptr, 1);
+void Pathfinder::release() {
+    m_path.clear();
+    m_cursor = 0;
+    Component::release();
 }
 
-Component::Def* Pathfinder::createDef() const {
-    auto* def = new Def();
-    writeDef(def);
-    return def;
+void Pathfinder::readDef(const Component::Def* base, bool reinit) {
+    if (!base)
+        return;
+    Component::readDef(base, false);
+    const Def& def = *static_cast<const Def*>(base);
+    visible = def.visible;
+    wayCost = def.wayCost;
+    groundCost = def.groundCost;
+    setSavedUnpassableCost(def.unpassableCost);
+    fromPosition = def.fromPosition;
+    toPosition = def.toPosition;
+    setCollisionGrid(def.collisionGrid);
+    checkTargetSurrounding = def.checkTargetSurrounding;
+    treatWallsAsGround = def.treatWallsAsGround;
+    if (reinit)
+        onInitStage(nullptr, 1);
 }
+
+void Pathfinder::writeDef(Component::Def* base) const {
+    if (!base)
+        return;
+    Component::writeDef(base);
+    Def& def = *static_cast<Def*>(base);
+    def.visible = visible;
+    def.wayCost = wayCost;
+    def.groundCost = groundCost;
+    def.unpassableCost = m_unpassableCost;
+    def.fromPosition = fromPosition;
+    def.toPosition = toPosition;
+    def.collisionGrid = m_collisionGrid;
+    def.checkTargetSurrounding = checkTargetSurrounding;
+    def.treatWallsAsGround = treatWallsAsGround;
+}
+
+Component::Def* Pathfinder::createDef() const { return newDefOf<Def>(this); }
 
 const Component::Def* Pathfinder::defaultDef() const {
     static const Def* defaults = new Def();
     return defaults;
 }
 
-void Pathfinder::findPath() {
-    ++requestCount;
-    m_result.clear();
-    m_read = 0;
+AStar* Pathfinder::astar() const {
+    return static_cast<AStar*>(liveComponent(AStar::s_componentType.id, m_astar));
+}
+
+void Pathfinder::setCollisionGrid(Symbol name) {
+    m_collisionGrid = name;
+    if (m_initStage < 3)
+        return;
+    const Node* holder = Node::find(name.empty() ? Symbol("collisionGrid") : name);
+    if (!holder)
+        return;
+    const AStar* searcher = holder->getComponent<AStar>();
+    m_astar = searcher ? searcher->handle() : PoolHandle();
+}
+
+void Pathfinder::requestPath() {
+    m_path.clear();
+    m_cursor = 0;
+    AStar* searcher = astar();
+    if (!searcher) {
+        onSearchDone(false);
+        return;
+    }
     searching = true;
-    found = false;
-    if (answerWithinCall) finishSearch();
+    m_hasPath = false;
+    searcher->request(this);
 }
 
-void Pathfinder::finishSearch() {
-    if (!searching) return;
+void Pathfinder::findPath(V2f target) {
+    fromPosition = m_node ? m_node->position() : V2f(0.0f, 0.0f);
+    toPosition = target;
+    requestPath();
+}
+
+void Pathfinder::setFindPath(bool on) {
+    if (on)
+        requestPath();
+    else
+        cancelPath();
+}
+
+void Pathfinder::cancelPath() {
     searching = false;
-    m_result = preparedSuccess ? preparedPoints : std::vector<V2f>();
-    found = preparedSuccess && !m_result.empty();
-    m_read = 0;
-    if (m_node) EventManager::instance().send(m_node, found ? "pathFound" : "pathNotFound", this);
+    m_hasPath = false;
+    if (m_node)
+        EventManager::instance().send(m_node, "pathNotFound", this);
 }
 
-bool Pathfinder::isBelowCost(const V2f& point, bool neighbourhood3x3, f32 maxCost) const {
-    const i32 cx = static_cast<i32>(std::floor(point.x));
-    const i32 cy = static_cast<i32>(std::floor(point.y));
-    // A cell with a prepared cost byte compares it with the limit taken as
-    // a whole number (a limit above 255 passes every cell); the others are
-    // passable or not by the prepared set.
-    const auto below = [&](i32 x, i32 y) {
-        const auto cost = cellCosts.find({x, y});
-        if (cost != cellCosts.end()) {
-            if (!(maxCost >= 1.0f)) return false;  // also NaN
-            if (maxCost > 256.0f) return true;
-            return static_cast<i32>(cost->second) < static_cast<i32>(maxCost);
-        }
-        return passableCells.count({x, y}) != 0;
-    };
-    if (!neighbourhood3x3) return below(cx, cy);
-    for (i32 dy = -1; dy <= 1; ++dy)
-        for (i32 dx = -1; dx <= 1; ++dx)
-            if (below(cx + dx, cy + dy)) return true;
-    return false;
+void Pathfinder::onSearchDone(bool found) {
+    searching = false;
+    m_cursor = 0;
+    m_hasPath = !m_path.empty() && found;
+    if (m_node)
+        EventManager::instance().send(m_node, m_hasPath ? "pathFound" : "pathNotFound", this);
 }
 
-bool Pathfinder::isPassable(const V2f& point, bool checkSurrounding) const {
-    return isBelowCost(point, checkSurrounding, 255.0f);
+bool Pathfinder::isPassable(const V2f& point, bool checkSurrounding, u8 threshold) const {
+    const AStar* searcher = astar();
+    return searcher && searcher->isPassable(point, checkSurrounding, threshold);
+}
+
+bool Pathfinder::isBelowCost(const V2f& point, bool neighbourhood, f32 maxCost) const {
+    const AStar* searcher = astar();
+    if (!searcher || !(maxCost == maxCost))
+        return false;
+    // Every byte lies below a limit past 255; the cut keeps the conversion defined.
+    const f32 whole = std::trunc(std::fmax(-1.0f, std::fmin(maxCost, 256.0f)));
+    return searcher->isBelow(point, neighbourhood, static_cast<i32>(whole));
+}
+
+void Pathfinder::debugDraw(bool withSearch) const {
+    if (m_hasPath && !m_path.empty())
+        drawPolyline(m_path, color4f(0.0f, 1.0f, 0.0f, 1.0f), false, false, V2f(0.0f, 0.0f));
+    if (withSearch)
+        if (const AStar* searcher = astar())
+            searcher->debugDraw();
 }
 
 } // namespace TUL

@@ -5,6 +5,8 @@
 #include <vector>
 #include "NavigationTestSupport.h"
 #include "../../support/MammalRig.h"
+#include "PathGridTestSupport.h"
+#include "Kestrane/creatures/MammalMovement.h"
 #include "components/ai/ApproachIntruderBehaviour.h"
 #include "components/ai/Brain.h"
 #include "components/ai/FleeIntruderBehaviour.h"
@@ -38,9 +40,25 @@ protected:
     }
     // Between the cases of a table: no node, and no listener of the last
     // case's node events (the new nodes have the same names).
-    static void fresh() {
+    void fresh() {
         Node::destroyAll();
         EventManager::instance().clear();
+        grid.reset();
+        pathfinder = nullptr;
+    }
+    // A grid of unit cells from (-30, -30) to (30, 30), blocked but for the
+    // open cells (by the world's whole units), which a terrain of that cost
+    // covers when one is given; the path finder then binds it.
+    void openCells(const std::vector<std::pair<i32, i32>>& open, u8 terrainCost = 0) {
+        grid.reset();
+        grid = std::make_unique<PathGridWorld>(V4f(-30.0f, -30.0f, 60.0f, 60.0f));
+        std::vector<V2i> cells;
+        for (const auto& [x, y] : open) cells.push_back(V2i(x + 30, y + 30));
+        grid->solidExcept(cells);
+        if (terrainCost)
+            for (const V2i& c : cells) grid->block(c.x, c.y, c.x, c.y, terrainCost);
+        grid->build();
+        if (pathfinder) pathfinder->setCollisionGrid(Symbol());
     }
     void advance(f64 seconds) {
         m_now += seconds;
@@ -59,7 +77,12 @@ protected:
         def.usePathFinder = usePathFinder;
         def.targetReachedDistance = reachedDistance;
         navigate = load<Navigate>(node, def);
-        if (withPathfinder) pathfinder = load<Pathfinder>(node, Pathfinder::Def());
+        if (withPathfinder) {
+            // The cells asked about, not their neighbourhood.
+            Pathfinder::Def def;
+            def.checkTargetSurrounding = false;
+            pathfinder = load<Pathfinder>(node, def);
+        }
         routed = EventLog();
     }
     void start(V2f intruderAt, bool withBody = false) {
@@ -83,6 +106,7 @@ protected:
     WorldView* view = nullptr;
     Navigate* navigate = nullptr;
     Pathfinder* pathfinder = nullptr;
+    std::unique_ptr<PathGridWorld> grid;
     EventLog routed;
     f64 m_now = 0.0;
 };
@@ -174,7 +198,7 @@ TEST_F(ChaseTest, ABlockedAimIsLiftedOutOfImpassableGround) {
                           Case{V2f(20.0f, 0.0f), {{20, 0}}, V2f(20.0f, 0.0f), false, true}}) {
         fresh();
         creature(0.5f, true, true);
-        pathfinder->passableCells.insert(k.passable.begin(), k.passable.end());
+        openCells(k.passable);
         ApproachIntruderBehaviour* chase = approach();
         start(k.intruderAt);
         enterAlarm();
@@ -421,8 +445,7 @@ TEST_F(FleeTest, AnUnreachableTargetSearchesDirectionsInWideningAngles) {
                           Case{15.0f, at(10.0f, 15.0f), 3u}}) {
         fresh();
         build(V2f(-10.0f, 0.0f), k.fleeDistance);
-        pathfinder->passableCells.insert(
-            {static_cast<i32>(std::floor(k.passableAt.x)), static_cast<i32>(std::floor(k.passableAt.y))});
+        openCells({{static_cast<i32>(std::floor(k.passableAt.x)), static_cast<i32>(std::floor(k.passableAt.y))}});
         enterAlarm();
         pass();
         navigate->targetReachable = false;
@@ -438,7 +461,7 @@ TEST_F(FleeTest, AnEvacuationHoldsForItsTimeUnlessReached) {
         fresh();
         build(V2f(-10.0f, 0.0f));
         const V2f spot(19.9239f, 1.7431f);  // +5 degrees at radius 20
-        pathfinder->passableCells.insert({19, 1});
+        openCells({{19, 1}});
         enterAlarm();
         pass();
         navigate->targetReachable = false;
@@ -469,11 +492,11 @@ TEST_F(FleeTest, ASearchPastHalfTurnStartsAgainAtFiveDegrees) {
     pass();
     EXPECT_EQ(flee->evacuateStep, 0u) << "nothing acceptable in 36 directions";
     EXPECT_TRUE(near2(navigate->target(), before)) << "the route stays";
-    pathfinder->passableCells.insert({19, 1});
+    openCells({{19, 1}});
     pass();
     EXPECT_EQ(flee->evacuateStep, 1u);
     // The spot itself proves unreachable: the next direction is tried.
-    pathfinder->passableCells.insert({19, -4});
+    openCells({{19, 1}, {19, -4}});
     navigate->targetReachable = false;
     pass();
     EXPECT_EQ(flee->evacuateStep, 2u);
@@ -490,7 +513,9 @@ TEST_F(FleeTest, TheEvacuationAcceptsCellsBelowItsOwnCostLimit) {
         fresh();
         build(V2f(-10.0f, 0.0f));
         flee->minimumWeightEvacuate = k.limit;
-        pathfinder->cellCosts[{19, 1}] = 200;
+        openCells({{19, 1}}, 200);
+        ASSERT_FALSE(pathfinder->isBelowCost(V2f(19.5f, 1.5f), false, 200.0f));
+        ASSERT_TRUE(pathfinder->isBelowCost(V2f(19.5f, 1.5f), false, 201.0f));
         enterAlarm();
         pass();
         navigate->targetReachable = false;

@@ -46,7 +46,8 @@ protected:
         }
     }
     // A creature at `at` with brain, pilot and a Navigate; with
-    // `unreachable` its path finder answers every request at once with no way.
+    // `unreachable` its path finder, with no grid in the level, answers every
+    // request at once with no way.
     void creature(V2f at, bool unreachable = false) {
         node = placed("daw", at);
         brain = load<Brain>(node, Brain::Def());
@@ -55,11 +56,7 @@ protected:
         def.useRouter = false;
         def.usePathFinder = unreachable;
         navigate = load<Navigate>(node, def);
-        if (unreachable) {
-            auto* finder = load<Pathfinder>(node, Pathfinder::Def());
-            finder->preparedSuccess = false;
-            finder->answerWithinCall = true;
-        }
+        if (unreachable) load<Pathfinder>(node, Pathfinder::Def());
     }
     // The behaviour with the Def kept as its own, as a level load leaves it.
     NavigateHomeBehaviour* home(NavigateHomeBehaviour::Def def) {

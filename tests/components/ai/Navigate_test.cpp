@@ -1,4 +1,7 @@
+#include <functional>
+#include <memory>
 #include "NavigationTestSupport.h"
+#include "PathGridTestSupport.h"
 
 using namespace TUL;
 using namespace KestraneTest;
@@ -7,6 +10,10 @@ namespace {
 
 class NavigateTest : public NavigationFixture {
 protected:
+    void TearDown() override {
+        NavigationFixture::TearDown();
+        grid.reset();
+    }
     struct Creature {
         Node* node = nullptr;
         PilotBase* pilot = nullptr;
@@ -18,7 +25,15 @@ protected:
         c.node = placed("creature", V2f(0.0f, 0.0f));
         c.pilot = load<PilotBase>(c.node, PilotBase::Def());
         c.navigate = load<Navigate>(c.node, def);
-        if (withPathfinder) c.finder = load<Pathfinder>(c.node, Pathfinder::Def());
+        if (withPathfinder) {
+            // A grid of unit cells around the creature, with the walls asked
+            // for (the last one's camera goes first).
+            grid.reset();
+            grid = std::make_unique<PathGridWorld>(V4f(-20.0f, -10.0f, 40.0f, 20.0f));
+            if (walls) walls(*grid);
+            grid->build("collisionGrid", searcher);
+            c.finder = load<Pathfinder>(c.node, Pathfinder::Def());
+        }
         for (const char* name : {"routed", "startMoving", "stopMoving"}) trace.listen(c.node, name);
         if (start) startScene(c.node);
         c.pilot->setEnabled(pilotOn);
@@ -36,6 +51,9 @@ protected:
         return out;
     }
     AiEventTrace trace;
+    std::unique_ptr<PathGridWorld> grid;
+    std::function<void(PathGridWorld&)> walls;
+    AStar::Def searcher;
 };
 
 TEST_F(NavigateTest, ANavigateNeverTargetedIsDoneAndSwitchesAnEnabledPilotOffOnce) {
@@ -96,37 +114,39 @@ TEST_F(NavigateTest, WithoutPathFinderTheRouteIsBuiltBeforeNavigateToReturns) {
 }
 
 TEST_F(NavigateTest, PathFinderPointsBehindTheStartAreDroppedAndTheLastIsTheRoutePoint) {
-    struct Case {
-        bool neverGoBack;
-        V2f target;
-        std::vector<V2f> result;  // the first is the start cell
-        std::vector<V2f> path;
+    // A cup open to the back around the creature (cell (20, 10) holds the
+    // origin): the way out leads behind it first.
+    walls = [](PathGridWorld& g) {
+        g.block(22, 7, 22, 13);
+        g.block(18, 7, 21, 7);
+        g.block(18, 13, 21, 13);
     };
-    const std::vector<Case> cases = {
-        {true, V2f(10, 0), {V2f(0.5f, 0.5f), V2f(-1, 0), V2f(5, 0), V2f(9.5f, 0.5f)}, {V2f(0, 0), V2f(5, 0), V2f(10, 0)}},
-        {true, V2f(-10, 0), {V2f(0.5f, 0.5f), V2f(1, 0), V2f(-5, 0), V2f(-9.5f, 0.5f)},
-         {V2f(0, 0), V2f(-5, 0), V2f(-10, 0)}},
-        {false, V2f(10, 0), {V2f(0.5f, 0.5f), V2f(-1, 0), V2f(9.5f, 0.5f)}, {V2f(0, 0), V2f(-1, 0), V2f(10, 0)}},
-    };
-    for (const Case& k : cases) {
+    for (bool neverGoBack : {true, false}) {
         Node::destroyAll();
         Navigate::Def def;
-        def.neverGoBack = k.neverGoBack;
+        def.neverGoBack = neverGoBack;
         Creature c = creature(def, true);
-        c.finder->preparedPoints = k.result;
-        c.navigate->navigateTo(k.target);
+        c.navigate->navigateTo(V2f(10.0f, 0.0f));
         EXPECT_EQ(c.finder->fromPosition, V2f(0, 0));
-        EXPECT_EQ(c.finder->toPosition, k.target);
-        EXPECT_EQ(points(c.navigate->path), k.path) << k.target.x;
-        EXPECT_TRUE(c.navigate->targetReachable);
+        EXPECT_EQ(c.finder->toPosition, V2f(10, 0));
+        ASSERT_TRUE(c.navigate->targetReachable);
+        const std::vector<V2f> path = points(c.navigate->path);
+        ASSERT_GE(path.size(), 3u);
+        EXPECT_EQ(path.front(), V2f(0, 0)) << "the start stands for the start cell";
+        EXPECT_EQ(path.back(), V2f(10, 0)) << "the route point, not its cell centre";
+        bool behind = false;
+        for (const V2f& p : path) behind = behind || p.x < 0.0f;
+        EXPECT_EQ(behind, !neverGoBack);
+        if (!neverGoBack) {
+            EXPECT_EQ(path.size(), c.finder->path().size()) << "every centre but the start cell's";
+        }
     }
 }
 
 TEST_F(NavigateTest, APathNotFoundLeavesOnePointAtTheSegmentEndAndMovesOn) {
     Creature c = creature(Navigate::Def(), true, true);
-    c.finder->preparedSuccess = false;
-    c.navigate->navigateTo(V2f(6.0f, 0.0f));
-    EXPECT_EQ(points(c.navigate->path), (std::vector<V2f>{V2f(6, 0)}));
+    c.navigate->navigateTo(V2f(60.0f, 0.0f));  // outside the grid
+    EXPECT_EQ(points(c.navigate->path), (std::vector<V2f>{V2f(60, 0)}));
     EXPECT_FALSE(c.navigate->targetReachable);
     EXPECT_TRUE(c.navigate->done());
     step(c.navigate);
@@ -135,23 +155,23 @@ TEST_F(NavigateTest, APathNotFoundLeavesOnePointAtTheSegmentEndAndMovesOn) {
 }
 
 TEST_F(NavigateTest, WhileARequestIsPendingThePilotIsSteeredNowhere) {
+    searcher.iterationsPerTick = 1;
     Creature c = creature(Navigate::Def(), true, true);
-    c.finder->answerWithinCall = false;
     c.pilot->setDirection(V2f(1.0f, 0.0f));
     c.navigate->navigateTo(V2f(6.0f, 0.0f));
     EXPECT_TRUE(trace.lines.empty());
+    ASSERT_TRUE(c.finder->searching);
     step(c.navigate);
     c.pilot->setEnabled(true);  // direction() reads (0, 0) while off
     EXPECT_EQ(c.pilot->direction(), V2f(0.0f, 0.0f));
     c.pilot->setEnabled(false);
-    c.finder->preparedPoints = {V2f(0, 0), V2f(6, 0)};
     // Nothing reachable yet: the pilot goes off meanwhile.
     EXPECT_FALSE(c.pilot->enabled());
-    c.finder->finishSearch();
+    for (int i = 0; i < 20 && c.finder->searching; ++i) grid->astar->update(UpdatePhase::FixedPostPhysics);
     EXPECT_EQ(trace.lines, (std::vector<std::string>{"stopMoving", "routed"}));
     step(c.navigate);  // on again
-    step(c.navigate);  // the start reached: on to the end
-    EXPECT_EQ(c.pilot->direction(), V2f(1.0f, 0.0f));
+    step(c.navigate);  // the start reached: on to the next centre
+    EXPECT_TRUE(near2(c.pilot->direction(), glm::normalize(V2f(1.5f, 0.5f))));
 }
 
 TEST_F(NavigateTest, CheckingMissedPointsSkipsAPassedPoint) {
@@ -159,14 +179,14 @@ TEST_F(NavigateTest, CheckingMissedPointsSkipsAPassedPoint) {
         Node::destroyAll();
         Navigate::Def def;
         def.checkMissedPathPoints = check;
+        def.pointReachedDistance = 0.3f;
         Creature c = creature(def, true, true);
-        c.finder->preparedPoints = {V2f(0, 0), V2f(2, 0), V2f(4, 0), V2f(10, 0)};
         c.navigate->navigateTo(V2f(10.0f, 0.0f));
-        step(c.navigate);  // the start is reached: on to (2, 0)
-        ASSERT_EQ(c.navigate->currentPathPoint->position, V2f(2, 0));
-        c.node->setPosition(V2f(3.5f, 0.0f));
+        step(c.navigate);  // the start is reached: on to the next cell's centre
+        ASSERT_EQ(c.navigate->currentPathPoint->position, V2f(1.5f, 0.5f));
+        c.node->setPosition(V2f(2.2f, 0.5f));
         step(c.navigate);
-        EXPECT_EQ(c.navigate->currentPathPoint->position, check ? V2f(4, 0) : V2f(2, 0));
+        EXPECT_EQ(c.navigate->currentPathPoint->position, check ? V2f(2.5f, 0.5f) : V2f(1.5f, 0.5f));
         EXPECT_EQ(c.pilot->direction(), check ? V2f(1, 0) : V2f(-1, 0));
     }
 }
@@ -257,11 +277,11 @@ TEST_F(NavigateTest, ANodeMovedAlongItsPilotReachesTheEndOfAWayPointRoute) {
 
 TEST_F(NavigateTest, ADefAppliedToARunningNavigatePlansWithTheOldSettings) {
     Creature c = creature(Navigate::Def(), true);
-    c.finder->preparedPoints = {V2f(0, 0), V2f(3, 0)};
     Navigate::Def next = straight();
     next.target = V2f(3.0f, 0.0f);
     c.navigate->readDef(&next, false);
-    EXPECT_EQ(c.finder->requestCount, 1u);  // planned with the path finder still on
+    EXPECT_TRUE(c.finder->hasPath()) << "planned with the path finder still on";
+    EXPECT_EQ(c.finder->path().back(), V2f(3.5f, 0.5f));
     EXPECT_FALSE(c.navigate->usePathFinder());
 }
 

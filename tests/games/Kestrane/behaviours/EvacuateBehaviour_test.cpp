@@ -51,13 +51,16 @@ protected:
         return c;
     }
     static V2f onCircle(f32 radius, f32 angle) { return V2f(radius * std::sin(angle), radius * std::cos(angle)); }
-    static void passable(const Creature& c, V2f point) {
-        c.finder->passableCells.insert({static_cast<i32>(std::floor(point.x)), static_cast<i32>(std::floor(point.y))});
+    // Only the cell of the point is open, in a grid of 11 x 11 cells
+    // around it (every cell outside the grid is a wall too). The boxes that
+    // marked the walls then leave the world: the ray meets only the walls
+    // a test lays.
+    void passable(const Creature& c, V2f point) {
+        const V2f corner(std::floor(point.x) - 5.0f, std::floor(point.y) - 5.0f);
+        openOnly(c, V4f(corner.x, corner.y, 11.0f, 11.0f), {point});
+        pathGrid->removeBlocks();
     }
-    static void passableAll(const Creature& c) {
-        for (i32 x = -30; x <= 30; ++x)
-            for (i32 y = -30; y <= 30; ++y) c.finder->passableCells.insert({x, y});
-    }
+    void passableAll(const Creature& c) { openGrid(c, V4f(-30.0f, -30.0f, 61.0f, 61.0f)); }
     // A static wall of the category "environment" around the point.
     Node* wall(V2f at, V2f half, i16 group = 0) {
         Box2dBody* body = box("wall", at, half, b2_staticBody);
@@ -134,7 +137,6 @@ TEST_F(EvacuateTest, ABlockedCircleWidensAndTheSearchWrapsPastAThousand) {
 
     // 995 is searched, 1005 is not: the next step starts over at 10.
     c.leave();
-    c.finder->passableCells.clear();
     passable(c, onCircle(1005.0f, 0.1f));
     c.enter();
     c.evacuate->distance = 995.0f;

@@ -84,7 +84,7 @@ TEST_F(FollowShardCarrierBehaviourTest, ThePlayerIsFollowedOnceItMovesMoreThanTe
 TEST_F(FollowShardCarrierBehaviourTest, AnUnreachablePlayerRaisesTheFlagUntilFiveSecondsAfterTheLastReport) {
     Player p = player(V2f(20.0f, 0.0f));
     Creature c = creature();
-    c.finder->preparedSuccess = false;
+    setReachable(c, false);
     c.enter();
     EXPECT_TRUE(c.follow->targetUnreachable()) << "the first unreachable route";
     EXPECT_NEAR(clearLeft(c), 5.0f, 1e-3f);
@@ -99,7 +99,7 @@ TEST_F(FollowShardCarrierBehaviourTest, AnUnreachablePlayerRaisesTheFlagUntilFiv
     EXPECT_EQ(c.navigate->target(), V2f(25.0f, 0.0f));
     tickFor(4.7);
     EXPECT_TRUE(c.follow->targetUnreachable());
-    c.finder->preparedSuccess = true;
+    setReachable(c, true);
     tickFor(0.4);
     EXPECT_FALSE(c.follow->targetUnreachable());
     tick();
@@ -116,7 +116,7 @@ TEST_F(FollowShardCarrierBehaviourTest, AReachableStopLeavesTheFlagAndAnUnreacha
     // The Navigate gives up on a target out of reach: "routed" then
     // "stopMoving", both unreachable; the flag rises with the first.
     std::vector<void*>& stops = listen(c.node, "stopMoving");
-    c.finder->preparedSuccess = false;
+    setReachable(c, false);
     c.navigate->navigateTo(V2f(21.0f, 0.0f));
     ASSERT_TRUE(c.follow->targetUnreachable());
     tickFor(2.0);
@@ -126,6 +126,7 @@ TEST_F(FollowShardCarrierBehaviourTest, AReachableStopLeavesTheFlagAndAnUnreacha
     // A reachable stop at the target changes nothing.
     routeTo(c, V2f(3.0f, 0.0f), true);
     tick();
+    walkPath(c);
     c.node->setPosition(V2f(3.0f, 0.0f));
     for (int i = 0; i < 10 && stops.size() == 1u; ++i) tick();
     ASSERT_EQ(stops.size(), 2u);
@@ -137,7 +138,7 @@ TEST_F(FollowShardCarrierBehaviourTest, AReachableStopLeavesTheFlagAndAnUnreacha
 TEST_F(FollowShardCarrierBehaviourTest, TheFlagAndItsTimerOutliveLeavingAndReEntering) {
     player(V2f(20.0f, 0.0f));
     Creature c = creature();
-    c.finder->preparedSuccess = false;
+    setReachable(c, false);
     c.enter();
     ASSERT_TRUE(c.follow->targetUnreachable());
     tickFor(1.0);
@@ -150,7 +151,7 @@ TEST_F(FollowShardCarrierBehaviourTest, TheFlagAndItsTimerOutliveLeavingAndReEnt
     routeTo(c, V2f(30.0f, 0.0f), false);
     EXPECT_NEAR(clearLeft(c), left, 1e-3f);
     tickFor(1.0);
-    c.finder->preparedSuccess = true;
+    setReachable(c, true);
     c.enter();
     EXPECT_TRUE(c.follow->targetUnreachable()) << "re-entered: still up";
     tickFor(3.2);

@@ -60,10 +60,10 @@ protected:
         c.node->getComponentProperty("PilotGround", "isWalking", &on);
         return on;
     }
-    static void passableAll(const Creature& c) {
-        for (i32 x = -80; x <= 80; ++x)
-            for (i32 y = -10; y <= 20; ++y) c.finder->passableCells.insert({x, y});
-    }
+    // The cells from (-80, -10) to (80, 20), all open or open only where
+    // the points lie.
+    static V4f strollFrame() { return V4f(-80.0f, -10.0f, 161.0f, 31.0f); }
+    void passableAll(const Creature& c) { openGrid(c, strollFrame()); }
     static f32 left(PoolHandle task) { return TaskManager::instance().timeLeft(task); }
 };
 
@@ -248,7 +248,9 @@ TEST_F(RestAndStrollTest, ThreeCandidatesAreLiftedByTwoAndAHalfThenHome) {
         WalkAroundBehaviour::Def def;
         def.distanceRange = V2f(6.0f, 6.0f);
         Creature c = creature(def, walk, V2f(10.0f, 5.0f));
-        for (const auto& cell : k.cells) c.finder->passableCells.insert(cell);
+        std::vector<V2f> open;
+        for (const auto& [x, y] : k.cells) open.push_back(V2f(static_cast<f32>(x) + 0.5f, static_cast<f32>(y) + 0.5f));
+        openOnly(c, strollFrame(), open);
         c.enter();
         std::srand(seed);
         walk->walk();
@@ -310,11 +312,13 @@ TEST_F(RestAndStrollTest, AnUnreachableRouteOrAStopBringsTheNextStepAfterAPause)
 }
 
 TEST_F(RestAndStrollTest, TheWalkDrawsHomeAndItsRangeOnlyWhenVisibleOnTheDebugStage) {
-    DebugDrawScene scene;
     WalkAroundBehaviour* walk = nullptr;
     WalkAroundBehaviour::Def def;
     def.maxDistance = 12.0f;
     Creature c = creature(def, walk, V2f(3.0f, 1.0f));
+    // After the creature: the level's grid has marked itself with a camera
+    // of its own, which this scene's takes the place of.
+    DebugDrawScene scene;
     c.enter();
     Tulvar::instance().setDebugStageActive(true);
     walk->update(UpdatePhase::DebugDraw);

@@ -86,7 +86,7 @@ protected:
         w.home = d.home->home().c_str();
         w.enter = d.enter->path().c_str();
         w.left = d.left->path().c_str();
-        w.group = d.accomplished->group.c_str();
+        w.group = d.accomplished->group().c_str();
         return w;
     }
 };

@@ -30,7 +30,8 @@ protected:
     }
     // A wandering crow at the position with the velocity; the zone (when
     // named) is a plain node whose trigger events the test sends. With
-    // `unreachable` its path finder answers every request at once, in vain.
+    // `unreachable` its path finder, with no grid in the level, answers
+    // every request at once, in vain; the answers are counted.
     void crow(V2f at, V2f velocity = V2f(0.0f, 0.0f), const char* zoneName = nullptr, bool unreachable = false) {
         if (zoneName) {
             zone = Node::create(zoneName, Symbol());
@@ -48,8 +49,9 @@ protected:
         fly = part<FlyToPosition>(node, flyDef, made);
         if (unreachable) {
             finder = part<Pathfinder>(node, Pathfinder::Def(), made);
-            finder->preparedSuccess = false;
-            finder->answerWithinCall = true;
+            EventManager::instance().getNodeEvent(node, "pathNotFound")->connect(&answers, [](void* count, void*) {
+                ++*static_cast<u32*>(count);
+            });
         }
         RandomFlight::Def def;
         if (zoneName) def.keepInsideTrigger = Symbol(zoneName);
@@ -77,6 +79,7 @@ protected:
     Box2dBody* body = nullptr;
     FlyToPosition* fly = nullptr;
     Pathfinder* finder = nullptr;
+    u32 answers = 0;
     RandomFlight* wander = nullptr;
 };
 
@@ -183,12 +186,12 @@ TEST_F(RandomFlightTest, AnUnreachableReportPicksAgainAndSendsTheBirdBackLater) 
 
 TEST_F(RandomFlightTest, ANavigationThatAnswersWithinTheRequestDoesNotRecurse) {
     crow(V2f(0.0f, 50.0f), V2f(0.0f, 0.0f), "zone", true);
-    EXPECT_EQ(finder->requestCount, 1u) << "one pick, one request";
+    EXPECT_EQ(answers, 1u) << "one pick, one request";
     EXPECT_FALSE(fly->isTargetReachable());
     EXPECT_NEAR(keepLeft(), 0.3f, 1e-4f) << "an unreachable target holds the shortest time";
     EXPECT_TRUE(TaskManager::instance().isScheduled(wander->returnTask()));
     advance(0.3125);
-    EXPECT_EQ(finder->requestCount, 2u) << "the next pick comes from the timer";
+    EXPECT_EQ(answers, 2u) << "the next pick comes from the timer";
 }
 
 TEST_F(RandomFlightTest, TheReturnWithoutATriggerOnlyCancelsThePendingPick) {

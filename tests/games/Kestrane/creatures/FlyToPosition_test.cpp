@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include "FlightTestSupport.h"
+#include "components/ai/PathGridTestSupport.h"
 #include "components/ai/Observer.h"
 #include "components/ai/Pathfinder.h"
 #include "components/ai/WorldView.h"
@@ -94,16 +95,19 @@ TEST_F(FlyToPositionTest, APathFindersPathIsReplacedOnlyByASightedShortLeg) {
         FlyToPosition::Def def = straightFlight();
         def.usePathFinder = true;
         def.directSightDistance = shortLeg ? 60.0f : 30.0f;
+        // An open grid of cells of 10 whose centres lie on the tens, the
+        // bird's start (0, 50) among them: the search finds the cells
+        // between it and the target.
+        PathGridWorld grid(V4f(-45.0f, 5.0f, 120.0f, 100.0f), 10.0f);
+        grid.build();
         FlyToPosition* fly = nullptr;
-        Pathfinder* finder = nullptr;
-        flyingBird(def, fly, BirdBodyParts(), [&finder](Node* node, std::vector<Component*>& made) {
-            finder = part<Pathfinder>(node, Pathfinder::Def(), made);
-            finder->preparedPoints = {V2f(0.0f, 50.0f), V2f(10.0f, 60.0f), V2f(20.0f, 60.0f), V2f(30.0f, 50.0f)};
+        flyingBird(def, fly, BirdBodyParts(), [](Node* node, std::vector<Component*>& made) {
+            part<Pathfinder>(node, Pathfinder::Def(), made);
         });
         fly->navigateTo(V2f(30.0f, 50.0f));
         const std::vector<V2f> expected =
             shortLeg ? std::vector<V2f>{V2f(0.0f, 50.0f), V2f(30.0f, 50.0f)}
-                     : std::vector<V2f>{V2f(0.0f, 50.0f), V2f(10.0f, 60.0f), V2f(20.0f, 60.0f), V2f(30.0f, 50.0f)};
+                     : std::vector<V2f>{V2f(0.0f, 50.0f), V2f(10.0f, 50.0f), V2f(20.0f, 50.0f), V2f(30.0f, 50.0f)};
         EXPECT_EQ(points(fly), expected);
         EXPECT_EQ(fly->hasDirectSight(), shortLeg);
         resetScene();

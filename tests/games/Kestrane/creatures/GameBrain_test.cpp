@@ -119,10 +119,11 @@ protected:
     // A reachable route walked to its end: "stopMoving" with the target
     // reachable.
     void arrive(Creature& c) {
+        const std::size_t before = stops->size();
         routeTo(c, V2f(6.0f, 0.0f), true);
         tick();
+        walkPath(c);
         c.node->setPosition(V2f(6.0f, 0.0f));
-        const std::size_t before = stops->size();
         for (int i = 0; i < 10 && stops->size() == before; ++i) tick();
         ASSERT_GT(stops->size(), before) << "the Navigate stops at its target";
     }
@@ -240,7 +241,7 @@ TEST_F(GameBrainTest, TheFollowModeFollowsTheShardAndKeepsTheCreatureFromAlert) 
     auto suspicious = [](Creature& c, const Player&) { c.view->suspicious = true; };
     auto seen = [](Creature& c, const Player&) { c.view->intruderAlwaysVisible = true; };
     auto loaded = [](Creature&, const Player&) { sendGlobalEvent("playersLoaded"); };
-    auto outOfReach = [](Creature& c, const Player&) { c.finder->preparedSuccess = false; };
+    auto outOfReach = [](Creature& c, const Player&) { setReachable(c, false); };
     struct Scenario {
         const char* name;
         bool species;
@@ -300,12 +301,12 @@ TEST_F(GameBrainTest, TheUnreachableFlagKeepsTheCreatureOutOfFollowUntilItClears
     def.wireFollow = true;
     Creature c = creature(def, true);
     sendGlobalEvent("playersLoaded");
-    c.finder->preparedSuccess = false;
+    setReachable(c, false);
     p.take();
     ticks(3);
     ASSERT_EQ(c.state(), "routine");
     ASSERT_TRUE(c.follow->targetUnreachable());
-    c.finder->preparedSuccess = true;
+    setReachable(c, true);
     tickFor(4.5);
     EXPECT_EQ(c.state(), "routine");
     tickFor(1.0);

@@ -4,10 +4,11 @@
 // on a fake clock, with the task manager on the same clock after each
 // frame; the player's bird on a kinematic body with the real Grabber and
 // a real shard to hold, filed as player 0; and a creature node with a
-// brain, its perception, health, a real Navigate and the path-finder
-// double, whose answers make the Navigate report reachable or unreachable
-// targets.
+// brain, its perception, health, a real Navigate and a real path finder on
+// an open collision grid around it, which finds every target in the grid,
+// or none while its unpassable cost is lowered to nothing.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "Kestrane/player/PlayableCharacter.h"
 #include "components/ai/Navigate.h"
 #include "components/ai/Pathfinder.h"
+#include "components/ai/PathGridTestSupport.h"
 #include "components/ai/PilotBase.h"
 #include "components/ai/WorldView.h"
 #include "components/box2d/CollisionTestSupport.h"
@@ -55,6 +57,7 @@ protected:
     void TearDown() override {
         taps.clear();
         TUL::Node::destroyAll();
+        pathGrid.reset();
         TUL::TaskManager& tasks = TUL::TaskManager::instance();
         tasks.clear();
         tasks.update();
@@ -106,7 +109,13 @@ protected:
     // The creature's node at the position with its perception, health,
     // pilot, a Navigate on the path finder and the path finder, in that
     // order; `brain` adds the brain (and what else the test wants) first.
+    // The level's grid is made first when none lives (a test that destroys
+    // every node takes it along).
     CreatureParts creatureParts(TUL::V2f at, const std::function<void(TUL::Node*)>& brain) {
+        // Open unit cells from (-40, -20) to (80, 20): the creatures and
+        // the players the tests place, and where the players walk.
+        if (!pathGrid || !pathGrid->node || !TUL::Node::get(pathGrid->node->handle()))
+            makeGrid(TUL::V4f(-40.0f, -20.0f, 120.0f, 40.0f), nullptr);
         CreatureParts c;
         c.node = TUL::Node::create("creature", TUL::Symbol());
         c.node->setPosition(at);
@@ -118,23 +127,59 @@ protected:
         navigation.useRouter = false;
         c.navigate = part<TUL::Navigate>(c.node, navigation);
         c.finder = part<TUL::Pathfinder>(c.node, TUL::Pathfinder::Def());
-        // A found path has points: the start cell and one more, which the
-        // Navigate moves onto the target.
-        c.finder->preparedPoints = {at, at};
         return c;
     }
 
+    // Puts a grid of unit cells over the frame (x, y, width, height, on
+    // whole units) in place of the level's one and binds the creature's
+    // path finder to it: all open, or blocked but for the cells that hold
+    // the open points.
+    void openGrid(const CreatureParts& c, const TUL::V4f& frame) {
+        makeGrid(frame, nullptr);
+        c.finder->setCollisionGrid(TUL::Symbol());
+    }
+    void openOnly(const CreatureParts& c, const TUL::V4f& frame, const std::vector<TUL::V2f>& open) {
+        makeGrid(frame, &open);
+        c.finder->setCollisionGrid(TUL::Symbol());
+    }
+    void makeGrid(const TUL::V4f& frame, const std::vector<TUL::V2f>* open) {
+        pathGrid.reset();
+        pathGrid = std::make_unique<PathGridWorld>(frame);
+        if (open) {
+            std::vector<TUL::V2i> holes;
+            for (const TUL::V2f& point : *open) holes.push_back(pathGrid->cellOf(point));
+            pathGrid->solidExcept(holes);
+        }
+        pathGrid->build();
+    }
+    // Whether the creature's searches find their targets: with no cost
+    // below the unpassable one every cell is a wall, and the search gives
+    // up within the request.
+    static void setReachable(const CreatureParts& c, bool reachable) {
+        c.finder->setUnpassableCost(reachable ? c.finder->savedUnpassableCost() : 0);
+    }
     // Route reports of the real Navigate: the path finder answers within
-    // the request, with or without a path.
+    // the request (the searcher has no limit per step), with or without a
+    // path.
     static void routeTo(const CreatureParts& c, TUL::V2f target, bool reachable) {
-        c.finder->preparedSuccess = reachable;
-        c.finder->answerWithinCall = true;
+        setReachable(c, reachable);
         c.navigate->navigateTo(target);
+    }
+
+    // Takes the creature along the path its Navigate follows, onto each
+    // point in turn with a frame after it, to the path's end (the target).
+    void walkPath(const CreatureParts& c) {
+        for (int i = 0; i < 600 && c.navigate->currentPathPoint != c.navigate->path.end(); ++i) {
+            c.node->setPosition(c.navigate->currentPathPoint->position);
+            tick();
+        }
     }
 
     static void sendGlobalEvent(const char* name) {
         TUL::EventManager::instance().sendKey(TUL::Symbol(name), nullptr);
     }
+
+    std::unique_ptr<PathGridWorld> pathGrid;
 };
 
 } // namespace KestraneTest
