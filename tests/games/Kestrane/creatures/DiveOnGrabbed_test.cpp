@@ -4,9 +4,11 @@
 // it zig-zags, the rise after the release, and a player that goes while it
 // holds the fish.
 #include <cmath>
+#include <memory>
 #include <string>
 #include <gtest/gtest.h>
 #include "FishTestSupport.h"
+#include "../../../components/ai/PathGridTestSupport.h"
 #include "Kestrane/creatures/DiveOnGrabbed.h"
 #include "Kestrane/creatures/FlyToPosition.h"
 #include "components/ai/Pathfinder.h"
@@ -23,6 +25,10 @@ constexpr f32 diveTestCos20 = 0.9396926f;
 
 class DiveOnGrabbedTest : public FishFixture {
 protected:
+    void TearDown() override {
+        grid.reset();
+        FishFixture::TearDown();
+    }
     struct HeldFish {
         Node* node = nullptr;
         Box2dBody* body = nullptr;
@@ -33,6 +39,7 @@ protected:
         Pathfinder* finder = nullptr;
         TulvarGames::Buoyancy* buoyancy = nullptr;
         DiveOnGrabbed* dive = nullptr;
+        TUL::Box2dFixture* poolFixture = nullptr;
         const char* state() const { return brain->currentStateName().c_str(); }
     };
     // A fish at the position, in a pool whose surface lies at `surface`
@@ -40,6 +47,7 @@ protected:
     HeldFish heldFish(V2f at, f32 surface, f32 depth, DiveOnGrabbed::Def def = DiveOnGrabbed::Def()) {
         TulvarGames::Water* water = pool(V2f(0.0f, surface - depth / 2.0f), V2f(60.0f, depth / 2.0f));
         HeldFish f;
+        f.poolFixture = fixtureOf(water->getNode()->getComponent<Box2dBody>());
         f.body = makeBody("fish", at, V2f(0.5f, 0.25f));
         f.body->setAllowSleep(false);
         f.node = f.body->getNode();
@@ -59,11 +67,27 @@ protected:
         f.buoyancy->onWaterEntered(water);
         return f;
     }
-    static void openCells(HeldFish& f, i32 fromY, i32 toY) {
-        f.finder->passableCells.clear();
-        for (i32 y = fromY; y <= toY; ++y)
-            for (i32 x = -80; x <= 80; ++x) f.finder->passableCells.insert({x, y});
+    // A real collision grid of unit cells over x -80 … 81 and y -200 …
+    // 201, solid below fromY, open above.
+    void openCells(HeldFish& f, i32 fromY, i32 toY) {
+        grid.reset();
+        grid = std::make_unique<PathGridWorld>(
+            V4f(-80.0f, -200.0f, 161.0f, static_cast<f32>(toY + 1 + 200)));
+        if (fromY > -200) grid->block(0, 0, 160, fromY + 200 - 1);
+        // The pool's box is of the ground's category: it must not mark the
+        // cells the fish swims through.
+        const u16 poolBits = f.poolFixture->collisionCategoryBits();
+        f.poolFixture->setCollisionCategoryBits(0x4000);
+        grid->build();
+        f.poolFixture->setCollisionCategoryBits(poolBits);
+        f.finder->setCollisionGrid(Symbol());
     }
+    // No grid in the level: nothing is passable.
+    void noGrid(HeldFish& f) {
+        grid.reset();
+        f.finder->setCollisionGrid(Symbol());
+    }
+    std::unique_ptr<PathGridWorld> grid;
     // The target as distance ahead and height below the fish.
     static void expectTargetAhead(const HeldFish& f, f32 lift = 0.0f) {
         const V2f offset = f.dive->target() - f.node->position();
@@ -100,7 +124,9 @@ TEST_F(DiveOnGrabbedTest, TargetsLieAheadAndBelowOnAlternatingSides) {
 
 TEST_F(DiveOnGrabbedTest, ATargetInAnObstacleRisesUntilFreeThenOnceMore) {
     HeldFish f = heldFish(V2f(0.0f, -50.0f), 100.0f, 200.0f);
-    openCells(f, -45, 200);
+    // Solid below y = -44; on the real grid the target counts as free from
+    // y = -45 up (its surrounding cells are tested too).
+    openCells(f, -44, 200);
     f.brain->setCurrentStateName(Symbol("zigZag"));
     // From 1.7 to 3.4 below the fish, two lifts of 6 to be free, one more.
     expectTargetAhead(f, 18.0f);
@@ -123,7 +149,7 @@ TEST_F(DiveOnGrabbedTest, LiftsAndRetriesEndWithTheCurrentTarget) {
         DiveOnGrabbed::Def def;
         def.groundBuffer = c.groundBuffer;
         HeldFish f = heldFish(c.at, c.surface, 100.0f, def);
-        if (!c.grid) f.finder->passableCells.clear();
+        if (!c.grid) noGrid(f);
         const int sign = f.dive->directionSign();
         f.brain->setCurrentStateName(Symbol("zigZag"));
         ASSERT_STREQ(f.state(), "zigZag");
