@@ -11,6 +11,8 @@ TUL_REGISTER_COMPONENT(MammalMovement, UpdatePhase::None)
 
 void MammalMovement::registerProperties() {
     const PropertyRegistrar<MammalMovement> own{"MammalMovement"};
+    own.rw<f32, &MammalMovement::walkSpeed, &MammalMovement::setSavedWalkSpeed>(ValueType::F32, "walkSpeed",
+                                                                                "step=0.1", 10.0f);
     own.ro<bool, &MammalMovement::canMove>(ValueType::Bool, "canMove");
     own.field<bool>(ValueType::Bool, "isBraking", "", &MammalMovement::isBraking, false, false);
     own.field<bool>(ValueType::Bool, "nearGround", "", &MammalMovement::nearGround, false, false);
@@ -24,6 +26,7 @@ void MammalMovement::onInitStage(const Component::Def* def, u32 stage) {
     Component::onInitStage(def, stage);
     if (stage == 0) {
         m_canMove = true;
+        m_walkSpeed = m_savedWalkSpeed = 10.0f;
         isBraking = nearGround = nearGroundFront = nearGroundRear = groundAhead = needsToJump = false;
     }
 }

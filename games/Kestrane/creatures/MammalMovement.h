@@ -21,6 +21,14 @@ public:
     TUL::Component::Def* createDef() const override;
     const TUL::Component::Def* defaultDef() const override;
 
+    // stand-in: the current and the saved walk speed ("walkSpeed" sets
+    // both), which the movement configuration behaviour overrides and
+    // restores; the real component walks at walkSpeed().
+    TUL::f32 walkSpeed() const { return m_walkSpeed; }
+    TUL::f32 savedWalkSpeed() const { return m_savedWalkSpeed; }
+    void setSavedWalkSpeed(TUL::f32 speed) { m_walkSpeed = m_savedWalkSpeed = speed; }
+    void setWalkSpeed(TUL::f32 speed) { m_walkSpeed = speed; }
+
     bool canMove() const { return m_canMove; }
     void setCanMove(bool can) { m_canMove = can; }
 
@@ -33,6 +41,8 @@ public:
 
 private:
     bool m_canMove = true;
+    TUL::f32 m_walkSpeed = 10.0f;
+    TUL::f32 m_savedWalkSpeed = 10.0f;
 };
 
 } // namespace TulvarGames
