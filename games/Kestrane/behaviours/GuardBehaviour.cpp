@@ -102,11 +102,8 @@ const Component::Def* GuardBehaviour::defaultDef() const {
 }
 
 MagpieObserver* GuardBehaviour::magpieObserver() {
-    MagpieObserver* found = Actions::liveComponent<MagpieObserver>(m_magpieObserver);
-    if (!found && !m_reportedNoObserver && m_node)
-        TUL_LOG_ERROR("GuardBehaviour on %s: no MagpieObserver; the magpie guards nobody", m_node->fullName().c_str());
-    if (!found) m_reportedNoObserver = true;
-    return found;
+    return liveSiblingOrReport<MagpieObserver>(m_magpieObserver, m_reportedNoObserver, m_node, "GuardBehaviour",
+                                               "MagpieObserver", "the magpie guards nobody");
 }
 
 void GuardBehaviour::enter(void* previousState) {

@@ -18,15 +18,6 @@ namespace {
 // Not below zero; NaN fails the comparison and counts as below.
 bool configureApplies(f32 value) { return value >= 0.0f; }
 
-template <class C>
-C* configuredComponent(PoolHandle handle, bool& reported, const Node* node, const char* who, const char* what) {
-    C* found = Actions::liveComponent<C>(handle);
-    if (!found && !reported && node)
-        TUL_LOG_ERROR("%s on %s: no %s; nothing is configured", who, node->fullName().c_str(), what);
-    if (!found) reported = true;
-    return found;
-}
-
 } // namespace
 
 // ---- ConfigureFlyToPositionBehaviour ----------------------------------------
@@ -84,8 +75,9 @@ const Component::Def* ConfigureFlyToPositionBehaviour::defaultDef() const {
 }
 
 FlyToPosition* ConfigureFlyToPositionBehaviour::flyToPosition() {
-    return configuredComponent<FlyToPosition>(m_flyToPosition, m_reportedMissing, m_node,
-                                              "ConfigureFlyToPositionBehaviour", "FlyToPosition");
+    return liveSiblingOrReport<FlyToPosition>(m_flyToPosition, m_reportedMissing, m_node,
+                                              "ConfigureFlyToPositionBehaviour", "FlyToPosition",
+                                              "nothing is configured");
 }
 
 void ConfigureFlyToPositionBehaviour::enter(void* /*previousState*/) {
@@ -152,8 +144,9 @@ const Component::Def* ConfigureMammalMovementBehaviour::defaultDef() const {
 }
 
 MammalMovement* ConfigureMammalMovementBehaviour::mammalMovement() {
-    return configuredComponent<MammalMovement>(m_mammalMovement, m_reportedMissing, m_node,
-                                               "ConfigureMammalMovementBehaviour", "MammalMovement");
+    return liveSiblingOrReport<MammalMovement>(m_mammalMovement, m_reportedMissing, m_node,
+                                               "ConfigureMammalMovementBehaviour", "MammalMovement",
+                                               "nothing is configured");
 }
 
 void ConfigureMammalMovementBehaviour::enter(void* /*previousState*/) {

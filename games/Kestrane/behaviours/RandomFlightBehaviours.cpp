@@ -33,14 +33,6 @@ V2f randomFlightPoint(V2f from, V2f d, f32 degrees, V2f distanceRange) {
     return from + turned * r;
 }
 
-FlyToPosition* randomFlightNavigation(PoolHandle handle, bool& reported, const Node* node, const char* who) {
-    FlyToPosition* found = Actions::liveComponent<FlyToPosition>(handle);
-    if (!found && !reported && node)
-        TUL_LOG_ERROR("%s on %s: no FlyToPosition; no target is set", who, node->fullName().c_str());
-    if (!found) reported = true;
-    return found;
-}
-
 template <class D> void registerRandomFlightProperties(const char* defOwner, const char* owner, V2f angles) {
     const PropertyRegistrar<typename D::Def> defs{defOwner};
     defs.template field<f32>(ValueType::F32, "speed", "", &D::Def::speed, 1.0f);
@@ -112,7 +104,8 @@ const Component::Def* FlyToRandomPositionBehaviour::defaultDef() const {
 }
 
 FlyToPosition* FlyToRandomPositionBehaviour::flyToPosition() {
-    return randomFlightNavigation(m_flyToPosition, m_reportedNoFlight, m_node, "FlyToRandomPositionBehaviour");
+    return liveSiblingOrReport<FlyToPosition>(m_flyToPosition, m_reportedNoFlight, m_node, "FlyToRandomPositionBehaviour",
+                                              "FlyToPosition", "no target is set");
 }
 
 void FlyToRandomPositionBehaviour::enter(void* /*previousState*/) {
@@ -132,10 +125,9 @@ void FlyToRandomPositionBehaviour::leave(void* /*nextState*/) {
 void FlyToRandomPositionBehaviour::pickTarget() {
     if (!m_node) return;
     FlyToPosition* fly = flyToPosition();
-    const Box2dBody* body = Actions::liveComponent<Box2dBody>(m_body);
-    if (!body && !m_reportedNoBody)
-        TUL_LOG_ERROR("FlyToRandomPositionBehaviour on %s: no Box2dBody; no target is set", m_node->fullName().c_str());
-    if (!body) m_reportedNoBody = true;
+    const Box2dBody* body = liveSiblingOrReport<Box2dBody>(m_body, m_reportedNoBody, m_node,
+                                                           "FlyToRandomPositionBehaviour", "Box2dBody",
+                                                           "no target is set");
     if (!fly || !body) return;
     const V2f d = randomFlightDirection(body->velocity());
     const f32 a = randomRange(curveAngleRange.x, curveAngleRange.y);
@@ -191,7 +183,8 @@ const Component::Def* ZigZagFromTargetBehaviour::defaultDef() const {
 }
 
 FlyToPosition* ZigZagFromTargetBehaviour::flyToPosition() {
-    return randomFlightNavigation(m_flyToPosition, m_reportedNoFlight, m_node, "ZigZagFromTargetBehaviour");
+    return liveSiblingOrReport<FlyToPosition>(m_flyToPosition, m_reportedNoFlight, m_node, "ZigZagFromTargetBehaviour",
+                                              "FlyToPosition", "no target is set");
 }
 
 void ZigZagFromTargetBehaviour::enter(void* /*previousState*/) {
