@@ -194,7 +194,9 @@ TEST_F(GuardBehaviourTest, AGuardOnTheGuardedMagpieTargetsItAndTheGuardedMagpieI
     own->magpies = {own, guarded, magpieAt("member", V2f(15.0f, 5.0f))};
     own->player = playerAt(V2f(-15.0f, 5.0f));
     brain->setState(Symbol("alarm"));
-    EXPECT_EQ(guardStep(), V2f(5.0f, 5.0f));
+    // The engine's fixed step runs the guard.
+    oneStep();
+    EXPECT_EQ(navigation->target(), V2f(5.0f, 5.0f));
 
     // Guarded itself, or nobody guarded: the last target stays.
     guardNode->setPosition(V2f(40.0f, 5.0f));
