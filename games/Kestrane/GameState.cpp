@@ -406,6 +406,11 @@ Node* grabbedNodeOf(Node* node) {
     return grabber && grabber->isGrabbing() ? grabber->grabbedNode() : nullptr;
 }
 
+Node* heldShardNode(Node* node) {
+    const Grabber* grabber = gameStateComponentOf<Grabber>(node);
+    return grabber && grabber->isHoldingShard() ? grabber->grabbedNode() : nullptr;
+}
+
 bool isCurrentPlayerGrabbing() {
     const Grabber* grabber = gameStateComponentOf<Grabber>(currentPlayerNode());
     return grabber && grabber->isGrabbing();

@@ -143,6 +143,9 @@ bool isHealthFull(Health* health);
 bool isNodeInvincible(TUL::Node* node);
 bool isNodeGrabbedBy(TUL::Component* component, TUL::Node* grabber);
 TUL::Node* grabbedNodeOf(TUL::Node* node);
+// The shard node that the node's own Grabber holds; null without a Grabber
+// or while it holds no shard.
+TUL::Node* heldShardNode(TUL::Node* node);
 bool isCurrentPlayerGrabbing();
 // The direction in which a released sliver flies: (-1, 0) while the player
 // grabs; else toward the nearest active shard, or without one toward the

@@ -8,7 +8,9 @@
 #include <utility>
 #include "components/animation/PhysicsAnimator.h"
 #include "core/Node.h"
+#include "core/actions/ActionTargets.h"
 #include "memory/PoolHandle.h"
+#include "platform/Logger.h"
 
 namespace TulvarGames {
 
@@ -26,6 +28,18 @@ inline TUL::f32 clampUnit(TUL::f32 x) { return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0
 template <class C> TUL::PoolHandle siblingHandle(const TUL::Node* node) {
     C* found = node ? node->getComponent<C>() : nullptr;
     return found ? found->handle() : TUL::PoolHandle();
+}
+
+// The live sibling of the handle. The first miss of a set-up logs
+// "<who> on <node>: no <what>; <outcome>" and sets `reported`.
+template <class C>
+C* liveSiblingOrReport(TUL::PoolHandle handle, bool& reported, const TUL::Node* node, const char* who,
+                       const char* what, const char* outcome) {
+    C* found = TUL::Actions::liveComponent<C>(handle);
+    if (!found && !reported && node)
+        TUL_LOG_ERROR("%s on %s: no %s; %s", who, node->fullName().c_str(), what, outcome);
+    if (!found) reported = true;
+    return found;
 }
 
 // The names of the siblings that are not present, joined by ", " for the
