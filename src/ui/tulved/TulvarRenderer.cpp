@@ -39,6 +39,7 @@ void Tulvar::Begin() {
         tulvarViewport = Rect(0, 0, static_cast<int>(window.x), static_cast<int>(window.y));
     }
     m_VertexCount = 0;
+    m_BoundTexture = 0;
     m_Drawing = tulvarViewport.w > 0 && tulvarViewport.h > 0;
     if (!m_Drawing) return;
 
@@ -137,8 +138,16 @@ bool Tulvar::prepareTextured(Texture* texture, Rect& rect) {
     }
     Translate(rect);
     useTextures(true);
-    if (m_Drawing) TUL::GL::bindTexture2D(engine->glName());
+    bind(engine->glName());
     return true;
+}
+
+void Tulvar::bind(unsigned int name) {
+    // Pending quads were cut from the texture bound now: they are drawn
+    // before another one takes its place.
+    if (name != m_BoundTexture) Flush();
+    m_BoundTexture = name;
+    if (m_Drawing) TUL::GL::bindTexture2D(name);
 }
 
 void Tulvar::DrawTexturedRect(Texture* texture, Rect rect, float uLeft, float vTop, float uRight, float vBottom) {
@@ -237,6 +246,10 @@ void Tulvar::RenderText(Font* font, Point position, const std::string& text) {
 void Tulvar::DrawTextGeometry(unsigned int pageTexture, const float* vertices, const unsigned short* indices,
                               int indexCount) {
     useTextures(true);
+    // A control draws its skin and then its text in one clip: the skin's
+    // quads go first, with the skin texture still bound.
+    Flush();
+    m_BoundTexture = pageTexture;
     if (!m_Drawing) return;
     TUL::GL::bindTexture2D(pageTexture);
     TUL::GL::setColor(1.0f, 1.0f, 1.0f, 1.0f);

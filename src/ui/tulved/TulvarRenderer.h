@@ -71,6 +71,8 @@ private:
     // Binds the texture's engine texture after the textured switch; false
     // when it has none (the missing image was drawn instead).
     bool prepareTextured(Texture* texture, Rect& rect);
+    // Binds the texture, flushing quads of another one first.
+    void bind(unsigned int name);
 
     unsigned char m_Color[4] = {255, 255, 255, 255};
     int m_VertexCount = 0;
@@ -78,6 +80,7 @@ private:
     Font m_DefaultFont{"editorFont", 16.0f};
     // Whether this frame draws: there is a viewport to draw into.
     bool m_Drawing = false;
+    unsigned int m_BoundTexture = 0;
 };
 
 } // namespace Gwen::Renderer

@@ -137,6 +137,25 @@ TEST_F(TulvarRendererTest, TextIsDrawnUntintedInTheDefaultFontAndLeavesTheColour
     EXPECT_EQ(gl.drawn[1].vertices.size(), 6u);
 }
 
+TEST_F(TulvarRendererTest, SkinQuadsPendingBeforeTextAreDrawnWithTheSkinTexture) {
+    // A button draws its picture and its label in one clip.
+    Gwen::Texture skin = texture("defaultSkin");
+    renderer.Begin();
+    renderer.DrawTexturedRect(&skin, Gwen::Rect(0, 0, 80, 24));
+    renderer.RenderText(nullptr, Gwen::Point(20, 4), "Save");
+    renderer.End();
+
+    std::vector<std::pair<std::string, double>> order;  // binds and draws
+    for (const TUL::GL::Call& call : gl.calls) {
+        if (call.function == "glBindTexture") order.push_back({"bind", call.args[1]});
+        if (call.function == "glDrawArrays" || call.function == "glDrawElements") order.push_back({"draw", 0});
+    }
+    EXPECT_EQ(order, (std::vector<std::pair<std::string, double>>{
+                         {"bind", skinTexture->glName()}, {"draw", 0}, {"bind", fontPage->glName()}, {"draw", 0}}));
+    ASSERT_EQ(gl.drawn.size(), 2u);
+    EXPECT_EQ(gl.drawn[0].vertices.size(), 6u);
+}
+
 TEST_F(TulvarRendererTest, MeasuredTextIsTheSumOfTheAdvancesByTheLineHeight) {
     const int lineHeight = editorFont->lineHeight;
     Gwen::Font asked("editorFont", 30.0f);
