@@ -165,6 +165,13 @@ TEST_F(TulvarRendererGL, ASkinnedWindowShowsItsColoursItsClippedChildAndTheGlyph
         wide->SetText("");
         wide->SetBounds(150, 60, 600, 30);
 
+        // A long text in a narrow panel.
+        auto* narrow = new Gwen::Controls::Base(window, "narrow");
+        narrow->SetBounds(10, 120, 40, 20);
+        auto* clipped = new Gwen::Controls::Label(narrow, "clipped");
+        clipped->SetText("Inspector Inspector");
+        clipped->SetBounds(0, 0, 200, 20);
+
         const Pixels withText = draw(canvas);
         const std::string folder = KestraneTest::buildDir() + "/tests/gui-drawing";
         std::filesystem::create_directories(folder);
@@ -178,8 +185,13 @@ TEST_F(TulvarRendererGL, ASkinnedWindowShowsItsColoursItsClippedChildAndTheGlyph
         if (!title || !label) return;
         const Gwen::Point titleAt = title->at, labelAt = label->at;
 
+        const GuiGlRenderer::Text* longText = renderer.find("Inspector Inspector");
+        problems.check(longText != nullptr, "the clipped text was not drawn");
+        const Gwen::Point narrowAt = narrow->LocalPosToCanvas();
+
         window->SetTitle("");
         save->SetText("");
+        clipped->SetText("");
         renderer.texts.clear();
         const Pixels empty = draw(canvas);
 
@@ -227,6 +239,14 @@ TEST_F(TulvarRendererGL, ASkinnedWindowShowsItsColoursItsClippedChildAndTheGlyph
         for (int y = labelAt.y; y < labelAt.y + editorFont->lineHeight; ++y)
             for (int x = labelAt.x; x < labelAt.x + 30; ++x) changed += difference(at(withText, x, y), at(empty, x, y)) > 60;
         problems.check(changed > 10, "the button's text is not drawn");
+
+        // The clipped text shows inside its narrow parent and nowhere right of it.
+        int inside = 0, beyond = 0;
+        for (int y = narrowAt.y; y < narrowAt.y + 20; ++y)
+            for (int x = narrowAt.x; x < narrowAt.x + 200; ++x)
+                if (difference(at(withText, x, y), at(empty, x, y)) > 2) ++(x < narrowAt.x + 40 ? inside : beyond);
+        problems.check(inside > 10, "the clipped text is not drawn inside its parent");
+        problems.check(beyond == 0, std::to_string(beyond) + " pixels of the clipped text beyond its parent");
     });
 }
 
