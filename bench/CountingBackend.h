@@ -36,6 +36,22 @@ public:
     void matrixMode(GLenum mode) override { inner.matrixMode(mode); }
     void loadIdentity() override { inner.loadIdentity(); }
     void scalef(f32 x, f32 y, f32 z) override { inner.scalef(x, y, z); }
+    void pushMatrix() override { inner.pushMatrix(); }
+    void popMatrix() override { inner.popMatrix(); }
+    void ortho(TUL::f64 l, TUL::f64 r, TUL::f64 b, TUL::f64 t, TUL::f64 n, TUL::f64 f) override {
+        inner.ortho(l, r, b, t, n, f);
+    }
+    void color4ubv(const TUL::u8* rgba) override { inner.color4ubv(rgba); }
+    void texEnvi(GLenum target, GLenum parameter, i32 value) override { inner.texEnvi(target, parameter, value); }
+    void vertexPointer(i32 n, GLenum type, i32 stride, const void* data) override {
+        inner.vertexPointer(n, type, stride, data);
+    }
+    void colorPointer(i32 n, GLenum type, i32 stride, const void* data) override {
+        inner.colorPointer(n, type, stride, data);
+    }
+    void texCoordPointer(i32 n, GLenum type, i32 stride, const void* data) override {
+        inner.texCoordPointer(n, type, stride, data);
+    }
     void viewport(i32 x, i32 y, i32 width, i32 height) override { inner.viewport(x, y, width, height); }
     void scissor(i32 x, i32 y, i32 width, i32 height) override { inner.scissor(x, y, width, height); }
     void drawBuffer(GLenum buffer) override { inner.drawBuffer(buffer); }

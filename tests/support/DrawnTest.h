@@ -207,7 +207,9 @@ inline bool childLeaked() {
 #endif
 }
 
-// A fixture whose tests draw into a window of 256 x 144 pixels. A test
+// A fixture whose tests draw into a window of 256 x 144 pixels (a fixture
+// that needs another size sets windowWidth and windowHeight in its
+// constructor). A test
 // hands its body to run; the window and the engine are opened before it
 // (openScene adds what the fixture's tests draw with) and closed after it.
 class DrawnTest : public ::testing::Test {
@@ -216,6 +218,9 @@ public:
     static constexpr TUL::i32 height = 144;
 
 protected:
+    TUL::i32 windowWidth = width;
+    TUL::i32 windowHeight = height;
+
     void SetUp() override {
         ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs a display (run under xvfb-run)";
         // The child starts the program afresh: a forked copy of a process
@@ -332,7 +337,7 @@ protected:
         using namespace TUL;
         quietly([this] {
             camera = new Camera2D("camera1");
-            camera->setResolution(V2u(width, height));
+            camera->setResolution(V2u(windowWidth, windowHeight));
             camera->setSize(V2f(25.6f, 14.4f));
             camera->setPosition(V2f(0.0f, 0.0f));
             RenderManager::instance().registerCamera(camera);
@@ -346,8 +351,8 @@ protected:
     Pixels frame() {
         TUL::Node::processPendingChanges();
         TUL::ComponentManager::update(static_cast<TUL::i32>(TUL::UpdatePhase::FrameRender));
-        drawScreen(width, height);
-        return readScreen(width, height);
+        drawScreen(windowWidth, windowHeight);
+        return readScreen(windowWidth, windowHeight);
     }
 
     template <class F> static void quietly(F&& f) {
@@ -376,12 +381,12 @@ private:
     }
 
     bool open(Problems& problems) {
-        if (!openTestWindow(context, TUL::V2u(width, height))) {
+        if (!openTestWindow(context, TUL::V2u(windowWidth, windowHeight))) {
             problems.check(false, "no window");
             return false;
         }
         startRenderEngine();
-        TUL::Camera2D::setWindowSizeSource([] { return TUL::V2u(width, height); });
+        TUL::Camera2D::setWindowSizeSource([w = windowWidth, h = windowHeight] { return TUL::V2u(w, h); });
         return openScene(problems);
     }
 

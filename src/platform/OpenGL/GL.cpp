@@ -151,6 +151,35 @@ void readPixels(i32 x, i32 y, i32 width, i32 height, GLenum format, GLenum type,
     backend().readPixels(x, y, width, height, format, type, data);
 }
 
+void setMatrixMode(GLenum mode) { backend().matrixMode(mode); }
+void pushMatrix() { backend().pushMatrix(); }
+void popMatrix() { backend().popMatrix(); }
+void loadIdentity() { backend().loadIdentity(); }
+void ortho(f64 left, f64 right, f64 bottom, f64 top, f64 zNear, f64 zFar) {
+    backend().ortho(left, right, bottom, top, zNear, zFar);
+}
+void setColor4ubv(const u8* rgba) { backend().color4ubv(rgba); }
+void setTexEnv(GLenum target, GLenum parameter, i32 value) { backend().texEnvi(target, parameter, value); }
+void enableClientArray(GLenum array) { backend().enableClientState(array); }
+void disableClientArray(GLenum array) { backend().disableClientState(array); }
+void vertexPointer(i32 components, GLenum type, i32 stride, const void* data) {
+    backend().vertexPointer(components, type, stride, data);
+}
+void colorPointer(i32 components, GLenum type, i32 stride, const void* data) {
+    backend().colorPointer(components, type, stride, data);
+}
+void texCoordPointer(i32 components, GLenum type, i32 stride, const void* data) {
+    backend().texCoordPointer(components, type, stride, data);
+}
+void drawClientArrays(GLenum mode, i32 first, i32 count) { backend().drawArrays(mode, first, count); }
+void drawClientElements(GLenum mode, i32 count, const u16* indices) {
+    backend().drawElements(mode, count, GL_UNSIGNED_SHORT, indices);
+}
+void disableScissorTest() { backend().disable(GL_SCISSOR_TEST); }
+void setScissor(i32 x, i32 y, i32 width, i32 height) { backend().scissor(x, y, width, height); }
+void setViewport(i32 x, i32 y, i32 width, i32 height) { backend().viewport(x, y, width, height); }
+void disableLighting() { backend().disable(GL_LIGHTING); }
+
 void enableTexturing() {
     backend().enable(GL_TEXTURE_2D);
 }

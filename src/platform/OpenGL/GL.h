@@ -68,6 +68,29 @@ f32 parseGLVersion(const std::string& versionText);
 bool hasExtension(const std::string& extensions, const char* name);
 void readPixels(i32 x, i32 y, i32 width, i32 height, GLenum format, GLenum type, void* data);
 
+// The fixed-function path of the editor's GUI: matrix stacks, an
+// orthographic projection, byte colours and arrays read from client memory.
+void setMatrixMode(GLenum mode);
+void pushMatrix();
+void popMatrix();
+void loadIdentity();
+void ortho(f64 left, f64 right, f64 bottom, f64 top, f64 zNear, f64 zFar);
+// Red, green, blue and alpha bytes.
+void setColor4ubv(const u8* rgba);
+void setTexEnv(GLenum target, GLenum parameter, i32 value);
+void enableClientArray(GLenum array);
+void disableClientArray(GLenum array);
+void vertexPointer(i32 components, GLenum type, i32 stride, const void* data);
+void colorPointer(i32 components, GLenum type, i32 stride, const void* data);
+void texCoordPointer(i32 components, GLenum type, i32 stride, const void* data);
+// Draws from the client arrays; no array buffer may be bound.
+void drawClientArrays(GLenum mode, i32 first, i32 count);
+void drawClientElements(GLenum mode, i32 count, const u16* indices);
+void disableScissorTest();
+void setScissor(i32 x, i32 y, i32 width, i32 height);
+void setViewport(i32 x, i32 y, i32 width, i32 height);
+void disableLighting();
+
 // Textures.
 void enableTexturing();
 void disableTexturing();

@@ -28,6 +28,12 @@ public:
     virtual void matrixMode(GLenum mode) = 0;
     virtual void loadIdentity() = 0;
     virtual void scalef(f32 x, f32 y, f32 z) = 0;
+    virtual void pushMatrix() = 0;
+    virtual void popMatrix() = 0;
+    virtual void ortho(f64 left, f64 right, f64 bottom, f64 top, f64 zNear, f64 zFar) = 0;
+    // glColor4ubv: red, green, blue and alpha bytes.
+    virtual void color4ubv(const u8* rgba) = 0;
+    virtual void texEnvi(GLenum target, GLenum parameter, i32 value) = 0;
     virtual void viewport(i32 x, i32 y, i32 width, i32 height) = 0;
     virtual void scissor(i32 x, i32 y, i32 width, i32 height) = 0;
     virtual void drawBuffer(GLenum buffer) = 0;
@@ -86,6 +92,10 @@ public:
     virtual void deleteBuffers(i32 count, const u32* names) = 0;
     virtual void bindBuffer(GLenum target, u32 name) = 0;
     virtual void bufferData(GLenum target, std::size_t bytes, const void* data, GLenum usage) = 0;
+    // Client-memory arrays of the fixed-function path (no buffer bound).
+    virtual void vertexPointer(i32 components, GLenum type, i32 stride, const void* data) = 0;
+    virtual void colorPointer(i32 components, GLenum type, i32 stride, const void* data) = 0;
+    virtual void texCoordPointer(i32 components, GLenum type, i32 stride, const void* data) = 0;
     virtual void drawArrays(GLenum mode, i32 first, i32 count) = 0;
     virtual void drawElements(GLenum mode, i32 count, GLenum type, const void* indices) = 0;
     // False when the driver lacks the instanced draw; the call is then not made.

@@ -44,6 +44,13 @@ public:
     void matrixMode(GLenum mode) override { glMatrixMode(mode); }
     void loadIdentity() override { glLoadIdentity(); }
     void scalef(f32 x, f32 y, f32 z) override { glScalef(x, y, z); }
+    void pushMatrix() override { glPushMatrix(); }
+    void popMatrix() override { glPopMatrix(); }
+    void ortho(f64 left, f64 right, f64 bottom, f64 top, f64 zNear, f64 zFar) override {
+        glOrtho(left, right, bottom, top, zNear, zFar);
+    }
+    void color4ubv(const u8* rgba) override { glColor4ubv(rgba); }
+    void texEnvi(GLenum target, GLenum parameter, i32 value) override { glTexEnvi(target, parameter, value); }
     void viewport(i32 x, i32 y, i32 width, i32 height) override { glViewport(x, y, width, height); }
     void scissor(i32 x, i32 y, i32 width, i32 height) override { glScissor(x, y, width, height); }
     void drawBuffer(GLenum buffer) override { glDrawBuffer(buffer); }
@@ -176,6 +183,15 @@ public:
     void bindBuffer(GLenum target, u32 name) override { TUL_GLEW_CALL(glBindBuffer, target, name); }
     void bufferData(GLenum target, std::size_t bytes, const void* data, GLenum usage) override {
         TUL_GLEW_CALL(glBufferData, target, static_cast<GLsizeiptr>(bytes), data, usage);
+    }
+    void vertexPointer(i32 components, GLenum type, i32 stride, const void* data) override {
+        glVertexPointer(components, type, stride, data);
+    }
+    void colorPointer(i32 components, GLenum type, i32 stride, const void* data) override {
+        glColorPointer(components, type, stride, data);
+    }
+    void texCoordPointer(i32 components, GLenum type, i32 stride, const void* data) override {
+        glTexCoordPointer(components, type, stride, data);
     }
     void drawArrays(GLenum mode, i32 first, i32 count) override { glDrawArrays(mode, first, count); }
     void drawElements(GLenum mode, i32 count, GLenum type, const void* indices) override {

@@ -86,9 +86,37 @@ void RecordingBackend::recordDeletion(const char* function, i32 count, const u32
 
 void RecordingBackend::enable(GLenum c) { record("glEnable", {f64(c)}); }
 void RecordingBackend::disable(GLenum c) { record("glDisable", {f64(c)}); }
-void RecordingBackend::enableClientState(GLenum a) { record("glEnableClientState", {f64(a)}); }
-void RecordingBackend::disableClientState(GLenum a) { record("glDisableClientState", {f64(a)}); }
-void RecordingBackend::color4f(f32 r, f32 g, f32 b, f32 a) { record("glColor4f", {r, g, b, a}); }
+void RecordingBackend::enableClientState(GLenum a) {
+    record("glEnableClientState", {f64(a)});
+    setClientState(a, true);
+}
+void RecordingBackend::disableClientState(GLenum a) {
+    record("glDisableClientState", {f64(a)});
+    setClientState(a, false);
+}
+void RecordingBackend::setClientState(GLenum array, bool enabled) {
+    if (array == GL_VERTEX_ARRAY) vertexArray.enabled = enabled;
+    else if (array == GL_COLOR_ARRAY) colorArray.enabled = enabled;
+    else if (array == GL_TEXTURE_COORD_ARRAY) texCoordArray.enabled = enabled;
+}
+void RecordingBackend::color4f(f32 r, f32 g, f32 b, f32 a) {
+    record("glColor4f", {r, g, b, a});
+    const f32 values[4] = {r, g, b, a};
+    for (int i = 0; i < 4; ++i) {
+        const f32 clamped = values[i] < 0.0f ? 0.0f : values[i] > 1.0f ? 1.0f : values[i];
+        currentColor[i] = static_cast<u8>(clamped * 255.0f + 0.5f);
+    }
+}
+void RecordingBackend::color4ubv(const u8* rgba) {
+    record("glColor4ubv", {f64(rgba[0]), f64(rgba[1]), f64(rgba[2]), f64(rgba[3])});
+    std::memcpy(currentColor, rgba, 4);
+}
+void RecordingBackend::pushMatrix() { record("glPushMatrix", {}); }
+void RecordingBackend::popMatrix() { record("glPopMatrix", {}); }
+void RecordingBackend::ortho(f64 l, f64 r, f64 b, f64 t, f64 n, f64 f) { record("glOrtho", {l, r, b, t, n, f}); }
+void RecordingBackend::texEnvi(GLenum target, GLenum parameter, i32 value) {
+    record("glTexEnvi", {f64(target), f64(parameter), f64(value)});
+}
 void RecordingBackend::depthMask(bool enable) { record("glDepthMask", {enable ? 1.0 : 0.0}); }
 void RecordingBackend::clearColor(f32 r, f32 g, f32 b, f32 a) { record("glClearColor", {r, g, b, a}); }
 void RecordingBackend::clear(GLbitfield mask) { record("glClear", {f64(mask)}); }
@@ -272,11 +300,66 @@ void RecordingBackend::bindBuffer(GLenum target, u32 name) { record("glBindBuffe
 void RecordingBackend::bufferData(GLenum target, std::size_t bytes, const void* data, GLenum usage) {
     record("glBufferData", {f64(target), f64(bytes), recordingBackendFlag(data), f64(usage)});
 }
+void RecordingBackend::vertexPointer(i32 n, GLenum type, i32 stride, const void* data) {
+    record("glVertexPointer", {f64(n), f64(type), f64(stride), recordingBackendFlag(data)});
+    vertexArray = ClientArray{n, type, stride, data, vertexArray.enabled};
+}
+void RecordingBackend::colorPointer(i32 n, GLenum type, i32 stride, const void* data) {
+    record("glColorPointer", {f64(n), f64(type), f64(stride), recordingBackendFlag(data)});
+    colorArray = ClientArray{n, type, stride, data, colorArray.enabled};
+}
+void RecordingBackend::texCoordPointer(i32 n, GLenum type, i32 stride, const void* data) {
+    record("glTexCoordPointer", {f64(n), f64(type), f64(stride), recordingBackendFlag(data)});
+    texCoordArray = ClientArray{n, type, stride, data, texCoordArray.enabled};
+}
+namespace {
+// Element `component` of vertex `index` of a float client array.
+f32 recordingBackendFloat(const void* data, i32 stride, i32 components, std::size_t index, int component) {
+    const std::size_t step = stride > 0 ? std::size_t(stride) : std::size_t(components) * sizeof(f32);
+    f32 value;
+    std::memcpy(&value, static_cast<const char*>(data) + index * step + std::size_t(component) * sizeof(f32),
+                sizeof(f32));
+    return value;
+}
+} // namespace
+RecordingBackend::DrawnVertex RecordingBackend::readVertex(std::size_t index) const {
+    DrawnVertex out;
+    if (vertexArray.type == GL_FLOAT && vertexArray.components >= 2) {
+        out.x = recordingBackendFloat(vertexArray.data, vertexArray.stride, vertexArray.components, index, 0);
+        out.y = recordingBackendFloat(vertexArray.data, vertexArray.stride, vertexArray.components, index, 1);
+    }
+    if (texCoordArray.enabled && texCoordArray.data && texCoordArray.type == GL_FLOAT &&
+        texCoordArray.components >= 2) {
+        out.u = recordingBackendFloat(texCoordArray.data, texCoordArray.stride, texCoordArray.components, index, 0);
+        out.v = recordingBackendFloat(texCoordArray.data, texCoordArray.stride, texCoordArray.components, index, 1);
+    }
+    const u8* color = currentColor;
+    if (colorArray.enabled && colorArray.data && colorArray.type == GL_UNSIGNED_BYTE && colorArray.components == 4) {
+        const std::size_t step = colorArray.stride > 0 ? std::size_t(colorArray.stride) : 4;
+        color = static_cast<const u8*>(colorArray.data) + index * step;
+    }
+    out.r = color[0], out.g = color[1], out.b = color[2], out.a = color[3];
+    return out;
+}
+void RecordingBackend::copyDrawn(GLenum mode, const std::vector<std::size_t>& indices) {
+    if (!vertexArray.enabled || !vertexArray.data) return;
+    DrawnBatch batch;
+    batch.mode = mode;
+    for (std::size_t index : indices) batch.vertices.push_back(readVertex(index));
+    drawn.push_back(std::move(batch));
+}
 void RecordingBackend::drawArrays(GLenum mode, i32 first, i32 count) {
     record("glDrawArrays", {f64(mode), f64(first), f64(count)});
+    std::vector<std::size_t> indices;
+    for (i32 i = 0; i < count; ++i) indices.push_back(std::size_t(first + i));
+    copyDrawn(mode, indices);
 }
 void RecordingBackend::drawElements(GLenum mode, i32 count, GLenum type, const void* indices) {
     record("glDrawElements", {f64(mode), f64(count), f64(type), recordingBackendFlag(indices)});
+    if (!indices || type != GL_UNSIGNED_SHORT) return;
+    std::vector<std::size_t> order;
+    for (i32 i = 0; i < count; ++i) order.push_back(static_cast<const u16*>(indices)[i]);
+    copyDrawn(mode, order);
 }
 bool RecordingBackend::hasDrawArraysInstanced() { return instancedDrawing; }
 void RecordingBackend::drawArraysInstanced(GLenum mode, i32 first, i32 count, i32 instances) {

@@ -56,10 +56,28 @@ public:
     // The same for every glTexSubImage2D with GL_FLOAT data.
     std::vector<std::vector<f32>> floatSubUploads;
 
+    // A vertex drawn from the client arrays: position, texture coordinates
+    // (0 without that array) and colour (the current colour without the
+    // colour array).
+    struct DrawnVertex {
+        f32 x = 0.0f, y = 0.0f, u = 0.0f, v = 0.0f;
+        u8 r = 255, g = 255, b = 255, a = 255;
+    };
+    // The vertices of each glDrawArrays or glDrawElements made with the
+    // client vertex array on, copied at the draw, in draw order.
+    struct DrawnBatch {
+        GLenum mode = 0;
+        std::vector<DrawnVertex> vertices;
+    };
+    std::vector<DrawnBatch> drawn;
+
     // The calls of one function, in order.
     Calls callsOf(const std::string& function) const;
     std::size_t count(const std::string& function) const;
-    void clear() { calls.clear(); }
+    void clear() {
+        calls.clear();
+        drawn.clear();
+    }
 
     void enable(GLenum capability) override;
     void disable(GLenum capability) override;
@@ -74,6 +92,11 @@ public:
     void matrixMode(GLenum mode) override;
     void loadIdentity() override;
     void scalef(f32 x, f32 y, f32 z) override;
+    void pushMatrix() override;
+    void popMatrix() override;
+    void ortho(f64 left, f64 right, f64 bottom, f64 top, f64 zNear, f64 zFar) override;
+    void color4ubv(const u8* rgba) override;
+    void texEnvi(GLenum target, GLenum parameter, i32 value) override;
     void viewport(i32 x, i32 y, i32 width, i32 height) override;
     void scissor(i32 x, i32 y, i32 width, i32 height) override;
     void drawBuffer(GLenum buffer) override;
@@ -122,6 +145,9 @@ public:
     void deleteBuffers(i32 count, const u32* names) override;
     void bindBuffer(GLenum target, u32 name) override;
     void bufferData(GLenum target, std::size_t bytes, const void* data, GLenum usage) override;
+    void vertexPointer(i32 components, GLenum type, i32 stride, const void* data) override;
+    void colorPointer(i32 components, GLenum type, i32 stride, const void* data) override;
+    void texCoordPointer(i32 components, GLenum type, i32 stride, const void* data) override;
     void drawArrays(GLenum mode, i32 first, i32 count) override;
     void drawElements(GLenum mode, i32 count, GLenum type, const void* indices) override;
     bool hasDrawArraysInstanced() override;
@@ -146,6 +172,20 @@ private:
     // Records the count, then each name.
     void recordDeletion(const char* function, i32 count, const u32* names);
 
+    struct ClientArray {
+        i32 components = 0;
+        GLenum type = 0;
+        i32 stride = 0;
+        const void* data = nullptr;
+        bool enabled = false;
+    };
+    void setClientState(GLenum array, bool enabled);
+    DrawnVertex readVertex(std::size_t index) const;
+    // Copies the vertices when the client vertex array is on.
+    void copyDrawn(GLenum mode, const std::vector<std::size_t>& indices);
+
+    ClientArray vertexArray, colorArray, texCoordArray;
+    u8 currentColor[4] = {255, 255, 255, 255};
     Backend* previous = nullptr;
     u32 nextTexture = 1, nextBuffer = 1, nextFramebuffer = 1, nextRenderbuffer = 1;
     u32 nextShader = 1, nextProgram = 1;
