@@ -112,7 +112,7 @@ void TargetGrabber::onInitStage(const Component::Def* def, u32 stage) {
     } else if (stage == 4) {
         CatchTarget* catcher = catchTarget();
         const Grabber* g = grabber();
-        if (catcher && g) catcher->targetReachedDistance = g->reach;
+        if (catcher && g) catcher->targetReachedDistance = g->maxReach;
     }
 }
 
