@@ -264,13 +264,13 @@ void HoeschnController::setChaser(Node* creature) {
         return;
     }
     if (TargetGrabber* grabber = previous ? previous->getComponent<TargetGrabber>() : nullptr) {
-        grabber->stopChasing();
+        grabber->stopChase();
         grabber->setTargetNodeName(Symbol());
     }
     Node* ball = object();
     if (TargetGrabber* grabber = creature ? creature->getComponent<TargetGrabber>() : nullptr) {
         grabber->setTargetNodeName(ball ? ball->fullName() : Symbol());
-        grabber->startChasing();
+        grabber->startChase();
     }
     m_chaser = hoeschnControllerHandleOf(creature);
 }

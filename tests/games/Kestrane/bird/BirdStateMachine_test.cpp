@@ -14,6 +14,7 @@
 #include "Kestrane/bird/BirdFlyingMovement.h"
 #include "Kestrane/bird/BirdFoldMovement.h"
 #include "Kestrane/bird/BirdStateMachine.h"
+#include "Kestrane/creatures/RiderGrabber.h"
 #include "Kestrane/bird/Grabber.h"
 #include "Kestrane/bird/Pilot.h"
 #include "Kestrane/environment/Grabable.h"
@@ -32,15 +33,6 @@
 
 namespace KestraneTest {
 
-// The species' biting grabber: only its presence counts.
-class RiderGrabber : public Component {
-    TUL_COMPONENT(RiderGrabber, Component)
-public:
-    RiderGrabber() : Component(&s_componentType) {}
-};
-TUL_REGISTER_COMPONENT(RiderGrabber, UpdatePhase::None)
-void RiderGrabber::registerProperties() {}
-
 namespace {
 
 using TulvarGames::BirdCollision;
@@ -52,6 +44,7 @@ using TulvarGames::Grabable;
 using TulvarGames::Grabber;
 using TulvarGames::Health;
 using TulvarGames::Pilot;
+using TulvarGames::RiderGrabber;
 using TulvarGames::Stunnable;
 using Strings = std::vector<std::string>;
 

@@ -10,6 +10,7 @@
 #include "components/box2d/CollisionTestSupport.h"
 #include "components/box2d/SoftCollision.h"
 #include "components/logic/NodeFilter.h"
+#include "components/motion/MotionTestSupport.h"
 
 namespace KestraneTest {
 namespace {
