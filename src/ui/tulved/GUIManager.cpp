@@ -109,6 +109,9 @@ void GUIManager::update() {
 
 void GUIManager::shutdown() {
     setEditorEnabled(false);
+    // Whatever the flag says (a caller may have written it), nothing of the
+    // editor hears the window after its shutdown.
+    disconnectInput();
     GwenManager::instance().shutdown();
     InputSignals::onKeyDown.disconnect(this);
     InputSignals::onKeyUp.disconnect(this);
