@@ -400,6 +400,13 @@ int demoChangedPixels(const DemoScreen& a, const DemoScreen& b) {
 TEST_F(SinglePlayerDemo, TheHoopoeWalksOnTheMeadowThenFliesWithTheCameraUntilTheWestWallStopsBoth) {
     const char* displayName = std::getenv("DISPLAY");
     if (!displayName || !*displayName) GTEST_SKIP() << "no display (run under Xvfb)";
+#if defined(__i386__)
+    // Emulated, the flight west does not reach the wall within the test's
+    // ten minutes (440 flaps, the bird still mid-screen, some pictures
+    // without it); until the flight's bound counts game progress instead
+    // of wall time, the 64-bit run is the one that checks it.
+    GTEST_SKIP() << "the emulated flight to the west wall outlasts the test's bound";
+#endif
     ASSERT_EQ("", start());
     ASSERT_EQ("", playFromTheStartMenu());
 
