@@ -1,0 +1,242 @@
+// The select tool: what hovering picks and the cycle mode, click selection,
+// drags past their threshold as undo steps that redo gives back, the grid's
+// snapping (also with a step of zero), nodes that die under the pointer, and
+// the layer keys.
+#include <string>
+#include <vector>
+#include "EditorCoreFixture.h"
+#include "components/motion/Sizer.h"
+#include "core/Layer.h"
+#include "core/NodeUtils.h"
+#include "platform/Keys.h"
+#include "ui/tulved/GraphicalEditor.h"
+
+namespace KestraneTest {
+namespace {
+
+using TUL::Node;
+using TUL::PoolHandle;
+using TUL::V2f;
+
+class GraphicalEditorTest : public EditorCoreFixture {
+protected:
+    void SetUp() override {
+        EditorCoreFixture::SetUp();
+        for (int layer = 0; layer < TUL::Layer::count; ++layer) {
+            savedVisible[layer] = TUL::Layer::visible[layer];
+            savedLocked[layer] = TUL::Layer::locked[layer];
+        }
+        editor().pauseWhileEditing = true;
+        editor().setEditorEnabled(true);
+        ASSERT_EQ(editor().currentToolCode, 1u);
+    }
+    void TearDown() override {
+        for (int layer = 0; layer < TUL::Layer::count; ++layer) {
+            TUL::Layer::visible[layer] = savedVisible[layer];
+            TUL::Layer::locked[layer] = savedLocked[layer];
+        }
+        EditorCoreFixture::TearDown();
+    }
+    static TUL::GraphicalEditor& select() { return static_cast<TUL::GraphicalEditor&>(tool()); }
+    // A level node of the size at the position on the layer.
+    static Node* sized(const char* name, V2f at, V2f size, TUL::Layer::Value layer = TUL::Layer::main) {
+        Node* node = TUL::NodeUtils::createNode(name, TUL::Symbol("level"));
+        node->setPosition(at);
+        node->setLayer(layer);
+        node->updateLayer(layer);
+        if (node->def()) {
+            node->def()->position = at;
+            node->def()->layer = layer;
+        }
+        auto* sizer = static_cast<TUL::Sizer*>(
+            node->addComponent(static_cast<TUL::u16>(TUL::Sizer::s_componentType.id), nullptr));
+        sizer->setSize(size);
+        node->initialize(nullptr);
+        Node::rootNodes().push_back(node);
+        return node;
+    }
+    // The window pixel where the editor camera shows the world point.
+    static TUL::V2i pixelOf(V2f world) {
+        const V2f p = select().camera->worldToScreen(world);
+        return TUL::V2i(static_cast<TUL::i32>(std::lround(p.x)), static_cast<TUL::i32>(std::lround(p.y)));
+    }
+    static void moveTo(TUL::V2i p) { TUL::InputSignals::onMouseMoved.fire(p.x, p.y); }
+    static void press(TUL::V2i p) { TUL::InputSignals::onMousePressed.fire(p.x, p.y, 0); }
+    static void release(TUL::V2i p) { TUL::InputSignals::onMouseReleased.fire(p.x, p.y, 0); }
+    static void click(TUL::V2i p) {
+        moveTo(p);
+        press(p);
+        release(p);
+    }
+    // Press at the pixel, move by the offsets in turn, release at the last.
+    static void drag(TUL::V2i from, std::vector<TUL::V2i> offsets) {
+        moveTo(from);
+        press(from);
+        TUL::V2i at = from;
+        for (const TUL::V2i& d : offsets) {
+            at = TUL::V2i(from.x + d.x, from.y + d.y);
+            moveTo(at);
+        }
+        release(at);
+    }
+
+    bool savedVisible[TUL::Layer::count] = {};
+    bool savedLocked[TUL::Layer::count] = {};
+};
+
+TEST_F(GraphicalEditorTest, ADragOfFivePixelsMovesNothingSixMoveAsOneStepThatUndoAndRedoGiveBackExactly) {
+    Node* node = sized("box", V2f(1.25f, -0.75f), V2f(2, 2));
+    const TUL::V2i at = pixelOf(V2f(1.25f, -0.75f));
+    click(at);
+    ASSERT_EQ(selection().nodes, std::vector<PoolHandle>{node->handle()});
+    TUL::UndoManager& undo = TUL::UndoManager::instance();
+    const TUL::u32 before = undo.size();
+
+    drag(at, {{3, 0}, {5, 0}});
+    EXPECT_EQ(node->position(), V2f(1.25f, -0.75f)) << "five pixels";
+    EXPECT_EQ(undo.size(), before);
+
+    drag(at, {{6, 0}});
+    const V2f moved = node->position();
+    EXPECT_NEAR(moved.x - 1.25f, 6.0f * select().camera->pixelSize().x, 1e-4f);
+    EXPECT_EQ(node->def()->position, moved) << "the definition follows";
+    ASSERT_GT(undo.size(), before);
+    EXPECT_EQ(std::string(undo.entries().back()->name.c_str()), "Snap");
+
+    undo.undo();
+    EXPECT_EQ(node->position(), V2f(1.25f, -0.75f));
+    EXPECT_EQ(node->def()->position, V2f(1.25f, -0.75f));
+    undo.redo();
+    EXPECT_EQ(node->position(), moved);
+    EXPECT_EQ(node->def()->position, moved);
+
+    // A new edit after an undo leaves nothing to redo; switching off clears both.
+    undo.undo();
+    ASSERT_EQ(undo.redoSize(), 1u);
+    TUL::InputSignals::onKeyDown.fire(TUL::Key::RIGHT, false, false, false);
+    EXPECT_NEAR(node->position().x, 1.35f, 1e-6f) << "the arrow nudges by a tenth";
+    EXPECT_EQ(undo.redoSize(), 0u);
+    undo.redo();
+    EXPECT_NEAR(node->position().x, 1.35f, 1e-6f) << "redo on an empty list";
+    undo.undo();
+    EXPECT_EQ(undo.redoSize(), 1u);
+    editor().setEditorEnabled(false);
+    EXPECT_EQ(undo.size(), 0u);
+    EXPECT_EQ(undo.redoSize(), 0u);
+}
+
+TEST_F(GraphicalEditorTest, TheGridFloorsTheDraggedPivotAlsoAtNegativeCoordinatesAndAZeroStepIsNoGrid) {
+    editor().grid = V2f(0.5f, 0.5f);
+    select().camera->zoom = 5.0f;
+    const V2f step = TUL::GraphicalEditor::gridStep();
+    ASSERT_EQ(step, V2f(0.5f, 0.5f));
+    const struct {
+        V2f at;
+    } rows[] = {{V2f(1.3f, 2.2f)}, {V2f(-1.3f, -2.2f)}, {V2f(-0.1f, 0.4f)}};
+    for (const auto& row : rows) {
+        Node* node = sized("box", row.at, V2f(1, 1));
+        selection().selectOnly(node->handle());
+        editor().showGrid = true;
+        select().moveNode(node, row.at);
+        const V2f p = node->pivotWorldPosition();
+        EXPECT_NEAR(p.x, std::floor(row.at.x / 0.5f) * 0.5f, 1e-5f) << row.at.x;
+        EXPECT_NEAR(p.y, std::floor(row.at.y / 0.5f) * 0.5f, 1e-5f) << row.at.y;
+        select().draw();
+        EXPECT_GT(select().gridLinesDrawn, 0u);
+
+        editor().grid = V2f(0.0f, 0.0f);
+        select().moveNode(node, row.at);
+        EXPECT_EQ(node->position(), row.at) << "no snapping with a zero step";
+        select().draw();
+        EXPECT_EQ(select().gridLinesDrawn, 0u) << "no lines with a zero step";
+        editor().grid = V2f(0.5f, 0.5f);
+        Node::destroy(node, false);
+        Node::processPendingChanges();
+        selection().clear();
+    }
+}
+
+TEST_F(GraphicalEditorTest, GridStepFollowsTheEditorZoom) {
+    editor().grid = V2f(0.5f, 0.25f);
+    const struct {
+        float zoom;
+        float factor;
+    } rows[] = {{0.4f, 20.0f}, {0.7f, 10.0f}, {1.5f, 5.0f}, {10.0f, 1.0f}, {10.5f, 0.5f}};
+    for (const auto& row : rows) {
+        select().camera->zoom = row.zoom;
+        EXPECT_EQ(TUL::GraphicalEditor::gridStep(), V2f(0.5f, 0.25f) * row.factor) << row.zoom;
+    }
+}
+
+TEST_F(GraphicalEditorTest, HoverPicksTheSmallerNodeTheCycleModeStepsThroughTheStackAndLockedLayersAreSkipped) {
+    Node* big = sized("big", V2f(0, 0), V2f(8, 8));
+    Node* small = sized("small", V2f(0, 0), V2f(2, 2));
+    Node* middle = sized("middle", V2f(0, 0), V2f(4, 4));
+    const TUL::V2i at = pixelOf(V2f(0.2f, 0.2f));
+    moveTo(at);
+    EXPECT_EQ(select().focus, small->handle());
+    click(at);
+    EXPECT_EQ(selection().nodes, std::vector<PoolHandle>{small->handle()});
+
+    TUL::InputSignals::onKeyDown.fire(TUL::Key::Y, false, false, false);
+    ASSERT_TRUE(select().cycleMode);
+    std::vector<PoolHandle> picked;
+    for (int i = 0; i < 4; ++i) {
+        // Off the frame, so the hover offers the stack rather than the selection.
+        selection().clear();
+        click(at);
+        picked.push_back(selection().nodes.empty() ? PoolHandle() : selection().nodes.front());
+    }
+    TUL::InputSignals::onKeyUp.fire(TUL::Key::Y, false, false, false);
+    EXPECT_FALSE(select().cycleMode);
+    EXPECT_EQ(picked, (std::vector<PoolHandle>{small->handle(), middle->handle(), big->handle(), small->handle()}));
+
+    TUL::Layer::locked[TUL::Layer::main] = true;
+    selection().clear();
+    click(at);
+    EXPECT_TRUE(selection().nodes.empty()) << "a locked layer's node is never picked";
+}
+
+TEST_F(GraphicalEditorTest, ANodeDestroyedBetweenHoverAndClickIsSkipped) {
+    Node* node = sized("doomed", V2f(0, 0), V2f(2, 2));
+    const TUL::V2i at = pixelOf(V2f(0, 0));
+    moveTo(at);
+    ASSERT_EQ(select().focus, node->handle());
+    TUL::InputSignals::onKeyDown.fire(TUL::Key::Y, false, false, false);
+    Node::destroy(node, false);
+    Node::processPendingChanges();
+    press(at);
+    release(at);
+    TUL::InputSignals::onKeyUp.fire(TUL::Key::Y, false, false, false);
+    EXPECT_TRUE(selection().nodes.empty());
+}
+
+TEST_F(GraphicalEditorTest, EnteringAGroupPicksAmongItsChildrenOnly) {
+    Node* group = sized("group", V2f(0, 0), V2f(10, 10));
+    Node* child = sized("child", V2f(3, 0), V2f(4, 4));
+    Node::removeFromRootLists(child);
+    group->addChild(child->handle());
+    Node* outsider = sized("outsider", V2f(3, 0), V2f(1, 1));
+    select().hoverPick(V2f(3, 0));
+    EXPECT_EQ(select().focus, outsider->handle());
+    select().enterGroup(group->handle(), false);
+    select().hoverPick(V2f(3, 0));
+    EXPECT_EQ(select().focus, child->handle());
+    select().leaveGroup(false);
+    EXPECT_FALSE(selection().hasCurrentParent());
+}
+
+TEST_F(GraphicalEditorTest, PlusAndMinusChangeTheLayerWithinItsRangeAndAnnounceIt) {
+    Node* node = sized("box", V2f(0, 0), V2f(1, 1), static_cast<TUL::Layer::Value>(51));
+    selection().selectOnly(node->handle());
+    EditorEventLog log({"Tulvared_ChangeLayer"});
+    TUL::InputSignals::onKeyDown.fire(TUL::Key::PLUS, false, false, false);
+    EXPECT_EQ(static_cast<int>(node->layer()), 51);
+    TUL::InputSignals::onKeyDown.fire(TUL::Key::MINUS, false, false, false);
+    EXPECT_EQ(static_cast<int>(node->layer()), 50);
+    EXPECT_EQ(static_cast<int>(node->def()->layer), 50);
+    EXPECT_EQ(log.heard(), (std::vector<std::string>{"Tulvared_ChangeLayer", "Tulvared_ChangeLayer"}));
+}
+
+} // namespace
+} // namespace KestraneTest
