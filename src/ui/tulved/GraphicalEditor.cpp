@@ -162,10 +162,13 @@ void GraphicalEditor::clickSelect(const V2f&) {
 
 // ---- Edits ------------------------------------------------------------------
 
+bool GraphicalEditor::mayEdit(Node* node) const {
+    return node && (GUIManager::instance().isPausedForEditing() || !node->hasPhysicalChild());
+}
+
 void GraphicalEditor::moveNode(Node* node, const V2f& position) {
-    if (!node) return;
+    if (!mayEdit(node)) return;
     GUIManager& gui = GUIManager::instance();
-    if (!gui.isPausedForEditing() && node->hasPhysicalChild()) return;
     V2f target = position;
     const V2f step = gridStep();
     if (gui.showGrid && (dragMode == 0 || dragMode == 1) && gridUsable(step)) {
@@ -180,6 +183,124 @@ void GraphicalEditor::moveNode(Node* node, const V2f& position) {
         target = target + correction;
     }
     NodeUtils::moveTo(node, target, updateDefinitions, true);
+}
+
+void GraphicalEditor::rotateNode(Node* node, f32 radians) {
+    if (mayEdit(node)) NodeUtils::rotateTo(node, updateDefinitions, true, radians);
+}
+
+void GraphicalEditor::scaleNode(Node* node, const V2f& scale) {
+    if (mayEdit(node)) NodeUtils::scaleTo(node, scale, updateDefinitions, true);
+}
+
+void GraphicalEditor::shearNode(Node* node, const V2f& shear) {
+    if (mayEdit(node)) NodeUtils::shearTo(node, shear, updateDefinitions, true);
+}
+
+template <class Apply, class Restore, class Commit>
+void GraphicalEditor::keepPivot(Node* node, Apply apply, Restore restore, Commit commit) {
+    if (!mayEdit(node)) return;
+    const V2f pivot = frame.pivot;
+    const V2f c = node->worldToLocal(pivot);
+    apply();
+    const V2f w = node->localToWorld(c);
+    V2f origin = node->worldPosition() + (pivot - w);
+    if (Node* parent = node->parent()) origin = parent->worldToLocal(origin);
+    restore();
+    moveNode(node, origin);
+    commit();
+}
+
+void GraphicalEditor::rotateSelectionBy(f32 radians) {
+    if (!selection) return;
+    for (const PoolHandle handle : std::vector<PoolHandle>(selection->nodes)) {
+        Node* node = Node::get(handle);
+        if (!node) continue;
+        const f32 old = node->rotation();
+        f32 value = old + radians;
+        if (shiftHeld) {
+            constexpr f32 quarter = 0.7853982f;
+            value = std::round(value / quarter) * quarter;
+        }
+        keepPivot(
+            node, [&] { node->setRotation(value); }, [&] { node->setRotation(old); },
+            [&] { rotateNode(node, value); });
+    }
+}
+
+void GraphicalEditor::scaleSelectionBy(const V2f& factors) {
+    if (!selection) return;
+    for (const PoolHandle handle : std::vector<PoolHandle>(selection->nodes)) {
+        Node* node = Node::get(handle);
+        if (!node) continue;
+        const V2f old = node->scale();
+        const V2f value(old.x * factors.x, old.y * factors.y);
+        keepPivot(
+            node, [&] { node->setScale(value); }, [&] { node->setScale(old); }, [&] { scaleNode(node, value); });
+    }
+}
+
+void GraphicalEditor::shearSelectionBy(const V2f& delta) {
+    if (!selection) return;
+    for (const PoolHandle handle : std::vector<PoolHandle>(selection->nodes)) {
+        Node* node = Node::get(handle);
+        if (!node) continue;
+        const V2f old = node->shear();
+        const V2f value = old + delta;
+        keepPivot(
+            node, [&] { node->setShear(value); }, [&] { node->setShear(old); }, [&] { shearNode(node, value); });
+    }
+}
+
+i32 GraphicalEditor::pickHandle(const V2f& point) const {
+    if (!selection || !selection->firstNode() || !camera) return -1;
+    const f32 reach = 6.0f * camera->pixelSize().x;
+    const V2f* points[8] = {&frame.corners[0],     &frame.corners[1],     &frame.corners[2],
+                            &frame.corners[3],     &frame.edgeCentres[0], &frame.edgeCentres[1],
+                            &frame.edgeCentres[2], &frame.edgeCentres[3]};
+    for (i32 i = 0; i < 8; ++i)
+        if (std::fabs(points[i]->x - point.x) <= reach && std::fabs(points[i]->y - point.y) <= reach) return i;
+    return -1;
+}
+
+bool GraphicalEditor::transformByPointer() {
+    Node* first = selection ? selection->firstNode() : nullptr;
+    if (!first) return false;
+    const V2f centre = camera ? camera->applyParallax(frame.pivot, static_cast<u32>(first->layer())) : frame.pivot;
+    const V2f now = currentWorld - centre, before = previousWorld - centre;
+    if (dragMode == 2) {
+        rotateSelectionBy(std::atan2(now.y, now.x) - std::atan2(before.y, before.x));
+    } else if (dragMode == 3) {
+        // A pointer on or through the pivot gives no usable ratio: such a
+        // step changes nothing rather than writing an infinite scale.
+        const f32 r = std::sqrt(now.x * now.x + now.y * now.y) / std::sqrt(before.x * before.x + before.y * before.y);
+        if (!std::isfinite(r) || r == 0.0f) return true;
+        V2f factors(r, r);
+        if (axisLockArmed) {
+            if (!lockHorizontal && !lockVertical) {
+                const V2f motion = currentWorld - previousWorld;
+                if (std::fabs(motion.x) > std::fabs(motion.y)) lockHorizontal = true;
+                else lockVertical = true;
+            }
+            if (lockHorizontal) factors = lockVertical ? V2f(1.0f, 1.0f) : V2f(r, 1.0f);
+            else factors = V2f(1.0f, r);
+        }
+        scaleSelectionBy(factors);
+    } else if (dragMode == 4) {
+        V2f d = currentWorld - previousWorld;
+        if (!lockHorizontal && !lockVertical) {
+            if (std::fabs(d.y) < std::fabs(d.x)) lockHorizontal = true;
+            else lockVertical = true;
+        }
+        if (lockHorizontal) {
+            d.x = 0.0f;
+            if (lockVertical) d.y = 0.0f;
+        } else if (lockVertical) {
+            d.y = 0.0f;
+        }
+        shearSelectionBy(V2f(d.y / 2.0f, d.x / 2.0f));
+    }
+    return true;
 }
 
 V2f GraphicalEditor::localForApparent(Node* node, const V2f& apparent) const {
@@ -304,6 +425,10 @@ bool GraphicalEditor::mousePressed(i32 x, i32 y, u32 button) {
         }
         Node* first = selection->firstNode();
         Node* parent = currentParentNode();
+        if (parent && camera) {
+            const V2f pivot = camera->applyParallax(parent->pivotWorldPosition(), static_cast<u32>(parent->layer()));
+            if (graphEdPixelDistance(pivot, pressWorld) <= 6.0f * camera->pixelSize().x) setDragMode(5);
+        }
         bool outsideFirst = true;
         if (first) {
             const Rect2f b = first->getLayerBounds(camera);
@@ -353,6 +478,45 @@ bool GraphicalEditor::mouseMoved(i32 x, i32 y) {
     if (TulvedEditorBase::mouseMoved(x, y)) return true;
     if (!selection) return false;
     const f32 d = graphEdPixelDistance(currentScreen, pressScreen);
+    if (dragMode == 5) {
+        if (Node* parent = currentParentNode()) {
+            V2f point = currentWorld;
+            const V2f step = gridStep();
+            if (manager && manager->showGrid && gridUsable(step))
+                point = V2f(std::floor(point.x / step.x) * step.x, std::floor(point.y / step.y) * step.y);
+            NodeUtils::setPivot(parent, parent->worldToLocal(point), true);
+            computeFrame();
+            return true;
+        }
+    }
+    if (!dragged && !pressedOnSelection) {
+        const i32 handle = pickHandle(currentWorld);
+        if (handle < 0 || rectSelecting) {
+            lockHorizontal = lockVertical = axisLockArmed = false;
+            setDragMode(0);
+        } else {
+            hoveredHandle = handle;
+            if (handle == 4 || handle == 6) {
+                lockVertical = axisLockArmed = true;
+            } else if (handle == 5 || handle == 7) {
+                lockHorizontal = axisLockArmed = true;
+            } else {
+                hoveredHandle = -1;
+                lockHorizontal = lockVertical = false;
+            }
+            setDragMode(altHeld ? (handle < 4 ? 2u : 4u) : 3u);
+            if (Node* first = selection->firstNode()) focus = first->handle();
+        }
+        computeFrame();
+    }
+    if (dragMode != 0) {
+        if ((pressedOnSelection && d <= graphEdRectThreshold && !dragged) || (!pressedOnSelection && !dragged))
+            return false;
+        transformByPointer();
+        dragged = true;
+        pressedOnSelection = false;
+        return true;
+    }
     if ((rectArmed && d > graphEdRectThreshold) || rectSelecting) {
         const f32 minX = std::min(pressWorld.x, currentWorld.x), maxX = std::max(pressWorld.x, currentWorld.x);
         const f32 minY = std::min(pressWorld.y, currentWorld.y), maxY = std::max(pressWorld.y, currentWorld.y);
@@ -572,11 +736,30 @@ void GraphicalEditor::draw() {
             drawRect(V2f(b.minX, b.minY), V2f(b.maxX, b.maxY),
                      graphEdLayerPickable(node) ? selected : color4f(1.0f, 0.0f, 0.0f, 0.3f));
         }
-        if (selection->firstNode()) {
+        if (Node* first = selection->firstNode()) {
             SelectionBounds bounds;
             selection->computeBounds(bounds);
             drawRect(V2f(bounds.minX, bounds.minY), V2f(bounds.maxX, bounds.maxY), selected);
+            const V2f half = camera ? camera->pixelSize() * 3.0f : V2f(0.1f, 0.1f);
+            auto filledBox = [&half](const V2f& at, const color4f& colour) {
+                drawRect(at - half, at + half, colour);
+                const V2f inset = half * 0.5f;
+                drawRect(at - inset, at + inset,
+                         color4f(colour.r * 0.5f, colour.g * 0.5f, colour.b * 0.5f, colour.a * 0.5f));
+            };
+            if (first != currentParentNode()) {
+                for (const V2f& corner : bounds.corners) filledBox(corner, selected);
+                for (const V2f& centre : bounds.edgeCentres) filledBox(centre, selected);
+            }
+            const u32 layer = static_cast<u32>(first->layer());
+            V2f pivot = selection->count() == 1 ? first->pivotWorldPosition() : frame.pivot;
+            if (camera) pivot = camera->applyParallax(pivot, layer);
+            filledBox(pivot, color4f(1.0f, 1.0f, 0.0f, 0.8f));
         }
+    }
+    if (Node* parent = currentParentNode()) {
+        const Rect2f b = parent->getLayerBounds(camera);
+        drawRect(V2f(b.minX, b.minY), V2f(b.maxX, b.maxY), color4f(0.5f, 0.5f, 0.5f, 0.6f));
     }
     if (rectSelecting && camera) {
         const V2f a = camera->screenToWorld(pressScreen), b = camera->screenToWorld(currentScreen);

@@ -36,7 +36,18 @@ public:
 
     // One undoable move to the local position (snapped when the grid shows).
     void moveNode(Node* node, const V2f& position);
+    void rotateNode(Node* node, f32 radians);
+    void scaleNode(Node* node, const V2f& scale);
+    void shearNode(Node* node, const V2f& shear);
     void moveSelectionBy(const V2f& delta);
+    // About frame's pivot, which keeps its world position.
+    void rotateSelectionBy(f32 radians);
+    void scaleSelectionBy(const V2f& factors);
+    void shearSelectionBy(const V2f& delta);
+    // 0 to 3 the frame's corners, 4 to 7 its edge centres, within 6 pixels;
+    // -1 for none or an empty selection.
+    i32 pickHandle(const V2f& point) const;
+    void setDragMode(u32 mode) { dragMode = mode; }
     // The snapping and drawing step; a component that is not positive and
     // finite means there is no grid.
     static V2f gridStep();
@@ -69,6 +80,12 @@ private:
     void forgetPointerNodes();
     void computeFrame();
     void changeLayers(i32 by);
+    // Transforms about the pivot: `apply` sets the new value on the node,
+    // `restore` puts the old one back, `commit` records the new one.
+    template <class Apply, class Restore, class Commit>
+    void keepPivot(Node* node, Apply apply, Restore restore, Commit commit);
+    bool transformByPointer();
+    bool mayEdit(Node* node) const;
     // The local position of the node for an apparent (parallax) world point.
     V2f localForApparent(Node* node, const V2f& apparent) const;
 };

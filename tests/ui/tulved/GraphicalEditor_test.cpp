@@ -2,6 +2,8 @@
 // drags past their threshold as undo steps that redo gives back, the grid's
 // snapping (also with a step of zero), nodes that die under the pointer, and
 // the layer keys.
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 #include "EditorCoreFixture.h"
@@ -236,6 +238,80 @@ TEST_F(GraphicalEditorTest, PlusAndMinusChangeTheLayerWithinItsRangeAndAnnounceI
     EXPECT_EQ(static_cast<int>(node->layer()), 50);
     EXPECT_EQ(static_cast<int>(node->def()->layer), 50);
     EXPECT_EQ(log.heard(), (std::vector<std::string>{"Tulvared_ChangeLayer", "Tulvared_ChangeLayer"}));
+}
+
+TEST_F(GraphicalEditorTest, RotatingScalingAndShearingKeepThePivotAndUndoToTheExactValues) {
+    Node* node = sized("box", V2f(2, 1), V2f(2, 4));
+    selection().selectOnly(node->handle());
+    select().frame.pivot = V2f(3, 2);
+    const V2f pivotLocal = node->worldToLocal(V2f(3, 2));
+    TUL::UndoManager& undo = TUL::UndoManager::instance();
+    const struct {
+        const char* what;
+        std::function<void()> edit;
+    } rows[] = {
+        {"rotate", [] { select().rotateSelectionBy(0.6f); }},
+        {"scale", [] { select().scaleSelectionBy(V2f(1.5f, 0.5f)); }},
+        {"shear", [] { select().shearSelectionBy(V2f(0.3f, 0.0f)); }},
+    };
+    for (const auto& row : rows) {
+        const V2f position = node->position(), scale = node->scale(), shear = node->shear();
+        const float rotation = node->rotation();
+        row.edit();
+        undo.snap();
+        const V2f kept = node->localToWorld(pivotLocal);
+        EXPECT_NEAR(kept.x, 3.0f, 1e-5f) << row.what;
+        EXPECT_NEAR(kept.y, 2.0f, 1e-5f) << row.what;
+        const V2f afterPosition = node->position(), afterScale = node->scale(), afterShear = node->shear();
+        const float afterRotation = node->rotation();
+        undo.undo();
+        EXPECT_EQ(node->position(), position) << row.what;
+        EXPECT_EQ(node->def()->position, position) << row.what;
+        EXPECT_EQ(node->rotation(), rotation) << row.what;
+        EXPECT_EQ(node->scale(), scale) << row.what;
+        EXPECT_EQ(node->shear(), shear) << row.what;
+        undo.redo();
+        EXPECT_EQ(node->position(), afterPosition) << row.what;
+        EXPECT_EQ(node->rotation(), afterRotation) << row.what;
+        EXPECT_EQ(node->scale(), afterScale) << row.what;
+        EXPECT_EQ(node->shear(), afterShear) << row.what;
+        EXPECT_EQ(node->def()->scale, afterScale) << row.what;
+    }
+}
+
+TEST_F(GraphicalEditorTest, ShiftRotatesInStepsOfFortyFiveDegrees) {
+    Node* node = sized("box", V2f(0, 0), V2f(2, 2));
+    selection().selectOnly(node->handle());
+    select().frame.pivot = V2f(0, 0);
+    select().shiftHeld = true;
+    for (float by : {0.3f, 0.5f, 1.0f}) {
+        select().rotateSelectionBy(by);
+        const float steps = node->rotation() / 0.7853982f;
+        EXPECT_NEAR(steps, std::round(steps), 1e-5f) << by;
+    }
+}
+
+TEST_F(GraphicalEditorTest, APointerDraggedThroughThePivotWhileScalingLeavesFiniteScales) {
+    Node* node = sized("box", V2f(0, 0), V2f(2, 2));
+    selection().selectOnly(node->handle());
+    selection().computeBounds(select().frame);
+    const V2f pivot = select().frame.pivot;
+    // Press on the top right corner handle, then sweep through the pivot.
+    const V2f corner = select().frame.corners[1];
+    const TUL::V2i from = pixelOf(corner);
+    moveTo(from);
+    ASSERT_EQ(select().dragMode, 3u);
+    press(from);
+    const TUL::V2i centre = pixelOf(pivot);
+    for (int i = 0; i <= 20; ++i) {
+        const float t = static_cast<float>(i) / 10.0f;
+        moveTo(TUL::V2i(from.x + static_cast<int>(std::lround((centre.x - from.x) * t)),
+                        from.y + static_cast<int>(std::lround((centre.y - from.y) * t))));
+    }
+    release(centre);
+    EXPECT_TRUE(std::isfinite(node->scale().x) && std::isfinite(node->scale().y));
+    EXPECT_TRUE(std::isfinite(node->def()->scale.x) && std::isfinite(node->def()->scale.y));
+    EXPECT_NE(node->scale().x, 0.0f);
 }
 
 } // namespace
