@@ -11,6 +11,8 @@
 #include "core/Layer.h"
 #include "core/Node.h"
 #include "core/NodeUtils.h"
+#include "core/NodeUtilsDetail.h"
+#include "core/actions/NodeActions.h"
 #include "core/Tulvar.h"
 #include "core/UndoManager.h"
 #include "graphics/Camera2D.h"
@@ -42,6 +44,36 @@ f32 graphEdDiagonal(Node* node) {
     const Rect2f& b = node->getWorldBounds();
     return b.width() * b.width() + b.height() * b.height();
 }
+
+// Puts the node on a layer, its definition and template override mark
+// included.
+void graphEdApplyLayer(Node* node, Layer::Value layer, bool updateDef) {
+    node->setLayer(layer);
+    node->updateLayer(layer);
+    if (updateDef && node->def()) {
+        node->def()->layer = layer;
+        NodeUtils::Detail::markOverridden(node, Node::defPropertyHandles().layer, true);
+    }
+}
+
+// The undo record of a layer change: a revert goes back to the layer the
+// node had at start, a second revert forward to the new one.
+class GraphicalEditorLayerAction : public Actions::NodeAction {
+public:
+    GraphicalEditorLayerAction(Node* node, bool updateDef, Layer::Value to)
+        : NodeAction(node, updateDef, 0.0f), target(to) {}
+    void start() override {
+        NodeAction::start();
+        if (Node* n = getNode()) from = n->layer();
+    }
+    void update(f32) override {
+        if (Node* n = getNode()) graphEdApplyLayer(n, target, updateDef);
+    }
+    void reverse() override { std::swap(from, target); }
+
+    Layer::Value from = Layer::Value{};
+    Layer::Value target;
+};
 
 } // namespace
 
@@ -372,10 +404,11 @@ void GraphicalEditor::changeLayers(i32 by) {
         if (!node) continue;
         const i32 layer = std::clamp(static_cast<i32>(node->layer()) + by, 0, 51);
         const auto value = static_cast<Layer::Value>(layer);
-        node->setLayer(value);
-        node->updateLayer(value);
-        if (node->def()) node->def()->layer = value;
+        UndoManager::instance().push(new UndoManager::Entry(
+            "changeLayer", new GraphicalEditorLayerAction(node, updateDefinitions, value), node, node->def()));
+        graphEdApplyLayer(node, value, updateDefinitions);
     }
+    UndoManager::instance().snap();
     notifyLayers();
 }
 

@@ -238,6 +238,13 @@ TEST_F(GraphicalEditorTest, PlusAndMinusChangeTheLayerWithinItsRangeAndAnnounceI
     EXPECT_EQ(static_cast<int>(node->layer()), 50);
     EXPECT_EQ(static_cast<int>(node->def()->layer), 50);
     EXPECT_EQ(log.heard(), (std::vector<std::string>{"Tulvared_ChangeLayer", "Tulvared_ChangeLayer"}));
+    TUL::UndoManager& undo = TUL::UndoManager::instance();
+    undo.undo();
+    EXPECT_EQ(static_cast<int>(node->layer()), 51) << "one step per change";
+    EXPECT_EQ(static_cast<int>(node->def()->layer), 51);
+    undo.redo();
+    EXPECT_EQ(static_cast<int>(node->layer()), 50);
+    EXPECT_EQ(static_cast<int>(node->def()->layer), 50);
 }
 
 TEST_F(GraphicalEditorTest, RotatingScalingAndShearingKeepThePivotAndUndoToTheExactValues) {
