@@ -10,6 +10,9 @@
 #include "components/motion/Sizer.h"
 #include "core/Layer.h"
 #include "core/NodeUtils.h"
+#include "components/box2d/Box2dBody.h"
+#include "components/box2d/Box2dManager.h"
+#include "platform/InputManager.h"
 #include "platform/Keys.h"
 #include "ui/tulved/GraphicalEditor.h"
 
@@ -319,6 +322,37 @@ TEST_F(GraphicalEditorTest, APointerDraggedThroughThePivotWhileScalingLeavesFini
     EXPECT_TRUE(std::isfinite(node->scale().x) && std::isfinite(node->scale().y));
     EXPECT_TRUE(std::isfinite(node->def()->scale.x) && std::isfinite(node->def()->scale.y));
     EXPECT_NE(node->scale().x, 0.0f);
+}
+
+TEST_F(GraphicalEditorTest, ADraggedNodeTakesItsBodyAlongWhilePaused) {
+    ASSERT_TRUE(TUL::Tulvar::instance().isPaused());
+    TUL::Box2dBody* body = makeBody("crate", V2f(0, 0));
+    Node* node = body->getNode();
+    selection().selectOnly(node->handle());
+    select().moveSelectionBy(V2f(2.0f, 1.0f));
+    TUL::UndoManager::instance().snap();
+    EXPECT_EQ(node->position(), V2f(2.0f, 1.0f));
+    const b2Vec2 at = body->b2body()->GetPosition();
+    const b2Vec2 expected = TUL::Box2dManager::toPhysics(node->worldPosition());
+    EXPECT_NEAR(at.x, expected.x, 1e-5f);
+    EXPECT_NEAR(at.y, expected.y, 1e-5f);
+    TUL::UndoManager::instance().undo();
+    EXPECT_NEAR(body->b2body()->GetPosition().x, TUL::Box2dManager::toPhysics(V2f(0, 0)).x, 1e-5f);
+}
+
+TEST_F(GraphicalEditorTest, APressWithXHeldMovesTheSelectionsPivotToThePointer) {
+    Node* node = sized("box", V2f(1, 1), V2f(2, 2));
+    selection().selectOnly(node->handle());
+    TUL::InputManager::instance().setKeyState(TUL::Key::X, true);
+    const TUL::V2i at = pixelOf(V2f(-3, 2));
+    moveTo(at);
+    press(at);
+    release(at);
+    TUL::InputManager::instance().setKeyState(TUL::Key::X, false);
+    TUL::SelectionBounds bounds;
+    selection().computeBounds(bounds);
+    EXPECT_NEAR(bounds.pivot.x, select().currentWorld.x, 1e-4f);
+    EXPECT_NEAR(bounds.pivot.y, select().currentWorld.y, 1e-4f);
 }
 
 } // namespace
