@@ -708,14 +708,16 @@ bool GraphicalEditor::keyDown(u32 key, bool alt, bool ctrl, bool shift) {
             for (const PoolHandle handle : std::vector<PoolHandle>(selection->nodes))
                 if (Node* node = Node::get(handle)) NodeUtils::applyTransform(node, alt);
             return true;
+        case Key::Y:
+        case Key::I: break;
         default: return false;
         }
     }
-    if (key == Key::Z && !alt && !shift) {
+    if (key == Key::Z && !ctrl && !alt && !shift) {
         focusCameraOnSelection();
         return true;
     }
-    if (key == Key::X && !alt && !shift) {
+    if (key == Key::X && !ctrl && !alt && !shift) {
         focus = PoolHandle();
         return true;
     }
@@ -728,6 +730,7 @@ bool GraphicalEditor::keyDown(u32 key, bool alt, bool ctrl, bool shift) {
         enterGroup(selection->firstNode()->handle(), false);
         return true;
     }
+    if (ctrl) return false;
     if (key == 43) {
         if (!any) return false;
         layerUp();

@@ -181,6 +181,9 @@ TEST_F(GraphicalEditorTest, HoverPicksTheSmallerNodeTheCycleModeStepsThroughTheS
     }
     TUL::InputSignals::onKeyUp.fire(TUL::Key::Y, false, false, false);
     EXPECT_FALSE(select().cycleMode);
+    TUL::InputSignals::onKeyDown.fire(TUL::Key::Y, false, true, false);
+    EXPECT_TRUE(select().cycleMode) << "ctrl + 'y' too";
+    TUL::InputSignals::onKeyUp.fire(TUL::Key::Y, false, true, false);
     EXPECT_EQ(picked, (std::vector<PoolHandle>{small->handle(), middle->handle(), big->handle(), small->handle()}));
 
     TUL::Layer::locked[TUL::Layer::main] = true;
