@@ -345,5 +345,16 @@ TEST_F(GraphicalEditorTest, APressWithXHeldMovesTheSelectionsPivotToThePointer) 
     EXPECT_NEAR(bounds.pivot.y, select().currentWorld.y, 1e-4f);
 }
 
+TEST_F(GraphicalEditorTest, APressOnEmptySpaceDraggedPastEightPixelsSelectsTheNodesInsideTheRectangle) {
+    Node* inside = sized("inside", V2f(0, 0), V2f(0.2f, 0.2f));
+    sized("outside", V2f(30, 30), V2f(0.2f, 0.2f));
+    const TUL::V2i from = pixelOf(V2f(-2, -2)), to = pixelOf(V2f(2, 2));
+    drag(from, {{to.x - from.x, to.y - from.y}});
+    EXPECT_EQ(selection().nodes, std::vector<PoolHandle>{inside->handle()});
+    selection().clear();
+    drag(from, {{8, 0}});
+    EXPECT_TRUE(selection().nodes.empty()) << "eight pixels start no rectangle";
+}
+
 } // namespace
 } // namespace KestraneTest
