@@ -8,7 +8,10 @@
 #include <vector>
 #include <gtest/gtest.h>
 #include "../../components/box2d/PhysicsTestSupport.h"
+#include "components/motion/Sizer.h"
 #include "core/EventManager.h"
+#include "core/Layer.h"
+#include "core/NodeUtils.h"
 #include "core/Tulvar.h"
 #include "core/UndoManager.h"
 #include "core/actions/ActionManager.h"
@@ -67,6 +70,23 @@ protected:
         return camera;
     }
 
+    // A level root node of the size (a sizer's) at the position on the layer.
+    static TUL::Node* sizedNode(const char* name, TUL::V2f at, TUL::V2f size, TUL::Layer::Value layer) {
+        TUL::Node* node = TUL::NodeUtils::createNode(name, TUL::Symbol("level"));
+        node->setPosition(at);
+        node->setLayer(layer);
+        node->updateLayer(layer);
+        if (node->def()) {
+            node->def()->position = at;
+            node->def()->layer = layer;
+        }
+        auto* sizer = static_cast<TUL::Sizer*>(
+            node->addComponent(static_cast<TUL::u16>(TUL::Sizer::s_componentType.id), nullptr));
+        sizer->setSize(size);
+        node->initialize(nullptr);
+        TUL::Node::rootNodes().push_back(node);
+        return node;
+    }
     static TUL::GUIManager& editor() { return TUL::GUIManager::instance(); }
     static TUL::NodeSelection& selection() { return *TUL::GUIManager::instance().selection; }
     static TUL::TulvedEditorBase& tool() { return *TUL::GUIManager::instance().currentTool; }

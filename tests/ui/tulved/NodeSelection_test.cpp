@@ -41,20 +41,7 @@ protected:
     }
     // A level node of the size at the position on the layer.
     static Node* sized(const char* name, V2f at, V2f size, TUL::Layer::Value layer = TUL::Layer::main) {
-        Node* node = TUL::NodeUtils::createNode(name, TUL::Symbol("level"));
-        node->setPosition(at);
-        node->setLayer(layer);
-        node->updateLayer(layer);
-        if (node->def()) {
-            node->def()->position = at;
-            node->def()->layer = layer;
-        }
-        auto* sizer =
-            static_cast<TUL::Sizer*>(node->addComponent(static_cast<TUL::u16>(TUL::Sizer::s_componentType.id), nullptr));
-        sizer->setSize(size);
-        node->initialize(nullptr);
-        Node::rootNodes().push_back(node);
-        return node;
+        return sizedNode(name, at, size, layer);
     }
     PoolHandle pick(V2f at) {
         std::vector<Node*> found;
