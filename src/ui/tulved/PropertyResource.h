@@ -21,8 +21,9 @@ public:
 protected:
     // closeOnChoice: the material browser goes once a row is chosen, the
     // texture browser stays until the text box loses the focus again.
-    ResourceProperty(Controls::Base* parent, const std::string& name, bool closeOnChoice)
-        : Typed(parent, name), m_bCloseOnChoice(closeOnChoice) {
+    ResourceProperty(Controls::Base* parent, const std::string& name, bool closeOnChoice,
+                     const char* popUpName = "Textures")
+        : Typed(parent, name), m_PopUpName(popUpName), m_bCloseOnChoice(closeOnChoice) {
         m_TextBox->onKeyboardFocus.Add(this, &ResourceProperty::openBrowser);
         m_TextBox->onLostKeyboardFocus.Add(this, &ResourceProperty::onTextFocusLost);
         m_TextBox->onTextChanged.Add(this, &ResourceProperty::onTextEdited);
@@ -33,7 +34,7 @@ protected:
     void openBrowser(Controls::Base*) {
         if (m_Browser) return;
         m_Browser = std::make_unique<Controller>(this);
-        m_Browser->setPopUpName("Textures");
+        m_Browser->setPopUpName(m_PopUpName);
         m_Browser->setPopUpAnchor(m_TextBox, 2);
         m_Browser->onBrowserClosed.Add(this, &ResourceProperty::closeBrowser);
         m_Browser->onChosen.Add(this, &ResourceProperty::choose);
@@ -77,6 +78,7 @@ protected:
 
     std::unique_ptr<Controller> m_Browser;
     std::unique_ptr<Controller> m_Closed;
+    const char* m_PopUpName;
     bool m_bCloseOnChoice;
 };
 
