@@ -1,0 +1,56 @@
+#include "ui/tulved/AlphaSlider.h"
+
+#include <algorithm>
+#include <cmath>
+#include "ui/tulved/gwen/Renderer.h"
+#include "ui/tulved/gwen/Skin.h"
+
+namespace Gwen::Controls {
+
+AlphaSlider::AlphaSlider(Base* parent, const std::string& name) : Base(parent, name) {
+    SetSize(10, 128);
+    SetMouseInputEnabled(true);
+    SetDrawBackground(false);
+}
+
+void AlphaSlider::SetAlpha(unsigned char alpha) {
+    m_SelectedDist = Height() * (255 - alpha) / 255;
+    onSelectionChanged.Call(this);
+}
+
+unsigned char AlphaSlider::GetAlphaAtHeight(int y) const {
+    const float f = std::floor((1.0f - static_cast<float>(y) / static_cast<float>(Height())) * 260.0f);
+    return static_cast<unsigned char>(std::clamp(f, 0.0f, 255.0f));
+}
+
+void AlphaSlider::OnMouseClickLeft(int x, int y, bool down) {
+    m_Depressed = down;
+    if (down) {
+        SetMouseFocus();
+    } else {
+        ReleaseMouseFocus();
+    }
+    OnMouseMoved(x, y, 0, 0);
+}
+
+void AlphaSlider::OnMouseMoved(int x, int y, int, int) {
+    if (!m_Depressed) return;
+    m_SelectedDist = std::clamp(CanvasPosToLocal(Point(x, y)).y, 0, Height());
+    onSelectionChanged.Call(this);
+}
+
+void AlphaSlider::Render(Skin::Base* skin) {
+    Renderer::Base* render = skin->GetRender();
+    const int h = Height();
+    for (int i = 0; i < h; ++i) {
+        const auto alpha = static_cast<unsigned char>(255.0f * (1.0f - static_cast<float>(i) / static_cast<float>(h)));
+        render->SetDrawColor(Color(255, 255, 255, alpha));
+        render->DrawFilledRect(Rect(2, i, Width() - 4, 1));
+    }
+    render->SetDrawColor(Color(0, 0, 0, 255));
+    render->DrawFilledRect(Rect(0, m_SelectedDist - 3, Width(), 4));
+    render->SetDrawColor(Color(255, 255, 255, 255));
+    render->DrawFilledRect(Rect(1, m_SelectedDist - 2, Width() - 2, 2));
+}
+
+} // namespace Gwen::Controls
