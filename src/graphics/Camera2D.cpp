@@ -362,6 +362,13 @@ V2f Camera2D::designToWorld(const V2f& design) const {
     return unproject(design, V4f(0.0f, 0.0f, designResolution.x, designResolution.y));
 }
 
+V2f Camera2D::windowToDesign(const V2f& window) const {
+    if (viewportRect.z <= 0 || viewportRect.w <= 0) return window;
+    const V2f scale = designScale();
+    return V2f((window.x - static_cast<f32>(viewportRect.x)) * scale.x,
+               (window.y - static_cast<f32>(viewportRect.y)) * scale.y);
+}
+
 V2f Camera2D::applyParallax(const V2f& point, u32 layer) const {
     const f32 f = Layer::parallaxOf(layer);
     if (f == 0.0f) return point;

@@ -225,6 +225,10 @@ public:
     // World and design pixels.
     V2f worldToDesign(const V2f& world) const;
     V2f designToWorld(const V2f& design) const;
+    // A window pixel (y up) as the design pixel drawn there: the pointer's
+    // place on a menu laid out for the design resolution, whatever the
+    // window's size. Unchanged while the viewport is empty.
+    V2f windowToDesign(const V2f& window) const;
     // Where a point of the layer is seen, and back.
     V2f applyParallax(const V2f& point, u32 layer) const;
     V2f removeParallax(const V2f& point, u32 layer) const;

@@ -449,7 +449,8 @@ TEST_F(SinglePlayerDemo, TheHoopoeWalksOnTheMeadowThenFliesWithTheCameraUntilThe
     sendKey(XK_Left, KeyPress);
     const double atTheWall = -(cameraWidth / 2 - birdHalfWidth);
     double farthestFollowed = 0.0, last = -1e9;
-    int flaps = 0, lost = 0, seen = 0, resting = 0;
+    int flaps = 0, lost = 0, seen = 0, resting = 0, lostInARow = 0, longestLoss = 0;
+    std::string lostWhere;
     DemoScreen previous;
     ASSERT_TRUE(grabGround(previous));
     const auto cap = Clock::now() + std::chrono::minutes(10);
@@ -462,9 +463,18 @@ TEST_F(SinglePlayerDemo, TheHoopoeWalksOnTheMeadowThenFliesWithTheCameraUntilThe
         const bool scrolling = demoChangedPixels(ground, previous) > static_cast<int>(ground.rgb.size() / 3 / 50);
         previous = ground;
         if (!birdPosition(shot, x, y)) {
-            ++lost;
+            // A picture caught mid-flap at the window's edge can show too
+            // little of the body to be found; a camera that lets the bird
+            // go loses it for picture after picture.
+            if (lost++ == 0) {
+                lostWhere = "first missed after " + std::to_string(flaps) + " flaps, last seen at " +
+                            std::to_string(x) + "," + std::to_string(y);
+                EXPECT_TRUE(keepScreenshot(shot, "demo-lost.ppm"));
+            }
+            longestLoss = std::max(longestLoss, ++lostInARow);
             continue;
         }
+        lostInARow = 0;
         ++seen;
         if (scrolling) farthestFollowed = std::max(farthestFollowed, std::fabs(x));
         if (flaps == 3) {
@@ -480,7 +490,10 @@ TEST_F(SinglePlayerDemo, TheHoopoeWalksOnTheMeadowThenFliesWithTheCameraUntilThe
     sendKey(XK_Left, KeyRelease);
     EXPECT_EQ(3, resting) << "the bird never came to rest at the west wall; it was last at " << x << "," << y
                           << " after " << flaps << " flaps\n" << log();
-    EXPECT_EQ(0, lost) << "the bird left the screen in " << lost << " of " << seen + lost << " pictures";
+    EXPECT_LT(longestLoss, 2) << "the bird left the screen for " << longestLoss << " pictures in a row (" << lost
+                              << " of " << seen + lost << " in all; " << lostWhere << ")";
+    EXPECT_LE(lost * 20, seen + lost) << "the bird was missing from " << lost << " of " << seen + lost
+                                      << " pictures (" << lostWhere << ")";
     EXPECT_LT(farthestFollowed, cameraWidth * 0.3) << "the camera let the bird run off while it followed";
     EXPECT_EQ("", close());
     EXPECT_EQ("", dataComplaint());

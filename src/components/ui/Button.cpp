@@ -163,7 +163,7 @@ void Button::onPointerReleased(i32 x, i32 y) {
 bool Button::hits(i32 x, i32 y) const {
     Camera2D* cam = camera();
     if (!isActive() || !cam || !m_node || PointerWidgets::editorHasPointer()) return false;
-    V2f p = cam->designToWorld(V2f(static_cast<f32>(x), static_cast<f32>(y)));
+    V2f p = cam->designToWorld(cam->windowToDesign(V2f(static_cast<f32>(x), static_cast<f32>(y))));
     // The node's own layer decides its space, whichever layer gave the camera.
     if (Layer::isScreenSpace(static_cast<u32>(m_node->layer()))) p = cam->worldToUi(p);
     Rect2f target;

@@ -138,10 +138,7 @@ void CursorFollow::onPointerMoved(i32 x, i32 y) {
 void CursorFollow::update(u32) {
     Camera2D* cam = camera();
     if (!cam || !m_node) return;
-    // Unlike the button and the dragger, the follower takes the window
-    // pixel into design pixels first.
-    const V2f s = cam->designScale();
-    V2f p = cam->designToWorld(V2f(static_cast<f32>(cursor.x) * s.x, static_cast<f32>(cursor.y) * s.y));
+    V2f p = cam->designToWorld(cam->windowToDesign(V2f(static_cast<f32>(cursor.x), static_cast<f32>(cursor.y))));
     if (Layer::isScreenSpace(static_cast<u32>(m_node->layer()))) p = cam->worldToUi(p);
     m_node->setPosition(p);
     m_node->invalidateTransform();

@@ -127,7 +127,8 @@ void Dragger::disconnectInput() {
 }
 
 V2f Dragger::toLayer(const Camera2D& cam, i32 x, i32 y) const {
-    return cam.designToLayer(V2f(static_cast<f32>(x), static_cast<f32>(y)), static_cast<u32>(m_node->layer()));
+    return cam.designToLayer(cam.windowToDesign(V2f(static_cast<f32>(x), static_cast<f32>(y))),
+                             static_cast<u32>(m_node->layer()));
 }
 
 void Dragger::sendOnNode(Symbol name) {

@@ -3,6 +3,7 @@
 // editor, and a touch layer that no camera draws. Input comes through the
 // input manager's fake window and its pad dispatch.
 #include <gtest/gtest.h>
+#include <cmath>
 #include <string>
 #include <vector>
 #include "PointerWidgetTestSupport.h"
@@ -185,6 +186,46 @@ TEST_F(ButtonTest, AUiLayerNodeIsTestedInUiPixelsWhateverItsTouchLayer) {
     sends.clear();
     press(pixelX(100), pixelY(50));
     EXPECT_TRUE(sends.empty()) << "the same numbers as world units miss";
+}
+
+// A window of another size than the design resolution (a player's window,
+// or the test server's screen): a click lands on the button where the
+// camera draws it, in a world and in a UI layer.
+TEST_F(ButtonTest, AClickHitsTheButtonWhereItIsDrawnInAWindowOfAnySize) {
+    struct Row {
+        const char* what;
+        Layer::Value layer;
+        V2u window;
+    } rows[] = {
+        {"world, 1280 x 720", worldLayer, {1280, 720}},
+        {"UI, 1280 x 720", uiLayer, {1280, 720}},
+        {"world, 1280 x 1024", worldLayer, {1280, 1024}},
+        {"UI, 1280 x 1024", uiLayer, {1280, 1024}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ::testing::internal::CaptureStdout();
+        world->setResolution(row.window);
+        hud->setResolution(row.window);
+        ::testing::internal::GetCapturedStdout();
+        const V2f position = row.layer == uiLayer ? V2f(300, 150) : V2f(40, 20);
+        build(row.layer, position, row.layer == uiLayer ? V2f(40, 20) : V2f(8, 4));
+        run();
+        const V2f drawn =
+            row.layer == uiLayer ? hud->worldToScreen(hud->uiToWorld(position)) : world->worldToScreen(position);
+        click(static_cast<i32>(std::lround(drawn.x)), static_cast<i32>(std::lround(drawn.y)));
+        EXPECT_EQ((std::vector<std::string>{"root pressed", "root released"}), labels());
+        sends.clear();
+        // The pixel the design resolution would have put it at is off it.
+        const V2f designPixel = row.layer == uiLayer ? V2f(960 + position.x, 540 + position.y)
+                                                     : V2f(pixelX(position.x), pixelY(position.y));
+        click(static_cast<i32>(designPixel.x), static_cast<i32>(designPixel.y));
+        EXPECT_TRUE(labels().empty());
+        sends.clear();
+        Node::destroyAll();
+        EventManager::instance().clear();
+        menu = start = nullptr;
+    }
 }
 
 TEST_F(ButtonTest, APressInsideIsLoggedAndPrintedWithTheFullName) {

@@ -3,6 +3,7 @@
 // messages, and the spaces of its node's layer. Input comes through the
 // input manager's fake window.
 #include <gtest/gtest.h>
+#include <cmath>
 #include <string>
 #include <vector>
 #include "PointerWidgetTestSupport.h"
@@ -135,6 +136,20 @@ TEST_F(DraggerTest, AWorldNodeFollowsTheUnprojectedPointer) {
     Node* node = draggable("crate", 21, V2f(10.0f, 5.0f));
     pump({pressAt(pixelX(10), pixelY(5)), moveTo(pixelX(30), pixelY(-5)), releaseAt(pixelX(30), pixelY(-5))});
     EXPECT_TRUE(near2(node->position(), V2f(30.0f, -5.0f), 1e-3f));
+}
+
+// In a window smaller than the design resolution the node is grabbed where
+// it is drawn and follows the pointer as drawn.
+TEST_F(DraggerTest, InAWindowOfAnotherSizeTheNodeFollowsThePointerAsDrawn) {
+    ::testing::internal::CaptureStdout();
+    world->setResolution(V2u(1280, 720));
+    hud->setResolution(V2u(1280, 720));
+    ::testing::internal::GetCapturedStdout();
+    Node* node = draggable("crate", 21, V2f(30.0f, 15.0f));
+    const V2f from = world->worldToScreen(V2f(30.0f, 15.0f)), to = world->worldToScreen(V2f(50.0f, 5.0f));
+    const auto ix = [](f32 v) { return static_cast<i32>(std::lround(v)); };
+    pump({pressAt(ix(from.x), ix(from.y)), moveTo(ix(to.x), ix(to.y)), releaseAt(ix(to.x), ix(to.y))});
+    EXPECT_TRUE(near2(node->position(), V2f(50.0f, 5.0f), 0.2f));
 }
 
 TEST_F(DraggerTest, TheEditorAndAMissingCameraStopGrabbing) {
