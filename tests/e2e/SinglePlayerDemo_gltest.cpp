@@ -703,4 +703,32 @@ TEST_F(SinglePlayerDemo, EscapeDimsTheLevelAndNewGameAsksFirstThenStartsTheLevel
     EXPECT_EQ("", dataComplaint());
 }
 
+// The highlight follows the mouse too, whatever the window's size: a click
+// on an entry, where it is drawn, highlights it, and Enter then chooses it
+// as for the arrow keys. The window here is the test server's whole screen,
+// not the design's 16:9.
+TEST_F(SinglePlayerDemo, AClickOnAMenuEntryWhereItIsDrawnHighlightsIt) {
+    const char* displayName = std::getenv("DISPLAY");
+    if (!displayName || !*displayName) GTEST_SKIP() << "no display (run under Xvfb)";
+    ASSERT_EQ("", start());
+    ASSERT_TRUE(waitFor(&SinglePlayerDemo::grabWindow, [&](const DemoScreen& s) { return highlightOn(s, 0); }, 60))
+        << log();
+    for (int entry : {4, 2, 0}) {
+        const int x = static_cast<int>(std::lround(W / 2 + mainMenuEntryX[entry] * W / cameraWidth));
+        const int y = static_cast<int>(std::lround(H / 2 - mainMenuEntryY * W / cameraWidth));
+        KestraneTest::clickAt(display, window, x, y);
+        EXPECT_TRUE(
+            waitFor(&SinglePlayerDemo::grabWindow, [&](const DemoScreen& s) { return highlightOn(s, entry); }, 60))
+            << "a click at " << x << "," << y << " of the " << W << " x " << H << " window did not highlight entry "
+            << entry << "\n"
+            << log();
+    }
+    // On "Resume" again: Enter plays on.
+    pressKey(XK_Return);
+    EXPECT_TRUE(waitFor(&SinglePlayerDemo::grabWindow, [&](const DemoScreen& s) { return !menuShown(s); }, 60))
+        << log();
+    EXPECT_EQ("", close());
+    EXPECT_EQ("", dataComplaint());
+}
+
 } // namespace

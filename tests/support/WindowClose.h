@@ -37,6 +37,31 @@ inline void sendKeyEvent(Display* display, Window window, KeySym key, int type) 
     XFlush(display);
 }
 
+// One press or release (ButtonPress or ButtonRelease) of a mouse button
+// at a point of the window (pixels from its top left corner), as the X
+// server sends a click.
+inline void sendButtonEvent(Display* display, Window window, int x, int y, unsigned button, int type) {
+    XEvent event{};
+    event.xbutton.type = type;
+    event.xbutton.display = display;
+    event.xbutton.window = window;
+    event.xbutton.root = DefaultRootWindow(display);
+    event.xbutton.same_screen = True;
+    event.xbutton.time = CurrentTime;
+    event.xbutton.x = x;
+    event.xbutton.y = y;
+    event.xbutton.button = button;
+    XSendEvent(display, window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+    XFlush(display);
+}
+
+// A click of the left button as a hand gives it: down, a moment, up.
+inline void clickAt(Display* display, Window window, int x, int y) {
+    sendButtonEvent(display, window, x, y, Button1, ButtonPress);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    sendButtonEvent(display, window, x, y, Button1, ButtonRelease);
+}
+
 // A key tapped as a hand does: down, held for a moment, up.
 inline void tapKey(Display* display, Window window, KeySym key) {
     sendKeyEvent(display, window, key, KeyPress);
