@@ -31,12 +31,7 @@ protected:
         TUL::Layer::registerModule();
         EditorPanelsFixture::TearDown();
     }
-    Gwen::Controls::Layout::TableRow* rowOf(int layer) const {
-        Gwen::Controls::Layout::Table* table = layers.GetList()->GetTable();
-        for (int i = 0; i < table->RowCount(); ++i)
-            if (table->GetRow(i)->GetName() == std::to_string(layer)) return table->GetRow(i);
-        return nullptr;
-    }
+    Gwen::Controls::Layout::TableRow* rowOf(int layer) const { return rowNamed(layers.GetList(), std::to_string(layer)); }
 
     void clickRow(Gwen::Controls::Base* row) {
         const Gwen::Point at = row->LocalPosToCanvas(Gwen::Point(4, 4));
@@ -138,6 +133,19 @@ TEST_F(TulvedLayerListBoxController, ARowSelectsExactlyItsLayersNodes) {
     clickRow(empty);
     EXPECT_TRUE(selection().nodes.empty());
     EXPECT_FALSE(KestraneTest::EditorEventLog::heard().empty());
+}
+
+TEST_F(TulvedLayerListBoxController, AClickOnAToggleTogglesWithoutSelectingTheRow) {
+    Gwen::Controls::ImageButton* hide = layers.hideButton(21);
+    // Two frames: the scroll bar, once shown, narrows the rows.
+    kit->frame();
+    kit->frame();
+    const Gwen::Point at = hide->LocalPosToCanvas(Gwen::Point(6, 6));
+    kit->click(at.x, at.y);
+    EXPECT_TRUE(hide->GetToggleState());
+    EXPECT_FALSE(TUL::Layer::visible[21]);
+    EXPECT_TRUE(TUL::Layer::locked[21]);
+    EXPECT_EQ(TUL::GwenManager::instance().count("selectLayerNodes(21)"), 0u);
 }
 
 } // namespace TulvedLayerListTests

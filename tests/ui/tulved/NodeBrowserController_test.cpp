@@ -81,13 +81,6 @@ protected:
         EditorPanelsFixture::TearDown();
     }
 
-    // The row names of a list, in order.
-    static std::vector<std::string> names(const ListBox* list) {
-        std::vector<std::string> out;
-        Gwen::Controls::Layout::Table* table = list->GetTable();
-        for (int i = 0; i < table->RowCount(); ++i) out.push_back(table->GetRow(i)->GetName());
-        return out;
-    }
     static int countOf(const std::vector<std::string>& rows, const std::string& name) {
         return static_cast<int>(std::count(rows.begin(), rows.end(), name));
     }
@@ -98,17 +91,11 @@ protected:
         for (const char* category : {"AI", "Animation", "Behaviour", "Box2D", "Debug", "Events", "Navigation",
                                      "Particles", "Properties", "Rendering", "Sound", "Spatial", "Time", "Trigger",
                                      "UniqueObject", "Wind", "All"}) {
-            const int n = countOf(names(browser->categoryList(category)), type);
+            const int n = countOf(rowNames(browser->categoryList(category)), type);
             for (int i = 0; i < n; ++i) out.push_back(category);
         }
-        if (countOf(names(browser->GetCategoryList()), type)) out.push_back("(list)");
+        if (countOf(rowNames(browser->GetCategoryList()), type)) out.push_back("(list)");
         return out;
-    }
-    Gwen::Controls::Layout::TableRow* rowNamed(const ListBox* list, const std::string& name) const {
-        Gwen::Controls::Layout::Table* table = list->GetTable();
-        for (int i = 0; i < table->RowCount(); ++i)
-            if (table->GetRow(i)->GetName() == name) return table->GetRow(i);
-        return nullptr;
     }
     // A press on the type's row in "All".
     void pressType(const char* type) {
@@ -154,7 +141,7 @@ TEST_F(TulvedNodeBrowserController, TypesAreListedInTheCategoriesTheirNamesAndPa
     EXPECT_TRUE(listedIn("Spatial2d").empty());
 
     // The category rows in their order, then the type rows of no category.
-    const std::vector<std::string> rows = names(browser->GetCategoryList());
+    const std::vector<std::string> rows = rowNames(browser->GetCategoryList());
     const std::string dashes(42, '-');
     ASSERT_GE(rows.size(), 20u);
     EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 20),
@@ -162,7 +149,7 @@ TEST_F(TulvedNodeBrowserController, TypesAreListedInTheCategoriesTheirNamesAndPa
                                         "Particles", "Properties", "Rendering", "Sound", "Spatial", "Time",
                                         "Trigger", "UniqueObject", "Wind", dashes, "All", dashes, rows[19]}));
     // Each list in byte order.
-    const std::vector<std::string> all = names(browser->categoryList("All"));
+    const std::vector<std::string> all = rowNames(browser->categoryList("All"));
     EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
     EXPECT_LT(std::find(all.begin(), all.end(), "BBrowsedRow"), std::find(all.begin(), all.end(), "aBrowsedRow"));
 }
@@ -200,6 +187,16 @@ TEST_F(TulvedNodeBrowserController, AMissingRequiredTypeIsOneErrorAndAddsNothing
     EXPECT_EQ(countOf(rowLabels(), "BrowsedPlacer"), 1);
     EXPECT_EQ(TUL::GwenManager::instance().notifications.size(), 1u);
     EXPECT_EQ(TUL::UndoManager::instance().size(), 0u);
+}
+
+TEST_F(TulvedNodeBrowserController, AJointAddedToANodeWithABodyIsListed) {
+    TUL::Box2dBody* body = makeBody("swing", TUL::V2f(0.0f, 0.0f));
+    selection().selectOnly(body->getNode()->handle());
+    browser->setNode(body->getNode());
+    pressType("Box2dRevoluteJoint");
+    EXPECT_NE(body->getNode()->getComponent<TUL::Box2dRevoluteJoint>(), nullptr);
+    EXPECT_EQ(countOf(rowLabels(), "Box2dRevoluteJoint"), 1);
+    EXPECT_TRUE(TUL::GwenManager::instance().notifications.empty());
 }
 
 TEST_F(TulvedNodeBrowserController, RowsAreSortedIgnoringCaseAndNameTheirComponents) {

@@ -45,16 +45,6 @@ protected:
         ASSERT_EQ(TUL::TemplateManager::instance().load(document.RootElement()->FirstChildElement(), TUL::Symbol(scope)),
                   0u);
     }
-    static std::vector<std::string> names(const ListBox* of) {
-        std::vector<std::string> out;
-        for (int i = 0; i < of->GetTable()->RowCount(); ++i) out.push_back(of->GetTable()->GetRow(i)->GetName());
-        return out;
-    }
-    Gwen::Controls::Layout::TableRow* row(const ListBox* of, const std::string& name) const {
-        for (int i = 0; i < of->GetTable()->RowCount(); ++i)
-            if (of->GetTable()->GetRow(i)->GetName() == name) return of->GetTable()->GetRow(i);
-        return nullptr;
-    }
     int popUpsOnCanvas() const {
         int n = 0;
         for (Gwen::Controls::Base* child : canvas()->GetChildren())
@@ -67,24 +57,24 @@ protected:
 };
 
 TEST_F(TulvedTemplateList, OriginsAndTheirTemplatesAreInByteOrder) {
-    EXPECT_EQ(names(list), (std::vector<std::string>{"Cirrus", "global", "level"}));
-    EXPECT_EQ(names(list->listOf(TUL::Symbol("global"))), (std::vector<std::string>{"Bush", "Rock"}));
-    EXPECT_EQ(names(list->listOf(TUL::Symbol("level"))), (std::vector<std::string>{"Crate", "crate"}));
-    EXPECT_EQ(names(list->listOf(TUL::Symbol("Cirrus"))), (std::vector<std::string>{"Cloud"}));
+    EXPECT_EQ(rowNames(list), (std::vector<std::string>{"Cirrus", "global", "level"}));
+    EXPECT_EQ(rowNames(list->listOf(TUL::Symbol("global"))), (std::vector<std::string>{"Bush", "Rock"}));
+    EXPECT_EQ(rowNames(list->listOf(TUL::Symbol("level"))), (std::vector<std::string>{"Crate", "crate"}));
+    EXPECT_EQ(rowNames(list->listOf(TUL::Symbol("Cirrus"))), (std::vector<std::string>{"Cloud"}));
     EXPECT_TRUE(list->popUpOf(TUL::Symbol("global"))->Hidden());
-    EXPECT_EQ(list->popUpOf(TUL::Symbol("global"))->GetAnchor(), row(list, "global"));
+    EXPECT_EQ(list->popUpOf(TUL::Symbol("global"))->GetAnchor(), rowNamed(list, "global"));
 }
 
 TEST_F(TulvedTemplateList, OneOriginPopUpIsOpenAtATime) {
-    row(list, "global")->OnMouseClickLeft(0, 0, true);
+    rowNamed(list, "global")->OnMouseClickLeft(0, 0, true);
     EXPECT_FALSE(list->popUpOf(TUL::Symbol("global"))->Hidden());
-    row(list, "level")->OnMouseClickLeft(0, 0, true);
+    rowNamed(list, "level")->OnMouseClickLeft(0, 0, true);
     EXPECT_TRUE(list->popUpOf(TUL::Symbol("global"))->Hidden());
     EXPECT_FALSE(list->popUpOf(TUL::Symbol("level"))->Hidden());
 }
 
 TEST_F(TulvedTemplateList, EveryPressOnATemplatePlacesOneMoreSelectedNode) {
-    Gwen::Controls::Layout::TableRow* bush = row(list->listOf(TUL::Symbol("global")), "Bush");
+    Gwen::Controls::Layout::TableRow* bush = rowNamed(list->listOf(TUL::Symbol("global")), "Bush");
     ASSERT_NE(bush, nullptr);
     const std::size_t roots = TUL::Node::rootNodes().size();
     bush->OnMouseClickLeft(0, 0, true);
@@ -107,13 +97,13 @@ TEST_F(TulvedTemplateList, ARefillLeavesNoPopUpsOfTheLastOneBehind) {
     list->fill();
     kit->frame();
     EXPECT_EQ(popUpsOnCanvas(), before);
-    EXPECT_EQ(names(list), (std::vector<std::string>{"Cirrus", "global", "level"}));
+    EXPECT_EQ(rowNames(list), (std::vector<std::string>{"Cirrus", "global", "level"}));
 
     // Templates gone: the list empties.
     TUL::TemplateManager::instance().clear();
     list->fill();
     kit->frame();
-    EXPECT_TRUE(names(list).empty());
+    EXPECT_TRUE(rowNames(list).empty());
     EXPECT_EQ(popUpsOnCanvas(), 0);
 }
 
