@@ -16,6 +16,9 @@
 // pool handles, checked at every use: the game runs and other panels
 // remove components, so a row whose component has gone removes nothing
 // and a gone node takes no component.
+//
+// The pop-ups belong to the canvas; the browser empties its category list
+// when it goes, so it is deleted before the canvas.
 #include <map>
 #include <string>
 #include "core/Symbol.h"
