@@ -1,9 +1,15 @@
 #include "ui/tulved/GwenManager.h"
 
 #include <cstddef>
+#include <string>
 #include "core/Node.h"
+#include "core/NodeUtils.h"
 #include "platform/Logger.h"
 #include "ui/tulved/GUIManager.h"
+#include "ui/tulved/NodeBrowserController.h"
+#include "ui/tulved/NodeSelection.h"
+#include "ui/tulved/NotificationController.h"
+#include "ui/tulved/gwen/Controls/Base.h"
 
 namespace TUL {
 
@@ -35,7 +41,11 @@ void GwenManager::setVisible(bool on) {
 }
 void GwenManager::showToolControls() { record("showToolControls"); }
 void GwenManager::refresh() { record("refresh"); }
-void GwenManager::refreshNodeBrowser() { record("refreshNodeBrowser"); }
+void GwenManager::refreshNodeBrowser() {
+    record("refreshNodeBrowser");
+    NodeSelection* selection = GUIManager::instance().selection;
+    if (nodeBrowser) nodeBrowser->setNode(selection ? selection->firstNode() : nullptr);
+}
 void GwenManager::onLevelChanged() {
     record("onLevelChanged");
     GUIManager::instance().clearSelection();
@@ -56,7 +66,24 @@ void GwenManager::notify(u32 level, const char* text, Node* node) {
     if (node) row.node = node->handle();
     static const char* const gwenLevelNames[] = {"Note", "Warning", "Error"};
     TUL_LOG_ERROR("%s: %s", gwenLevelNames[level < 3 ? level : 0], row.text.c_str());
+    if (notificationPanel) notificationPanel->addNotification(level, row.text.c_str(), node);
     notifications.push_back(std::move(row));
+}
+
+void GwenManager::instantiateTemplate(Gwen::Controls::Base* control) {
+    if (!control) return;
+    record(("instantiateTemplate(" + control->GetName() + ")").c_str());
+    GUIManager& editor = GUIManager::instance();
+    Node* parent = editor.selection && editor.selection->hasCurrentParent() ? Node::get(editor.selection->currentParent)
+                                                                             : nullptr;
+    if (Node* node = NodeUtils::instantiateTemplate(control->GetName().c_str(), parent)) editor.placeNewNode(node);
+}
+
+void GwenManager::selectLayerNodes(int layer) {
+    record(("selectLayerNodes(" + std::to_string(layer) + ")").c_str());
+    GUIManager& editor = GUIManager::instance();
+    if (editor.selection && layer >= 0) editor.selection->selectLayer(static_cast<u32>(layer));
+    editor.cancelTool();
 }
 
 u32 GwenManager::count(const char* call) const {
@@ -69,6 +96,8 @@ u32 GwenManager::count(const char* call) const {
 void GwenManager::reset() {
     notifications.clear();
     calls.clear();
+    notificationPanel = nullptr;
+    nodeBrowser = nullptr;
     pointerOverGui = false;
     keyboardFocus = false;
 }

@@ -3,11 +3,22 @@
 // It offers exactly the calls the editor manager, the tools and the landed
 // game flow make, records each of them, answers the pointer and keyboard
 // questions with what a test sets, and keeps the notification rows (level,
-// text, node) that the window's list would show, logging each one.
+// text, node) that the window's list would show, logging each one. The
+// panels that a test builds may be handed to it: notify then feeds the
+// notification window and refreshNodeBrowser shows the first selected node
+// in the node browser.
 #include <string>
 #include <vector>
 #include "core/Types.h"
 #include "memory/PoolHandle.h"
+
+namespace Gwen::Controls {
+class Base;
+}
+namespace Gwen::Controllers {
+class NodeBrowserController;
+class NotificationController;
+} // namespace Gwen::Controllers
 
 namespace TUL {
 
@@ -53,6 +64,17 @@ public:
     bool isGuiBusy() const { return pointerOverGui || keyboardFocus; }
 
     void notify(u32 level, const char* text, Node* node);
+    // A node from the template that the control names (its name, not its
+    // text), under the selection's current parent when one is set, placed
+    // and made the only selected node; nothing for an unknown template.
+    void instantiateTemplate(Gwen::Controls::Base* control);
+    // Selects exactly the nodes on the layer, then cancels the current
+    // tool's pending work and refreshes the panels.
+    void selectLayerNodes(int layer);
+
+    // Panels a test hands over; not owned.
+    Gwen::Controllers::NotificationController* notificationPanel = nullptr;
+    Gwen::Controllers::NodeBrowserController* nodeBrowser = nullptr;
 
     // What a test sets and reads.
     bool pointerOverGui = false;
@@ -63,7 +85,7 @@ public:
     std::vector<std::string> calls;
     // Counts of the calls the landed game flow makes.
     u32 count(const char* call) const;
-    // Forgets the rows, the recorded calls and the answers.
+    // Forgets the rows, the recorded calls, the answers and the panels.
     void reset();
 
 private:

@@ -1,0 +1,110 @@
+// The template list: origins and names in byte order, one origin pop-up
+// open at a time, a node placed at every press, refills that leave no
+// pop-ups behind.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tinyxml.h>
+#include <vector>
+#include "core/TemplateManager.h"
+#include "ui/tulved/EditorPanelsFixture.h"
+#include "ui/tulved/PopUpWindow.h"
+#include "ui/tulved/TemplateList.h"
+
+namespace TulvedTemplateListTests {
+
+using Gwen::Controls::ListBox;
+using Gwen::Controls::PopUpWindow;
+using Gwen::Controls::TemplateList;
+
+class TulvedTemplateList : public TulvedPanelsTest::EditorPanelsFixture {
+protected:
+    void SetUp() override {
+        EditorPanelsFixture::SetUp();
+        TUL::TemplateManager::instance().clear();
+        load("global", {"Rock", "Bush"});
+        load("level", {"crate", "Crate"});
+        load("Cirrus", {"Cloud"});
+        host = new PopUpWindow(canvas());
+        host->SetSize(200, 300);
+        list = new TemplateList(host);
+        list->Dock(Gwen::Pos::Fill);
+        list->fill();
+    }
+    void TearDown() override {
+        kit.reset();
+        TUL::TemplateManager::instance().clear();
+        EditorPanelsFixture::TearDown();
+    }
+    static void load(const char* scope, std::vector<const char*> names) {
+        std::string xml = "<templates>";
+        for (const char* name : names) xml += std::string("<node templateName=\"") + name + "\" layer=\"main\" />";
+        xml += "</templates>";
+        TiXmlDocument document;
+        document.Parse(xml.c_str());
+        ASSERT_EQ(TUL::TemplateManager::instance().load(document.RootElement()->FirstChildElement(), TUL::Symbol(scope)),
+                  0u);
+    }
+    int popUpsOnCanvas() const {
+        int n = 0;
+        for (Gwen::Controls::Base* child : canvas()->GetChildren())
+            if (child != host && dynamic_cast<PopUpWindow*>(child)) ++n;
+        return n;
+    }
+
+    PopUpWindow* host = nullptr;
+    TemplateList* list = nullptr;
+};
+
+TEST_F(TulvedTemplateList, OriginsAndTheirTemplatesAreInByteOrder) {
+    EXPECT_EQ(rowNames(list), (std::vector<std::string>{"Cirrus", "global", "level"}));
+    EXPECT_EQ(rowNames(list->listOf(TUL::Symbol("global"))), (std::vector<std::string>{"Bush", "Rock"}));
+    EXPECT_EQ(rowNames(list->listOf(TUL::Symbol("level"))), (std::vector<std::string>{"Crate", "crate"}));
+    EXPECT_EQ(rowNames(list->listOf(TUL::Symbol("Cirrus"))), (std::vector<std::string>{"Cloud"}));
+    EXPECT_TRUE(list->popUpOf(TUL::Symbol("global"))->Hidden());
+    EXPECT_EQ(list->popUpOf(TUL::Symbol("global"))->GetAnchor(), rowNamed(list, "global"));
+}
+
+TEST_F(TulvedTemplateList, OneOriginPopUpIsOpenAtATime) {
+    rowNamed(list, "global")->OnMouseClickLeft(0, 0, true);
+    EXPECT_FALSE(list->popUpOf(TUL::Symbol("global"))->Hidden());
+    rowNamed(list, "level")->OnMouseClickLeft(0, 0, true);
+    EXPECT_TRUE(list->popUpOf(TUL::Symbol("global"))->Hidden());
+    EXPECT_FALSE(list->popUpOf(TUL::Symbol("level"))->Hidden());
+}
+
+TEST_F(TulvedTemplateList, EveryPressOnATemplatePlacesOneMoreSelectedNode) {
+    Gwen::Controls::Layout::TableRow* bush = rowNamed(list->listOf(TUL::Symbol("global")), "Bush");
+    ASSERT_NE(bush, nullptr);
+    const std::size_t roots = TUL::Node::rootNodes().size();
+    bush->OnMouseClickLeft(0, 0, true);
+    TUL::Node* first = selection().firstNode();
+    bush->OnMouseClickLeft(0, 0, true);
+    TUL::Node* second = selection().firstNode();
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(TUL::Node::rootNodes().size(), roots + 2);
+    EXPECT_EQ(selection().nodes.size(), 1u);
+    EXPECT_TRUE(TUL::TemplateManager::instance().isInstance(second));
+    EXPECT_EQ(TUL::GwenManager::instance().count("instantiateTemplate(Bush)"), 2u);
+}
+
+TEST_F(TulvedTemplateList, ARefillLeavesNoPopUpsOfTheLastOneBehind) {
+    kit->frame();
+    const int before = popUpsOnCanvas();
+    EXPECT_EQ(before, 3);
+    list->fill();
+    list->fill();
+    kit->frame();
+    EXPECT_EQ(popUpsOnCanvas(), before);
+    EXPECT_EQ(rowNames(list), (std::vector<std::string>{"Cirrus", "global", "level"}));
+
+    // Templates gone: the list empties.
+    TUL::TemplateManager::instance().clear();
+    list->fill();
+    kit->frame();
+    EXPECT_TRUE(rowNames(list).empty());
+    EXPECT_EQ(popUpsOnCanvas(), 0);
+}
+
+} // namespace TulvedTemplateListTests
