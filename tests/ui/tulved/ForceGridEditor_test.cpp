@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <sys/stat.h>
 #include <vector>
 #include <tinyxml.h>
 #include "EditorCoreFixture.h"
@@ -47,6 +48,8 @@ protected:
     }
     void TearDown() override {
         TUL::TextureManager::instance().unload(TUL::FixedSymbol("forceGridTexture"));
+        TUL::ForceGridResourceManager::instance().clear();
+        TUL::ForceGridResourceManager::instance().setCurrentLevel("", "");
         EditorCoreFixture::TearDown();
     }
     static ForceGridEditor& tool() { return *static_cast<ForceGridEditor*>(editor().forceGridEditor); }
@@ -187,8 +190,22 @@ TEST_F(ForceGridEditorTest, CtrlSilencesTheLetterKeysAndCancelForgetsTheHeldOnes
 
 TEST_F(ForceGridEditorTest, APaintedGridSavedAndReadBackHasTheSameCells) {
     TempDir dir;
+    ::mkdir(dir.file("forcegrids").c_str(), 0755);
     TUL::ForceGridResourceManager& resources = TUL::ForceGridResourceManager::instance();
     resources.setCurrentLevel("world.cave", dir.path());
+    // The level's resource, and a grid built over the game camera from it:
+    // only such a grid writes its cells back.
+    auto definition = std::make_unique<TUL::ForceGridResource::Def>();
+    definition->cells = TUL::V2u(20, 10);
+    definition->forces = TUL::V2fArray(200, V2f(0.0f, 0.0f));
+    definition->scope = TUL::FixedSymbol("level");
+    resources.addDefinition(TUL::FixedSymbol("staticgrid0"), std::move(definition));
+    resources.refresh();
+    gameCamera->setWorldFrame(TUL::V4f(0.0f, 0.0f, 20.0f, 10.0f));
+    ::testing::internal::CaptureStderr();
+    grid->build();
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(grid->cells.size(), 200u);
     grid->setOwnDef(grid->createDef());
     tool().fillBrush(V2f(0.25f, -3.5f), V2f(6.0f, 4.0f), 2.0f);
     tool().steerBrush(V2f(0.0f, 1.0f), V2f(7.0f, 4.0f), 3.0f, 0.5f);
@@ -211,9 +228,9 @@ TEST_F(ForceGridEditorTest, APaintedGridSavedAndReadBackHasTheSameCells) {
     ASSERT_NE(loaded, nullptr);
     ASSERT_EQ(loaded->forces.size(), grid->cells.size());
     for (std::size_t i = 0; i < grid->cells.size(); ++i)
-        ASSERT_EQ(std::memcmp(&loaded->forces[i], &grid->cells[i].staticForce, sizeof(V2f)), 0) << i;
-    resources.clear();
-    resources.setCurrentLevel("", "");
+        ASSERT_EQ(std::memcmp(&loaded->forces[i], &grid->cells[i].staticForce, sizeof(V2f)), 0)
+            << i << ": " << loaded->forces[i].x << " " << loaded->forces[i].y << " / "
+            << grid->cells[i].staticForce.x << " " << grid->cells[i].staticForce.y;
 }
 
 } // namespace

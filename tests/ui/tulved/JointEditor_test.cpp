@@ -144,25 +144,29 @@ TEST_F(JointEditorTest, TheReferenceHandleEditsOnlyItsAngleAndTellsTheChangeInOn
     TUL::EventManager::instance().getNodeEvent(hand->getNode(), "onReferenceAngleEdited")->disconnect(&listener);
 
     const float edited = handJoint->referenceAngle();
-    // The shown-angle line now points up too; drag it to the left.
-    const V2f shown = V2f(2, 0) + V2f(std::cos(edited), std::sin(edited)) * (60.0f * px());
-    dragHandle(shown, V2f(2, 0) + V2f(-60.0f * px(), 0.0f));
+    // The bodies kept their pose, so the shown angle still points along x;
+    // dragged up, its offset takes the quarter turn.
+    const V2f shown = V2f(2, 0) + V2f(60.0f * px(), 0.0f);
+    dragHandle(shown, V2f(2, 0) + V2f(0.0f, 60.0f * px()));
     EXPECT_EQ(handJoint->referenceAngle(), edited) << "the shown angle leaves the reference";
-    EXPECT_NEAR(std::fabs(handJoint->visualiseAngleOffset), 1.5707963f, 0.05f);
+    EXPECT_NEAR(handJoint->visualiseAngleOffset, 1.5707963f, 0.05f);
 
     TUL::UndoManager::instance().undo();
-    EXPECT_EQ(handJoint->visualiseAngleOffset == 0.0f || std::fabs(handJoint->visualiseAngleOffset) < 1.5f, true);
+    EXPECT_NE(handJoint->visualiseAngleOffset, 0.0f) << "the last move's step only";
+    EXPECT_EQ(handJoint->referenceAngle(), edited);
     while (TUL::UndoManager::instance().size() > 0) TUL::UndoManager::instance().undo();
     EXPECT_EQ(handJoint->referenceAngle(), 0.0f);
     EXPECT_EQ(handJoint->visualiseAngleOffset, 0.0f);
 }
 
 TEST_F(JointEditorTest, LimitsStayWrappedAndAnchorBMovesTheNodeOnlyWhilePaused) {
-    // The upper-limit handle, dragged round to just below the negative x axis.
-    const V2f upper = V2f(2, 0) + V2f(std::cos(0.5f), std::sin(0.5f)) * (60.0f * px());
-    dragHandle(upper, V2f(2, 0) + V2f(std::cos(3.5f), std::sin(3.5f)) * (60.0f * px()));
-    EXPECT_NEAR(handJoint->upperLimit(), 3.5f - 2.0f * 3.14159265f, 0.05f);
-    EXPECT_GE(handJoint->upperLimit(), -3.1416f);
+    // With the reference at -3, the upper-limit handle (at -2.5) dragged
+    // across the negative x axis to 3: the raw difference 6 wraps.
+    handJoint->setReferenceAngle(-3.0f);
+    handJoint->recreate(false);
+    const V2f upper = V2f(2, 0) + V2f(std::cos(-2.5f), std::sin(-2.5f)) * (60.0f * px());
+    dragHandle(upper, V2f(2, 0) + V2f(std::cos(3.0f), std::sin(3.0f)) * (60.0f * px()));
+    EXPECT_NEAR(handJoint->upperLimit(), 6.0f - 2.0f * 3.14159265f, 0.05f);
 
     TUL::Tulvar::instance().setPaused(false);
     dragHandle(V2f(2, 0), V2f(2.0f, 0.5f));
@@ -200,31 +204,33 @@ TEST_F(JointEditorTest, ShiftHighlightsAnotherBodyAndShiftClickRewritesBodyA) {
 }
 
 TEST_F(JointEditorTest, DrawnGreyWithTheCurrentJointOpaqueAndTheOthersFaded) {
-    TUL::GL::RecordingBackend gl;
-    gl.activeAttributes = {"a_position", "a_color"};
-    gl.activeUniforms = {"u_mvpMtx", "u_blendcolor", "u_id"};
-    TUL::ShaderManager::instance().create(TUL::FixedSymbol("shEditor"), TUL::Shader::Definition());
-    TUL::Material::Def materialDef;
-    materialDef.shader = TUL::FixedSymbol("shEditor");
-    ASSERT_NE(TUL::MaterialManager::instance().create(TUL::FixedSymbol("defaultEditorMaterial"), materialDef), nullptr);
-    auto alphas = [this] {
-        std::vector<float> seen;
-        for (const QueuedDebugDraw& draw : queuedDraws(*gameCamera)) seen.push_back(draw.colour.a);
-        TUL::RenderManager::instance().resetBatches();
-        return seen;
-    };
-    alphas();
-    joints().draw();
-    const std::vector<float> faded = alphas();
-    ASSERT_FALSE(faded.empty());
-    for (float a : faded) EXPECT_NEAR(a, 0.09f, 1e-6f);
-    joints().currentJoint = handJoint->handle();
-    joints().draw();
-    const std::vector<float> current = alphas();
-    ASSERT_EQ(current.size(), faded.size());
-    for (float a : current) EXPECT_NEAR(a, 0.3f, 1e-6f);
-    TUL::MaterialManager::instance().clear();
-    TUL::ShaderManager::instance().clear();
+    const TUL::f32 pixel = px();
+    {
+        // The scene's own camera receives the debug draws; the tool measures
+        // its pixels with it while the scene lives.
+        DebugDrawScene scene;
+        scene.camera->zoom = 1.0f;
+        joints().camera = scene.camera;
+        auto alphas = [&scene] {
+            std::vector<float> seen;
+            for (const QueuedDebugDraw& draw : scene.queued())
+                seen.push_back(draw.vertexCount() > 0 ? draw.vertexColour(0).a : draw.colour.a);
+            scene.nextFrame();
+            return seen;
+        };
+        joints().draw();
+        const std::vector<float> faded = alphas();
+        joints().currentJoint = handJoint->handle();
+        joints().draw();
+        const std::vector<float> current = alphas();
+        joints().camera = nullptr;
+        ASSERT_FALSE(faded.empty());
+        // Circles, lines and markers: every one grey.
+        for (float a : faded) EXPECT_NEAR(a, 0.09f, 1e-6f);
+        ASSERT_EQ(current.size(), faded.size());
+        for (float a : current) EXPECT_NEAR(a, 0.3f, 1e-6f);
+    }
+    (void)pixel;
 }
 
 // A joint torn off while hovered, and a highlighted body that dies: the tool

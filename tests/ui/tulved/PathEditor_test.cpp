@@ -178,8 +178,10 @@ TEST_F(PathEditorTest, APressPicksTheEarlierPointShiftTogglesAndAltRectanglesRem
 
     key(TUL::Key::A, true);
     EXPECT_EQ(paths().selectedPoints.size(), 3u);
-    TUL::InputSignals::onKeyDown.fire(TUL::Key::LALT, true, false, false);
-    drag(pixelOf(V2f(-1, -1)), {{5, 5}, {40, 40}});
+    // Shift keeps the selection; alt takes what the rectangle covers out.
+    TUL::InputSignals::onKeyDown.fire(TUL::Key::LALT, true, false, true);
+    const V2i corner = pixelOf(V2f(0, 0));
+    drag(V2i(corner.x - 30, corner.y - 30), {{5, 5}, {50, 50}, {50, 50}});
     TUL::InputSignals::onKeyUp.fire(TUL::Key::LALT, false, false, false);
     ASSERT_EQ(paths().selectedPoints.size(), 1u) << "alt's rectangle took the two at the origin out";
     EXPECT_EQ(paths().selectedPoints[0].index, 2u);
@@ -192,10 +194,10 @@ TEST_F(PathEditorTest, TheGridRoundsADragWhileSFloorsEveryPoint) {
     ASSERT_EQ(TUL::GraphicalEditor::gridStep(), V2f(0.5f, 0.5f));
     Path* path = pathAt("shape", V2f(0, 0), {V2f(0, 0), V2f(-1.3f, 2.2f)});
     editor().showGrid = true;
-    // The pointer ends near (-1.3 + 0.2, 2.2 + 0.1): rounded to (-1.0, 2.0).
+    // The pointer ends near (-1.3 + 0.2, 2.2 - 0.1): rounded to (-1.0, 2.0).
     drag(pixelOf(V2f(-1.3f, 2.2f)), {{static_cast<int>(std::lround(0.2f / px())), 0},
                                      {static_cast<int>(std::lround(0.2f / px())),
-                                      static_cast<int>(std::lround(0.1f / px()))}});
+                                      -static_cast<int>(std::lround(0.1f / px()))}});
     EXPECT_NEAR(path->points[1].x, -1.0f, 1e-5f);
     EXPECT_NEAR(path->points[1].y, 2.0f, 1e-5f);
 
