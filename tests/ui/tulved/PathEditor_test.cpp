@@ -371,12 +371,16 @@ TEST_F(PathEditorTest, UndoAfterThePathWasRemovedTouchesNothing) {
     drag(pixelOf(V2f(4, 0)), {{20, 0}, {40, 0}});
     key(TUL::Key::DEL, true, true);  // the one selected point's path goes
     EXPECT_EQ(Node::get(selection().nodes[0])->getComponent<Path>(), nullptr);
-    Path* other = pathAt("other", V2f(0, 0), {V2f(7, 7), V2f(8, 8)});
+    Node::processPendingChanges();
+    // The next path takes the freed slot.
+    Path* other = pathAt("other", V2f(0, 0), {V2f(7, 7), V2f(8, 8)}, false);
     const std::vector<V2f> kept = other->points;
+    ASSERT_GT(editEntries(), 0u);
     key(TUL::Key::Z, true);
+    EXPECT_EQ(other->points, kept) << "undo";
     key(TUL::Key::Z, true, true);
-    EXPECT_EQ(other->points, kept);
-    (void)path;
+    EXPECT_EQ(other->points, kept) << "redo";
+    EXPECT_EQ(static_cast<void*>(other), static_cast<void*>(path)) << "the slot was reused";
 }
 
 // 'a' leaves the definition at the old count; an index that only the live
