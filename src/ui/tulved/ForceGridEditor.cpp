@@ -45,6 +45,14 @@ i64 forceEdRound(f32 value) {
     return static_cast<i64>(r);
 }
 
+// The mean of the 3 x 3 cells around an interior cell, itself included.
+V2f forceEdMean(const std::vector<ForceGrid::Cell>& cells, i64 columns, i64 x, i64 y) {
+    V2f mean(0.0f, 0.0f);
+    for (i64 dy = -1; dy <= 1; ++dy)
+        for (i64 dx = -1; dx <= 1; ++dx) mean += cells[static_cast<std::size_t>((y + dy) * columns + x + dx)].staticForce;
+    return mean / 9.0f;
+}
+
 } // namespace
 
 ForceGrid* ForceGridEditor::grid() const { return Actions::liveComponent<ForceGrid>(gridHandle); }
@@ -173,10 +181,7 @@ void ForceGridEditor::smoothBrush(const V2f& p, f32 r, f32 s) {
     std::vector<ForceGrid::Cell>& cells = g->cells;
     visitSquare(p, r, [&cells, columns, rows, r, s](ForceGrid::Cell& cell, f32 d, i64 x, i64 y) {
         if (x < 1 || x > columns - 2 || y < 1 || y > rows - 2) return;
-        V2f mean(0.0f, 0.0f);
-        for (i64 j = -1; j <= 1; ++j)
-            for (i64 i = -1; i <= 1; ++i) mean += cells[static_cast<std::size_t>((y + j) * columns + x + i)].staticForce;
-        mean = mean / 9.0f;
+        const V2f mean = forceEdMean(cells, columns, x, y);
         const f32 w = std::clamp(1.0f - d / r, 0.0f, 1.0f) * s;
         cell.staticForce = mean * w + cell.staticForce * (1.0f - w);
         cell.staticMagnitude = forceEdLength(cell.staticForce);
@@ -197,11 +202,7 @@ void ForceGridEditor::smoothGrid(f32 r, f32 s) {
                 for (i64 j = 0; j < q; ++j) {
                     const i64 cx = x - k + j, cy = y - k + i;
                     if (cx < 1 || cx > columns - 2 || cy < 1 || cy > rows - 2) continue;
-                    V2f mean(0.0f, 0.0f);
-                    for (i64 dy = -1; dy <= 1; ++dy)
-                        for (i64 dx = -1; dx <= 1; ++dx)
-                            mean += cells[static_cast<std::size_t>((cy + dy) * columns + cx + dx)].staticForce;
-                    mean = mean / 9.0f;
+                    const V2f mean = forceEdMean(cells, columns, cx, cy);
                     ForceGrid::Cell& cell = cells[static_cast<std::size_t>(cy * columns + cx)];
                     cell.staticForce = mean * b + cell.staticForce * (1.0f - b);
                     cell.staticMagnitude = forceEdLength(cell.staticForce);
@@ -238,7 +239,7 @@ void ForceGridEditor::uploadCells(const V2f& p, f32 r) {
 
 // ---- Input ------------------------------------------------------------------------
 
-void ForceGridEditor::applyPressBrush() {
+bool ForceGridEditor::applyPressBrush() {
     if (altHeld) {
         if (ctrlHeld) weakenBrush(currentWorld, radius, strength);
         else amplifyBrush(currentWorld, radius, strength);
@@ -246,7 +247,10 @@ void ForceGridEditor::applyPressBrush() {
         eraseBrush(currentWorld, radius, strength);
     } else if (holdA) {
         smoothBrush(currentWorld, radius, strength);
+    } else {
+        return false;
     }
+    return true;
 }
 
 bool ForceGridEditor::mousePressed(i32 x, i32 y, u32 button) {
@@ -270,13 +274,8 @@ bool ForceGridEditor::mouseMoved(i32 x, i32 y) {
     const f32 elapsed = now - lastTime;
     const f32 f = elapsed > 0.0f ? (1.0f / 60.0f) / elapsed : 0.1f;
     const V2f drag = currentWorld - previousWorld;
-    if (altHeld) {
-        if (ctrlHeld) weakenBrush(currentWorld, radius, strength);
-        else amplifyBrush(currentWorld, radius, strength);
-    } else if (holdX) {
-        eraseBrush(currentWorld, radius, strength);
-    } else if (holdA) {
-        smoothBrush(currentWorld, radius, strength);
+    if (applyPressBrush()) {
+        // Alt, 'x' or 'a': the brush of a press.
     } else if (holdU) {
         blendBrush(drag * f, currentWorld, radius, strength);
     } else if (holdF) {

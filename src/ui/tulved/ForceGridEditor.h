@@ -70,7 +70,8 @@ private:
     // distance from the brush centre, column, row).
     template <class Visit> void visitSquare(const V2f& p, f32 r, Visit visit);
     void clampToMaximum(V2f& v) const;
-    void applyPressBrush();
+    // The brush of alt, 'x' or 'a' at the pointer; false when none applies.
+    bool applyPressBrush();
 };
 
 } // namespace TUL

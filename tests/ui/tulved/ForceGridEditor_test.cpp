@@ -160,6 +160,7 @@ TEST_F(ForceGridEditorTest, PaintingAtTheLastColumnUploadsOnlyCellsInsideTheGrid
     EXPECT_EQ(units[0].args[0], static_cast<double>(GL_TEXTURE0 + 7));
     EXPECT_EQ(units[1].args[0], static_cast<double>(GL_TEXTURE0));
 
+    tool().draw();
     TUL::TextureManager::instance().unload(TUL::FixedSymbol("forceGridTexture"));
     gl.clear();
     const V2f before = cell(10, 5).staticForce;

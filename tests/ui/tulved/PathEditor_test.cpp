@@ -296,6 +296,8 @@ TEST_F(PathEditorTest, ResampleGivesTheHalfIndicesAndRemovingEveryPointLeavesAnE
     EXPECT_TRUE(defPoints(path).empty());
     key(TUL::Key::A);
     EXPECT_TRUE(path->points.empty()) << "nothing to resample";
+    editor().showGrid = true;
+    paths().draw();  // an empty path draws no line
     TUL::UndoManager::instance().undo();
     expectNear(path->points, expected, 1e-6f, "the removal undone");
 }
