@@ -72,6 +72,8 @@ public:
     // The axis from anchor B to the world point (physics units). Anchors on
     // one point give the angle 0.
     void axisFromAnchorA(const b2Vec2& worldAnchorA);
+    // The editor's aim of the axis at a world point (physics units).
+    void setAxisFromPoint(const b2Vec2& worldPoint) { axisFromAnchorA(worldPoint); }
     const b2Vec2& localAxis() const { return m_def.localAxisA; }
     b2PrismaticJoint* prismaticJoint() const { return m_joint; }
 

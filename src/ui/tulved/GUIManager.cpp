@@ -22,8 +22,11 @@
 #include "ui/tulved/AnimationEditor.h"
 #include "ui/tulved/CameraNavigator.h"
 #include "ui/tulved/GraphicalEditor.h"
+#include "ui/tulved/ForceGridEditor.h"
 #include "ui/tulved/GwenManager.h"
+#include "ui/tulved/JointEditor.h"
 #include "ui/tulved/NodeSelection.h"
+#include "ui/tulved/PathEditor.h"
 
 namespace TUL {
 
@@ -78,6 +81,12 @@ void GUIManager::init() {
     AnimationEditor::instance().reset();
     if (!graphicalEditor) graphicalEditor = new GraphicalEditor();
     graphicalEditor->reset();
+    if (!pathEditor) pathEditor = new PathEditor();
+    pathEditor->reset();
+    if (!forceGridEditor) forceGridEditor = new ForceGridEditor();
+    forceGridEditor->reset();
+    if (!jointEditor) jointEditor = new JointEditor();
+    jointEditor->reset();
     currentTool = graphicalEditor;
     // The select tool is current under code 1 before the first setTool, so
     // that setTool (1) below activates nothing twice.
@@ -351,6 +360,9 @@ void GUIManager::onKeyDown(u32 key, bool alt, bool ctrl, bool shift) {
     if (key == Key::ESCAPE && currentTool) currentTool->cancel();
     if (ctrl && !alt && !shift && key == Key::Z) UndoManager::instance().undo();
     if (ctrl && !alt && shift && key == Key::Z) UndoManager::instance().redo();
+    // The path tool lists the points the undo or redo just changed.
+    if (ctrl && !alt && key == Key::Z && currentTool && currentTool == pathEditor)
+        static_cast<PathEditor*>(pathEditor)->rebuildPoints(false);
 }
 
 void GUIManager::onKeyUp(u32 key, bool alt, bool ctrl, bool shift) {

@@ -85,8 +85,6 @@ public:
     CameraNavigator* navigator = nullptr;
     NodeSelection* selection = nullptr;
     TulvedEditorBase* currentTool = nullptr;
-    // The path, force-grid and joint tools come with their own issues; until
-    // then their codes reach the select tool.
     TulvedEditorBase* pathEditor = nullptr;
     TulvedEditorBase* graphicalEditor = nullptr;
     TulvedEditorBase* forceGridEditor = nullptr;

@@ -802,9 +802,14 @@ void GraphicalEditor::draw() {
         drawRect(V2f(std::min(a.x, b.x), std::min(a.y, b.y)), V2f(std::max(a.x, b.x), std::max(a.y, b.y)),
                  color4f(1.0f, 0.3f, 0.3f, 0.6f));
     }
+    if (GUIManager::instance().showGrid) gridLinesDrawn = drawGrid(camera);
+}
+
+u32 GraphicalEditor::drawGrid(const Camera2D* camera) {
     GUIManager& gui = GUIManager::instance();
     const V2f step = gridStep();
-    if (!gui.showGrid || !camera || !gridUsable(step)) return;
+    u32 drawn = 0;
+    if (!camera || !gridUsable(step)) return drawn;
     const V2u window = Camera2D::windowSize();
     const V2f c0 = camera->screenToWorld(V2f(0.0f, 0.0f));
     const V2f c1 = camera->screenToWorld(V2f(static_cast<f32>(window.x), static_cast<f32>(window.y)));
@@ -816,15 +821,16 @@ void GraphicalEditor::draw() {
         return colour;
     };
     const i64 startY = static_cast<i64>(std::round(y0 / step.y));
-    for (i64 n = 0; static_cast<f32>(n) < (y1 - y0) / step.y; ++n, ++gridLinesDrawn) {
+    for (i64 n = 0; static_cast<f32>(n) < (y1 - y0) / step.y; ++n, ++drawn) {
         const f32 y = static_cast<f32>(startY) * step.y + static_cast<f32>(n) * step.y;
         drawLine(V2f(x0, y), V2f(x1, y), lineColour(n + startY));
     }
     const i64 startX = static_cast<i64>(std::round(x0 / step.x));
-    for (i64 n = 0; static_cast<f32>(n) < (x1 - x0) / step.x; ++n, ++gridLinesDrawn) {
+    for (i64 n = 0; static_cast<f32>(n) < (x1 - x0) / step.x; ++n, ++drawn) {
         const f32 x = static_cast<f32>(startX) * step.x + static_cast<f32>(n) * step.x;
         drawLine(V2f(x, y0), V2f(x, y1), lineColour(n + startX));
     }
+    return drawn;
 }
 
 } // namespace TUL

@@ -52,6 +52,9 @@ public:
     // finite means there is no grid.
     static V2f gridStep();
     static bool gridUsable(const V2f& step);
+    // The editor grid's lines over the camera's view (every tenth line
+    // stronger); the number drawn, 0 without a usable step.
+    static u32 drawGrid(const Camera2D* camera);
     void enterGroup(PoolHandle node, bool selectOld);
     void leaveGroup(bool selectOld);
     void deleteSelection();

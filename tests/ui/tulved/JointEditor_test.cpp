@@ -1,0 +1,280 @@
+// The joint tool on a real Box2D world: the grey drawing and the faded
+// joints, which handle the hover finds, the reference and shown-angle
+// handles, anchor B only while paused, wrapped limits, shift-click
+// re-attaching body A, one undo step per edit, and the faults of joints and
+// bodies that go while the tool holds them and of a stale query hit.
+#include <cmath>
+#include <string>
+#include <vector>
+#include "EditorCoreFixture.h"
+#include "../../support/DebugDrawQueue.h"
+#include "components/box2d/Box2dManager.h"
+#include "components/box2d/Box2dRevoluteJoint.h"
+#include "core/SceneState.h"
+#include "platform/Keys.h"
+#include "ui/tulved/JointEditor.h"
+
+namespace KestraneTest {
+namespace {
+
+using TUL::Box2dBody;
+using TUL::Box2dRevoluteJoint;
+using TUL::JointEditor;
+using TUL::Node;
+using TUL::V2f;
+using TUL::V2i;
+
+class JointEditorTest : public EditorCoreFixture {
+protected:
+    void SetUp() override {
+        EditorCoreFixture::SetUp();
+        TUL::Box2dManager::setGravity(V2f(0.0f, 0.0f));
+        arm = bodyNode("arm", V2f(0, 0), nullptr);
+        hand = bodyNode("hand", V2f(2, 0), arm->getNode());
+        other = bodyNode("other", V2f(0, 3), nullptr);
+        handJoint = jointOn(hand->getNode());
+        TUL::Node::setStageForAllNodes(3);
+        ASSERT_NE(handJoint->joint(), nullptr);
+        editor().setEditorEnabled(true);
+        selection().selectOnly(arm->getNode()->handle());
+        editor().setTool(6);
+        ASSERT_EQ(joints().joints.size(), 1u);
+    }
+    void TearDown() override {
+        TUL::SceneState::setLoadState(TUL::SceneState::Loading);
+        EditorCoreFixture::TearDown();
+    }
+    static JointEditor& joints() { return *static_cast<JointEditor*>(editor().jointEditor); }
+    static Box2dBody* bodyNode(const char* name, V2f at, Node* parent) {
+        Node* node = Node::create(name, TUL::Symbol());
+        if (parent) parent->addChild(node->handle());
+        else Node::rootNodes().push_back(node);
+        node->setPosition(at);
+        refreshPaths(node);
+        auto* body = static_cast<Box2dBody*>(TUL::NodeUtils::addComponent(node, Box2dBody::s_componentType.id));
+        addBox(node, V2f(0.25f, 0.25f), 1.0f);
+        return body;
+    }
+    static Box2dRevoluteJoint* jointOn(Node* node) {
+        auto* joint = add<Box2dRevoluteJoint>(node);
+        Box2dRevoluteJoint::Def def;
+        def.lowerLimit = -0.5f;
+        def.upperLimit = 0.5f;
+        def.limitEnabled = true;
+        joint->readDef(&def, true);
+        joint->setOwnDef(new Box2dRevoluteJoint::Def(def));
+        node->raiseComponentStage(joint);
+        return joint;
+    }
+    static V2i pixelOf(V2f world) {
+        const V2f p = joints().camera->worldToScreen(world);
+        return V2i(static_cast<TUL::i32>(std::lround(p.x)), static_cast<TUL::i32>(std::lround(p.y)));
+    }
+    static TUL::f32 px() { return joints().camera->pixelSize().x; }
+    static void moveTo(V2f w) {
+        const V2i p = pixelOf(w);
+        TUL::InputSignals::onMouseMoved.fire(p.x, p.y);
+    }
+    static void press(V2f w) {
+        const V2i p = pixelOf(w);
+        TUL::InputSignals::onMousePressed.fire(p.x, p.y, 0);
+    }
+    static void release(V2f w) {
+        const V2i p = pixelOf(w);
+        TUL::InputSignals::onMouseReleased.fire(p.x, p.y, 0);
+    }
+    // Hover, press, drag to the target, release.
+    static void dragHandle(V2f from, V2f to) {
+        moveTo(from);
+        press(from);
+        moveTo(from + (to - from) * 0.5f);
+        moveTo(to);
+        release(to);
+    }
+    // The end of the reference line (handle 0) of the hand's joint.
+    V2f referenceEnd() const {
+        const V2f b = TUL::Box2dManager::fromPhysics(handJoint->joint()->GetAnchorB());
+        const float theta = handJoint->referenceAngle() + handJoint->joint()->GetBodyA()->GetAngle() +
+                            handJoint->visualiseAngleOffset;
+        return b + V2f(std::cos(theta), std::sin(theta)) * (0.7f * 60.0f * px());
+    }
+
+    Box2dBody* arm = nullptr;
+    Box2dBody* hand = nullptr;
+    Box2dBody* other = nullptr;
+    Box2dRevoluteJoint* handJoint = nullptr;
+};
+
+TEST_F(JointEditorTest, TheHoverFindsTheEarlierJointAndAnchorBBeforeAnchorA) {
+    Box2dBody* finger = bodyNode("finger", V2f(2.0f + 3.0f * px(), 0.0f), hand->getNode());
+    Box2dRevoluteJoint* fingerJoint = jointOn(finger->getNode());
+    TUL::Node::setStageForAllNodes(3);
+    editor().setTool(1);
+    editor().setTool(6);
+    ASSERT_EQ(joints().joints.size(), 2u);
+    moveTo(V2f(2.0f + 1.5f * px(), 0.0f));
+    EXPECT_EQ(joints().hoverJoint, handJoint->handle()) << "the earlier in the list";
+    EXPECT_EQ(joints().hoverHandle, 3u) << "anchor B over anchor A at the same point";
+    (void)fingerJoint;
+    moveTo(referenceEnd());
+    EXPECT_EQ(joints().hoverHandle, 0u);
+}
+
+TEST_F(JointEditorTest, TheReferenceHandleEditsOnlyItsAngleAndTellsTheChangeInOneUndoStep) {
+    float heard = 0.0f;
+    int count = 0;
+    struct Listener {
+        float* heard;
+        int* count;
+    } listener{&heard, &count};
+    TUL::EventManager::instance().getNodeEvent(hand->getNode(), "onReferenceAngleEdited")
+        ->connect(&listener, [](void* l, void* payload) {
+            auto* self = static_cast<Listener*>(l);
+            *self->heard += *static_cast<float*>(payload);
+            ++*self->count;
+        });
+    const V2f target = V2f(2, 0) + V2f(0.0f, 1.0f) * (42.0f * px());
+    dragHandle(referenceEnd(), target);
+    EXPECT_NEAR(handJoint->referenceAngle(), 1.5707963f, 0.05f);
+    EXPECT_NEAR(heard, handJoint->referenceAngle(), 1e-5f) << "the changes add up to the edit";
+    EXPECT_GT(count, 0);
+    EXPECT_EQ(handJoint->visualiseAngleOffset, 0.0f);
+    EXPECT_EQ(static_cast<Box2dRevoluteJoint::Def*>(handJoint->ownDef())->referenceAngle,
+              handJoint->referenceAngle());
+    TUL::EventManager::instance().getNodeEvent(hand->getNode(), "onReferenceAngleEdited")->disconnect(&listener);
+
+    const float edited = handJoint->referenceAngle();
+    // The bodies kept their pose, so the shown angle still points along x;
+    // dragged up, its offset takes the quarter turn.
+    const V2f shown = V2f(2, 0) + V2f(60.0f * px(), 0.0f);
+    dragHandle(shown, V2f(2, 0) + V2f(0.0f, 60.0f * px()));
+    EXPECT_EQ(handJoint->referenceAngle(), edited) << "the shown angle leaves the reference";
+    EXPECT_NEAR(handJoint->visualiseAngleOffset, 1.5707963f, 0.05f);
+
+    TUL::UndoManager::instance().undo();
+    EXPECT_NE(handJoint->visualiseAngleOffset, 0.0f) << "the last move's step only";
+    EXPECT_EQ(handJoint->referenceAngle(), edited);
+    while (TUL::UndoManager::instance().size() > 0) TUL::UndoManager::instance().undo();
+    EXPECT_EQ(handJoint->referenceAngle(), 0.0f);
+    EXPECT_EQ(handJoint->visualiseAngleOffset, 0.0f);
+}
+
+TEST_F(JointEditorTest, LimitsStayWrappedAndAnchorBMovesTheNodeOnlyWhilePaused) {
+    // With the reference at -3, the upper-limit handle (at -2.5) dragged
+    // across the negative x axis to 3: the raw difference 6 wraps.
+    handJoint->setReferenceAngle(-3.0f);
+    handJoint->recreate(false);
+    const V2f upper = V2f(2, 0) + V2f(std::cos(-2.5f), std::sin(-2.5f)) * (60.0f * px());
+    dragHandle(upper, V2f(2, 0) + V2f(std::cos(3.0f), std::sin(3.0f)) * (60.0f * px()));
+    EXPECT_NEAR(handJoint->upperLimit(), 6.0f - 2.0f * 3.14159265f, 0.05f);
+
+    TUL::Tulvar::instance().setPaused(false);
+    dragHandle(V2f(2, 0), V2f(2.0f, 0.5f));
+    EXPECT_EQ(hand->getNode()->position(), V2f(2, 0)) << "running: anchor B does nothing";
+    TUL::Tulvar::instance().setPaused(true);
+    dragHandle(V2f(2, 0), V2f(2.0f, 0.5f));
+    EXPECT_NEAR(hand->getNode()->position().y, 0.5f, 2 * px()) << "paused: the node follows";
+}
+
+TEST_F(JointEditorTest, ShiftHighlightsAnotherBodyAndShiftClickRewritesBodyA) {
+    dragHandle(V2f(2, 0), V2f(2, 0));
+    moveTo(V2f(5, 5));
+    press(V2f(5, 5));
+    release(V2f(5, 5));
+    EXPECT_TRUE(joints().currentJoint.isNull()) << "a press over empty space picks no joint";
+    moveTo(V2f(2, 0));
+    press(V2f(2, 0));
+    release(V2f(2, 0));
+    ASSERT_EQ(joints().currentJoint, handJoint->handle());
+
+    TUL::InputSignals::onKeyDown.fire(TUL::Key::LSHFT, false, false, true);
+    moveTo(V2f(2, 0));
+    EXPECT_TRUE(joints().highlightedBody.isNull()) << "the joint's own body is never highlighted";
+    moveTo(V2f(0, 3));
+    ASSERT_EQ(joints().highlightedBody, other->handle());
+    press(V2f(0, 3));
+    release(V2f(0, 3));
+    EXPECT_EQ(handJoint->bodyA(), other->getNode()->fullName());
+    auto* def = static_cast<Box2dRevoluteJoint::Def*>(handJoint->ownDef());
+    EXPECT_EQ(def->bodyA, other->getNode()->fullName());
+    EXPECT_FALSE(def->attachToParent);
+    EXPECT_FALSE(def->attachToWorld);
+    TUL::InputSignals::onKeyUp.fire(TUL::Key::LSHFT, false, false, false);
+    EXPECT_TRUE(joints().highlightedBody.isNull());
+}
+
+TEST_F(JointEditorTest, DrawnGreyWithTheCurrentJointOpaqueAndTheOthersFaded) {
+    const TUL::f32 pixel = px();
+    {
+        // The scene's own camera receives the debug draws; the tool measures
+        // its pixels with it while the scene lives.
+        DebugDrawScene scene;
+        scene.camera->zoom = 1.0f;
+        joints().camera = scene.camera;
+        auto alphas = [&scene] {
+            std::vector<float> seen;
+            for (const QueuedDebugDraw& draw : scene.queued())
+                seen.push_back(draw.vertexCount() > 0 ? draw.vertexColour(0).a : draw.colour.a);
+            scene.nextFrame();
+            return seen;
+        };
+        joints().draw();
+        const std::vector<float> faded = alphas();
+        joints().currentJoint = handJoint->handle();
+        joints().draw();
+        const std::vector<float> current = alphas();
+        joints().camera = nullptr;
+        ASSERT_FALSE(faded.empty());
+        // Circles, lines and markers: every one grey.
+        for (float a : faded) EXPECT_NEAR(a, 0.09f, 1e-6f);
+        ASSERT_EQ(current.size(), faded.size());
+        for (float a : current) EXPECT_NEAR(a, 0.3f, 1e-6f);
+    }
+    (void)pixel;
+}
+
+// A joint torn off while hovered, and a highlighted body that dies: the tool
+// skips them instead of reading freed memory.
+TEST_F(JointEditorTest, AJointDestroyedWhileHoveredAndADeadHighlightedBodyAreSkipped) {
+    moveTo(V2f(2, 0));
+    ASSERT_EQ(joints().hoverJoint, handJoint->handle());
+    press(V2f(2, 0));
+    release(V2f(2, 0));
+    handJoint->destroyJoint(true);
+    Node::processPendingChanges();
+    moveTo(V2f(2, 0));
+    joints().draw();
+    EXPECT_TRUE(joints().hoverJoint.isNull());
+    EXPECT_EQ(joints().current(), nullptr);
+    press(V2f(2, 0));
+    moveTo(V2f(2.5f, 0));
+    release(V2f(2.5f, 0));
+
+    joints().highlightedBody = other->handle();
+    Node::destroy(other->getNode(), false);
+    Node::processPendingChanges();
+    TUL::InputSignals::onKeyUp.fire(TUL::Key::LSHFT, false, false, false);
+    EXPECT_TRUE(joints().highlightedBody.isNull());
+}
+
+// A press over empty space after a press over a body must not drag that
+// body: the query's last hit is cleared at every query.
+TEST_F(JointEditorTest, APressOnEmptySpaceDragsNoBodyAnEarlierQueryFound) {
+    TUL::Tulvar::instance().setPaused(false);
+    moveTo(V2f(0, 3));
+    press(V2f(0, 3));
+    joints().update();
+    EXPECT_NE(joints().liveMouseJoint(), nullptr) << "the body under the press is dragged";
+    release(V2f(0, 3));
+    EXPECT_EQ(joints().liveMouseJoint(), nullptr);
+    // A query that hit the body, outside any drag.
+    ASSERT_EQ(joints().queryBody(V2f(0, 3)), other);
+    moveTo(V2f(6, -6));
+    press(V2f(6, -6));
+    joints().update();
+    EXPECT_EQ(joints().liveMouseJoint(), nullptr) << "nothing under the pointer";
+    release(V2f(6, -6));
+}
+
+} // namespace
+} // namespace KestraneTest
