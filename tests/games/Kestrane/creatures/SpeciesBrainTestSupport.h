@@ -17,6 +17,7 @@
 #include "components/box2d/CollisionTestSupport.h"
 #include "components/logic/Trigger.h"
 #include "core/NodeUtils.h"
+#include "core/tasks/TaskManager.h"
 
 namespace KestraneTest {
 
@@ -37,9 +38,14 @@ protected:
     void SetUp() override {
         CollisionWorldFixture::SetUp();
         TUL::Box2dManager::setGravity(TUL::V2f(0.0f, 0.0f));
+        TUL::TaskManager::instance().setTimeSource([this] { return engine.gameTime(); });
     }
     void TearDown() override {
         TUL::Node::destroyAll();
+        TUL::TaskManager& tasks = TUL::TaskManager::instance();
+        tasks.clear();
+        tasks.update();
+        tasks.setTimeSource(nullptr);
         CollisionWorldFixture::TearDown();
     }
 
