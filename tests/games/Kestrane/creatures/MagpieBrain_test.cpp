@@ -77,6 +77,13 @@ TEST_F(MagpieBrainTest, ShouldRetrieveAndTheAlertItAllows) {
 }
 
 TEST_F(MagpieBrainTest, WhoCanReceiveAPass) {
+    // The first position from 10 degrees on whose angle, as the pass
+    // computes it, is at least 10 (the library's rounding decides).
+    const V2f origin(0.0f, 0.0f), towardPlayer(5.0f, 0.0f);
+    f64 degrees = 10.0;
+    V2f tenOff = magpieTestAt(degrees, 6.0);
+    while (magpieTestAngle(origin, towardPlayer, tenOff) < 10.0f) tenOff = magpieTestAt(degrees += 1e-6, 6.0);
+    ASSERT_LT(degrees, 10.001);
     struct Row {
         const char* what;
         V2f player;
@@ -86,7 +93,7 @@ TEST_F(MagpieBrainTest, WhoCanReceiveAPass) {
     } rows[] = {
         {"opposite the player", V2f(5.0f, 0.0f), V2f(-6.0f, 0.0f), nullptr, true},
         {"the player at exactly passRadius", V2f(10.0f, 0.0f), V2f(-6.0f, 0.0f), nullptr, false},
-        {"10 degrees off", V2f(5.0f, 0.0f), magpieTestAt(10.0, 6.0), nullptr, true},
+        {"10 degrees off", V2f(5.0f, 0.0f), tenOff, nullptr, true},
         {"just below 10 degrees", V2f(5.0f, 0.0f), magpieTestAt(9.99, 6.0), nullptr, false},
         {"behind a wall", V2f(5.0f, 0.0f), V2f(-6.0f, 0.0f),
          [this](TestMagpie&, TestMagpie&) { wall(V2f(-3.0f, 0.0f), V2f(0.2f, 1.0f)); }, false},
@@ -108,8 +115,7 @@ TEST_F(MagpieBrainTest, WhoCanReceiveAPass) {
         {"the carrier underwater", V2f(5.0f, 0.0f), V2f(-6.0f, 0.0f),
          [](TestMagpie& a, TestMagpie&) { a.node->addTags(GameTag::underwater, false); }, false},
     };
-    ASSERT_GE(magpieTestAngle(V2f(0.0f, 0.0f), V2f(5.0f, 0.0f), magpieTestAt(10.0, 6.0)), 10.0f);
-    ASSERT_LT(magpieTestAngle(V2f(0.0f, 0.0f), V2f(5.0f, 0.0f), magpieTestAt(9.99, 6.0)), 10.0f);
+    ASSERT_LT(magpieTestAngle(origin, towardPlayer, magpieTestAt(9.99, 6.0)), 10.0f);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         TestMagpie a = carrier();
