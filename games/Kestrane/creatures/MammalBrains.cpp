@@ -22,6 +22,18 @@ TUL_REGISTER_COMPONENT(RabbitBrain, UpdatePhase::FrameAnimation)
 TUL_REGISTER_COMPONENT(SquirrelBrain, UpdatePhase::FixedMotion)
 TUL_REGISTER_COMPONENT(StagBrain, UpdatePhase::FrameAnimation)
 
+namespace {
+
+// Lost -> routine once the unreachable target's observer says to try again.
+void mammalTryAgain(GameBrain& brain, SpeciesWiring& wiring) {
+    if (!brain.lost) return;
+    auto* again = new PropertyTransition(brain.routine);
+    wiring.test(again, "ObserveUnreachableTargetBehaviour", "tryAgain", true);
+    brain.lost->addTransition(again);
+}
+
+} // namespace
+
 // ---- LynxBrain ----------------------------------------------------------------
 
 void LynxBrain::registerProperties() {
@@ -68,11 +80,7 @@ void LynxBrain::addDefaultTransitions() {
     wiring.test(noTarget, "Grabber", "hasTarget", false);
     accomplished->addTransition(noTarget);
 
-    if (lost) {
-        auto* again = new PropertyTransition(routine);
-        wiring.test(again, "ObserveUnreachableTargetBehaviour", "tryAgain", true);
-        lost->addTransition(again);
-    }
+    mammalTryAgain(*this, wiring);
 
     auto* caught = new PropertyTransition(accomplished);
     wiring.test(caught, "Grabber", "hasTarget", true);
@@ -206,11 +214,7 @@ void SquirrelBrain::addDefaultTransitions() {
     wiring.test(wander, "WorldView", "suspicious", false);
     resting->addTransition(wander);
 
-    if (lost) {
-        auto* again = new PropertyTransition(routine);
-        wiring.test(again, "ObserveUnreachableTargetBehaviour", "tryAgain", true);
-        lost->addTransition(again);
-    }
+    mammalTryAgain(*this, wiring);
 
     auto* caught = new PropertyTransition(accomplished);
     wiring.test(caught, "Grabber", "hasTarget", true);
