@@ -124,6 +124,12 @@ WorldView* Observer::worldView() const {
     return static_cast<WorldView*>(liveComponent(WorldView::s_componentType.id, m_worldView));
 }
 
+bool Observer::intruderHasAnyTag(u64 tags) const {
+    const WorldView* view = worldView();
+    const Node* intruder = view ? view->intruder() : nullptr;
+    return intruder && intruder->hasAnyTag(tags);
+}
+
 Box2dBody* Observer::body() const {
     return static_cast<Box2dBody*>(liveComponent(Box2dBody::s_componentType.id, m_body));
 }
@@ -304,7 +310,10 @@ bool Observer::canSee(Node* intruder, bool inRange) {
 }
 
 void Observer::update(u32 phase) {
-    if (phase != UpdatePhase::FrameLogic) return;
+    if (phase == UpdatePhase::FrameLogic) perceive();
+}
+
+void Observer::perceive() {
     WorldView* view = worldView();
     if (!view) {
         reportNoWorldView();

@@ -80,6 +80,9 @@ public:
     void onIntruderLeave(void* node);
 
     bool hasIntruder() const { return !m_candidates.empty(); }
+    // The WorldView's intruder carries any of the tag bits; false without
+    // one. Brains bind it as a transition condition.
+    bool intruderHasAnyTag(u64 tags) const;
     // The live candidates of the last selection, in order.
     std::vector<Node*> candidates() const;
     // The live bound triggers, in binding order (one may appear twice).
@@ -97,6 +100,9 @@ public:
 
 protected:
     explicit Observer(const ComponentType* type) : Component(type) {}
+
+    // The periodic work of update, for subclasses updated in other phases.
+    void perceive();
 
 private:
     void followCandidate(Node* node, bool follow);

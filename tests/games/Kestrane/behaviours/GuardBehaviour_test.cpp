@@ -190,7 +190,9 @@ TEST_F(GuardBehaviourTest, APlayerHoldingAShardIsFacedTurnedByTheOffsetDrawnAtEn
 TEST_F(GuardBehaviourTest, AGuardOnTheGuardedMagpieTargetsItAndTheGuardedMagpieItselfDoesNothing) {
     makeGuard(V2f(5.0f, 5.0f));
     MagpieObserver* guarded = magpieAt("guarded", V2f(5.0f, 5.0f));
-    own->closest = guarded;
+    // A claim: the observer's own periodic update, which runs in the step
+    // below and sees no shard, leaves it for 1 s.
+    own->claimShard(guarded);
     own->magpies = {own, guarded, magpieAt("member", V2f(15.0f, 5.0f))};
     own->player = playerAt(V2f(-15.0f, 5.0f));
     brain->setState(Symbol("alarm"));
