@@ -581,6 +581,55 @@ TEST_F(WalkStepTest, TheProbeLeavesAPointBetweenTheObstacleAndTheBodyAlone) {
 
 // ---- On real legs ----
 
+// The whole chain on real legs: the walker steers, the movement sees the
+// obstacle ahead, the walker finds a landing beyond it and asks for the
+// jump, the state machine jumps, falls and lands, and the walk goes on.
+TEST_F(WalkToPositionTest, OnRealLegsItGetsOntoALedgeAndBeyondAHeavyCrate) {
+    enum Terrain { Ledge, Crate };
+    struct Case {
+        const char* what;
+        Terrain terrain;
+        V2f target;
+    };
+    for (const Case& c : {Case{"a ledge above", Ledge, V2f(8.0f, mammalRigGroundTop + 1.2f)},
+                          Case{"beyond a heavy crate", Crate, V2f(9.0f, mammalRigGroundTop)}}) {
+        SCOPED_TRACE(c.what);
+        ground(-20.0f, 30.0f, mammalRigGroundTop);
+        if (c.terrain == Crate) {
+            Box2dBody* crate = box("crate", V2f(4.0f, mammalRigGroundTop + 0.6f), V2f(0.6f, 0.6f), b2_dynamicBody);
+            fixtureOf(crate)->setDensity(20.0f);
+        } else if (c.terrain == Ledge) {
+            ground(4.0f, 30.0f, mammalRigGroundTop + 1.2f, 3.0f);
+        }
+        MammalRigOptions options;
+        options.movement.walkSpeed = 4.0f;
+        WalkToPosition::Def def = straight();
+        def.targetReachedDistance = 1.0f;
+        const MammalRig r = walkerRig(def, options);
+        run(0.3);
+        std::vector<void*>& jumps = listen(r.node, "enterJump");
+        std::vector<void*>& landings = listen(r.node, "enterLand");
+        walker->navigateTo(c.target);
+        // The rig has no animations: what the jump animation does is played
+        // here. Its event performs the requested jump, and its end (the
+        // neck's track finishing) lets the machine fall.
+        const bool arrived = tickUntil(
+            [&] {
+                if (r.legs->jumpRequested) r.legs->jump();
+                if (r.state() == "jump" && !r.legs->jumpRequested && r.body->velocity().y < 0.0f)
+                    r.machine->changeState(Symbol("fall"));
+                return walker->targetReached();
+            },
+            12.0);
+        EXPECT_TRUE(arrived) << "at " << r.body->position().x << ", " << r.body->position().y << " in " << r.state();
+        EXPECT_NEAR(r.body->position().x, c.target.x, 1.5f);
+        EXPECT_GT(r.body->position().y, c.target.y);
+        EXPECT_FALSE(jumps.empty()) << "it jumped";
+        EXPECT_FALSE(landings.empty()) << "and landed";
+        clearWorld();
+    }
+}
+
 TEST_F(WalkToPositionTest, PathPointReachedTurnsTheSoftCollisionFilterOff) {
     Box2dManager::setGravity(V2f(0.0f, 0.0f));
     ground(-5.0f, 20.0f, mammalRigGroundTop);
