@@ -305,6 +305,45 @@ TEST_F(WalkToPositionTest, WithoutVerticalCastsTheCastsGoAcrossTheSegment) {
     }
 }
 
+TEST_F(WalkToPositionTest, TheDebugDrawingMarksTheKindsTheCastsAndAFailedJump) {
+    Box2dManager::setGravity(V2f(0.0f, 0.0f));
+    DebugDrawScene scene;
+    ground(-5.0f, 6.5f, mammalRigGroundTop);
+    WalkToPosition::Def def = straight();
+    def.visible = true;
+    walkerRig(def);
+    walker->navigateTo(V2f(20.0f, 0.0f));
+    // Walk, take-off, jumped over, no ground, and a repeated point.
+    setPath({V2f(0, 0), V2f(2, 0), V2f(4, 0), V2f(6, 0), V2f(6, 0), V2f(8, 0), V2f(9, 0)});
+    walker->shapePath();
+    point(1).kind = 1;
+    point(2).kind = 2;
+    point(2).enabled = false;
+    walker->replanRequested = true;
+    scene.nextFrame();
+    walker->update(UpdatePhase::DebugDraw);
+    int red = 0, green = 0, grey = 0, cyan = 0, white = 0, blue = 0, yellow = 0;
+    for (const QueuedDebugDraw& draw : scene.queued()) {
+        const color4f c = draw.vertexColour(0);
+        if (c == color4f(1, 0, 0, 1)) ++red;
+        if (c == color4f(0.5f, 0.5f, 0.5f, 1)) ++grey;
+        if (c == color4f(0, 1, 1, 1)) ++cyan;
+        if (c == color4f(1, 1, 1, 1)) ++white;
+        if (c == color4f(0, 0, 1, 1)) ++blue;
+        if (c == color4f(1, 1, 0, 1)) ++yellow;
+        if (c == color4f(0, 1, 0, 1)) ++green;
+    }
+    EXPECT_EQ(white, 6) << "one line per cast";
+    EXPECT_EQ(grey, 1) << "the repeated point";
+    EXPECT_EQ(cyan, 1) << "the jumped-over point";
+    EXPECT_EQ(blue, 1) << "where the failed jump started";
+    EXPECT_EQ(red, 3) << "the take-offs and the current point of the failed jump";
+    EXPECT_GE(yellow, 2) << "where it was aimed, and Navigate's circle round the current point";
+    EXPECT_GE(green, 3) << "walk points, and Navigate's lines";
+    // Nothing is steered in a drawn debug phase.
+    EXPECT_TRUE(walker->replanRequested);
+}
+
 // ---- Reach ----
 
 TEST_F(WalkToPositionTest, TheLastPointIsJudgedOnTheWholeDistanceTheOthersPerAxis) {
