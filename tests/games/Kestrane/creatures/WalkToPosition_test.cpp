@@ -10,7 +10,7 @@
 #include <vector>
 #include "../../../components/box2d/CollisionTestSupport.h"
 #include "../../../support/DebugDrawQueue.h"
-#include "../../../support/MammalRig.h"
+#include "../../../support/MammalWorld.h"
 #include "Kestrane/creatures/WalkToPosition.h"
 #include "components/ai/PilotGround.h"
 #include "components/logic/NodeFilter.h"
@@ -29,31 +29,8 @@ bool walkTestNear(V2f a, V2f b, f32 tolerance = 1e-3f) {
     return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance;
 }
 
-class WalkToPositionTest : public CollisionWorldFixture {
+class WalkToPositionTest : public MammalWorldFixture {
 protected:
-    void SetUp() override {
-        CollisionWorldFixture::SetUp();
-        TaskManager::instance().setTimeSource([this] { return engine.gameTime(); });
-    }
-    void TearDown() override {
-        TaskManager& tasks = TaskManager::instance();
-        tasks.clear();
-        tasks.update();
-        tasks.setTimeSource(nullptr);
-        Tulvar::instance().setDebugStageActive(false);
-        CollisionWorldFixture::TearDown();
-    }
-    void tick() {
-        frame();
-        TaskManager::instance().update();
-    }
-    bool tickUntil(const std::function<bool()>& done, f64 seconds) {
-        for (f64 t = 0.0; t < seconds; t += 1.0 / 60.0) {
-            if (done()) return true;
-            tick();
-        }
-        return done();
-    }
     // Static ground from x0 to x1 whose top lies at the height.
     static Box2dBody* ground(f32 x0, f32 x1, f32 top, f32 depth = 1.0f) {
         static int made = 0;
