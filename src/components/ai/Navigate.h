@@ -115,6 +115,12 @@ public:
 
 protected:
     explicit Navigate(const ComponentType* type) : Component(type) {}
+    // A subclass that drives a pilot of one exact kind binds it in place of
+    // the one stage 2 found.
+    void bindPilot(const Component* driven) {
+        m_pilot = driven ? driven->handle() : PoolHandle();
+        m_pilotType = driven ? driven->getType()->id : 0;
+    }
 
 private:
     // The nearest enabled point before the current route point, or the

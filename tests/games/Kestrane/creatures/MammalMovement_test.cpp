@@ -10,7 +10,7 @@
 #include <vector>
 #include "../../../components/box2d/CollisionTestSupport.h"
 #include "../../../support/DebugDrawQueue.h"
-#include "../../../support/MammalRig.h"
+#include "../../../support/MammalWorld.h"
 #include "Kestrane/GameTags.h"
 #include "Kestrane/bird/Grabber.h"
 #include "components/box2d/Box2dManager.h"
@@ -32,32 +32,8 @@ bool mmtNear(V2f a, V2f b, f32 tolerance = 1e-3f) {
     return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance;
 }
 
-class MammalMovementTest : public CollisionWorldFixture {
+class MammalMovementTest : public MammalWorldFixture {
 protected:
-    void SetUp() override {
-        CollisionWorldFixture::SetUp();
-        TaskManager::instance().setTimeSource([this] { return engine.gameTime(); });
-    }
-    void TearDown() override {
-        TaskManager& tasks = TaskManager::instance();
-        tasks.clear();
-        tasks.update();
-        tasks.setTimeSource(nullptr);
-        Tulvar::instance().setDebugStageActive(false);
-        CollisionWorldFixture::TearDown();
-    }
-    // One frame, then the frame's task pass.
-    void tick() {
-        frame();
-        TaskManager::instance().update();
-    }
-    bool tickUntil(const std::function<bool()>& done, f64 seconds = 5.0) {
-        for (f64 t = 0.0; t < seconds; t += 1.0 / 60.0) {
-            if (done()) return true;
-            tick();
-        }
-        return done();
-    }
     // Static ground whose top lies at the height, wide enough for any walk.
     static Box2dFixture* floor(f32 top = mammalRigGroundTop, f32 x = 0.0f, f32 halfWidth = 40.0f) {
         return fixtureOf(box("floor", V2f(x, top - 1.0f), V2f(halfWidth, 1.0f), b2_staticBody));
