@@ -1,6 +1,7 @@
 #include "ui/tulved/GwenManager.h"
 
 #include <cstddef>
+#include <string>
 #include "core/Node.h"
 #include "platform/Logger.h"
 #include "ui/tulved/GUIManager.h"
@@ -57,6 +58,11 @@ void GwenManager::notify(u32 level, const char* text, Node* node) {
     static const char* const gwenLevelNames[] = {"Note", "Warning", "Error"};
     TUL_LOG_ERROR("%s: %s", gwenLevelNames[level < 3 ? level : 0], row.text.c_str());
     notifications.push_back(std::move(row));
+}
+
+void GwenManager::addStackedObject(u32 kind, Symbol name) {
+    const std::string call = "addStackedObject(" + std::to_string(kind) + "," + name.c_str() + ")";
+    record(call.c_str());
 }
 
 u32 GwenManager::count(const char* call) const {

@@ -6,6 +6,7 @@
 // text, node) that the window's list would show, logging each one.
 #include <string>
 #include <vector>
+#include "core/Symbol.h"
 #include "core/Types.h"
 #include "memory/PoolHandle.h"
 
@@ -53,6 +54,9 @@ public:
     bool isGuiBusy() const { return pointerOverGui || keyboardFocus; }
 
     void notify(u32 level, const char* text, Node* node);
+    // Puts an object (kind and name, as the inspector names them) on the
+    // held-object stack; recorded as "addStackedObject(<kind>,<name>)".
+    void addStackedObject(u32 kind, Symbol name);
 
     // What a test sets and reads.
     bool pointerOverGui = false;
