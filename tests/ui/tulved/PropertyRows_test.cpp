@@ -17,6 +17,9 @@
 #include "ui/tulved/PropertyNodeDefController.h"
 #include "ui/tulved/PropertyNumeric.h"
 #include "ui/tulved/PropertyTexture.h"
+#include "ui/tulved/ConfigurationNodeController.h"
+#include "ui/tulved/ShaderParameterNodeController.h"
+#include "ui/tulved/TemplateNodeController.h"
 #include "ui/tulved/gwen/Controls/Button.h"
 #include "utils/StringConversions.h"
 
@@ -263,6 +266,81 @@ TEST_F(PropertyRowsTest, AComponentRowWritesItsDefinitionAndOneUndoTakesBothBack
     EXPECT_EQ(def->color, V4f(1.0f, 1.0f, 1.0f, 1.0f));
     UndoManager::instance().redo();
     EXPECT_EQ(def->color, V4f(1.0f, 0.0f, 0.5f, 1.0f));
+}
+
+// A template row passes its value to the instances that keep the
+// template's value and leaves an overriding one alone.
+TEST_F(PropertyRowsTest, ATemplateRowChangesTheInstancesThatDoNotOverrideIt) {
+    Node* first = bushInstance();
+    Node* second = NodeUtils::instantiateTemplate("Bush", nullptr);
+    Node* moved = NodeUtils::instantiateTemplate("Bush", nullptr);
+    ASSERT_TRUE(second && moved);
+    NodeUtils::moveTo(moved, V2f(9.0f, 9.0f), true, false);
+    auto* templ = static_cast<NodeTemplate*>(TemplateManager::instance().getNodeTemplate(Symbol("Bush")));
+    Gwen::Controllers::TemplateNodeController row(kit->canvas.get(), ValueType::Vec2f);
+    row.defProperty = PropertyManager::instance().findProperty("Node::Def", "position");
+    row.nodeTemplate = templ;
+    row.ownerClass = Symbol("Node");
+    row.def = &templ->def;
+    row.getEditor()->SetPropertyValue("2 3", false);
+    row.getEditor()->DoCommit(row.getEditor());
+    EXPECT_EQ(templ->def.position, V2f(2.0f, 3.0f));
+    for (Node* follower : {first, second}) {
+        EXPECT_EQ(follower->position(), V2f(2.0f, 3.0f));
+        EXPECT_EQ(follower->def()->position, V2f(2.0f, 3.0f));
+    }
+    EXPECT_EQ(moved->position(), V2f(9.0f, 9.0f));
+    EXPECT_TRUE(UndoManager::instance().entries().empty());
+    row.refresh();
+    EXPECT_EQ(row.getEditor()->GetPropertyValue(), "2 3");
+}
+
+struct RowsConfigObject {
+    int calls = 0;
+    bool flag = false;
+    void run() { ++calls; }
+};
+
+TEST_F(PropertyRowsTest, AConfigurationValueBoundToACallbackRunsItAndOthersStoreTheirText) {
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        PropertyManager::instance().registerProperty(
+            new CallbackProperty<RowsConfigObject, &RowsConfigObject::run>("RowsConfigObject", "run", ""));
+    }
+    RowsConfigObject object;
+    ConfigurationManager& config = ConfigurationManager::instance();
+    config.registerProperty("rowsRun", "RowsConfigObject.run", static_cast<void*>(&object), "rowsTest", true, false);
+    ConfigurationValue* bound = config.findValue("rowsRun", "rowsTest");
+    ConfigurationValue* plain = config.addValue("rowsText", "rowsTest", Symbol(), true, false);
+    ASSERT_TRUE(bound && plain);
+    Gwen::Controllers::ConfigurationNodeController runRow(kit->canvas.get(), ValueType::Callback);
+    runRow.value = bound;
+    runRow.getEditor()->DoCommit(runRow.getEditor());
+    EXPECT_EQ(object.calls, 1);
+    Gwen::Controllers::ConfigurationNodeController textRow(kit->canvas.get(), ValueType::String);
+    textRow.value = plain;
+    textRow.getEditor()->SetPropertyValue("hello", false);
+    textRow.getEditor()->DoCommit(textRow.getEditor());
+    EXPECT_EQ(config.getValueText(plain), "hello");
+    EXPECT_EQ(textRow.getValueText(), "hello");
+    config.removeValue("rowsRun", "rowsTest");
+    config.removeValue("rowsText", "rowsTest");
+}
+
+TEST_F(PropertyRowsTest, AnEditedShaderParameterGetsItsDefinitionEntry) {
+    Shader::Parameter<f32> parameter(ValueType::F32, -1, 0.5f);
+    Material::Def definition;
+    Gwen::Controllers::ShaderParameterNodeController row(kit->canvas.get(), ValueType::F32);
+    row.parameter = &parameter;
+    row.parameterName = FixedSymbol("glow");
+    row.materialDefinition = &definition;
+    row.getEditor()->SetPropertyValue("0.75", false);
+    row.getEditor()->DoCommit(row.getEditor());
+    EXPECT_EQ(parameter.value, 0.75f);
+    ASSERT_EQ(definition.parameters.count(FixedSymbol("glow")), 1u);
+    EXPECT_EQ(definition.parameters[FixedSymbol("glow")], "0.75");
+    EXPECT_FALSE(row.getValueText().empty());
 }
 
 } // namespace TulvedPropertyRowTests
