@@ -65,6 +65,11 @@ void GwenManager::addStackedObject(u32 kind, Symbol name) {
     record(call.c_str());
 }
 
+void GwenManager::showObject(u32 kind, Symbol name) {
+    const std::string call = "showObject(" + std::to_string(kind) + "," + name.c_str() + ")";
+    record(call.c_str());
+}
+
 u32 GwenManager::count(const char* call) const {
     u32 n = 0;
     for (const std::string& made : calls)

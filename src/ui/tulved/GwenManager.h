@@ -57,6 +57,8 @@ public:
     // Puts an object (kind and name, as the inspector names them) on the
     // held-object stack; recorded as "addStackedObject(<kind>,<name>)".
     void addStackedObject(u32 kind, Symbol name);
+    // Opens a held object; recorded as "showObject(<kind>,<name>)".
+    void showObject(u32 kind, Symbol name);
 
     // What a test sets and reads.
     bool pointerOverGui = false;
