@@ -70,6 +70,11 @@ void GwenManager::showObject(u32 kind, Symbol name) {
     record(call.c_str());
 }
 
+void GwenManager::instantiateTemplate(Symbol name) {
+    const std::string call = std::string("instantiateTemplate(") + name.c_str() + ")";
+    record(call.c_str());
+}
+
 u32 GwenManager::count(const char* call) const {
     u32 n = 0;
     for (const std::string& made : calls)

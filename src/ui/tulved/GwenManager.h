@@ -59,6 +59,9 @@ public:
     void addStackedObject(u32 kind, Symbol name);
     // Opens a held object; recorded as "showObject(<kind>,<name>)".
     void showObject(u32 kind, Symbol name);
+    // Makes a node from the named template; recorded as
+    // "instantiateTemplate(<name>)".
+    void instantiateTemplate(Symbol name);
 
     // What a test sets and reads.
     bool pointerOverGui = false;

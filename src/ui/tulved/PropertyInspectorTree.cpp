@@ -11,7 +11,6 @@
 #include "core/TemplateManager.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
-#include "platform/Logger.h"
 #include "ui/tulved/CameraNavigator.h"
 #include "ui/tulved/GUIManager.h"
 #include "ui/tulved/GwenManager.h"
@@ -332,11 +331,6 @@ void PropertyInspectorTree::inspectProperty(const char* propertyPath) {
     entry->Open();
 }
 
-void PropertyInspectorTree::inspectTemplate(const std::string& name) {
-    Clear();
-    TUL_LOG("inspector: template \"%s\"", name.c_str());
-}
-
 void PropertyInspectorTree::applyToTemplate(TUL::Node* node) {
     if (!node) return;
     TUL::TemplateManager::InstanceRecord* record = inspRecordOf(node);
@@ -370,6 +364,10 @@ void PropertyInspectorTreeHandler::onLocatePressed(Base* sender) {
 
 void PropertyInspectorTreeHandler::onStackPressed(Base* sender) {
     if (HeldObjectRef* ref = inspRefOf(sender)) TUL::GwenManager::instance().addStackedObject(ref->kind, ref->name);
+}
+
+void PropertyInspectorTreeHandler::onInstantiatePressed(Base* sender) {
+    TUL::GwenManager::instance().instantiateTemplate(TUL::Symbol(sender->GetName().c_str()));
 }
 
 void PropertyInspectorTreeHandler::onShowObject(Base* sender) {

@@ -20,6 +20,7 @@
 namespace TUL {
 class Component;
 class Node;
+class NodeTemplate;
 class PropertyBase;
 } // namespace TUL
 
@@ -42,6 +43,7 @@ public:
     void onDetachPressed(Base* sender);
     void onLocatePressed(Base* sender);
     void onStackPressed(Base* sender);
+    void onInstantiatePressed(Base* sender);
     void onShowObject(Base* sender);
     void onApplyToTemplatePressed(Base* sender);
     void onEntryToggled(Base* sender);
@@ -65,9 +67,12 @@ public:
     TreeNode* addComponentEntry(Base* parent, TUL::Component* component);
     void focusComponent(const char* componentPath);
     void inspectProperty(const char* propertyPath);
-    // stand-in: the template view is still to be built; until then the
-    // tree is cleared and the request logged.
+    // The views of a node template (its rows pass edits on to the
+    // instances) and of the settings, every section opened.
     void inspectTemplate(const std::string& name);
+    void showConfiguration();
+    Properties* addTemplateEntries(TUL::NodeTemplate* templ);
+    Properties* addConfigurationEntries();
     // Writes a node's overridden values into its template (except the top
     // instance's placement), then its components' and its children's.
     static void applyToTemplate(TUL::Node* node);

@@ -11,6 +11,7 @@
 #include "ui/tulved/KitCanvasFixture.h"
 #include "ui/tulved/NodeSelection.h"
 #include "ui/tulved/PropertyInspectorTree.h"
+#include "ui/tulved/ConfigurationNodeController.h"
 #include "ui/tulved/PropertyNodeDefController.h"
 #include "ui/tulved/gwen/Controls/Button.h"
 
@@ -252,6 +253,60 @@ TEST_F(InspectorTreeTest, TheStackAndShowButtonsNameTheirNode) {
     const std::string name = crate->fullName().c_str();
     EXPECT_EQ(GwenManager::instance().count(("addStackedObject(1," + name + ")").c_str()), 1u);
     EXPECT_EQ(GwenManager::instance().count(("showObject(1," + name + ")").c_str()), 1u);
+}
+
+TEST_F(InspectorTreeTest, ATemplateWithTwoChildTemplatesGivesThreeEntriesTheFirstOpened) {
+    instanceOf("<templates><node templateName=\"Bush\"><node name=\"leaf\" /><node name=\"twig\" /></node>"
+               "</templates>",
+               "Bush");
+    tree->inspectTemplate("Bush");
+    kit->frame();
+    const std::vector<TreeNode*> shown = entries();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0]->GetText(), "[T] \"Bush\", level");
+    EXPECT_EQ(shown[1]->GetText(), "[T] \"leaf\", ");
+    EXPECT_EQ(shown[2]->GetText(), "[T] \"twig\", ");
+    EXPECT_TRUE(shown[0]->IsOpen());
+    EXPECT_FALSE(shown[1]->IsOpen());
+    EXPECT_EQ(barButtons(), (std::vector<std::string>{"Stack", "Instantiate"}));
+    tree->inspectTemplate("Hedge");
+    kit->frame();
+    EXPECT_TRUE(entries().empty());
+}
+
+TEST_F(InspectorTreeTest, RootSettingsSitUnderConfigurationAndHiddenOnesAreAbsent) {
+    ConfigurationManager& config = ConfigurationManager::instance();
+    config.addValue("treeShown", "root", Symbol(), true, false);
+    config.addValue("treeHidden", "root", Symbol(), false, false);
+    config.addValue("treeOther", "treeSection", Symbol(), true, false);
+    tree->showConfiguration();
+    kit->frame();
+    ASSERT_EQ(entries().size(), 1u);
+    EXPECT_EQ(entries()[0]->GetText(), "Configuration");
+    // The sections are entries inside the Configuration entry's panel.
+    std::vector<std::string> sections;
+    std::vector<Gwen::Controls::Base*> open{entries()[0]};
+    while (!open.empty()) {
+        Gwen::Controls::Base* at = open.back();
+        open.pop_back();
+        for (Gwen::Controls::Base* c : at->GetChildren()) {
+            if (auto* section = dynamic_cast<TreeNode*>(c)) sections.push_back(section->GetText());
+            open.push_back(c);
+        }
+    }
+    EXPECT_NE(std::find(sections.begin(), sections.end(), "treeSection"), sections.end());
+    EXPECT_EQ(std::find(sections.begin(), sections.end(), "root"), sections.end());
+    std::vector<std::string> shownValues;
+    for (auto* row : tree->getControllers())
+        shownValues.push_back(static_cast<Gwen::Controllers::ConfigurationNodeController*>(row)->value == config.findValue("treeShown", "root") ? "treeShown" : "");
+    EXPECT_NE(std::find(shownValues.begin(), shownValues.end(), "treeShown"), shownValues.end());
+    for (auto* row : tree->getControllers())
+        EXPECT_NE(static_cast<Gwen::Controllers::ConfigurationNodeController*>(row)->value,
+                  config.findValue("treeHidden", "root"));
+    tree->deleteControllers();
+    config.removeValue("treeShown", "root");
+    config.removeValue("treeHidden", "root");
+    config.removeValue("treeOther", "treeSection");
 }
 
 } // namespace TulvedInspectorTreeTests
