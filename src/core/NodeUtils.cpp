@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 #include "componentsystem/ComponentManager.h"
 #include "components/box2d/Box2dBody.h"
 #include "core/EventManager.h"
@@ -238,6 +239,29 @@ void resetTransform(Node* node) {
 
 // ---- Property edits -------------------------------------------------------------
 
+namespace {
+// The live value and the definition set from the text as one "Set Property"
+// entry (a callback runs instead); false when the property or the text is
+// refused.
+template <class Object>
+bool setLiveAndDef(PropertyBase* liveProperty, Object* object, PropertyBase* defProperty, void* def,
+                   const char* text) {
+    if (liveProperty->readOnly || liveProperty->writeOnly) return false;
+    if (!isAcceptableText(liveProperty->typeCode, text)) return false;
+    if (liveProperty->typeCode == ValueType::Callback) {
+        liveProperty->invoke(object);
+        return true;
+    }
+    if constexpr (std::is_same_v<Object, Node>) {
+        if (liveProperty->typeCode == ValueType::Layer) keepPlaceAcrossLayers(object, defProperty, text);
+    }
+    auto* action = new Actions::SetPropertyDef(liveProperty, object, defProperty, def, text);
+    action->execute();
+    UndoManager::instance().push(new UndoManager::Entry("Set Property", action, object, def));
+    return true;
+}
+} // namespace
+
 void setProperty(PropertyBase* liveProperty, Node* node, PropertyBase* defProperty, Node::Def* def,
                  const char* text) {
     if (!liveProperty || !node) return;
@@ -259,17 +283,21 @@ void setProperty(PropertyBase* liveProperty, Node* node, PropertyBase* defProper
         scaleTo(node, parseV2f(text), true, true);
     } else if (isPath(defProperty, "Node::Def.shear")) {
         shearTo(node, parseV2f(text), true, true);
-    } else {
-        if (liveProperty->readOnly || liveProperty->writeOnly) return;
-        if (!isAcceptableText(liveProperty->typeCode, text)) return;
-        if (liveProperty->typeCode == ValueType::Callback) {
-            liveProperty->invoke(node);
-        } else {
-            if (liveProperty->typeCode == ValueType::Layer) keepPlaceAcrossLayers(node, defProperty, text);
-            auto* action = new Actions::SetPropertyDef(liveProperty, node, defProperty, def, text);
-            action->execute();
-            undo.push(new UndoManager::Entry("Set Property", action, node, def));
-        }
+    } else if (!setLiveAndDef(liveProperty, node, defProperty, def, text)) {
+        return;
+    }
+    undo.snap();
+}
+
+void setComponentProperty(PropertyBase* liveProperty, Component* component, PropertyBase* defProperty, void* def,
+                          const char* text) {
+    if (!liveProperty || !component) return;
+    if (!text) text = "";
+    UndoManager& undo = UndoManager::instance();
+    if (!def || !defProperty) {
+        setComponentProperty(liveProperty, component, text);
+    } else if (!setLiveAndDef(liveProperty, component, defProperty, def, text)) {
+        return;
     }
     undo.snap();
 }

@@ -72,6 +72,12 @@ void setProperty(PropertyBase* liveProperty, Node* node, PropertyBase* defProper
 // with characters they can't hold are ignored.
 void setComponentProperty(PropertyBase* property, Component* component, const char* text);
 void setComponentProperty(PropertyBase* property, Node* node, const char* text);
+// The definition form for a component and its own definition (ownDef):
+// the live value and the definition are set as one undoable "Set Property"
+// entry and the step is closed, so one undo takes back both. Without a
+// definition or its property it is the live edit above, step closed too.
+void setComponentProperty(PropertyBase* liveProperty, Component* component, PropertyBase* defProperty, void* def,
+                          const char* text);
 
 // ---- Nodes and components -------------------------------------------------------
 // A new root node in the scope with the default definition applied and a

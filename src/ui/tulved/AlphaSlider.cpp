@@ -7,9 +7,7 @@
 
 namespace Gwen::Controls {
 
-AlphaSlider::AlphaSlider(Base* parent, const std::string& name) : Base(parent, name) {
-    SetSize(10, 128);
-    SetMouseInputEnabled(true);
+AlphaSlider::AlphaSlider(Base* parent, const std::string& name) : ColorPickerSlider(parent, name) {
     SetDrawBackground(false);
 }
 
@@ -23,22 +21,6 @@ unsigned char AlphaSlider::GetAlphaAtHeight(int y) const {
     return static_cast<unsigned char>(std::clamp(f, 0.0f, 255.0f));
 }
 
-void AlphaSlider::OnMouseClickLeft(int x, int y, bool down) {
-    m_Depressed = down;
-    if (down) {
-        SetMouseFocus();
-    } else {
-        ReleaseMouseFocus();
-    }
-    OnMouseMoved(x, y, 0, 0);
-}
-
-void AlphaSlider::OnMouseMoved(int x, int y, int, int) {
-    if (!m_Depressed) return;
-    m_SelectedDist = std::clamp(CanvasPosToLocal(Point(x, y)).y, 0, Height());
-    onSelectionChanged.Call(this);
-}
-
 void AlphaSlider::Render(Skin::Base* skin) {
     Renderer::Base* render = skin->GetRender();
     const int h = Height();
@@ -47,10 +29,7 @@ void AlphaSlider::Render(Skin::Base* skin) {
         render->SetDrawColor(Color(255, 255, 255, alpha));
         render->DrawFilledRect(Rect(2, i, Width() - 4, 1));
     }
-    render->SetDrawColor(Color(0, 0, 0, 255));
-    render->DrawFilledRect(Rect(0, m_SelectedDist - 3, Width(), 4));
-    render->SetDrawColor(Color(255, 255, 255, 255));
-    render->DrawFilledRect(Rect(1, m_SelectedDist - 2, Width() - 2, 2));
+    drawSelectionMark(skin);
 }
 
 } // namespace Gwen::Controls

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include "utils/StringConversions.h"
 
 namespace Gwen {
 
@@ -60,6 +62,31 @@ HSV RGBtoHSV(int red, int green, int blue) {
     if (t < 0) t += 360;
     out.h = t == 360 ? 0.0f : static_cast<float>(std::trunc(t));
     return out;
+}
+
+uint32_t ColorToU32(Color color) {
+    return static_cast<uint32_t>(color.r) | static_cast<uint32_t>(color.g) << 8 | static_cast<uint32_t>(color.b) << 16 |
+           static_cast<uint32_t>(color.a) << 24;
+}
+
+Color U32ToColor(uint32_t color) {
+    return Color(static_cast<unsigned char>(color & 0xff), static_cast<unsigned char>(color >> 8 & 0xff),
+                 static_cast<unsigned char>(color >> 16 & 0xff), static_cast<unsigned char>(color >> 24 & 0xff));
+}
+
+Color ColorFromValueText(const std::string& text) {
+    TUL::V4f v(0.0f);
+    TUL::StringUtils::fromStringV4f(v, text.c_str(), ' ');
+    return Color(colConvByte(v.x * 255.0f), colConvByte(v.y * 255.0f), colConvByte(v.z * 255.0f),
+                 colConvByte(v.w * 255.0f));
+}
+
+std::string ColorToValueText(Color color) {
+    char text[128];
+    std::snprintf(text, sizeof text, "%f %f %f %f", static_cast<double>(color.r / 255.0f),
+                  static_cast<double>(color.g / 255.0f), static_cast<double>(color.b / 255.0f),
+                  static_cast<double>(color.a / 255.0f));
+    return text;
 }
 
 } // namespace Gwen

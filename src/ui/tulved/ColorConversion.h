@@ -3,6 +3,8 @@
 // and shows them: hue in degrees, saturation and value 0 to 1. The mixed
 // single and double precision is deliberate: the picker's read-back values
 // (whole-degree hues, truncated channels) depend on it.
+#include <cstdint>
+#include <string>
 #include "ui/tulved/gwen/Structures.h"
 
 namespace Gwen {
@@ -16,5 +18,17 @@ struct HSV {
     float v = 0.0f;
 };
 HSV RGBtoHSV(int red, int green, int blue);
+
+// A colour as one number: red in the lowest byte, alpha in the highest.
+uint32_t ColorToU32(Color color);
+Color U32ToColor(uint32_t color);
+
+// A colour property's text: four numbers, nominally 0 to 1, separated by
+// single spaces. Reading multiplies each by 255 and keeps the low 8 bits of
+// the truncated value (so values outside 0 to 1 wrap around); a missing
+// number counts as 0, and one that is no number or too large for an
+// integer gives 0. Writing uses "%f %f %f %f".
+Color ColorFromValueText(const std::string& text);
+std::string ColorToValueText(Color color);
 
 } // namespace Gwen

@@ -71,12 +71,7 @@ void GwenManager::notify(u32 level, const char* text, Node* node) {
 }
 
 void GwenManager::instantiateTemplate(Gwen::Controls::Base* control) {
-    if (!control) return;
-    record(("instantiateTemplate(" + control->GetName() + ")").c_str());
-    GUIManager& editor = GUIManager::instance();
-    Node* parent = editor.selection && editor.selection->hasCurrentParent() ? Node::get(editor.selection->currentParent)
-                                                                             : nullptr;
-    if (Node* node = NodeUtils::instantiateTemplate(control->GetName().c_str(), parent)) editor.placeNewNode(node);
+    if (control) instantiateTemplate(Symbol(control->GetName().c_str()));
 }
 
 void GwenManager::selectLayerNodes(int layer) {
@@ -84,6 +79,24 @@ void GwenManager::selectLayerNodes(int layer) {
     GUIManager& editor = GUIManager::instance();
     if (editor.selection && layer >= 0) editor.selection->selectLayer(static_cast<u32>(layer));
     editor.cancelTool();
+}
+
+void GwenManager::addStackedObject(u32 kind, Symbol name) {
+    const std::string call = "addStackedObject(" + std::to_string(kind) + "," + name.c_str() + ")";
+    record(call.c_str());
+}
+
+void GwenManager::showObject(u32 kind, Symbol name) {
+    const std::string call = "showObject(" + std::to_string(kind) + "," + name.c_str() + ")";
+    record(call.c_str());
+}
+
+void GwenManager::instantiateTemplate(Symbol name) {
+    record((std::string("instantiateTemplate(") + name.c_str() + ")").c_str());
+    GUIManager& editor = GUIManager::instance();
+    Node* parent = editor.selection && editor.selection->hasCurrentParent() ? Node::get(editor.selection->currentParent)
+                                                                             : nullptr;
+    if (Node* node = NodeUtils::instantiateTemplate(name.c_str(), parent)) editor.placeNewNode(node);
 }
 
 u32 GwenManager::count(const char* call) const {

@@ -9,6 +9,7 @@
 // in the node browser.
 #include <string>
 #include <vector>
+#include "core/Symbol.h"
 #include "core/Types.h"
 #include "memory/PoolHandle.h"
 
@@ -75,6 +76,13 @@ public:
     // Panels a test hands over; not owned.
     Gwen::Controllers::NotificationController* notificationPanel = nullptr;
     Gwen::Controllers::NodeBrowserController* nodeBrowser = nullptr;
+    // Puts an object (kind and name, as the inspector names them) on the
+    // held-object stack; recorded as "addStackedObject(<kind>,<name>)".
+    void addStackedObject(u32 kind, Symbol name);
+    // Opens a held object; recorded as "showObject(<kind>,<name>)".
+    void showObject(u32 kind, Symbol name);
+    // The same from the template's name (the inspector's "Template" row).
+    void instantiateTemplate(Symbol name);
 
     // What a test sets and reads.
     bool pointerOverGui = false;

@@ -18,7 +18,7 @@ EnumProperty::EnumProperty(Controls::Base* parent, const TUL::EnumDescriptor* de
 }
 
 void EnumProperty::SetPropertyValue(const std::string& value, bool fireChangeEvents) {
-    m_TextBox->SetText(value, fireChangeEvents);
+    Text::SetPropertyValue(value, fireChangeEvents);
 }
 
 void EnumProperty::openPicker(Controls::Base*) {

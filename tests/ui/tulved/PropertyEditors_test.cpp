@@ -8,6 +8,7 @@
 #include "ui/tulved/PropertyBool.h"
 #include "ui/tulved/PropertyCallback.h"
 #include "ui/tulved/PropertyNumeric.h"
+#include "ui/tulved/PropertyState.h"
 #include "ui/tulved/PropertyTyped.h"
 #include "ui/tulved/gwen/Controls/Button.h"
 #include "ui/tulved/gwen/Controls/CheckBox.h"
@@ -104,6 +105,21 @@ TEST(TulvedPropertyEditors, TheNumberEditorEditsInANumberBox) {
     f.editor->Focus();
     kitType(f, "1a2");
     EXPECT_EQ(f.editor->GetPropertyValue(), "12");
+}
+
+// The state box selects its text on focus, so typing replaces the state's
+// name; Return commits, but its focus loss is no editor event.
+TEST(TulvedPropertyEditors, TheStateEditorSelectsOnFocusAndCommitsWithoutAFocusLossEvent) {
+    PropEdFixture<Property::State> f;
+    f.editor->SetPropertyValue("idle", false);
+    f.editor->onLostFocus.Add(&f.log, &KitEventLog::up);
+    f.editor->Focus();
+    EXPECT_EQ(f.editor->GetTextBox()->GetSelection(), "idle");
+    kitType(f, "run");
+    EXPECT_EQ(f.editor->GetPropertyValue(), "run");
+    kitTap(f, Gwen::Key::Return);
+    EXPECT_EQ(f.log.lines, (std::vector<std::string>{"ed.text", "ed.text", "ed.text", "ed.press"}));
+    EXPECT_FALSE(f.editor->IsEditing());
 }
 
 TEST(TulvedPropertyEditors, TheCallbackButtonCommitsOnReleaseAndHoldsNoValue) {

@@ -52,6 +52,16 @@ void Caller::RemoveHandler(Handler* handler) {
     compact();
 }
 
+void Caller::RemoveAllHandlers() {
+    for (Connection& c : m_Connections) {
+        if (!c.removed) {
+            c.removed = true;
+            c.handler->left(this);
+        }
+    }
+    compact();
+}
+
 void Caller::forget(Handler* handler) {
     for (Connection& c : m_Connections) {
         if (c.handler == handler) c.removed = true;

@@ -52,6 +52,8 @@ public:
     }
     // Removes every connection of the handler.
     void RemoveHandler(Handler* handler);
+    // Removes every connection of every handler.
+    void RemoveAllHandlers();
     // Removes one callback of the handler.
     template <typename T>
     void Remove(T* handler, void (T::*function)(Controls::Base*)) {

@@ -16,15 +16,23 @@ void Base::DoCommit(Controls::Base*) { onCommit.Call(this); }
 
 void Base::OnPropertyValueChanged(Controls::Base*) { DoChanged(); }
 
-Text::Text(Controls::Base* parent, const std::string& name) : Base(parent, name) {
-    m_TextBox = new TextBox(this);
+namespace {
+TextBox* propTextPlainBox(Controls::Base* parent) { return new TextBox(parent); }
+} // namespace
+
+Text::Text(Controls::Base* parent, const std::string& name) : Text(parent, name, &propTextPlainBox, AllWiring) {}
+
+Text::Text(Controls::Base* parent, const std::string& name, TextBox* (*makeBox)(Controls::Base*), int wiring)
+    : Base(parent, name) {
+    if (!makeBox) return;
+    m_TextBox = makeBox(this);
     m_TextBox->Dock(Pos::Fill);
     m_TextBox->SetDrawBackground(false);
     m_TextBox->onTextChanged.Add(static_cast<Base*>(this), &Base::OnPropertyValueChanged);
-    m_TextBox->onReturnPressed.Add(static_cast<Base*>(this), &Base::DoCommit);
     m_TextBox->onHoverEnter.Add(static_cast<Base*>(this), &Base::DoHoverEnter);
-    m_TextBox->onHoverLeave.Add(static_cast<Base*>(this), &Base::DoHoverLeave);
-    m_TextBox->onLostKeyboardFocus.Add(this, &Text::DoLostFocus);
+    if (wiring & HoverLeave) m_TextBox->onHoverLeave.Add(static_cast<Base*>(this), &Base::DoHoverLeave);
+    m_TextBox->onReturnPressed.Add(static_cast<Base*>(this), &Base::DoCommit);
+    if (wiring & LostFocus) m_TextBox->onLostKeyboardFocus.Add(this, &Text::DoLostFocus);
 }
 
 std::string Text::GetPropertyValue() { return m_TextBox->GetText(); }

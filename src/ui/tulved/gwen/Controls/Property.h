@@ -10,7 +10,9 @@
 //
 // Property::Text edits the text in a text box that fills the editor; its
 // focus and hover are the text box's, and onLostFocus fires when the box
-// gives up the keyboard focus (after onCommit on Return).
+// gives up the keyboard focus (after onCommit on Return). Editors derived
+// from it may bring their own kind of box and report fewer of its events,
+// or keep no box at all (then they answer for focus and value themselves).
 #include <string>
 #include "ui/tulved/gwen/Controls/Base.h"
 
@@ -56,7 +58,13 @@ public:
     Event::Caller onLostFocus;
 
 protected:
-    TextBox* m_TextBox;
+    // Which of the box's events the editor reports besides its change,
+    // hover enter and Return.
+    enum Wiring { HoverLeave = 1, LostFocus = 2, AllWiring = 3 };
+    // makeBox none: the editor keeps no text box.
+    Text(Controls::Base* parent, const std::string& name, TextBox* (*makeBox)(Controls::Base*), int wiring);
+
+    TextBox* m_TextBox = nullptr;
 };
 
 } // namespace Gwen::Controls::Property

@@ -1,0 +1,56 @@
+#pragma once
+// The colour pop-up's picker: a saturation-value field, a hue slider, an
+// alpha slider, the swatches of the colour before and after editing, and
+// hexadecimal texts of the colour ("HexColor") and its alpha ("Alpha").
+//
+// Every part reports its changes, so one SetColor fires onColorChanged
+// three times (after the hue, the alpha and the full colour). GetColor is
+// the colour as the parts read it back: whole-degree hue, cursor pixels,
+// alpha through the alpha slider's factor 260.
+#include <cstdint>
+#include "ui/tulved/gwen/Controls/Base.h"
+
+namespace Gwen::ControlsInternal {
+class ColorDisplay;
+}
+
+namespace Gwen::Controls {
+
+class AlphaSlider;
+class ColorLerpBox;
+class ColorSlider;
+
+class HSVAColorPicker : public Base {
+public:
+    explicit HSVAColorPicker(Base* parent, const std::string& name = "");
+
+    // Red in the lowest byte, alpha in the highest.
+    uint32_t GetColor() const;
+    // reset also makes the colour the "before" swatch's.
+    void SetColor(uint32_t color, bool onlyHue = false, bool reset = false);
+    // Writes both texts and the "after" swatch, without events.
+    void UpdateControls(uint32_t color);
+
+    ColorLerpBox* GetLerpBox() const { return m_LerpBox; }
+    ColorSlider* GetColorSlider() const { return m_ColorSlider; }
+    AlphaSlider* GetAlphaSlider() const { return m_AlphaSlider; }
+    ControlsInternal::ColorDisplay* GetBefore() const { return m_Before; }
+    ControlsInternal::ColorDisplay* GetAfter() const { return m_After; }
+
+    Event::Caller onColorChanged;
+
+protected:
+    void onLerpChanged(Base* control);
+    void onSliderChanged(Base* control);
+    void onHexChanged(Base* control);
+    void onAlphaChanged(Base* control);
+    void onRestore(Base* control);
+
+    ColorLerpBox* m_LerpBox;
+    ColorSlider* m_ColorSlider;
+    AlphaSlider* m_AlphaSlider;
+    ControlsInternal::ColorDisplay* m_Before;
+    ControlsInternal::ColorDisplay* m_After;
+};
+
+} // namespace Gwen::Controls

@@ -1,0 +1,172 @@
+// The inspector's views of a node template and of the settings.
+#include <algorithm>
+#include <cstring>
+#include "componentsystem/Component.h"
+#include "componentsystem/ComponentManager.h"
+#include "core/ConfigurationManager.h"
+#include "core/TemplateManager.h"
+#include "core/properties/Property.h"
+#include "core/properties/PropertyManager.h"
+#include "core/properties/ValueType.h"
+#include "ui/tulved/ConfigurationNodeController.h"
+#include "ui/tulved/PropertyInspectorTree.h"
+#include "ui/tulved/TemplateNodeController.h"
+#include "ui/tulved/gwen/Controls/Button.h"
+#include "ui/tulved/gwen/Controls/Properties.h"
+#include "ui/tulved/gwen/Controls/Property.h"
+
+namespace Gwen::Controls {
+
+namespace {
+
+// The definition twin of a runtime property: "<owner>::Def.<name>".
+TUL::PropertyBase* inspViewDefOf(const TUL::PropertyBase* property) {
+    const std::string path = std::string(property->ownerClass.c_str()) + "::Def." + property->name.c_str();
+    return TUL::PropertyManager::instance().findPropertyByPath(TUL::FixedSymbol(path.c_str()));
+}
+
+TUL::u32 inspViewRowType(const TUL::PropertyBase* defProperty) {
+    if (defProperty->typeCode == 39 && !std::strcmp(defProperty->name.c_str(), "texture")) return 51;
+    return defProperty->typeCode;
+}
+
+const char* inspViewTypeName(const TUL::ComponentTemplate* templ) { return templ->typeName.c_str(); }
+
+} // namespace
+
+void PropertyInspectorTree::inspectTemplate(const std::string& name) {
+    Clear();
+    TUL::NodeTemplate* templ = TUL::TemplateManager::instance().getNodeTemplate(TUL::Symbol(name.c_str()));
+    if (!templ) return;
+    Properties* panel = addTemplateEntries(templ);
+    // The panel sits in the entry's inner panel; the entry holds that.
+    for (Base* up = panel; up; up = up->GetParent()) {
+        if (auto* entry = dynamic_cast<TreeNode*>(up)) {
+            entry->Open();
+            break;
+        }
+    }
+}
+
+Properties* PropertyInspectorTree::addTemplateEntries(TUL::NodeTemplate* templ) {
+    if (!templ) return nullptr;
+    const std::string name = templ->name.c_str();
+    if (!name.empty()) {
+        auto* bar = new Base(this);
+        bar->Dock(Pos::Top);
+        auto* stack = new Button(bar, name);
+        stack->SetText("Stack");
+        stack->Dock(Pos::Left);
+        attachRef(stack, 2, name);
+        stack->onPress.Add(&handler, &PropertyInspectorTreeHandler::onStackPressed);
+        auto* instantiate = new Button(bar, name);
+        instantiate->SetText("Instantiate");
+        instantiate->Dock(Pos::Left);
+        instantiate->onPress.Add(&handler, &PropertyInspectorTreeHandler::onInstantiatePressed);
+        bar->SizeToChildren(true, true);
+    }
+    std::string label = "[T] \"";
+    label += name.empty() ? templ->def.name.c_str() : name;
+    label += "\", ";
+    label += templ->scope.c_str();
+    PropertyTreeNode* entry = AddPropertyNode(label);
+    Properties* panel = addPanel(entry, true);
+
+    auto addRow = [&](Properties* into, TUL::PropertyBase* property, TUL::TemplateBase* owner, const char* ownerClass,
+                      void* def) {
+        TUL::PropertyBase* defProperty = inspViewDefOf(property);
+        if (!defProperty) return;
+        auto* row = new Controllers::TemplateNodeController(into, inspViewRowType(defProperty));
+        row->defProperty = defProperty;
+        row->nodeTemplate = owner;
+        row->ownerClass = TUL::Symbol(ownerClass);
+        row->def = def;
+        if (!defProperty->readOnly) row->getEditor()->SetPropertyValue(row->getValueText(), false);
+        into->Add(property->name.c_str(), row->getEditor());
+        controllers.push_back(row);
+    };
+
+    std::vector<TUL::PropertyBase*> nodeProperties;
+    TUL::PropertyManager::instance().getClassProperties(nodeProperties, TUL::FixedSymbol("Node"));
+    for (TUL::PropertyBase* property : nodeProperties) {
+        if (property->typeCode == TUL::ValueType::Callback || property->readOnly || property->writeOnly) continue;
+        addRow(panel, property, templ, "Node", &templ->def);
+    }
+
+    std::vector<TUL::ComponentTemplate*> parts(templ->components.begin(), templ->components.end());
+    std::stable_sort(parts.begin(), parts.end(), [](const TUL::ComponentTemplate* a, const TUL::ComponentTemplate* b) {
+        return std::strcmp(inspViewTypeName(a), inspViewTypeName(b)) < 0;
+    });
+    for (TUL::ComponentTemplate* part : parts) {
+        auto* partEntry = new PropertyTreeNode(panel);
+        partEntry->Dock(Pos::Top);
+        partEntry->GetToggleButton()->SetAlternativeLook(true);
+        std::string text = inspViewTypeName(part);
+        if (part->def && !part->def->name.empty()) {
+            text += " \"";
+            text += part->def->name.c_str();
+            text += "\"";
+        }
+        partEntry->SetText(text);
+        Properties* partPanel = addPanel(partEntry, false);
+        std::vector<TUL::PropertyBase*> properties;
+        TUL::ComponentManager::getProperties(properties, TUL::Symbol(inspViewTypeName(part)));
+        std::stable_sort(properties.begin(), properties.end(), [](const TUL::PropertyBase* a, const TUL::PropertyBase* b) {
+            return std::strcmp(a->name.c_str(), b->name.c_str()) < 0;
+        });
+        for (TUL::PropertyBase* property : properties) {
+            if (!property->serialisable) continue;
+            addRow(partPanel, property, part, inspViewTypeName(part), part->def);
+        }
+        partEntry->Close();
+    }
+    for (TUL::NodeTemplate* child : templ->children) addTemplateEntries(child);
+    return panel;
+}
+
+void PropertyInspectorTree::showConfiguration() {
+    Clear();
+    addConfigurationEntries();
+    ExpandAll();
+}
+
+Properties* PropertyInspectorTree::addConfigurationEntries() {
+    PropertyTreeNode* entry = AddPropertyNode("Configuration");
+    Properties* panel = addPanel(entry, true);
+    TUL::ConfigurationManager& config = TUL::ConfigurationManager::instance();
+    std::vector<TUL::ConfigurationSection*> sections;
+    for (const auto& [sectionName, section] : config.getSections()) sections.push_back(section.get());
+    std::sort(sections.begin(), sections.end(), [](const TUL::ConfigurationSection* a, const TUL::ConfigurationSection* b) {
+        return std::strcmp(a->name.c_str(), b->name.c_str()) < 0;
+    });
+    for (TUL::ConfigurationSection* section : sections) {
+        Properties* into;
+        if (!std::strcmp(section->name.c_str(), "root")) {
+            into = new Properties(panel);
+            into->Dock(Pos::Top);
+        } else {
+            auto* sectionEntry = new PropertyTreeNode(panel);
+            sectionEntry->Dock(Pos::Top);
+            sectionEntry->SetText(section->name.c_str());
+            sectionEntry->GetToggleButton()->SetAlternativeLook(true);
+            into = addPanel(sectionEntry, false);
+        }
+        std::vector<std::pair<const char*, TUL::ConfigurationValue*>> values;
+        for (const auto& [valueName, value] : section->values)
+            if (value->show) values.emplace_back(valueName.c_str(), value.get());
+        std::sort(values.begin(), values.end(), [](const auto& a, const auto& b) { return std::strcmp(a.first, b.first) < 0; });
+        for (const auto& [valueName, value] : values) {
+            const TUL::PropertyBase* bound = value->binding ? value->binding->property : nullptr;
+            // stand-in: a state value's box is bound to its machine once the
+            // state-machine box lands; until then it edits the state's name.
+            auto* row = new Controllers::ConfigurationNodeController(into, bound ? bound->typeCode : 17);
+            row->value = value;
+            row->getEditor()->SetPropertyValue(row->getValueText(), false);
+            into->Add(valueName, row->getEditor());
+            controllers.push_back(row);
+        }
+    }
+    return panel;
+}
+
+} // namespace Gwen::Controls

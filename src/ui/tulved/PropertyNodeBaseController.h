@@ -1,0 +1,43 @@
+#pragma once
+// The base of the inspector's row controllers: it makes the editing widget
+// that fits a value-type code, fills it with the model's value as text and
+// writes what the user commits back. Derived controllers say where the
+// value lives (setValueText, getValueText). The editor belongs to its kit
+// parent (the row); the controller never deletes it, and its owner deletes
+// the controller before the row goes.
+#include <string>
+#include "core/Types.h"
+#include "ui/tulved/gwen/Events.h"
+
+namespace Gwen::Controls {
+class Base;
+namespace Property {
+class Base;
+}
+} // namespace Gwen::Controls
+
+namespace Gwen::Controllers {
+
+// The editor for a value-type code as a child of the parent: text, check
+// box, number, colour, button, state, texture, material, sound, or the
+// pop-up list of the enumeration registered under the code.
+Controls::Property::Base* createPropertyEditor(Controls::Base* parent, TUL::u32 valueType);
+
+class PropertyNodeBaseController : public Event::Handler {
+public:
+    PropertyNodeBaseController(Controls::Base* parent, TUL::u32 valueType);
+    ~PropertyNodeBaseController() override = default;
+
+    virtual Controls::Property::Base* getEditor() { return editor; }
+    virtual void setValueText(const std::string& text) = 0;
+    virtual std::string getValueText() = 0;
+    // The model's value into the editor, unless the editor is being typed in.
+    virtual void refresh();
+    // The editor's committed text into the model.
+    virtual void onEditorChanged(Controls::Base* sender);
+
+    Controls::Property::Base* editor;
+    TUL::u32 valueType;
+};
+
+} // namespace Gwen::Controllers

@@ -1,0 +1,312 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+#include "components/ai/WayPoint.h"
+#include "core/NodeUtilsTestSupport.h"
+#include "core/properties/Property.h"
+#include "ui/tulved/GwenManager.h"
+#include "ui/tulved/ImageButton.h"
+#include "ui/tulved/KitCanvasFixture.h"
+#include "ui/tulved/NodeSelection.h"
+#include "ui/tulved/PropertyInspectorTree.h"
+#include "ui/tulved/ConfigurationNodeController.h"
+#include "ui/tulved/PropertyNodeDefController.h"
+#include "ui/tulved/gwen/Controls/Button.h"
+
+namespace TulvedInspectorTreeTests {
+
+using namespace TUL;
+using Gwen::Controls::PropertyInspectorTree;
+using Gwen::Controls::TreeNode;
+
+class InspectorTreeTest : public KestraneTest::NodeUtilsFixture {
+protected:
+    void SetUp() override {
+        NodeUtilsFixture::SetUp();
+        kit = std::make_unique<TulvedKitTest::KitCanvasFixture>();
+        tree = new PropertyInspectorTree(kit->canvas.get(), "inspector");
+        tree->SetBounds(0, 0, 300, 280);
+        keptSelection = GUIManager::instance().selection;
+        GUIManager::instance().selection = &selection;
+        GwenManager::instance().reset();
+    }
+    void TearDown() override {
+        tree->deleteControllers();
+        kit.reset();
+        GUIManager::instance().selection = keptSelection;
+        GwenManager::instance().reset();
+        NodeUtilsFixture::TearDown();
+    }
+
+    void show(std::vector<Node*> nodes) {
+        selection.nodes.clear();
+        for (Node* node : nodes) selection.nodes.push_back(node->handle());
+        tree->dirty = true;
+        tree->refresh();
+        kit->frame();
+    }
+    // Where a control's children go.
+    static Gwen::Controls::Base* contentOf(Gwen::Controls::Base* control) {
+        Gwen::Controls::Base* panel = control->GetInnerPanel();
+        while (panel->GetInnerPanel() != panel) panel = panel->GetInnerPanel();
+        return panel;
+    }
+    // The tree's entries and bars that are not waiting for deletion.
+    std::vector<Gwen::Controls::Base*> content() const {
+        std::vector<Gwen::Controls::Base*> out;
+        for (Gwen::Controls::Base* c : contentOf(tree)->GetChildren())
+            if (!c->IsPendingDelete()) out.push_back(c);
+        return out;
+    }
+    std::vector<TreeNode*> entries() const {
+        std::vector<TreeNode*> out;
+        for (Gwen::Controls::Base* c : content())
+            if (auto* entry = dynamic_cast<TreeNode*>(c)) out.push_back(entry);
+        return out;
+    }
+    static std::vector<TreeNode*> childEntries(TreeNode* entry) {
+        std::vector<TreeNode*> out;
+        for (Gwen::Controls::Base* c : contentOf(entry)->GetChildren())
+            if (auto* child = dynamic_cast<TreeNode*>(c)) out.push_back(child);
+        return out;
+    }
+    std::vector<std::string> barButtons() const {
+        std::vector<std::string> out;
+        for (Gwen::Controls::Base* c : content()) {
+            if (dynamic_cast<TreeNode*>(c)) continue;
+            for (Gwen::Controls::Base* b : c->GetChildren())
+                if (auto* button = dynamic_cast<Gwen::Controls::Button*>(b)) out.push_back(button->GetText());
+        }
+        return out;
+    }
+    std::vector<std::string> rowNames(size_t from = 0) const {
+        std::vector<std::string> out;
+        const auto& list = tree->getControllers();
+        for (size_t i = from; i < list.size(); ++i)
+            out.push_back(static_cast<Gwen::Controllers::PropertyNodeDefController*>(list[i])->property->name.c_str());
+        return out;
+    }
+    // A root node registered under its path, as a level's nodes are.
+    static Node* levelNode(Node* root) {
+        Node::rootNodes().push_back(root);
+        root->initialize(nullptr);
+        return root;
+    }
+    static Node* instanceOf(const char* xml, const char* name) {
+        TemplateManager& templates = TemplateManager::instance();
+        templates.clear();
+        static TiXmlDocument document;
+        document.Clear();
+        document.Parse(xml);
+        EXPECT_EQ(templates.load(document.RootElement()->FirstChildElement(), Symbol("level")), 0u);
+        Node* node = NodeUtils::instantiateTemplate(name, nullptr);
+        EXPECT_NE(node, nullptr);
+        return node;
+    }
+
+    std::unique_ptr<TulvedKitTest::KitCanvasFixture> kit;
+    PropertyInspectorTree* tree = nullptr;
+    NodeSelection selection;
+    NodeSelection* keptSelection = nullptr;
+};
+
+TEST_F(InspectorTreeTest, NoSelectionIsAnEmptyTreeAndOfSeveralNodesTheFirstIsShown) {
+    show({});
+    EXPECT_TRUE(content().empty());
+    EXPECT_TRUE(tree->getControllers().empty());
+    show({defNode("alpha"), defNode("beta")});
+    ASSERT_EQ(entries().size(), 1u);
+    EXPECT_EQ(entries()[0]->GetText(), "alpha");
+    EXPECT_EQ(barButtons(), std::vector<std::string>{"Locate"});
+    // The node's own rows, by name, without hidden or write-only ones.
+    const std::vector<std::string> names = rowNames();
+    ASSERT_FALSE(names.empty());
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    EXPECT_NE(std::find(names.begin(), names.end(), "position"), names.end());
+}
+
+TEST_F(InspectorTreeTest, AnInstanceShowsItsTemplateAndDetachRebuildsWithoutIt) {
+    Node* bush = instanceOf("<templates><node templateName=\"Bush\" /></templates>", "Bush");
+    show({bush});
+    ASSERT_EQ(entries().size(), 1u);
+    EXPECT_EQ(entries()[0]->GetText(), "Bush_001 (Bush)");
+    EXPECT_EQ(barButtons(), (std::vector<std::string>{"Template", "Detach", "Locate"}));
+    Gwen::Controls::Base* detach = nullptr;
+    for (Gwen::Controls::Base* c : content())
+        for (Gwen::Controls::Base* b : c->GetChildren())
+            if (auto* button = dynamic_cast<Gwen::Controls::Button*>(b); button && button->GetText() == "Detach")
+                detach = button;
+    ASSERT_NE(detach, nullptr);
+    static_cast<Gwen::Controls::Button*>(detach)->onPress.Call(detach);
+    EXPECT_TRUE(tree->dirty);
+    tree->refresh();
+    kit->frame();
+    ASSERT_EQ(entries().size(), 1u);
+    EXPECT_EQ(entries()[0]->GetText(), "Bush_001");
+    EXPECT_EQ(barButtons(), std::vector<std::string>{"Locate"});
+}
+
+TEST_F(InspectorTreeTest, AnInnerTemplateNodeIsLabelledByItsParentsTemplate) {
+    Node* bush = instanceOf("<templates><node templateName=\"Bush\"><node name=\"leaf\" /></node></templates>", "Bush");
+    ASSERT_EQ(bush->children().size(), 1u);
+    Node* leaf = bush->children()[0];
+    show({leaf});
+    ASSERT_EQ(entries().size(), 1u);
+    EXPECT_EQ(entries()[0]->GetText(), "leaf < Bush.leaf");
+    show({bush});
+    ASSERT_EQ(entries().size(), 1u);
+    const std::vector<TreeNode*> children = childEntries(entries()[0]);
+    ASSERT_EQ(children.size(), 1u);
+    EXPECT_EQ(children[0]->GetText(), "leaf < Bush (leaf)");
+}
+
+TEST_F(InspectorTreeTest, AComponentEntryPutsNameSecondAndQuotesAComponentsName) {
+    Node* post = defNode("post");
+    auto* renderer = NodeUtils::addComponent(post, WayPointRenderer::s_componentType.id);
+    ASSERT_NE(renderer, nullptr);
+    renderer->setName(Symbol("marker"));
+    show({levelNode(post)});
+    ASSERT_EQ(entries().size(), 1u);
+    const std::vector<TreeNode*> parts = childEntries(entries()[0]);
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(parts[0]->GetText(), "WayPointRenderer \"marker\"");
+    EXPECT_FALSE(parts[0]->IsOpen());
+    size_t first = 0;
+    const auto& list = tree->getControllers();
+    while (first < list.size() &&
+           static_cast<Gwen::Controllers::PropertyNodeDefController*>(list[first])->object.component() == nullptr)
+        ++first;
+    const std::vector<std::string> names = rowNames(first);
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_EQ(names[0], "active");
+    EXPECT_EQ(names[1], "name");
+}
+
+TEST_F(InspectorTreeTest, AChildEntryIsFilledOnceWhenFirstOpened) {
+    Node* parent = defNode("parent");
+    Node* child = defNode("child", parent);
+    defNode("grandchild", child);
+    show({levelNode(parent)});
+    std::vector<TreeNode*> children = childEntries(entries()[0]);
+    ASSERT_EQ(children.size(), 1u);
+    EXPECT_FALSE(children[0]->IsOpen());
+    EXPECT_TRUE(childEntries(children[0]).empty());
+    children[0]->Open();
+    EXPECT_EQ(childEntries(children[0]).size(), 1u);
+    children[0]->Close();
+    children[0]->Open();
+    EXPECT_EQ(childEntries(children[0]).size(), 1u);
+}
+
+TEST_F(InspectorTreeTest, InspectingAPropertyAppendsAnEntryEachTime) {
+    Node* crate = levelNode(defNode("crate"));
+    const std::string path = std::string(crate->fullName().c_str()) + "/position";
+    tree->inspectProperty(path.c_str());
+    tree->inspectProperty(path.c_str());
+    tree->inspectProperty((std::string(crate->fullName().c_str()) + "/nothing").c_str());
+    tree->inspectProperty("nobody/position");
+    ASSERT_EQ(entries().size(), 2u);
+    EXPECT_EQ(entries()[0]->GetText(), path);
+    EXPECT_EQ(rowNames(), (std::vector<std::string>{"position", "position"}));
+}
+
+TEST_F(InspectorTreeTest, ApplyingToTheTemplateKeepsTheTopInstancesPlacement) {
+    Node* bush = instanceOf("<templates><node templateName=\"Bush\" /></templates>", "Bush");
+    TemplateManager& templates = TemplateManager::instance();
+    auto defProp = [](const char* name) { return PropertyManager::instance().findProperty("Node::Def", name); };
+    NodeUtils::moveTo(bush, V2f(3.0f, 4.0f), true, false);
+    NodeUtils::rotateTo(bush, true, false, 0.5f);
+    NodeUtils::scaleTo(bush, V2f(2.0f, 2.0f), true, false);
+    NodeUtils::shearTo(bush, V2f(0.25f, 0.0f), true, false);
+    PropertyInspectorTree::applyToTemplate(bush);
+    auto* templ = static_cast<NodeTemplate*>(templates.getNodeTemplate(Symbol("Bush")));
+    for (const char* kept : {"position", "rotation", "scale"}) EXPECT_TRUE(templates.isOverridden(bush, defProp(kept)));
+    EXPECT_FALSE(templates.isOverridden(bush, defProp("shear")));
+    EXPECT_EQ(templ->def.shear, V2f(0.25f, 0.0f));
+    EXPECT_EQ(templ->def.position, V2f(0.0f, 0.0f));
+}
+
+// The shown node goes without a selection change: the next refresh
+// rebuilds instead of reading the freed node through its rows.
+TEST_F(InspectorTreeTest, ANodeDestroyedBetweenTwoRefreshesRebuildsTheTree) {
+    Node* crate = defNode("crate");
+    show({crate});
+    ASSERT_FALSE(tree->getControllers().empty());
+    Node::destroy(crate, false);
+    defNode("other");
+    tree->refresh();
+    kit->frame();
+    EXPECT_TRUE(entries().empty());
+    EXPECT_TRUE(tree->getControllers().empty());
+}
+
+TEST_F(InspectorTreeTest, TheStackAndShowButtonsNameTheirNode) {
+    Node* crate = levelNode(defNode("crate"));
+    show({crate});
+    TreeNode* entry = entries()[0];
+    for (Gwen::Controls::Base* c : entry->GetButton()->GetChildren())
+        if (auto* image = dynamic_cast<Gwen::Controls::ImageButton*>(c); image && image->GetImageIndex() == 4)
+            image->onPress.Call(image);
+    entry->GetButton()->onDoubleClick.Call(entry->GetButton());
+    const std::string name = crate->fullName().c_str();
+    EXPECT_EQ(GwenManager::instance().count(("addStackedObject(1," + name + ")").c_str()), 1u);
+    EXPECT_EQ(GwenManager::instance().count(("showObject(1," + name + ")").c_str()), 1u);
+}
+
+TEST_F(InspectorTreeTest, ATemplateWithTwoChildTemplatesGivesThreeEntriesTheFirstOpened) {
+    instanceOf("<templates><node templateName=\"Bush\"><node name=\"leaf\" /><node name=\"twig\" /></node>"
+               "</templates>",
+               "Bush");
+    tree->inspectTemplate("Bush");
+    kit->frame();
+    const std::vector<TreeNode*> shown = entries();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0]->GetText(), "[T] \"Bush\", level");
+    EXPECT_EQ(shown[1]->GetText(), "[T] \"leaf\", ");
+    EXPECT_EQ(shown[2]->GetText(), "[T] \"twig\", ");
+    EXPECT_TRUE(shown[0]->IsOpen());
+    EXPECT_FALSE(shown[1]->IsOpen());
+    EXPECT_EQ(barButtons(), (std::vector<std::string>{"Stack", "Instantiate"}));
+    tree->inspectTemplate("Hedge");
+    kit->frame();
+    EXPECT_TRUE(entries().empty());
+}
+
+TEST_F(InspectorTreeTest, RootSettingsSitUnderConfigurationAndHiddenOnesAreAbsent) {
+    ConfigurationManager& config = ConfigurationManager::instance();
+    config.addValue("treeShown", "root", Symbol(), true, false);
+    config.addValue("treeHidden", "root", Symbol(), false, false);
+    config.addValue("treeOther", "treeSection", Symbol(), true, false);
+    tree->showConfiguration();
+    kit->frame();
+    ASSERT_EQ(entries().size(), 1u);
+    EXPECT_EQ(entries()[0]->GetText(), "Configuration");
+    // The sections are entries inside the Configuration entry's panel.
+    std::vector<std::string> sections;
+    std::vector<Gwen::Controls::Base*> open{entries()[0]};
+    while (!open.empty()) {
+        Gwen::Controls::Base* at = open.back();
+        open.pop_back();
+        for (Gwen::Controls::Base* c : at->GetChildren()) {
+            if (auto* section = dynamic_cast<TreeNode*>(c)) sections.push_back(section->GetText());
+            open.push_back(c);
+        }
+    }
+    EXPECT_NE(std::find(sections.begin(), sections.end(), "treeSection"), sections.end());
+    EXPECT_EQ(std::find(sections.begin(), sections.end(), "root"), sections.end());
+    std::vector<std::string> shownValues;
+    for (auto* row : tree->getControllers())
+        shownValues.push_back(static_cast<Gwen::Controllers::ConfigurationNodeController*>(row)->value == config.findValue("treeShown", "root") ? "treeShown" : "");
+    EXPECT_NE(std::find(shownValues.begin(), shownValues.end(), "treeShown"), shownValues.end());
+    for (auto* row : tree->getControllers())
+        EXPECT_NE(static_cast<Gwen::Controllers::ConfigurationNodeController*>(row)->value,
+                  config.findValue("treeHidden", "root"));
+    tree->deleteControllers();
+    config.removeValue("treeShown", "root");
+    config.removeValue("treeHidden", "root");
+    config.removeValue("treeOther", "treeSection");
+}
+
+} // namespace TulvedInspectorTreeTests

@@ -1,0 +1,346 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+#include "components/ai/WayPoint.h"
+#include "core/NodeUtilsTestSupport.h"
+#include "core/properties/Property.h"
+#include "core/properties/ValueType.h"
+#include "ui/tulved/GwenManager.h"
+#include "ui/tulved/ImageButton.h"
+#include "ui/tulved/KitCanvasFixture.h"
+#include "ui/tulved/KitInput.h"
+#include "ui/tulved/NumericTextBox.h"
+#include "ui/tulved/PropertyCallback.h"
+#include "ui/tulved/PropertyHSVAColorSelector.h"
+#include "ui/tulved/PropertyNodeDefController.h"
+#include "ui/tulved/PropertyNumeric.h"
+#include "ui/tulved/PropertyTexture.h"
+#include "ui/tulved/ConfigurationNodeController.h"
+#include "ui/tulved/ShaderParameterNodeController.h"
+#include "ui/tulved/TemplateNodeController.h"
+#include "ui/tulved/gwen/Controls/Button.h"
+#include "utils/StringConversions.h"
+
+namespace TulvedPropertyRowTests {
+
+using namespace TUL;
+using Gwen::Controllers::PropertyNodeController;
+using Gwen::Controllers::PropertyNodeDefController;
+using Gwen::Controllers::PropertyRowObject;
+
+// An object outside the pools with one property of each kind the rows
+// treat apart.
+struct RowsPlain {
+    FixedSymbol texture;
+    i64 big = 0;
+    FixedSymbol hinted;
+    V2fArray points;
+    int calls = 0;
+    void run() { ++calls; }
+};
+
+struct RowsPlainProps {
+    Property<RowsPlain, FixedSymbol> texture{ValueType::FixedSymbolName, "RowsPlain", "texture", "", true,
+                                             &RowsPlain::texture, FixedSymbol()};
+    Property<RowsPlain, i64> big{ValueType::I64, "RowsPlain", "big", "", true, &RowsPlain::big, 0};
+    Property<RowsPlain, FixedSymbol> hinted{ValueType::FixedSymbolName, "RowsPlain", "hinted",
+                                            "hint='The texture to render'", true, &RowsPlain::hinted, FixedSymbol()};
+    Property<RowsPlain, V2fArray> points{ValueType::V2fList, "RowsPlain", "points", "", true, &RowsPlain::points, {}};
+    CallbackProperty<RowsPlain, &RowsPlain::run> run{"RowsPlain", "run", ""};
+};
+
+class PropertyRowsTest : public KestraneTest::NodeUtilsFixture {
+protected:
+    void SetUp() override {
+        NodeUtilsFixture::SetUp();
+        kit = std::make_unique<TulvedKitTest::KitCanvasFixture>();
+        GwenManager::instance().reset();
+    }
+    void TearDown() override {
+        rows.clear();
+        kit.reset();
+        GwenManager::instance().reset();
+        NodeUtilsFixture::TearDown();
+    }
+
+    PropertyNodeDefController* nodeRow(Node* node, const char* name) {
+        PropertyBase* live = PropertyManager::instance().findProperty("Node", name);
+        EXPECT_NE(live, nullptr) << name;
+        return addRow(std::make_unique<PropertyNodeDefController>(kit->canvas.get(), live, PropertyRowObject(node),
+                                                                  node->def(), nullptr));
+    }
+    PropertyNodeDefController* plainRow(RowsPlain& object, PropertyBase* property) {
+        return addRow(std::make_unique<PropertyNodeDefController>(kit->canvas.get(), property,
+                                                                  PropertyRowObject(&object), nullptr, nullptr));
+    }
+    PropertyNodeDefController* addRow(std::unique_ptr<PropertyNodeDefController> row) {
+        row->getEditor()->SetBounds(10, 10 + 20 * static_cast<int>(rows.size()), 200, 17);
+        rows.push_back(std::move(row));
+        kit->canvas->LayoutNow();
+        return rows.back().get();
+    }
+    // Types the text over the editor's text and presses Return.
+    void commitTyped(PropertyNodeDefController* row, const std::string& text) {
+        auto* editor = dynamic_cast<Gwen::Controls::Property::Text*>(row->getEditor());
+        ASSERT_NE(editor, nullptr);
+        editor->Focus();
+        editor->GetTextBox()->SetText(text, false);
+        TulvedKitTest::kitTap(*kit, Gwen::Key::Return);
+    }
+    void hover(Gwen::Controls::Base* control) {
+        const Gwen::Point p = control->LocalPosToCanvas(Gwen::Point(control->Width() / 2, control->Height() / 2));
+        kit->moveTo(p.x, p.y);
+    }
+    static Node* bushInstance() {
+        TemplateManager& templates = TemplateManager::instance();
+        templates.clear();
+        static TiXmlDocument document;
+        document.Clear();
+        document.Parse("<templates><node templateName=\"Bush\" /></templates>");
+        EXPECT_EQ(templates.load(document.RootElement()->FirstChildElement(), Symbol("level")), 0u);
+        Node* node = NodeUtils::instantiateTemplate("Bush", nullptr);
+        EXPECT_NE(node, nullptr);
+        return node;
+    }
+
+    std::unique_ptr<TulvedKitTest::KitCanvasFixture> kit;
+    std::vector<std::unique_ptr<PropertyNodeDefController>> rows;
+};
+
+TEST_F(PropertyRowsTest, APositionCommitIsOneUndoStepThatMovesTheNode) {
+    Node* crate = defNode("crate");
+    PropertyNodeDefController* row = nodeRow(crate, "position");
+    EXPECT_EQ(row->getEditor()->GetPropertyValue(), "0.0 0.0");
+    commitTyped(row, "4 -2");
+    EXPECT_EQ(crate->position(), V2f(4.0f, -2.0f));
+    EXPECT_EQ(crate->def()->position, V2f(4.0f, -2.0f));
+    UndoManager::instance().undo();
+    EXPECT_EQ(crate->position(), V2f(0.0f, 0.0f));
+    UndoManager::instance().redo();
+    EXPECT_EQ(crate->position(), V2f(4.0f, -2.0f));
+}
+
+TEST_F(PropertyRowsTest, HoveringShowsTheDefinitionAndTheLiveValueReturnsAtTheNextRefresh) {
+    Node* crate = defNode("crate");
+    PropertyNodeDefController* row = nodeRow(crate, "position");
+    crate->setPosition(V2f(7.0f, 8.0f));
+    row->refresh();
+    const std::string live = row->getEditor()->GetPropertyValue();
+    EXPECT_EQ(live, "7.0 8.0");
+    hover(row->getEditor());
+    EXPECT_EQ(row->getEditor()->GetPropertyValue(), "0.0 0.0");
+    row->refresh();
+    EXPECT_EQ(row->getEditor()->GetPropertyValue(), "0.0 0.0");
+    kit->moveTo(390, 290);
+    row->refresh();
+    EXPECT_EQ(row->getEditor()->GetPropertyValue(), live);
+}
+
+TEST_F(PropertyRowsTest, AnInstancesToggleFollowsItsOverrideRevertsAndAppliesToTheTemplate) {
+    Node* bush = bushInstance();
+    PropertyNodeDefController* row = nodeRow(bush, "position");
+    EXPECT_FALSE(row->overrideToggle->Hidden());
+    EXPECT_FALSE(row->applyButton->Hidden());
+    EXPECT_FALSE(row->overrideToggle->GetToggleState());
+
+    commitTyped(row, "3 1");
+    row->refresh();
+    EXPECT_TRUE(row->overrideToggle->GetToggleState());
+    // Switched off: the template's value comes back, the mark goes.
+    row->overrideToggle->SetToggleState(false);
+    EXPECT_EQ(bush->position(), V2f(0.0f, 0.0f));
+    EXPECT_FALSE(TemplateManager::instance().isOverridden(bush, row->defProperty));
+
+    commitTyped(row, "5 6");
+    row->refresh();
+    ASSERT_TRUE(row->overrideToggle->GetToggleState());
+    auto* templ = static_cast<NodeTemplate*>(TemplateManager::instance().getNodeTemplate(Symbol("Bush")));
+    ASSERT_NE(templ, nullptr);
+    row->applyButton->onPress.Call(row->applyButton);
+    EXPECT_EQ(templ->def.position, V2f(5.0f, 6.0f));
+    EXPECT_FALSE(TemplateManager::instance().isOverridden(bush, row->defProperty));
+    row->refresh();
+    EXPECT_FALSE(row->overrideToggle->GetToggleState());
+    EXPECT_EQ(bush->position(), V2f(5.0f, 6.0f));
+}
+
+TEST_F(PropertyRowsTest, ANodeThatIsNoInstanceShowsNeitherToggleNorApply) {
+    PropertyNodeDefController* row = nodeRow(defNode("crate"), "position");
+    EXPECT_TRUE(row->overrideToggle->Hidden());
+    EXPECT_TRUE(row->applyButton->Hidden());
+    EXPECT_EQ(row->stackButton, nullptr);
+}
+
+TEST_F(PropertyRowsTest, EditorsNumberLimitsAndToolTipsComeFromTheProperty) {
+    RowsPlainProps props;
+    RowsPlain object;
+    EXPECT_NE(dynamic_cast<Gwen::Controls::Property::TextureProperty*>(plainRow(object, &props.texture)->getEditor()),
+              nullptr);
+    auto* number = dynamic_cast<Gwen::Controls::Property::Numeric*>(plainRow(object, &props.big)->getEditor());
+    ASSERT_NE(number, nullptr);
+    auto* box = dynamic_cast<Gwen::Controls::NumericTextBox*>(number->GetTextBox());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetMin(), -99999.0f);
+    EXPECT_EQ(box->GetMax(), 99999.0f);
+    EXPECT_EQ(box->GetPrecision(), 3);
+    EXPECT_EQ(plainRow(object, &props.hinted)->getEditor()->GetToolTip(), "The texture to render");
+    EXPECT_EQ(plainRow(object, &props.points)->getEditor()->GetToolTip(), "");
+}
+
+TEST_F(PropertyRowsTest, ACallbackRowsButtonRunsTheCallback) {
+    RowsPlainProps props;
+    RowsPlain object;
+    auto* editor = dynamic_cast<Gwen::Controls::Property::Callback*>(plainRow(object, &props.run)->getEditor());
+    ASSERT_NE(editor, nullptr);
+    hover(editor->GetButton());
+    kit->canvas->InputMouseButton(0, true);
+    kit->canvas->InputMouseButton(0, false);
+    EXPECT_EQ(object.calls, 1);
+}
+
+TEST_F(PropertyRowsTest, AStackButtonPutsItsReferenceOnTheStack) {
+    Node* crate = defNode("crate");
+    auto ref = std::make_unique<Gwen::Controls::HeldObjectRef>();
+    ref->kind = 4;
+    ref->name = Symbol("crate.position");
+    PropertyNodeDefController* row = addRow(std::make_unique<PropertyNodeDefController>(
+        kit->canvas.get(), PropertyManager::instance().findProperty("Node", "position"), PropertyRowObject(crate),
+        crate->def(), std::move(ref)));
+    ASSERT_NE(row->stackButton, nullptr);
+    row->stackButton->onPress.Call(row->stackButton);
+    EXPECT_EQ(GwenManager::instance().count("addStackedObject(4,crate.position)"), 1u);
+}
+
+// The row shows and commits the whole text: a cut would take the points
+// the display doesn't show.
+TEST_F(PropertyRowsTest, ALongValueIsShownAndCommittedWhole) {
+    RowsPlainProps props;
+    RowsPlain object;
+    for (int i = 0; i < 600; ++i) object.points.push_back(V2f(1000.5f + static_cast<float>(i), -2000.25f));
+    PropertyNodeDefController* row = plainRow(object, &props.points);
+    const std::string shown = row->getEditor()->GetPropertyValue();
+    EXPECT_GT(shown.size(), 8192u);
+    row->getEditor()->DoCommit(row->getEditor());
+    ASSERT_EQ(object.points.size(), 600u);
+    EXPECT_EQ(object.points.back(), V2f(1599.5f, -2000.25f));
+}
+
+// A node that goes between two refreshes (a spawned node expiring) leaves
+// its rows empty and deaf, never reading or writing the freed node.
+TEST_F(PropertyRowsTest, ARowWhoseNodeWentShowsNothingAndIgnoresCommits) {
+    Node* crate = defNode("crate");
+    PropertyNodeDefController* row = nodeRow(crate, "position");
+    Node::destroy(crate, false);
+    Node* other = defNode("other");
+    row->refresh();
+    EXPECT_EQ(row->getEditor()->GetPropertyValue(), "");
+    hover(row->getEditor());
+    commitTyped(row, "9 9");
+    EXPECT_EQ(other->position(), V2f(0.0f, 0.0f));
+    EXPECT_TRUE(UndoManager::instance().entries().empty());
+    row->overrideToggle->SetToggleState(true);
+    row->applyButton->onPress.Call(row->applyButton);
+}
+
+// A component's row writes the live value and the component's own
+// definition (what the level saves) as one step, and one undo takes both.
+TEST_F(PropertyRowsTest, AComponentRowWritesItsDefinitionAndOneUndoTakesBothBack) {
+    Node* post = defNode("post");
+    auto* renderer = static_cast<WayPointRenderer*>(NodeUtils::addComponent(post, WayPointRenderer::s_componentType.id));
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_NE(renderer->ownDef(), nullptr);
+    PropertyBase* live = renderer->findProperty("color");
+    ASSERT_NE(live, nullptr);
+    PropertyNodeDefController* row = addRow(std::make_unique<PropertyNodeDefController>(
+        kit->canvas.get(), live, PropertyRowObject(static_cast<Component*>(renderer)), renderer->ownDef(), nullptr));
+    EXPECT_NE(dynamic_cast<Gwen::Controls::Property::HSVAColorSelector*>(row->getEditor()), nullptr);
+    row->getEditor()->SetPropertyValue("1 0 0.5 1", false);
+    row->getEditor()->DoCommit(row->getEditor());
+    auto* def = static_cast<WayPointRenderer::Def*>(renderer->ownDef());
+    EXPECT_EQ(renderer->color(), V4f(1.0f, 0.0f, 0.5f, 1.0f));
+    EXPECT_EQ(def->color, V4f(1.0f, 0.0f, 0.5f, 1.0f));
+    UndoManager::instance().undo();
+    EXPECT_EQ(renderer->color(), V4f(1.0f, 1.0f, 1.0f, 1.0f));
+    EXPECT_EQ(def->color, V4f(1.0f, 1.0f, 1.0f, 1.0f));
+    UndoManager::instance().redo();
+    EXPECT_EQ(def->color, V4f(1.0f, 0.0f, 0.5f, 1.0f));
+}
+
+// A template row passes its value to the instances that keep the
+// template's value and leaves an overriding one alone.
+TEST_F(PropertyRowsTest, ATemplateRowChangesTheInstancesThatDoNotOverrideIt) {
+    Node* first = bushInstance();
+    Node* second = NodeUtils::instantiateTemplate("Bush", nullptr);
+    Node* moved = NodeUtils::instantiateTemplate("Bush", nullptr);
+    ASSERT_TRUE(second && moved);
+    NodeUtils::moveTo(moved, V2f(9.0f, 9.0f), true, false);
+    auto* templ = static_cast<NodeTemplate*>(TemplateManager::instance().getNodeTemplate(Symbol("Bush")));
+    Gwen::Controllers::TemplateNodeController row(kit->canvas.get(), ValueType::Vec2f);
+    row.defProperty = PropertyManager::instance().findProperty("Node::Def", "position");
+    row.nodeTemplate = templ;
+    row.ownerClass = Symbol("Node");
+    row.def = &templ->def;
+    row.getEditor()->SetPropertyValue("2 3", false);
+    row.getEditor()->DoCommit(row.getEditor());
+    EXPECT_EQ(templ->def.position, V2f(2.0f, 3.0f));
+    for (Node* follower : {first, second}) {
+        EXPECT_EQ(follower->position(), V2f(2.0f, 3.0f));
+        EXPECT_EQ(follower->def()->position, V2f(2.0f, 3.0f));
+    }
+    EXPECT_EQ(moved->position(), V2f(9.0f, 9.0f));
+    EXPECT_TRUE(UndoManager::instance().entries().empty());
+    row.refresh();
+    EXPECT_EQ(row.getEditor()->GetPropertyValue(), "2 3");
+}
+
+struct RowsConfigObject {
+    int calls = 0;
+    bool flag = false;
+    void run() { ++calls; }
+};
+
+TEST_F(PropertyRowsTest, AConfigurationValueBoundToACallbackRunsItAndOthersStoreTheirText) {
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        PropertyManager::instance().registerProperty(
+            new CallbackProperty<RowsConfigObject, &RowsConfigObject::run>("RowsConfigObject", "run", ""));
+    }
+    RowsConfigObject object;
+    ConfigurationManager& config = ConfigurationManager::instance();
+    config.registerProperty("rowsRun", "RowsConfigObject.run", static_cast<void*>(&object), "rowsTest", true, false);
+    ConfigurationValue* bound = config.findValue("rowsRun", "rowsTest");
+    ConfigurationValue* plain = config.addValue("rowsText", "rowsTest", Symbol(), true, false);
+    ASSERT_TRUE(bound && plain);
+    Gwen::Controllers::ConfigurationNodeController runRow(kit->canvas.get(), ValueType::Callback);
+    runRow.value = bound;
+    runRow.getEditor()->DoCommit(runRow.getEditor());
+    EXPECT_EQ(object.calls, 1);
+    Gwen::Controllers::ConfigurationNodeController textRow(kit->canvas.get(), ValueType::String);
+    textRow.value = plain;
+    textRow.getEditor()->SetPropertyValue("hello", false);
+    textRow.getEditor()->DoCommit(textRow.getEditor());
+    EXPECT_EQ(config.getValueText(plain), "hello");
+    EXPECT_EQ(textRow.getValueText(), "hello");
+    config.removeValue("rowsRun", "rowsTest");
+    config.removeValue("rowsText", "rowsTest");
+}
+
+TEST_F(PropertyRowsTest, AnEditedShaderParameterGetsItsDefinitionEntry) {
+    Shader::Parameter<f32> parameter(ValueType::F32, -1, 0.5f);
+    Material::Def definition;
+    Gwen::Controllers::ShaderParameterNodeController row(kit->canvas.get(), ValueType::F32);
+    row.parameter = &parameter;
+    row.parameterName = FixedSymbol("glow");
+    row.materialDefinition = &definition;
+    row.getEditor()->SetPropertyValue("0.75", false);
+    row.getEditor()->DoCommit(row.getEditor());
+    EXPECT_EQ(parameter.value, 0.75f);
+    ASSERT_EQ(definition.parameters.count(FixedSymbol("glow")), 1u);
+    EXPECT_EQ(definition.parameters[FixedSymbol("glow")], "0.75");
+    EXPECT_FALSE(row.getValueText().empty());
+}
+
+} // namespace TulvedPropertyRowTests
