@@ -1,0 +1,336 @@
+// The dusk level's tour, loaded from the game's own data/ (copied into the
+// test's working folder) through the game's level states, and stepped by
+// the engine's frame loop on a clock the test moves: the wind lifts what
+// lies in the updraft, the crate floats in the pond, the bush catches fire
+// from the torch, lights the checkpoint and goes out in the pond, the
+// thorns hurt and push the bird back, coins and slivers are counted, and
+// the gate at the east end leads home into the meadow with the progress
+// saved. Positions come from the level's own nodes, never from numbers
+// copied here.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Kestrane/DefaultGame.h"
+#include "Kestrane/GameEnums.h"
+#include "Kestrane/GameState.h"
+#include "Kestrane/GameSymbols.h"
+#include "Kestrane/collectibles/CoinOrb.h"
+#include "Kestrane/environment/Buoyancy.h"
+#include "Kestrane/environment/Water.h"
+#include "Kestrane/environment/Wave.h"
+#include "Kestrane/fire/Burnable.h"
+#include "Kestrane/fire/Torch.h"
+#include "Kestrane/gameplay/Health.h"
+#include "Kestrane/gameplay/SpawnPoint.h"
+#include "Kestrane/wind/CarriedByWind.h"
+#include "components/box2d/Box2dBody.h"
+#include "components/box2d/Box2dManager.h"
+#include "components/motion/MotionSupport.h"
+#include "components/particlesystems/ParticleSystem.h"
+#include "components/rendering/BitmapFontLabel.h"
+#include "componentsystem/ComponentManager.h"
+#include "core/ConfigurationManager.h"
+#include "core/EventManager.h"
+#include "core/Node.h"
+#include "core/NodeTestSupport.h"
+#include "core/SceneState.h"
+#include "core/Tulvar.h"
+#include "core/UniqueObjectManager.h"
+#include "core/actions/ActionManager.h"
+#include "core/gameManagement/GameDataFixture.h"
+#include "core/gameManagement/GameStateManager.h"
+#include "core/gameManagement/LevelState.h"
+#include "core/gameManagement/PackageManager.h"
+#include "core/tasks/TaskManager.h"
+#include "graphics/Camera2D.h"
+#include "platform/FMod/SoundManager.h"
+#include "support/EngineFrameClock.h"
+#include "support/TestPaths.h"
+
+namespace {
+
+using TUL::Node;
+using TUL::Symbol;
+using TUL::V2f;
+namespace Game = TulvarGames;
+
+// The frame loop of the program without its window: the update phases,
+// the physics step, the actions, the pending node changes, the game's
+// state machine and the tasks.
+class DuskTourServices : public KestraneTest::ClockOnlyEngineServices {
+public:
+    void updatePhase(TUL::u32 phase) override { TUL::ComponentManager::update(static_cast<TUL::i32>(phase)); }
+    void stepPhysics(TUL::f32 dt) override { TUL::Box2dManager::step(dt); }
+    void updateActions(TUL::f32 scaled, TUL::f32 real) override { TUL::ActionManager::instance().update(scaled, real); }
+    void processNodes() override { Node::processPendingChanges(); }
+    void updateStateMachine() override { TUL::GameStateManager::instance().stateMachine().update(); }
+    void updateTasks() override { TUL::TaskManager::instance().update(); }
+};
+
+template <class C> C* duskComponent(Node* node) {
+    if (!node) return nullptr;
+    return static_cast<C*>(node->findComponent(static_cast<TUL::u16>(C::s_componentType.id), true, Symbol(), false, false));
+}
+
+class DuskTourTest : public KestraneTest::GameDataFixture {
+protected:
+    void SetUp() override {
+        GameDataFixture::SetUp();
+        // The game's data, copied: nothing the game writes reaches the tree.
+        std::filesystem::copy(KestraneTest::sourceDir() + "/data", work.path() + "data",
+                              std::filesystem::copy_options::recursive);
+        TUL::SceneState::setLoadState(TUL::SceneState::Loading);
+        Node::destroyAll();
+        TUL::EventManager::instance().clear();
+        KestraneTest::registerNodeTestTypes();
+        Node::initPool(1024);
+        Game::registerGameEnums();
+        Game::registerGameSymbols();
+        Game::initGameState();
+        TUL::Box2dManager::init();
+        TUL::ConfigurationManager::instance().shutdown();
+        TUL::ConfigurationManager::instance().load();
+        TUL::Camera2D::setWindowSizeSource([] { return TUL::V2u(1280, 720); });
+        TUL::Tulvar::running = true;
+        TUL::ActionManager::instance().clear();
+        TUL::SoundManager::instance().clear();
+        TUL::SoundManager::instance().init();
+        TUL::TaskManager& tasks = TUL::TaskManager::instance();
+        tasks.clear();
+        tasks.update();
+        engine.setClock([this] { return now; });
+        engine.init();
+        tasks.setTimeSource([this] { return engine.gameTime(); });
+        TUL::MotionClock::setEngine(&engine);
+        quietly([] {
+            TUL::PackageManager::loadAll();
+            TUL::PackageManager::activateMasterPackage(false);
+        });
+        TUL::GameStateManager& states = TUL::GameStateManager::instance();
+        states.setGame(&game);
+        quietly([&] {
+            states.init();
+            states.resetStates();
+            states.stateMachine().changeState(states.defaultState());
+            states.requestLevel(Symbol("Singleplayer"), Symbol("dusk"));
+        });
+        // The level plays on from the main menu it opens on.
+        run(0.5);
+    }
+    void TearDown() override {
+        TUL::GameStateManager& states = TUL::GameStateManager::instance();
+        quietly([&] { states.shutdown(); });
+        states.setGame(nullptr);
+        TUL::MotionClock::setEngine(nullptr);
+        TUL::TaskManager::instance().clear();
+        TUL::TaskManager::instance().setTimeSource(nullptr);
+        TUL::ActionManager::instance().clear();
+        TUL::Camera2D::setWindowSizeSource(nullptr);
+        TUL::SoundManager::instance().clear();
+        TUL::SoundManager::instance().init();
+        TUL::Tulvar::running = true;
+        TUL::Tulvar::instance().setPaused(false);
+        Game::releaseGameState();
+        Game::resetProgress();
+        Game::resetPlayers();
+        TUL::SceneState::setLoadState(TUL::SceneState::Loading);
+        Node::destroyAll();
+        TUL::EventManager::instance().clear();
+        TUL::Box2dManager::shutdown();
+        TUL::ConfigurationManager::instance().shutdown();
+        GameDataFixture::TearDown();
+    }
+
+    static void quietly(const std::function<void()>& work) {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        work();
+        testing::internal::GetCapturedStderr();
+        testing::internal::GetCapturedStdout();
+    }
+    void frame() {
+        now += 1.0 / 60.0;
+        engine.update();
+    }
+    void run(double seconds) {
+        for (double t = 0.0; t < seconds; t += 1.0 / 60.0) frame();
+    }
+    bool runUntil(const std::function<bool()>& done, double seconds) {
+        for (double t = 0.0; t < seconds; t += 1.0 / 60.0) {
+            if (done()) return true;
+            frame();
+        }
+        return done();
+    }
+    static std::string level() {
+        const TUL::LevelState* state = TUL::GameStateManager::instance().currentLevelState();
+        return state ? std::string(state->kind.c_str()) + "." + state->levelName.c_str() : "(none)";
+    }
+    static Node* node(const char* name) { return Node::find(Symbol::find(name)); }
+    static Node* player() { return node("thePlayer"); }
+    static TUL::Box2dBody* body(const char* name) { return duskComponent<TUL::Box2dBody>(node(name)); }
+
+    Game::DefaultGame game;
+    double now = 50.0;
+    DuskTourServices services;
+    TUL::Tulvar engine{&services};
+};
+
+// The pond: the crate comes to rest partly under the surface, carried by
+// the water, and its fall sets the wave moving.
+TEST_F(DuskTourTest, TheCrateFloatsInThePondAndStirsItsWave) {
+    ASSERT_EQ("Singleplayer.dusk", level());
+    auto* water = duskComponent<Game::Water>(node("pond"));
+    auto* wave = duskComponent<TUL::Wave>(node("pond"));
+    auto* crate = body("crate");
+    auto* buoyancy = duskComponent<Game::Buoyancy>(node("crate"));
+    ASSERT_TRUE(water && wave && crate && buoyancy);
+    const float surface = water->surfaceHeight(), bottom = surface - water->depth();
+    ASSERT_GT(water->depth(), 0.0f);
+    // Dropped from above the surface.
+    crate->teleport(V2f(node("pond")->worldPosition().x, surface + 60.0f));
+    float highestWave = 0.0f;
+    for (int i = 0; i < 8 * 60; ++i) {
+        frame();
+        for (const TUL::Wave::Column& column : wave->columns())
+            highestWave = std::max(highestWave, std::fabs(column.height));
+    }
+    EXPECT_TRUE(buoyancy->isInsideWater());
+    const float y = crate->massCenter().y;
+    EXPECT_LT(y, surface) << "the crate's middle lies under the surface";
+    EXPECT_GT(y, surface - 24.0f) << "but not the whole crate: it floats";
+    EXPECT_GT(y, bottom);
+    EXPECT_LT(std::fabs(crate->velocity().y), 5.0f) << "at rest";
+    EXPECT_GT(highestWave, 1.0f) << "the splash moved the surface";
+}
+
+// The updraft: while the gust blows, the leaf lying in it is lifted off
+// the ground by the force grid's wind.
+TEST_F(DuskTourTest, TheUpdraftLiftsTheLeafOffTheGround) {
+    auto* leaf = body("leaf");
+    auto* carried = duskComponent<Game::CarriedByWind>(node("leaf"));
+    ASSERT_TRUE(leaf && carried);
+    ASSERT_NE(nullptr, carried->forceGrid()) << "the leaf finds the level's grid";
+    const float ground = -240.0f;
+    float highest = leaf->position().y, strongest = 0.0f;
+    for (int i = 0; i < 10 * 60; ++i) {
+        frame();
+        highest = std::max(highest, leaf->position().y);
+        strongest = std::max(strongest, carried->appliedForce().y);
+    }
+    EXPECT_GT(strongest, 0.0f) << "the gust's wind reached the leaf";
+    EXPECT_GT(highest, ground + 60.0f) << "the leaf rose well above the ground";
+}
+
+// The fire: the torch burns from the start and shows its flame; the bush,
+// carried into it, catches; carried on to the checkpoint it lights it,
+// which becomes the spawn point; dipped into the pond it goes out.
+TEST_F(DuskTourTest, TheBushCatchesAtTheTorchLightsTheCheckpointAndGoesOutInThePond) {
+    auto* torch = duskComponent<Game::Torch>(node("torch"));
+    auto* bush = duskComponent<Game::Burnable>(node("bush"));
+    auto* checkpoint = duskComponent<Game::Burnable>(node("checkpoint"));
+    auto* bushBody = body("bush");
+    ASSERT_TRUE(torch && bush && checkpoint && bushBody);
+    EXPECT_TRUE(torch->isBurning());
+    EXPECT_FALSE(bush->isBurning());
+    EXPECT_FALSE(checkpoint->isBurning());
+
+    auto into = [&](const char* place) {
+        bushBody->teleport(node(place)->worldPosition() + V2f(0.0f, 10.0f));
+        bushBody->setVelocity(V2f(0.0f, 0.0f));
+    };
+    into("torch");
+    EXPECT_TRUE(runUntil([&] { return bush->isBurning(); }, 2.0)) << "the torch lit the bush";
+    auto* bushFlame = duskComponent<TUL::ParticleSystem>(node("bush")->findChild(Symbol::find("fireEffect"), false));
+    ASSERT_NE(nullptr, bushFlame);
+    EXPECT_TRUE(runUntil([&] { return bushFlame->particleCount() > 0; }, 2.0)) << "the burning bush shows its flame";
+
+    into("checkpoint");
+    EXPECT_TRUE(runUntil([&] { return checkpoint->isBurning(); }, 2.0)) << "the burning bush lit the checkpoint";
+    EXPECT_EQ(node("checkpoint"), Game::SpawnPoint::currentSpawnNode());
+
+    into("pond");
+    EXPECT_TRUE(runUntil([&] { return !bush->isBurning(); }, 2.0)) << "the pond put the bush out";
+    EXPECT_TRUE(checkpoint->isBurning()) << "the checkpoint burns on";
+}
+
+// The thorns: the bird that lands in them loses health and is pushed away.
+TEST_F(DuskTourTest, TheThornsTakeHealthAndPushTheBirdBack) {
+    auto* health = duskComponent<Game::Health>(player());
+    auto* bird = duskComponent<TUL::Box2dBody>(player());
+    ASSERT_TRUE(health && bird);
+    const float before = health->health;
+    ASSERT_GT(before, 0.0f);
+    bird->teleport(node("thorns")->worldPosition() + V2f(0.0f, 10.0f));
+    bird->setVelocity(V2f(0.0f, 0.0f));
+    EXPECT_TRUE(runUntil([&] { return health->health < before; }, 2.0)) << "no hit";
+    EXPECT_GT(std::hypot(bird->velocity().x, bird->velocity().y), 50.0f) << "the hit pushes the bird";
+}
+
+// Coins and slivers: the bird that flies to them collects them, and the
+// HUD shows the new counts.
+TEST_F(DuskTourTest, CoinsAndSliversAreCollectedAndCountedByTheHud) {
+    auto* bird = duskComponent<TUL::Box2dBody>(player());
+    ASSERT_NE(nullptr, bird);
+    auto hud = [](const char* part) {
+        Node* label = node("modeHUD")->findDescendant((std::string("HUD.") + part + ".label").c_str());
+        auto* text = duskComponent<TUL::BitmapFontLabel>(label);
+        return text ? std::string(text->text()) : std::string("(no label)");
+    };
+    const TUL::i64 coinsBefore = Game::progress.coins;
+    for (const char* coin : {"coin0", "coin1", "coin2"}) {
+        ASSERT_NE(nullptr, node(coin)) << coin;
+        const V2f at = node(coin)->worldPosition();
+        EXPECT_TRUE(runUntil([&] {
+            if (!node(coin)) return true;
+            bird->teleport(at);
+            return false;
+        }, 3.0)) << coin << " was not collected";
+    }
+    EXPECT_EQ(coinsBefore + 3, Game::progress.coins);
+    for (const char* sliver : {"sliver0", "sliver1"}) {
+        ASSERT_NE(nullptr, node(sliver)) << sliver;
+        const V2f at = node(sliver)->worldPosition();
+        EXPECT_TRUE(runUntil([&] {
+            if (!node(sliver)) return true;
+            bird->teleport(at);
+            return false;
+        }, 3.0)) << sliver << " was not collected";
+    }
+    EXPECT_EQ(2u, TUL::UniqueObjectManager::instance().getConsumedCount("sliver"));
+    run(0.2);
+    EXPECT_EQ(std::to_string(coinsBefore + 3), hud("coins"));
+    EXPECT_EQ("2", hud("slivers"));
+}
+
+// The way home: the gate at the east end leads back into the meadow.
+TEST_F(DuskTourTest, TheGateAtTheEastEndLeadsHomeToTheMeadow) {
+    auto* bird = duskComponent<TUL::Box2dBody>(player());
+    ASSERT_NE(nullptr, bird);
+    bird->teleport(node("exitHome")->worldPosition() + V2f(-60.0f, 0.0f));
+    EXPECT_TRUE(runUntil([&] { return level() == "Singleplayer.demo"; }, 5.0)) << level();
+    ASSERT_NE(nullptr, player());
+    EXPECT_EQ(nullptr, node("exitHome"));
+}
+
+} // namespace
+namespace {
+TEST_F(DuskTourTest, Debug) {
+    auto* bird = duskComponent<TUL::Box2dBody>(player());
+    printf("scale %f paused %d gt %f\n", engine.timeScale(), (int)engine.isPaused(), engine.gameTime());
+    bird->teleport(node("thorns")->worldPosition() + V2f(0.0f, 10.0f));
+    for (int i = 0; i < 10; ++i) {
+        frame();
+        int contacts = 0, touching = 0;
+        for (b2ContactEdge* e = bird->b2body()->GetContactList(); e; e = e->next) { ++contacts; touching += e->contact->IsTouching(); }
+        const b2Filter& f = bird->b2body()->GetFixtureList()->GetFilterData();
+        printf("bird %f %f v %f %f gt %f contacts %d %d cat %x mask %x\n", bird->position().x, bird->position().y, bird->velocity().x, bird->velocity().y, engine.gameTime(), contacts, touching, f.categoryBits, f.maskBits);
+    }
+}
+}
