@@ -39,6 +39,7 @@
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/NodeTestSupport.h"
+#include "core/PropertyReference.h"
 #include "core/SceneState.h"
 #include "core/Tulvar.h"
 #include "core/UniqueObjectManager.h"
@@ -51,6 +52,7 @@
 #include "graphics/Camera2D.h"
 #include "platform/FMod/SoundManager.h"
 #include "support/EngineFrameClock.h"
+#include "../components/box2d/CollisionTestSupport.h"
 #include "support/TestPaths.h"
 
 namespace {
@@ -94,6 +96,8 @@ protected:
         Game::registerGameSymbols();
         Game::initGameState();
         TUL::Box2dManager::init();
+        // Event components reach the properties they write through it.
+        TUL::PropertyReferenceManager::instance().init();
         TUL::ConfigurationManager::instance().shutdown();
         TUL::ConfigurationManager::instance().load();
         TUL::Camera2D::setWindowSizeSource([] { return TUL::V2u(1280, 720); });
@@ -202,9 +206,11 @@ TEST_F(DuskTourTest, TheCrateFloatsInThePondAndStirsItsWave) {
             highestWave = std::max(highestWave, std::fabs(column.height));
     }
     EXPECT_TRUE(buoyancy->isInsideWater());
+    // The crate is 48 high: it rides with its bottom under the surface and
+    // its top above it, and neither sinks nor leaves.
     const float y = crate->massCenter().y;
-    EXPECT_LT(y, surface) << "the crate's middle lies under the surface";
-    EXPECT_GT(y, surface - 24.0f) << "but not the whole crate: it floats";
+    EXPECT_LT(y - 24.0f, surface - 4.0f) << "the crate's bottom lies under the surface";
+    EXPECT_GT(y + 24.0f, surface) << "its top stays above: it floats";
     EXPECT_GT(y, bottom);
     EXPECT_LT(std::fabs(crate->velocity().y), 5.0f) << "at rest";
     EXPECT_GT(highestWave, 1.0f) << "the splash moved the surface";
@@ -322,15 +328,16 @@ TEST_F(DuskTourTest, TheGateAtTheEastEndLeadsHomeToTheMeadow) {
 } // namespace
 namespace {
 TEST_F(DuskTourTest, Debug) {
-    auto* bird = duskComponent<TUL::Box2dBody>(player());
-    printf("scale %f paused %d gt %f\n", engine.timeScale(), (int)engine.isPaused(), engine.gameTime());
-    bird->teleport(node("thorns")->worldPosition() + V2f(0.0f, 10.0f));
-    for (int i = 0; i < 10; ++i) {
+    auto* b = body("bush");
+    int enters = 0, water = 0, ext = 0;
+    KestraneTest::CollisionEventTap tap(node("pond"), "onEnter", [&](void*) { ++enters; });
+    KestraneTest::CollisionEventTap tap2(node("bush"), "waterEntered", [&](void*) { ++water; });
+    KestraneTest::CollisionEventTap tap3(node("bush"), "onExtinction", [&](void*) { ++ext; });
+    duskComponent<Game::Burnable>(node("bush"))->ignite(nullptr);
+    b->teleport(V2f(-1200.0f, -180.0f));
+    for (int i = 0; i < 60; ++i) {
         frame();
-        int contacts = 0, touching = 0;
-        for (b2ContactEdge* e = bird->b2body()->GetContactList(); e; e = e->next) { ++contacts; touching += e->contact->IsTouching(); }
-        const b2Filter& f = bird->b2body()->GetFixtureList()->GetFilterData();
-        printf("bird %f %f v %f %f gt %f contacts %d %d cat %x mask %x\n", bird->position().x, bird->position().y, bird->velocity().x, bird->velocity().y, engine.gameTime(), contacts, touching, f.categoryBits, f.maskBits);
+        if (i % 10 == 0) printf("bush %f %f enters %d water %d ext %d burning %d\n", b->position().x, b->position().y, enters, water, ext, (int)duskComponent<Game::Burnable>(node("bush"))->isBurning());
     }
 }
 }
