@@ -40,6 +40,8 @@
 #include "core/Node.h"
 #include "core/NodeTestSupport.h"
 #include "core/PropertyReference.h"
+#include "core/SavegameManager.h"
+#include "core/SceneManager.h"
 #include "core/SceneState.h"
 #include "core/Tulvar.h"
 #include "core/UniqueObjectManager.h"
@@ -51,8 +53,14 @@
 #include "core/tasks/TaskManager.h"
 #include "graphics/Camera2D.h"
 #include "platform/FMod/SoundManager.h"
+#include "resources/AnimationManager.h"
+#include "resources/FontManager.h"
+#include "resources/ForceGridResourceManager.h"
+#include "resources/LanguageManager.h"
+#include "resources/MaterialManager.h"
+#include "resources/ShaderManager.h"
+#include "resources/TextureManager.h"
 #include "support/EngineFrameClock.h"
-#include "../components/box2d/CollisionTestSupport.h"
 #include "support/TestPaths.h"
 
 namespace {
@@ -116,6 +124,9 @@ protected:
             TUL::PackageManager::loadAll();
             TUL::PackageManager::activateMasterPackage(false);
         });
+        // The program plays a user's game (the store's persona): the gate
+        // saves the progress only then.
+        TUL::SavegameManager::instance().user = TUL::FixedSymbol("tester");
         TUL::GameStateManager& states = TUL::GameStateManager::instance();
         states.setGame(&game);
         quietly([&] {
@@ -131,6 +142,7 @@ protected:
         TUL::GameStateManager& states = TUL::GameStateManager::instance();
         quietly([&] { states.shutdown(); });
         states.setGame(nullptr);
+        TUL::SavegameManager::instance().user = TUL::FixedSymbol();
         TUL::MotionClock::setEngine(nullptr);
         TUL::TaskManager::instance().clear();
         TUL::TaskManager::instance().setTimeSource(nullptr);
@@ -147,6 +159,17 @@ protected:
         Node::destroyAll();
         TUL::EventManager::instance().clear();
         TUL::Box2dManager::shutdown();
+        // What the levels loaded, as the program's shutdown lets it go.
+        quietly([] {
+            TUL::SceneManager::instance().shutdown();
+            TUL::FontManager::instance().clear();
+            TUL::TextureManager::instance().clear();
+            TUL::ShaderManager::instance().clear();
+            TUL::MaterialManager::instance().clear();
+            TUL::AnimationManager::instance().clear();
+            TUL::LanguageManager::instance().clear();
+            TUL::ForceGridResourceManager::instance().clear();
+        });
         TUL::ConfigurationManager::instance().shutdown();
         GameDataFixture::TearDown();
     }
@@ -253,16 +276,25 @@ TEST_F(DuskTourTest, TheBushCatchesAtTheTorchLightsTheCheckpointAndGoesOutInTheP
     };
     into("torch");
     EXPECT_TRUE(runUntil([&] { return bush->isBurning(); }, 2.0)) << "the torch lit the bush";
-    auto* bushFlame = duskComponent<TUL::ParticleSystem>(node("bush")->findChild(Symbol::find("fireEffect"), false));
-    ASSERT_NE(nullptr, bushFlame);
-    EXPECT_TRUE(runUntil([&] { return bushFlame->particleCount() > 0; }, 2.0)) << "the burning bush shows its flame";
+    // The flames are particle systems the fire switches on (they emit
+    // only where a camera looks).
+    auto flame = [](const char* holder) {
+        Node* effect = node(holder) ? node(holder)->findChild(Symbol::find("fireEffect"), false) : nullptr;
+        return duskComponent<TUL::ParticleSystem>(effect);
+    };
+    ASSERT_TRUE(flame("torch") && flame("bush") && flame("checkpoint"));
+    EXPECT_TRUE(flame("torch")->enabled());
+    EXPECT_TRUE(runUntil([&] { return flame("bush")->enabled(); }, 1.0)) << "the burning bush shows its flame";
+    EXPECT_FALSE(flame("checkpoint")->enabled());
 
     into("checkpoint");
     EXPECT_TRUE(runUntil([&] { return checkpoint->isBurning(); }, 2.0)) << "the burning bush lit the checkpoint";
     EXPECT_EQ(node("checkpoint"), Game::SpawnPoint::currentSpawnNode());
+    EXPECT_TRUE(runUntil([&] { return flame("checkpoint")->enabled(); }, 1.0));
 
     into("pond");
     EXPECT_TRUE(runUntil([&] { return !bush->isBurning(); }, 2.0)) << "the pond put the bush out";
+    EXPECT_TRUE(runUntil([&] { return !flame("bush")->enabled(); }, 1.0));
     EXPECT_TRUE(checkpoint->isBurning()) << "the checkpoint burns on";
 }
 
@@ -275,8 +307,16 @@ TEST_F(DuskTourTest, TheThornsTakeHealthAndPushTheBirdBack) {
     ASSERT_GT(before, 0.0f);
     bird->teleport(node("thorns")->worldPosition() + V2f(0.0f, 10.0f));
     bird->setVelocity(V2f(0.0f, 0.0f));
-    EXPECT_TRUE(runUntil([&] { return health->health < before; }, 2.0)) << "no hit";
-    EXPECT_GT(std::hypot(bird->velocity().x, bird->velocity().y), 50.0f) << "the hit pushes the bird";
+    float fastest = 0.0f;
+    EXPECT_TRUE(runUntil([&] {
+        fastest = std::max(fastest, std::hypot(bird->velocity().x, bird->velocity().y));
+        return health->health < before;
+    }, 2.0)) << "no hit";
+    for (int i = 0; i < 60; ++i) {
+        frame();
+        fastest = std::max(fastest, std::hypot(bird->velocity().x, bird->velocity().y));
+    }
+    EXPECT_GT(fastest, 100.0f) << "the hit pushes the bird";
 }
 
 // Coins and slivers: the bird that flies to them collects them, and the
@@ -290,54 +330,47 @@ TEST_F(DuskTourTest, CoinsAndSliversAreCollectedAndCountedByTheHud) {
         return text ? std::string(text->text()) : std::string("(no label)");
     };
     const TUL::i64 coinsBefore = Game::progress.coins;
-    for (const char* coin : {"coin0", "coin1", "coin2"}) {
-        ASSERT_NE(nullptr, node(coin)) << coin;
-        const V2f at = node(coin)->worldPosition();
-        EXPECT_TRUE(runUntil([&] {
-            if (!node(coin)) return true;
-            bird->teleport(at);
-            return false;
-        }, 3.0)) << coin << " was not collected";
+    TUL::UniqueObjectManager& uniques = TUL::UniqueObjectManager::instance();
+    // The bird goes to each place in turn (put there each frame) until the
+    // count has grown; what lies near enough flies to it on its own.
+    std::vector<V2f> places;
+    for (const char* name : {"coin0", "coin1", "coin2", "sliver0", "sliver1"}) {
+        ASSERT_NE(nullptr, node(name)) << name;
+        places.push_back(node(name)->worldPosition());
     }
+    auto collect = [&](V2f at, const std::function<bool()>& counted) {
+        return runUntil([&] {
+            bird->teleport(at);
+            bird->setVelocity(V2f(0.0f, 0.0f));
+            return counted();
+        }, 3.0);
+    };
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(collect(places[i], [&] { return Game::progress.coins >= coinsBefore + i + 1; })) << "coin " << i;
+    for (unsigned i = 0; i < 2; ++i)
+        EXPECT_TRUE(collect(places[3 + i], [&] { return uniques.getConsumedCount("sliver") >= i + 1; })) << "sliver " << i;
     EXPECT_EQ(coinsBefore + 3, Game::progress.coins);
-    for (const char* sliver : {"sliver0", "sliver1"}) {
-        ASSERT_NE(nullptr, node(sliver)) << sliver;
-        const V2f at = node(sliver)->worldPosition();
-        EXPECT_TRUE(runUntil([&] {
-            if (!node(sliver)) return true;
-            bird->teleport(at);
-            return false;
-        }, 3.0)) << sliver << " was not collected";
-    }
-    EXPECT_EQ(2u, TUL::UniqueObjectManager::instance().getConsumedCount("sliver"));
+    EXPECT_EQ(2u, uniques.getConsumedCount("sliver"));
     run(0.2);
     EXPECT_EQ(std::to_string(coinsBefore + 3), hud("coins"));
     EXPECT_EQ("2", hud("slivers"));
 }
 
-// The way home: the gate at the east end leads back into the meadow.
-TEST_F(DuskTourTest, TheGateAtTheEastEndLeadsHomeToTheMeadow) {
+// The way home: the gate at the east end leads back into the meadow, and
+// the progress saved on the way names it, so that a new start goes on
+// there.
+TEST_F(DuskTourTest, TheGateAtTheEastEndLeadsHomeWithTheProgressSaved) {
     auto* bird = duskComponent<TUL::Box2dBody>(player());
     ASSERT_NE(nullptr, bird);
     bird->teleport(node("exitHome")->worldPosition() + V2f(-60.0f, 0.0f));
     EXPECT_TRUE(runUntil([&] { return level() == "Singleplayer.demo"; }, 5.0)) << level();
     ASSERT_NE(nullptr, player());
     EXPECT_EQ(nullptr, node("exitHome"));
+    std::string saved;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home->path()))
+        if (entry.path().filename().string().find("progress.xml") != std::string::npos)
+            saved = KestraneTest::readAll(entry.path().string());
+    EXPECT_NE(std::string::npos, saved.find("lastLevelName=\"demo\"")) << saved;
 }
 
 } // namespace
-namespace {
-TEST_F(DuskTourTest, Debug) {
-    auto* b = body("bush");
-    int enters = 0, water = 0, ext = 0;
-    KestraneTest::CollisionEventTap tap(node("pond"), "onEnter", [&](void*) { ++enters; });
-    KestraneTest::CollisionEventTap tap2(node("bush"), "waterEntered", [&](void*) { ++water; });
-    KestraneTest::CollisionEventTap tap3(node("bush"), "onExtinction", [&](void*) { ++ext; });
-    duskComponent<Game::Burnable>(node("bush"))->ignite(nullptr);
-    b->teleport(V2f(-1200.0f, -180.0f));
-    for (int i = 0; i < 60; ++i) {
-        frame();
-        if (i % 10 == 0) printf("bush %f %f enters %d water %d ext %d burning %d\n", b->position().x, b->position().y, enters, water, ext, (int)duskComponent<Game::Burnable>(node("bush"))->isBurning());
-    }
-}
-}
