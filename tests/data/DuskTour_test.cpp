@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -371,6 +372,44 @@ TEST_F(DuskTourTest, TheGateAtTheEastEndLeadsHomeWithTheProgressSaved) {
         if (entry.path().filename().string().find("progress.xml") != std::string::npos)
             saved = KestraneTest::readAll(entry.path().string());
     EXPECT_NE(std::string::npos, saved.find("lastLevelName=\"demo\"")) << saved;
+}
+
+// Death in the thorns: with the checkpoint lit by the burning bush, the
+// bird that dies there comes back at the checkpoint, healed, and the save
+// keeps that place.
+TEST_F(DuskTourTest, TheBirdThatDiesInTheThornsComesBackAtTheLitCheckpoint) {
+    auto* bushBody = body("bush");
+    auto* checkpoint = duskComponent<Game::Burnable>(node("checkpoint"));
+    auto* bird = duskComponent<TUL::Box2dBody>(player());
+    auto* health = duskComponent<Game::Health>(player());
+    ASSERT_TRUE(bushBody && checkpoint && bird && health);
+    for (const char* place : {"torch", "checkpoint"}) {
+        bushBody->teleport(node(place)->worldPosition() + V2f(0.0f, 10.0f));
+        run(0.5);
+    }
+    ASSERT_TRUE(checkpoint->isBurning());
+    const V2f camp = node("checkpoint")->pivotWorldPosition();
+
+    bird->teleport(node("thorns")->worldPosition() + V2f(0.0f, 10.0f));
+    bool died = false;
+    // The death sequence plays out (its fall, its fade) before the bird
+    // comes back.
+    EXPECT_TRUE(runUntil([&] {
+        died = died || health->health <= 0.0f;
+        const V2f at = bird->position();
+        return died && std::fabs(at.x - camp.x) < 1.0f && std::fabs(at.y - camp.y) < 40.0f;
+    }, 60.0)) << "the bird is at " << bird->position().x << "," << bird->position().y;
+    EXPECT_TRUE(died);
+    EXPECT_GT(health->health, 0.0f);
+    EXPECT_EQ("Singleplayer.dusk", level());
+    std::string saved;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home->path()))
+        if (entry.path().filename().string().find("progress.xml") != std::string::npos)
+            saved = KestraneTest::readAll(entry.path().string());
+    char place[64];
+    std::snprintf(place, sizeof place, "playerPosition=\"%f %f\"", static_cast<double>(camp.x),
+                  static_cast<double>(camp.y));
+    EXPECT_NE(std::string::npos, saved.find(place)) << saved;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "Kestrane/collectibles/Shard.h"
 #include "Kestrane/environment/Grabable.h"
 #include "Kestrane/gameplay/Health.h"
+#include "Kestrane/gameplay/SpawnPoint.h"
 #include "Kestrane/player/PlayableCharacter.h"
 #include "componentsystem/ComponentManager.h"
 #include "components/ai/PilotBase.h"
@@ -354,7 +355,16 @@ void SinglePlayerLevel::onDeath(void*) {
         target = checkpointLevel;
         const LevelState* current = states.currentLevelState();
         Node* tutorialStart = Node::find(Symbol::find("tutorialRespawnPosition"));
-        if (current && GameStateManager::stateName(current->kind, current->levelName) == FixedSymbol(tutorialLevel) &&
+        if (Node* checkpoint = SpawnPoint::currentSpawnNode()) {
+            // A level with a lit checkpoint brings the bird back to it, in
+            // this level: the campaign's checkpoint level need not be in the
+            // package at all, and the origin may lie inside the hazard that
+            // killed it. The save keeps the place for a later start.
+            parked = checkpoint->pivotWorldPosition();
+            progress.playerPosition = parked;
+            target = nullptr;
+            body->setVelocity(V2f(0.0f, 0.0f));
+        } else if (current && GameStateManager::stateName(current->kind, current->levelName) == FixedSymbol(tutorialLevel) &&
             tutorialStart && tutorialStart->isActive()) {
             // Saving stores the player's own position: the player waits at
             // the respawn point, so the save keeps it for the reload.
