@@ -375,8 +375,8 @@ TEST_F(DuskTourTest, TheGateAtTheEastEndLeadsHomeWithTheProgressSaved) {
 }
 
 // Death in the thorns: with the checkpoint lit by the burning bush, the
-// bird that dies there comes back at the checkpoint, healed, and the save
-// keeps that place.
+// bird that dies there comes back at the checkpoint, healed (the level
+// starts again, the bird where the save puts it).
 TEST_F(DuskTourTest, TheBirdThatDiesInTheThornsComesBackAtTheLitCheckpoint) {
     auto* bushBody = body("bush");
     auto* checkpoint = duskComponent<Game::Burnable>(node("checkpoint"));
@@ -392,15 +392,17 @@ TEST_F(DuskTourTest, TheBirdThatDiesInTheThornsComesBackAtTheLitCheckpoint) {
 
     bird->teleport(node("thorns")->worldPosition() + V2f(0.0f, 10.0f));
     bool died = false;
-    // The death sequence plays out (its fall, its fade) before the bird
-    // comes back.
+    // The death sequence plays out (its fall, its fade), then the level
+    // starts again with a new bird: it is looked up afresh each frame.
     EXPECT_TRUE(runUntil([&] {
-        died = died || health->health <= 0.0f;
-        const V2f at = bird->position();
-        return died && std::fabs(at.x - camp.x) < 1.0f && std::fabs(at.y - camp.y) < 40.0f;
-    }, 60.0)) << "the bird is at " << bird->position().x << "," << bird->position().y;
+        auto* now = duskComponent<Game::Health>(player());
+        auto* at = duskComponent<TUL::Box2dBody>(player());
+        died = died || (now && now->health <= 0.0f);
+        return died && at && std::fabs(at->position().x - camp.x) < 1.0f && std::fabs(at->position().y - camp.y) < 40.0f;
+    }, 60.0)) << "the bird never came back at the checkpoint";
     EXPECT_TRUE(died);
-    EXPECT_GT(health->health, 0.0f);
+    ASSERT_NE(nullptr, duskComponent<Game::Health>(player()));
+    EXPECT_GT(duskComponent<Game::Health>(player())->health, 0.0f);
     EXPECT_EQ("Singleplayer.dusk", level());
     std::string saved;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(home->path()))

@@ -5,8 +5,8 @@
 // burn; flown east with flaps and the right arrow, the bird crosses the
 // updraft and the thorns to the gate at the east end, which leads home into
 // the meadow with the progress saved. Dropped onto the thorns, the bird
-// loses health (the HUD's bar shrinks), dies and comes back at the lit
-// start camp. Every wait is for something the game does (a log line, a
+// dies (the death sequence's camera closes in on it) and comes back at the
+// lit start camp, where the save puts it. Every wait is for something the game does (a log line, a
 // changed picture, a save), bounded by the game's progress; a screenshot of
 // each place is kept beside the test binary.
 #include <gtest/gtest.h>
@@ -39,12 +39,12 @@ using TourClock = std::chrono::steady_clock;
 const char* const tourWindowTitle = "WINGS OF KESTRANE";
 // What data/Kestrane/levels/dusk.objects.xml places where: the torch's
 // flame colour, the start camp (the level's lit start point) and the
-// thorns; the HUD's health bar colour and place (environments/hud).
+// thorns.
 constexpr int tourFlameColour[3] = {255, 230, 64};
 constexpr double tourStartCampX = -1750.0, tourStartCampY = -200.0;
 constexpr double tourThornsX = 300.0;
-constexpr int tourHealthColour[3] = {217, 69, 77};
-constexpr double tourHealthBarX = 480.0, tourHealthBarY = 310.0;
+// The bird's body colour, as tools/datagen paints it.
+constexpr int tourBirdBody[3] = {226, 150, 92};
 // The menus' highlighted entry colour and the first entry's place.
 constexpr int tourHighlightColour[3] = {255, 199, 64};
 constexpr double tourCameraWidth = 1280.0;
@@ -142,14 +142,6 @@ protected:
         return W > 100 ? "" : "the window is too small";
     }
     bool grabWindow(TourScreen& shot) const { return KestraneTest::grabScreen(display, shot, left, top, W, H); }
-    // The HUD's health bar (200 x 16 design units at the HUD's scale).
-    bool grabHealthBar(TourScreen& shot) const {
-        const double s = W / tourCameraWidth;
-        const int x0 = static_cast<int>(std::lround(left + W / 2 + (tourHealthBarX - 104.0) * s));
-        const int y0 = static_cast<int>(std::lround(top + H / 2 - (tourHealthBarY + 10.0) * s));
-        return KestraneTest::grabScreen(display, shot, x0, y0, static_cast<int>(208.0 * s), static_cast<int>(20.0 * s));
-    }
-
     // Waits for the window's picture to hold what `test` asks: the wait
     // goes on while the picture keeps changing (each change is a frame the
     // game drew) until at least `frames` changes and `seconds` have passed,
@@ -285,22 +277,17 @@ TEST_F(DemoTour, FromTheTorchPastTheUpdraftAndTheThornsTheGateAtDuskLeadsHome) {
     EXPECT_EQ("", dataComplaint());
 }
 
-TEST_F(DemoTour, TheThornsTakeTheBirdsHealthUntilItDiesAndComesBackAtTheLitCamp) {
+TEST_F(DemoTour, TheThornsKillTheBirdWhichComesBackAtTheLitCamp) {
     const char* displayName = std::getenv("DISPLAY");
     if (!displayName || !*displayName) GTEST_SKIP() << "no display (run under Xvfb)";
     // Right above the thorns: the bird drops into them.
     ASSERT_EQ("", startAtDusk(tourThornsX, -120.0));
-    TourScreen bar;
-    ASSERT_TRUE(grabHealthBar(bar));
     ASSERT_EQ("", resume());
-    ASSERT_TRUE(grabHealthBar(bar));
-    const int full = tourCount(bar, tourHealthColour, 40);
-    EXPECT_GT(full, 100) << "no health bar";
-    // The bar shrinks as the thorns hurt.
-    EXPECT_TRUE(waitFor([&](const TourScreen&) {
-        TourScreen now;
-        return grabHealthBar(now) && tourCount(now, tourHealthColour, 40) < full * 3 / 4;
-    }, 30)) << log();
+    const int area = W * H;
+    // The thorns hurt until the bird dies: the death sequence's camera
+    // closes in on it until its feathers fill a fifth of the window.
+    EXPECT_TRUE(waitFor([&](const TourScreen& s) { return tourCount(s, tourBirdBody, 16) > area / 5; }, 60, 600))
+        << log();
     TourScreen shot;
     ASSERT_TRUE(grabWindow(shot));
     tourKeepScreenshot(shot, "tour-thorns.ppm");
@@ -311,11 +298,11 @@ TEST_F(DemoTour, TheThornsTakeTheBirdsHealthUntilItDiesAndComesBackAtTheLitCamp)
     EXPECT_TRUE(waitFor([&](const TourScreen&) {
         return KestraneTest::readAll(progressFile()).find(camp) != std::string::npos;
     }, 60, 600)) << KestraneTest::readAll(progressFile()) << "\n" << log();
-    // Healed again, at the camp.
-    EXPECT_TRUE(waitFor([&](const TourScreen&) {
-        TourScreen now;
-        return grabHealthBar(now) && tourCount(now, tourHealthColour, 40) > full * 9 / 10;
-    }, 30)) << log();
+    // And it plays on there, the camera back at its distance.
+    EXPECT_TRUE(waitFor([&](const TourScreen& s) {
+        const int bird = tourCount(s, tourBirdBody, 16);
+        return bird > 20 && bird < area / 50;
+    }, 60, 600)) << log();
     ASSERT_TRUE(grabWindow(shot));
     tourKeepScreenshot(shot, "tour-respawn.ppm");
     EXPECT_EQ("", close());

@@ -350,19 +350,22 @@ void SinglePlayerLevel::onDeath(void*) {
         return;
     }
     const char* target = nullptr;
+    bool restartAtCheckpoint = false;
     if (hard || !livesLeft) {
         V2f parked(0.0f, 0.0f);
         target = checkpointLevel;
         const LevelState* current = states.currentLevelState();
         Node* tutorialStart = Node::find(Symbol::find("tutorialRespawnPosition"));
         if (Node* checkpoint = SpawnPoint::currentSpawnNode()) {
-            // A level with a lit checkpoint brings the bird back to it, in
-            // this level: the campaign's checkpoint level need not be in the
-            // package at all, and the origin may lie inside the hazard that
-            // killed it. The save keeps the place for a later start.
+            // A level with a lit checkpoint starts again with the bird at
+            // that checkpoint: the campaign's checkpoint level need not be in
+            // the package at all, and the origin may lie inside the hazard
+            // that killed it. The save keeps the place, and the new start
+            // of the level (camera and all) puts the bird there.
             parked = checkpoint->pivotWorldPosition();
             progress.playerPosition = parked;
             target = nullptr;
+            restartAtCheckpoint = true;
             body->setVelocity(V2f(0.0f, 0.0f));
         } else if (current && GameStateManager::stateName(current->kind, current->levelName) == FixedSymbol(tutorialLevel) &&
             tutorialStart && tutorialStart->isActive()) {
@@ -380,6 +383,8 @@ void SinglePlayerLevel::onDeath(void*) {
     if (target && singlePlayerLevelSavingEnabled())
         scheduleNow(new Task1<void, GameStateManager, Symbol>(&states, &GameStateManager::requestLevelChange,
                                                              Symbol(FixedSymbol(target))));
+    if (restartAtCheckpoint && singlePlayerLevelSavingEnabled())
+        scheduleNow(new Task0<void, GameStateManager>(&states, &GameStateManager::restartLevel));
     updateLives();
 }
 

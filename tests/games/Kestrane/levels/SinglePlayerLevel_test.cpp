@@ -417,7 +417,8 @@ TEST_F(SinglePlayerLevelTest, DeathTakesALifeAndReturnsToTheCheckpointByTheRules
 
 // A level whose checkpoint burns keeps the bird after a death without
 // lives: it comes back at the lit checkpoint (not at the origin, and not in
-// the campaign's checkpoint level), and the save keeps that place.
+// the campaign's checkpoint level), the save keeps that place, and the
+// level starts again with the bird there.
 TEST_F(SinglePlayerLevelTest, DeathWithoutLivesBringsTheBirdBackToTheLitCheckpointOfTheLevel) {
     writeLevel("camp", "menus",
                "\t<node name=\"player1startPosition\" position=\"30.0 40.0\" />\n"
@@ -446,8 +447,14 @@ TEST_F(SinglePlayerLevelTest, DeathWithoutLivesBringsTheBirdBackToTheLitCheckpoi
     EXPECT_TRUE(near(V2f(70.0f, 80.0f), Game::progress.playerPosition));
     EXPECT_NE(std::string::npos, syncFile("user.progress.xml").find("playerPosition=\"70.000000 80.000000\""))
         << syncFile("user.progress.xml");
+    // The level starts again, the bird at the checkpoint the save names.
+    const TUL::PoolHandle birdBefore = player()->handle();
     endFrame();
-    EXPECT_EQ("Singleplayer.camp", currentState()) << "the level plays on";
+    EXPECT_EQ("Singleplayer.camp", currentState());
+    ASSERT_NE(nullptr, player());
+    EXPECT_FALSE(birdBefore == player()->handle()) << "the level was not loaded again";
+    ASSERT_NE(nullptr, playerBody());
+    EXPECT_TRUE(near(V2f(70.0f, 80.0f), playerBody()->position()));
 }
 
 TEST_F(SinglePlayerLevelTest, HardModeWithoutLivesStartsANewGameForAUser) {
