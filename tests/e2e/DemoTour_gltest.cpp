@@ -5,8 +5,8 @@
 // burn; flown east with flaps and the right arrow, the bird crosses the
 // updraft and the thorns to the gate at the east end, which leads home into
 // the meadow with the progress saved. Dropped onto the thorns, the bird
-// dies (the death sequence's camera closes in on it) and comes back at the
-// lit start camp, where the save puts it. Every wait is for something the game does (a log line, a
+// dies, and the level starts again with the bird at the lit start camp,
+// where the save puts it. Every wait is for something the game does (a log line, a
 // changed picture, a save), bounded by the game's progress; a screenshot of
 // each place is kept beside the test binary.
 #include <gtest/gtest.h>
@@ -284,13 +284,19 @@ TEST_F(DemoTour, TheThornsKillTheBirdWhichComesBackAtTheLitCamp) {
     ASSERT_EQ("", startAtDusk(tourThornsX, -120.0));
     ASSERT_EQ("", resume());
     const int area = W * H;
-    // The thorns hurt until the bird dies: the death sequence's camera
-    // closes in on it until its feathers fill a fifth of the window.
-    EXPECT_TRUE(waitFor([&](const TourScreen& s) { return tourCount(s, tourBirdBody, 16) > area / 5; }, 60, 600))
-        << log();
+    // The bird falls into the thorns.
+    EXPECT_TRUE(waitFor([&](const TourScreen& s) { return tourCount(s, tourBirdBody, 16) > 20; }, 30)) << log();
     TourScreen shot;
     ASSERT_TRUE(grabWindow(shot));
     tourKeepScreenshot(shot, "tour-thorns.ppm");
+    // They hurt it until it dies; after the death sequence the level starts
+    // again (a second load of it in the log).
+    const std::string load = "Loading level Singleplayer.dusk of kind Singleplayer\n";
+    EXPECT_TRUE(waitFor([&](const TourScreen&) {
+        const std::string text = log();
+        const std::size_t first = text.find(load);
+        return first != std::string::npos && text.find(load, first + 1) != std::string::npos;
+    }, 60, 600)) << log();
     // The death is saved with the bird back at the camp: the progress file
     // names the camp's place.
     char camp[64];
