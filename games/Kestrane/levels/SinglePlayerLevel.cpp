@@ -8,6 +8,7 @@
 #include "Kestrane/collectibles/Shard.h"
 #include "Kestrane/environment/Grabable.h"
 #include "Kestrane/gameplay/Health.h"
+#include "Kestrane/gameplay/SpawnPoint.h"
 #include "Kestrane/player/PlayableCharacter.h"
 #include "componentsystem/ComponentManager.h"
 #include "components/ai/PilotBase.h"
@@ -349,12 +350,24 @@ void SinglePlayerLevel::onDeath(void*) {
         return;
     }
     const char* target = nullptr;
+    bool restartAtCheckpoint = false;
     if (hard || !livesLeft) {
         V2f parked(0.0f, 0.0f);
         target = checkpointLevel;
         const LevelState* current = states.currentLevelState();
         Node* tutorialStart = Node::find(Symbol::find("tutorialRespawnPosition"));
-        if (current && GameStateManager::stateName(current->kind, current->levelName) == FixedSymbol(tutorialLevel) &&
+        if (Node* checkpoint = SpawnPoint::currentSpawnNode()) {
+            // A level with a lit checkpoint starts again with the bird at
+            // that checkpoint: the campaign's checkpoint level need not be in
+            // the package at all, and the origin may lie inside the hazard
+            // that killed it. The save keeps the place, and the new start
+            // of the level (camera and all) puts the bird there.
+            parked = checkpoint->pivotWorldPosition();
+            progress.playerPosition = parked;
+            target = nullptr;
+            restartAtCheckpoint = true;
+            body->setVelocity(V2f(0.0f, 0.0f));
+        } else if (current && GameStateManager::stateName(current->kind, current->levelName) == FixedSymbol(tutorialLevel) &&
             tutorialStart && tutorialStart->isActive()) {
             // Saving stores the player's own position: the player waits at
             // the respawn point, so the save keeps it for the reload.
@@ -370,6 +383,8 @@ void SinglePlayerLevel::onDeath(void*) {
     if (target && singlePlayerLevelSavingEnabled())
         scheduleNow(new Task1<void, GameStateManager, Symbol>(&states, &GameStateManager::requestLevelChange,
                                                              Symbol(FixedSymbol(target))));
+    if (restartAtCheckpoint && singlePlayerLevelSavingEnabled())
+        scheduleNow(new Task0<void, GameStateManager>(&states, &GameStateManager::restartLevel));
     updateLives();
 }
 

@@ -13,6 +13,7 @@
 #include "Kestrane/bird/Grabber.h"
 #include "Kestrane/bird/Pilot.h"
 #include "Kestrane/environment/Grabable.h"
+#include "Kestrane/fire/Burnable.h"
 #include "Kestrane/gameplay/Health.h"
 #include "Kestrane/levels/SinglePlayerLevel.h"
 #include "Kestrane/player/PlayableCharacter.h"
@@ -412,6 +413,48 @@ TEST_F(SinglePlayerLevelTest, DeathTakesALifeAndReturnsToTheCheckpointByTheRules
         }
     }
     setHardMode(false);
+}
+
+// A level whose checkpoint burns keeps the bird after a death without
+// lives: it comes back at the lit checkpoint (not at the origin, and not in
+// the campaign's checkpoint level), the save keeps that place, and the
+// level starts again with the bird there.
+TEST_F(SinglePlayerLevelTest, DeathWithoutLivesBringsTheBirdBackToTheLitCheckpointOfTheLevel) {
+    writeLevel("camp", "menus",
+               "\t<node name=\"player1startPosition\" position=\"30.0 40.0\" />\n"
+               "\t<node name=\"startFire\" position=\"-50.0 10.0\"><Burnable burningDuration=\"0\" />"
+               "<SpawnPoint isStartPoint=\"true\" /></node>\n"
+               "\t<node name=\"checkpoint\" position=\"70.0 80.0\"><Burnable burningDuration=\"0\" /><SpawnPoint /></node>\n" +
+                   hudNodes());
+    writeSinglePlayerPackage("camp");
+    startGame();
+    ASSERT_EQ("Singleplayer.camp", currentState());
+    TUL::SavegameManager::instance().user = FixedSymbol("tester");
+    Game::progress.lives = 0;
+    // Only the start burns yet: a death brings the bird back there.
+    playerBody()->teleport(V2f(500.0f, 500.0f));
+    die();
+    EXPECT_TRUE(near(V2f(-50.0f, 10.0f), playerBody()->position()));
+    // The checkpoint catches fire: from now on the bird comes back there.
+    levelComponentOn<Game::Burnable>(node("checkpoint"))->ignite(nullptr);
+    playerBody()->teleport(V2f(500.0f, 500.0f));
+    playerBody()->setVelocity(V2f(3.0f, 4.0f));
+    playerHealth()->health = 0.0f;
+    die();
+    EXPECT_TRUE(near(V2f(70.0f, 80.0f), playerBody()->position()));
+    EXPECT_TRUE(near(V2f(0.0f, 0.0f), playerBody()->velocity()));
+    EXPECT_FLOAT_EQ(80.0f, playerHealth()->health);
+    EXPECT_TRUE(near(V2f(70.0f, 80.0f), Game::progress.playerPosition));
+    EXPECT_NE(std::string::npos, syncFile("user.progress.xml").find("playerPosition=\"70.000000 80.000000\""))
+        << syncFile("user.progress.xml");
+    // The level starts again, the bird at the checkpoint the save names.
+    const TUL::PoolHandle birdBefore = player()->handle();
+    endFrame();
+    EXPECT_EQ("Singleplayer.camp", currentState());
+    ASSERT_NE(nullptr, player());
+    EXPECT_FALSE(birdBefore == player()->handle()) << "the level was not loaded again";
+    ASSERT_NE(nullptr, playerBody());
+    EXPECT_TRUE(near(V2f(70.0f, 80.0f), playerBody()->position()));
 }
 
 TEST_F(SinglePlayerLevelTest, HardModeWithoutLivesStartsANewGameForAUser) {

@@ -1,0 +1,417 @@
+// The dusk level's tour, loaded from the game's own data/ (copied into the
+// test's working folder) through the game's level states, and stepped by
+// the engine's frame loop on a clock the test moves: the wind lifts what
+// lies in the updraft, the crate floats in the pond, the bush catches fire
+// from the torch, lights the checkpoint and goes out in the pond, the
+// thorns hurt and push the bird back, coins and slivers are counted, and
+// the gate at the east end leads home into the meadow with the progress
+// saved. Positions come from the level's own nodes, never from numbers
+// copied here.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Kestrane/DefaultGame.h"
+#include "Kestrane/GameEnums.h"
+#include "Kestrane/GameState.h"
+#include "Kestrane/GameSymbols.h"
+#include "Kestrane/collectibles/CoinOrb.h"
+#include "Kestrane/environment/Buoyancy.h"
+#include "Kestrane/environment/Water.h"
+#include "Kestrane/environment/Wave.h"
+#include "Kestrane/fire/Burnable.h"
+#include "Kestrane/fire/Torch.h"
+#include "Kestrane/gameplay/Health.h"
+#include "Kestrane/gameplay/SpawnPoint.h"
+#include "Kestrane/wind/CarriedByWind.h"
+#include "components/box2d/Box2dBody.h"
+#include "components/box2d/Box2dManager.h"
+#include "components/motion/MotionSupport.h"
+#include "components/particlesystems/ParticleSystem.h"
+#include "components/rendering/BitmapFontLabel.h"
+#include "componentsystem/ComponentManager.h"
+#include "core/ConfigurationManager.h"
+#include "core/EventManager.h"
+#include "core/Node.h"
+#include "core/NodeTestSupport.h"
+#include "core/PropertyReference.h"
+#include "core/SavegameManager.h"
+#include "core/SceneManager.h"
+#include "core/SceneState.h"
+#include "core/Tulvar.h"
+#include "core/UniqueObjectManager.h"
+#include "core/actions/ActionManager.h"
+#include "core/gameManagement/GameDataFixture.h"
+#include "core/gameManagement/GameStateManager.h"
+#include "core/gameManagement/LevelState.h"
+#include "core/gameManagement/PackageManager.h"
+#include "core/tasks/TaskManager.h"
+#include "graphics/Camera2D.h"
+#include "platform/FMod/SoundManager.h"
+#include "resources/AnimationManager.h"
+#include "resources/FontManager.h"
+#include "resources/ForceGridResourceManager.h"
+#include "resources/LanguageManager.h"
+#include "resources/MaterialManager.h"
+#include "resources/ShaderManager.h"
+#include "resources/TextureManager.h"
+#include "support/EngineFrameClock.h"
+#include "support/TestPaths.h"
+
+namespace {
+
+using TUL::Node;
+using TUL::Symbol;
+using TUL::V2f;
+namespace Game = TulvarGames;
+
+// The frame loop of the program without its window: the update phases,
+// the physics step, the actions, the pending node changes, the game's
+// state machine and the tasks.
+class DuskTourServices : public KestraneTest::ClockOnlyEngineServices {
+public:
+    void updatePhase(TUL::u32 phase) override { TUL::ComponentManager::update(static_cast<TUL::i32>(phase)); }
+    void stepPhysics(TUL::f32 dt) override { TUL::Box2dManager::step(dt); }
+    void updateActions(TUL::f32 scaled, TUL::f32 real) override { TUL::ActionManager::instance().update(scaled, real); }
+    void processNodes() override { Node::processPendingChanges(); }
+    void updateStateMachine() override { TUL::GameStateManager::instance().stateMachine().update(); }
+    void updateTasks() override { TUL::TaskManager::instance().update(); }
+};
+
+template <class C> C* duskComponent(Node* node) {
+    if (!node) return nullptr;
+    return static_cast<C*>(node->findComponent(static_cast<TUL::u16>(C::s_componentType.id), true, Symbol(), false, false));
+}
+
+class DuskTourTest : public KestraneTest::GameDataFixture {
+protected:
+    void SetUp() override {
+        GameDataFixture::SetUp();
+        // The game's data, copied: nothing the game writes reaches the tree.
+        std::filesystem::copy(KestraneTest::sourceDir() + "/data", work.path() + "data",
+                              std::filesystem::copy_options::recursive);
+        TUL::SceneState::setLoadState(TUL::SceneState::Loading);
+        Node::destroyAll();
+        TUL::EventManager::instance().clear();
+        KestraneTest::registerNodeTestTypes();
+        Node::initPool(1024);
+        Game::registerGameEnums();
+        Game::registerGameSymbols();
+        Game::initGameState();
+        TUL::Box2dManager::init();
+        // Event components reach the properties they write through it.
+        TUL::PropertyReferenceManager::instance().init();
+        TUL::ConfigurationManager::instance().shutdown();
+        TUL::ConfigurationManager::instance().load();
+        TUL::Camera2D::setWindowSizeSource([] { return TUL::V2u(1280, 720); });
+        TUL::Tulvar::running = true;
+        TUL::ActionManager::instance().clear();
+        TUL::SoundManager::instance().clear();
+        TUL::SoundManager::instance().init();
+        TUL::TaskManager& tasks = TUL::TaskManager::instance();
+        tasks.clear();
+        tasks.update();
+        engine.setClock([this] { return now; });
+        engine.init();
+        tasks.setTimeSource([this] { return engine.gameTime(); });
+        TUL::MotionClock::setEngine(&engine);
+        quietly([] {
+            TUL::PackageManager::loadAll();
+            TUL::PackageManager::activateMasterPackage(false);
+        });
+        // The program plays a user's game (the store's persona): the gate
+        // saves the progress only then.
+        TUL::SavegameManager::instance().user = TUL::FixedSymbol("tester");
+        TUL::GameStateManager& states = TUL::GameStateManager::instance();
+        states.setGame(&game);
+        quietly([&] {
+            states.init();
+            states.resetStates();
+            states.stateMachine().changeState(states.defaultState());
+            states.requestLevel(Symbol("Singleplayer"), Symbol("dusk"));
+        });
+        // The level plays on from the main menu it opens on.
+        run(0.5);
+    }
+    void TearDown() override {
+        TUL::GameStateManager& states = TUL::GameStateManager::instance();
+        quietly([&] { states.shutdown(); });
+        states.setGame(nullptr);
+        TUL::SavegameManager::instance().user = TUL::FixedSymbol();
+        TUL::MotionClock::setEngine(nullptr);
+        TUL::TaskManager::instance().clear();
+        TUL::TaskManager::instance().setTimeSource(nullptr);
+        TUL::ActionManager::instance().clear();
+        TUL::Camera2D::setWindowSizeSource(nullptr);
+        TUL::SoundManager::instance().clear();
+        TUL::SoundManager::instance().init();
+        TUL::Tulvar::running = true;
+        TUL::Tulvar::instance().setPaused(false);
+        Game::releaseGameState();
+        Game::resetProgress();
+        Game::resetPlayers();
+        TUL::SceneState::setLoadState(TUL::SceneState::Loading);
+        Node::destroyAll();
+        TUL::EventManager::instance().clear();
+        TUL::Box2dManager::shutdown();
+        // What the levels loaded, as the program's shutdown lets it go.
+        quietly([] {
+            TUL::SceneManager::instance().shutdown();
+            TUL::FontManager::instance().clear();
+            TUL::TextureManager::instance().clear();
+            TUL::ShaderManager::instance().clear();
+            TUL::MaterialManager::instance().clear();
+            TUL::AnimationManager::instance().clear();
+            TUL::LanguageManager::instance().clear();
+            TUL::ForceGridResourceManager::instance().clear();
+        });
+        TUL::ConfigurationManager::instance().shutdown();
+        GameDataFixture::TearDown();
+    }
+
+    static void quietly(const std::function<void()>& work) {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        work();
+        testing::internal::GetCapturedStderr();
+        testing::internal::GetCapturedStdout();
+    }
+    void frame() {
+        now += 1.0 / 60.0;
+        engine.update();
+    }
+    void run(double seconds) {
+        for (double t = 0.0; t < seconds; t += 1.0 / 60.0) frame();
+    }
+    bool runUntil(const std::function<bool()>& done, double seconds) {
+        for (double t = 0.0; t < seconds; t += 1.0 / 60.0) {
+            if (done()) return true;
+            frame();
+        }
+        return done();
+    }
+    static std::string level() {
+        const TUL::LevelState* state = TUL::GameStateManager::instance().currentLevelState();
+        return state ? std::string(state->kind.c_str()) + "." + state->levelName.c_str() : "(none)";
+    }
+    static Node* node(const char* name) { return Node::find(Symbol::find(name)); }
+    static Node* player() { return node("thePlayer"); }
+    static TUL::Box2dBody* body(const char* name) { return duskComponent<TUL::Box2dBody>(node(name)); }
+
+    Game::DefaultGame game;
+    double now = 50.0;
+    DuskTourServices services;
+    TUL::Tulvar engine{&services};
+};
+
+// The pond: the crate comes to rest partly under the surface, carried by
+// the water, and its fall sets the wave moving.
+TEST_F(DuskTourTest, TheCrateFloatsInThePondAndStirsItsWave) {
+    ASSERT_EQ("Singleplayer.dusk", level());
+    auto* water = duskComponent<Game::Water>(node("pond"));
+    auto* wave = duskComponent<TUL::Wave>(node("pond"));
+    auto* crate = body("crate");
+    auto* buoyancy = duskComponent<Game::Buoyancy>(node("crate"));
+    ASSERT_TRUE(water && wave && crate && buoyancy);
+    const float surface = water->surfaceHeight(), bottom = surface - water->depth();
+    ASSERT_GT(water->depth(), 0.0f);
+    // Dropped from above the surface.
+    crate->teleport(V2f(node("pond")->worldPosition().x, surface + 60.0f));
+    float highestWave = 0.0f;
+    for (int i = 0; i < 8 * 60; ++i) {
+        frame();
+        for (const TUL::Wave::Column& column : wave->columns())
+            highestWave = std::max(highestWave, std::fabs(column.height));
+    }
+    EXPECT_TRUE(buoyancy->isInsideWater());
+    // The crate is 48 high: it rides with its bottom under the surface and
+    // its top above it, and neither sinks nor leaves.
+    const float y = crate->massCenter().y;
+    EXPECT_LT(y - 24.0f, surface - 4.0f) << "the crate's bottom lies under the surface";
+    EXPECT_GT(y + 24.0f, surface) << "its top stays above: it floats";
+    EXPECT_GT(y, bottom);
+    EXPECT_LT(std::fabs(crate->velocity().y), 5.0f) << "at rest";
+    EXPECT_GT(highestWave, 1.0f) << "the splash moved the surface";
+}
+
+// The updraft: while the gust blows, the leaf lying in it is lifted off
+// the ground by the force grid's wind.
+TEST_F(DuskTourTest, TheUpdraftLiftsTheLeafOffTheGround) {
+    auto* leaf = body("leaf");
+    auto* carried = duskComponent<Game::CarriedByWind>(node("leaf"));
+    ASSERT_TRUE(leaf && carried);
+    ASSERT_NE(nullptr, carried->forceGrid()) << "the leaf finds the level's grid";
+    const float ground = -240.0f;
+    float highest = leaf->position().y, strongest = 0.0f;
+    for (int i = 0; i < 10 * 60; ++i) {
+        frame();
+        highest = std::max(highest, leaf->position().y);
+        strongest = std::max(strongest, carried->appliedForce().y);
+    }
+    EXPECT_GT(strongest, 0.0f) << "the gust's wind reached the leaf";
+    EXPECT_GT(highest, ground + 60.0f) << "the leaf rose well above the ground";
+}
+
+// The fire: the torch burns from the start and shows its flame; the bush,
+// carried into it, catches; carried on to the checkpoint it lights it,
+// which becomes the spawn point; dipped into the pond it goes out.
+TEST_F(DuskTourTest, TheBushCatchesAtTheTorchLightsTheCheckpointAndGoesOutInThePond) {
+    auto* torch = duskComponent<Game::Torch>(node("torch"));
+    auto* bush = duskComponent<Game::Burnable>(node("bush"));
+    auto* checkpoint = duskComponent<Game::Burnable>(node("checkpoint"));
+    auto* bushBody = body("bush");
+    ASSERT_TRUE(torch && bush && checkpoint && bushBody);
+    EXPECT_TRUE(torch->isBurning());
+    EXPECT_FALSE(bush->isBurning());
+    EXPECT_FALSE(checkpoint->isBurning());
+
+    auto into = [&](const char* place) {
+        bushBody->teleport(node(place)->worldPosition() + V2f(0.0f, 10.0f));
+        bushBody->setVelocity(V2f(0.0f, 0.0f));
+    };
+    into("torch");
+    EXPECT_TRUE(runUntil([&] { return bush->isBurning(); }, 2.0)) << "the torch lit the bush";
+    // The flames are particle systems the fire switches on (they emit
+    // only where a camera looks).
+    auto flame = [](const char* holder) {
+        Node* effect = node(holder) ? node(holder)->findChild(Symbol::find("fireEffect"), false) : nullptr;
+        return duskComponent<TUL::ParticleSystem>(effect);
+    };
+    ASSERT_TRUE(flame("torch") && flame("bush") && flame("checkpoint"));
+    EXPECT_TRUE(flame("torch")->enabled());
+    EXPECT_TRUE(runUntil([&] { return flame("bush")->enabled(); }, 1.0)) << "the burning bush shows its flame";
+    EXPECT_FALSE(flame("checkpoint")->enabled());
+
+    into("checkpoint");
+    EXPECT_TRUE(runUntil([&] { return checkpoint->isBurning(); }, 2.0)) << "the burning bush lit the checkpoint";
+    EXPECT_EQ(node("checkpoint"), Game::SpawnPoint::currentSpawnNode());
+    EXPECT_TRUE(runUntil([&] { return flame("checkpoint")->enabled(); }, 1.0));
+
+    into("pond");
+    EXPECT_TRUE(runUntil([&] { return !bush->isBurning(); }, 2.0)) << "the pond put the bush out";
+    EXPECT_TRUE(runUntil([&] { return !flame("bush")->enabled(); }, 1.0));
+    EXPECT_TRUE(checkpoint->isBurning()) << "the checkpoint burns on";
+}
+
+// The thorns: the bird that lands in them loses health and is pushed away.
+TEST_F(DuskTourTest, TheThornsTakeHealthAndPushTheBirdBack) {
+    auto* health = duskComponent<Game::Health>(player());
+    auto* bird = duskComponent<TUL::Box2dBody>(player());
+    ASSERT_TRUE(health && bird);
+    const float before = health->health;
+    ASSERT_GT(before, 0.0f);
+    bird->teleport(node("thorns")->worldPosition() + V2f(0.0f, 10.0f));
+    bird->setVelocity(V2f(0.0f, 0.0f));
+    float fastest = 0.0f;
+    EXPECT_TRUE(runUntil([&] {
+        fastest = std::max(fastest, std::hypot(bird->velocity().x, bird->velocity().y));
+        return health->health < before;
+    }, 2.0)) << "no hit";
+    for (int i = 0; i < 60; ++i) {
+        frame();
+        fastest = std::max(fastest, std::hypot(bird->velocity().x, bird->velocity().y));
+    }
+    EXPECT_GT(fastest, 100.0f) << "the hit pushes the bird";
+}
+
+// Coins and slivers: the bird that flies to them collects them, and the
+// HUD shows the new counts.
+TEST_F(DuskTourTest, CoinsAndSliversAreCollectedAndCountedByTheHud) {
+    auto* bird = duskComponent<TUL::Box2dBody>(player());
+    ASSERT_NE(nullptr, bird);
+    auto hud = [](const char* part) {
+        Node* label = node("modeHUD")->findDescendant((std::string("HUD.") + part + ".label").c_str());
+        auto* text = duskComponent<TUL::BitmapFontLabel>(label);
+        return text ? std::string(text->text()) : std::string("(no label)");
+    };
+    const TUL::i64 coinsBefore = Game::progress.coins;
+    TUL::UniqueObjectManager& uniques = TUL::UniqueObjectManager::instance();
+    // The bird goes to each place in turn (put there each frame) until the
+    // count has grown; what lies near enough flies to it on its own.
+    std::vector<V2f> places;
+    for (const char* name : {"coin0", "coin1", "coin2", "sliver0", "sliver1"}) {
+        ASSERT_NE(nullptr, node(name)) << name;
+        places.push_back(node(name)->worldPosition());
+    }
+    auto collect = [&](V2f at, const std::function<bool()>& counted) {
+        return runUntil([&] {
+            bird->teleport(at);
+            bird->setVelocity(V2f(0.0f, 0.0f));
+            return counted();
+        }, 3.0);
+    };
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(collect(places[i], [&] { return Game::progress.coins >= coinsBefore + i + 1; })) << "coin " << i;
+    for (unsigned i = 0; i < 2; ++i)
+        EXPECT_TRUE(collect(places[3 + i], [&] { return uniques.getConsumedCount("sliver") >= i + 1; })) << "sliver " << i;
+    EXPECT_EQ(coinsBefore + 3, Game::progress.coins);
+    EXPECT_EQ(2u, uniques.getConsumedCount("sliver"));
+    run(0.2);
+    EXPECT_EQ(std::to_string(coinsBefore + 3), hud("coins"));
+    EXPECT_EQ("2", hud("slivers"));
+}
+
+// The way home: the gate at the east end leads back into the meadow, and
+// the progress saved on the way names it, so that a new start goes on
+// there.
+TEST_F(DuskTourTest, TheGateAtTheEastEndLeadsHomeWithTheProgressSaved) {
+    auto* bird = duskComponent<TUL::Box2dBody>(player());
+    ASSERT_NE(nullptr, bird);
+    bird->teleport(node("exitHome")->worldPosition() + V2f(-60.0f, 0.0f));
+    EXPECT_TRUE(runUntil([&] { return level() == "Singleplayer.demo"; }, 5.0)) << level();
+    ASSERT_NE(nullptr, player());
+    EXPECT_EQ(nullptr, node("exitHome"));
+    std::string saved;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home->path()))
+        if (entry.path().filename().string().find("progress.xml") != std::string::npos)
+            saved = KestraneTest::readAll(entry.path().string());
+    EXPECT_NE(std::string::npos, saved.find("lastLevelName=\"demo\"")) << saved;
+}
+
+// Death in the thorns: with the checkpoint lit by the burning bush, the
+// bird that dies there comes back at the checkpoint, healed (the level
+// starts again, the bird where the save puts it).
+TEST_F(DuskTourTest, TheBirdThatDiesInTheThornsComesBackAtTheLitCheckpoint) {
+    auto* bushBody = body("bush");
+    auto* checkpoint = duskComponent<Game::Burnable>(node("checkpoint"));
+    auto* bird = duskComponent<TUL::Box2dBody>(player());
+    auto* health = duskComponent<Game::Health>(player());
+    ASSERT_TRUE(bushBody && checkpoint && bird && health);
+    for (const char* place : {"torch", "checkpoint"}) {
+        bushBody->teleport(node(place)->worldPosition() + V2f(0.0f, 10.0f));
+        run(0.5);
+    }
+    ASSERT_TRUE(checkpoint->isBurning());
+    const V2f camp = node("checkpoint")->pivotWorldPosition();
+
+    bird->teleport(node("thorns")->worldPosition() + V2f(0.0f, 10.0f));
+    bool died = false;
+    // The death sequence plays out (its fall, its fade), then the level
+    // starts again with a new bird: it is looked up afresh each frame.
+    EXPECT_TRUE(runUntil([&] {
+        auto* now = duskComponent<Game::Health>(player());
+        auto* at = duskComponent<TUL::Box2dBody>(player());
+        died = died || (now && now->health <= 0.0f);
+        return died && at && std::fabs(at->position().x - camp.x) < 1.0f && std::fabs(at->position().y - camp.y) < 40.0f;
+    }, 60.0)) << "the bird never came back at the checkpoint";
+    EXPECT_TRUE(died);
+    ASSERT_NE(nullptr, duskComponent<Game::Health>(player()));
+    EXPECT_GT(duskComponent<Game::Health>(player())->health, 0.0f);
+    EXPECT_EQ("Singleplayer.dusk", level());
+    std::string saved;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home->path()))
+        if (entry.path().filename().string().find("progress.xml") != std::string::npos)
+            saved = KestraneTest::readAll(entry.path().string());
+    char place[64];
+    std::snprintf(place, sizeof place, "playerPosition=\"%f %f\"", static_cast<double>(camp.x),
+                  static_cast<double>(camp.y));
+    EXPECT_NE(std::string::npos, saved.find(place)) << saved;
+}
+
+} // namespace

@@ -1,0 +1,318 @@
+// The dusk level's tour as a returning player meets it: the program starts
+// with a fresh home folder that holds only a progress file naming the dusk
+// level and a place in it (as a save leaves it), opens on the main menu,
+// and Enter on "Resume" plays on there. By the torch the flame's particles
+// burn; flown east with flaps and the right arrow, the bird crosses the
+// updraft and the thorns to the gate at the east end, which leads home into
+// the meadow with the progress saved. Dropped onto the thorns, the bird
+// dies, and the level starts again with the bird at the lit start camp,
+// where the save puts it. Every wait is for something the game does (a log line, a
+// changed picture, a save), bounded by the game's progress; a screenshot of
+// each place is kept beside the test binary.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+#include "support/ProgramRun.h"
+#include "support/ScreenGrab.h"
+#include "support/TempDir.h"
+#include "support/TestPaths.h"
+#include "support/WindowClose.h"
+
+namespace {
+
+using TourClock = std::chrono::steady_clock;
+
+const char* const tourWindowTitle = "WINGS OF KESTRANE";
+// What data/Kestrane/levels/dusk.objects.xml places where: the torch's
+// flame colour, the start camp (the level's lit start point) and the
+// thorns.
+constexpr int tourFlameColour[3] = {255, 230, 64};
+constexpr double tourStartCampX = -1750.0, tourStartCampY = -200.0;
+constexpr double tourThornsX = 300.0;
+// The bird's body colour, as tools/datagen paints it.
+constexpr int tourBirdBody[3] = {226, 150, 92};
+// The menus' highlighted entry colour and the first entry's place.
+constexpr int tourHighlightColour[3] = {255, 199, 64};
+constexpr double tourCameraWidth = 1280.0;
+
+struct TourScreen : KestraneTest::ScreenPixels {
+    const unsigned char* at(int x, int y) const {
+        return &rgb[(static_cast<std::size_t>(y - top) * width + (x - left)) * 3];
+    }
+};
+
+bool tourNear(const unsigned char* p, const int colour[3], int tolerance) {
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(static_cast<int>(p[i]) - colour[i]) > tolerance) return false;
+    return true;
+}
+
+int tourCount(const TourScreen& shot, const int colour[3], int tolerance) {
+    int count = 0;
+    for (std::size_t i = 0; i + 2 < shot.rgb.size(); i += 3) count += tourNear(&shot.rgb[i], colour, tolerance);
+    return count;
+}
+
+void tourKeepScreenshot(const TourScreen& shot, const std::string& name) {
+    const std::string path = KestraneTest::buildDir() + "/" + name;
+    if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
+        std::fprintf(file, "P6\n%d %d\n255\n", shot.width, shot.height);
+        std::fwrite(shot.rgb.data(), 1, shot.rgb.size(), file);
+        std::fclose(file);
+        std::printf("screenshot: %s\n", path.c_str());
+    }
+}
+
+class DemoTour : public ::testing::Test {
+protected:
+    void TearDown() override {
+        if (pid > 0 && KestraneTest::isAlive(pid)) {
+            kill(pid, SIGKILL);
+            int status = 0;
+            waitpid(pid, &status, 0);
+        }
+        if (display) XCloseDisplay(display);
+    }
+
+    std::string folder() const { return home.path() + ".wings-of-kestrane/"; }
+    std::string progressFile() const { return folder() + "sync/master/user.progress.xml"; }
+    std::string log() const {
+        return KestraneTest::readAll(folder() + "Tulvar.log") + KestraneTest::readAll(home.path() + "stderr.txt");
+    }
+
+    // Starts the program as a returning player whose last save was at dusk,
+    // at that place; "" once the level's first frames are shown.
+    std::string startAtDusk(double x, double y) {
+        display = XOpenDisplay(nullptr);
+        if (!display) return "can't open the display";
+        mkdir(folder().c_str(), 0755);
+        mkdir((folder() + "sync").c_str(), 0755);
+        mkdir((folder() + "sync/master").c_str(), 0755);
+        // Without a window manager the window loses the focus as it maps;
+        // the player's setting keeps the game running.
+        KestraneTest::writeAll(folder() + "Options.xml",
+                               "<root>\n\t<editor>\n\t\t<ignoreLostFocus value=\"true\" />\n\t</editor>\n</root>\n");
+        char progress[256];
+        std::snprintf(progress, sizeof progress,
+                      "<root playerPosition=\"%f %f\" health=\"100.000000\" lives=\"0\" coins=\"0\" "
+                      "lastLevelName=\"dusk\" lastLevelKind=\"Singleplayer\" />\n",
+                      x, y);
+        KestraneTest::writeAll(progressFile(), progress);
+        const std::vector<Window> before = KestraneTest::windowsTitled(display, tourWindowTitle);
+        pid = KestraneTest::startProgram(home.path());
+        if (pid <= 0) return "the program did not start";
+        // As long as the program keeps logging its start-up, it is waited for.
+        const auto cap = TourClock::now() + std::chrono::minutes(15);
+        auto deadline = TourClock::now() + std::chrono::seconds(150);
+        std::size_t logged = 0;
+        bool shown = false;
+        while ((!window || !shown) && TourClock::now() < deadline && TourClock::now() < cap &&
+               KestraneTest::isAlive(pid)) {
+            if (!window) window = KestraneTest::findNewWindow(display, tourWindowTitle, before);
+            const std::string text = log();
+            if (text.size() != logged) {
+                logged = text.size();
+                deadline = TourClock::now() + std::chrono::seconds(150);
+            }
+            const std::size_t loaded = text.find("Loading level Singleplayer.dusk of kind Singleplayer\n");
+            shown = loaded != std::string::npos && text.find(KestraneTest::levelShownLine, loaded) != std::string::npos;
+            if (!window || !shown) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (!window || !shown) return std::string(window ? "dusk was not shown\n" : "no window\n") + log();
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display, window, &attributes);
+        Window child = 0;
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &left, &top, &child);
+        W = attributes.width;
+        H = attributes.height;
+        return W > 100 ? "" : "the window is too small";
+    }
+    bool grabWindow(TourScreen& shot) const { return KestraneTest::grabScreen(display, shot, left, top, W, H); }
+    // Waits for the window's picture to hold what `test` asks: the wait
+    // goes on while the picture keeps changing (each change is a frame the
+    // game drew) until at least `frames` changes and `seconds` have passed,
+    // a minute without any change, or a quarter of an hour.
+    bool waitFor(const std::function<bool(const TourScreen&)>& test, int seconds, int frames = 120) {
+        const auto cap = TourClock::now() + std::chrono::minutes(15);
+        const auto deadline = TourClock::now() + std::chrono::seconds(seconds);
+        auto stall = TourClock::now() + std::chrono::seconds(60);
+        TourScreen shot;
+        std::vector<unsigned char> before;
+        int changes = 0;
+        while ((TourClock::now() < deadline || changes < frames) && TourClock::now() < cap &&
+               TourClock::now() < stall && KestraneTest::isAlive(pid)) {
+            if (grabWindow(shot)) {
+                if (test(shot)) return true;
+                if (shot.rgb != before) {
+                    ++changes;
+                    before = shot.rgb;
+                    stall = TourClock::now() + std::chrono::seconds(60);
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    // The main menu's dark panel below its row of entries, across the row.
+    bool menuShown(const TourScreen& shot) const {
+        for (double x : {-560.0, 0.0, 560.0}) {
+            const unsigned char* p = shot.at(static_cast<int>(std::lround(left + W / 2 + x)),
+                                             static_cast<int>(std::lround(top + H / 2 + 62.0)));
+            if (p[0] > 60 || p[1] > 60 || p[2] > 70) return false;
+        }
+        return true;
+    }
+    // The game opens on the main menu; Enter on "Resume" plays on.
+    std::string resume() {
+        auto menuUp = [this](const TourScreen& s) {
+            return menuShown(s) && tourCount(s, tourHighlightColour, 20) > 30;
+        };
+        if (!waitFor(menuUp, 60)) return "the game did not open on the main menu\n" + log();
+        KestraneTest::tapKey(display, window, XK_Return);
+        if (!waitFor([&](const TourScreen& s) { return !menuShown(s); }, 60)) return "Resume did not close the menu\n" + log();
+        return "";
+    }
+    void sendKey(KeySym key, int type) { KestraneTest::sendKeyEvent(display, window, key, type); }
+    // A flap: SPACE goes down and up again once the picture has changed
+    // twice (no sooner than 150 ms), so the game read it while it was down.
+    void flap() {
+        sendKey(XK_space, KeyPress);
+        const auto pressed = TourClock::now();
+        const auto stall = pressed + std::chrono::seconds(60);
+        TourScreen shot;
+        std::vector<unsigned char> before;
+        int changes = -1;
+        while ((changes < 2 || TourClock::now() - pressed < std::chrono::milliseconds(150)) &&
+               TourClock::now() < stall && KestraneTest::isAlive(pid)) {
+            if (grabWindow(shot) && shot.rgb != before) {
+                ++changes;
+                before = shot.rgb;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        sendKey(XK_space, KeyRelease);
+    }
+    std::string close() {
+        KestraneTest::sendCloseRequest(display, window);
+        int status = 0;
+        if (KestraneTest::waitForExit(pid, std::chrono::seconds(90), status) != 0) return "did not stop";
+        pid = 0;
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "" : "ended badly\n" + log();
+    }
+    // A line of the log that complains about the data.
+    std::string dataComplaint() const {
+        const std::string text = log();
+        for (const char* sign : {": no ", " has no ", "not found", "unknown", "missing key", "is ignored",
+                                 "cant find", "can't find"}) {
+            const std::size_t at = text.find(sign);
+            if (at == std::string::npos) continue;
+            const std::size_t begin = text.rfind('\n', at);
+            return text.substr(begin == std::string::npos ? 0 : begin + 1, text.find('\n', at) - begin);
+        }
+        return "";
+    }
+
+    KestraneTest::TempHome home;
+    Display* display = nullptr;
+    Window window = 0;
+    pid_t pid = 0;
+    int left = 0, top = 0, W = 0, H = 0;
+};
+
+TEST_F(DemoTour, FromTheTorchPastTheUpdraftAndTheThornsTheGateAtDuskLeadsHome) {
+    const char* displayName = std::getenv("DISPLAY");
+    if (!displayName || !*displayName) GTEST_SKIP() << "no display (run under Xvfb)";
+    // Just east of the torch, in the air.
+    ASSERT_EQ("", startAtDusk(-760.0, -100.0));
+    ASSERT_EQ("", resume());
+
+    // The torch's flame: its particles in their own colour.
+    TourScreen shot;
+    EXPECT_TRUE(waitFor([](const TourScreen& s) { return tourCount(s, tourFlameColour, 30) > 15; }, 30))
+        << "no flame by the torch\n" << log();
+    ASSERT_TRUE(grabWindow(shot));
+    tourKeepScreenshot(shot, "tour-fire.ppm");
+
+    // East with flaps until the gate has led home: the count of flaps is
+    // the bound, each one a few frames the game drew.
+    const std::string homeLoad = "Loading level Singleplayer.demo of kind Singleplayer\n";
+    auto arrived = [&] {
+        const std::string text = log();
+        const std::size_t at = text.find(homeLoad);
+        return at != std::string::npos && text.find("\n------------- Loading took ", at) != std::string::npos;
+    };
+    sendKey(XK_Right, KeyPress);
+    int flaps = 0;
+    while (!arrived() && flaps < 1500 && KestraneTest::isAlive(pid)) {
+        flap();
+        ++flaps;
+        if (flaps == 12 || flaps == 40) {
+            ASSERT_TRUE(grabWindow(shot));
+            tourKeepScreenshot(shot, flaps == 12 ? "tour-updraft.ppm" : "tour-east.ppm");
+        }
+    }
+    sendKey(XK_Right, KeyRelease);
+    ASSERT_TRUE(arrived()) << "the gate never led home after " << flaps << " flaps\n" << log();
+    EXPECT_TRUE(waitFor([](const TourScreen&) { return true; }, 1, 1));
+    ASSERT_TRUE(grabWindow(shot));
+    tourKeepScreenshot(shot, "tour-home.ppm");
+    // The save on the way names the meadow.
+    EXPECT_NE(std::string::npos, KestraneTest::readAll(progressFile()).find("lastLevelName=\"demo\""))
+        << KestraneTest::readAll(progressFile());
+    EXPECT_EQ("", close());
+    EXPECT_EQ("", dataComplaint());
+}
+
+TEST_F(DemoTour, TheThornsKillTheBirdWhichComesBackAtTheLitCamp) {
+    const char* displayName = std::getenv("DISPLAY");
+    if (!displayName || !*displayName) GTEST_SKIP() << "no display (run under Xvfb)";
+    // Right above the thorns: the bird drops into them.
+    ASSERT_EQ("", startAtDusk(tourThornsX, -120.0));
+    ASSERT_EQ("", resume());
+    const int area = W * H;
+    // The bird falls into the thorns.
+    EXPECT_TRUE(waitFor([&](const TourScreen& s) { return tourCount(s, tourBirdBody, 16) > 20; }, 30)) << log();
+    TourScreen shot;
+    ASSERT_TRUE(grabWindow(shot));
+    tourKeepScreenshot(shot, "tour-thorns.ppm");
+    // They hurt it until it dies; after the death sequence the level starts
+    // again (a second load of it in the log).
+    const std::string load = "Loading level Singleplayer.dusk of kind Singleplayer\n";
+    EXPECT_TRUE(waitFor([&](const TourScreen&) {
+        const std::string text = log();
+        const std::size_t first = text.find(load);
+        return first != std::string::npos && text.find(load, first + 1) != std::string::npos;
+    }, 60, 600)) << log();
+    // The death is saved with the bird back at the camp: the progress file
+    // names the camp's place.
+    char camp[64];
+    std::snprintf(camp, sizeof camp, "playerPosition=\"%f %f\"", tourStartCampX, tourStartCampY);
+    EXPECT_TRUE(waitFor([&](const TourScreen&) {
+        return KestraneTest::readAll(progressFile()).find(camp) != std::string::npos;
+    }, 60, 600)) << KestraneTest::readAll(progressFile()) << "\n" << log();
+    // And it plays on there, the camera back at its distance.
+    EXPECT_TRUE(waitFor([&](const TourScreen& s) {
+        const int bird = tourCount(s, tourBirdBody, 16);
+        return bird > 20 && bird < area / 50;
+    }, 60, 600)) << log();
+    ASSERT_TRUE(grabWindow(shot));
+    tourKeepScreenshot(shot, "tour-respawn.ppm");
+    EXPECT_EQ("", close());
+    EXPECT_EQ("", dataComplaint());
+}
+
+} // namespace
