@@ -50,6 +50,10 @@ const char* const creaturesWindowTitle = "WINGS OF KESTRANE";
 // hoopoe's body colour.
 constexpr double creaturesCameraWidth = 1280.0;
 constexpr double pondLeft = -210.0, pondWidth = 300.0, pondSurface = -150.0, pondBottom = -240.0;
+// The fish's body is 12 units high: it steers to just below the surface,
+// and while its centre stays within its half height of the surface it is
+// still in the water.
+constexpr double fishHalfHeight = 6.0;
 constexpr int pondWater[3] = {31, 89, 140};
 constexpr int fishBody[3] = {240, 96, 160};
 constexpr int fishFin[3] = {140, 30, 100};
@@ -75,7 +79,9 @@ struct CreaturesBlob {
 };
 
 // The blobs of several colours (each with its tolerance) in one pass over
-// the picture: the emulated program's tests read whole windows often.
+// every other pixel of every other row: the emulated test program reads
+// whole windows often, and each creature covers hundreds of pixels.
+// Counts are of the pixels read, a quarter of those of the colour.
 struct CreaturesColour {
     const int* rgb;
     int tolerance;
@@ -85,8 +91,8 @@ std::vector<CreaturesBlob> creaturesFind(const KestraneTest::ScreenPixels& shot,
                                          const std::vector<CreaturesColour>& colours) {
     std::vector<CreaturesBlob> blobs(colours.size());
     std::vector<double> sx(colours.size(), 0.0), sy(colours.size(), 0.0);
-    for (int y = 0; y < shot.height; ++y)
-        for (int x = 0; x < shot.width; ++x) {
+    for (int y = 0; y < shot.height; y += 2)
+        for (int x = 0; x < shot.width; x += 2) {
             const unsigned char* p = &shot.rgb[(static_cast<std::size_t>(y) * shot.width + x) * 3];
             for (std::size_t i = 0; i < colours.size(); ++i) {
                 if (!creaturesNear(p, colours[i].rgb, colours[i].tolerance)) continue;
@@ -205,19 +211,19 @@ protected:
                             &hoopoe = blobs[5];
         // The water's picture is 300 units across; the fish covers a part of
         // it, never its ends (the banks stand there).
-        view.pond = water.count > 200 && (water.maxX - water.minX + 1) * scale() > pondWidth * 0.9;
-        view.fish = view.pond && body.count >= 40;
+        view.pond = water.count > 50 && (water.maxX - water.minX + 1) * scale() > pondWidth * 0.9;
+        view.fish = view.pond && body.count >= 10;
         if (view.fish) {
             view.fishX = pondLeft + (body.x - water.minX) * scale();
             view.fishY = pondSurface - (body.y - water.minY) * scale();
             // The tail trails the body.
-            if (fin.count >= 10 && std::fabs(fin.x - body.x) > 2.0) view.fishFacing = fin.x < body.x ? 1 : -1;
+            if (fin.count >= 3 && std::fabs(fin.x - body.x) > 2.0) view.fishFacing = fin.x < body.x ? 1 : -1;
         }
         auto fromCentre = [&](const CreaturesBlob& blob, double& x, double& y) {
             x = (blob.x - left - W / 2.0) * scale();
             y = (top + H / 2.0 - blob.y) * scale();
         };
-        view.calm = calm.count >= 60;
+        view.calm = calm.count >= 15;
         if (view.calm) {
             fromCentre(calm, view.calmSX, view.calmSY);
             if (view.pond) {
@@ -225,9 +231,9 @@ protected:
                 view.calmY = pondSurface - (calm.y - water.minY) * scale();
             }
         }
-        view.alarm = alarm.count >= 60;
+        view.alarm = alarm.count >= 15;
         if (view.alarm) fromCentre(alarm, view.alarmSX, view.alarmSY);
-        view.hoopoe = hoopoe.count >= 20;
+        view.hoopoe = hoopoe.count >= 5;
         if (view.hoopoe) fromCentre(hoopoe, view.hoopoeSX, view.hoopoeSY);
         return view;
     }
@@ -294,7 +300,7 @@ protected:
             const auto cap = CreaturesClock::now() + std::chrono::minutes(5);
             while (CreaturesClock::now() < cap && KestraneTest::isAlive(pid)) {
                 if (KestraneTest::grabScreen(display, shot, left, top + H / 2 - 10, W, 40) &&
-                    (creaturesFind(shot, {{menuHighlight, 20}})[0].count > 30) == wanted)
+                    (creaturesFind(shot, {{menuHighlight, 20}})[0].count > 8) == wanted)
                     return true;
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
@@ -356,7 +362,7 @@ TEST_F(DemoCreatures, TheFishSwimsToAndFroAndTheBirdAtItsPerchChasesTheNearingHo
 
     // The fish: seen at places more than a third of the pond apart, facing
     // each way at least once, and always inside the water.
-    double fishMin = 1e9, fishMax = -1e9;
+    double fishMin = 1e9, fishMax = -1e9, fishHighest = -1e9;
     bool facedRight = false, facedLeft = false;
     std::string outside;
     CreaturesView view;
@@ -364,9 +370,10 @@ TEST_F(DemoCreatures, TheFishSwimsToAndFroAndTheBirdAtItsPerchChasesTheNearingHo
         if (!v.fish) return false;
         fishMin = std::min(fishMin, v.fishX);
         fishMax = std::max(fishMax, v.fishX);
+        fishHighest = std::max(fishHighest, v.fishY);
         facedRight = facedRight || v.fishFacing > 0;
         facedLeft = facedLeft || v.fishFacing < 0;
-        if (outside.empty() && (v.fishX < pondLeft || v.fishX > pondLeft + pondWidth || v.fishY > pondSurface + 8.0 ||
+        if (outside.empty() && (v.fishX < pondLeft || v.fishX > pondLeft + pondWidth || v.fishY > pondSurface + fishHalfHeight ||
                                 v.fishY < pondBottom))
             outside = v.describe();
         return fishMax - fishMin > pondWidth / 3 && facedRight && facedLeft;
@@ -375,6 +382,7 @@ TEST_F(DemoCreatures, TheFishSwimsToAndFroAndTheBirdAtItsPerchChasesTheNearingHo
     EXPECT_TRUE(swam) << "the fish swam between " << fishMin << " and " << fishMax << ", facing right " << facedRight
                       << ", left " << facedLeft << "; last seen: " << view.describe() << "\n" << log();
     EXPECT_EQ("", outside) << "the fish left the water";
+    std::printf("the fish swam between x %.1f and %.1f, its centre at most at y %.1f\n", fishMin, fishMax, fishHighest);
 
     // The bird waits at its perch in its calm colour while the hoopoe
     // stands far from it: the same place over many frames.
