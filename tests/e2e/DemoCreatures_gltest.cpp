@@ -205,8 +205,9 @@ protected:
     // Reads one picture of the window.
     CreaturesView look(const KestraneTest::ScreenPixels& shot) const {
         CreaturesView view;
-        const std::vector<CreaturesBlob> blobs = creaturesFind(
-            shot, {{pondWater, 10}, {fishBody, 16}, {fishFin, 16}, {finchCalm, 16}, {finchAlarm, 16}, {hoopoeBody, 12}});
+        const std::vector<CreaturesBlob> blobs =
+            creaturesFind(shot, {{pondWater, 10}, {fishBody, 16}, {fishFin, 16}, {finchCalm, 16}, {finchAlarm, 16},
+                                 {hoopoeBody, 12}});
         const CreaturesBlob &water = blobs[0], &body = blobs[1], &fin = blobs[2], &calm = blobs[3], &alarm = blobs[4],
                             &hoopoe = blobs[5];
         // The water's picture is 300 units across; the fish covers a part of
@@ -337,8 +338,8 @@ protected:
     // set-up in it.
     std::string dataComplaint() const {
         const std::string text = log();
-        for (const char* sign : {": no ", " has no ", "not found", "unknown", "missing key", "missing template", "is ignored",
-                                 "refused", "does not exist"}) {
+        for (const char* sign : {": no ", " has no ", "not found", "unknown", "missing key", "missing template",
+                                 "is ignored", "refused", "does not exist"}) {
             const std::size_t at = text.find(sign);
             if (at == std::string::npos) continue;
             const std::size_t begin = text.rfind('\n', at);
@@ -373,8 +374,8 @@ TEST_F(DemoCreatures, TheFishSwimsToAndFroAndTheBirdAtItsPerchChasesTheNearingHo
         fishHighest = std::max(fishHighest, v.fishY);
         facedRight = facedRight || v.fishFacing > 0;
         facedLeft = facedLeft || v.fishFacing < 0;
-        if (outside.empty() && (v.fishX < pondLeft || v.fishX > pondLeft + pondWidth || v.fishY > pondSurface + fishHalfHeight ||
-                                v.fishY < pondBottom))
+        if (outside.empty() && (v.fishX < pondLeft || v.fishX > pondLeft + pondWidth ||
+                                v.fishY > pondSurface + fishHalfHeight || v.fishY < pondBottom))
             outside = v.describe();
         return fishMax - fishMin > pondWidth / 3 && facedRight && facedLeft;
     }, 3000, view);
@@ -393,7 +394,8 @@ TEST_F(DemoCreatures, TheFishSwimsToAndFroAndTheBirdAtItsPerchChasesTheNearingHo
     const CreaturesView atRest = view;
     std::string moved;
     waitForView([&](const CreaturesView& v) {
-        if (!v.calm || v.alarm || std::fabs(v.calmSX - atRest.calmSX) > 3.0 || std::fabs(v.calmSY - atRest.calmSY) > 3.0)
+        if (!v.calm || v.alarm || std::fabs(v.calmSX - atRest.calmSX) > 3.0 ||
+            std::fabs(v.calmSY - atRest.calmSY) > 3.0)
             moved = v.describe();
         return !moved.empty();
     }, 120, view);

@@ -38,14 +38,17 @@ Image creatureFinch(Rgba body, bool alarmed, std::uint32_t seed) {
             creaturePaint(image, x, y, shade, creatureEllipse(px, py, 5.0, 20.0, 5.0, 2.5));
             creaturePaint(image, x, y, body, creatureEllipse(px, py, 15.0, 19.0, 10.0, 8.0));
             creaturePaint(image, x, y, body, creatureEllipse(px, py, 23.0, 11.0, 6.0, 5.5));
-            for (const Spot& spot : spots) creaturePaint(image, x, y, shade, creatureEllipse(px, py, spot.x, spot.y, 1.6, 1.2));
+            for (const Spot& spot : spots)
+                creaturePaint(image, x, y, shade, creatureEllipse(px, py, spot.x, spot.y, 1.6, 1.2));
             if (alarmed)
                 for (int f = 0; f < 3; ++f)
-                    creaturePaint(image, x, y, body, creatureEllipse(px, py, 19.0 + f * 2.5, 4.5 - (f == 1 ? 1.0 : 0.0), 1.3, 3.5));
+                    creaturePaint(image, x, y, body,
+                                  creatureEllipse(px, py, 19.0 + f * 2.5, 4.5 - (f == 1 ? 1.0 : 0.0), 1.3, 3.5));
             // The beak, a short wedge to the right, and the eye.
             if (px > 28.0 && px < 32.0) {
                 const double half = 1.5 * (32.0 - px) / 4.0 + 0.3;
-                creaturePaint(image, x, y, CreaturePalette::finchDark, std::clamp(half - std::fabs(py - 11.5) + 0.5, 0.0, 1.0));
+                creaturePaint(image, x, y, CreaturePalette::finchDark,
+                              std::clamp(half - std::fabs(py - 11.5) + 0.5, 0.0, 1.0));
             }
             creaturePaint(image, x, y, CreaturePalette::finchDark, creatureEllipse(px, py, 25.0, 9.5, 1.3, 1.3));
         }
@@ -63,7 +66,8 @@ Image fish() {
             // The tail: a fork opening to the left edge.
             if (px < 10.0) {
                 const double half = 1.0 + (10.0 - px) * 0.6;
-                creaturePaint(image, x, y, CreaturePalette::fishFin, std::clamp(half - std::fabs(py - 8.0) + 0.5, 0.0, 1.0));
+                creaturePaint(image, x, y, CreaturePalette::fishFin,
+                              std::clamp(half - std::fabs(py - 8.0) + 0.5, 0.0, 1.0));
             }
             creaturePaint(image, x, y, CreaturePalette::fishBody, creatureEllipse(px, py, 18.0, 8.0, 12.0, 6.0));
             // A fin on the back and the eye.
