@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include "CreaturePictures.h"
 #include "Effects.h"
 #include "FontPage.h"
 #include "Music.h"
@@ -86,6 +87,10 @@ int main(int argc, char** argv) {
     ok = ok && DataGen::writePng(gameTextures + "hudBar.png", DataGen::hudBar());
     ok = ok && DataGen::writePng(gameTextures + "feather.png", DataGen::feather());
     ok = ok && DataGen::writePng(gameTextures + "sliver.png", DataGen::sliver());
+    // The meadow's creatures: the pond's fish and the bird at its perch.
+    ok = ok && DataGen::writePng(gameTextures + "fish.png", DataGen::fish());
+    ok = ok && DataGen::writePng(gameTextures + "finchCalm.png", DataGen::finchCalm());
+    ok = ok && DataGen::writePng(gameTextures + "finchAlarm.png", DataGen::finchAlarm());
 
     // The demo level's piece: two loops of two bars at 120 beats per minute
     // in A minor, which its music chunk plays in turn.

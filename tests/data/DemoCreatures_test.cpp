@@ -1,0 +1,191 @@
+// The demo meadow's creatures as data/ makes them, without a window: the
+// pond, its banks and its fish, the small bird with its perch and its watch
+// area, and the meadow under them, built from the level's own objects file
+// and stepped by the engine's fixed step. A plain body of the player's
+// collision category stands in for the hoopoe: it is what the watch area
+// lets in.
+#include <gtest/gtest.h>
+
+#include <tinyxml.h>
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "../games/Kestrane/creatures/FishTestSupport.h"
+#include "components/ai/Brain.h"
+#include "components/rendering/SpriteRenderer.h"
+#include "core/Node.h"
+#include "core/PropertyReference.h"
+#include "support/TestPaths.h"
+#include "support/UnusableValues.h"
+
+namespace KestraneTest {
+namespace {
+
+using TUL::Node;
+using TUL::Symbol;
+using TUL::V2f;
+
+// Where the demo data puts the creatures (data/Kestrane/levels/demo.objects.xml).
+constexpr float creaturePondLeft = -210.0f, creaturePondRight = 90.0f;
+constexpr float creaturePondSurface = -150.0f, creaturePondBottom = -240.0f;
+constexpr float creaturePerchX = 860.0f, creaturePerchY = 2.0f;
+
+class DemoCreaturesTest : public FishFixture {
+protected:
+    void SetUp() override {
+        FishFixture::SetUp();
+        // The bird's picture setters hold references to the renderers.
+        TUL::PropertyReferenceManager::instance().clear();
+        TUL::PropertyReferenceManager::instance().init();
+        TUL::Box2dManager::setGravity(V2f(0.0f, -9.81f));
+        TiXmlDocument& level = document;
+        const std::string path = sourceDir() + "/data/Kestrane/levels/demo.objects.xml";
+        ASSERT_TRUE(level.LoadFile(path.c_str())) << path;
+        ASSERT_NE(level.RootElement(), nullptr);
+    }
+
+    // The level's nodes of these names, made in the file's order, as a
+    // level load makes them; the lines they logged go to `complaints`.
+    void build(const std::vector<std::string>& names) {
+        complaints = errorLinesOf([&] {
+            for (const TiXmlElement* e = document.RootElement()->FirstChildElement("node"); e;
+                 e = e->NextSiblingElement("node")) {
+                const char* name = e->Attribute("name");
+                if (name && std::find(names.begin(), names.end(), name) != names.end()) {
+                    ASSERT_NE(Node::createFromXml(e, Symbol("level")), nullptr) << name;
+                }
+            }
+            TUL::Node::setStageForAllNodes(4);
+            fishStep();
+        });
+    }
+
+    // The hoopoe's stand-in: a floating body of the player's category that
+    // nothing moves but the test (dynamic: a static watch area meets only
+    // dynamic bodies).
+    Node* visitor(V2f at) {
+        TiXmlDocument xml;
+        xml.Parse("<node name=\"visitor\">"
+                  "<Box2dBody gravityScale=\"0.0\" allowSleep=\"false\" />"
+                  "<Path points=\"-20 -15,20 -15,20 15,-20 15\" />"
+                  "<Box2dFixture collisionCategory=\"player\" collisionMask=\"environment,creature\" />"
+                  "</node>");
+        Node* node = Node::createFromXml(xml.RootElement(), Symbol("level"));
+        if (node) moveTo(node, at);
+        return node;
+    }
+    static void moveTo(Node* node, V2f at) {
+        auto* body = node->getComponent<TUL::Box2dBody>();
+        if (body && body->b2body()) {
+            body->b2body()->SetTransform(TUL::Box2dManager::toPhysics(at), 0.0f);
+            body->b2body()->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
+        }
+        node->setPosition(at);
+    }
+
+    static Node* named(const char* name) { return Node::findNode(Symbol(name)); }
+
+    void TearDown() override {
+        FishFixture::TearDown();
+        TUL::PropertyReferenceManager::instance().clear();
+    }
+
+    TiXmlDocument document;
+    std::vector<std::string> complaints;
+};
+
+TEST_F(DemoCreaturesTest, TheFishSwimsToAndFroTurningInsideThePond) {
+    build({"meadowTop", "pond", "pondWestBank", "pondEastBank", "fish"});
+    EXPECT_TRUE(complaints.empty()) << complaints.front();
+    Node* fish = named("fish");
+    ASSERT_NE(fish, nullptr);
+    int turns = 0;
+    CollisionEventTap turned(fish, "turnedAround", [&](void*) { ++turns; });
+
+    // Twenty seconds of play.
+    float least = fish->position().x, most = least;
+    for (int frame = 0; frame < 20 * 60; ++frame) {
+        fishRun(1.0 / 60.0);
+        const V2f at = fish->position();
+        least = std::min(least, at.x);
+        most = std::max(most, at.x);
+        ASSERT_TRUE(at.x > creaturePondLeft && at.x < creaturePondRight && at.y < creaturePondSurface + 6.0f &&
+                    at.y > creaturePondBottom)
+            << "the fish left the water at " << at.x << "," << at.y << " after " << frame << " frames";
+    }
+    auto* machine = fish->getComponent<TulvarGames::FishStateMachine>();
+    ASSERT_NE(machine, nullptr);
+    EXPECT_STRNE(machine->currentStateName().c_str(), "inAir");
+    EXPECT_GT(most - least, (creaturePondRight - creaturePondLeft) / 3) << least << " to " << most;
+    EXPECT_GE(turns, 1);
+}
+
+TEST_F(DemoCreaturesTest, TheBirdWaitsAtItsPerchChasesTheNearHoopoeAndGoesBackWhenItHasGone) {
+    build({"meadowTop", "finchPerch", "finchWatch", "finch"});
+    EXPECT_TRUE(complaints.empty()) << complaints.front();
+    Node* finch = named("finch");
+    ASSERT_NE(finch, nullptr);
+    auto* brain = finch->getComponent<TUL::Brain>();
+    ASSERT_NE(brain, nullptr);
+    Node* hoopoe = visitor(V2f(-1500.0f, 300.0f));
+    ASSERT_NE(hoopoe, nullptr);
+    auto* calm = named("finch.calm") ? named("finch.calm")->getComponent<TUL::SpriteRenderer>() : nullptr;
+    auto* alarmed = named("finch.alarmed") ? named("finch.alarmed")->getComponent<TUL::SpriteRenderer>() : nullptr;
+    ASSERT_NE(calm, nullptr);
+    ASSERT_NE(alarmed, nullptr);
+    auto state = [&] { return std::string(brain->currentStateName().c_str()); };
+    auto atPerch = [&] {
+        const V2f at = finch->position();
+        return std::fabs(at.x - creaturePerchX) < 8.0f && std::fabs(at.y - creaturePerchY) < 8.0f;
+    };
+
+    // Far from it, the bird rests at its perch in its calm picture.
+    for (int frame = 0; frame < 5 * 60; ++frame) {
+        fishRun(1.0 / 60.0);
+        ASSERT_TRUE(state() == "routine" || state() == "resting") << state();
+        ASSERT_TRUE(atPerch()) << finch->position().x << "," << finch->position().y;
+    }
+    EXPECT_TRUE(calm->active());
+    EXPECT_FALSE(alarmed->active());
+
+    // The hoopoe inside the watch area, below and left of the perch: the
+    // alarm within a second, in the alarm picture, and the bird comes
+    // nearer.
+    const V2f near(700.0f, -150.0f);
+    moveTo(hoopoe, near);
+    int frames = 0;
+    while (state() != "alarm" && frames < 60) {
+        fishRun(1.0 / 60.0);
+        ++frames;
+    }
+    ASSERT_EQ(state(), "alarm") << "after " << frames << " frames";
+    EXPECT_FALSE(calm->active());
+    EXPECT_TRUE(alarmed->active());
+    auto distance = [&] { return glm::length(finch->position() - near); };
+    const float first = distance();
+    fishRun(2.0);
+    EXPECT_EQ(state(), "alarm");
+    EXPECT_LT(distance(), first - 50.0f) << "from " << first;
+
+    // The hoopoe gone: back to the routine within a few seconds, the calm
+    // picture, and home to the perch.
+    moveTo(hoopoe, V2f(-1500.0f, 300.0f));
+    frames = 0;
+    while (state() != "routine" && state() != "resting" && frames < 5 * 60) {
+        fishRun(1.0 / 60.0);
+        ++frames;
+    }
+    ASSERT_TRUE(state() == "routine" || state() == "resting") << state() << " after " << frames << " frames";
+    EXPECT_TRUE(calm->active());
+    EXPECT_FALSE(alarmed->active());
+    frames = 0;
+    while (!atPerch() && frames < 20 * 60) {
+        fishRun(1.0 / 60.0);
+        ++frames;
+    }
+    EXPECT_TRUE(atPerch()) << finch->position().x << "," << finch->position().y << " after " << frames << " frames";
+}
+
+} // namespace
+} // namespace KestraneTest

@@ -1,0 +1,452 @@
+// The demo meadow's creatures as a player meets them: the program started
+// from the source tree with a fresh home folder, the level played from its
+// main menu. In the pond left of the hoopoe's start a fish swims to and fro,
+// turning at the banks; right of the start a small bird waits at its perch
+// in its calm colour while the hoopoe is far. The test flies the hoopoe
+// toward the perch until the bird shows its alarm colour, sees it come
+// nearer to the hoopoe, flies the hoopoe away again and sees the bird calm
+// down. The window is then closed the way a window manager does.
+//
+// Every wait is bound by the game's progress, not by the clock: it polls
+// the screen and the log and gives up only after the game has drawn a
+// number of frames (counted as changes of the part of the screen it reads)
+// without the condition holding, so the emulated 32-bit program on a busy
+// machine gets the frames it needs.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+#include "support/ProgramRun.h"
+#include "support/ScreenGrab.h"
+#include "support/TempDir.h"
+#include "support/TestPaths.h"
+#include "support/WindowClose.h"
+
+namespace {
+
+using CreaturesClock = std::chrono::steady_clock;
+
+const char* const creaturesWindowTitle = "WINGS OF KESTRANE";
+
+// What the demo data puts where (data/Kestrane/levels/demo.objects.xml and
+// the colours tools/datagen paints): camera1 is 1280 units across; the
+// pond's water is a rectangle 300 wide whose left edge lies at x -210; the
+// fish and the small bird in their colours; the bird's perch; the
+// hoopoe's body colour.
+constexpr double creaturesCameraWidth = 1280.0;
+constexpr double pondLeft = -210.0, pondWidth = 300.0, pondSurface = -150.0, pondBottom = -240.0;
+// The fish's body is 12 units high: it steers to just below the surface,
+// and while its centre stays within its half height of the surface it is
+// still in the water.
+constexpr double fishHalfHeight = 6.0;
+constexpr int pondWater[3] = {31, 89, 140};
+constexpr int fishBody[3] = {240, 96, 160};
+constexpr int fishFin[3] = {140, 30, 100};
+constexpr double perchX = 860.0, perchY = 2.0;
+constexpr int finchCalm[3] = {40, 190, 150};
+constexpr int finchAlarm[3] = {150, 60, 225};
+constexpr int hoopoeBody[3] = {226, 150, 92};
+// The menus' highlight colour (environments/menus.objects.xml): the main
+// menu's first entry stands 10 pixels below the window's centre.
+constexpr int menuHighlight[3] = {255, 199, 64};
+
+bool creaturesNear(const unsigned char* p, const int colour[3], int tolerance) {
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(static_cast<int>(p[i]) - colour[i]) > tolerance) return false;
+    return true;
+}
+
+// Where the pixels of one colour lie in a screen picture.
+struct CreaturesBlob {
+    int count = 0;
+    double x = 0.0, y = 0.0;          // the mean, screen pixels
+    int minX = 0, maxX = 0, minY = 0, maxY = 0;
+};
+
+// The blobs of several colours (each with its tolerance) in one pass over
+// every other pixel of every other row: the emulated test program reads
+// whole windows often, and each creature covers hundreds of pixels.
+// Counts are of the pixels read, a quarter of those of the colour.
+struct CreaturesColour {
+    const int* rgb;
+    int tolerance;
+};
+
+std::vector<CreaturesBlob> creaturesFind(const KestraneTest::ScreenPixels& shot,
+                                         const std::vector<CreaturesColour>& colours) {
+    std::vector<CreaturesBlob> blobs(colours.size());
+    std::vector<double> sx(colours.size(), 0.0), sy(colours.size(), 0.0);
+    for (int y = 0; y < shot.height; y += 2)
+        for (int x = 0; x < shot.width; x += 2) {
+            const unsigned char* p = &shot.rgb[(static_cast<std::size_t>(y) * shot.width + x) * 3];
+            for (std::size_t i = 0; i < colours.size(); ++i) {
+                if (!creaturesNear(p, colours[i].rgb, colours[i].tolerance)) continue;
+                CreaturesBlob& blob = blobs[i];
+                const int px = shot.left + x, py = shot.top + y;
+                if (blob.count == 0) {
+                    blob.minX = blob.maxX = px;
+                    blob.minY = blob.maxY = py;
+                }
+                blob.minX = std::min(blob.minX, px);
+                blob.maxX = std::max(blob.maxX, px);
+                blob.minY = std::min(blob.minY, py);
+                blob.maxY = std::max(blob.maxY, py);
+                sx[i] += px;
+                sy[i] += py;
+                ++blob.count;
+                break;
+            }
+        }
+    for (std::size_t i = 0; i < blobs.size(); ++i)
+        if (blobs[i].count > 0) {
+            blobs[i].x = sx[i] / blobs[i].count;
+            blobs[i].y = sy[i] / blobs[i].count;
+        }
+    return blobs;
+}
+
+// What one picture of the window shows of the meadow, in world units where
+// the pond is on it (the pond does not move, so positions measured from
+// its left edge and surface are the world's whatever the camera does).
+struct CreaturesView {
+    bool pond = false, fish = false, calm = false, alarm = false, hoopoe = false;
+    double fishX = 0.0, fishY = 0.0;
+    int fishFacing = 0;  // +1 right, -1 left, 0 not told
+    double calmX = 0.0, calmY = 0.0;  // world, when the pond is seen too
+    // Window pixels scaled to world units, from the window's centre (y up).
+    double calmSX = 0.0, calmSY = 0.0, alarmSX = 0.0, alarmSY = 0.0, hoopoeSX = 0.0, hoopoeSY = 0.0;
+    std::string describe() const {
+        std::ostringstream text;
+        text << "pond " << pond << ", fish " << fish << " at " << fishX << "," << fishY << " facing " << fishFacing
+             << ", calm bird " << calm << " at " << calmX << "," << calmY << " (window " << calmSX << "," << calmSY
+             << "), alarmed bird " << alarm << " at " << alarmSX << "," << alarmSY << ", hoopoe " << hoopoe << " at "
+             << hoopoeSX << "," << hoopoeSY;
+        return text.str();
+    }
+};
+
+class DemoCreatures : public ::testing::Test {
+protected:
+    void TearDown() override {
+        if (pid > 0 && KestraneTest::isAlive(pid)) {
+            kill(pid, SIGKILL);
+            int status = 0;
+            waitpid(pid, &status, 0);
+        }
+        if (display) XCloseDisplay(display);
+    }
+
+    std::string log() const {
+        return KestraneTest::readAll(home.path() + ".wings-of-kestrane/Tulvar.log") +
+               KestraneTest::readAll(home.path() + "stderr.txt");
+    }
+
+    // "" once the window shows the demo level's first frames.
+    std::string start() {
+        display = XOpenDisplay(nullptr);
+        if (!display) return "can't open the display";
+        // No window manager runs under Xvfb: the window loses the input
+        // focus as it maps, which would pause the level. The player's
+        // setting for that keeps the game running.
+        const std::string folder = home.path() + ".wings-of-kestrane/";
+        mkdir(folder.c_str(), 0755);
+        KestraneTest::writeAll(folder + "Options.xml",
+                               "<root>\n\t<editor>\n\t\t<ignoreLostFocus value=\"true\" />\n\t</editor>\n</root>\n");
+        const std::vector<Window> before = KestraneTest::windowsTitled(display, creaturesWindowTitle);
+        pid = KestraneTest::startProgram(home.path());
+        if (pid <= 0) return "the program did not start";
+        // As long as the program keeps logging its start-up, it is waited for.
+        const auto cap = CreaturesClock::now() + std::chrono::minutes(15);
+        auto deadline = CreaturesClock::now() + std::chrono::seconds(150);
+        std::size_t logged = 0;
+        bool shown = false;
+        while ((!window || !shown) && CreaturesClock::now() < deadline && CreaturesClock::now() < cap &&
+               KestraneTest::isAlive(pid)) {
+            if (!window) window = KestraneTest::findNewWindow(display, creaturesWindowTitle, before);
+            const std::string text = log();
+            if (text.size() != logged) {
+                logged = text.size();
+                deadline = CreaturesClock::now() + std::chrono::seconds(150);
+            }
+            const std::size_t loaded = text.find("\n0: Loading level Singleplayer.demo of kind Singleplayer\n");
+            shown = loaded != std::string::npos && text.find(KestraneTest::levelShownLine, loaded) != std::string::npos;
+            if (!window || !shown) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (!window || !shown) return std::string(window ? "the demo was not shown\n" : "no window\n") + log();
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display, window, &attributes);
+        Window child = 0;
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &left, &top, &child);
+        W = attributes.width;
+        H = attributes.height;
+        return W > 100 ? "" : "the window is too small";
+    }
+
+    bool grabWindow(KestraneTest::ScreenPixels& shot) const {
+        return KestraneTest::grabScreen(display, shot, left, top, W, H);
+    }
+    double scale() const { return creaturesCameraWidth / W; }
+
+    // Reads one picture of the window.
+    CreaturesView look(const KestraneTest::ScreenPixels& shot) const {
+        CreaturesView view;
+        const std::vector<CreaturesBlob> blobs =
+            creaturesFind(shot, {{pondWater, 10}, {fishBody, 16}, {fishFin, 16}, {finchCalm, 16}, {finchAlarm, 16},
+                                 {hoopoeBody, 12}});
+        const CreaturesBlob &water = blobs[0], &body = blobs[1], &fin = blobs[2], &calm = blobs[3], &alarm = blobs[4],
+                            &hoopoe = blobs[5];
+        // The water's picture is 300 units across; the fish covers a part of
+        // it, never its ends (the banks stand there).
+        view.pond = water.count > 50 && (water.maxX - water.minX + 1) * scale() > pondWidth * 0.9;
+        view.fish = view.pond && body.count >= 10;
+        if (view.fish) {
+            view.fishX = pondLeft + (body.x - water.minX) * scale();
+            view.fishY = pondSurface - (body.y - water.minY) * scale();
+            // The tail trails the body.
+            if (fin.count >= 3 && std::fabs(fin.x - body.x) > 2.0) view.fishFacing = fin.x < body.x ? 1 : -1;
+        }
+        auto fromCentre = [&](const CreaturesBlob& blob, double& x, double& y) {
+            x = (blob.x - left - W / 2.0) * scale();
+            y = (top + H / 2.0 - blob.y) * scale();
+        };
+        view.calm = calm.count >= 15;
+        if (view.calm) {
+            fromCentre(calm, view.calmSX, view.calmSY);
+            if (view.pond) {
+                view.calmX = pondLeft + (calm.x - water.minX) * scale();
+                view.calmY = pondSurface - (calm.y - water.minY) * scale();
+            }
+        }
+        view.alarm = alarm.count >= 15;
+        if (view.alarm) fromCentre(alarm, view.alarmSX, view.alarmSY);
+        view.hoopoe = hoopoe.count >= 5;
+        if (view.hoopoe) fromCentre(hoopoe, view.hoopoeSX, view.hoopoeSY);
+        return view;
+    }
+
+    // Polls the window until `test` holds for what it shows. It gives up
+    // once the game has drawn `frames` pictures (changes of the window seen
+    // between polls) without it, after a minute in which nothing changed,
+    // or after a quarter of an hour. `last` keeps the last view read.
+    bool waitForView(const std::function<bool(const CreaturesView&)>& test, int frames, CreaturesView& last) {
+        const auto cap = CreaturesClock::now() + std::chrono::minutes(15);
+        auto stall = CreaturesClock::now() + std::chrono::seconds(60);
+        KestraneTest::ScreenPixels shot;
+        std::vector<unsigned char> before;
+        int changes = 0;
+        while (changes < frames && CreaturesClock::now() < cap && CreaturesClock::now() < stall &&
+               KestraneTest::isAlive(pid)) {
+            if (grabWindow(shot)) {
+                last = look(shot);
+                if (test(last)) return true;
+                if (shot.rgb != before) {
+                    ++changes;
+                    before = shot.rgb;
+                    stall = CreaturesClock::now() + std::chrono::seconds(60);
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    // Waits until the window has changed `frames` times: that many
+    // pictures of the game have been drawn.
+    bool waitForFrames(int frames) {
+        CreaturesView ignored;
+        return !waitForView([](const CreaturesView&) { return false; }, frames, ignored) && KestraneTest::isAlive(pid);
+    }
+
+    void sendKey(KeySym key, int type) { KestraneTest::sendKeyEvent(display, window, key, type); }
+    // The key goes down and comes up once the window has changed twice (and
+    // no sooner than 150 ms): the second change is a frame begun after the
+    // press, so the game has read the key while it was down.
+    void holdForTwoFrames(KeySym key) {
+        sendKey(key, KeyPress);
+        const auto pressed = CreaturesClock::now();
+        const auto stall = pressed + std::chrono::seconds(60);
+        KestraneTest::ScreenPixels shot;
+        std::vector<unsigned char> before;
+        int changes = -1;  // the first picture is no change
+        while ((changes < 2 || CreaturesClock::now() - pressed < std::chrono::milliseconds(150)) &&
+               CreaturesClock::now() < stall && KestraneTest::isAlive(pid)) {
+            if (grabWindow(shot) && shot.rgb != before) {
+                ++changes;
+                before = shot.rgb;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        sendKey(key, KeyRelease);
+    }
+
+    // The game opens on its main menu over the paused level; Enter on the
+    // highlighted "Resume" lets it play. "" once the menu has gone.
+    std::string play() {
+        auto highlighted = [&](bool wanted) {
+            KestraneTest::ScreenPixels shot;
+            const auto cap = CreaturesClock::now() + std::chrono::minutes(5);
+            while (CreaturesClock::now() < cap && KestraneTest::isAlive(pid)) {
+                if (KestraneTest::grabScreen(display, shot, left, top + H / 2 - 10, W, 40) &&
+                    (creaturesFind(shot, {{menuHighlight, 20}})[0].count > 8) == wanted)
+                    return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            return false;
+        };
+        if (!highlighted(true)) return "the game did not open on the main menu\n" + log();
+        KestraneTest::tapKey(display, window, XK_Return);
+        if (!highlighted(false)) return "Resume did not close the menu\n" + log();
+        return "";
+    }
+
+    // Keeps a picture of the window beside the test binary (binary PPM).
+    void keepScreenshot(const std::string& name) const {
+        KestraneTest::ScreenPixels shot;
+        if (!grabWindow(shot)) return;
+        const std::string path = KestraneTest::buildDir() + "/" + name;
+        if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
+            std::fprintf(file, "P6\n%d %d\n255\n", shot.width, shot.height);
+            std::fwrite(shot.rgb.data(), 1, shot.rgb.size(), file);
+            std::fclose(file);
+            std::printf("screenshot: %s\n", path.c_str());
+        }
+    }
+
+    std::string close() {
+        KestraneTest::sendCloseRequest(display, window);
+        int status = 0;
+        if (KestraneTest::waitForExit(pid, std::chrono::seconds(90), status) != 0) return "did not stop";
+        pid = 0;
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "" : "ended badly\n" + log();
+    }
+
+    // A line of the log that complains about the data or a component's
+    // set-up in it.
+    std::string dataComplaint() const {
+        const std::string text = log();
+        for (const char* sign : {": no ", " has no ", "not found", "unknown", "missing key", "missing template",
+                                 "is ignored", "refused", "does not exist"}) {
+            const std::size_t at = text.find(sign);
+            if (at == std::string::npos) continue;
+            const std::size_t begin = text.rfind('\n', at);
+            return text.substr(begin == std::string::npos ? 0 : begin + 1, text.find('\n', at) - begin);
+        }
+        return "";
+    }
+
+    KestraneTest::TempHome home;
+    Display* display = nullptr;
+    Window window = 0;
+    pid_t pid = 0;
+    int left = 0, top = 0, W = 0, H = 0;
+};
+
+TEST_F(DemoCreatures, TheFishSwimsToAndFroAndTheBirdAtItsPerchChasesTheNearingHoopoeThenSettles) {
+    const char* displayName = std::getenv("DISPLAY");
+    if (!displayName || !*displayName) GTEST_SKIP() << "no display (run under Xvfb)";
+    ASSERT_EQ("", start());
+    ASSERT_EQ("", play());
+
+    // The fish: seen at places more than a third of the pond apart, facing
+    // each way at least once, and always inside the water.
+    double fishMin = 1e9, fishMax = -1e9, fishHighest = -1e9;
+    bool facedRight = false, facedLeft = false;
+    std::string outside;
+    CreaturesView view;
+    const bool swam = waitForView([&](const CreaturesView& v) {
+        if (!v.fish) return false;
+        fishMin = std::min(fishMin, v.fishX);
+        fishMax = std::max(fishMax, v.fishX);
+        fishHighest = std::max(fishHighest, v.fishY);
+        facedRight = facedRight || v.fishFacing > 0;
+        facedLeft = facedLeft || v.fishFacing < 0;
+        if (outside.empty() && (v.fishX < pondLeft || v.fishX > pondLeft + pondWidth ||
+                                v.fishY > pondSurface + fishHalfHeight || v.fishY < pondBottom))
+            outside = v.describe();
+        return fishMax - fishMin > pondWidth / 3 && facedRight && facedLeft;
+    }, 3000, view);
+    keepScreenshot("demo-creatures-pond.ppm");
+    EXPECT_TRUE(swam) << "the fish swam between " << fishMin << " and " << fishMax << ", facing right " << facedRight
+                      << ", left " << facedLeft << "; last seen: " << view.describe() << "\n" << log();
+    EXPECT_EQ("", outside) << "the fish left the water";
+    std::printf("the fish swam between x %.1f and %.1f, its centre at most at y %.1f\n", fishMin, fishMax, fishHighest);
+
+    // The bird waits at its perch in its calm colour while the hoopoe
+    // stands far from it: the same place over many frames.
+    ASSERT_TRUE(waitForView([](const CreaturesView& v) { return v.calm && v.pond && v.hoopoe; }, 600, view))
+        << view.describe() << "\n" << log();
+    EXPECT_NEAR(perchX, view.calmX, 12.0) << view.describe();
+    EXPECT_NEAR(perchY, view.calmY, 12.0) << view.describe();
+    const CreaturesView atRest = view;
+    std::string moved;
+    waitForView([&](const CreaturesView& v) {
+        if (!v.calm || v.alarm || std::fabs(v.calmSX - atRest.calmSX) > 3.0 ||
+            std::fabs(v.calmSY - atRest.calmSY) > 3.0)
+            moved = v.describe();
+        return !moved.empty();
+    }, 120, view);
+    EXPECT_EQ("", moved) << "the bird left its perch while the hoopoe was far; at first: " << atRest.describe();
+
+    // East, flapping, until the bird shows its alarm colour.
+    sendKey(XK_Right, KeyPress);
+    int flaps = 0;
+    bool alarmed = false;
+    while (!alarmed && flaps < 400 && KestraneTest::isAlive(pid)) {
+        holdForTwoFrames(XK_space);
+        ++flaps;
+        KestraneTest::ScreenPixels shot;
+        if (grabWindow(shot)) {
+            view = look(shot);
+            alarmed = view.alarm;
+        }
+    }
+    sendKey(XK_Right, KeyRelease);
+    keepScreenshot("demo-creatures-alarm.ppm");
+    ASSERT_TRUE(alarmed) << "no alarm after " << flaps << " flaps; last seen: " << view.describe() << "\n" << log();
+    EXPECT_FALSE(view.calm) << "both pictures at once: " << view.describe();
+
+    // It comes nearer to the hoopoe.
+    ASSERT_TRUE(waitForView([](const CreaturesView& v) { return v.alarm && v.hoopoe; }, 300, view)) << view.describe();
+    const CreaturesView chaseStart = view;
+    auto distance = [](const CreaturesView& v) { return std::hypot(v.alarmSX - v.hoopoeSX, v.alarmSY - v.hoopoeSY); };
+    const bool nearer = waitForView([&](const CreaturesView& v) {
+        return v.alarm && v.hoopoe && distance(v) < distance(chaseStart) - 20.0;
+    }, 600, view);
+    keepScreenshot("demo-creatures-chase.ppm");
+    EXPECT_TRUE(nearer) << "from " << chaseStart.describe() << "\nto " << view.describe() << "\n" << log();
+
+    // West again, flapping, out of its sight: it calms down.
+    sendKey(XK_Left, KeyPress);
+    flaps = 0;
+    bool calmed = false;
+    while (!calmed && flaps < 400 && KestraneTest::isAlive(pid)) {
+        holdForTwoFrames(XK_space);
+        ++flaps;
+        KestraneTest::ScreenPixels shot;
+        if (grabWindow(shot)) {
+            view = look(shot);
+            calmed = view.calm && !view.alarm;
+        }
+    }
+    sendKey(XK_Left, KeyRelease);
+    EXPECT_TRUE(calmed) << "still alarmed after " << flaps << " flaps west; last seen: " << view.describe();
+
+    EXPECT_EQ("", close());
+    EXPECT_EQ("", dataComplaint());
+}
+
+} // namespace
