@@ -611,22 +611,27 @@ TEST_F(AnimationPanelTest, SelectingTracksHighlightsOneAndPicksTheNodesSmallestT
 // ---- A figure that dies ------------------------------------------------------------------
 
 TEST_F(AnimationPanelTest, AFigureDestroyedWhileLoadedAndTheGameRunningUnloadsThePanel) {
-    Figure f = loadedFigure();
-    panel->onKeyframeContextClick(marker(trackOf(f.leg, AnimationType::Transformation), 1));
-    ASSERT_FALSE(panel->noPopUpOpen());
-    const PoolHandle rootHandle = f.root->handle();
-    f.root->markForDeletion(false);
-    frame(0.02);
-    Node::processPendingChanges();
-    ASSERT_EQ(Node::get(rootHandle), nullptr);
-    guiFrame();
-    EXPECT_EQ(panel->editedNode(), nullptr);
-    EXPECT_TRUE(panel->tracks.empty());
-    EXPECT_TRUE(stateNames().empty());
-    panel->applyMode();
-    panel->setCursorFrame(5);
-    guiFrame();
-    EXPECT_TRUE(panel->noPopUpOpen());
+    for (i32 mode : {AnimationEditor::EditMode, AnimationEditor::StateMachineMode}) {
+        SCOPED_TRACE(mode);
+        Figure f = loadedFigure();
+        panel->onKeyframeContextClick(marker(trackOf(f.leg, AnimationType::Transformation), 1));
+        ASSERT_FALSE(panel->noPopUpOpen());
+        AnimationEditor::instance().setMode(mode);
+        const PoolHandle rootHandle = f.root->handle();
+        f.root->markForDeletion(false);
+        frame(0.02);
+        Node::processPendingChanges();
+        ASSERT_EQ(Node::get(rootHandle), nullptr);
+        guiFrame();
+        EXPECT_EQ(panel->editedNode(), nullptr);
+        EXPECT_EQ(panel->currentNode(), nullptr);
+        EXPECT_TRUE(panel->tracks.empty());
+        EXPECT_TRUE(stateNames().empty());
+        panel->applyMode();
+        panel->setCursorFrame(5);
+        guiFrame();
+        EXPECT_TRUE(panel->noPopUpOpen());
+    }
 }
 
 } // namespace
