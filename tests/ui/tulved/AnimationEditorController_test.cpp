@@ -116,6 +116,7 @@ protected:
             keyframe.setTarget(key.value);
             definition.keyframes.push_back(keyframe);
         }
+        if (!bundle) return nullptr;
         Animation* made = AnimationManager::instance().createBundleEntry(*bundle, definition);
         if (made) bundle->entries[made->state][made->nodeName][kind].push_back(made);
         return made;
@@ -232,8 +233,8 @@ protected:
         kit.canvas->InputMouseButton(0, false);
     }
     // The figure loaded with "idle" shown, in edit mode.
-    Figure loadedFigure() {
-        Figure f = makeFigure("fox");
+    Figure loadedFigure(const char* name = "fox") {
+        Figure f = makeFigure(name);
         AnimationEditor::instance().mode = AnimationEditor::EditMode;
         EXPECT_TRUE(panel->loadNode(f.root->handle()));
         showState("idle");
@@ -613,7 +614,7 @@ TEST_F(AnimationPanelTest, SelectingTracksHighlightsOneAndPicksTheNodesSmallestT
 TEST_F(AnimationPanelTest, AFigureDestroyedWhileLoadedAndTheGameRunningUnloadsThePanel) {
     for (i32 mode : {AnimationEditor::EditMode, AnimationEditor::StateMachineMode}) {
         SCOPED_TRACE(mode);
-        Figure f = loadedFigure();
+        Figure f = loadedFigure(mode == AnimationEditor::EditMode ? "fox" : "owl");
         panel->onKeyframeContextClick(marker(trackOf(f.leg, AnimationType::Transformation), 1));
         ASSERT_FALSE(panel->noPopUpOpen());
         AnimationEditor::instance().setMode(mode);
