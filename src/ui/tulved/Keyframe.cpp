@@ -4,7 +4,6 @@
 #include "ui/tulved/AnimationEditor.h"
 #include "ui/tulved/AnimationEditorController.h"
 #include "ui/tulved/Track.h"
-#include "ui/tulved/gwen/Controls/Canvas.h"
 #include "ui/tulved/gwen/Skin.h"
 
 namespace Gwen::ControlsInternal {
@@ -41,14 +40,8 @@ void Keyframe::moveToFrame(int frame) {
 }
 
 void Keyframe::OnMouseMoved(int x, int y, int, int) {
-    if (!m_pTarget || !m_bDepressed) return;
-    Controls::Canvas* canvas = GetCanvas();
-    if (!canvas || canvas->GetMouseFocus() != this) {
-        m_bDepressed = false;
-        return;
-    }
-    Point p(x - m_HoldPos.x, y - m_HoldPos.y);
-    if (Controls::Base* parent = m_pTarget->GetParent()) p = parent->CanvasPosToLocal(p);
+    Point p;
+    if (!dragPosition(x, y, p)) return;
     const int width = Controls::Track::pixelsPerFrame;
     const int grip = p.x + width / 2;
     const int frame = (grip - grip % width) / width;
