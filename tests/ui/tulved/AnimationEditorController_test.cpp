@@ -360,6 +360,20 @@ TEST_F(AnimationPanelTest, TheCursorSeeksEveryAnimatorAndSwitchesToEditMode) {
     EXPECT_EQ(f.machine->currentState(), Symbol("AnimationEditor"));
 }
 
+TEST_F(AnimationPanelTest, InEditModeEveryFramePutsThePhysicsTracksBackOnTheCursor) {
+    Figure f = loadedFigure();
+    panel->setCursorFrame(12);
+    NodeAnimator* physics = trackOf(f.body, AnimationType::Physics)->animator();
+    NodeAnimator* leg = trackOf(f.leg, AnimationType::Transformation)->animator();
+    ASSERT_EQ(physics->currentIndex, 1);
+    // Something else moved both animators off the cursor's keyframe.
+    physics->currentIndex = -1;
+    leg->currentIndex = -1;
+    panel->update();
+    EXPECT_EQ(physics->currentIndex, 1);
+    EXPECT_EQ(leg->currentIndex, -1) << "only physics tracks follow every frame";
+}
+
 TEST_F(AnimationPanelTest, StateMachineModeRunsWhileThePanelFollowsItsStates) {
     Figure f = loadedFigure();
     AnimationEditor& tool = AnimationEditor::instance();
