@@ -20,17 +20,23 @@ void Dragger::OnMouseClickLeft(int x, int y, bool down) {
     ReleaseMouseFocus();
 }
 
-void Dragger::OnMouseMoved(int x, int y, int, int) {
-    if (!m_bDepressed || !m_pTarget) return;
+bool Dragger::dragPosition(int x, int y, Point& out) {
+    if (!m_bDepressed || !m_pTarget) return false;
     // A drag ends with the mouse focus, also when the release went
     // elsewhere (the dragger was hidden meanwhile).
     Controls::Canvas* canvas = GetCanvas();
     if (!canvas || canvas->GetMouseFocus() != this) {
         m_bDepressed = false;
-        return;
+        return false;
     }
-    Point p(x - m_HoldPos.x, y - m_HoldPos.y);
-    if (Controls::Base* parent = m_pTarget->GetParent()) p = parent->CanvasPosToLocal(p);
+    out = Point(x - m_HoldPos.x, y - m_HoldPos.y);
+    if (Controls::Base* parent = m_pTarget->GetParent()) out = parent->CanvasPosToLocal(out);
+    return true;
+}
+
+void Dragger::OnMouseMoved(int x, int y, int, int) {
+    Point p;
+    if (!dragPosition(x, y, p)) return;
     m_pTarget->MoveTo(p.x, p.y);
     onDragged.Call(this);
 }

@@ -25,6 +25,11 @@ public:
     Event::Caller onDragged;
 
 protected:
+    // While a drag holds the mouse: the point where the target goes for the
+    // pointer at (x, y), in its parent's coordinates. False (and the drag
+    // ended) once the mouse focus went elsewhere.
+    bool dragPosition(int x, int y, Point& out);
+
     Controls::Base* m_pTarget = nullptr;
     bool m_bDepressed = false;
     Point m_HoldPos;

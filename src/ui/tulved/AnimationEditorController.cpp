@@ -1,0 +1,660 @@
+#include "ui/tulved/AnimationEditorController.h"
+
+#include <algorithm>
+#include "components/animation/AnimationController.h"
+#include "components/animation/AnimationStateMachine.h"
+#include "components/animation/NodeAnimator.h"
+#include "components/box2d/Box2dManager.h"
+#include "core/Node.h"
+#include "core/Tulvar.h"
+#include "core/actions/ActionTargets.h"
+#include "core/properties/Property.h"
+#include "core/properties/PropertyManager.h"
+#include "core/properties/ValueType.h"
+#include "resources/Animation.h"
+#include "ui/tulved/AnimationEditor.h"
+#include "ui/tulved/AnimationPropertyRow.h"
+#include "ui/tulved/HorizontalSlider.h"
+#include "ui/tulved/Keyframe.h"
+#include "ui/tulved/PopUpWindow.h"
+#include "ui/tulved/Track.h"
+#include "ui/tulved/TrackController.h"
+#include "ui/tulved/gwen/Controls/Canvas.h"
+#include "ui/tulved/gwen/Controls/Label.h"
+#include "ui/tulved/gwen/Controls/ListBox.h"
+#include "ui/tulved/gwen/Controls/TextBox.h"
+
+namespace Gwen::Controllers {
+
+using TUL::AnimationEditor;
+
+namespace {
+
+constexpr const char* animationPanelOwner = "AnimationEditorController";
+const TUL::FixedSymbol animationPanelAnyState("any");
+
+AnimationEditor& animationPanelTool() { return AnimationEditor::instance(); }
+
+} // namespace
+
+AnimationEditorController::AnimationEditorController() { registerProperties(); }
+
+AnimationEditorController::~AnimationEditorController() {
+    for (TrackController* track : tracks) delete track;
+    tracks.clear();
+    if (AnimationEditor::instance().panel == this) AnimationEditor::instance().panel = nullptr;
+}
+
+void AnimationEditorController::registerProperties() {
+    TUL::PropertyManager& properties = TUL::PropertyManager::instance();
+    if (properties.findProperty(animationPanelOwner, "allFramerates")) return;
+    using C = AnimationEditorController;
+    using TUL::f32;
+    using TUL::i32;
+    using TUL::RwProperty;
+    namespace ValueType = TUL::ValueType;
+    properties.registerProperty(new RwProperty<C, f32, &C::allFramerates, &C::setAllFramerates>(
+        ValueType::F32, animationPanelOwner, "allFramerates", "", true, -1.0f));
+    properties.registerProperty(new RwProperty<C, f32, &C::framerate, &C::setFramerate>(
+        ValueType::F32, animationPanelOwner, "framerate", "", true, -1.0f));
+    properties.registerProperty(new RwProperty<C, i32, &C::allLoopAts, &C::setAllLoopAts>(
+        ValueType::I32, animationPanelOwner, "allLoopAts", "", true, -2));
+    properties.registerProperty(new RwProperty<C, i32, &C::loopAt, &C::setLoopAt>(ValueType::I32, animationPanelOwner,
+                                                                                   "loopAt", "", true, -2));
+    properties.registerProperty(new RwProperty<C, f32, &C::maxTorqueFactor, &C::setMaxTorqueFactor>(
+        ValueType::F32, animationPanelOwner, "maxTorqueFactor", "", true, -1.0f));
+    properties.registerProperty(new RwProperty<C, f32, &C::maxVelocityFactor, &C::setMaxVelocityFactor>(
+        ValueType::F32, animationPanelOwner, "maxVelocityFactor", "", true, -1.0f));
+}
+
+// ---- Building ----------------------------------------------------------------------------
+
+void AnimationEditorController::buildPanel(Controls::Base* hostPanel) {
+    panel = hostPanel;
+    auto* column = new Controls::Base(panel);
+    column->SetWidth(100);
+    column->Dock(Pos::Left);
+    stateList = new Controls::ListBox(column);
+    stateList->SetWidth(100);
+    stateList->SetAllowMultiSelect(false);
+    stateList->Dock(Pos::Fill);
+
+    trackList = new Controls::ListBox(panel);
+    trackList->SetMargin(Margin(0, 0, 0, 0));
+    trackList->SetPadding(Padding(0, 0, 0, 0));
+    trackList->SetTabable(false);
+    Controls::ListBoxRow* header = trackList->AddItem("", "");
+    cursorSlider = new Controls::HorizontalSliderLabeled(header);
+    cursorSlider->SetSize(Controls::Track::trackWidth, 24);
+    cursorSlider->SetNotchCount(Controls::Track::frameCount);
+    cursorSlider->SetRange(0.0f, static_cast<float>(Controls::Track::frameCount));
+    cursorSlider->Dock(264);
+    cursorSlider->SetMargin(Margin(0, 0, 0, 0));
+    cursorSlider->SetPadding(Padding(0, 0, 0, 0));
+    cursorSlider->SetClampToNotches(true);
+    cursorSlider->SetTabable(false);
+    cursorSlider->onValueChanged.Add(this, &AnimationEditorController::onCursorMoved);
+    // The header row holds the cursor and its cell's padding, so the cursor
+    // never reaches over the first track.
+    int headerHeight = cursorSlider->Height();
+    if (Controls::Label* label = header->GetCellContents(0)) {
+        cursorSlider->SetParent(label);
+        label->SetMouseInputEnabled(true);
+        label->SetWidth(cursorSlider->Width());
+        headerHeight += label->GetPadding().top + label->GetPadding().bottom;
+    }
+    header->SetSize(cursorSlider->Width(), headerHeight);
+    header->Dock(264);
+    header->SetTabable(false);
+    trackList->SetWidth(Controls::Track::trackWidth);
+    trackList->SetKeyboardInputEnabled(false);
+    trackList->Dock(Pos::Fill);
+
+    m_editedNode = m_currentNode = m_controller = m_stateMachine = TUL::PoolHandle();
+    keyframeSettings = trackSettings = nullptr;
+    currentTrack = nullptr;
+    displayedState = TUL::Symbol();
+    animationPanelTool().panel = this;
+}
+
+void AnimationEditorController::setActive(bool active) {
+    if (active) return;
+    unload();
+    clearKeyframeSelection();
+    displayedState = TUL::Symbol();
+    closeKeyframeSettings();
+    closeTrackSettings();
+}
+
+// ---- Handles -----------------------------------------------------------------------------
+
+TUL::Node* AnimationEditorController::editedNode() const { return TUL::Actions::liveNode(m_editedNode); }
+
+TUL::Node* AnimationEditorController::currentNode() const { return TUL::Actions::liveNode(m_currentNode); }
+
+TUL::AnimationController* AnimationEditorController::controller() const {
+    return TUL::Actions::liveComponent<TUL::AnimationController>(m_controller);
+}
+
+TUL::AnimationStateMachine* AnimationEditorController::machine() const {
+    return TUL::Actions::liveComponent<TUL::AnimationStateMachine>(m_stateMachine);
+}
+
+// ---- Loading -----------------------------------------------------------------------------
+
+void AnimationEditorController::clearTracks() {
+    closeKeyframeSettings();
+    clearKeyframeSelection();
+    for (TrackController* track : tracks) delete track;
+    tracks.clear();
+    currentTrack = nullptr;
+}
+
+void AnimationEditorController::unload() {
+    clearTracks();
+    m_editedNode = m_currentNode = m_controller = m_stateMachine = TUL::PoolHandle();
+    if (stateList) stateList->Clear();
+}
+
+bool AnimationEditorController::loadNode(TUL::PoolHandle handle) {
+    unload();
+    TUL::Node* node = TUL::Actions::liveNode(handle);
+    if (!node || !stateList) return false;
+    auto* stateMachine = static_cast<TUL::AnimationStateMachine*>(
+        node->findComponent(TUL::AnimationStateMachine::staticType().id, true, TUL::Symbol(), true, false));
+    auto* animationController = node->getComponent<TUL::AnimationController>();
+    if (!stateMachine || !animationController) return false;
+
+    if (!TUL::Tulvar::instance().isPaused()) {
+        animationController->finishFlip();
+        if (animationController->isMirrored()) {
+            animationController->setFlipped(false);
+            TUL::Box2dManager::step(1.0f / 180.0f);
+        }
+    }
+    m_editedNode = m_currentNode = node->handle();
+    m_controller = animationController->handle();
+    m_stateMachine = stateMachine->handle();
+
+    const bool showEmpty = animationPanelTool().showEmptyTracks;
+    for (TUL::Symbol state : stateMachine->collectStateNames()) {
+        const TUL::AnimationController::Bindings* bindings = animationController->findStateAnimations(state);
+        if (!bindings) continue;
+        if (!showEmpty) {
+            bool anyKeyframe = false;
+            for (const TUL::AnimationController::Binding& binding : *bindings) {
+                TUL::Animation* animation = binding.liveTrack();
+                if (animation && !animation->keyframes.empty()) anyKeyframe = true;
+            }
+            if (!anyKeyframe) continue;
+        }
+        Controls::ListBoxRow* row = stateList->AddItem(state.c_str(), state.c_str());
+        row->SetColumnCount(1);
+        row->onRowSelected.Add(this, &AnimationEditorController::onStateSelected);
+        row->onRightClick.Add(this, &AnimationEditorController::onStateContextClick);
+        if (state == displayedState) {
+            stateList->SetSelectedRow(row);
+            row->onRowSelected.Call(row);
+        }
+    }
+    stateList->SortByName();
+    return true;
+}
+
+void AnimationEditorController::onStateSelected(Controls::Base* row) {
+    clearTracks();
+    TUL::AnimationController* animationController = controller();
+    if (!row || !animationController) return;
+    const TUL::Symbol state(row->GetName().c_str());
+    const TUL::AnimationController::Bindings* bindings = animationController->findStateAnimations(state);
+    if (!bindings) return;
+    AnimationEditor& tool = animationPanelTool();
+    for (const TUL::AnimationController::Binding& binding : *bindings) {
+        TUL::Animation* animation = binding.liveTrack();
+        if (!animation || animation->lastState != animationPanelAnyState) continue;
+        if (!tool.showEmptyTracks && animation->keyframes.empty()) continue;
+        auto* track = new TrackController(trackList, binding);
+        tracks.push_back(track);
+        track->onKeyframeRightClick.Add(this, &AnimationEditorController::onKeyframeContextClick);
+    }
+    if (tool.mode != AnimationEditor::StateMachineMode) {
+        for (const TUL::AnimationController::Binding& binding : *bindings) {
+            TUL::Animation* animation = binding.liveTrack();
+            TUL::NodeAnimator* animator = binding.liveAnimator();
+            if (!animation || !animator || animation->lastState != animationPanelAnyState) continue;
+            if (tool.mode == AnimationEditor::EditMode) animator->setAnimation(animation);
+            else animator->play(animation);
+        }
+    }
+    displayedState = state;
+    if (TUL::Node* node = currentNode()) selectTrackOfNode(node);
+    // State-machine mode keeps running while the panel follows the
+    // machine's states: showing one there does not move the cursor, which
+    // would switch to edit mode.
+    if (tool.mode != AnimationEditor::StateMachineMode) {
+        cursorSlider->SetFloatValue(0.0f, true);
+        onCursorMoved();
+    }
+    trackList->SizeToChildren(false, true);
+}
+
+void AnimationEditorController::onStateContextClick(Controls::Base* row) { openTrackSettings(row, true); }
+
+void AnimationEditorController::onTrackContextClick(Controls::Base* track) { openTrackSettings(track, false); }
+
+// ---- Cursor, update and modes ------------------------------------------------------------
+
+void AnimationEditorController::onCursorMoved(Controls::Base*) {
+    AnimationEditor& tool = animationPanelTool();
+    if (tool.mode != AnimationEditor::EditMode) tool.setMode(AnimationEditor::EditMode);
+    if (!cursorSlider) return;
+    const float seconds = cursorSlider->GetFloatValue() / 30.0f;
+    for (TrackController* track : tracks)
+        if (TUL::NodeAnimator* animator = track->animator()) animator->seek(seconds);
+}
+
+int AnimationEditorController::cursorFrame() const {
+    return cursorSlider ? static_cast<int>(cursorSlider->GetFloatValue()) : 0;
+}
+
+void AnimationEditorController::setCursorFrame(int frame) {
+    if (cursorSlider) cursorSlider->SetFloatValue(static_cast<float>(frame), true);
+}
+
+Controls::Base* AnimationEditorController::stateRowNamed(TUL::Symbol name) const {
+    if (!stateList || name.empty()) return nullptr;
+    for (Controls::Base* child : stateList->GetTable()->GetChildren()) {
+        if (child->IsPendingDelete()) continue;
+        auto* row = static_cast<Controls::Layout::TableRow*>(child);
+        for (int column = 0; column < row->GetColumnCount(); ++column) {
+            Controls::Label* label = row->GetCellContents(column);
+            if (label && label->GetText() == name.c_str()) return row;
+        }
+    }
+    return nullptr;
+}
+
+void AnimationEditorController::update() {
+    m_retiredRows.clear();
+    if (m_editedNode.isNull()) return;
+    if (!editedNode()) {
+        // The figure died or was deleted while it was loaded.
+        unload();
+        return;
+    }
+    AnimationEditor& tool = animationPanelTool();
+    if (tool.mode == AnimationEditor::StateMachineMode) {
+        TUL::AnimationStateMachine* stateMachine = machine();
+        const TUL::Symbol current = stateMachine ? stateMachine->currentState() : TUL::Symbol();
+        if (!current.empty() && current != displayedState)
+            if (Controls::Base* row = stateRowNamed(current))
+                static_cast<Controls::Layout::TableRow*>(row)->onRowSelected.Call(row);
+    } else if (keyframeSettings && currentTrack) {
+        if (TUL::NodeAnimator* animator = currentTrack->animator()) animator->onKeyframeChanged();
+    }
+    const float seconds = cursorSlider ? cursorSlider->GetFloatValue() / 30.0f : 0.0f;
+    for (TrackController* track : tracks) {
+        track->updateCursor();
+        if (tool.mode == AnimationEditor::EditMode && track->getTrackType() == TUL::AnimationType::Physics)
+            if (TUL::NodeAnimator* animator = track->animator()) animator->seek(seconds);
+    }
+    // The keyframe rows write into the record they were opened on: once the
+    // marker no longer names it (the list changed), the pop-up closes.
+    if (keyframeSettings && (!m_keyframeMarker || !m_keyframeMarker->owner ||
+                             m_keyframeMarker->owner->keyframeOf(m_keyframeMarker) != m_keyframeRecord))
+        closeKeyframeSettings();
+    for (auto& row : keyframeRows) row->refresh();
+    for (auto& row : trackRows) row->refresh();
+}
+
+void AnimationEditorController::setAllEditorControlled(bool on) {
+    TUL::AnimationController* animationController = controller();
+    TUL::AnimationStateMachine* stateMachine = machine();
+    if (!animationController || !stateMachine) return;
+    for (TUL::Symbol state : stateMachine->collectStateNames()) {
+        const TUL::AnimationController::Bindings* bindings = animationController->findStateAnimations(state);
+        if (!bindings) continue;
+        for (const TUL::AnimationController::Binding& binding : *bindings)
+            if (TUL::NodeAnimator* animator = binding.liveAnimator()) animator->setEditorControlled(on);
+    }
+}
+
+void AnimationEditorController::applyMode() {
+    if (!editedNode()) return;
+    TUL::AnimationStateMachine* stateMachine = machine();
+    const TUL::i32 mode = animationPanelTool().mode;
+    if (mode == AnimationEditor::PlayMode || mode == AnimationEditor::StateMachineMode) {
+        setAllEditorControlled(false);
+        if (mode == AnimationEditor::StateMachineMode) {
+            if (stateMachine) {
+                stateMachine->applyActive(true);
+                stateMachine->switchToState(stateMachine->defaultState());
+            }
+        } else {
+            for (TrackController* track : tracks) {
+                TUL::NodeAnimator* animator = track->animator();
+                TUL::Animation* animation = track->animation();
+                if (animator && animation) animator->play(animation);
+            }
+        }
+        return;
+    }
+    if (displayedState.empty() && stateMachine) displayedState = stateMachine->currentState();
+    setAllEditorControlled(true);
+    if (stateMachine) {
+        stateMachine->applyActive(false);
+        stateMachine->switchToState(TUL::Symbol("AnimationEditor"));
+    }
+    if (Controls::Base* row = stateRowNamed(displayedState)) {
+        auto* stateRow = static_cast<Controls::ListBoxRow*>(row);
+        if (!stateRow->IsSelected()) {
+            stateList->SetSelectedRow(stateRow);
+            stateRow->onRowSelected.Call(stateRow);
+        }
+    }
+}
+
+// ---- Tracks ------------------------------------------------------------------------------
+
+void AnimationEditorController::selectTrack(TrackController* track) {
+    if (!track || track == currentTrack) return;
+    if (currentTrack) currentTrack->setHighlighted(false);
+    track->setHighlighted(true);
+    currentTrack = track;
+    TUL::Node* node = track->node();
+    m_currentNode = node ? node->handle() : TUL::PoolHandle();
+    animationPanelTool().selectAnimatedNode(node);
+}
+
+void AnimationEditorController::selectAdjacentTrack(bool down) {
+    auto at = std::find(tracks.begin(), tracks.end(), currentTrack);
+    if (tracks.empty() || at == tracks.end()) return;
+    if (down && at + 1 != tracks.end()) selectTrack(*(at + 1));
+    if (!down && at != tracks.begin()) selectTrack(*(at - 1));
+}
+
+void AnimationEditorController::selectTrackOfNode(TUL::Node* node) {
+    if (!node) {
+        // The highlight goes with the current track, so the next selection
+        // leaves no second bar lit.
+        if (currentTrack) currentTrack->setHighlighted(false);
+        m_currentNode = TUL::PoolHandle();
+        currentTrack = nullptr;
+        return;
+    }
+    TrackController* best = nullptr;
+    for (TrackController* track : tracks)
+        if (track->node() == node && (!best || track->getTrackType() < best->getTrackType())) best = track;
+    if (best) selectTrack(best);
+}
+
+void AnimationEditorController::hoverTrack(TrackController* track) {
+    if (track) animationPanelTool().setFocusHandle(track->node());
+}
+
+int AnimationEditorController::currentTrackType() const { return currentTrack ? currentTrack->getTrackType() : 4; }
+
+// ---- Keyframe selection ------------------------------------------------------------------
+
+void AnimationEditorController::selectKeyframe(ControlsInternal::Keyframe* marker, bool toggle, bool exclusive) {
+    if (!marker) return;
+    if (!marker->selected) {
+        if (exclusive) clearKeyframeSelection();
+        addToSelection(marker);
+    } else if (toggle) {
+        deselectKeyframe(marker);
+    }
+}
+
+void AnimationEditorController::addToSelection(ControlsInternal::Keyframe* marker) {
+    if (!marker || marker->selected) return;
+    marker->selected = true;
+    selection.push_back(marker);
+}
+
+void AnimationEditorController::deselectKeyframe(ControlsInternal::Keyframe* marker) {
+    if (!marker) return;
+    marker->selected = false;
+    selection.erase(std::remove(selection.begin(), selection.end(), marker), selection.end());
+}
+
+void AnimationEditorController::clearKeyframeSelection() {
+    for (ControlsInternal::Keyframe* marker : selection) marker->selected = false;
+    selection.clear();
+}
+
+void AnimationEditorController::moveSelectedKeyframes(int frames) {
+    if (selection.empty() || frames == 0) return;
+    for (ControlsInternal::Keyframe* marker : selection)
+        if (!marker->canMoveToFrame(marker->currentFrame() + frames)) return;
+    // Markers are moved from the end they move towards, so none passes a
+    // selected neighbour that has not moved yet.
+    std::vector<ControlsInternal::Keyframe*> order = selection;
+    std::sort(order.begin(), order.end(), [frames](auto* a, auto* b) {
+        return frames > 0 ? a->currentFrame() > b->currentFrame() : a->currentFrame() < b->currentFrame();
+    });
+    for (ControlsInternal::Keyframe* marker : order) marker->moveToFrame(marker->currentFrame() + frames);
+}
+
+// ---- Settings ----------------------------------------------------------------------------
+
+TUL::f32 AnimationEditorController::allFramerates() const {
+    TUL::f32 common = -1.0f;
+    for (TrackController* track : tracks) {
+        TUL::Animation* animation = track->animation();
+        if (!animation || animation->frameRate == -1.0f) continue;
+        if (common == -1.0f) common = animation->frameRate;
+        else if (animation->frameRate != common) return -1.0f;
+    }
+    return common;
+}
+
+void AnimationEditorController::setAllFramerates(TUL::f32 rate) {
+    for (TrackController* track : tracks)
+        if (TUL::Animation* animation = track->animation()) animation->frameRate = rate;
+}
+
+TUL::f32 AnimationEditorController::framerate() const {
+    TUL::Animation* animation = currentTrack ? currentTrack->animation() : nullptr;
+    return animation ? animation->frameRate : -1.0f;
+}
+
+void AnimationEditorController::setFramerate(TUL::f32 rate) {
+    if (TUL::Animation* animation = currentTrack ? currentTrack->animation() : nullptr) animation->frameRate = rate;
+}
+
+TUL::i32 AnimationEditorController::allLoopAts() const {
+    TUL::i32 common = -2;
+    for (TrackController* track : tracks) {
+        TUL::Animation* animation = track->animation();
+        if (!animation || animation->loopAt == -2) continue;
+        if (common == -2) common = animation->loopAt;
+        else if (animation->loopAt != common) return -2;
+    }
+    return common;
+}
+
+void AnimationEditorController::setAllLoopAts(TUL::i32 loop) {
+    for (TrackController* track : tracks)
+        if (TUL::Animation* animation = track->animation()) animation->loopAt = loop;
+}
+
+TUL::i32 AnimationEditorController::loopAt() const {
+    TUL::Animation* animation = currentTrack ? currentTrack->animation() : nullptr;
+    return animation ? animation->loopAt : -2;
+}
+
+void AnimationEditorController::setLoopAt(TUL::i32 loop) {
+    if (TUL::Animation* animation = currentTrack ? currentTrack->animation() : nullptr) animation->loopAt = loop;
+}
+
+namespace {
+
+template <class Read>
+TUL::f32 animationPanelCommonFactor(const std::vector<ControlsInternal::Keyframe*>& selection, Read read) {
+    TUL::f32 common = -1.0f;
+    for (ControlsInternal::Keyframe* marker : selection) {
+        const TUL::Animation::Keyframe* record = marker->owner ? marker->owner->keyframeOf(marker) : nullptr;
+        if (!record || read(*record) == -1.0f) continue;
+        if (common == -1.0f) common = read(*record);
+        else if (read(*record) != common) return -1.0f;
+    }
+    return common;
+}
+
+} // namespace
+
+TUL::f32 AnimationEditorController::maxTorqueFactor() const {
+    return animationPanelCommonFactor(selection, [](const TUL::Animation::Keyframe& k) { return k.maxTorqueFactor(); });
+}
+
+void AnimationEditorController::setMaxTorqueFactor(TUL::f32 factor) {
+    for (ControlsInternal::Keyframe* marker : selection)
+        if (TUL::Animation::Keyframe* record = marker->owner ? marker->owner->keyframeOf(marker) : nullptr)
+            record->setMaxTorqueFactor(factor);
+}
+
+TUL::f32 AnimationEditorController::maxVelocityFactor() const {
+    return animationPanelCommonFactor(selection,
+                                      [](const TUL::Animation::Keyframe& k) { return k.maxVelocityFactor(); });
+}
+
+void AnimationEditorController::setMaxVelocityFactor(TUL::f32 factor) {
+    for (ControlsInternal::Keyframe* marker : selection)
+        if (TUL::Animation::Keyframe* record = marker->owner ? marker->owner->keyframeOf(marker) : nullptr)
+            record->setMaxVelocityFactor(factor);
+}
+
+// ---- Pop-ups -----------------------------------------------------------------------------
+
+Controls::PopUpWindow* AnimationEditorController::makePopUp(Controls::Base* anchor, int placement, int width,
+                                                           int height) {
+    Controls::Base* canvas = panel ? static_cast<Controls::Base*>(panel->GetCanvas()) : nullptr;
+    if (!canvas) return nullptr;
+    auto* popUp = new Controls::PopUpWindow(canvas);
+    popUp->SetAnchor(anchor, placement);
+    popUp->SetDeleteOnClose(true);
+    popUp->ShowCloseButton(true);
+    popUp->SetSize(width, height);
+    return popUp;
+}
+
+void AnimationEditorController::openTrackSettings(Controls::Base* anchor, bool allTracks) {
+    closeTrackSettings();
+    trackSettings = makePopUp(anchor, 4, 180, 70);
+    if (!trackSettings) return;
+    trackSettings->onHidden.Add(this, &AnimationEditorController::onTrackSettingsGone);
+    trackSettings->onDelete.Add(this, &AnimationEditorController::onTrackSettingsGone);
+    if (allTracks) {
+        addSettingRow(trackSettings, "allLoopAts");
+        addSettingRow(trackSettings, "allFramerates");
+        return;
+    }
+    addSettingRow(trackSettings, "loopAt");
+    addSettingRow(trackSettings, "framerate");
+    if (currentTrackType() == static_cast<int>(TUL::AnimationType::Physics)) {
+        addSettingRow(trackSettings, "maxTorqueFactor");
+        addSettingRow(trackSettings, "maxVelocityFactor");
+    }
+}
+
+void AnimationEditorController::onKeyframeContextClick(Controls::Base* control) {
+    auto* marker = static_cast<ControlsInternal::Keyframe*>(control);
+    if (!marker || !marker->owner) return;
+    if (!marker->selected) {
+        clearKeyframeSelection();
+        addToSelection(marker);
+    }
+    closeKeyframeSettings();
+    openKeyframeSettings(marker->owner->getTrackType(), marker);
+}
+
+void AnimationEditorController::openKeyframeSettings(int trackType, ControlsInternal::Keyframe* marker) {
+    TUL::Animation::Keyframe* record = marker && marker->owner ? marker->owner->keyframeOf(marker) : nullptr;
+    if (!record) return;
+    keyframeSettings = makePopUp(marker, 2, 230, 80);
+    if (!keyframeSettings) return;
+    keyframeSettings->onHidden.Add(this, &AnimationEditorController::onKeyframeSettingsGone);
+    keyframeSettings->onDelete.Add(this, &AnimationEditorController::onKeyframeSettingsGone);
+    m_keyframeMarker = marker;
+    m_keyframeRecord = record;
+    static const char* const transformationRows[] = {"position", "rotation", "scale", "shear", nullptr};
+    static const char* const spriteRows[] = {"texture", "frame", "useBlendColor", "blendColor", nullptr};
+    static const char* const propertyRows[] = {"propertyPath", "propertyValue", "event", nullptr};
+    const char* const* names = nullptr;
+    switch (trackType) {
+    case TUL::AnimationType::Transformation: names = transformationRows; break;
+    case TUL::AnimationType::Physics:
+        addSettingRow(keyframeSettings, "maxTorqueFactor");
+        addSettingRow(keyframeSettings, "maxVelocityFactor");
+        break;
+    case TUL::AnimationType::Sprite: names = spriteRows; break;
+    case TUL::AnimationType::Property: names = propertyRows; break;
+    default: break;
+    }
+    for (; names && *names; ++names) addKeyframeRow(keyframeSettings, *names, record);
+}
+
+void AnimationEditorController::addSettingRow(Controls::PopUpWindow* popUp, const char* name) {
+    addRow(popUp, animationPanelOwner, name, this, 100, 50, false);
+}
+
+void AnimationEditorController::addKeyframeRow(Controls::PopUpWindow* popUp, const char* name, void* record) {
+    addRow(popUp, "Animation::Keyframe", name, record, 70, 130, true);
+}
+
+void AnimationEditorController::addRow(Controls::PopUpWindow* popUp, const char* owner, const char* name,
+                                       void* object, int labelWidth, int valueWidth, bool keyframeRow) {
+    const TUL::PropertyBase* property = TUL::PropertyManager::instance().findProperty(owner, name);
+    if (!property) return;
+    auto* row = new Controls::Base(popUp);
+    row->SetMouseInputEnabled(true);
+    row->SetWidth(popUp->Width());
+    row->Dock(Pos::Top);
+    auto* label = new Controls::Label(row);
+    label->SetText(name);
+    label->SizeToContents();
+    label->SetWidth(labelWidth);
+    label->Dock(258);
+    label->SetMouseInputEnabled(true);
+    auto valueRow = std::make_unique<AnimationPropertyRow>(row, property, object);
+    valueRow->GetEditor()->SetWidth(valueWidth);
+    valueRow->GetEditor()->Dock(258);
+    if (keyframeRow) valueRow->onLostFocus.Add(this, &AnimationEditorController::onCursorMoved);
+    row->SetMargin(Margin(0, 5, 0, 0));
+    row->SetHeight(label->Height());
+    popUp->SetSize(popUp->Width(), popUp->Height() + row->Height());
+    (keyframeRow ? keyframeRows : trackRows).push_back(std::move(valueRow));
+}
+
+// A row may be inside its own event when its pop-up goes, so it is only
+// dropped at the next update.
+void AnimationEditorController::onTrackSettingsGone(Controls::Base*) {
+    trackSettings = nullptr;
+    for (auto& row : trackRows) m_retiredRows.push_back(std::move(row));
+    trackRows.clear();
+}
+
+void AnimationEditorController::onKeyframeSettingsGone(Controls::Base*) {
+    keyframeSettings = nullptr;
+    m_keyframeMarker = nullptr;
+    m_keyframeRecord = nullptr;
+    for (auto& row : keyframeRows) m_retiredRows.push_back(std::move(row));
+    keyframeRows.clear();
+}
+
+void AnimationEditorController::closeKeyframeSettings() {
+    if (!keyframeSettings) return;
+    Controls::PopUpWindow* popUp = keyframeSettings;
+    onKeyframeSettingsGone(popUp);
+    popUp->DelayedDelete();
+}
+
+void AnimationEditorController::closeTrackSettings() {
+    if (!trackSettings) return;
+    Controls::PopUpWindow* popUp = trackSettings;
+    onTrackSettingsGone(popUp);
+    popUp->DelayedDelete();
+}
+
+} // namespace Gwen::Controllers

@@ -1,0 +1,652 @@
+// The animation panel on a kit canvas of 1280 x 720 over a test figure on
+// the real Box2D world: a state machine and an animation controller on the
+// root, a sprite animator there, a physics animator on a body below it and
+// transformation animators further down. States, tracks, markers with their
+// drags, the settings pop-ups, the modes and a figure that dies while it is
+// loaded.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+#include "components/animation/AnimationController.h"
+#include "components/animation/AnimationStateMachine.h"
+#include "components/animation/NodeAnimator.h"
+#include "components/animation/PhysicsAnimator.h"
+#include "components/animation/SpriteAnimator.h"
+#include "components/animation/TransformationAnimator.h"
+#include "components/box2d/JointTestSupport.h"
+#include "components/motion/MotionEngineSupport.h"
+#include "components/motion/MotionSupport.h"
+#include "core/Tulvar.h"
+#include "core/stateMachine/StateMachine.h"
+#include "resources/AnimationManager.h"
+#include "support/TempDir.h"
+#include "ui/tulved/AnimationEditor.h"
+#include "ui/tulved/AnimationEditorController.h"
+#include "ui/tulved/HorizontalSlider.h"
+#include "ui/tulved/KitCanvasFixture.h"
+#include "ui/tulved/Keyframe.h"
+#include "ui/tulved/PopUpWindow.h"
+#include "ui/tulved/Track.h"
+#include "ui/tulved/TrackController.h"
+#include "ui/tulved/gwen/Controls/ListBox.h"
+#include "ui/tulved/gwen/Controls/TextBox.h"
+#include "ui/tulved/gwen/InputKeys.h"
+
+using namespace TUL;
+using Gwen::Controllers::TrackController;
+using Gwen::ControlsInternal::Keyframe;
+
+namespace {
+
+class AnimPanelServices : public KestraneTest::PhaseOnlyServices {
+public:
+    void stepPhysics(f32 dt) override { Box2dManager::step(dt); }
+};
+
+// One keyframe list of a bundle entry: frame positions with x positions
+// (Transformation) or targets (Physics).
+struct AnimPanelKey {
+    i32 frame;
+    f32 value = 0.0f;
+};
+
+class AnimationPanelTest : public KestraneTest::JointFixture {
+protected:
+    void SetUp() override {
+        JointFixture::SetUp();
+        AnimationManager::instance().setBundleFolders(folder.path() + "/", folder.path() + "/");
+        engine.setClock([this] { return clock; });
+        engine.init();
+        MotionClock::setEngine(&engine);
+        frame(0.01);
+        AnimationEditor::instance().reset();
+        kit.canvas->SetSize(1280, 720);
+        host = new Gwen::Controls::Base(kit.canvas.get(), "Animations");
+        host->SetBounds(270, 450, 1000, 260);
+        panel = std::make_unique<Gwen::Controllers::AnimationEditorController>();
+        panel->buildPanel(host);
+    }
+    void TearDown() override {
+        panel.reset();
+        AnimationEditor::instance().reset();
+        Node::destroyAll();
+        MotionClock::setEngine(nullptr);
+        AnimationManager::instance().clear();
+        AnimationManager::instance().setBundleFolders("", "");
+        JointFixture::TearDown();
+    }
+
+    void frame(f64 seconds) {
+        clock += seconds;
+        engine.update();
+    }
+    // A GUI frame: the panel's update, then the canvas lays out and draws.
+    void guiFrame() {
+        panel->update();
+        kit.frame();
+        kit.frame();
+    }
+
+    static Node* plainNode(const char* name, Node* parent = nullptr) {
+        Node* node = Node::create(name, Symbol());
+        if (parent) parent->addChild(node->handle());
+        refreshPaths(node);
+        return node;
+    }
+    template <class A> static A* animatorOn(Node* node, const char* name) {
+        auto* animator = add<A>(node);
+        animator->setName(Symbol(name));
+        node->raiseComponentStage(animator);
+        return animator;
+    }
+    static Animation* entry(Animation* bundle, const char* state, const char* node, u32 kind,
+                            std::vector<AnimPanelKey> keys, const char* animatorName = "", f32 frameRate = 30.0f) {
+        Animation::Definition definition;
+        definition.type = kind;
+        definition.frameRate = frameRate;
+        definition.state = FixedSymbol(state);
+        definition.nodeName = FixedSymbol(node);
+        definition.animatorName = FixedSymbol(animatorName);
+        for (const AnimPanelKey& key : keys) {
+            Animation::Keyframe keyframe = Animation::defaultKeyframe(kind);
+            keyframe.index = key.frame;
+            keyframe.setPosition(V2f(key.value, 0.0f));
+            keyframe.setTarget(key.value);
+            definition.keyframes.push_back(keyframe);
+        }
+        if (!bundle) return nullptr;
+        Animation* made = AnimationManager::instance().createBundleEntry(*bundle, definition);
+        if (made) bundle->entries[made->state][made->nodeName][kind].push_back(made);
+        return made;
+    }
+
+    // The figure "fox": states "idle", "run", "Walk" and "empty" (no
+    // keyframes anywhere); fox carries a sprite animator, fox.body a body
+    // with a physics animator, fox.body.leg and fox.body.leg.paw
+    // transformation animators (the paw's named "claw").
+    struct Figure {
+        Node* root = nullptr;
+        Node* body = nullptr;
+        Node* leg = nullptr;
+        Node* paw = nullptr;
+        AnimationStateMachine* machine = nullptr;
+        AnimationController* controller = nullptr;
+        Animation* legIdle = nullptr;
+        Animation* pawIdle = nullptr;
+        Animation* bodyIdle = nullptr;
+        Animation* spriteIdle = nullptr;
+    };
+    Figure makeFigure(const char* name, bool withController = true) {
+        Figure f;
+        f.root = plainNode(name);
+        f.machine = add<AnimationStateMachine>(f.root);
+        f.root->raiseComponentStage(f.machine);
+        for (const char* state : {"idle", "run", "Walk", "empty"}) {
+            auto* made = new AnimationState(state, f.root);
+            f.machine->stateMachine()->registerState(state, made);
+        }
+        f.body = bodyAt("body", V2f(0.0f, 0.0f), f.root)->getNode();
+        f.leg = plainNode("leg", f.body);
+        f.paw = plainNode("paw", f.leg);
+        animatorOn<SpriteAnimator>(f.root, "s");
+        auto* physics = add<PhysicsAnimator>(f.body);
+        physics->setName(Symbol("p"));
+        f.body->raiseComponentStage(physics);
+        animatorOn<TransformationAnimator>(f.leg, "t");
+        animatorOn<TransformationAnimator>(f.paw, "claw");
+        if (withController) {
+            const std::string bundleName = std::string(name) + "Bundle";
+            Animation::Definition definition;
+            definition.bundle = FixedSymbol(bundleName.c_str());
+            Animation* bundle = AnimationManager::instance().create(FixedSymbol(bundleName.c_str()), definition);
+            f.legIdle = entry(bundle, "idle", "body.leg", AnimationType::Transformation,
+                              {{0, 0.0f}, {10, 1.0f}, {20, 2.0f}, {30, 3.0f}}, "t");
+            f.pawIdle = entry(bundle, "idle", "body.leg.paw", AnimationType::Transformation, {{0}, {40}}, "claw",
+                              24.0f);
+            f.bodyIdle = entry(bundle, "idle", "body", AnimationType::Physics, {{0, 0.0f}, {12, 0.5f}}, "p");
+            f.spriteIdle = entry(bundle, "idle", "", AnimationType::Sprite, {{0}, {5}}, "s");
+            entry(bundle, "run", "body.leg", AnimationType::Transformation, {{0}, {8}}, "t");
+            entry(bundle, "Walk", "body.leg", AnimationType::Transformation, {{0}, {6}}, "t");
+            auto* controller = add<AnimationController>(f.root);
+            AnimationController::Def def;
+            def.bundleName = Symbol(bundleName.c_str());
+            controller->readDef(&def, true);
+            controller->setOwnDef(new AnimationController::Def(def));
+            f.root->raiseComponentStage(controller);
+            f.controller = controller;
+        }
+        startScene();
+        return f;
+    }
+
+    std::vector<std::string> stateNames() const {
+        std::vector<std::string> names;
+        for (Gwen::Controls::Base* row : panel->stateList->GetTable()->GetChildren())
+            if (!row->IsPendingDelete()) names.push_back(row->GetName());
+        return names;
+    }
+    Gwen::Controls::ListBoxRow* stateRow(const char* name) const {
+        for (Gwen::Controls::Base* row : panel->stateList->GetTable()->GetChildren())
+            if (!row->IsPendingDelete() && row->GetName() == name) return static_cast<Gwen::Controls::ListBoxRow*>(row);
+        return nullptr;
+    }
+    void showState(const char* name) {
+        Gwen::Controls::ListBoxRow* row = stateRow(name);
+        ASSERT_NE(row, nullptr) << name;
+        row->onRowSelected.Call(row);
+    }
+    TrackController* trackOf(Node* node, int type) const {
+        for (TrackController* track : panel->tracks)
+            if (track->node() == node && track->getTrackType() == type) return track;
+        return nullptr;
+    }
+    static std::vector<int> frames(TrackController* track) {
+        std::vector<int> out;
+        for (Gwen::Controls::Base* child : track->trackWidget->GetChildren())
+            if (!child->IsPendingDelete()) out.push_back(static_cast<Keyframe*>(child)->currentFrame());
+        return out;
+    }
+    static std::vector<int> keyframeFrames(const Animation* animation) {
+        std::vector<int> out;
+        for (const Animation::Keyframe& keyframe : animation->keyframes) out.push_back(keyframe.index);
+        return out;
+    }
+    static Keyframe* marker(TrackController* track, int position) {
+        int at = 0;
+        for (Gwen::Controls::Base* child : track->trackWidget->GetChildren()) {
+            if (child->IsPendingDelete()) continue;
+            if (at++ == position) return static_cast<Keyframe*>(child);
+        }
+        return nullptr;
+    }
+    // Presses the marker at its centre, moves the pointer by dx pixels,
+    // releases.
+    void drag(Keyframe* m, int dx) {
+        // Far enough from the last press not to make a double click.
+        kit.clock += 1.0;
+        const Gwen::Point centre = m->LocalPosToCanvas(Gwen::Point(6, 7));
+        kit.moveTo(centre.x, centre.y);
+        kit.canvas->InputMouseButton(0, true);
+        kit.moveTo(centre.x + dx, centre.y);
+        kit.canvas->InputMouseButton(0, false);
+    }
+    // The figure loaded with "idle" shown, in edit mode.
+    Figure loadedFigure(const char* name = "fox") {
+        Figure f = makeFigure(name);
+        AnimationEditor::instance().mode = AnimationEditor::EditMode;
+        EXPECT_TRUE(panel->loadNode(f.root->handle()));
+        showState("idle");
+        guiFrame();
+        return f;
+    }
+
+    KestraneTest::TempDir folder;
+    f64 clock = 50.0;
+    AnimPanelServices services;
+    Tulvar engine{&services};
+    TulvedKitTest::KitCanvasFixture kit;
+    Gwen::Controls::Base* host = nullptr;
+    std::unique_ptr<Gwen::Controllers::AnimationEditorController> panel;
+};
+
+// ---- Loading and states ----------------------------------------------------------------
+
+TEST_F(AnimationPanelTest, LoadNodeAnswersForWhatTheNodeCarries) {
+    Node* lone = plainNode("lone");
+    auto* machine = add<AnimationStateMachine>(lone);
+    lone->raiseComponentStage(machine);
+    Figure bare = makeFigure("bare", false);
+    Figure fox = makeFigure("fox");
+    // Only the placeholder state "AnimationEditor": nothing to list.
+    auto* controller = add<AnimationController>(lone);
+    lone->raiseComponentStage(controller);
+    Node::setStageForAllNodes(4);
+    EXPECT_TRUE(panel->loadNode(lone->handle()));
+    EXPECT_TRUE(stateNames().empty());
+
+    EXPECT_FALSE(panel->loadNode(bare.root->handle())) << "no animation controller";
+    EXPECT_TRUE(stateNames().empty());
+    EXPECT_FALSE(panel->loadNode(PoolHandle())) << "empty handle";
+
+    ASSERT_TRUE(panel->loadNode(fox.root->handle()));
+    EXPECT_EQ(panel->editedNode(), fox.root);
+    // Sorted by name ignoring case; "empty" has no keyframes anywhere.
+    EXPECT_EQ(stateNames(), (std::vector<std::string>{"idle", "run", "Walk"}));
+    AnimationEditor::instance().showEmptyTracks = true;
+    ASSERT_TRUE(panel->loadNode(fox.root->handle()));
+    EXPECT_EQ(stateNames(), (std::vector<std::string>{"empty", "idle", "run", "Walk"}));
+
+    const PoolHandle gone = fox.root->handle();
+    Node::destroy(fox.root, false);
+    EXPECT_FALSE(panel->loadNode(gone)) << "stale handle";
+    EXPECT_EQ(panel->editedNode(), nullptr);
+}
+
+TEST_F(AnimationPanelTest, AStateShowsOneTrackPerAnimationWithKeyframes) {
+    Figure f = loadedFigure();
+    ASSERT_EQ(panel->tracks.size(), 4u);
+    EXPECT_EQ(panel->displayedState, Symbol("idle"));
+    TrackController* paw = trackOf(f.paw, AnimationType::Transformation);
+    TrackController* leg = trackOf(f.leg, AnimationType::Transformation);
+    ASSERT_TRUE(paw && leg && trackOf(f.body, AnimationType::Physics) && trackOf(f.root, AnimationType::Sprite));
+    EXPECT_EQ(paw->row->GetCellContents(0)->GetText(), std::string(32, ' ') + "paw(claw)");
+    EXPECT_EQ(leg->row->GetCellContents(0)->GetText(), std::string(24, ' ') + "leg(t)");
+    EXPECT_EQ(TrackController::rowText(f.root, ""), std::string(8, ' ') + "fox");
+    EXPECT_EQ(frames(leg), (std::vector<int>{0, 10, 20, 30}));
+    EXPECT_EQ(leg->trackWidget->Width(), 3250);
+    EXPECT_EQ(leg->trackWidget->Height(), 15);
+    EXPECT_EQ(marker(leg, 1)->Width(), 13);
+    EXPECT_EQ(marker(leg, 1)->previous, marker(leg, 0));
+    EXPECT_EQ(marker(leg, 1)->next, marker(leg, 2));
+
+    // "run" animates the leg only; the other animators' tracks are empty
+    // and appear with the setting.
+    showState("run");
+    EXPECT_EQ(panel->tracks.size(), 1u);
+    AnimationEditor::instance().showEmptyTracks = true;
+    showState("run");
+    EXPECT_EQ(panel->tracks.size(), 4u);
+    AnimationEditor::instance().showEmptyTracks = false;
+    showState("idle");
+
+    // A second figure with the displayed state shows it at once.
+    Figure other = makeFigure("owl");
+    ASSERT_TRUE(panel->loadNode(other.root->handle()));
+    EXPECT_EQ(panel->tracks.size(), 4u);
+    ASSERT_NE(stateRow("idle"), nullptr);
+    EXPECT_TRUE(stateRow("idle")->IsSelected());
+    EXPECT_NE(trackOf(other.leg, AnimationType::Transformation), nullptr);
+}
+
+TEST_F(AnimationPanelTest, AtTheWindowSizeTheStatesTheCursorAndEightRowsShow) {
+    AnimationEditor::instance().showEmptyTracks = true;
+    loadedFigure();
+    ASSERT_GE(panel->tracks.size(), 4u);
+    kit.frame();
+    const Gwen::Point hostAt = host->LocalPosToCanvas();
+    EXPECT_TRUE(panel->stateList->Visible());
+    EXPECT_GT(panel->stateList->Height(), 100);
+    const Gwen::Point cursorAt = panel->cursorSlider->LocalPosToCanvas();
+    EXPECT_GE(cursorAt.y, hostAt.y);
+    EXPECT_LE(cursorAt.y + panel->cursorSlider->Height(), hostAt.y + host->Height());
+    // Rows of 15 pixels under the 24-pixel cursor: eight fit the 260-pixel
+    // window with room to spare.
+    const Gwen::Point firstRow = panel->tracks.front()->row->LocalPosToCanvas();
+    EXPECT_LE(firstRow.y + 8 * 15, hostAt.y + host->Height());
+    EXPECT_GE(firstRow.y, cursorAt.y + panel->cursorSlider->Height());
+}
+
+// ---- Cursor and modes ------------------------------------------------------------------
+
+TEST_F(AnimationPanelTest, TheCursorSeeksEveryAnimatorAndSwitchesToEditMode) {
+    Figure f = loadedFigure();
+    panel->setCursorFrame(15);
+    EXPECT_EQ(panel->cursorFrame(), 15);
+    // Keyframes 10 and 20 put the leg at x 1 and 2: half way at 0.5 s.
+    EXPECT_NEAR(f.leg->position().x, 1.5f, 1e-3f);
+    TrackController* leg = trackOf(f.leg, AnimationType::Transformation);
+    guiFrame();
+    EXPECT_EQ(leg->trackWidget->cursorFrame, 15);
+
+    AnimationEditor& tool = AnimationEditor::instance();
+    tool.setMode(AnimationEditor::PlayMode);
+    tool.modes.clear();
+    panel->setCursorFrame(20);
+    EXPECT_EQ(tool.mode, AnimationEditor::EditMode);
+    EXPECT_EQ(tool.modes, (std::vector<i32>{AnimationEditor::EditMode}));
+    EXPECT_NEAR(f.leg->position().x, 2.0f, 1e-3f);
+    EXPECT_EQ(f.machine->currentState(), Symbol("AnimationEditor"));
+}
+
+TEST_F(AnimationPanelTest, InEditModeEveryFramePutsThePhysicsTracksBackOnTheCursor) {
+    Figure f = loadedFigure();
+    panel->setCursorFrame(12);
+    NodeAnimator* physics = trackOf(f.body, AnimationType::Physics)->animator();
+    NodeAnimator* leg = trackOf(f.leg, AnimationType::Transformation)->animator();
+    ASSERT_EQ(physics->currentIndex, 1);
+    // Something else moved both animators off the cursor's keyframe.
+    physics->currentIndex = -1;
+    leg->currentIndex = -1;
+    panel->update();
+    EXPECT_EQ(physics->currentIndex, 1);
+    EXPECT_EQ(leg->currentIndex, -1) << "only physics tracks follow every frame";
+}
+
+TEST_F(AnimationPanelTest, StateMachineModeRunsWhileThePanelFollowsItsStates) {
+    Figure f = loadedFigure();
+    AnimationEditor& tool = AnimationEditor::instance();
+    tool.setMode(AnimationEditor::StateMachineMode);
+    f.machine->switchToState(Symbol("run"));
+    guiFrame();
+    EXPECT_EQ(panel->displayedState, Symbol("run"));
+    EXPECT_EQ(tool.mode, AnimationEditor::StateMachineMode);
+    EXPECT_EQ(f.machine->currentState(), Symbol("run"));
+    // Outside edit mode a bar shows its animator's frame.
+    frame(0.2);
+    guiFrame();
+    TrackController* leg = trackOf(f.leg, AnimationType::Transformation);
+    ASSERT_NE(leg, nullptr);
+    EXPECT_EQ(leg->trackWidget->cursorFrame, leg->animator()->currentFrame());
+}
+
+// ---- Settings ----------------------------------------------------------------------------
+
+TEST_F(AnimationPanelTest, CommonSettingsAnswerTheirSentinels) {
+    EXPECT_EQ(panel->allFramerates(), -1.0f);
+    EXPECT_EQ(panel->allLoopAts(), -2) << "no tracks";
+    EXPECT_EQ(panel->framerate(), -1.0f);
+    EXPECT_EQ(panel->loopAt(), -2);
+    panel->setFramerate(12.0f);
+    panel->setLoopAt(1);
+
+    Figure f = loadedFigure();
+    EXPECT_EQ(panel->allFramerates(), -1.0f) << "30 and 24";
+    panel->setAllFramerates(24.0f);
+    EXPECT_EQ(panel->allFramerates(), 24.0f);
+    EXPECT_EQ(f.legIdle->frameRate, 24.0f);
+    panel->setAllLoopAts(2);
+    EXPECT_EQ(panel->allLoopAts(), 2);
+    EXPECT_EQ(f.spriteIdle->loopAt, 2);
+
+    // With no current track the one-track settings change nothing.
+    panel->selectTrackOfNode(nullptr);
+    panel->setFramerate(12.0f);
+    EXPECT_EQ(panel->framerate(), -1.0f);
+    EXPECT_EQ(panel->allFramerates(), 24.0f);
+
+    // The factors with nothing selected.
+    EXPECT_EQ(panel->maxTorqueFactor(), -1.0f);
+    panel->setMaxTorqueFactor(3.0f);
+    EXPECT_EQ(f.bodyIdle->keyframes[0].maxTorqueFactor(), 1.0f);
+    TrackController* body = trackOf(f.body, AnimationType::Physics);
+    panel->selectKeyframe(marker(body, 0), false, true);
+    panel->selectKeyframe(marker(body, 1), false, false);
+    panel->setMaxTorqueFactor(3.0f);
+    EXPECT_EQ(panel->maxTorqueFactor(), 3.0f);
+    f.bodyIdle->keyframes[1].setMaxTorqueFactor(2.0f);
+    EXPECT_EQ(panel->maxTorqueFactor(), -1.0f) << "they differ";
+}
+
+TEST_F(AnimationPanelTest, ARightClickOnAKeyframeSelectsItAloneAndOpensItsTypesRows) {
+    Figure f = loadedFigure();
+    TrackController* leg = trackOf(f.leg, AnimationType::Transformation);
+    TrackController* body = trackOf(f.body, AnimationType::Physics);
+    panel->selectKeyframe(marker(leg, 0), false, true);
+    panel->selectKeyframe(marker(leg, 1), false, false);
+    Keyframe* third = marker(leg, 2);
+    const Gwen::Point at = third->LocalPosToCanvas(Gwen::Point(6, 7));
+    kit.click(at.x, at.y, 1);
+    EXPECT_EQ(panel->selection, (std::vector<Keyframe*>{third}));
+    ASSERT_NE(panel->keyframeSettings, nullptr);
+    EXPECT_EQ(panel->keyframeRows.size(), 4u) << "position, rotation, scale, shear";
+
+    // Two selected Physics keyframes: the rows that set both.
+    panel->selectKeyframe(marker(body, 0), false, true);
+    panel->selectKeyframe(marker(body, 1), false, false);
+    panel->onKeyframeContextClick(marker(body, 1));
+    EXPECT_EQ(panel->selection.size(), 2u);
+    ASSERT_NE(panel->keyframeSettings, nullptr);
+    EXPECT_TRUE(panel->keyframeRows.empty());
+    ASSERT_EQ(panel->trackRows.size(), 2u);
+    Gwen::Controls::TextBox* torque = panel->trackRows[0]->GetEditor();
+    torque->SetText("0.25");
+    torque->onReturnPressed.Call(torque);
+    EXPECT_EQ(f.bodyIdle->keyframes[0].maxTorqueFactor(), 0.25f);
+    EXPECT_EQ(f.bodyIdle->keyframes[1].maxTorqueFactor(), 0.25f);
+}
+
+TEST_F(AnimationPanelTest, TypedSettingsChangeTheResourceAndOneKeyframeOnly) {
+    Figure f = loadedFigure();
+    TrackController* leg = trackOf(f.leg, AnimationType::Transformation);
+    panel->selectTrack(leg);
+    panel->onTrackContextClick(leg->trackWidget);
+    ASSERT_NE(panel->trackSettings, nullptr);
+    ASSERT_EQ(panel->trackRows.size(), 2u) << "loopAt, framerate";
+    Gwen::Controls::TextBox* rate = panel->trackRows[1]->GetEditor();
+    EXPECT_EQ(std::stof(rate->GetText()), 30.0f);
+    rate->SetText("12");
+    rate->onReturnPressed.Call(rate);
+    EXPECT_EQ(f.legIdle->frameRate, 12.0f);
+    showState("idle");
+    leg = trackOf(f.leg, AnimationType::Transformation);
+    panel->selectTrack(leg);
+    panel->onTrackContextClick(leg->trackWidget);
+    ASSERT_EQ(panel->trackRows.size(), 2u);
+    EXPECT_EQ(std::stof(panel->trackRows[1]->GetEditor()->GetText()), 12.0f);
+
+    panel->onKeyframeContextClick(marker(leg, 1));
+    ASSERT_EQ(panel->keyframeRows.size(), 4u);
+    Gwen::Controls::TextBox* rotation = panel->keyframeRows[1]->GetEditor();
+    rotation->SetText("0.5");
+    rotation->onReturnPressed.Call(rotation);
+    EXPECT_EQ(f.legIdle->keyframes[1].rotation(), 0.5f);
+    EXPECT_EQ(f.legIdle->keyframes[0].rotation(), 0.0f);
+    EXPECT_EQ(f.legIdle->keyframes[2].rotation(), 0.0f);
+}
+
+// ---- Tracks and markers ------------------------------------------------------------------
+
+TEST_F(AnimationPanelTest, DraggingMarkersKeepsThemOnTheGridBetweenTheirNeighbours) {
+    Figure f = loadedFigure();
+    TrackController* leg = trackOf(f.leg, AnimationType::Transformation);
+    struct Case {
+        int dx;
+        std::vector<int> expected;
+    } cases[] = {
+        {-4, {0, 10, 20, 30}},
+        {-7, {0, 9, 20, 30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dx);
+        showState("idle");
+        guiFrame();
+        leg = trackOf(f.leg, AnimationType::Transformation);
+        // Back on 10 for each case.
+        f.legIdle->keyframes[1].index = 10;
+        leg->rebuildKeyframes();
+        guiFrame();
+        drag(marker(leg, 1), c.dx);
+        EXPECT_EQ(frames(leg), c.expected);
+        EXPECT_EQ(keyframeFrames(f.legIdle), c.expected);
+    }
+    // Onto its unselected neighbour at 20: it stops on 19.
+    for (int step = 0; step < 14; ++step) {
+        guiFrame();
+        drag(marker(leg, 1), 13);
+    }
+    EXPECT_EQ(frames(leg), (std::vector<int>{0, 19, 20, 30}));
+    EXPECT_EQ(panel->cursorFrame(), 19) << "the press moves the cursor to the marker";
+    EXPECT_EQ(panel->currentTrack, leg);
+
+    // The last marker past the bar's end ends on 249; the first stays on 0.
+    guiFrame();
+    drag(marker(leg, 3), 13 * 300);
+    EXPECT_EQ(frames(leg).back(), 249);
+    guiFrame();
+    drag(marker(leg, 0), -60);
+    EXPECT_EQ(frames(leg).front(), 0);
+    EXPECT_EQ(keyframeFrames(f.legIdle), (std::vector<int>{0, 19, 20, 249}));
+}
+
+TEST_F(AnimationPanelTest, SelectedMarkersMoveTogetherAndShiftAddsToTheSelection) {
+    Figure f = loadedFigure();
+    TrackController* leg = trackOf(f.leg, AnimationType::Transformation);
+    TrackController* paw = trackOf(f.paw, AnimationType::Transformation);
+    // The markers at 10 and 20: a press without Shift selects alone, with
+    // Shift adds, on a selected one keeps the selection.
+    const Gwen::Point first = marker(leg, 1)->LocalPosToCanvas(Gwen::Point(6, 7));
+    kit.click(first.x, first.y);
+    kit.clock += 1.0;
+    kit.canvas->InputKey(Gwen::Key::Shift, true);
+    const Gwen::Point second = marker(leg, 2)->LocalPosToCanvas(Gwen::Point(6, 7));
+    kit.click(second.x, second.y);
+    kit.canvas->InputKey(Gwen::Key::Shift, false);
+    ASSERT_EQ(panel->selection.size(), 2u);
+    // The last marker at 30 moves out of the way first.
+    f.legIdle->keyframes[3].index = 200;
+    marker(leg, 3)->moveToFrame(200);
+    guiFrame();
+    drag(marker(leg, 1), 15 * 13);
+    EXPECT_EQ(keyframeFrames(f.legIdle), (std::vector<int>{0, 25, 35, 200}));
+    EXPECT_EQ(panel->selection.size(), 2u);
+    EXPECT_EQ(frames(paw), (std::vector<int>{0, 40})) << "other tracks stay";
+
+    // One marker refused (the first at 0 can't go below 0): nothing moves.
+    panel->addToSelection(marker(leg, 0));
+    panel->moveSelectedKeyframes(-1);
+    EXPECT_EQ(keyframeFrames(f.legIdle), (std::vector<int>{0, 25, 35, 200}));
+}
+
+TEST_F(AnimationPanelTest, FindersWalkTheMarkersByTheirKeyframes) {
+    Figure f = loadedFigure();
+    TrackController* leg = trackOf(f.leg, AnimationType::Transformation);
+    f.legIdle->keyframes.erase(f.legIdle->keyframes.begin());
+    f.legIdle->keyframes.pop_back();
+    leg->rebuildKeyframes();
+    // Markers at 10 and 20.
+    EXPECT_EQ(leg->findKeyframeAt(15), nullptr);
+    EXPECT_EQ(leg->findKeyframeAt(20), marker(leg, 1));
+    EXPECT_EQ(leg->findKeyframeAtOrBefore(15), marker(leg, 0));
+    EXPECT_EQ(leg->findKeyframeAtOrBefore(9), nullptr);
+    EXPECT_EQ(leg->findKeyframeAfter(20), nullptr);
+    EXPECT_EQ(leg->findKeyframeAfter(10), marker(leg, 1));
+    Keyframe* made = leg->createKeyframe(15, 1, true);
+    EXPECT_EQ(made->previous, marker(leg, 0));
+    EXPECT_EQ(made->next, marker(leg, 1));
+
+    // A marker whose keyframe is gone does nothing.
+    Keyframe* last = marker(leg, 1);
+    f.legIdle->keyframes.pop_back();
+    EXPECT_EQ(leg->keyframeOf(last), nullptr);
+    leg->onKeyframeDragged(last);
+    EXPECT_EQ(leg->findKeyframeAfter(5), marker(leg, 0));
+    EXPECT_EQ(leg->findKeyframeAfter(10), nullptr) << "the markers whose keyframes are gone are passed over";
+}
+
+TEST_F(AnimationPanelTest, TheBarDrawsItsColourBrighterWhenHighlightedAndItsCursorColumn) {
+    Gwen::Controls::Track bar(kit.canvas.get());
+    bar.SetBounds(0, 0, 3250, 15);
+    bar.color = Gwen::Color(200, 100, 50, 100);
+    bar.cursorFrame = 3;
+    bar.highlighted = true;
+    EXPECT_EQ(bar.drawColor(), Gwen::Color(240, 120, 60, 120));
+    bar.color = Gwen::Color(250, 0, 0, 0);
+    EXPECT_EQ(bar.drawColor(), Gwen::Color(255, 0, 0, 0));
+    bar.color = Gwen::Color(200, 100, 50, 100);
+    kit.frame();
+    std::vector<Gwen::Rect> filled;
+    for (const TulvedKitTest::KitDrawCall& call : kit.renderer.calls)
+        if (call.op == "rect" && call.color == Gwen::Color(240, 120, 60, 120)) filled.push_back(call.rect);
+    ASSERT_EQ(filled.size(), 2u);
+    EXPECT_EQ(filled[0].w, 3250);
+    EXPECT_EQ(filled[1].x - filled[0].x, 39);
+    EXPECT_EQ(filled[1].w, 13);
+}
+
+TEST_F(AnimationPanelTest, SelectingTracksHighlightsOneAndPicksTheNodesSmallestType) {
+    Figure f = loadedFigure();
+    TrackController* leg = trackOf(f.leg, AnimationType::Transformation);
+    TrackController* body = trackOf(f.body, AnimationType::Physics);
+    panel->selectTrackOfNode(f.body);
+    EXPECT_EQ(panel->currentTrack, body);
+    EXPECT_EQ(panel->currentTrackType(), 1);
+    EXPECT_EQ(AnimationEditor::instance().selectedNode, f.body->handle());
+    panel->selectTrack(leg);
+    EXPECT_TRUE(leg->trackWidget->highlighted);
+    EXPECT_FALSE(body->trackWidget->highlighted);
+    panel->selectTrackOfNode(nullptr);
+    EXPECT_EQ(panel->currentTrackType(), 4);
+    EXPECT_FALSE(leg->trackWidget->highlighted);
+    panel->hoverTrack(body);
+    EXPECT_EQ(AnimationEditor::instance().hoveredNode, f.body->handle());
+}
+
+// ---- A figure that dies ------------------------------------------------------------------
+
+TEST_F(AnimationPanelTest, AFigureDestroyedWhileLoadedAndTheGameRunningUnloadsThePanel) {
+    for (i32 mode : {AnimationEditor::EditMode, AnimationEditor::StateMachineMode}) {
+        SCOPED_TRACE(mode);
+        Figure f = loadedFigure(mode == AnimationEditor::EditMode ? "fox" : "owl");
+        panel->onKeyframeContextClick(marker(trackOf(f.leg, AnimationType::Transformation), 1));
+        ASSERT_FALSE(panel->noPopUpOpen());
+        AnimationEditor::instance().setMode(mode);
+        const PoolHandle rootHandle = f.root->handle();
+        f.root->markForDeletion(false);
+        frame(0.02);
+        Node::processPendingChanges();
+        ASSERT_EQ(Node::get(rootHandle), nullptr);
+        guiFrame();
+        EXPECT_EQ(panel->editedNode(), nullptr);
+        EXPECT_EQ(panel->currentNode(), nullptr);
+        EXPECT_TRUE(panel->tracks.empty());
+        EXPECT_TRUE(stateNames().empty());
+        panel->applyMode();
+        panel->setCursorFrame(5);
+        guiFrame();
+        EXPECT_TRUE(panel->noPopUpOpen());
+    }
+}
+
+} // namespace
