@@ -522,3 +522,20 @@ TEST_F(DetailBarsTest, TheForceReadOutFollowsThePointerAndTheSlidersFollowTheToo
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DetailBarsTest, TheLayerLabelFollowsTheToolAndDetachRefreshesThePanelsWithNothingSelected) {
+    TUL::EventManager::instance().getEvent(TUL::Symbol("Tulvared_ChangeLayer"))->send(const_cast<char*>("  Main/8.0 "));
+    EXPECT_EQ(selectBar().layerLabel->GetText(), "  Main/8.0 ");
+    selection().clear();
+    KestraneTest::EditorEventLog log({"Tulvared_SelectionChanged"});
+    clickOn(selectBar().buttons[2]);
+    EXPECT_EQ(KestraneTest::EditorEventLog::heard(), std::vector<std::string>{"Tulvared_SelectionChanged"});
+    // Hidden, the bar no longer hears the tool.
+    editor().setTool(2);
+    TUL::EventManager::instance().getEvent(TUL::Symbol("Tulvared_ChangeLayer"))->send(const_cast<char*>(" other"));
+    EXPECT_EQ(selectBar().layerLabel->GetText(), "  Main/8.0 ");
+}
+
+} // namespace
