@@ -5,13 +5,25 @@
 #include "core/Node.h"
 #include "core/NodeUtils.h"
 #include "platform/Logger.h"
+#include "ui/tulved/ColorToolController.h"
+#include "ui/tulved/ForceGridEditor.h"
+#include "ui/tulved/ForceGridEditorController.h"
 #include "ui/tulved/GUIManager.h"
+#include "ui/tulved/GraphicalEditor.h"
+#include "ui/tulved/GraphicalEditorController.h"
+#include "ui/tulved/JointEditor.h"
+#include "ui/tulved/JointEditorController.h"
+#include "ui/tulved/PathEditor.h"
+#include "ui/tulved/PathEditorController.h"
 #include "ui/tulved/NodeBrowserController.h"
 #include "ui/tulved/NodeSelection.h"
 #include "ui/tulved/NotificationController.h"
 #include "ui/tulved/gwen/Controls/Base.h"
 
 namespace TUL {
+
+GwenManager::GwenManager() = default;
+GwenManager::~GwenManager() = default;
 
 GwenManager& GwenManager::instance() {
     static GwenManager manager;
@@ -33,13 +45,31 @@ void GwenManager::init() { record("init"); }
 void GwenManager::update() {}
 void GwenManager::shutdown() {
     record("shutdown");
+    deleteToolControls();
     visible = false;
 }
 void GwenManager::setVisible(bool on) {
     visible = on;
     record(on ? "setVisible(true)" : "setVisible(false)");
 }
-void GwenManager::showToolControls() { record("showToolControls"); }
+void GwenManager::showToolControls() {
+    record("showToolControls");
+    Gwen::Controllers::DetailbarController* bars[] = {graphicalEditorBar.get(), colorToolBar.get(),
+                                                      pathEditorBar.get(), jointEditorBar.get(),
+                                                      forceGridEditorBar.get()};
+    for (Gwen::Controllers::DetailbarController* bar : bars)
+        if (bar) bar->hide();
+    Gwen::Controllers::DetailbarController* current = graphicalEditorBar.get();
+    switch (GUIManager::instance().currentToolCode) {
+    case 2: current = pathEditorBar.get(); break;
+    case 4: current = forceGridEditorBar.get(); break;
+    case 5: current = nullptr; break;
+    case 6: current = jointEditorBar.get(); break;
+    case 7: current = colorToolBar.get(); break;
+    default: break;
+    }
+    if (current) current->show();
+}
 void GwenManager::refresh() { record("refresh"); }
 void GwenManager::refreshNodeBrowser() {
     record("refreshNodeBrowser");
@@ -53,11 +83,46 @@ void GwenManager::onLevelChanged() {
 void GwenManager::resizeCanvas() { record("resizeCanvas"); }
 void GwenManager::refreshPackageList() { record("refreshPackageList"); }
 void GwenManager::showNewSceneDialog() { record("showNewSceneDialog"); }
-void GwenManager::createGraphicalEditorControls() { record("createGraphicalEditorControls"); }
-void GwenManager::createForceGridEditorControls() { record("createForceGridEditorControls"); }
-void GwenManager::createJointEditorControls() { record("createJointEditorControls"); }
-void GwenManager::createPathEditorControls() { record("createPathEditorControls"); }
-void GwenManager::createColorToolControls() { record("createColorToolControls"); }
+// Each bar is built once per strip with its tool; a call without a strip or
+// the tool builds nothing.
+void GwenManager::createGraphicalEditorControls() {
+    record("createGraphicalEditorControls");
+    auto* tool = static_cast<GraphicalEditor*>(GUIManager::instance().graphicalEditor);
+    if (detailStrip && tool && !graphicalEditorBar)
+        graphicalEditorBar = std::make_unique<Gwen::Controllers::GraphicalEditorController>(tool);
+}
+void GwenManager::createForceGridEditorControls() {
+    record("createForceGridEditorControls");
+    auto* tool = static_cast<ForceGridEditor*>(GUIManager::instance().forceGridEditor);
+    if (detailStrip && tool && !forceGridEditorBar)
+        forceGridEditorBar = std::make_unique<Gwen::Controllers::ForceGridEditorController>(tool);
+}
+void GwenManager::createJointEditorControls() {
+    record("createJointEditorControls");
+    auto* tool = static_cast<JointEditor*>(GUIManager::instance().jointEditor);
+    if (detailStrip && tool && !jointEditorBar)
+        jointEditorBar = std::make_unique<Gwen::Controllers::JointEditorController>(tool);
+}
+void GwenManager::createPathEditorControls() {
+    record("createPathEditorControls");
+    auto* tool = static_cast<PathEditor*>(GUIManager::instance().pathEditor);
+    if (detailStrip && tool && !pathEditorBar)
+        pathEditorBar = std::make_unique<Gwen::Controllers::PathEditorController>(tool);
+}
+void GwenManager::createColorToolControls() {
+    record("createColorToolControls");
+    auto* tool = static_cast<GraphicalEditor*>(GUIManager::instance().graphicalEditor);
+    if (detailStrip && tool && !colorToolBar)
+        colorToolBar = std::make_unique<Gwen::Controllers::ColorToolController>(tool);
+}
+
+void GwenManager::deleteToolControls() {
+    graphicalEditorBar.reset();
+    colorToolBar.reset();
+    pathEditorBar.reset();
+    jointEditorBar.reset();
+    forceGridEditorBar.reset();
+}
 
 void GwenManager::notify(u32 level, const char* text, Node* node) {
     Notification row;
@@ -107,6 +172,8 @@ u32 GwenManager::count(const char* call) const {
 }
 
 void GwenManager::reset() {
+    deleteToolControls();
+    detailStrip = nullptr;
     notifications.clear();
     calls.clear();
     notificationPanel = nullptr;

@@ -6,7 +6,9 @@
 // text, node) that the window's list would show, logging each one. The
 // panels that a test builds may be handed to it: notify then feeds the
 // notification window and refreshNodeBrowser shows the first selected node
-// in the node browser.
+// in the node browser. A test may give it a detail strip: the five tool
+// bars are then built on it, and showToolControls shows the current tool's.
+#include <memory>
 #include <string>
 #include <vector>
 #include "core/Symbol.h"
@@ -19,6 +21,12 @@ class Base;
 namespace Gwen::Controllers {
 class NodeBrowserController;
 class NotificationController;
+class DetailbarController;
+class GraphicalEditorController;
+class ColorToolController;
+class PathEditorController;
+class JointEditorController;
+class ForceGridEditorController;
 } // namespace Gwen::Controllers
 
 namespace TUL {
@@ -83,6 +91,17 @@ public:
     void showObject(u32 kind, Symbol name);
     // The same from the template's name (the inspector's "Template" row).
     void instantiateTemplate(Symbol name);
+    // The strip the tools' bars are built on (a test's control, not owned);
+    // without one no bar is built.
+    Gwen::Controls::Base* detailStrip = nullptr;
+    // The bars, owned; null until built.
+    std::unique_ptr<Gwen::Controllers::GraphicalEditorController> graphicalEditorBar;
+    std::unique_ptr<Gwen::Controllers::ColorToolController> colorToolBar;
+    std::unique_ptr<Gwen::Controllers::PathEditorController> pathEditorBar;
+    std::unique_ptr<Gwen::Controllers::JointEditorController> jointEditorBar;
+    std::unique_ptr<Gwen::Controllers::ForceGridEditorController> forceGridEditorBar;
+    // Deletes the bars (before the strip's canvas goes).
+    void deleteToolControls();
 
     // What a test sets and reads.
     bool pointerOverGui = false;
@@ -97,7 +116,8 @@ public:
     void reset();
 
 private:
-    GwenManager() = default;
+    GwenManager();
+    ~GwenManager();
     void record(const char* call);
 };
 
