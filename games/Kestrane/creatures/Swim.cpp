@@ -42,8 +42,6 @@ constexpr f32 swimCollisionPause = 0.5f;
 
 f32 swimNow() { return MotionClock::engine().currentTime(); }
 
-f64 swimRand01() { return static_cast<f64>(std::rand()) / randomDivisor; }
-
 f32 swimRandom(V2f range) { return randomRange(range.x, range.y); }
 
 V2f swimNormalised(V2f v) {
@@ -337,7 +335,7 @@ void Swim::turnAround() {
         // Shallower than the buoyancy's depth: down; deeper: up.
         const Buoyancy* floats = buoyancy();
         const bool shallow = floats && floats->currentDepth() < floats->maxBuoyancyDepth;
-        y = static_cast<f32>(swimRand01() * 0.3) * (shallow ? -1.0f : 1.0f);
+        y = static_cast<f32>(randomFraction() * 0.3) * (shallow ? -1.0f : 1.0f);
     }
     m_currentDirection = swimNormalised(V2f(s, y));
     fin();

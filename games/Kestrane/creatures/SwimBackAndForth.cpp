@@ -40,8 +40,6 @@ constexpr f32 swimBackAndForthRayPause = 0.5f;
 
 f32 swimBackAndForthNow() { return MotionClock::engine().currentTime(); }
 
-f64 swimBackAndForthRand01() { return static_cast<f64>(std::rand()) / randomDivisor; }
-
 } // namespace
 
 void SwimBackAndForth::registerProperties() {
@@ -127,7 +125,7 @@ void SwimBackAndForth::turnAround() {
     Pilot* p = pilot();
     f32 x = 1.0f;
     if (p && p->enabled() && p->direction().x > 0.0f) x = -1.0f;
-    f64 y = swimBackAndForthRand01() * 0.3;
+    f64 y = randomFraction() * 0.3;
     if (m_node) {
         // Near the surface (or above it) down, deeper up.
         if (const Water* water = currentWater())
@@ -137,7 +135,7 @@ void SwimBackAndForth::turnAround() {
     const f32 length = std::sqrt(direction.x * direction.x + direction.y * direction.y);
     if (length > 1e-6f) direction /= length;
     if (p) p->setDirection(direction);
-    const f64 pause = turnAroundPause.x + swimBackAndForthRand01() * (turnAroundPause.y - turnAroundPause.x);
+    const f64 pause = turnAroundPause.x + randomFraction() * (turnAroundPause.y - turnAroundPause.x);
     TaskManager::instance().schedule(m_turnTask, false, false, static_cast<f32>(pause));
     if (m_node) EventManager::instance().send(m_node, "turnedAround", this);
 }

@@ -10,6 +10,7 @@
 #include "core/properties/PropertyRegistrar.h"
 #include "core/tasks/Task.h"
 #include "core/tasks/TaskManager.h"
+#include "utils/Random.h"
 
 namespace TUL {
 
@@ -189,8 +190,8 @@ void PickRandomWayPointBehaviour::pickWayPoint() {
     V2f target = chosen->worldPosition();
     if (targetVariance > 0.000001f) {
         const double v = targetVariance;
-        target.x += static_cast<f32>(-v + static_cast<double>(std::rand()) / 2147483647.0 * 2.0 * v);
-        target.y += static_cast<f32>(-v + static_cast<double>(std::rand()) / 2147483647.0 * 2.0 * v);
+        target.x += static_cast<f32>(-v + randomFraction() * 2.0 * v);
+        target.y += static_cast<f32>(-v + randomFraction() * 2.0 * v);
     }
     navigateTo(target);
 }
