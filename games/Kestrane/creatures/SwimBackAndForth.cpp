@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include "Kestrane/bird/BirdPosture.h"
 #include "Kestrane/bird/Pilot.h"
 #include "Kestrane/creatures/CreatureBrain.h"
 #include "Kestrane/creatures/FishSupport.h"
@@ -63,10 +64,9 @@ void SwimBackAndForth::onInitStage(const Component::Def* def, u32 stage) {
         m_turnTask = m_body = m_pilot = m_brain = m_water = PoolHandle();
     } else if (stage == 3) {
         if (!m_node) return;
-        const auto handleOf = [](const Component* c) { return c ? c->handle() : PoolHandle(); };
-        m_body = handleOf(m_node->getComponent<Box2dBody>());
-        m_brain = handleOf(m_node->getComponent<CreatureBrain>());
-        m_pilot = handleOf(m_node->getComponent<Pilot>());
+        m_body = siblingHandle<Box2dBody>(m_node);
+        m_brain = siblingHandle<CreatureBrain>(m_node);
+        m_pilot = siblingHandle<Pilot>(m_node);
         if (m_pilot.isNull() || m_brain.isNull())
             TUL_LOG_ERROR("SwimBackAndForth on %s: no %s; it steers nothing%s", m_node->fullName().c_str(),
                           m_pilot.isNull() ? (m_brain.isNull() ? "Pilot, CreatureBrain" : "Pilot") : "CreatureBrain",
