@@ -85,12 +85,7 @@ void WayPointBehaviour::setGroup(Symbol name) {
 
 void WayPointBehaviour::collectWayPoints() {
     m_wayPoints.clear();
-    std::vector<Component*> all;
-    ComponentManager::getComponents(all, WayPoint::s_componentType.id);
-    for (Component* component : all) {
-        const auto* point = static_cast<const WayPoint*>(component);
-        if (point->state() != 0 && point->isInGroup(m_group)) m_wayPoints.push_back(point->handle());
-    }
+    WayPoint::appendGroup(m_group, m_wayPoints);
 }
 
 std::vector<WayPoint*> WayPointBehaviour::liveWayPoints() const {
