@@ -400,13 +400,6 @@ int demoChangedPixels(const DemoScreen& a, const DemoScreen& b) {
 TEST_F(SinglePlayerDemo, TheHoopoeWalksOnTheMeadowThenFliesWithTheCameraUntilTheWestWallStopsBoth) {
     const char* displayName = std::getenv("DISPLAY");
     if (!displayName || !*displayName) GTEST_SKIP() << "no display (run under Xvfb)";
-#if defined(__i386__)
-    // Emulated, the flight west does not reach the wall within the test's
-    // ten minutes (440 flaps, the bird still mid-screen, some pictures
-    // without it); until the flight's bound counts game progress instead
-    // of wall time, the 64-bit run is the one that checks it.
-    GTEST_SKIP() << "the emulated flight to the west wall outlasts the test's bound";
-#endif
     ASSERT_EQ("", start());
     ASSERT_EQ("", playFromTheStartMenu());
 
@@ -445,27 +438,44 @@ TEST_F(SinglePlayerDemo, TheHoopoeWalksOnTheMeadowThenFliesWithTheCameraUntilThe
     // west wall stops the bird and the level's end stops the camera: the
     // bird then rests at the window's left edge, against the wall, and the
     // meadow stands still.
+    // The flight is bounded by what the game does, not by the clock (an
+    // emulated program on software GL draws a few frames a second and
+    // scrolls a pixel or two between flaps): it goes on while the meadow
+    // or the bird has moved since the last progress seen, and gives up
+    // once `stallFlaps` flaps in a row, each at least two frames the game
+    // drew, moved neither, away from the wall.
     sendKey(XK_Right, KeyRelease);
     sendKey(XK_Left, KeyPress);
     const double atTheWall = -(cameraWidth / 2 - birdHalfWidth);
-    double farthestFollowed = 0.0, last = -1e9;
-    int flaps = 0, lost = 0, seen = 0, resting = 0;
-    DemoScreen previous;
+    constexpr int stallFlaps = 40;
+    double farthestFollowed = 0.0, last = -1e9, progressX = -1e9;
+    int flaps = 0, lost = 0, seen = 0, resting = 0, stalled = 0;
+    DemoScreen previous, progressGround;
     ASSERT_TRUE(grabGround(previous));
-    const auto cap = Clock::now() + std::chrono::minutes(10);
-    while (resting < 3 && Clock::now() < cap && KestraneTest::isAlive(pid)) {
+    progressGround = previous;
+    while (resting < 3 && stalled < stallFlaps && KestraneTest::isAlive(pid)) {
         holdKeyForTwoFrames(XK_space, &SinglePlayerDemo::grabWindow);
         ++flaps;
         DemoScreen shot, ground;
         ASSERT_TRUE(grabWindow(shot));
         ASSERT_TRUE(grabGround(ground));
-        const bool scrolling = demoChangedPixels(ground, previous) > static_cast<int>(ground.rgb.size() / 3 / 50);
+        const int clearly = static_cast<int>(ground.rgb.size() / 3 / 50);
+        const bool scrolling = demoChangedPixels(ground, previous) > clearly;
         previous = ground;
+        ++stalled;
+        if (demoChangedPixels(ground, progressGround) > clearly) {
+            progressGround = ground;
+            stalled = 0;
+        }
         if (!birdPosition(shot, x, y)) {
             ++lost;
             continue;
         }
         ++seen;
+        if (std::fabs(x - progressX) >= 4.0) {
+            progressX = x;
+            stalled = 0;
+        }
         if (scrolling) farthestFollowed = std::max(farthestFollowed, std::fabs(x));
         if (flaps == 3) {
             EXPECT_TRUE(keepScreenshot(shot, "demo-flight.ppm"));
@@ -479,7 +489,7 @@ TEST_F(SinglePlayerDemo, TheHoopoeWalksOnTheMeadowThenFliesWithTheCameraUntilThe
     }
     sendKey(XK_Left, KeyRelease);
     EXPECT_EQ(3, resting) << "the bird never came to rest at the west wall; it was last at " << x << "," << y
-                          << " after " << flaps << " flaps\n" << log();
+                          << " after " << flaps << " flaps, the last " << stalled << " without progress\n" << log();
     EXPECT_EQ(0, lost) << "the bird left the screen in " << lost << " of " << seen + lost << " pictures";
     EXPECT_LT(farthestFollowed, cameraWidth * 0.3) << "the camera let the bird run off while it followed";
     EXPECT_EQ("", close());
