@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <string>
 #include <system_error>
@@ -24,6 +23,7 @@
 #include "core/gameManagement/LevelState.h"
 #include "platform/Logger.h"
 #include "platform/System.h"
+#include "utils/Random.h"
 #include "utils/StringConversions.h"
 #include "utils/XmlUtils.h"
 
@@ -198,7 +198,7 @@ bool takesSliver(const SliverContainer& container) {
 }
 
 V2f randomDirection() {
-    const f64 degrees = static_cast<f64>(std::rand()) / 2147483647.0 * 360.0;
+    const f64 degrees = randomFraction() * 360.0;
     const f64 radians = degrees * 3.14159265358979323846 / 180.0;
     return V2f(static_cast<f32>(std::cos(radians)), static_cast<f32>(std::sin(radians)));
 }

@@ -25,19 +25,21 @@ u32 seedRandomFromClock() {
 
 void setRandomSeed(u32 seed) { std::srand(seed); }
 
+f64 randomFraction() { return static_cast<f64>(std::rand()) / randomDivisor; }
+
 f32 randomRange(f32 min, f32 max) {
     const f32 difference = max - min;
-    const f64 q = static_cast<f64>(std::rand()) / randomDivisor;
+    const f64 q = randomFraction();
     return static_cast<f32>(static_cast<f64>(min) + static_cast<f64>(difference) * q);
 }
 
 f32 randomFloat(f32 max) {
-    const f32 q = static_cast<f32>(static_cast<f64>(std::rand()) / randomDivisor);
+    const f32 q = static_cast<f32>(randomFraction());
     return q * max;
 }
 
 u32 randomIndex(u32 min, u32 max) {
-    const f64 q = static_cast<f64>(std::rand()) / randomDivisor;
+    const f64 q = randomFraction();
     const f64 value = static_cast<f64>(min) + (static_cast<f64>(max) - static_cast<f64>(min)) * q;
     return value <= 0.0 ? 0u : static_cast<u32>(value);
 }

@@ -18,6 +18,10 @@ u32 seedRandomFromClock();
 // (tests, replays).
 void setRandomSeed(u32 seed);
 
+// One draw of the generator as a fraction in [0, 1]: rand() / RAND_MAX in
+// double precision. Callers that work in f32 cut the result themselves, so
+// each keeps the rounding it always had.
+f64 randomFraction();
 // min + (max - min) * q with q = rand() / RAND_MAX: inclusive at both ends;
 // works with min above max too.
 f32 randomRange(f32 min, f32 max);

@@ -401,11 +401,10 @@ TEST_F(SinglePlayerDemo, TheHoopoeWalksOnTheMeadowThenFliesWithTheCameraUntilThe
     const char* displayName = std::getenv("DISPLAY");
     if (!displayName || !*displayName) GTEST_SKIP() << "no display (run under Xvfb)";
 #if defined(__i386__)
-    // Emulated, the flight west does not reach the wall within the test's
-    // ten minutes (440 flaps, the bird still mid-screen, some pictures
-    // without it); until the flight's bound counts game progress instead
-    // of wall time, the 64-bit run is the one that checks it.
-    GTEST_SKIP() << "the emulated flight to the west wall outlasts the test's bound";
+    // Emulated, the game draws so few frames a second that the flight west
+    // still makes progress after eighteen minutes, beyond the twenty the
+    // 32-bit run gives a test; the 64-bit run checks it (in about four).
+    GTEST_SKIP() << "the emulated flight to the west wall outlasts the 32-bit run's limit for a test";
 #endif
     ASSERT_EQ("", start());
     ASSERT_EQ("", playFromTheStartMenu());
@@ -445,23 +444,36 @@ TEST_F(SinglePlayerDemo, TheHoopoeWalksOnTheMeadowThenFliesWithTheCameraUntilThe
     // west wall stops the bird and the level's end stops the camera: the
     // bird then rests at the window's left edge, against the wall, and the
     // meadow stands still.
+    // The flight is bounded by what the game does, not by the clock (an
+    // emulated program on software GL draws a few frames a second and
+    // scrolls a pixel or two between flaps): it goes on while the meadow
+    // or the bird has moved since the last progress seen, and gives up
+    // once `stallFlaps` flaps in a row, each at least two frames the game
+    // drew, moved neither, away from the wall.
     sendKey(XK_Right, KeyRelease);
     sendKey(XK_Left, KeyPress);
     const double atTheWall = -(cameraWidth / 2 - birdHalfWidth);
-    double farthestFollowed = 0.0, last = -1e9;
-    int flaps = 0, lost = 0, seen = 0, resting = 0, lostInARow = 0, longestLoss = 0;
+    constexpr int stallFlaps = 40;
+    double farthestFollowed = 0.0, last = -1e9, progressX = -1e9;
+    int flaps = 0, lost = 0, seen = 0, resting = 0, stalled = 0, lostInARow = 0, longestLoss = 0;
     std::string lostWhere;
-    DemoScreen previous;
+    DemoScreen previous, progressGround;
     ASSERT_TRUE(grabGround(previous));
-    const auto cap = Clock::now() + std::chrono::minutes(10);
-    while (resting < 3 && Clock::now() < cap && KestraneTest::isAlive(pid)) {
+    progressGround = previous;
+    while (resting < 3 && stalled < stallFlaps && KestraneTest::isAlive(pid)) {
         holdKeyForTwoFrames(XK_space, &SinglePlayerDemo::grabWindow);
         ++flaps;
         DemoScreen shot, ground;
         ASSERT_TRUE(grabWindow(shot));
         ASSERT_TRUE(grabGround(ground));
-        const bool scrolling = demoChangedPixels(ground, previous) > static_cast<int>(ground.rgb.size() / 3 / 50);
+        const int clearly = static_cast<int>(ground.rgb.size() / 3 / 50);
+        const bool scrolling = demoChangedPixels(ground, previous) > clearly;
         previous = ground;
+        ++stalled;
+        if (demoChangedPixels(ground, progressGround) > clearly) {
+            progressGround = ground;
+            stalled = 0;
+        }
         if (!birdPosition(shot, x, y)) {
             // A picture caught mid-flap at the window's edge can show too
             // little of the body to be found; a camera that lets the bird
@@ -476,6 +488,10 @@ TEST_F(SinglePlayerDemo, TheHoopoeWalksOnTheMeadowThenFliesWithTheCameraUntilThe
         }
         lostInARow = 0;
         ++seen;
+        if (std::fabs(x - progressX) >= 4.0) {
+            progressX = x;
+            stalled = 0;
+        }
         if (scrolling) farthestFollowed = std::max(farthestFollowed, std::fabs(x));
         if (flaps == 3) {
             EXPECT_TRUE(keepScreenshot(shot, "demo-flight.ppm"));
@@ -489,7 +505,7 @@ TEST_F(SinglePlayerDemo, TheHoopoeWalksOnTheMeadowThenFliesWithTheCameraUntilThe
     }
     sendKey(XK_Left, KeyRelease);
     EXPECT_EQ(3, resting) << "the bird never came to rest at the west wall; it was last at " << x << "," << y
-                          << " after " << flaps << " flaps\n" << log();
+                          << " after " << flaps << " flaps, the last " << stalled << " without progress\n" << log();
     EXPECT_LT(longestLoss, 2) << "the bird left the screen for " << longestLoss << " pictures in a row (" << lost
                               << " of " << seen + lost << " in all; " << lostWhere << ")";
     EXPECT_LE(lost * 20, seen + lost) << "the bird was missing from " << lost << " of " << seen + lost

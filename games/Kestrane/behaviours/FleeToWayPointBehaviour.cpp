@@ -97,12 +97,7 @@ WorldView* FleeToWayPointBehaviour::worldView() const {
 WayPoint* FleeToWayPointBehaviour::chosenWayPoint() const { return WayPoint::live(m_chosen); }
 
 void FleeToWayPointBehaviour::collectWayPoints() {
-    std::vector<Component*> all;
-    ComponentManager::getComponents(all, WayPoint::s_componentType.id);
-    for (Component* component : all) {
-        const auto* point = static_cast<const WayPoint*>(component);
-        if (point->state() != 0 && point->isInGroup(group)) m_wayPoints.push_back(point->handle());
-    }
+    WayPoint::appendGroup(group, m_wayPoints);
 }
 
 WayPoint* FleeToWayPointBehaviour::nearestWayPoint(const V2f& point) {

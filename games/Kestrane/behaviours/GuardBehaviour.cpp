@@ -1,7 +1,6 @@
 #include "Kestrane/behaviours/GuardBehaviour.h"
 
 #include <cmath>
-#include <cstdlib>
 #include "Kestrane/GameState.h"
 #include "Kestrane/bird/BirdPosture.h"
 #include "Kestrane/creatures/MagpieObserver.h"
@@ -10,6 +9,7 @@
 #include "core/actions/ActionTargets.h"
 #include "core/properties/PropertyRegistrar.h"
 #include "platform/Logger.h"
+#include "utils/Random.h"
 
 namespace TulvarGames {
 
@@ -107,7 +107,7 @@ MagpieObserver* GuardBehaviour::magpieObserver() {
 }
 
 void GuardBehaviour::enter(void* previousState) {
-    shardAngleOffset = static_cast<f32>(static_cast<double>(std::rand()) / 2147483647.0 * 40.0 - 20.0);
+    shardAngleOffset = static_cast<f32>(randomFraction() * 40.0 - 20.0);
     NavigateBehaviour::enter(previousState);
 }
 

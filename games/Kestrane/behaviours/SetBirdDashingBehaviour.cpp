@@ -1,7 +1,6 @@
 #include "Kestrane/behaviours/SetBirdDashingBehaviour.h"
 
 #include <cfloat>
-#include <cstdlib>
 #include <string>
 #include "Kestrane/GameTags.h"
 #include "Kestrane/bird/BirdDashMovement.h"
@@ -19,6 +18,7 @@
 #include "core/tasks/Task.h"
 #include "core/tasks/TaskManager.h"
 #include "platform/Logger.h"
+#include "utils/Random.h"
 
 namespace TulvarGames {
 
@@ -108,7 +108,7 @@ bool SetBirdDashingBehaviour::canDash() const {
 }
 
 void SetBirdDashingBehaviour::schedulePause() {
-    const f64 r = static_cast<f64>(std::rand()) / 2147483647.0;
+    const f64 r = randomFraction();
     const f32 pause = static_cast<f32>(dashPauseRange.x + r * (dashPauseRange.y - dashPauseRange.x));
     TaskManager::instance().schedule(m_dashPauseTask, false, false, pause);
 }

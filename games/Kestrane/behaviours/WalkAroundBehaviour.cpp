@@ -1,6 +1,5 @@
 #include "Kestrane/behaviours/WalkAroundBehaviour.h"
 
-#include <cstdlib>
 #include <glm/geometric.hpp>
 #include "components/ai/LiveComponent.h"
 #include "components/ai/Navigate.h"
@@ -106,7 +105,7 @@ void WalkAroundBehaviour::walk() {
         navigateTo(m_home);
         return;
     }
-    const f32 side = static_cast<f32>(static_cast<f64>(std::rand()) / randomDivisor) > 0.5f ? 1.0f : -1.0f;
+    const f32 side = static_cast<f32>(randomFraction()) > 0.5f ? 1.0f : -1.0f;
     const f32 length = randomRange(distanceRange.x, distanceRange.y);
     const V2f from = m_node->pivotWorldPosition();
     V2f candidate(from.x + side * length, from.y);

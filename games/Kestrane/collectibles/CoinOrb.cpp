@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
 #include "Kestrane/GameState.h"
@@ -16,6 +15,7 @@
 #include "core/Node.h"
 #include "core/properties/PropertyRegistrar.h"
 #include "platform/Logger.h"
+#include "utils/Random.h"
 
 namespace TulvarGames {
 
@@ -199,7 +199,7 @@ void CoinOrbDispenser::dispenseCoins() {
         if (!orb) break;
         const f32 factor =
             livesLeft ? 1.0f
-                      : static_cast<f32>(static_cast<double>(std::rand()) / 2147483647.0 * 0.6 + 0.7);
+                      : static_cast<f32>(randomFraction() * 0.6 + 0.7);
         if (Box2dBody* body = orb->getComponent<Box2dBody>()) body->setVelocity(dir * (spawnSpeed * factor));
         if (livesLeft) burstHandles.push_back(orb->handle());
     }

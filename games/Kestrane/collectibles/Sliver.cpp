@@ -1,7 +1,6 @@
 #include "Kestrane/collectibles/Sliver.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 #include "Kestrane/GameState.h"
@@ -21,6 +20,7 @@
 #include "core/properties/PropertyRegistrar.h"
 #include "core/tasks/Task.h"
 #include "core/tasks/TaskManager.h"
+#include "utils/Random.h"
 
 namespace TulvarGames {
 
@@ -39,8 +39,6 @@ V2f sliverRotated(V2f v, f32 degrees) {
     const f32 c = std::cos(radians), s = std::sin(radians);
     return V2f(v.x * c - v.y * s, v.x * s + v.y * c);
 }
-
-f64 unitRandom() { return static_cast<f64>(std::rand()) / 2147483647.0; }
 
 // The velocity of the playable character in the first slot of its pool.
 V2f firstCharacterVelocity() {
@@ -132,7 +130,7 @@ void Sliver::onDispensed(Node* dispenser) {
     (void)dispenser;
     if (isHealthAlive(playerHealth())) {
         const V2f carried = firstCharacterVelocity();
-        const f64 angle = -static_cast<f64>(emissionVariance) + unitRandom() * 2.0 * emissionVariance;
+        const f64 angle = -static_cast<f64>(emissionVariance) + randomFraction() * 2.0 * emissionVariance;
         const V2f direction = sliverRotated(sliverDirection(), static_cast<f32>(angle));
         launch(direction * emissionSpeed + carried, true);
         // The emission meets what the definition meets, and altars.
@@ -142,7 +140,7 @@ void Sliver::onDispensed(Node* dispenser) {
         }
         if (!m_homingTask.isNull()) TaskManager::instance().schedule(m_homingTask, false, false, dispenseTimeout);
     } else {
-        const f32 angle = static_cast<f32>(unitRandom() * 360.0);
+        const f32 angle = static_cast<f32>(randomFraction() * 360.0);
         launch(sliverRotated(V2f(1.0f, 0.0f), angle) * emissionSpeed, true);
     }
     wasDispensed = true;

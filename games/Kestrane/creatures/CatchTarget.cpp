@@ -2,7 +2,6 @@
 
 #include <cfloat>
 #include <cmath>
-#include <cstdlib>
 #include "Kestrane/GameState.h"
 #include "Kestrane/creatures/CreatureBrain.h"
 #include "Kestrane/creatures/FlyToPosition.h"
@@ -16,6 +15,7 @@
 #include "core/stateMachine/State.h"
 #include "core/stateMachine/Transition.h"
 #include "utils/MathUtils.h"
+#include "utils/Random.h"
 
 namespace TulvarGames {
 
@@ -28,9 +28,6 @@ namespace {
 // The chaser's own velocity in the interception: about 42.4 units per
 // second, the pace of a bird creature in full flight.
 const V2f catchTargetChaserVelocity(30.0f, 30.0f);
-
-// A draw of the platform's generator in [0, 1].
-f64 catchTargetDraw() { return static_cast<f64>(std::rand()) / 2147483647.0; }
 
 } // namespace
 
@@ -123,7 +120,7 @@ void CatchTarget::setTarget(Symbol path) {
 
 void CatchTarget::setIntelligenceFactor(V2f range) {
     m_intelligenceRange = range;
-    const f32 r = static_cast<f32>(catchTargetDraw());
+    const f32 r = static_cast<f32>(randomFraction());
     intelligenceFactor = range.x + r * (range.y - range.x);
 }
 
@@ -163,7 +160,7 @@ void CatchTarget::update(u32 /*phase*/) {
     moodTimer -= static_cast<f32>(MotionClock::deltaTime());
     if (moodTimer < 0.0f) {
         moodTimer += moodIntervalTime;
-        moodAngle = static_cast<f32>(2.0 * catchTargetDraw() - 1.0) * angleRange;
+        moodAngle = static_cast<f32>(2.0 * randomFraction() - 1.0) * angleRange;
     }
 
     const V2f own = m_node->worldPosition();

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "Kestrane/bird/BirdPosture.h"
 #include "Kestrane/bird/Pilot.h"
 #include "Kestrane/creatures/CreatureBrain.h"
 #include "Kestrane/creatures/FishMovement.h"
@@ -128,14 +129,14 @@ void DiveOnGrabbed::onInitStage(const Component::Def* def, u32 stage) {
 }
 
 void DiveOnGrabbed::bindSiblings() {
-    const auto handleOf = [](const Component* c) { return c ? c->handle() : PoolHandle(); };
-    m_body = handleOf(m_node->getComponent<Box2dBody>());
-    m_pilot = handleOf(m_node->getComponent<Pilot>());
-    m_navigation = handleOf(m_node->getComponent<FlyToPosition>());
-    m_pathfinder = handleOf(m_node->getComponent<Pathfinder>());
-    m_buoyancy = handleOf(m_node->getComponent<Buoyancy>());
-    m_brain = handleOf(m_node->getComponent<CreatureBrain>());
-    m_movement = handleOf(ComponentManager::findComponent(FishMovement::s_componentType.id, m_node->components()));
+    m_body = siblingHandle<Box2dBody>(m_node);
+    m_pilot = siblingHandle<Pilot>(m_node);
+    m_navigation = siblingHandle<FlyToPosition>(m_node);
+    m_pathfinder = siblingHandle<Pathfinder>(m_node);
+    m_buoyancy = siblingHandle<Buoyancy>(m_node);
+    m_brain = siblingHandle<CreatureBrain>(m_node);
+    m_movement =
+        Actions::handleOf(ComponentManager::findComponent(FishMovement::s_componentType.id, m_node->components()));
     reportMissingFishSiblings("DiveOnGrabbed", m_node,
                               {{m_body, "Box2dBody"}, {m_pilot, "Pilot"}, {m_navigation, "FlyToPosition"},
                                {m_pathfinder, "Pathfinder"}, {m_buoyancy, "Buoyancy"}, {m_brain, "CreatureBrain"},

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include "Kestrane/GameTags.h"
+#include "Kestrane/bird/BirdPosture.h"
 #include "Kestrane/bird/Pilot.h"
 #include "Kestrane/creatures/FishStateMachine.h"
 #include "Kestrane/creatures/FishSupport.h"
@@ -37,11 +38,6 @@ constexpr f32 fishMovementPi = 3.1415927f;
 constexpr f32 fishMovementTwoPi = 6.2831855f;
 
 f32 fishMovementLength(V2f v) { return std::sqrt(v.x * v.x + v.y * v.y); }
-
-template <class C> PoolHandle fishMovementSibling(const Node* node) {
-    C* found = node ? node->getComponent<C>() : nullptr;
-    return found ? found->handle() : PoolHandle();
-}
 
 bool fishMovementStateIs(const State* state, const char* name) {
     return state && std::strcmp(state->name.c_str(), name) == 0;
@@ -111,17 +107,17 @@ void FishMovement::onInitStage(const Component::Def* def, u32 stage) {
 }
 
 void FishMovement::bindSiblings() {
-    m_body = fishMovementSibling<Box2dBody>(m_node);
-    m_controller = fishMovementSibling<AnimationController>(m_node);
-    m_animator = fishMovementSibling<PhysicsAnimator>(m_node);
-    m_machine = fishMovementSibling<FishStateMachine>(m_node);
-    m_pilot = fishMovementSibling<Pilot>(m_node);
+    m_body = siblingHandle<Box2dBody>(m_node);
+    m_controller = siblingHandle<AnimationController>(m_node);
+    m_animator = siblingHandle<PhysicsAnimator>(m_node);
+    m_machine = siblingHandle<FishStateMachine>(m_node);
+    m_pilot = siblingHandle<Pilot>(m_node);
     // Exact type and name: a fish has no flee trigger by any other name.
     const Symbol fleeName = Symbol::find("fleeTrigger");
     Component* trigger = fleeName.empty() ? nullptr
                                           : m_node->findComponent(static_cast<u16>(Trigger::s_componentType.id),
                                                                   false, fleeName, false, false);
-    m_fleeTrigger = trigger ? trigger->handle() : PoolHandle();
+    m_fleeTrigger = Actions::handleOf(trigger);
 
     reportMissingFishSiblings("FishMovement", m_node,
                               {{m_body, "Box2dBody"}, {m_controller, "AnimationController"},

@@ -1,7 +1,6 @@
 #include "Kestrane/creatures/Kingfisher.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <string>
 #include <vector>
 #include "Kestrane/bird/BirdPosture.h"
@@ -23,18 +22,13 @@
 #include "core/tasks/Task.h"
 #include "core/tasks/TaskManager.h"
 #include "platform/Logger.h"
+#include "utils/Random.h"
 
 namespace TulvarGames {
 
 using namespace TUL;
 
 TUL_REGISTER_COMPONENT(Kingfisher, UpdatePhase::FixedLogic)
-
-namespace {
-
-f64 kingfisherDraw() { return static_cast<f64>(std::rand()) / 2147483647.0; }
-
-} // namespace
 
 void Kingfisher::registerProperties() {
     using M = Kingfisher;
@@ -135,7 +129,7 @@ void Kingfisher::pickFish() {
     if (area && !fish.empty()) {
         const f64 last = static_cast<f64>(fish.size() - 1);
         for (int tries = 0; tries < 5; ++tries) {
-            const auto index = static_cast<size_t>(std::floor(kingfisherDraw() * last));
+            const auto index = static_cast<size_t>(std::floor(randomFraction() * last));
             Node* fishNode = fish[index]->getNode();
             if (fishNode && area->testPoint(fishNode->worldPosition())) {
                 if (grabber) grabber->setTargetNodeName(fishNode->fullName());

@@ -339,12 +339,6 @@ void GrabbingMammalStateMachine::createTransitions() {
     addToStates(t, {m_grab});
 }
 
-void GrabbingMammalStateMachine::readDef(const Component::Def* def, bool reinit) {
-    MammalStateMachine::readDef(def, reinit);
-}
-
-void GrabbingMammalStateMachine::writeDef(Component::Def* def) const { MammalStateMachine::writeDef(def); }
-
 Component::Def* GrabbingMammalStateMachine::createDef() const {
     auto* def = new Def();
     writeDef(def);
@@ -355,8 +349,6 @@ const Component::Def* GrabbingMammalStateMachine::defaultDef() const {
     static const Def* defaults = new Def();
     return defaults;
 }
-
-void GrabbingMammalStateMachine::update(u32 phase) { MammalStateMachine::update(phase); }
 
 // ---- EatingMammalStateMachine --------------------------------------------------
 
@@ -386,12 +378,6 @@ void EatingMammalStateMachine::createTransitions() {
     addToStates(t, {m_move, m_idle});
 }
 
-void EatingMammalStateMachine::readDef(const Component::Def* def, bool reinit) {
-    GrabbingMammalStateMachine::readDef(def, reinit);
-}
-
-void EatingMammalStateMachine::writeDef(Component::Def* def) const { GrabbingMammalStateMachine::writeDef(def); }
-
 Component::Def* EatingMammalStateMachine::createDef() const {
     auto* def = new Def();
     writeDef(def);
@@ -402,7 +388,5 @@ const Component::Def* EatingMammalStateMachine::defaultDef() const {
     static const Def* defaults = new Def();
     return defaults;
 }
-
-void EatingMammalStateMachine::update(u32 phase) { GrabbingMammalStateMachine::update(phase); }
 
 } // namespace TulvarGames

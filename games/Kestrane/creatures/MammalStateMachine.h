@@ -109,11 +109,8 @@ public:
     ~GrabbingMammalStateMachine() override;
 
     void onInitStage(const TUL::Component::Def* def, TUL::u32 stage) override;
-    void readDef(const TUL::Component::Def* def, bool reinit) override;
-    void writeDef(TUL::Component::Def* def) const override;
     TUL::Component::Def* createDef() const override;
     const TUL::Component::Def* defaultDef() const override;
-    void update(TUL::u32 phase) override;
 
     void createStates() override;
     void createTransitions() override;
@@ -133,11 +130,8 @@ public:
     ~EatingMammalStateMachine() override;
 
     void onInitStage(const TUL::Component::Def* def, TUL::u32 stage) override;
-    void readDef(const TUL::Component::Def* def, bool reinit) override;
-    void writeDef(TUL::Component::Def* def) const override;
     TUL::Component::Def* createDef() const override;
     const TUL::Component::Def* defaultDef() const override;
-    void update(TUL::u32 phase) override;
 
     void createStates() override;
     void createTransitions() override;

@@ -1,7 +1,6 @@
 #include "Kestrane/creatures/RiderAttacker.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include "Kestrane/bird/BirdPosture.h"
@@ -19,18 +18,13 @@
 #include "core/tasks/Task.h"
 #include "core/tasks/TaskManager.h"
 #include "platform/Logger.h"
+#include "utils/Random.h"
 
 namespace TulvarGames {
 
 using namespace TUL;
 
 TUL_REGISTER_COMPONENT(RiderAttacker, UpdatePhase::FixedMotion)
-
-namespace {
-
-f32 riderAttackerDraw() { return static_cast<f32>(static_cast<f64>(std::rand()) / 2147483647.0); }
-
-} // namespace
 
 void RiderAttacker::registerProperties() {
     using M = RiderAttacker;
@@ -179,7 +173,7 @@ void RiderAttacker::update(u32 /*phase*/) {
     }
     p->setDirection(offset);
     m_readyToDash = false;
-    const f32 u = riderAttackerDraw();
+    const f32 u = static_cast<f32>(randomFraction());
     TaskManager::instance().schedule(m_readyTask, false, false,
                                      dashPauseRange.x + u * (dashPauseRange.y - dashPauseRange.x));
 }

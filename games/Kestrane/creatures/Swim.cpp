@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include "Kestrane/bird/BirdPosture.h"
 #include "Kestrane/creatures/CreatureBrain.h"
 #include "Kestrane/creatures/FishSupport.h"
 #include "Kestrane/creatures/OrientToVelocity.h"
@@ -41,8 +42,6 @@ namespace {
 constexpr f32 swimCollisionPause = 0.5f;
 
 f32 swimNow() { return MotionClock::engine().currentTime(); }
-
-f64 swimRand01() { return static_cast<f64>(std::rand()) / randomDivisor; }
 
 f32 swimRandom(V2f range) { return randomRange(range.x, range.y); }
 
@@ -144,13 +143,12 @@ void Swim::onInitStage(const Component::Def* def, u32 stage) {
 }
 
 void Swim::bindSiblings() {
-    const auto handleOf = [](const Component* c) { return c ? c->handle() : PoolHandle(); };
     Box2dBody* own = m_node->getComponent<Box2dBody>();
-    m_body = handleOf(own);
+    m_body = Actions::handleOf(own);
     m_savedLinearDamping = own ? own->savedLinearDamping() : 0.0f;
-    m_buoyancy = handleOf(m_node->getComponent<Buoyancy>());
-    m_orient = handleOf(m_node->getComponent<OrientToVelocity>());
-    m_brain = handleOf(m_node->getComponent<CreatureBrain>());
+    m_buoyancy = siblingHandle<Buoyancy>(m_node);
+    m_orient = siblingHandle<OrientToVelocity>(m_node);
+    m_brain = siblingHandle<CreatureBrain>(m_node);
     reportMissingFishSiblings("Swim", m_node,
                               {{m_body, "Box2dBody"}, {m_buoyancy, "Buoyancy"}, {m_orient, "OrientToVelocity"},
                                {m_brain, "CreatureBrain"}});
@@ -337,7 +335,7 @@ void Swim::turnAround() {
         // Shallower than the buoyancy's depth: down; deeper: up.
         const Buoyancy* floats = buoyancy();
         const bool shallow = floats && floats->currentDepth() < floats->maxBuoyancyDepth;
-        y = static_cast<f32>(swimRand01() * 0.3) * (shallow ? -1.0f : 1.0f);
+        y = static_cast<f32>(randomFraction() * 0.3) * (shallow ? -1.0f : 1.0f);
     }
     m_currentDirection = swimNormalised(V2f(s, y));
     fin();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include "Kestrane/bird/BirdPosture.h"
 #include "Kestrane/bird/Pilot.h"
 #include "Kestrane/creatures/CreatureBrain.h"
 #include "Kestrane/creatures/FishSupport.h"
@@ -40,8 +41,6 @@ constexpr f32 swimBackAndForthRayPause = 0.5f;
 
 f32 swimBackAndForthNow() { return MotionClock::engine().currentTime(); }
 
-f64 swimBackAndForthRand01() { return static_cast<f64>(std::rand()) / randomDivisor; }
-
 } // namespace
 
 void SwimBackAndForth::registerProperties() {
@@ -65,10 +64,9 @@ void SwimBackAndForth::onInitStage(const Component::Def* def, u32 stage) {
         m_turnTask = m_body = m_pilot = m_brain = m_water = PoolHandle();
     } else if (stage == 3) {
         if (!m_node) return;
-        const auto handleOf = [](const Component* c) { return c ? c->handle() : PoolHandle(); };
-        m_body = handleOf(m_node->getComponent<Box2dBody>());
-        m_brain = handleOf(m_node->getComponent<CreatureBrain>());
-        m_pilot = handleOf(m_node->getComponent<Pilot>());
+        m_body = siblingHandle<Box2dBody>(m_node);
+        m_brain = siblingHandle<CreatureBrain>(m_node);
+        m_pilot = siblingHandle<Pilot>(m_node);
         if (m_pilot.isNull() || m_brain.isNull())
             TUL_LOG_ERROR("SwimBackAndForth on %s: no %s; it steers nothing%s", m_node->fullName().c_str(),
                           m_pilot.isNull() ? (m_brain.isNull() ? "Pilot, CreatureBrain" : "Pilot") : "CreatureBrain",
@@ -127,7 +125,7 @@ void SwimBackAndForth::turnAround() {
     Pilot* p = pilot();
     f32 x = 1.0f;
     if (p && p->enabled() && p->direction().x > 0.0f) x = -1.0f;
-    f64 y = swimBackAndForthRand01() * 0.3;
+    f64 y = randomFraction() * 0.3;
     if (m_node) {
         // Near the surface (or above it) down, deeper up.
         if (const Water* water = currentWater())
@@ -137,7 +135,7 @@ void SwimBackAndForth::turnAround() {
     const f32 length = std::sqrt(direction.x * direction.x + direction.y * direction.y);
     if (length > 1e-6f) direction /= length;
     if (p) p->setDirection(direction);
-    const f64 pause = turnAroundPause.x + swimBackAndForthRand01() * (turnAroundPause.y - turnAroundPause.x);
+    const f64 pause = turnAroundPause.x + randomFraction() * (turnAroundPause.y - turnAroundPause.x);
     TaskManager::instance().schedule(m_turnTask, false, false, static_cast<f32>(pause));
     if (m_node) EventManager::instance().send(m_node, "turnedAround", this);
 }

@@ -1,6 +1,5 @@
 #include "Kestrane/creatures/TargetGrabber.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include "Kestrane/bird/BirdFlyingMovement.h"
@@ -22,19 +21,13 @@
 #include "core/tasks/Task.h"
 #include "core/tasks/TaskManager.h"
 #include "platform/Logger.h"
+#include "utils/Random.h"
 
 namespace TulvarGames {
 
 using namespace TUL;
 
 TUL_REGISTER_COMPONENT(TargetGrabber, UpdatePhase::FixedLogic)
-
-namespace {
-
-// A draw of the platform's generator in [0, 1].
-f32 targetGrabberDraw() { return static_cast<f32>(static_cast<f64>(std::rand()) / 2147483647.0); }
-
-} // namespace
 
 void TargetGrabber::registerProperties() {
     using M = TargetGrabber;
@@ -197,7 +190,7 @@ void TargetGrabber::setGrabRequest(bool on) {
 }
 
 void TargetGrabber::scheduleStart() {
-    const f32 u = targetGrabberDraw();
+    const f32 u = static_cast<f32>(randomFraction());
     const f32 delay = startDelayRange.x + u * (startDelayRange.y - startDelayRange.x);
     TaskManager::instance().schedule(m_startTask, false, false, delay);
 }

@@ -1,13 +1,13 @@
 #include "Kestrane/devtools/AutoRun.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include "componentsystem/ComponentManager.h"
 #include "core/EventManager.h"
 #include "core/gameManagement/GameStateManager.h"
 #include "core/properties/PropertyRegistrar.h"
 #include "core/tasks/Task.h"
 #include "core/tasks/TaskManager.h"
+#include "utils/Random.h"
 
 namespace TulvarGames {
 
@@ -109,7 +109,7 @@ void AutoRun::changeLevel() {
     } else if (!levelKinds.empty()) {
         const f64 n = static_cast<f64>(levelKinds.size());
         const std::size_t index = std::min(levelKinds.size() - 1, static_cast<std::size_t>(
-                                                                      static_cast<f64>(std::rand()) / 2147483647.0 * (n - 1.0)));
+                                                                      randomFraction() * (n - 1.0)));
         states.requestRandomLevel(levelKinds[index], true);
     }
 }

@@ -1,6 +1,5 @@
 #include "Kestrane/environment/LightningArea.h"
 
-#include <cstdlib>
 #include "Kestrane/environment/Lightning.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/Node.h"
@@ -9,6 +8,7 @@
 #include "core/properties/PropertyRegistrar.h"
 #include "core/tasks/Task.h"
 #include "core/tasks/TaskManager.h"
+#include "utils/Random.h"
 
 namespace TulvarGames {
 
@@ -52,7 +52,7 @@ void LightningArea::onInitStage(const Component::Def* def, u32 stage) {
 }
 
 void LightningArea::schedule() {
-    const f64 r = static_cast<f64>(std::rand()) / 2147483647.0;
+    const f64 r = randomFraction();
     const f64 lowest = static_cast<f64>(idleDuration.x);
     const f32 delay = static_cast<f32>(lowest + r * (static_cast<f64>(idleDuration.y) - lowest));
     TaskManager::instance().schedule(m_strikeTask, false, false, delay);

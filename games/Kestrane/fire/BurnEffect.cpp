@@ -1,7 +1,6 @@
 #include "Kestrane/fire/BurnEffect.h"
 
 #include <box2d/box2d.h>
-#include <cstdlib>
 #include <vector>
 
 #include "Kestrane/fire/FireSupport.h"
@@ -86,7 +85,7 @@ void BurnEffect::applyBurning(bool burning) {
     if (!burning) return;
     // Drawn at every ignition, used or not, so that the generator's sequence
     // does not depend on the node's body.
-    const f32 spin = static_cast<f32>(static_cast<f64>(std::rand()) / randomDivisor * 12.0 - 6.0);
+    const f32 spin = static_cast<f32>(randomFraction() * 12.0 - 6.0);
     auto* body = node->getComponent<Box2dBody>();
     b2Body* b2 = body ? body->b2body() : nullptr;
     if (!b2 || b2->GetType() != b2_dynamicBody) return;

@@ -1,6 +1,5 @@
 #include "Kestrane/fire/IntervalIgnite.h"
 
-#include <cstdlib>
 
 #include "Kestrane/fire/Burnable.h"
 #include "Kestrane/fire/FireSupport.h"
@@ -89,7 +88,7 @@ const Component::Def* IntervalIgnite::defaultDef() const {
 }
 
 f32 IntervalIgnite::randomDelay(V2f range) {
-    const f64 r = static_cast<f64>(std::rand()) / randomDivisor;
+    const f64 r = randomFraction();
     const f64 from = range.x;
     const f64 to = range.y;
     return static_cast<f32>(from + r * (to - from));

@@ -10,6 +10,7 @@
 #include "core/properties/PropertyRegistrar.h"
 #include "core/tasks/Task.h"
 #include "core/tasks/TaskManager.h"
+#include "utils/Random.h"
 
 namespace TUL {
 
@@ -84,12 +85,7 @@ void WayPointBehaviour::setGroup(Symbol name) {
 
 void WayPointBehaviour::collectWayPoints() {
     m_wayPoints.clear();
-    std::vector<Component*> all;
-    ComponentManager::getComponents(all, WayPoint::s_componentType.id);
-    for (Component* component : all) {
-        const auto* point = static_cast<const WayPoint*>(component);
-        if (point->state() != 0 && point->isInGroup(m_group)) m_wayPoints.push_back(point->handle());
-    }
+    WayPoint::appendGroup(m_group, m_wayPoints);
 }
 
 std::vector<WayPoint*> WayPointBehaviour::liveWayPoints() const {
@@ -189,8 +185,8 @@ void PickRandomWayPointBehaviour::pickWayPoint() {
     V2f target = chosen->worldPosition();
     if (targetVariance > 0.000001f) {
         const double v = targetVariance;
-        target.x += static_cast<f32>(-v + static_cast<double>(std::rand()) / 2147483647.0 * 2.0 * v);
-        target.y += static_cast<f32>(-v + static_cast<double>(std::rand()) / 2147483647.0 * 2.0 * v);
+        target.x += static_cast<f32>(-v + randomFraction() * 2.0 * v);
+        target.y += static_cast<f32>(-v + randomFraction() * 2.0 * v);
     }
     navigateTo(target);
 }

@@ -54,6 +54,15 @@ WayPoint* WayPoint::live(PoolHandle handle) {
     return static_cast<WayPoint*>(liveComponent(handle.typeId(), handle));
 }
 
+void WayPoint::appendGroup(Symbol group, std::vector<PoolHandle>& out) {
+    std::vector<Component*> all;
+    ComponentManager::getComponents(all, s_componentType.id);
+    for (Component* component : all) {
+        const auto* point = static_cast<const WayPoint*>(component);
+        if (point->state() != 0 && point->isInGroup(group)) out.push_back(point->handle());
+    }
+}
+
 V2f WayPoint::worldPosition() const { return m_node ? m_node->worldPosition() : V2f(0.0f, 0.0f); }
 
 void WayPoint::onInitStage(const Component::Def* def, u32 stage) {

@@ -59,6 +59,9 @@ public:
 
     // The linked way point while it lives, else null.
     static WayPoint* live(PoolHandle handle);
+    // Appends the handles of the live way points in the group (the empty
+    // group: those without groups), in the pool's order.
+    static void appendGroup(Symbol group, std::vector<PoolHandle>& out);
     // The translation of the node's world transform.
     V2f worldPosition() const;
 

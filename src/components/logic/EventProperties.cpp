@@ -1,7 +1,6 @@
 #include "components/logic/EventProperties.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <type_traits>
 #include "componentsystem/ComponentManager.h"
 #include "core/EventManager.h"
@@ -216,12 +215,12 @@ V2f EventPropertyV2f::randomised() const {
     if (!(angleVariance > threshold || lengthVariance > threshold))
         return value;
     const f32 length = std::sqrt(value.x * value.x + value.y * value.y);
-    const f64 r1 = static_cast<f64>(std::rand()) / randomDivisor;
+    const f64 r1 = randomFraction();
     const f32 degrees = static_cast<f32>(-static_cast<f64>(angleVariance) + r1 * 2.0 * angleVariance);
     const f32 angle = degrees * 0.017453292f;
     const f32 low = std::max(0.0f, 1.0f - lengthVariance);
     const f32 high = 1.0f + lengthVariance;
-    const f64 r2 = static_cast<f64>(std::rand()) / randomDivisor;
+    const f64 r2 = randomFraction();
     const f32 factor = static_cast<f32>(low + r2 * (high - low));
     // A zero vector has no direction to turn: it stays zero.
     if (!(length > 0.0f))

@@ -1,7 +1,6 @@
 #include "components/logic/RepeatedEventSender.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include "componentsystem/ComponentManager.h"
 #include "componentsystem/DataChecks.h"
 #include "core/EventManager.h"
@@ -9,6 +8,7 @@
 #include "core/properties/PropertyRegistrar.h"
 #include "core/tasks/Task.h"
 #include "core/tasks/TaskManager.h"
+#include "utils/Random.h"
 
 namespace TUL {
 
@@ -168,8 +168,7 @@ void RepeatedEventSender::scheduleNext() {
         return;
     const f32 low = m_interval - intervalRange;
     const f32 high = m_interval + intervalRange;
-    const f64 r = static_cast<f64>(std::rand());
-    const f32 delay = static_cast<f32>(static_cast<f64>(low) + (r / 2147483647.0) * static_cast<f64>(high - low));
+    const f32 delay = static_cast<f32>(static_cast<f64>(low) + randomFraction() * static_cast<f64>(high - low));
     TaskManager::instance().schedule(m_repeatTask, false, false, delay);
 }
 

@@ -1,6 +1,5 @@
 #include "components/rendering/CameraShake.h"
 
-#include <cstdlib>
 #include "componentsystem/ComponentManager.h"
 #include "core/EventManager.h"
 #include "core/actions/ActionManager.h"
@@ -12,16 +11,12 @@
 #include "core/tasks/TaskManager.h"
 #include "graphics/Camera2D.h"
 #include "graphics/RenderManager.h"
+#include "utils/Random.h"
 
 namespace TUL {
 
 TUL_REGISTER_COMPONENT(SimpleCameraShake, UpdatePhase::None)
 TUL_REGISTER_COMPONENT(ShakeCamera, UpdatePhase::None)
-
-namespace {
-// A random fraction in [0, 1] from the C library generator.
-f64 randomFraction() { return static_cast<f64>(std::rand()) / 2147483647.0; }
-} // namespace
 
 // ---- SimpleCameraShake --------------------------------------------------------------
 

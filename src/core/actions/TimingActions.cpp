@@ -1,7 +1,7 @@
 #include "core/actions/TimingActions.h"
-#include <cstdlib>
 #include <utility>
 #include "core/actions/ActionManager.h"
+#include "utils/Random.h"
 
 namespace TUL::Actions {
 
@@ -15,7 +15,7 @@ void RandomDelay::reset() {
 }
 
 void RandomDelay::draw() {
-    const double r = static_cast<double>(std::rand()) / 2147483647.0;
+    const double r = randomFraction();
     duration = static_cast<f32>(static_cast<double>(minimum) +
                                 r * (static_cast<double>(maximum) - static_cast<double>(minimum)));
 }

@@ -530,4 +530,33 @@ TEST_F(AStarTest, OnlyTheNodesOwnCollisionGridIsBound) {
     EXPECT_EQ(world->astar->grid(), own);
 }
 
+// A solid box's rows on a grid whose corner lies below the origin, as a
+// level's does: the box's top row is blocked (a floor cell), the row above
+// it free, and a point's row is the floor of its height over the cell size
+// from the corner. Only the 3 by 3 test counts the top row as passable,
+// through the free row above it; one row deeper nothing around is free.
+TEST_F(AStarTest, ASolidBoxsTopRowIsBlockedAndCountsAsPassableOnlyThroughTheRowAboveIt) {
+    world = std::make_unique<PathGridWorld>(V4f(-4.0f, -10.0f, 8.0f, 10.0f));
+    world->block(0, 0, 7, 5);  // solid from y = -10 up to y = -4
+    world->build();
+    Pathfinder* finder = seeker();
+    const CollisionGrid& grid = *world->grid;
+    EXPECT_EQ(grid.worldToCell(V2f(0.0f, -4.0f)).y, 6) << "a row's lower edge belongs to it";
+    EXPECT_EQ(grid.worldToCell(V2f(0.0f, -4.001f)).y, 5);
+    EXPECT_EQ(grid.cellCenter(3, 5), V2f(-0.5f, -4.5f));
+    EXPECT_EQ(grid.cellValue(3, 5), 227u) << "the box's top row: a floor";
+    EXPECT_GE(grid.cellValue(3, 4), 200u) << "under it: blocked";
+    EXPECT_LT(grid.cellValue(3, 6), 200u) << "above the box: free";
+    struct Case {
+        f32 y;
+        bool ownCell, around;
+    } cases[] = {{-3.5f, true, true}, {-4.0f, true, true}, {-4.001f, false, true}, {-4.5f, false, true},
+                 {-4.999f, false, true}, {-5.001f, false, false}, {-5.5f, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.y);
+        EXPECT_EQ(finder->isPassable(V2f(0.5f, c.y), false), c.ownCell);
+        EXPECT_EQ(finder->isPassable(V2f(0.5f, c.y), true), c.around);
+    }
+}
+
 } // namespace

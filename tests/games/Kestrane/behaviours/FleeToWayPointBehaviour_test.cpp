@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "../creatures/ShardFollowTestSupport.h"
+#include "WayPointSpotsTestSupport.h"
 #include "Kestrane/behaviours/FleeToWayPointBehaviour.h"
 #include "Kestrane/creatures/GameBrain.h"
 #include "components/ai/WayPoint.h"
@@ -34,26 +35,7 @@ protected:
             view->setIntruder(intruder, nullptr);
         }
     };
-    // Way points of the group "hide" (or of none, with an empty group),
-    // started; links by name once all stand.
-    struct Spot {
-        const char* name;
-        V2f at;
-        std::vector<Symbol> neighbours;
-        bool inGroup = true;
-    };
-    void spots(const std::vector<Spot>& list) {
-        std::vector<WayPoint*> made;
-        for (const Spot& s : list) {
-            Node* node = Node::create(s.name, Symbol());
-            node->setPosition(s.at);
-            WayPoint::Def def;
-            if (s.inGroup) def.groups = {Symbol("hide")};
-            made.push_back(part<WayPoint>(node, def));
-            node->initialize(nullptr);
-        }
-        for (std::size_t i = 0; i < list.size(); ++i) made[i]->setNeighbours(list[i].neighbours);
-    }
+    static void spots(const std::vector<WayPointSpot>& list) { makeWayPointSpots(list); }
     // A creature at the point on a static body turned by the angle; the
     // behaviour on "lost" (entered by name only).
     Creature creature(FleeToWayPointBehaviour::Def def, V2f at = V2f(0.0f, 0.0f), f32 angle = 0.0f,

@@ -39,7 +39,6 @@ protected:
         Pathfinder* finder = nullptr;
         TulvarGames::Buoyancy* buoyancy = nullptr;
         DiveOnGrabbed* dive = nullptr;
-        TUL::Box2dFixture* poolFixture = nullptr;
         const char* state() const { return brain->currentStateName().c_str(); }
     };
     // A fish at the position, in a pool whose surface lies at `surface`
@@ -47,7 +46,6 @@ protected:
     HeldFish heldFish(V2f at, f32 surface, f32 depth, DiveOnGrabbed::Def def = DiveOnGrabbed::Def()) {
         TulvarGames::Water* water = pool(V2f(0.0f, surface - depth / 2.0f), V2f(60.0f, depth / 2.0f));
         HeldFish f;
-        f.poolFixture = fixtureOf(water->getNode()->getComponent<Box2dBody>());
         f.body = makeBody("fish", at, V2f(0.5f, 0.25f));
         f.body->setAllowSleep(false);
         f.node = f.body->getNode();
@@ -74,12 +72,7 @@ protected:
         grid = std::make_unique<PathGridWorld>(
             V4f(-80.0f, -200.0f, 161.0f, static_cast<f32>(toY + 1 + 200)));
         if (fromY > -200) grid->block(0, 0, 160, fromY + 200 - 1);
-        // The pool's box is of the ground's category: it must not mark the
-        // cells the fish swims through.
-        const u16 poolBits = f.poolFixture->collisionCategoryBits();
-        f.poolFixture->setCollisionCategoryBits(0x4000);
         grid->build();
-        f.poolFixture->setCollisionCategoryBits(poolBits);
         f.finder->setCollisionGrid(Symbol());
     }
     // No grid in the level: nothing is passable.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include "../../../components/box2d/CollisionTestSupport.h"
 #include "Kestrane/bird/Pilot.h"
+#include "Kestrane/GameEnums.h"
 #include "Kestrane/creatures/CreatureBrain.h"
 #include "Kestrane/creatures/FishMovement.h"
 #include "Kestrane/creatures/FishStateMachine.h"
@@ -145,13 +146,14 @@ protected:
     }
 
     // A static pool 40 wide and 20 deep, surface at `surface`, that tells
-    // who comes and goes; its fixture is of the category "environment".
-    // Calm water has no dampings of its own.
+    // who comes and goes; its fixture is of the category "water", as a
+    // level's water is, so a collision grid of the ground ("environment")
+    // does not mark it. Calm water has no dampings of its own.
     static TulvarGames::Water* pool(TUL::V2f centre = TUL::V2f(0.0f, -10.0f), TUL::V2f half = TUL::V2f(20.0f, 10.0f),
                                     bool calm = true) {
         TUL::Box2dBody* body = box("pool", centre, half, b2_staticBody);
         body->setUsePreSolveEvent(true);
-        fixtureOf(body)->setCollisionCategoryBits(2);
+        fixtureOf(body)->setCollisionCategoryBits(fishWaterCategory());
         TUL::Trigger::Def trigger;
         trigger.sensorizeFixture = false;
         attach<TUL::Trigger>(body->getNode(), trigger);
@@ -161,6 +163,14 @@ protected:
             def.angularDamping = 0.0f;
         }
         return attach<TulvarGames::Water>(body->getNode(), def);
+    }
+
+    // The game's collision category "water", by name.
+    static TUL::u16 fishWaterCategory() {
+        if (TUL::Box2dManager::collisionCategoryBits(TUL::Symbol("water")) == 0) TulvarGames::registerGameEnums();
+        const TUL::u16 bits = TUL::Box2dManager::collisionCategoryBits(TUL::Symbol("water"));
+        EXPECT_NE(bits, 0u) << "the game has no collision category \"water\"";
+        return bits;
     }
 
     // The fish's node as water volumes leave it.
