@@ -236,6 +236,13 @@ protected:
 TEST_F(DemoTour, FromTheTorchPastTheUpdraftAndTheThornsTheGateAtDuskLeadsHome) {
     const char* displayName = std::getenv("DISPLAY");
     if (!displayName || !*displayName) GTEST_SKIP() << "no display (run under Xvfb)";
+#if defined(__i386__)
+    // Emulated, the game draws a few frames a second, and a flight over two
+    // screens takes longer than the 32-bit run gives a test (the meadow's
+    // flight west did not end in twenty-seven minutes); the 64-bit run
+    // checks it.
+    GTEST_SKIP() << "the emulated flight east to the gate outlasts the 32-bit run's limit for a test";
+#endif
     // Just east of the torch, in the air.
     ASSERT_EQ("", startAtDusk(-760.0, -100.0));
     ASSERT_EQ("", resume());

@@ -22,7 +22,11 @@ protected:
         resetEditor();
         DrawFixture::TearDown();
     }
+    // Switched off through the manager, so that a test that switched it on
+    // leaves no window signal connected to the next test's window; a flag
+    // written by hand is put back too.
     static void resetEditor() {
+        GUIManager::instance().setEditorEnabled(false);
         GUIManager::instance().editorEnabled = false;
         GUIManager::instance().setTool(1);
     }
