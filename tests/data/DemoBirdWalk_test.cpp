@@ -168,8 +168,9 @@ TEST_F(DemoBirdWalkTest, AFlapLiftsTheStandingBirdIntoFlight) {
     m_bird->getComponent<Pilot>()->setFlapping(false);
 }
 
-// Each hit while standing, and the states the bird passes through in the
-// next second. A scratch is shown by feathers alone, in flight as well.
+// Each hit while standing: the state at once, then the states the bird
+// passes through in the next second. A scratch that leaves it alive is
+// shown by feathers alone, in flight as well.
 TEST_F(DemoBirdWalkTest, AHitAStunOrADeathWhileStandingLeavesLanded) {
     struct Case {
         Damage::Type type;
@@ -177,9 +178,9 @@ TEST_F(DemoBirdWalkTest, AHitAStunOrADeathWhileStandingLeavesLanded) {
         const char* states;
     };
     const Case cases[] = {
-        {Damage::Ballistic, 10.0f, "stunned fly"},
-        {Damage::Kinetic, 10.0f, "stunned fly"},
-        {Damage::Stun, 0.0f, "stunned fly"},
+        {Damage::Ballistic, 10.0f, "stunned idleAir idleGround landed"},
+        {Damage::Kinetic, 10.0f, "stunned idleAir idleGround landed"},
+        {Damage::Stun, 0.0f, "stunned idleAir idleGround landed"},
         {Damage::Ballistic, 500.0f, "stunned dead"},
         {Damage::Scratch, 500.0f, "stunned dead"},
         {Damage::Scratch, 10.0f, "landed"},
@@ -191,14 +192,11 @@ TEST_F(DemoBirdWalkTest, AHitAStunOrADeathWhileStandingLeavesLanded) {
         ASSERT_NE(standingBird(), nullptr);
         ASSERT_EQ(state(), "landed");
         hit(c.type, c.amount);
-        // A stun knocks the standing bird away as it knocks a flying one.
-        tick();
-        EXPECT_EQ(body->velocityLength() > 5.0f, std::string(c.states) != "landed") << body->velocityLength();
-        // Until the stun is over (half a second) and a little beyond; a
-        // bird that falls back onto the meadow stunned or dead is not set
-        // on its feet.
+        // Then until the stun is over (half a second) and a little beyond:
+        // a bird that falls back onto the meadow stunned or dead is not set
+        // on its feet, one that recovers on it stands up again.
         const std::string seen = runNoting(1.0);
-        EXPECT_EQ(seen.substr(0, std::string(c.states).size()), c.states) << seen;
+        EXPECT_EQ(seen, c.states);
         // A flap brings a dead bird back to nothing.
         if (std::string(c.states).find("dead") != std::string::npos) {
             EventManager::instance().send(m_bird, "flapStarted", nullptr);
