@@ -103,6 +103,10 @@ protected:
     PropertyInspectorTreeHandler handler{this};
     // The node of the top entry shown from the selection.
     TUL::PoolHandle m_ShownNode;
+    // The material shown, by id and name: a material unloaded or defined
+    // anew (which replaces it) makes the next refresh show it again by name.
+    TUL::PoolHandle m_ShownMaterial;
+    TUL::Symbol m_ShownMaterialName;
 };
 
 } // namespace Gwen::Controls

@@ -77,6 +77,8 @@ Properties* PropertyInspectorTree::addMaterialEntries(TUL::Symbol name) {
     // entry without rows rather than another material's values.
     TUL::Material* material = TUL::MaterialManager::instance().getUnchecked(TUL::FixedSymbol(name));
     if (!material) return panel;
+    m_ShownMaterial = material->id();
+    m_ShownMaterialName = name;
 
     std::vector<TUL::PropertyBase*> properties;
     TUL::PropertyManager::instance().getClassProperties(properties, TUL::FixedSymbol("Material"));

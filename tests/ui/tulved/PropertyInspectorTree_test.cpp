@@ -388,6 +388,19 @@ TEST_F(InspectorMaterialTest, MaterialRowsWriteTheLiveMaterialAndItsDefinition) 
     EXPECT_EQ(std::stof(text), 3.0f);
 }
 
+TEST_F(InspectorMaterialTest, AMaterialUnloadedWhileShownIsShownAgainByName) {
+    tree->inspectMaterial(Symbol("insMetal"));
+    kit->frame();
+    ASSERT_FALSE(tree->getControllers().empty());
+    MaterialManager::instance().unload(FixedSymbol("insMetal"));
+    material = nullptr;
+    tree->refresh();
+    kit->frame();
+    ASSERT_EQ(entries().size(), 1u);
+    EXPECT_EQ(entries()[0]->GetText(), "insMetal");
+    EXPECT_TRUE(tree->getControllers().empty());
+}
+
 TEST_F(InspectorMaterialTest, AnUnknownNameGivesABareEntryAndAnEmptyNameNothing) {
     tree->inspectMaterial(Symbol("insNoSuchMaterial"));
     kit->frame();
