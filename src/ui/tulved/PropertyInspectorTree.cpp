@@ -11,6 +11,7 @@
 #include "core/TemplateManager.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
+#include "resources/MaterialManager.h"
 #include "ui/tulved/CameraNavigator.h"
 #include "ui/tulved/GUIManager.h"
 #include "ui/tulved/GwenManager.h"
@@ -119,6 +120,7 @@ void PropertyInspectorTree::Clear() {
     deleteControllers();
     PropertyTree::Clear();
     m_ShownNode = TUL::PoolHandle();
+    m_ShownMaterial = TUL::PoolHandle();
     m_RetiredRefs = std::move(m_Refs);
     m_Refs.clear();
 }
@@ -134,6 +136,9 @@ void PropertyInspectorTree::attachRef(Base* control, TUL::u32 kind, const std::s
 void PropertyInspectorTree::refresh() {
     // The shown node went without a selection change: its rows are dead.
     if (!m_ShownNode.isNull() && !TUL::Node::get(m_ShownNode)) dirty = true;
+    // Likewise a shown material that went: its rows would read it freed.
+    if (!dirty && !m_ShownMaterial.isNull() && !TUL::MaterialManager::instance().isValid(m_ShownMaterial))
+        inspectMaterial(m_ShownMaterialName);
     if (dirty) {
         rebuildFromSelection();
         dirty = false;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "core/Symbol.h"
 #include "memory/PoolHandle.h"
 #include "ui/tulved/HeldObjectRef.h"
 #include "ui/tulved/gwen/Controls/TreeControl.h"
@@ -70,8 +71,11 @@ public:
     // The views of a node template (its rows pass edits on to the
     // instances) and of the settings, every section opened.
     void inspectTemplate(const std::string& name);
+    // A material's properties, then its shader parameters by name.
+    void inspectMaterial(TUL::Symbol name);
     void showConfiguration();
     Properties* addTemplateEntries(TUL::NodeTemplate* templ);
+    Properties* addMaterialEntries(TUL::Symbol name);
     Properties* addConfigurationEntries();
     // Writes a node's overridden values into its template (except the top
     // instance's placement), then its components' and its children's.
@@ -99,6 +103,10 @@ protected:
     PropertyInspectorTreeHandler handler{this};
     // The node of the top entry shown from the selection.
     TUL::PoolHandle m_ShownNode;
+    // The material shown, by id and name: a material unloaded or defined
+    // anew (which replaces it) makes the next refresh show it again by name.
+    TUL::PoolHandle m_ShownMaterial;
+    TUL::Symbol m_ShownMaterialName;
 };
 
 } // namespace Gwen::Controls

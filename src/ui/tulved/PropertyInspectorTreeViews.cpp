@@ -1,4 +1,4 @@
-// The inspector's views of a node template and of the settings.
+// The inspector's views of a node template, a material and the settings.
 #include <algorithm>
 #include <cstring>
 #include "componentsystem/Component.h"
@@ -8,8 +8,11 @@
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
 #include "core/properties/ValueType.h"
+#include "resources/MaterialManager.h"
 #include "ui/tulved/ConfigurationNodeController.h"
 #include "ui/tulved/PropertyInspectorTree.h"
+#include "ui/tulved/PropertyNodeDefController.h"
+#include "ui/tulved/ShaderParameterNodeController.h"
 #include "ui/tulved/TemplateNodeController.h"
 #include "ui/tulved/gwen/Controls/Button.h"
 #include "ui/tulved/gwen/Controls/Properties.h"
@@ -32,20 +35,79 @@ TUL::u32 inspViewRowType(const TUL::PropertyBase* defProperty) {
 
 const char* inspViewTypeName(const TUL::ComponentTemplate* templ) { return templ->typeName.c_str(); }
 
+// Opens the entry that holds a view's first panel (the panel sits in the
+// entry's inner panel).
+void inspViewOpenEntryOf(Base* panel) {
+    for (Base* up = panel; up; up = up->GetParent()) {
+        if (auto* entry = dynamic_cast<TreeNode*>(up)) {
+            entry->Open();
+            return;
+        }
+    }
+}
+
 } // namespace
 
 void PropertyInspectorTree::inspectTemplate(const std::string& name) {
     Clear();
     TUL::NodeTemplate* templ = TUL::TemplateManager::instance().getNodeTemplate(TUL::Symbol(name.c_str()));
     if (!templ) return;
-    Properties* panel = addTemplateEntries(templ);
-    // The panel sits in the entry's inner panel; the entry holds that.
-    for (Base* up = panel; up; up = up->GetParent()) {
-        if (auto* entry = dynamic_cast<TreeNode*>(up)) {
-            entry->Open();
-            break;
-        }
+    inspViewOpenEntryOf(addTemplateEntries(templ));
+}
+
+void PropertyInspectorTree::inspectMaterial(TUL::Symbol name) {
+    Clear();
+    if (name.empty()) return;
+    inspViewOpenEntryOf(addMaterialEntries(name));
+}
+
+Properties* PropertyInspectorTree::addMaterialEntries(TUL::Symbol name) {
+    auto* bar = new Base(this);
+    bar->Dock(Pos::Top);
+    auto* stack = new Button(bar, name.c_str());
+    stack->SetText("Stack");
+    stack->Dock(Pos::Left);
+    attachRef(stack, 0, name.c_str());
+    stack->onPress.Add(&handler, &PropertyInspectorTreeHandler::onStackPressed);
+    bar->SizeToChildren(true, true);
+
+    PropertyTreeNode* entry = AddPropertyNode(name.c_str());
+    Properties* panel = addPanel(entry, true);
+    // No fallback to the default material: a name that names none shows an
+    // entry without rows rather than another material's values.
+    TUL::Material* material = TUL::MaterialManager::instance().getUnchecked(TUL::FixedSymbol(name));
+    if (!material) return panel;
+    m_ShownMaterial = material->id();
+    m_ShownMaterialName = name;
+
+    std::vector<TUL::PropertyBase*> properties;
+    TUL::PropertyManager::instance().getClassProperties(properties, TUL::FixedSymbol("Material"));
+    std::stable_sort(properties.begin(), properties.end(), [](const TUL::PropertyBase* a, const TUL::PropertyBase* b) {
+        return std::strcmp(a->name.c_str(), b->name.c_str()) < 0;
+    });
+    for (TUL::PropertyBase* property : properties) {
+        auto* row = new Controllers::PropertyNodeDefController(
+            panel, property, Controllers::PropertyRowObject(static_cast<void*>(material)), material->definition(), nullptr);
+        panel->Add(property->name.c_str(), row->getEditor());
+        controllers.push_back(row);
     }
+
+    std::vector<std::pair<TUL::FixedSymbol, TUL::Shader::ParameterBase*>> parameters;
+    for (const auto& [parameterName, parameter] : material->parameters())
+        parameters.emplace_back(parameterName, parameter.get());
+    std::sort(parameters.begin(), parameters.end(), [](const auto& a, const auto& b) {
+        return std::strcmp(a.first.c_str(), b.first.c_str()) < 0;
+    });
+    for (const auto& [parameterName, parameter] : parameters) {
+        auto* row = new Controllers::ShaderParameterNodeController(panel, parameter->typeCode);
+        row->parameter = parameter;
+        row->parameterName = parameterName;
+        row->materialDefinition = material->definition();
+        row->getEditor()->SetPropertyValue(row->getValueText(), false);
+        panel->Add(parameterName.c_str(), row->getEditor());
+        controllers.push_back(row);
+    }
+    return panel;
 }
 
 Properties* PropertyInspectorTree::addTemplateEntries(TUL::NodeTemplate* templ) {

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 #include "components/ai/WayPoint.h"
 #include "core/NodeUtilsTestSupport.h"
+#include "core/properties/EnumDescriptor.h"
 #include "core/properties/Property.h"
+#include "core/properties/PropertyManager.h"
+#include "graphics/Renderer2D.h"
+#include "resources/MaterialManager.h"
+#include "resources/ShaderManager.h"
 #include "ui/tulved/GwenManager.h"
 #include "ui/tulved/ImageButton.h"
 #include "ui/tulved/KitCanvasFixture.h"
@@ -13,6 +19,7 @@
 #include "ui/tulved/PropertyInspectorTree.h"
 #include "ui/tulved/ConfigurationNodeController.h"
 #include "ui/tulved/PropertyNodeDefController.h"
+#include "ui/tulved/ShaderParameterNodeController.h"
 #include "ui/tulved/gwen/Controls/Button.h"
 
 namespace TulvedInspectorTreeTests {
@@ -307,6 +314,103 @@ TEST_F(InspectorTreeTest, RootSettingsSitUnderConfigurationAndHiddenOnesAreAbsen
     config.removeValue("treeShown", "root");
     config.removeValue("treeHidden", "root");
     config.removeValue("treeOther", "treeSection");
+}
+
+// A material with two shader parameters, built from no files.
+class InspectorMaterialTest : public InspectorTreeTest {
+protected:
+    void SetUp() override {
+        InspectorTreeTest::SetUp();
+        EnumDescriptor::registerEngineEnums();
+        Renderer2D::registerWrapMode();
+        if (!PropertyManager::instance().findProperty("Material::Def", "shader")) Material::registerProperties();
+        auto shaderDef = std::make_unique<Shader::Definition>();
+        shaderDef->declarations[FixedSymbol("tint")] = FixedSymbol("f32");
+        shaderDef->declarations[FixedSymbol("glow")] = FixedSymbol("f32");
+        ShaderManager::instance().create(FixedSymbol("defaultShader"), *shaderDef);
+        Material::Def materialDef;
+        material = MaterialManager::instance().create(FixedSymbol("insMetal"), materialDef);
+        ASSERT_NE(material, nullptr);
+    }
+    void TearDown() override {
+        tree->deleteControllers();
+        MaterialManager::instance().clear();
+        ShaderManager::instance().clear();
+        InspectorTreeTest::TearDown();
+    }
+    // Each row's name: a property's, or a shader parameter's with "$".
+    std::vector<std::string> materialRows() const {
+        std::vector<std::string> out;
+        for (auto* row : tree->getControllers()) {
+            if (auto* p = dynamic_cast<Gwen::Controllers::ShaderParameterNodeController*>(row))
+                out.push_back(std::string("$") + p->parameterName.c_str());
+            else if (auto* d = dynamic_cast<Gwen::Controllers::PropertyNodeDefController*>(row))
+                out.push_back(d->property->name.c_str());
+        }
+        return out;
+    }
+
+    Material* material = nullptr;
+};
+
+TEST_F(InspectorMaterialTest, AMaterialListsItsPropertiesThenItsParametersByName) {
+    tree->inspectMaterial(Symbol("insMetal"));
+    kit->frame();
+    ASSERT_EQ(entries().size(), 1u);
+    EXPECT_EQ(entries()[0]->GetText(), "insMetal");
+    EXPECT_TRUE(entries()[0]->IsOpen());
+    EXPECT_EQ(barButtons(), (std::vector<std::string>{"Stack"}));
+    EXPECT_EQ(materialRows(),
+              (std::vector<std::string>{"dstBlendFactor", "enableBlending", "lineWidth", "rtt", "shader",
+                                        "srcBlendFactor", "textureScale", "wrapMode", "$glow", "$tint"}));
+}
+
+TEST_F(InspectorMaterialTest, MaterialRowsWriteTheLiveMaterialAndItsDefinition) {
+    tree->inspectMaterial(Symbol("insMetal"));
+    kit->frame();
+    for (auto* row : tree->getControllers()) {
+        auto* p = dynamic_cast<Gwen::Controllers::ShaderParameterNodeController*>(row);
+        auto* d = dynamic_cast<Gwen::Controllers::PropertyNodeDefController*>(row);
+        if (p && !std::strcmp(p->parameterName.c_str(), "glow")) {
+            p->getEditor()->SetPropertyValue("0.25", false);
+            p->getEditor()->DoCommit(p->getEditor());
+        } else if (d && !std::strcmp(d->property->name.c_str(), "lineWidth")) {
+            d->getEditor()->SetPropertyValue("3", false);
+            d->getEditor()->DoCommit(d->getEditor());
+        }
+    }
+    Material::Def& def = *material->definition();
+    ASSERT_EQ(def.parameters.count(FixedSymbol("glow")), 1u);
+    EXPECT_EQ(def.parameters[FixedSymbol("glow")], "0.25");
+    EXPECT_EQ(def.lineWidth, 3.0f);
+    std::string text;
+    PropertyManager::instance().findProperty("Material", "lineWidth")->toText(material, text);
+    EXPECT_EQ(std::stof(text), 3.0f);
+}
+
+TEST_F(InspectorMaterialTest, AMaterialUnloadedWhileShownIsShownAgainByName) {
+    tree->inspectMaterial(Symbol("insMetal"));
+    kit->frame();
+    ASSERT_FALSE(tree->getControllers().empty());
+    MaterialManager::instance().unload(FixedSymbol("insMetal"));
+    material = nullptr;
+    tree->refresh();
+    kit->frame();
+    ASSERT_EQ(entries().size(), 1u);
+    EXPECT_EQ(entries()[0]->GetText(), "insMetal");
+    EXPECT_TRUE(tree->getControllers().empty());
+}
+
+TEST_F(InspectorMaterialTest, AnUnknownNameGivesABareEntryAndAnEmptyNameNothing) {
+    tree->inspectMaterial(Symbol("insNoSuchMaterial"));
+    kit->frame();
+    ASSERT_EQ(entries().size(), 1u);
+    EXPECT_EQ(entries()[0]->GetText(), "insNoSuchMaterial");
+    EXPECT_EQ(barButtons(), (std::vector<std::string>{"Stack"}));
+    EXPECT_TRUE(tree->getControllers().empty());
+    tree->inspectMaterial(Symbol());
+    kit->frame();
+    EXPECT_TRUE(content().empty());
 }
 
 } // namespace TulvedInspectorTreeTests
