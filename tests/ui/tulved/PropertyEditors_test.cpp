@@ -2,6 +2,7 @@
 
 #include <string>
 #include <vector>
+#include "ui/tulved/StatemachineTextBox.h"
 #include "ui/tulved/KitCanvasFixture.h"
 #include "ui/tulved/KitInput.h"
 #include "ui/tulved/NumericTextBox.h"
@@ -109,16 +110,20 @@ TEST(TulvedPropertyEditors, TheNumberEditorEditsInANumberBox) {
 
 // The state box selects its text on focus, so typing replaces the state's
 // name; Return commits, but its focus loss is no editor event.
-TEST(TulvedPropertyEditors, TheStateEditorSelectsOnFocusAndCommitsWithoutAFocusLossEvent) {
+// The state editor's box is the state-machine box: typed text shows as the
+// editor's text changes, but Return applies nothing (no commit), and the
+// box's focus loss is not the editor's event.
+TEST(TulvedPropertyEditors, TheStateEditorSelectsOnFocusAndReturnCommitsNothingWithoutAFocusLossEvent) {
     PropEdFixture<Property::State> f;
     f.editor->SetPropertyValue("idle", false);
     f.editor->onLostFocus.Add(&f.log, &KitEventLog::up);
     f.editor->Focus();
+    EXPECT_NE(dynamic_cast<Gwen::Controls::StatemachineTextBox*>(f.editor->GetTextBox()), nullptr);
     EXPECT_EQ(f.editor->GetTextBox()->GetSelection(), "idle");
     kitType(f, "run");
     EXPECT_EQ(f.editor->GetPropertyValue(), "run");
     kitTap(f, Gwen::Key::Return);
-    EXPECT_EQ(f.log.lines, (std::vector<std::string>{"ed.text", "ed.text", "ed.text", "ed.press"}));
+    EXPECT_EQ(f.log.lines, (std::vector<std::string>{"ed.text", "ed.text", "ed.text"}));
     EXPECT_FALSE(f.editor->IsEditing());
 }
 
