@@ -33,6 +33,7 @@
 #include <vector>
 #include "support/ProgramRun.h"
 #include "support/ScreenGrab.h"
+#include "support/ShownLevel.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 #include "support/WindowClose.h"
@@ -170,31 +171,15 @@ protected:
         const std::vector<Window> before = KestraneTest::windowsTitled(display, creaturesWindowTitle);
         pid = KestraneTest::startProgram(home.path());
         if (pid <= 0) return "the program did not start";
-        // As long as the program keeps logging its start-up, it is waited for.
-        const auto cap = CreaturesClock::now() + std::chrono::minutes(15);
-        auto deadline = CreaturesClock::now() + std::chrono::seconds(150);
-        std::size_t logged = 0;
-        bool shown = false;
-        while ((!window || !shown) && CreaturesClock::now() < deadline && CreaturesClock::now() < cap &&
-               KestraneTest::isAlive(pid)) {
-            if (!window) window = KestraneTest::findNewWindow(display, creaturesWindowTitle, before);
-            const std::string text = log();
-            if (text.size() != logged) {
-                logged = text.size();
-                deadline = CreaturesClock::now() + std::chrono::seconds(150);
-            }
-            const std::size_t loaded = text.find("\n0: Loading level Singleplayer.demo of kind Singleplayer\n");
-            shown = loaded != std::string::npos && text.find(KestraneTest::levelShownLine, loaded) != std::string::npos;
-            if (!window || !shown) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        if (!window || !shown) return std::string(window ? "the demo was not shown\n" : "no window\n") + log();
-        XWindowAttributes attributes{};
-        XGetWindowAttributes(display, window, &attributes);
-        Window child = 0;
-        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &left, &top, &child);
-        W = attributes.width;
-        H = attributes.height;
-        return W > 100 ? "" : "the window is too small";
+        KestraneTest::ShownWindow shown;
+        const std::string failed = KestraneTest::waitForShownLevel(
+            display, creaturesWindowTitle, before, pid, [this] { return log(); }, "\n0: Loading level Singleplayer.demo of kind Singleplayer\n", "the demo was not shown", shown);
+        window = shown.window;
+        left = shown.left;
+        top = shown.top;
+        W = shown.width;
+        H = shown.height;
+        return failed;
     }
 
     bool grabWindow(KestraneTest::ScreenPixels& shot) const {

@@ -28,6 +28,7 @@
 #include <vector>
 #include "support/ProgramRun.h"
 #include "support/ScreenGrab.h"
+#include "support/ShownLevel.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 #include "support/WindowClose.h"
@@ -115,31 +116,15 @@ protected:
         const std::vector<Window> before = KestraneTest::windowsTitled(display, tourWindowTitle);
         pid = KestraneTest::startProgram(home.path());
         if (pid <= 0) return "the program did not start";
-        // As long as the program keeps logging its start-up, it is waited for.
-        const auto cap = TourClock::now() + std::chrono::minutes(15);
-        auto deadline = TourClock::now() + std::chrono::seconds(150);
-        std::size_t logged = 0;
-        bool shown = false;
-        while ((!window || !shown) && TourClock::now() < deadline && TourClock::now() < cap &&
-               KestraneTest::isAlive(pid)) {
-            if (!window) window = KestraneTest::findNewWindow(display, tourWindowTitle, before);
-            const std::string text = log();
-            if (text.size() != logged) {
-                logged = text.size();
-                deadline = TourClock::now() + std::chrono::seconds(150);
-            }
-            const std::size_t loaded = text.find("Loading level Singleplayer.dusk of kind Singleplayer\n");
-            shown = loaded != std::string::npos && text.find(KestraneTest::levelShownLine, loaded) != std::string::npos;
-            if (!window || !shown) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        if (!window || !shown) return std::string(window ? "dusk was not shown\n" : "no window\n") + log();
-        XWindowAttributes attributes{};
-        XGetWindowAttributes(display, window, &attributes);
-        Window child = 0;
-        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &left, &top, &child);
-        W = attributes.width;
-        H = attributes.height;
-        return W > 100 ? "" : "the window is too small";
+        KestraneTest::ShownWindow shown;
+        const std::string failed = KestraneTest::waitForShownLevel(
+            display, tourWindowTitle, before, pid, [this] { return log(); }, "Loading level Singleplayer.dusk of kind Singleplayer\n", "dusk was not shown", shown);
+        window = shown.window;
+        left = shown.left;
+        top = shown.top;
+        W = shown.width;
+        H = shown.height;
+        return failed;
     }
     bool grabWindow(TourScreen& shot) const { return KestraneTest::grabScreen(display, shot, left, top, W, H); }
     // Waits for the window's picture to hold what `test` asks: the wait

@@ -27,6 +27,7 @@
 #include <vector>
 #include "support/ProgramRun.h"
 #include "support/ScreenGrab.h"
+#include "support/ShownLevel.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 #include "support/WindowClose.h"
@@ -113,31 +114,15 @@ protected:
         const std::vector<Window> before = KestraneTest::windowsTitled(display, windowTitle);
         pid = KestraneTest::startProgram(home.path());
         if (pid <= 0) return "the program did not start";
-        // As long as the program keeps logging its start-up, it is waited for.
-        const auto cap = Clock::now() + std::chrono::minutes(15);
-        auto deadline = Clock::now() + std::chrono::seconds(150);
-        std::size_t logged = 0;
-        bool shown = false;
-        while ((!window || !shown) && Clock::now() < deadline && Clock::now() < cap && KestraneTest::isAlive(pid)) {
-            if (!window) window = KestraneTest::findNewWindow(display, windowTitle, before);
-            const std::string text = log();
-            if (text.size() != logged) {
-                logged = text.size();
-                deadline = Clock::now() + std::chrono::seconds(150);
-            }
-            const std::size_t loaded =
-                text.find(std::string("\n0: Loading level Singleplayer.") + levelName + " of kind Singleplayer\n");
-            shown = loaded != std::string::npos && text.find(KestraneTest::levelShownLine, loaded) != std::string::npos;
-            if (!window || !shown) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        if (!window || !shown) return std::string(window ? "the demo was not shown\n" : "no window\n") + log();
-        XWindowAttributes attributes{};
-        XGetWindowAttributes(display, window, &attributes);
-        Window child = 0;
-        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &left, &top, &child);
-        W = attributes.width;
-        H = attributes.height;
-        return W > 100 ? "" : "the window is too small";
+        KestraneTest::ShownWindow shown;
+        const std::string failed = KestraneTest::waitForShownLevel(
+            display, windowTitle, before, pid, [this] { return log(); }, std::string("\n0: Loading level Singleplayer.") + levelName + " of kind Singleplayer\n", "the demo was not shown", shown);
+        window = shown.window;
+        left = shown.left;
+        top = shown.top;
+        W = shown.width;
+        H = shown.height;
+        return failed;
     }
     std::string log() const {
         return KestraneTest::readAll(home.path() + ".wings-of-kestrane/Tulvar.log") +
