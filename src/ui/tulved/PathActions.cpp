@@ -24,9 +24,14 @@ void pathActionRegisterTypes() {
     }
 }
 
+// Queued from the init list's own pass, so the path actions take their ids
+// after the engine's action types whatever order the sources' static
+// initialisers ran in: the engine's ids stay the same in every build.
+void pathActionQueueRegistration() { addInitCallback(&pathActionRegisterTypes); }
+
 [[maybe_unused]] const bool pathActionQueued = [] {
     pathActionRecords();
-    addInitCallback(&pathActionRegisterTypes);
+    addInitCallback(&pathActionQueueRegistration);
     return true;
 }();
 

@@ -153,6 +153,9 @@ TEST_F(PathEditorTest, InsertionRunReversedRemovesAndARemovalRevertsInBothLists)
         EXPECT_EQ(std::string(types[i]->name.c_str()), names[i]);
         EXPECT_EQ(types[i]->id, types[0]->id + i);
     }
+    // After the engine's own action types, whatever order the sources'
+    // static initialisers ran in, so the engine's numbers never move.
+    EXPECT_GT(types[0]->id, TUL::Actions::actionTypes().back()->id);
 }
 
 TEST_F(PathEditorTest, APressPicksTheEarlierPointShiftTogglesAndAltRectanglesRemove) {
