@@ -308,17 +308,17 @@ void PropertyInspectorTree::inspectProperty(const char* propertyPath) {
     const std::string path = propertyPath;
     const size_t slash = path.rfind('/');
     const std::string propertyName = slash == std::string::npos ? std::string() : path.substr(slash + 1);
-    const std::string objectPart = slash == std::string::npos ? path : path.substr(0, slash);
-    const size_t colon = objectPart.find(':');
-    const std::string nodePart = colon == std::string::npos ? objectPart : objectPart.substr(0, colon);
-    TUL::Node* node = TUL::Node::find(TUL::Symbol(nodePart.c_str()));
+    const std::string objectPath = slash == std::string::npos ? path : path.substr(0, slash);
+    const size_t colon = objectPath.find(':');
+    const std::string nodePath = colon == std::string::npos ? objectPath : objectPath.substr(0, colon);
+    TUL::Node* node = TUL::Node::find(TUL::Symbol(nodePath.c_str()));
     if (!node) return;
     TUL::Component* component = nullptr;
     TUL::PropertyBase* property = nullptr;
     std::string referencePath;
     void* def = nullptr;
     if (colon != std::string::npos) {
-        component = TUL::ComponentManager::findComponentByPath(node, objectPart.c_str(), true);
+        component = TUL::ComponentManager::findComponentByPath(node, objectPath.c_str(), true);
         if (!component || !component->getType()) return;
         property = TUL::ComponentManager::findProperty(component->getType()->name, propertyName.c_str());
         if (!property) return;

@@ -12,7 +12,9 @@
 #include "ui/tulved/ConfigurationNodeController.h"
 #include "ui/tulved/PropertyInspectorTree.h"
 #include "ui/tulved/PropertyNodeDefController.h"
+#include "ui/tulved/PropertyState.h"
 #include "ui/tulved/ShaderParameterNodeController.h"
+#include "ui/tulved/StatemachineTextBox.h"
 #include "ui/tulved/TemplateNodeController.h"
 #include "ui/tulved/gwen/Controls/Button.h"
 #include "ui/tulved/gwen/Controls/Properties.h"
@@ -155,36 +157,52 @@ Properties* PropertyInspectorTree::addTemplateEntries(TUL::NodeTemplate* templ) 
         addRow(panel, property, templ, "Node", &templ->def);
     }
 
-    std::vector<TUL::ComponentTemplate*> parts(templ->components.begin(), templ->components.end());
-    std::stable_sort(parts.begin(), parts.end(), [](const TUL::ComponentTemplate* a, const TUL::ComponentTemplate* b) {
+    std::vector<TUL::ComponentTemplate*> componentTemplates(templ->components.begin(), templ->components.end());
+    std::stable_sort(componentTemplates.begin(), componentTemplates.end(), [](const TUL::ComponentTemplate* a, const TUL::ComponentTemplate* b) {
         return std::strcmp(inspViewTypeName(a), inspViewTypeName(b)) < 0;
     });
-    for (TUL::ComponentTemplate* part : parts) {
-        auto* partEntry = new PropertyTreeNode(panel);
-        partEntry->Dock(Pos::Top);
-        partEntry->GetToggleButton()->SetAlternativeLook(true);
-        std::string text = inspViewTypeName(part);
-        if (part->def && !part->def->name.empty()) {
+    for (TUL::ComponentTemplate* componentTemplate : componentTemplates) {
+        auto* componentEntry = new PropertyTreeNode(panel);
+        componentEntry->Dock(Pos::Top);
+        componentEntry->GetToggleButton()->SetAlternativeLook(true);
+        std::string text = inspViewTypeName(componentTemplate);
+        if (componentTemplate->def && !componentTemplate->def->name.empty()) {
             text += " \"";
-            text += part->def->name.c_str();
+            text += componentTemplate->def->name.c_str();
             text += "\"";
         }
-        partEntry->SetText(text);
-        Properties* partPanel = addPanel(partEntry, false);
+        componentEntry->SetText(text);
+        Properties* componentPanel = addPanel(componentEntry, false);
         std::vector<TUL::PropertyBase*> properties;
-        TUL::ComponentManager::getProperties(properties, TUL::Symbol(inspViewTypeName(part)));
+        TUL::ComponentManager::getProperties(properties, TUL::Symbol(inspViewTypeName(componentTemplate)));
         std::stable_sort(properties.begin(), properties.end(), [](const TUL::PropertyBase* a, const TUL::PropertyBase* b) {
             return std::strcmp(a->name.c_str(), b->name.c_str()) < 0;
         });
         for (TUL::PropertyBase* property : properties) {
             if (!property->serialisable) continue;
-            addRow(partPanel, property, part, inspViewTypeName(part), part->def);
+            addRow(componentPanel, property, componentTemplate, inspViewTypeName(componentTemplate), componentTemplate->def);
         }
-        partEntry->Close();
+        componentEntry->Close();
     }
     for (TUL::NodeTemplate* child : templ->children) addTemplateEntries(child);
     return panel;
 }
+
+namespace {
+// A state value's box steps the bound object's states with Up and Down: the
+// object of a state-typed setting is its state machine. Only an object that
+// outlives every level is given to the box, which keeps no handle of its
+// own for it; any other stays a name to edit.
+void bindStateBox(Controllers::ConfigurationNodeController* row, const TUL::ConfigurationValue* value) {
+    const TUL::ConfigurationBinding* binding = value->binding.get();
+    if (!binding || !binding->property || binding->property->typeCode != TUL::ValueType::StateName ||
+        binding->lifetime != TUL::ConfigurationBinding::Lifetime::Lasting || !binding->object)
+        return;
+    auto* state = dynamic_cast<Property::State*>(row->getEditor());
+    auto* box = state ? dynamic_cast<StatemachineTextBox*>(state->GetTextBox()) : nullptr;
+    if (box) box->SetStateMachine(static_cast<TUL::StateMachine*>(binding->object));
+}
+} // namespace
 
 void PropertyInspectorTree::showConfiguration() {
     Clear();
@@ -219,11 +237,10 @@ Properties* PropertyInspectorTree::addConfigurationEntries() {
         std::sort(values.begin(), values.end(), [](const auto& a, const auto& b) { return std::strcmp(a.first, b.first) < 0; });
         for (const auto& [valueName, value] : values) {
             const TUL::PropertyBase* bound = value->binding ? value->binding->property : nullptr;
-            // stand-in: a state value's box is bound to its machine once the
-            // state-machine box lands; until then it edits the state's name.
             auto* row = new Controllers::ConfigurationNodeController(into, bound ? bound->typeCode : 17);
             row->value = value;
             row->getEditor()->SetPropertyValue(row->getValueText(), false);
+            bindStateBox(row, value);
             into->Add(valueName, row->getEditor());
             controllers.push_back(row);
         }
