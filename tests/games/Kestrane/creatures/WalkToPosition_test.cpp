@@ -124,6 +124,10 @@ TEST_F(WalkToPositionTest, ThirteenSettingsOnDefAndComponentAndTheGroundPilotBou
     EXPECT_EQ(walker->movement(), r.legs);
     EXPECT_EQ(walker->groundPilot(), r.pilot);
     EXPECT_EQ(walker->pilot(), r.pilot);
+    // The stall watch starts with the scene, as if a point had just been left.
+    EXPECT_GT(walker->closestDistance, 1e30f);
+    EXPECT_EQ(walker->closestTime, engine.currentTime());
+    EXPECT_GT(walker->closestTime, 0.0f);
 }
 
 TEST_F(WalkToPositionTest, WithoutItsSiblingsItSaysSoOnceAndOnlyNavigates) {
@@ -602,6 +606,35 @@ TEST_F(WalkStepTest, AnObstacleIsJumpedWhenThereIsGroundBeyondIt) {
         }
         clearWorld();
     }
+}
+
+// The look-ahead point at the body's own x gives the probe no step: it
+// casts once there and, without a landing, gives up.
+TEST_F(WalkStepTest, AProbeWithoutAStepCastsOnceAndGivesUp) {
+    DebugDrawScene drawn;
+    const MammalRig r = standing();
+    Box2dBody* wall = ground(here.x + 0.6f, here.x + 1.0f, mammalRigGroundTop + 1.0f, 4.0f);
+    walker->navigateTo(here + V2f(8.0f, 0.0f));
+    r.pilot->setEnabled(true);
+    r.pilot->setDirection(V2f(1.0f, 0.0f));
+    r.legs->preview.valid = false;
+    r.legs->preview.hit.hit = true;
+    r.legs->preview.hit.point = V2f(r.body->position().x, here.y);
+    r.legs->preview.hit.fixture = wall->b2body()->GetFixtureList();
+    ASSERT_TRUE(r.legs->hasObstacleAhead());
+    // No ground counts as walkable, so that the one cast finds no landing.
+    r.legs->setGroundInclination(1.5f);
+    Tulvar::instance().setDebugStageActive(true);
+    drawn.nextFrame();
+    walker->update(UpdatePhase::FixedMotion);
+    Tulvar::instance().setDebugStageActive(false);
+    int casts = 0;
+    for (const QueuedDebugDraw& draw : drawn.queued())
+        if (walkTestNear(V2f(draw.vertexColour(0).b, draw.vertexColour(0).a), V2f(0.8f, 0.7f), 1e-4f)) ++casts;
+    EXPECT_EQ(casts, 1);
+    EXPECT_FALSE(walker->jumping);
+    EXPECT_TRUE(walker->replanRequested);
+    EXPECT_EQ(r.pilot->direction(), V2f(0.0f, 0.0f));
 }
 
 TEST_F(WalkStepTest, TheProbeLeavesAPointBetweenTheObstacleAndTheBodyAlone) {
