@@ -432,12 +432,33 @@ V2f WalkToPosition::jumpApex(V2f target) const {
     return V2f(from.x + f * d.x, std::max(from.y, target.y) + std::fabs(d.x) * jumpDistanceYFactor * u);
 }
 
+V2f WalkToPosition::standingOffset(const MammalMovement& legs, V2f point) const {
+    const V2f from = m_node ? m_node->position() : V2f(0.0f, 0.0f);
+    // The movement plans the flight of the root body, while a path point
+    // lies on the ground. Taken as it is, the ground beyond a gap lies a
+    // body's height below the root: the jump counted as one downwards, flew
+    // at 0.3 rad, and the rig hit the far edge and fell in. So the root is
+    // aimed as high above the point as it stands above the ground under its
+    // wheels now; in the air there is no such ground and the point is taken
+    // as it is.
+    f32 ground = 0.0f;
+    int standing = 0;
+    for (const GroundProbe& probe : legs.probes)
+        if (probe.valid) {
+            ground += probe.hit.point.y;
+            ++standing;
+        }
+    if (standing == 0) return point - from;
+    return V2f(point.x - from.x, point.y - ground / static_cast<f32>(standing));
+}
+
 bool WalkToPosition::attemptJump(V2f target, bool checkUp, bool checkDown) {
     MammalMovement* legs = movement();
     PilotGround* ground = groundPilot();
     if (!legs || !ground || !m_node) return false;
     const V2f from = m_node->position();
-    const V2f d = target - from;
+    const V2f d = standingOffset(*legs, target);
+    target = from + d;
     V2f velocity(0.0f, 0.0f);
     bool found = false;
     if (elevationAngle(d) < 0.0f) {

@@ -93,8 +93,14 @@ public:
     void update(TUL::u32 phase) override;
 
     // A jump to the target through the movement's planning; true when it
-    // was asked for (or, downwards with ignoreDownJumps, not needed).
+    // was asked for (or, downwards with ignoreDownJumps, not needed). The
+    // target is a point on the ground: the root is aimed at where it stands
+    // over it (standingOffset).
     bool attemptJump(TUL::V2f target, bool checkUp, bool checkDown);
+    // From the node to where it stands over the ground point: the point's
+    // height taken over the ground under the wheels that stand; the plain
+    // offset in the air.
+    TUL::V2f standingOffset(const MammalMovement& legs, TUL::V2f point) const;
     // The apex of an upward jump from the node to the target.
     TUL::V2f jumpApex(TUL::V2f target) const;
 

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include "../../../components/ai/PathGridTestSupport.h"
 #include "../../../components/box2d/CollisionTestSupport.h"
 #include "../../../support/DebugDrawQueue.h"
 #include "../../../support/MammalWorld.h"
@@ -123,6 +124,10 @@ TEST_F(WalkToPositionTest, ThirteenSettingsOnDefAndComponentAndTheGroundPilotBou
     EXPECT_EQ(walker->movement(), r.legs);
     EXPECT_EQ(walker->groundPilot(), r.pilot);
     EXPECT_EQ(walker->pilot(), r.pilot);
+    // The stall watch starts with the scene, as if a point had just been left.
+    EXPECT_GT(walker->closestDistance, 1e30f);
+    EXPECT_EQ(walker->closestTime, engine.currentTime());
+    EXPECT_GT(walker->closestTime, 0.0f);
 }
 
 TEST_F(WalkToPositionTest, WithoutItsSiblingsItSaysSoOnceAndOnlyNavigates) {
@@ -385,26 +390,42 @@ TEST_F(WalkStepTest, ApexesFollowTheFactorRanges) {
 }
 
 TEST_F(WalkStepTest, AJumpGoesToThePilotThroughThePlannedVelocity) {
-    const MammalRig r = standing();
+    MammalRig r = standing();
+    ASSERT_TRUE(r.legs->nearGround());
     walker->navigateTo(here + V2f(20.0f, 0.0f));
-    const V2f target = here + V2f(4.0f, 1.0f);
+    // Targets are ground points; the root is aimed as high above them as it
+    // stands above the ground under its wheels.
+    const V2f stand(0.0f, here.y - mammalRigGroundTop);
+    const V2f target(here.x + 4.0f, mammalRigGroundTop + 1.0f);
     ASSERT_TRUE(walker->attemptJump(target, true, true));
     EXPECT_TRUE(walker->jumping);
     EXPECT_TRUE(r.pilot->isJumping);
     V2f expected;
-    const V2f apex = walker->jumpApex(target);
+    V2f apex = walker->jumpApex(target + stand);
     ASSERT_TRUE(r.legs->jumpVelocityTo(apex, expected, r.legs->apexJumpAngle(apex)));
     EXPECT_TRUE(walkTestNear(r.pilot->requestedJump, expected, 1e-4f));
     EXPECT_TRUE(walkTestNear(walker->jumpAim, apex));
     EXPECT_TRUE(walkTestNear(walker->jumpStart, here));
 
-    // Downwards: 0.3 rad first, to the target itself.
+    // Level ground beyond a gap lies below the root, yet the jump to it is
+    // a level one, through the apex, not a flat one downwards.
     walker->jumping = false;
-    const V2f below = here + V2f(-3.0f, -1.0f);
-    ASSERT_TRUE(walker->attemptJump(below, true, false));
-    ASSERT_TRUE(r.legs->jumpVelocityTo(below, expected, 3.14159265f - 0.3f));
+    const V2f level(here.x + 4.0f, mammalRigGroundTop);
+    ASSERT_TRUE(walker->attemptJump(level, false, false));
+    apex = walker->jumpApex(level + stand);
+    EXPECT_TRUE(walkTestNear(walker->jumpAim, apex));
+    EXPECT_NEAR(walker->jumpAim.y, here.y + 2.0f, 1e-3f) << "half-way, half the distance up";
+    ASSERT_TRUE(r.legs->jumpVelocityTo(apex, expected, r.legs->apexJumpAngle(apex)));
     EXPECT_TRUE(walkTestNear(r.pilot->requestedJump, expected, 1e-4f));
-    EXPECT_TRUE(walkTestNear(walker->jumpAim, below));
+    EXPECT_GT(r.pilot->requestedJump.y, r.pilot->requestedJump.x) << "steeper than 45 degrees";
+
+    // Downwards: 0.3 rad first, to where the root stands over the target.
+    walker->jumping = false;
+    const V2f below(here.x - 3.0f, mammalRigGroundTop - 1.0f);
+    ASSERT_TRUE(walker->attemptJump(below, true, false));
+    ASSERT_TRUE(r.legs->jumpVelocityTo(below + stand, expected, 3.14159265f - 0.3f));
+    EXPECT_TRUE(walkTestNear(r.pilot->requestedJump, expected, 1e-4f));
+    EXPECT_TRUE(walkTestNear(walker->jumpAim, below + stand));
 
     // Too far for the legs: no jump, no request.
     r.pilot->isJumping = false;
@@ -413,6 +434,11 @@ TEST_F(WalkStepTest, AJumpGoesToThePilotThroughThePlannedVelocity) {
     EXPECT_FALSE(walker->attemptJump(here + V2f(60.0f, -2.0f), false, false));
     EXPECT_FALSE(walker->jumping);
     EXPECT_FALSE(r.pilot->isJumping);
+
+    // In the air there is no ground to stand on: the point is taken as it is.
+    r.legs->probes[MammalMovement::Rear].valid = r.legs->probes[MammalMovement::Front].valid = false;
+    ASSERT_TRUE(walker->attemptJump(target, true, true));
+    EXPECT_TRUE(walkTestNear(walker->jumpAim, walker->jumpApex(target)));
 }
 
 TEST_F(WalkStepTest, DownJumpsCanBeIgnoredAndShortVelocitiesAreNotHandedOn) {
@@ -582,6 +608,35 @@ TEST_F(WalkStepTest, AnObstacleIsJumpedWhenThereIsGroundBeyondIt) {
     }
 }
 
+// The look-ahead point at the body's own x gives the probe no step: it
+// casts once there and, without a landing, gives up.
+TEST_F(WalkStepTest, AProbeWithoutAStepCastsOnceAndGivesUp) {
+    DebugDrawScene drawn;
+    const MammalRig r = standing();
+    Box2dBody* wall = ground(here.x + 0.6f, here.x + 1.0f, mammalRigGroundTop + 1.0f, 4.0f);
+    walker->navigateTo(here + V2f(8.0f, 0.0f));
+    r.pilot->setEnabled(true);
+    r.pilot->setDirection(V2f(1.0f, 0.0f));
+    r.legs->preview.valid = false;
+    r.legs->preview.hit.hit = true;
+    r.legs->preview.hit.point = V2f(r.body->position().x, here.y);
+    r.legs->preview.hit.fixture = wall->b2body()->GetFixtureList();
+    ASSERT_TRUE(r.legs->hasObstacleAhead());
+    // No ground counts as walkable, so that the one cast finds no landing.
+    r.legs->setGroundInclination(1.5f);
+    Tulvar::instance().setDebugStageActive(true);
+    drawn.nextFrame();
+    walker->update(UpdatePhase::FixedMotion);
+    Tulvar::instance().setDebugStageActive(false);
+    int casts = 0;
+    for (const QueuedDebugDraw& draw : drawn.queued())
+        if (walkTestNear(V2f(draw.vertexColour(0).b, draw.vertexColour(0).a), V2f(0.8f, 0.7f), 1e-4f)) ++casts;
+    EXPECT_EQ(casts, 1);
+    EXPECT_FALSE(walker->jumping);
+    EXPECT_TRUE(walker->replanRequested);
+    EXPECT_EQ(r.pilot->direction(), V2f(0.0f, 0.0f));
+}
+
 TEST_F(WalkStepTest, TheProbeLeavesAPointBetweenTheObstacleAndTheBodyAlone) {
     const MammalRig r = standing();
     Box2dBody* wall = ground(here.x + 2.0f, here.x + 2.5f, mammalRigGroundTop + 1.0f, 4.0f);
@@ -640,6 +695,79 @@ TEST_F(WalkToPositionTest, OnRealLegsItGetsOntoALedgeAndBeyondAHeavyCrate) {
         EXPECT_TRUE(arrived) << "at " << r.body->position().x << ", " << r.body->position().y << " in " << r.state();
         EXPECT_NEAR(r.body->position().x, c.target.x, 1.5f);
         EXPECT_GT(r.body->position().y, c.target.y);
+        EXPECT_FALSE(jumps.empty()) << "it jumped";
+        EXPECT_FALSE(landings.empty()) << "and landed";
+        clearWorld();
+    }
+}
+
+// Across a gap on the level's path finder: the path of cell centres is laid
+// onto the ground, the points over the gap are dropped and the last ground
+// point before it becomes the take-off; there the walker asks for the jump,
+// the rig flies over the gap, lands on the far side and walks on to the
+// target.
+TEST_F(WalkToPositionTest, OnRealLegsItCrossesAGapOnThePathFindersRoute) {
+    for (int gap : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << "a gap " << gap << " wide");
+        // Cells of one unit; the ground's top (rows 0 to 5) lies where the
+        // rig stands as built, the rig's root in row 6.
+        PathGridWorld world(V4f(-10.05f, mammalRigGroundTop - 5.95f, 40.0f, 16.0f));
+        const int gapFrom = 13;
+        world.block(0, 0, gapFrom - 1, 5);
+        world.block(gapFrom + gap, 0, 39, 5);
+        world.build();
+        const f32 gapX0 = -10.05f + static_cast<f32>(gapFrom);
+        const f32 gapX1 = gapX0 + static_cast<f32>(gap);
+
+        MammalRigOptions options;
+        options.movement.walkSpeed = 4.0f;
+        WalkToPosition::Def def;
+        def.useRouter = false;
+        def.targetReachedDistance = 1.0f;
+        MammalRig r = buildMammalRig(options);
+        r.body->setAllowSleep(false);
+        r.node->raiseComponentStage(world.finderOn(r.node));
+        walker = attach<WalkToPosition>(r.node, def);
+        run(0.3);
+        std::vector<void*>& jumps = listen(r.node, "enterJump");
+        std::vector<void*>& landings = listen(r.node, "enterLand");
+        std::vector<void*>& routed = listen(r.node, "routed");
+        const V2f target(gapX1 + 5.0f, 0.0f);
+        walker->navigateTo(target);
+        ASSERT_TRUE(tickUntil([&] { return !routed.empty(); })) << "the path finder answered";
+        ASSERT_TRUE(walker->targetReachable) << "the path finder found the way";
+        ASSERT_GT(walker->path.size(), 6u) << "a point per cell";
+        // Over the gap no ground, just before it the take-off.
+        int takeOffs = 0;
+        for (const PathPoint& p : walker->path) {
+            const bool over = p.position.x > gapX0 + 0.05f && p.position.x < gapX1 - 0.05f;
+            if (over) {
+                EXPECT_FALSE(p.enabled) << p.position.x;
+                EXPECT_EQ(p.kind, 4) << p.position.x;
+            } else {
+                EXPECT_TRUE(p.enabled) << p.position.x;
+            }
+            if (p.kind == 1) {
+                ++takeOffs;
+                EXPECT_LT(p.position.x, gapX0);
+                EXPECT_GT(p.position.x, gapX0 - 1.0f) << "the last ground point before the gap";
+            }
+        }
+        EXPECT_EQ(takeOffs, 1);
+
+        f32 lowest = r.body->position().y;
+        const bool arrived = tickUntil(
+            [&] {
+                if (r.legs->jumpRequested) r.legs->jump();
+                if (r.state() == "jump" && !r.legs->jumpRequested && r.body->velocity().y < 0.0f)
+                    r.machine->changeState(Symbol("fall"));
+                lowest = std::min(lowest, r.body->position().y);
+                return walker->targetReached();
+            },
+            12.0);
+        EXPECT_TRUE(arrived) << "at " << r.body->position().x << ", " << r.body->position().y << " in " << r.state();
+        EXPECT_GT(lowest, mammalRigGroundTop) << "it never sank into the gap";
+        EXPECT_NEAR(r.body->position().x, target.x, 1.5f);
         EXPECT_FALSE(jumps.empty()) << "it jumped";
         EXPECT_FALSE(landings.empty()) << "and landed";
         clearWorld();
