@@ -31,6 +31,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "support/DemoProgram.h"
 #include "support/ProgramRun.h"
 #include "support/ScreenGrab.h"
 #include "support/ShownLevel.h"
@@ -41,8 +42,6 @@
 namespace {
 
 using CreaturesClock = std::chrono::steady_clock;
-
-const char* const creaturesWindowTitle = "WINGS OF KESTRANE";
 
 // What the demo data puts where (data/Kestrane/levels/demo.objects.xml and
 // the colours tools/datagen paints): camera1 is 1280 units across; the
@@ -65,12 +64,6 @@ constexpr int hoopoeBody[3] = {226, 150, 92};
 // The menus' highlight colour (environments/menus.objects.xml): the main
 // menu's first entry stands 10 pixels below the window's centre.
 constexpr int menuHighlight[3] = {255, 199, 64};
-
-bool creaturesNear(const unsigned char* p, const int colour[3], int tolerance) {
-    for (int i = 0; i < 3; ++i)
-        if (std::abs(static_cast<int>(p[i]) - colour[i]) > tolerance) return false;
-    return true;
-}
 
 // Where the pixels of one colour lie in a screen picture.
 struct CreaturesBlob {
@@ -96,7 +89,7 @@ std::vector<CreaturesBlob> creaturesFind(const KestraneTest::ScreenPixels& shot,
         for (int x = 0; x < shot.width; x += 2) {
             const unsigned char* p = &shot.rgb[(static_cast<std::size_t>(y) * shot.width + x) * 3];
             for (std::size_t i = 0; i < colours.size(); ++i) {
-                if (!creaturesNear(p, colours[i].rgb, colours[i].tolerance)) continue;
+                if (!KestraneTest::demoColourNear(p, colours[i].rgb, colours[i].tolerance)) continue;
                 CreaturesBlob& blob = blobs[i];
                 const int px = shot.left + x, py = shot.top + y;
                 if (blob.count == 0) {
@@ -141,49 +134,11 @@ struct CreaturesView {
     }
 };
 
-class DemoCreatures : public ::testing::Test {
+class DemoCreatures : public KestraneTest::DemoProgramTest {
 protected:
-    void TearDown() override {
-        if (pid > 0 && KestraneTest::isAlive(pid)) {
-            kill(pid, SIGKILL);
-            int status = 0;
-            waitpid(pid, &status, 0);
-        }
-        if (display) XCloseDisplay(display);
-    }
-
-    std::string log() const {
-        return KestraneTest::readAll(home.path() + ".wings-of-kestrane/Tulvar.log") +
-               KestraneTest::readAll(home.path() + "stderr.txt");
-    }
-
     // "" once the window shows the demo level's first frames.
     std::string start() {
-        display = XOpenDisplay(nullptr);
-        if (!display) return "can't open the display";
-        // No window manager runs under Xvfb: the window loses the input
-        // focus as it maps, which would pause the level. The player's
-        // setting for that keeps the game running.
-        const std::string folder = home.path() + ".wings-of-kestrane/";
-        mkdir(folder.c_str(), 0755);
-        KestraneTest::writeAll(folder + "Options.xml",
-                               "<root>\n\t<editor>\n\t\t<ignoreLostFocus value=\"true\" />\n\t</editor>\n</root>\n");
-        const std::vector<Window> before = KestraneTest::windowsTitled(display, creaturesWindowTitle);
-        pid = KestraneTest::startProgram(home.path());
-        if (pid <= 0) return "the program did not start";
-        KestraneTest::ShownWindow shown;
-        const std::string failed = KestraneTest::waitForShownLevel(
-            display, creaturesWindowTitle, before, pid, [this] { return log(); }, "\n0: Loading level Singleplayer.demo of kind Singleplayer\n", "the demo was not shown", shown);
-        window = shown.window;
-        left = shown.left;
-        top = shown.top;
-        W = shown.width;
-        H = shown.height;
-        return failed;
-    }
-
-    bool grabWindow(KestraneTest::ScreenPixels& shot) const {
-        return KestraneTest::grabScreen(display, shot, left, top, W, H);
+        return startProgramShowing("\n0: " + levelLoadedLine("demo"), "the demo was not shown");
     }
     double scale() const { return creaturesCameraWidth / W; }
 
@@ -224,65 +179,16 @@ protected:
         return view;
     }
 
-    // Polls the window until `test` holds for what it shows. It gives up
-    // once the game has drawn `frames` pictures (changes of the window seen
-    // between polls) without it, after a minute in which nothing changed,
-    // or after a quarter of an hour. `last` keeps the last view read.
+    // Polls the window until `test` holds for what it shows, for at most
+    // `frames` pictures the game draws. `last` keeps the last view read.
     bool waitForView(const std::function<bool(const CreaturesView&)>& test, int frames, CreaturesView& last) {
-        const auto cap = CreaturesClock::now() + std::chrono::minutes(15);
-        auto stall = CreaturesClock::now() + std::chrono::seconds(60);
-        KestraneTest::ScreenPixels shot;
-        std::vector<unsigned char> before;
-        int changes = 0;
-        while (changes < frames && CreaturesClock::now() < cap && CreaturesClock::now() < stall &&
-               KestraneTest::isAlive(pid)) {
-            if (grabWindow(shot)) {
-                last = look(shot);
-                if (test(last)) return true;
-                if (shot.rgb != before) {
-                    ++changes;
-                    before = shot.rgb;
-                    stall = CreaturesClock::now() + std::chrono::seconds(60);
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
+        return waitWithin([&](const KestraneTest::DemoPicture& shot) { return test(last = look(shot)); }, 0, frames);
     }
-    // Waits until the window has changed `frames` times: that many
-    // pictures of the game have been drawn.
-    bool waitForFrames(int frames) {
-        CreaturesView ignored;
-        return !waitForView([](const CreaturesView&) { return false; }, frames, ignored) && KestraneTest::isAlive(pid);
-    }
-
-    void sendKey(KeySym key, int type) { KestraneTest::sendKeyEvent(display, window, key, type); }
-    // The key goes down and comes up once the window has changed twice (and
-    // no sooner than 150 ms): the second change is a frame begun after the
-    // press, so the game has read the key while it was down.
-    void holdForTwoFrames(KeySym key) {
-        sendKey(key, KeyPress);
-        const auto pressed = CreaturesClock::now();
-        const auto stall = pressed + std::chrono::seconds(60);
-        KestraneTest::ScreenPixels shot;
-        std::vector<unsigned char> before;
-        int changes = -1;  // the first picture is no change
-        while ((changes < 2 || CreaturesClock::now() - pressed < std::chrono::milliseconds(150)) &&
-               CreaturesClock::now() < stall && KestraneTest::isAlive(pid)) {
-            if (grabWindow(shot) && shot.rgb != before) {
-                ++changes;
-                before = shot.rgb;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        sendKey(key, KeyRelease);
-    }
-
     // The game opens on its main menu over the paused level; Enter on the
     // highlighted "Resume" lets it play. "" once the menu has gone.
     std::string play() {
         auto highlighted = [&](bool wanted) {
-            KestraneTest::ScreenPixels shot;
+            KestraneTest::DemoPicture shot;
             const auto cap = CreaturesClock::now() + std::chrono::minutes(5);
             while (CreaturesClock::now() < cap && KestraneTest::isAlive(pid)) {
                 if (KestraneTest::grabScreen(display, shot, left, top + H / 2 - 10, W, 40) &&
@@ -298,46 +204,6 @@ protected:
         return "";
     }
 
-    // Keeps a picture of the window beside the test binary (binary PPM).
-    void keepScreenshot(const std::string& name) const {
-        KestraneTest::ScreenPixels shot;
-        if (!grabWindow(shot)) return;
-        const std::string path = KestraneTest::buildDir() + "/" + name;
-        if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
-            std::fprintf(file, "P6\n%d %d\n255\n", shot.width, shot.height);
-            std::fwrite(shot.rgb.data(), 1, shot.rgb.size(), file);
-            std::fclose(file);
-            std::printf("screenshot: %s\n", path.c_str());
-        }
-    }
-
-    std::string close() {
-        KestraneTest::sendCloseRequest(display, window);
-        int status = 0;
-        if (KestraneTest::waitForExit(pid, std::chrono::seconds(90), status) != 0) return "did not stop";
-        pid = 0;
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "" : "ended badly\n" + log();
-    }
-
-    // A line of the log that complains about the data or a component's
-    // set-up in it.
-    std::string dataComplaint() const {
-        const std::string text = log();
-        for (const char* sign : {": no ", " has no ", "not found", "unknown", "missing key", "missing template",
-                                 "is ignored", "refused", "does not exist"}) {
-            const std::size_t at = text.find(sign);
-            if (at == std::string::npos) continue;
-            const std::size_t begin = text.rfind('\n', at);
-            return text.substr(begin == std::string::npos ? 0 : begin + 1, text.find('\n', at) - begin);
-        }
-        return "";
-    }
-
-    KestraneTest::TempHome home;
-    Display* display = nullptr;
-    Window window = 0;
-    pid_t pid = 0;
-    int left = 0, top = 0, W = 0, H = 0;
 };
 
 TEST_F(DemoCreatures, TheFishSwimsToAndFroAndTheBirdAtItsPerchChasesTheNearingHoopoeThenSettles) {
@@ -364,7 +230,7 @@ TEST_F(DemoCreatures, TheFishSwimsToAndFroAndTheBirdAtItsPerchChasesTheNearingHo
             outside = v.describe();
         return fishMax - fishMin > pondWidth / 3 && facedRight && facedLeft;
     }, 3000, view);
-    keepScreenshot("demo-creatures-pond.ppm");
+    keepWindowPicture("demo-creatures-pond.ppm");
     EXPECT_TRUE(swam) << "the fish swam between " << fishMin << " and " << fishMax << ", facing right " << facedRight
                       << ", left " << facedLeft << "; last seen: " << view.describe() << "\n" << log();
     EXPECT_EQ("", outside) << "the fish left the water";
@@ -391,16 +257,16 @@ TEST_F(DemoCreatures, TheFishSwimsToAndFroAndTheBirdAtItsPerchChasesTheNearingHo
     int flaps = 0;
     bool alarmed = false;
     while (!alarmed && flaps < 400 && KestraneTest::isAlive(pid)) {
-        holdForTwoFrames(XK_space);
+        holdKeyForTwoFrames(XK_space);
         ++flaps;
-        KestraneTest::ScreenPixels shot;
+        KestraneTest::DemoPicture shot;
         if (grabWindow(shot)) {
             view = look(shot);
             alarmed = view.alarm;
         }
     }
     sendKey(XK_Right, KeyRelease);
-    keepScreenshot("demo-creatures-alarm.ppm");
+    keepWindowPicture("demo-creatures-alarm.ppm");
     ASSERT_TRUE(alarmed) << "no alarm after " << flaps << " flaps; last seen: " << view.describe() << "\n" << log();
     EXPECT_FALSE(view.calm) << "both pictures at once: " << view.describe();
 
@@ -411,7 +277,7 @@ TEST_F(DemoCreatures, TheFishSwimsToAndFroAndTheBirdAtItsPerchChasesTheNearingHo
     const bool nearer = waitForView([&](const CreaturesView& v) {
         return v.alarm && v.hoopoe && distance(v) < distance(chaseStart) - 20.0;
     }, 600, view);
-    keepScreenshot("demo-creatures-chase.ppm");
+    keepWindowPicture("demo-creatures-chase.ppm");
     EXPECT_TRUE(nearer) << "from " << chaseStart.describe() << "\nto " << view.describe() << "\n" << log();
 
     // West again, flapping, out of its sight: it calms down.
@@ -419,9 +285,9 @@ TEST_F(DemoCreatures, TheFishSwimsToAndFroAndTheBirdAtItsPerchChasesTheNearingHo
     flaps = 0;
     bool calmed = false;
     while (!calmed && flaps < 400 && KestraneTest::isAlive(pid)) {
-        holdForTwoFrames(XK_space);
+        holdKeyForTwoFrames(XK_space);
         ++flaps;
-        KestraneTest::ScreenPixels shot;
+        KestraneTest::DemoPicture shot;
         if (grabWindow(shot)) {
             view = look(shot);
             calmed = view.calm && !view.alarm;

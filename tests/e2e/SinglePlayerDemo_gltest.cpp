@@ -25,6 +25,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "support/DemoProgram.h"
 #include "support/ProgramRun.h"
 #include "support/ScreenGrab.h"
 #include "support/ShownLevel.h"
@@ -36,7 +37,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const char* const windowTitle = "WINGS OF KESTRANE";
 // What the demo data puts where: camera1 at the origin, 1280 units across;
 // the start position, the meadow's top, the bird's body colour (as
 // tools/datagen paints it) and the main menu's colour.
@@ -61,72 +61,20 @@ constexpr double settingsBackY = -130.0;
 // The confirmation's "Yes" under its question.
 constexpr double confirmYesY = 7.0;
 
-// A part of the screen; `at` takes screen coordinates inside it.
-struct DemoScreen : KestraneTest::ScreenPixels {
-    const unsigned char* at(int x, int y) const {
-        return &rgb[(static_cast<std::size_t>(y - top) * width + (x - left)) * 3];
-    }
-};
-
-// Keeps a picture of the screen beside the test binary for a person to
-// look at (binary PPM).
-bool keepScreenshot(const DemoScreen& shot, const std::string& name) {
-    const std::string path = KestraneTest::buildDir() + "/" + name;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    std::fprintf(file, "P6\n%d %d\n255\n", shot.width, shot.height);
-    const bool ok = std::fwrite(shot.rgb.data(), 1, shot.rgb.size(), file) == shot.rgb.size();
-    std::printf("screenshot: %s\n", path.c_str());
-    return std::fclose(file) == 0 && ok;
-}
+using DemoScreen = KestraneTest::DemoPicture;
+using KestraneTest::keepDemoPicture;
 
 bool near(const unsigned char* p, const int colour[3], int tolerance) {
-    for (int i = 0; i < 3; ++i)
-        if (std::abs(static_cast<int>(p[i]) - colour[i]) > tolerance) return false;
-    return true;
+    return KestraneTest::demoColourNear(p, colour, tolerance);
 }
 
-class SinglePlayerDemo : public ::testing::Test {
+class SinglePlayerDemo : public KestraneTest::DemoProgramTest {
 protected:
-    void TearDown() override {
-        if (pid > 0 && KestraneTest::isAlive(pid)) {
-            kill(pid, SIGKILL);
-            int status = 0;
-            waitpid(pid, &status, 0);
-        }
-        if (display) XCloseDisplay(display);
-    }
-
     // "" once the window shows the level's first frames.
     // With keepOptions the settings file of an earlier run stays as it is.
     std::string start(bool keepOptions = false, const char* levelName = "demo") {
-        if (!display) display = XOpenDisplay(nullptr);
-        if (!display) return "can't open the display";
-        window = 0;
-        // No window manager runs under Xvfb: the window loses the input
-        // focus as it maps, which pauses a game level. The player's setting
-        // for that keeps the game running.
-        const std::string folder = home.path() + ".wings-of-kestrane/";
-        mkdir(folder.c_str(), 0755);
-        if (!keepOptions)
-            KestraneTest::writeAll(folder + "Options.xml",
-                                   "<root>\n\t<editor>\n\t\t<ignoreLostFocus value=\"true\" />\n\t</editor>\n</root>\n");
-        const std::vector<Window> before = KestraneTest::windowsTitled(display, windowTitle);
-        pid = KestraneTest::startProgram(home.path());
-        if (pid <= 0) return "the program did not start";
-        KestraneTest::ShownWindow shown;
-        const std::string failed = KestraneTest::waitForShownLevel(
-            display, windowTitle, before, pid, [this] { return log(); }, std::string("\n0: Loading level Singleplayer.") + levelName + " of kind Singleplayer\n", "the demo was not shown", shown);
-        window = shown.window;
-        left = shown.left;
-        top = shown.top;
-        W = shown.width;
-        H = shown.height;
-        return failed;
-    }
-    std::string log() const {
-        return KestraneTest::readAll(home.path() + ".wings-of-kestrane/Tulvar.log") +
-               KestraneTest::readAll(home.path() + "stderr.txt");
+        return startProgramShowing("\n0: " + levelLoadedLine(levelName), "the demo was not shown",
+                                   keepOptions ? nullptr : KestraneTest::demoRunOptions);
     }
     int screenX(double x) const { return static_cast<int>(std::lround(left + W / 2 + x * W / cameraWidth)); }
     int screenY(double y) const { return static_cast<int>(std::lround(top + H / 2 - y * W / cameraWidth)); }
@@ -207,138 +155,17 @@ protected:
         }
         return true;
     }
-    // A line of the log that complains about the data.
-    std::string dataComplaint() const {
-        const std::string text = log();
-        for (const char* sign : {": no ", " has no ", "not found", "unknown", "missing key", "is ignored"}) {
-            const std::size_t at = text.find(sign);
-            if (at == std::string::npos) continue;
-            const std::size_t begin = text.rfind('\n', at);
-            return text.substr(begin == std::string::npos ? 0 : begin + 1, text.find('\n', at) - begin);
-        }
-        return "";
-    }
-    // Waits for the part of the screen read by `grab` to hold what the test
-    // asks. The game's frames are what the test waits on, not the clock: the
-    // wait goes on while that part keeps changing (a loaded machine running
-    // the emulated program draws slowly), and gives up only once it has
-    // stood still for `stillSeconds` (or after a quarter of an hour).
-    bool waitFor(bool (SinglePlayerDemo::*grab)(DemoScreen&) const,
-                 const std::function<bool(const DemoScreen&)>& test, int stillSeconds) {
-        const auto cap = Clock::now() + std::chrono::minutes(15);
-        auto deadline = Clock::now() + std::chrono::seconds(stillSeconds);
-        DemoScreen shot;
-        std::vector<unsigned char> before;
-        while (Clock::now() < deadline && Clock::now() < cap && KestraneTest::isAlive(pid)) {
-            if ((this->*grab)(shot)) {
-                if (test(shot)) return true;
-                if (shot.rgb != before) {
-                    deadline = Clock::now() + std::chrono::seconds(stillSeconds);
-                    before = shot.rgb;
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-    // Like waitFor, for parts of the screen that never stand still (the
-    // clouds drift through the bird's band). It gives up only once `seconds`
-    // have passed and the part has changed at least `frames` times since the
-    // start: each change is at least one frame the game drew, so a machine
-    // that draws slowly is given the game time it needs (a quarter of an
-    // hour at most, or a minute without any change).
-    bool waitWithin(bool (SinglePlayerDemo::*grab)(DemoScreen&) const,
-                    const std::function<bool(const DemoScreen&)>& test, int seconds, int frames = 120) {
-        const auto cap = Clock::now() + std::chrono::minutes(15);
-        const auto deadline = Clock::now() + std::chrono::seconds(seconds);
-        DemoScreen shot;
-        std::vector<unsigned char> before;
-        int changes = 0;
-        auto stall = Clock::now() + std::chrono::seconds(60);
-        while ((Clock::now() < deadline || changes < frames) && Clock::now() < cap && Clock::now() < stall &&
-               KestraneTest::isAlive(pid)) {
-            if ((this->*grab)(shot)) {
-                if (test(shot)) return true;
-                if (shot.rgb != before) {
-                    ++changes;
-                    before = shot.rgb;
-                    stall = Clock::now() + std::chrono::seconds(60);
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-    // True once the window's picture (or the part `grab` reads) has not
-    // changed for `quiet`; false if it keeps changing for `seconds` or the
-    // program ends.
-    bool waitUntilStill(std::chrono::milliseconds quiet, int seconds,
-                        const std::function<bool(DemoScreen&)>& grab = nullptr) {
-        const auto deadline = Clock::now() + std::chrono::seconds(seconds);
-        DemoScreen shot;
-        std::vector<unsigned char> before;
-        auto since = Clock::now();
-        while (Clock::now() < deadline && KestraneTest::isAlive(pid)) {
-            if (grab ? grab(shot) : grabWindow(shot)) {
-                if (shot.rgb != before) {
-                    before = shot.rgb;
-                    since = Clock::now();
-                } else if (Clock::now() - since >= quiet) {
-                    return true;
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
     void pressEscape() { pressKey(XK_Escape); }
     // The game opens on the main menu by itself; Enter on "Resume" starts
     // the play. "" once the menu has gone.
     std::string playFromTheStartMenu() {
-        if (!waitFor(&SinglePlayerDemo::grabWindow, [&](const DemoScreen& s) { return highlightOn(s, 0); }, 60))
+        if (!waitWhileChanging([&](const DemoScreen& s) { return highlightOn(s, 0); }, 60))
             return "the game did not open on the main menu\n" + log();
         pressKey(XK_Return);
-        if (!waitFor(&SinglePlayerDemo::grabWindow, [&](const DemoScreen& s) { return !menuShown(s); }, 60))
+        if (!waitWhileChanging([&](const DemoScreen& s) { return !menuShown(s); }, 60))
             return "Resume did not close the menu\n" + log();
         return "";
     }
-    void sendKey(KeySym key, int type) { KestraneTest::sendKeyEvent(display, window, key, type); }
-    // The key goes down and comes up again once the part of the screen read
-    // by `grab` has changed twice (and no sooner than 150 ms): the second
-    // change is a frame begun after the press, so the game has read the key
-    // while it was down. A key held as a state (the flap) is missed by a
-    // slow frame that reads the press and the release together.
-    void holdKeyForTwoFrames(KeySym key, bool (SinglePlayerDemo::*grab)(DemoScreen&) const) {
-        sendKey(key, KeyPress);
-        const auto pressed = Clock::now();
-        const auto stall = pressed + std::chrono::seconds(60);
-        DemoScreen shot;
-        std::vector<unsigned char> before;
-        int changes = -1; // the first shot is no change
-        while ((changes < 2 || Clock::now() - pressed < std::chrono::milliseconds(150)) && Clock::now() < stall &&
-               KestraneTest::isAlive(pid)) {
-            if ((this->*grab)(shot) && shot.rgb != before) {
-                ++changes;
-                before = shot.rgb;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        sendKey(key, KeyRelease);
-    }
-    void pressKey(KeySym key) { KestraneTest::tapKey(display, window, key); }
-    std::string close() {
-        KestraneTest::sendCloseRequest(display, window);
-        int status = 0;
-        if (KestraneTest::waitForExit(pid, std::chrono::seconds(90), status) != 0) return "did not stop";
-        pid = 0;
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "" : "ended badly\n" + log();
-    }
-
-    KestraneTest::TempHome home;
-    Display* display = nullptr;
-    Window window = 0;
-    pid_t pid = 0;
-    int left = 0, top = 0, W = 0, H = 0;
 };
 
 TEST_F(SinglePlayerDemo, TheGameOpensOnTheMainMenuWhoseHighlightFollowsTheArrowsAndEscapeBringsItBack) {
@@ -348,26 +175,26 @@ TEST_F(SinglePlayerDemo, TheGameOpensOnTheMainMenuWhoseHighlightFollowsTheArrows
     ASSERT_EQ("", started);
 
     // No key pressed: the entries' texts, the first lit.
-    EXPECT_TRUE(waitFor(&SinglePlayerDemo::grabWindow, [&](const DemoScreen& s) { return highlightOn(s, 0); }, 60))
+    EXPECT_TRUE(waitWhileChanging([&](const DemoScreen& s) { return highlightOn(s, 0); }, 60))
         << log();
     EXPECT_TRUE(waitUntilStill(std::chrono::milliseconds(500), 60)) << log();
     DemoScreen menu;
     ASSERT_TRUE(grabWindow(menu));
-    EXPECT_TRUE(keepScreenshot(menu, "demo-main-menu.ppm"));
+    EXPECT_TRUE(keepDemoPicture(menu, "demo-main-menu.ppm"));
     pressKey(XK_Right);
-    EXPECT_TRUE(waitFor(&SinglePlayerDemo::grabWindow, [&](const DemoScreen& s) { return highlightOn(s, 1); }, 60))
+    EXPECT_TRUE(waitWhileChanging([&](const DemoScreen& s) { return highlightOn(s, 1); }, 60))
         << log();
     EXPECT_TRUE(waitUntilStill(std::chrono::milliseconds(500), 60)) << log();
     pressKey(XK_Left);
-    EXPECT_TRUE(waitFor(&SinglePlayerDemo::grabWindow, [&](const DemoScreen& s) { return highlightOn(s, 0); }, 60))
+    EXPECT_TRUE(waitWhileChanging([&](const DemoScreen& s) { return highlightOn(s, 0); }, 60))
         << log();
     EXPECT_TRUE(waitUntilStill(std::chrono::milliseconds(500), 60)) << log();
     // Enter on "Resume" closes it; Escape brings it back.
     pressKey(XK_Return);
-    EXPECT_TRUE(waitFor(&SinglePlayerDemo::grabWindow, [&](const DemoScreen& s) { return !menuShown(s); }, 60))
+    EXPECT_TRUE(waitWhileChanging([&](const DemoScreen& s) { return !menuShown(s); }, 60))
         << log();
     pressEscape();
-    EXPECT_TRUE(waitFor(&SinglePlayerDemo::grabWindow, [&](const DemoScreen& s) { return highlightOn(s, 0); }, 60))
+    EXPECT_TRUE(waitWhileChanging([&](const DemoScreen& s) { return highlightOn(s, 0); }, 60))
         << log();
     EXPECT_EQ("", close());
     EXPECT_EQ("", dataComplaint());
@@ -406,7 +233,7 @@ TEST_F(SinglePlayerDemo, TheHoopoeWalksOnTheMeadowThenFliesWithTheCameraUntilThe
     };
     ASSERT_TRUE(waitUntilStill(std::chrono::milliseconds(1500), 120, grabMeadow)) << log();
     double x = 0.0, y = 0.0;
-    ASSERT_TRUE(waitWithin(&SinglePlayerDemo::grabWindow, [&](const DemoScreen& s) { return birdPosition(s, x, y); }, 30))
+    ASSERT_TRUE(waitWithin([&](const DemoScreen& s) { return birdPosition(s, x, y); }, 30))
         << log();
     EXPECT_LT(std::fabs(x), 200.0);
     DemoScreen first;
@@ -415,14 +242,14 @@ TEST_F(SinglePlayerDemo, TheHoopoeWalksOnTheMeadowThenFliesWithTheCameraUntilThe
     // The right arrow alone, no flap: the bird walks, and the meadow's
     // pictures pass under it.
     sendKey(XK_Right, KeyPress);
-    const bool walked = waitWithin(&SinglePlayerDemo::grabWindow, [&](const DemoScreen&) {
+    const bool walked = waitWithin([&](const DemoScreen&) {
         DemoScreen ground;
         return grabMeadow(ground) && demoChangedPixels(ground, first) > static_cast<int>(ground.rgb.size() / 3 / 50);
     }, 30);
     EXPECT_TRUE(walked) << "the meadow never passed under the walking bird\n" << log();
     DemoScreen walking;
     ASSERT_TRUE(grabWindow(walking));
-    EXPECT_TRUE(keepScreenshot(walking, "demo-walk.ppm"));
+    EXPECT_TRUE(keepDemoPicture(walking, "demo-walk.ppm"));
 
     // SPACE flapping with the left arrow held: the bird flies west, the
     // camera keeps it near the middle while the meadow scrolls, until the
@@ -446,7 +273,7 @@ TEST_F(SinglePlayerDemo, TheHoopoeWalksOnTheMeadowThenFliesWithTheCameraUntilThe
     ASSERT_TRUE(grabGround(previous));
     progressGround = previous;
     while (resting < 3 && stalled < stallFlaps && KestraneTest::isAlive(pid)) {
-        holdKeyForTwoFrames(XK_space, &SinglePlayerDemo::grabWindow);
+        holdKeyForTwoFrames(XK_space);
         ++flaps;
         DemoScreen shot, ground;
         ASSERT_TRUE(grabWindow(shot));
@@ -466,7 +293,7 @@ TEST_F(SinglePlayerDemo, TheHoopoeWalksOnTheMeadowThenFliesWithTheCameraUntilThe
             if (lost++ == 0) {
                 lostWhere = "first missed after " + std::to_string(flaps) + " flaps, last seen at " +
                             std::to_string(x) + "," + std::to_string(y);
-                EXPECT_TRUE(keepScreenshot(shot, "demo-lost.ppm"));
+                EXPECT_TRUE(keepDemoPicture(shot, "demo-lost.ppm"));
             }
             longestLoss = std::max(longestLoss, ++lostInARow);
             continue;
@@ -479,13 +306,13 @@ TEST_F(SinglePlayerDemo, TheHoopoeWalksOnTheMeadowThenFliesWithTheCameraUntilThe
         }
         if (scrolling) farthestFollowed = std::max(farthestFollowed, std::fabs(x));
         if (flaps == 3) {
-            EXPECT_TRUE(keepScreenshot(shot, "demo-flight.ppm"));
+            EXPECT_TRUE(keepDemoPicture(shot, "demo-flight.ppm"));
         }
         const bool still = std::fabs(x - last) < 4.0 && !scrolling;
         resting = still && std::fabs(x - atTheWall) < 30.0 ? resting + 1 : 0;
         last = x;
         if (resting == 3) {
-            EXPECT_TRUE(keepScreenshot(shot, "demo-far-end.ppm"));
+            EXPECT_TRUE(keepDemoPicture(shot, "demo-far-end.ppm"));
         }
     }
     sendKey(XK_Left, KeyRelease);
@@ -530,7 +357,7 @@ TEST_F(SinglePlayerDemo, ThroughTheGateAtTheEastEndTheGameGoesOnAtDuskAndTheNext
     sendKey(XK_Right, KeyPress);
     const auto cap = Clock::now() + std::chrono::minutes(10);
     while (!arrived() && Clock::now() < cap && KestraneTest::isAlive(pid))
-        holdKeyForTwoFrames(XK_space, &SinglePlayerDemo::grabWindow);
+        holdKeyForTwoFrames(XK_space);
     sendKey(XK_Right, KeyRelease);
     ASSERT_TRUE(arrived()) << log();
     // Dusk: the sky high above the bird turns from the meadow's blue to
@@ -544,13 +371,13 @@ TEST_F(SinglePlayerDemo, ThroughTheGateAtTheEastEndTheGameGoesOnAtDuskAndTheNext
         }
         return red > blue * 0.8;
     };
-    EXPECT_TRUE(waitWithin(&SinglePlayerDemo::grabWindow, dusky, 30)) << log();
+    EXPECT_TRUE(waitWithin(dusky, 30)) << log();
     DemoScreen shot;
     ASSERT_TRUE(grabWindow(shot));
-    EXPECT_TRUE(keepScreenshot(shot, "demo-dusk.ppm"));
+    EXPECT_TRUE(keepDemoPicture(shot, "demo-dusk.ppm"));
     // The bird arrives where the gate leads, and plays on: no menu.
     double x = 0.0, y = 0.0;
-    EXPECT_TRUE(waitWithin(&SinglePlayerDemo::grabWindow, [&](const DemoScreen& s) {
+    EXPECT_TRUE(waitWithin([&](const DemoScreen& s) {
         return !menuShown(s) && birdPosition(s, x, y);
     }, 30)) << log();
     // The progress file lies in the player's folder under the home folder.
@@ -564,7 +391,7 @@ TEST_F(SinglePlayerDemo, ThroughTheGateAtTheEastEndTheGameGoesOnAtDuskAndTheNext
 
     // The next start opens at dusk, on the main menu.
     ASSERT_EQ("", start(true, "dusk"));
-    EXPECT_TRUE(waitFor(&SinglePlayerDemo::grabWindow, [&](const DemoScreen& s) { return highlightOn(s, 0); }, 60))
+    EXPECT_TRUE(waitWhileChanging([&](const DemoScreen& s) { return highlightOn(s, 0); }, 60))
         << log();
     EXPECT_EQ("", close());
     EXPECT_EQ("", dataComplaint());
@@ -588,7 +415,7 @@ TEST_F(SinglePlayerDemo, TheSettingsSliderChangesTheMusicVolumeShownAndKeepsItAc
     // 60 drawn frames.
     auto pressUntil = [&](KeySym key, const std::function<bool(const DemoScreen&)>& shown, const char* what) {
         pressKey(key);
-        EXPECT_TRUE(waitWithin(&SinglePlayerDemo::grabWindow, shown, 20, 60)) << what << "\n" << log();
+        EXPECT_TRUE(waitWithin(shown, 20, 60)) << what << "\n" << log();
     };
     // The music volume's text as the count of its lit pixels: "10" has about
     // twice those of a single digit.
@@ -600,7 +427,7 @@ TEST_F(SinglePlayerDemo, TheSettingsSliderChangesTheMusicVolumeShownAndKeepsItAc
     };
     auto openSettingsOnMusic = [&]() {
         // The game opens on the main menu.
-        EXPECT_TRUE(waitWithin(&SinglePlayerDemo::grabWindow, [&](const DemoScreen& s) { return highlightOn(s, 0); },
+        EXPECT_TRUE(waitWithin([&](const DemoScreen& s) { return highlightOn(s, 0); },
                                20, 60)) << "the main menu\n" << log();
         for (int i = 1; i <= 4; ++i)
             pressUntil(XK_Right, [&](const DemoScreen& s) { return highlightOn(s, i); }, "the next entry");
@@ -615,15 +442,14 @@ TEST_F(SinglePlayerDemo, TheSettingsSliderChangesTheMusicVolumeShownAndKeepsItAc
         // Keys reach the list once it wakes up and lights its first row; a
         // row still bumping its slider arrow then may stay unlit, so this
         // wait only gives it the time.
-        waitWithin(&SinglePlayerDemo::grabWindow,
-                   [&](const DemoScreen& s) { return lit(s, settingsValueX, settingsRowY[0]); }, 20, 60);
+        waitWithin([&](const DemoScreen& s) { return lit(s, settingsValueX, settingsRowY[0]); }, 20, 60);
         for (int i = 1; i <= 3; ++i)
             pressUntil(XK_Down, [&](const DemoScreen& s) { return lit(s, settingsValueX, settingsRowY[i]); },
                        "the next setting");
     };
     openSettingsOnMusic();
     int full = 0;
-    EXPECT_TRUE(waitWithin(&SinglePlayerDemo::grabWindow, [&](const DemoScreen& s) {
+    EXPECT_TRUE(waitWithin([&](const DemoScreen& s) {
         return (full = musicPixels(s)) > 60;
     }, 20, 60)) << "the volume 10 is not shown lit";
     int lowered = 0;
@@ -645,7 +471,7 @@ TEST_F(SinglePlayerDemo, TheSettingsSliderChangesTheMusicVolumeShownAndKeepsItAc
     ASSERT_EQ("", start(true));
     openSettingsOnMusic();
     int shown = 0;
-    EXPECT_TRUE(waitWithin(&SinglePlayerDemo::grabWindow, [&](const DemoScreen& s) {
+    EXPECT_TRUE(waitWithin([&](const DemoScreen& s) {
         shown = musicPixels(s);
         return shown > 20 && shown < full * 3 / 4;
     }, 20, 60)) << "after the restart " << shown << " lit pixels, before " << lowered << " (10 had " << full << ")\n"
@@ -665,7 +491,7 @@ TEST_F(SinglePlayerDemo, EscapeDimsTheLevelAndNewGameAsksFirstThenStartsTheLevel
     };
     auto pressUntil = [&](KeySym key, const std::function<bool(const DemoScreen&)>& shown, const char* what) {
         pressKey(key);
-        EXPECT_TRUE(waitWithin(&SinglePlayerDemo::grabWindow, shown, 20, 60)) << what << "\n" << log();
+        EXPECT_TRUE(waitWithin(shown, 20, 60)) << what << "\n" << log();
     };
     // The sky high above the menu, bright before the pause and dimmed under it.
     auto brightness = [&](const DemoScreen& shot) {
@@ -697,8 +523,7 @@ TEST_F(SinglePlayerDemo, EscapeDimsTheLevelAndNewGameAsksFirstThenStartsTheLevel
     }
     EXPECT_TRUE(restarted) << "the level was not loaded again\n" << log();
     // Playing again: no menu, the picture bright.
-    EXPECT_TRUE(waitWithin(&SinglePlayerDemo::grabWindow,
-                           [&](const DemoScreen& s) { return !menuShown(s) && brightness(s) > bright * 0.8; }, 20, 60))
+    EXPECT_TRUE(waitWithin([&](const DemoScreen& s) { return !menuShown(s) && brightness(s) > bright * 0.8; }, 20, 60))
         << log();
     EXPECT_EQ("", close());
     EXPECT_EQ("", dataComplaint());
@@ -712,21 +537,21 @@ TEST_F(SinglePlayerDemo, AClickOnAMenuEntryWhereItIsDrawnHighlightsIt) {
     const char* displayName = std::getenv("DISPLAY");
     if (!displayName || !*displayName) GTEST_SKIP() << "no display (run under Xvfb)";
     ASSERT_EQ("", start());
-    ASSERT_TRUE(waitFor(&SinglePlayerDemo::grabWindow, [&](const DemoScreen& s) { return highlightOn(s, 0); }, 60))
+    ASSERT_TRUE(waitWhileChanging([&](const DemoScreen& s) { return highlightOn(s, 0); }, 60))
         << log();
     for (int entry : {4, 2, 0}) {
         const int x = static_cast<int>(std::lround(W / 2 + mainMenuEntryX[entry] * W / cameraWidth));
         const int y = static_cast<int>(std::lround(H / 2 - mainMenuEntryY * W / cameraWidth));
         KestraneTest::clickAt(display, window, x, y);
         EXPECT_TRUE(
-            waitFor(&SinglePlayerDemo::grabWindow, [&](const DemoScreen& s) { return highlightOn(s, entry); }, 60))
+            waitWhileChanging([&](const DemoScreen& s) { return highlightOn(s, entry); }, 60))
             << "a click at " << x << "," << y << " of the " << W << " x " << H << " window did not highlight entry "
             << entry << "\n"
             << log();
     }
     // On "Resume" again: Enter plays on.
     pressKey(XK_Return);
-    EXPECT_TRUE(waitFor(&SinglePlayerDemo::grabWindow, [&](const DemoScreen& s) { return !menuShown(s); }, 60))
+    EXPECT_TRUE(waitWhileChanging([&](const DemoScreen& s) { return !menuShown(s); }, 60))
         << log();
     EXPECT_EQ("", close());
     EXPECT_EQ("", dataComplaint());

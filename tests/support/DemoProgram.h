@@ -1,0 +1,279 @@
+#pragma once
+// The fixture of the drawn tests that play the demo as a player does: the
+// program started from the source tree with a fresh home folder, its window
+// read back from the X server, keys sent to it, and the window closed the
+// way a window manager does.
+//
+// Every wait is bound by the game's progress, not by the clock: it polls
+// the screen (and the log) and gives up only after the part of the screen
+// it reads has changed a number of times (each change is a frame the game
+// drew) without the condition holding, after a minute without any change,
+// or after a quarter of an hour. The emulated 32-bit program on a busy
+// machine so gets the frames it needs.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+#include "support/ProgramRun.h"
+#include "support/ScreenGrab.h"
+#include "support/ShownLevel.h"
+#include "support/TempDir.h"
+#include "support/TestPaths.h"
+#include "support/WindowClose.h"
+
+namespace KestraneTest {
+
+// The program's window title.
+inline const char* const demoWindowTitle = "WINGS OF KESTRANE";
+
+// The settings every demo run starts with: no window manager runs under
+// Xvfb, so the window loses the input focus as it maps, which would pause
+// the level; the player's setting for that keeps the game running.
+inline const char* const demoRunOptions =
+    "<root>\n\t<editor>\n\t\t<ignoreLostFocus value=\"true\" />\n\t</editor>\n</root>\n";
+
+// A part of the screen; `at` takes screen coordinates inside it.
+struct DemoPicture : ScreenPixels {
+    const unsigned char* at(int x, int y) const {
+        return &rgb[(static_cast<std::size_t>(y - top) * width + (x - left)) * 3];
+    }
+};
+
+// True when each channel of the pixel `p` lies within `tolerance` of `colour`.
+inline bool demoColourNear(const unsigned char* p, const int colour[3], int tolerance) {
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(static_cast<int>(p[i]) - colour[i]) > tolerance) return false;
+    return true;
+}
+
+// The pixels of a picture within `tolerance` of `colour`.
+inline int demoColourCount(const ScreenPixels& shot, const int colour[3], int tolerance) {
+    int count = 0;
+    for (std::size_t i = 0; i + 2 < shot.rgb.size(); i += 3) count += demoColourNear(&shot.rgb[i], colour, tolerance);
+    return count;
+}
+
+// Keeps a picture beside the test binary for a person to look at (binary
+// PPM), and says where.
+inline bool keepDemoPicture(const ScreenPixels& shot, const std::string& name) {
+    const std::string path = buildDir() + "/" + name;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    std::fprintf(file, "P6\n%d %d\n255\n", shot.width, shot.height);
+    const bool ok = std::fwrite(shot.rgb.data(), 1, shot.rgb.size(), file) == shot.rgb.size();
+    std::printf("screenshot: %s\n", path.c_str());
+    return std::fclose(file) == 0 && ok;
+}
+
+class DemoProgramTest : public ::testing::Test {
+protected:
+    using DemoClock = std::chrono::steady_clock;
+    // Reads a part of the screen; false when it could not be read.
+    using Grab = std::function<bool(DemoPicture&)>;
+    using Shown = std::function<bool(const DemoPicture&)>;
+
+    void TearDown() override {
+        if (pid > 0 && isAlive(pid)) {
+            kill(pid, SIGKILL);
+            int status = 0;
+            waitpid(pid, &status, 0);
+        }
+        if (display) XCloseDisplay(display);
+    }
+
+    // The program's folder in the home folder, and its log.
+    std::string folder() const { return home.path() + ".wings-of-kestrane/"; }
+    std::string log() const { return readAll(folder() + "Tulvar.log") + readAll(home.path() + "stderr.txt"); }
+
+    // The first line of the log that complains about the data or a
+    // component's set-up in it; "" when there is none.
+    std::string dataComplaint() const {
+        const std::string text = log();
+        for (const char* sign : {": no ", " has no ", "not found", "unknown", "missing key", "missing template",
+                                 "is ignored", "refused", "does not exist", "cant find", "can't find"}) {
+            const std::size_t at = text.find(sign);
+            if (at == std::string::npos) continue;
+            const std::size_t begin = text.rfind('\n', at);
+            return text.substr(begin == std::string::npos ? 0 : begin + 1, text.find('\n', at) - begin);
+        }
+        return "";
+    }
+
+    // Starts the program with `options` as its settings file (nullptr keeps
+    // the file an earlier run left) and waits for its window and for the
+    // log's `loadedLine` followed by the level's first frames. "" once they
+    // are shown; else what went wrong (`notShown` when the window came but
+    // not the level) and the log.
+    std::string startProgramShowing(const std::string& loadedLine, const char* notShown,
+                                    const char* options = demoRunOptions) {
+        if (!display) display = XOpenDisplay(nullptr);
+        if (!display) return "can't open the display";
+        window = 0;
+        mkdir(folder().c_str(), 0755);
+        if (options) writeAll(folder() + "Options.xml", options);
+        const std::vector<Window> before = windowsTitled(display, demoWindowTitle);
+        pid = startProgram(home.path());
+        if (pid <= 0) return "the program did not start";
+        ShownWindow shown;
+        const std::string failed = waitForShownLevel(
+            display, demoWindowTitle, before, pid, [this] { return log(); }, loadedLine, notShown, shown);
+        window = shown.window;
+        left = shown.left;
+        top = shown.top;
+        W = shown.width;
+        H = shown.height;
+        return failed;
+    }
+    // The log line of a single-player level's load, as the program writes it.
+    static std::string levelLoadedLine(const std::string& level) {
+        return "Loading level Singleplayer." + level + " of kind Singleplayer\n";
+    }
+
+    bool grabWindow(DemoPicture& shot) const { return grabScreen(display, shot, left, top, W, H); }
+    Grab wholeWindow() const {
+        return [this](DemoPicture& shot) { return grabWindow(shot); };
+    }
+
+    // Waits for the part of the screen `grab` reads to hold what `test`
+    // asks. The wait goes on while that part keeps changing, and gives up
+    // only once it has stood still for `stillSeconds` (or after a quarter
+    // of an hour).
+    bool waitWhileChanging(const Grab& grab, const Shown& test, int stillSeconds) {
+        const auto cap = DemoClock::now() + std::chrono::minutes(15);
+        auto deadline = DemoClock::now() + std::chrono::seconds(stillSeconds);
+        DemoPicture shot;
+        std::vector<unsigned char> before;
+        while (DemoClock::now() < deadline && DemoClock::now() < cap && isAlive(pid)) {
+            if (grab(shot)) {
+                if (test(shot)) return true;
+                if (shot.rgb != before) {
+                    deadline = DemoClock::now() + std::chrono::seconds(stillSeconds);
+                    before = shot.rgb;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    bool waitWhileChanging(const Shown& test, int stillSeconds) {
+        return waitWhileChanging(wholeWindow(), test, stillSeconds);
+    }
+
+    // Like waitWhileChanging, for parts of the screen that never stand still
+    // (clouds drift, creatures move): it gives up only once `seconds` have
+    // passed and the part has changed at least `frames` times since the
+    // start, after a minute without any change, or after a quarter of an
+    // hour.
+    bool waitWithin(const Grab& grab, const Shown& test, int seconds, int frames = 120) {
+        const auto cap = DemoClock::now() + std::chrono::minutes(15);
+        const auto deadline = DemoClock::now() + std::chrono::seconds(seconds);
+        auto stall = DemoClock::now() + std::chrono::seconds(60);
+        DemoPicture shot;
+        std::vector<unsigned char> before;
+        int changes = 0;
+        while ((DemoClock::now() < deadline || changes < frames) && DemoClock::now() < cap &&
+               DemoClock::now() < stall && isAlive(pid)) {
+            if (grab(shot)) {
+                if (test(shot)) return true;
+                if (shot.rgb != before) {
+                    ++changes;
+                    before = shot.rgb;
+                    stall = DemoClock::now() + std::chrono::seconds(60);
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    bool waitWithin(const Shown& test, int seconds, int frames = 120) {
+        return waitWithin(wholeWindow(), test, seconds, frames);
+    }
+    // True once the window has changed `frames` times: that many pictures
+    // of the game have been drawn.
+    bool waitForFrames(int frames) {
+        return !waitWithin([](const DemoPicture&) { return false; }, 0, frames) && isAlive(pid);
+    }
+
+    // True once the part of the screen `grab` reads (the whole window by
+    // default) has not changed for `quiet`; false if it keeps changing for
+    // `seconds` or the program ends.
+    bool waitUntilStill(std::chrono::milliseconds quiet, int seconds, const Grab& grab = nullptr) {
+        const auto deadline = DemoClock::now() + std::chrono::seconds(seconds);
+        DemoPicture shot;
+        std::vector<unsigned char> before;
+        auto since = DemoClock::now();
+        while (DemoClock::now() < deadline && isAlive(pid)) {
+            if (grab ? grab(shot) : grabWindow(shot)) {
+                if (shot.rgb != before) {
+                    before = shot.rgb;
+                    since = DemoClock::now();
+                } else if (DemoClock::now() - since >= quiet) {
+                    return true;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    void sendKey(KeySym key, int type) { sendKeyEvent(display, window, key, type); }
+    void pressKey(KeySym key) { tapKey(display, window, key); }
+    // The key goes down and comes up again once the part of the screen read
+    // by `grab` (the whole window by default) has changed twice, and no
+    // sooner than 150 ms: the second change is a frame begun after the
+    // press, so the game has read the key while it was down. A key held as
+    // a state (the flap) is missed by a slow frame that reads the press and
+    // the release together.
+    void holdKeyForTwoFrames(KeySym key, const Grab& grab = nullptr) {
+        sendKey(key, KeyPress);
+        const auto pressed = DemoClock::now();
+        const auto stall = pressed + std::chrono::seconds(60);
+        DemoPicture shot;
+        std::vector<unsigned char> before;
+        int changes = -1; // the first picture is no change
+        while ((changes < 2 || DemoClock::now() - pressed < std::chrono::milliseconds(150)) &&
+               DemoClock::now() < stall && isAlive(pid)) {
+            if ((grab ? grab(shot) : grabWindow(shot)) && shot.rgb != before) {
+                ++changes;
+                before = shot.rgb;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        sendKey(key, KeyRelease);
+    }
+
+    // Keeps a picture of the whole window beside the test binary.
+    bool keepWindowPicture(const std::string& name) const {
+        DemoPicture shot;
+        return grabWindow(shot) && keepDemoPicture(shot, name);
+    }
+
+    // Closes the window the way a window manager does; "" when the program
+    // then ends with exit code 0.
+    std::string close() {
+        sendCloseRequest(display, window);
+        int status = 0;
+        if (waitForExit(pid, std::chrono::seconds(90), status) != 0) return "did not stop";
+        pid = 0;
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "" : "ended badly\n" + log();
+    }
+
+    TempHome home;
+    Display* display = nullptr;
+    Window window = 0;
+    pid_t pid = 0;
+    int left = 0, top = 0, W = 0, H = 0;
+};
+
+} // namespace KestraneTest
