@@ -3,7 +3,10 @@
 // picks, a click or a rectangle selects, a drag moves the selection (snapped
 // to the grid when it shows), the arrow keys nudge it, 'y' held cycles
 // through stacked nodes, and the keys run the selection's clipboard, group
-// and layer operations. Every move is one undo step, closed on release.
+// and layer operations. Every move, rotation, scale, shear and layer change
+// is one undo step, closed on release; deleting, cutting, pasting,
+// duplicating, grouping, ungrouping and applying a transform are one step
+// each too, which gives back the nodes as the level file held them.
 // While the game runs a press on a dynamic body drags it on the mouse joint.
 //
 // The hovered node and the nodes seen under the pointer are held by pool
