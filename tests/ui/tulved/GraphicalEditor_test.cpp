@@ -1,7 +1,9 @@
 // The select tool: what hovering picks and the cycle mode, click selection,
 // drags past their threshold as undo steps that redo gives back, the grid's
-// snapping (also with a step of zero), nodes that die under the pointer, and
-// the layer keys.
+// snapping (also with a step of zero), nodes that die under the pointer, the
+// layer keys, every edit undone and redone against the saved level, the
+// template override marks through undo, picking among a template's
+// instances, its setting, its cursor and what it draws.
 #include <cmath>
 #include <functional>
 #include <string>
