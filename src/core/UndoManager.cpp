@@ -4,6 +4,8 @@
 #include "componentsystem/ComponentManager.h"
 #include "core/Node.h"
 #include "core/actions/Actions.h"
+#include "core/actions/NodeActions.h"
+#include "core/actions/ReplaceNodes.h"
 
 namespace TUL {
 
@@ -64,6 +66,24 @@ bool UndoManager::Entry::isTargetAlive() const {
     return false;
 }
 
+void UndoManager::Entry::remapNode(PoolHandle from, const Node* to) {
+    if (!to || !action) return;
+    bool follows = false;
+    if (auto* nodeAction = dynamic_cast<Actions::NodeAction*>(action)) {
+        follows = true;
+        if (nodeAction->node == from) nodeAction->node = to->handle();
+    } else if (auto* replacement = dynamic_cast<Actions::ReplaceNodes*>(action)) {
+        follows = true;
+        replacement->remap(from, to->handle());
+    }
+    // An action that holds the node some other way would still reach the
+    // old one: its entry keeps the dead handle and stays skipped.
+    if (follows && m_targetKind == TargetKind::NodeTarget && m_target == from) {
+        m_target = to->handle();
+        if (m_definition) m_definition = to->def();
+    }
+}
+
 bool UndoManager::Entry::undo() {
     if (!action || !isTargetAlive()) return false;
     action->revert();
@@ -105,8 +125,10 @@ void UndoManager::undo() {
     m_entries.resize(m_entries.size() - count);
     if (step.empty()) return;
     m_replaying = true;
+    m_replayed = &step;
     for (std::size_t i = step.size(); i > 0; --i)
         if (!step[i - 1]->isSnap()) step[i - 1]->undo();
+    m_replayed = nullptr;
     m_replaying = false;
     m_redo.push_back(std::move(step));
 }
@@ -118,12 +140,23 @@ void UndoManager::redo() {
     // Oldest first, the way the edit made them; a second revert goes
     // forward again, and an entry whose object has gone is skipped.
     m_replaying = true;
+    m_replayed = &step;
     for (Entry* entry : step)
         if (!entry->isSnap()) entry->undo();
+    m_replayed = nullptr;
     m_replaying = false;
     // Back on the history as the step it was, so the next undo takes back
     // exactly this.
     for (Entry* entry : step) m_entries.push_back(entry);
+}
+
+void UndoManager::remapNode(PoolHandle from, const Node* to) {
+    if (!to) return;
+    for (Entry* entry : m_entries) entry->remapNode(from, to);
+    for (auto& step : m_redo)
+        for (Entry* entry : step) entry->remapNode(from, to);
+    if (m_replayed)
+        for (Entry* entry : *m_replayed) entry->remapNode(from, to);
 }
 
 void UndoManager::dropRedo() {

@@ -59,6 +59,9 @@ public:
         // there; true for an entry without object.
         bool isTargetAlive() const;
         bool isSnap() const;
+        // Moves the entry and its action from the node `from` onto `to`,
+        // when the action can follow it; see UndoManager::remapNode.
+        void remapNode(PoolHandle from, const Node* to);
 
         FixedSymbol name;
         // Owned.
@@ -87,6 +90,13 @@ public:
     // first; returns how many the history had.
     u32 clear();
     u32 clearHistory() { return clear(); }
+    // An edit rebuilt a node destroyed earlier (undo of a delete, say):
+    // every entry of the history, of the redo list and of the step being
+    // replayed that edits the old node through an action that can follow
+    // it (node actions, node replacements) is moved onto `to`, its
+    // definition included. Other entries keep the old handle and stay
+    // skipped.
+    void remapNode(PoolHandle from, const Node* to);
 
     const std::vector<Entry*>& entries() const { return m_entries; }
     u32 size() const { return static_cast<u32>(m_entries.size()); }
@@ -104,6 +114,8 @@ private:
     std::vector<std::vector<Entry*>> m_redo;
     // An undo or redo is reverting: what its actions push is no new edit.
     bool m_replaying = false;
+    // The step being reverted, off both lists meanwhile.
+    std::vector<Entry*>* m_replayed = nullptr;
 };
 
 } // namespace TUL

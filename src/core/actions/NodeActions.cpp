@@ -2,6 +2,7 @@
 #include "components/rendering/RenderBase2D.h"
 #include "core/Node.h"
 #include "core/NodeUtils.h"
+#include "core/TemplateManager.h"
 #include "core/actions/ActionTargets.h"
 #include "core/actions/SpriteActions.h"
 
@@ -59,8 +60,27 @@ template <class T> void NodeValueTween<T>::aimAt(const T& target) {
 
 template <class T> void NodeValueTween<T>::start() {
     FiniteTimeAction::start();
-    if (Node* n = getNode()) from = read(n);
+    if (Node* n = getNode()) {
+        from = read(n);
+        const PropertyBase* property = updateDef ? markedProperty() : nullptr;
+        m_markKnown = property != nullptr;
+        if (property) m_markToRestore = TemplateManager::instance().isOverridden(n, property);
+    }
     delta = to - from;
+}
+
+template <class T> void NodeValueTween<T>::revert() {
+    Node* n = getNode();
+    const PropertyBase* property = m_markKnown && n ? markedProperty() : nullptr;
+    TemplateManager& templates = TemplateManager::instance();
+    const bool markNow = property && templates.isOverridden(n, property);
+    NodeAction::revert();
+    // Writing the definition marked the value overridden; it goes back to
+    // what it was before, and the next revert brings this one back.
+    if (property && Node::get(node)) {
+        templates.setOverridden(n, property, m_markToRestore);
+        m_markToRestore = markNow;
+    }
 }
 
 template <class T> void NodeValueTween<T>::update(f32 t) {
@@ -100,6 +120,8 @@ void MoveNodeTo::write(Node* n, const V2f& value) {
     NodeUtils::moveTo(n, value, updateDef, false);
 }
 
+const PropertyBase* MoveNodeTo::markedProperty() const { return Node::defPropertyHandles().position; }
+
 MoveNodeBy::MoveNodeBy(Node* node, bool updateDef, const V2f& offset, f32 duration)
     : MoveNodeTo(node, updateDef, V2f(0.0f, 0.0f), duration) {
     aimBy(offset);
@@ -121,6 +143,8 @@ f32 RotateNodeTo::read(Node* n) const {
 void RotateNodeTo::write(Node* n, const f32& value) {
     NodeUtils::rotateTo(n, updateDef, false, value);
 }
+
+const PropertyBase* RotateNodeTo::markedProperty() const { return Node::defPropertyHandles().rotation; }
 
 RotateNodeBy::RotateNodeBy(Node* node, bool updateDef, f32 duration, f32 offset)
     : RotateNodeTo(node, updateDef, duration, 0.0f) {
@@ -144,6 +168,8 @@ void ScaleNodeTo::write(Node* n, const V2f& value) {
     NodeUtils::scaleTo(n, value, updateDef, false);
 }
 
+const PropertyBase* ScaleNodeTo::markedProperty() const { return Node::defPropertyHandles().scale; }
+
 ScaleNodeBy::ScaleNodeBy(Node* node, bool updateDef, const V2f& offset, f32 duration)
     : ScaleNodeTo(node, updateDef, V2f(0.0f, 0.0f), duration) {
     aimBy(offset);
@@ -165,6 +191,8 @@ V2f ShearNodeTo::read(Node* n) const {
 void ShearNodeTo::write(Node* n, const V2f& value) {
     NodeUtils::shearTo(n, value, updateDef, false);
 }
+
+const PropertyBase* ShearNodeTo::markedProperty() const { return Node::defPropertyHandles().shear; }
 
 // ---- Alpha and colour of a subtree ---------------------------------------------
 

@@ -20,6 +20,7 @@
 namespace TUL {
 class Component;
 class Node;
+class PropertyBase;
 }
 
 namespace TUL::Actions {
@@ -52,6 +53,10 @@ public:
     void update(f32 t) override;
     void stop() override;
     void reverse() override;
+    // An undo entry's revert gives back the template override mark of the
+    // value too: the mark it had at start, then (a second revert, the redo)
+    // the one the edit left.
+    void revert() override;
 
     T from{};
     T to{};
@@ -66,6 +71,12 @@ protected:
     void aimBy(const T& offset) { aimAt(from + offset); }
     virtual T read(Node* node) const = 0;
     virtual void write(Node* node, const T& value) = 0;
+    // The "Node::Def" property whose override mark follows the value.
+    virtual const PropertyBase* markedProperty() const { return nullptr; }
+
+private:
+    bool m_markKnown = false;
+    bool m_markToRestore = false;
 };
 
 class MoveNodeTo : public NodeValueTween<V2f> {
@@ -76,6 +87,7 @@ public:
 protected:
     V2f read(Node* node) const override;
     void write(Node* node, const V2f& value) override;
+    const PropertyBase* markedProperty() const override;
 };
 
 // MoveNodeTo with the target position + offset at construction.
@@ -93,6 +105,7 @@ public:
 protected:
     f32 read(Node* node) const override;
     void write(Node* node, const f32& value) override;
+    const PropertyBase* markedProperty() const override;
 };
 
 class RotateNodeBy : public RotateNodeTo {
@@ -109,6 +122,7 @@ public:
 protected:
     V2f read(Node* node) const override;
     void write(Node* node, const V2f& value) override;
+    const PropertyBase* markedProperty() const override;
 };
 
 class ScaleNodeBy : public ScaleNodeTo {
@@ -125,6 +139,7 @@ public:
 protected:
     V2f read(Node* node) const override;
     void write(Node* node, const V2f& value) override;
+    const PropertyBase* markedProperty() const override;
 };
 
 // Writes the alpha into every renderer of the subtree at start, then waits

@@ -7,12 +7,17 @@
 #include <string>
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dManager.h"
+#include "core/ConfigurationManager.h"
 #include "core/EventManager.h"
 #include "core/Layer.h"
 #include "core/Node.h"
 #include "core/NodeUtils.h"
 #include "core/NodeUtilsDetail.h"
 #include "core/actions/NodeActions.h"
+#include "core/actions/ReplaceNodes.h"
+#include "core/properties/Property.h"
+#include "core/properties/PropertyManager.h"
+#include "core/TemplateManager.h"
 #include "core/Tulvar.h"
 #include "core/UndoManager.h"
 #include "graphics/Camera2D.h"
@@ -64,23 +69,52 @@ public:
         : NodeAction(node, updateDef, 0.0f), target(to) {}
     void start() override {
         NodeAction::start();
-        if (Node* n = getNode()) from = n->layer();
+        if (Node* n = getNode()) {
+            from = n->layer();
+            markToRestore = TemplateManager::instance().isOverridden(n, Node::defPropertyHandles().layer);
+        }
     }
     void update(f32) override {
         if (Node* n = getNode()) graphEdApplyLayer(n, target, updateDef);
     }
     void reverse() override { std::swap(from, target); }
+    // The layer's override mark goes back with the layer.
+    void revert() override {
+        Node* n = getNode();
+        if (!n) return;
+        const PropertyBase* property = Node::defPropertyHandles().layer;
+        const bool markNow = TemplateManager::instance().isOverridden(n, property);
+        NodeAction::revert();
+        if (updateDef && Node::get(node)) {
+            NodeUtils::Detail::markOverridden(n, property, markToRestore);
+            markToRestore = markNow;
+        }
+    }
 
     Layer::Value from = Layer::Value{};
     Layer::Value target;
+    bool markToRestore = false;
 };
+
+// Closes the step before, pushes the record as a step of its own; a record
+// of an edit that changed nothing is dropped.
+void graphEdCommitReplacement(Actions::ReplaceNodes* record) {
+    if (!record->changesAnything()) {
+        delete record;
+        return;
+    }
+    UndoManager& undo = UndoManager::instance();
+    undo.snap();
+    undo.push(new UndoManager::Entry("replaceNodes", record));
+    undo.snap();
+}
 
 } // namespace
 
 void GraphicalEditor::reset() {
     TulvedEditorBase::reset();
     dragged = pressedOnSelection = rectSelecting = rectArmed = false;
-    dragMode = 0;
+    setDragMode(0);
     hoveredHandle = -1;
     focus = PoolHandle();
     lockHorizontal = lockVertical = axisLockArmed = false;
@@ -88,6 +122,17 @@ void GraphicalEditor::reset() {
     updateDefinitions = true;
     forgetPointerNodes();
     grabOffsets.clear();
+    registerProperties();
+}
+
+void GraphicalEditor::registerProperties() {
+    PropertyManager& properties = PropertyManager::instance();
+    if (!properties.findProperty("GraphicalEditor", "pauseOnMouseDown"))
+        properties.registerProperty(new Property<GraphicalEditor, bool>(
+            ValueType::Bool, "GraphicalEditor", "pauseOnMouseDown", "", false, &GraphicalEditor::pauseOnMouseDown,
+            false));
+    ConfigurationManager::instance().registerProperty("pauseOnMouseDown", "GraphicalEditor.pauseOnMouseDown",
+                                                      static_cast<void*>(this), "editor", false, true);
 }
 
 void GraphicalEditor::clearHistory() { UndoManager::instance().clear(); }
@@ -127,7 +172,26 @@ void GraphicalEditor::hoverPick(const V2f& point) {
     if (!selection) return;
     std::vector<Node*> candidates;
     bool includeChildren = false;
-    if (Node* parent = currentParentNode()) {
+    const NodeTemplate* family = nullptr;
+    if (InputManager::instance().isKeyDown(Key::T) && selection->count() == 1)
+        if (Node* only = selection->firstNode(); only && TemplateManager::instance().getInstanceInfo(only)) {
+            const auto* root = static_cast<const TemplateBase*>(TemplateManager::instance().getRootTemplate(only, nullptr));
+            if (root && root != static_cast<const void*>(only) && root->kind == 1 && !root->name.empty())
+                family = static_cast<const NodeTemplate*>(root);
+        }
+    if (family) {
+        // 't' held: among the instances of the selected node's template
+        // and of the templates derived from it.
+        std::vector<const void*> instances;
+        family->getInstances(instances, true);
+        TemplateManager& templates = TemplateManager::instance();
+        for (const void* object : instances) {
+            const TemplateInstanceRecord* record = templates.getInstanceInfo(object);
+            if (!record || record->kind != 0) continue;
+            candidates.push_back(const_cast<Node*>(static_cast<const Node*>(object)));
+        }
+        includeChildren = true;
+    } else if (Node* parent = currentParentNode()) {
         if (ctrlHeld) {
             std::vector<Node*> all;
             parent->getDescendants(all);
@@ -393,8 +457,89 @@ void GraphicalEditor::deleteSelection() {
     if (!selection || selection->count() == 0) return;
     focus = PoolHandle();
     forgetPointerNodes();
+    // Only nodes of a scope are deleted; the record holds just those.
+    std::vector<Node*> going;
+    for (Node* node : liveSelected())
+        if (!node->scope().empty()) going.push_back(node);
+    auto* record = new Actions::ReplaceNodes(going);
     selection->deleteSelected();
-    UndoManager::instance().clear();
+    record->setAfter({});
+    graphEdCommitReplacement(record);
+}
+
+std::vector<Node*> GraphicalEditor::liveSelected() const {
+    std::vector<Node*> nodes;
+    if (selection)
+        for (const PoolHandle handle : selection->nodes)
+            if (Node* node = Node::get(handle)) nodes.push_back(node);
+    return nodes;
+}
+
+void GraphicalEditor::pasteAsOneStep(PoolHandle parent, bool centre, const V2f& position) {
+    const std::vector<PoolHandle> before = selection->nodes;
+    auto* record = new Actions::ReplaceNodes({});
+    selection->paste(parent, centre, position);
+    // A clipboard that holds no nodes leaves the selection as it was.
+    std::vector<Node*> made;
+    for (Node* node : liveSelected())
+        if (std::find(before.begin(), before.end(), node->handle()) == before.end()) made.push_back(node);
+    record->setAfter(made);
+    graphEdCommitReplacement(record);
+}
+
+void GraphicalEditor::groupAsOneStep() {
+    const std::vector<Node*> members = liveSelected();
+    if (members.size() < 2) {
+        selection->group();
+        return;
+    }
+    auto* record = new Actions::ReplaceNodes(members);
+    selection->group();
+    Node* group = selection->firstNode();
+    // Refused (the nodes lie under different parents): nothing to record.
+    if (selection->count() != 1 || !group || std::find(members.begin(), members.end(), group) != members.end()) {
+        delete record;
+        return;
+    }
+    record->setAfter({group});
+    graphEdCommitReplacement(record);
+}
+
+void GraphicalEditor::ungroupAsOneStep() {
+    Node* group = selection->count() == 1 ? selection->firstNode() : nullptr;
+    if (!group) {
+        selection->ungroup();
+        return;
+    }
+    const PoolHandle groupHandle = group->handle();
+    auto* record = new Actions::ReplaceNodes({group});
+    selection->ungroup();
+    // A group with components of its own stays, emptied.
+    std::vector<Node*> after = liveSelected();
+    if (Node* kept = Node::get(groupHandle); kept && !Node::isMarkedForDeletion(kept)) after.push_back(kept);
+    record->setAfter(after);
+    graphEdCommitReplacement(record);
+}
+
+void GraphicalEditor::applyTransformAsOneStep(bool bodiesOnly) {
+    // Applying reaches up to the highest ancestor with a non-uniform
+    // transform: that subtree is what changes.
+    std::vector<Node*> changing;
+    for (Node* node : liveSelected()) {
+        Node* top = NodeUtils::findNonUniformAncestor(node);
+        changing.push_back(top ? top : node);
+    }
+    auto* record = new Actions::ReplaceNodes(changing);
+    std::vector<PoolHandle> changingHandles;
+    for (Node* node : changing) changingHandles.push_back(node->handle());
+    const std::vector<PoolHandle> handles = selection->nodes;
+    for (const PoolHandle handle : handles)
+        if (Node* node = Node::get(handle)) NodeUtils::applyTransform(node, bodiesOnly);
+    std::vector<Node*> after;
+    for (const PoolHandle handle : changingHandles)
+        if (Node* node = Node::get(handle)) after.push_back(node);
+    record->setAfter(after);
+    graphEdCommitReplacement(record);
 }
 
 void GraphicalEditor::changeLayers(i32 by) {
@@ -611,7 +756,7 @@ bool GraphicalEditor::mouseReleased(i32 x, i32 y, u32 button) {
         }
         computeFrame();
     }
-    dragMode = 0;
+    setDragMode(0);
     if (rectSelecting && manager) manager->cancelTool();
     if (dragged) UndoManager::instance().snap();
     doubleClickPending = pressedOnSelection = rectArmed = dragged = rectSelecting = false;
@@ -671,7 +816,7 @@ bool GraphicalEditor::keyDown(u32 key, bool alt, bool ctrl, bool shift) {
             }
             if (!any) return false;
             selection->copy();
-            selection->paste(parentHandle, false, currentWorld);
+            pasteAsOneStep(parentHandle, false, currentWorld);
             return true;
         case Key::C:
             if (shift) return false;
@@ -680,21 +825,21 @@ bool GraphicalEditor::keyDown(u32 key, bool alt, bool ctrl, bool shift) {
             return true;
         case Key::V:
             if (alt) selection->pasteColor();
-            else selection->paste(parentHandle, !shift, noPosition);
+            else pasteAsOneStep(parentHandle, !shift, noPosition);
             return true;
         case Key::G:
             if (alt) return false;
             if (shift) {
                 if (!any) return false;
-                selection->ungroup();
+                ungroupAsOneStep();
             } else {
-                selection->group();
+                groupAsOneStep();
             }
             return true;
         case Key::D:
             if (shift || !any) return false;
             selection->copy();
-            selection->paste(parentHandle, false, noPosition);
+            pasteAsOneStep(parentHandle, false, noPosition);
             return true;
         case Key::X:
             // Cut acts but leaves the key to the manager.
@@ -705,8 +850,7 @@ bool GraphicalEditor::keyDown(u32 key, bool alt, bool ctrl, bool shift) {
             return false;
         case Key::K:
             if (shift) return false;
-            for (const PoolHandle handle : std::vector<PoolHandle>(selection->nodes))
-                if (Node* node = Node::get(handle)) NodeUtils::applyTransform(node, alt);
+            applyTransformAsOneStep(alt);
             return true;
         case Key::Y:
         case Key::I: break;
@@ -753,84 +897,6 @@ bool GraphicalEditor::keyUp(u32 key, bool alt, bool ctrl, bool shift) {
         return true;
     }
     return false;
-}
-
-// ---- Drawing ----------------------------------------------------------------
-
-void GraphicalEditor::draw() {
-    gridLinesDrawn = 0;
-    const color4f selected(1.0f, 1.0f, 0.0f, 0.8f);
-    if (Node* node = Node::get(focus)) {
-        const Rect2f b = node->getLayerBounds(camera);
-        drawRect(V2f(b.minX, b.minY), V2f(b.maxX, b.maxY), color4f(0.8f, 0.8f, 0.2f, 0.6f));
-    }
-    if (selection) {
-        for (const PoolHandle handle : selection->nodes) {
-            Node* node = Node::get(handle);
-            if (!node || node == currentParentNode()) continue;
-            const Rect2f b = node->getLayerBounds(camera);
-            drawRect(V2f(b.minX, b.minY), V2f(b.maxX, b.maxY),
-                     graphEdLayerPickable(node) ? selected : color4f(1.0f, 0.0f, 0.0f, 0.3f));
-        }
-        if (Node* first = selection->firstNode()) {
-            SelectionBounds bounds;
-            selection->computeBounds(bounds);
-            drawRect(V2f(bounds.minX, bounds.minY), V2f(bounds.maxX, bounds.maxY), selected);
-            const V2f half = camera ? camera->pixelSize() * 3.0f : V2f(0.1f, 0.1f);
-            auto filledBox = [&half](const V2f& at, const color4f& colour) {
-                drawRect(at - half, at + half, colour);
-                const V2f inset = half * 0.5f;
-                drawRect(at - inset, at + inset,
-                         color4f(colour.r * 0.5f, colour.g * 0.5f, colour.b * 0.5f, colour.a * 0.5f));
-            };
-            if (first != currentParentNode()) {
-                for (const V2f& corner : bounds.corners) filledBox(corner, selected);
-                for (const V2f& centre : bounds.edgeCentres) filledBox(centre, selected);
-            }
-            const u32 layer = static_cast<u32>(first->layer());
-            V2f pivot = selection->count() == 1 ? first->pivotWorldPosition() : frame.pivot;
-            if (camera) pivot = camera->applyParallax(pivot, layer);
-            filledBox(pivot, color4f(1.0f, 1.0f, 0.0f, 0.8f));
-        }
-    }
-    if (Node* parent = currentParentNode()) {
-        const Rect2f b = parent->getLayerBounds(camera);
-        drawRect(V2f(b.minX, b.minY), V2f(b.maxX, b.maxY), color4f(0.5f, 0.5f, 0.5f, 0.6f));
-    }
-    if (rectSelecting && camera) {
-        const V2f a = camera->screenToWorld(pressScreen), b = camera->screenToWorld(currentScreen);
-        drawRect(V2f(std::min(a.x, b.x), std::min(a.y, b.y)), V2f(std::max(a.x, b.x), std::max(a.y, b.y)),
-                 color4f(1.0f, 0.3f, 0.3f, 0.6f));
-    }
-    if (GUIManager::instance().showGrid) gridLinesDrawn = drawGrid(camera);
-}
-
-u32 GraphicalEditor::drawGrid(const Camera2D* camera) {
-    GUIManager& gui = GUIManager::instance();
-    const V2f step = gridStep();
-    u32 drawn = 0;
-    if (!camera || !gridUsable(step)) return drawn;
-    const V2u window = Camera2D::windowSize();
-    const V2f c0 = camera->screenToWorld(V2f(0.0f, 0.0f));
-    const V2f c1 = camera->screenToWorld(V2f(static_cast<f32>(window.x), static_cast<f32>(window.y)));
-    const f32 x0 = std::min(c0.x, c1.x), x1 = std::max(c0.x, c1.x);
-    const f32 y0 = std::min(c0.y, c1.y), y1 = std::max(c0.y, c1.y);
-    auto lineColour = [&gui](i64 index) {
-        color4f colour = gui.gridcolor;
-        if (index % 10 == 0) colour.a = std::min(1.0f, colour.a * 2.0f);
-        return colour;
-    };
-    const i64 startY = static_cast<i64>(std::round(y0 / step.y));
-    for (i64 n = 0; static_cast<f32>(n) < (y1 - y0) / step.y; ++n, ++drawn) {
-        const f32 y = static_cast<f32>(startY) * step.y + static_cast<f32>(n) * step.y;
-        drawLine(V2f(x0, y), V2f(x1, y), lineColour(n + startY));
-    }
-    const i64 startX = static_cast<i64>(std::round(x0 / step.x));
-    for (i64 n = 0; static_cast<f32>(n) < (x1 - x0) / step.x; ++n, ++drawn) {
-        const f32 x = static_cast<f32>(startX) * step.x + static_cast<f32>(n) * step.x;
-        drawLine(V2f(x, y0), V2f(x, y1), lineColour(n + startX));
-    }
-    return drawn;
 }
 
 } // namespace TUL

@@ -3,7 +3,10 @@
 // picks, a click or a rectangle selects, a drag moves the selection (snapped
 // to the grid when it shows), the arrow keys nudge it, 'y' held cycles
 // through stacked nodes, and the keys run the selection's clipboard, group
-// and layer operations. Every move is one undo step, closed on release.
+// and layer operations. Every move, rotation, scale, shear and layer change
+// is one undo step, closed on release; deleting, cutting, pasting,
+// duplicating, grouping, ungrouping and applying a transform are one step
+// each too, which gives back the nodes as the level file held them.
 // While the game runs a press on a dynamic body drags it on the mouse joint.
 //
 // The hovered node and the nodes seen under the pointer are held by pool
@@ -31,6 +34,9 @@ public:
     bool keyDown(u32 key, bool alt, bool ctrl, bool shift) override;
     bool keyUp(u32 key, bool alt, bool ctrl, bool shift) override;
 
+    // Registers "GraphicalEditor.pauseOnMouseDown" (once) and binds the
+    // editor setting "pauseOnMouseDown" to this tool; run by every reset.
+    virtual void registerProperties();
     virtual void hoverPick(const V2f& point);
     virtual void clickSelect(const V2f& point);
 
@@ -47,7 +53,15 @@ public:
     // 0 to 3 the frame's corners, 4 to 7 its edge centres, within 6 pixels;
     // -1 for none or an empty selection.
     i32 pickHandle(const V2f& point) const;
-    void setDragMode(u32 mode) { dragMode = mode; }
+    // Also picks the window's cursor for the mode (modes 4 and 5 keep it).
+    void setDragMode(u32 mode) {
+        dragMode = mode;
+        static constexpr u32 cursors[4] = {0, 3, 5, 8};
+        if (mode < 4) cursorCode = cursors[mode];
+    }
+    // The cursor code the select tool wants the editor window to show: 0
+    // for no drag, 3 for a move, 5 for a rotation, 8 for a scale.
+    u32 wantedCursor() const { return cursorCode; }
     // The snapping and drawing step; a component that is not positive and
     // finite means there is no grid.
     static V2f gridStep();
@@ -78,8 +92,16 @@ public:
     std::map<PoolHandle, V2f> grabOffsets;
     // Grid lines the last draw produced.
     u32 gridLinesDrawn = 0;
+    u32 cursorCode = 0;
 
 private:
+    // Structural edits of the selection (they make or destroy nodes), each
+    // one undo step that gives back the nodes as the level file had them.
+    void pasteAsOneStep(PoolHandle parent, bool centre, const V2f& position);
+    void groupAsOneStep();
+    void ungroupAsOneStep();
+    void applyTransformAsOneStep(bool bodiesOnly);
+    std::vector<Node*> liveSelected() const;
     void forgetPointerNodes();
     void computeFrame();
     void changeLayers(i32 by);

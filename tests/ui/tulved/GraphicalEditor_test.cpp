@@ -1,7 +1,9 @@
 // The select tool: what hovering picks and the cycle mode, click selection,
 // drags past their threshold as undo steps that redo gives back, the grid's
-// snapping (also with a step of zero), nodes that die under the pointer, and
-// the layer keys.
+// snapping (also with a step of zero), nodes that die under the pointer, the
+// layer keys, every edit undone and redone against the saved level, the
+// template override marks through undo, picking among a template's
+// instances, its setting, its cursor and what it draws.
 #include <cmath>
 #include <functional>
 #include <string>
@@ -10,6 +12,12 @@
 #include "components/motion/Sizer.h"
 #include "core/Layer.h"
 #include "core/NodeUtils.h"
+#include "core/ConfigurationManager.h"
+#include "core/TemplateManager.h"
+#include "platform/System.h"
+#include "support/XmlText.h"
+#include "support/DebugDrawQueue.h"
+#include <tinyxml.h>
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dManager.h"
 #include "platform/InputManager.h"
@@ -354,6 +362,314 @@ TEST_F(GraphicalEditorTest, APressOnEmptySpaceDraggedPastEightPixelsSelectsTheNo
     selection().clear();
     drag(from, {{8, 0}});
     EXPECT_TRUE(selection().nodes.empty()) << "eight pixels start no rectangle";
+}
+
+// ---- Every edit undone and redone against the saved level --------------------
+
+class GraphicalEditorLevelTest : public GraphicalEditorTest {
+protected:
+    void SetUp() override {
+        GraphicalEditorTest::SetUp();
+        TUL::TemplateManager::instance().clear();
+        TiXmlDocument templates;
+        templates.Parse("<templates><node templateName=\"Bush\" layer=\"main\" scale=\"2.0 2.0\" /></templates>");
+        ASSERT_FALSE(templates.Error());
+        ASSERT_EQ(TUL::TemplateManager::instance().load(templates.RootElement()->FirstChildElement(),
+                                                       TUL::Symbol("level")),
+                  0u);
+        TiXmlDocument level;
+        level.Parse("<root>"
+                    "<node name=\"rock\" position=\"1 2\" layer=\"main\" />"
+                    "<node name=\"shed\" position=\"-4 1\" layer=\"main\">"
+                    "<node name=\"door\" position=\"1 0\" /><node name=\"roof\" position=\"0 2\" /></node>"
+                    "<node name=\"bush\" ref=\"Bush\" position=\"3 -1\" />"
+                    "<node name=\"crate\" position=\"6 0\" layer=\"main\"><Box2dBody bodyType=\"dynamic\" /></node>"
+                    "</root>");
+        ASSERT_FALSE(level.Error());
+        for (const TiXmlElement* e = level.RootElement()->FirstChildElement(); e; e = e->NextSiblingElement())
+            ASSERT_NE(Node::createFromXml(e, TUL::Symbol("level")), nullptr);
+        Node::rebuildRootList();
+        Node::setStageForAllNodes(3);
+        TUL::UndoManager::instance().clear();
+    }
+    void TearDown() override {
+        TUL::System::setClipboardText("");
+        GraphicalEditorTest::TearDown();
+        TUL::TemplateManager::instance().clear();
+    }
+    // The level's roots as the scene writes its level file.
+    static std::string savedLevel() {
+        TiXmlDocument document;
+        auto* root = new TiXmlElement("root");
+        document.LinkEndChild(root);
+        Node::saveRoots(root, TUL::Symbol("level"), false);
+        return xmlText(document, true);
+    }
+    static Node* named(const char* name) {
+        for (Node* root : Node::rootNodes()) {
+            if (std::string(root->name().c_str()) == name) return root;
+            if (Node* child = root->findChild(TUL::Symbol(name), true)) return child;
+        }
+        return nullptr;
+    }
+    static void selectNamed(std::vector<const char*> names) {
+        selection().clear();
+        for (const char* name : names) {
+            Node* node = named(name);
+            ASSERT_NE(node, nullptr) << name;
+            selection().add(node->handle());
+        }
+        selection().computeBounds(select().frame);
+    }
+    static void key(TUL::u32 code, bool ctrl = false, bool shift = false) {
+        TUL::InputSignals::onKeyDown.fire(code, false, ctrl, shift);
+        TUL::InputSignals::onKeyUp.fire(code, false, ctrl, shift);
+    }
+};
+
+// Each row is one edit as the designer makes it. After the row, ctrl + 'z'
+// gives back the level saved before it and ctrl + shift + 'z' the level
+// saved after it, twice over; then the whole history is undone and redone
+// in turn, step by step, so the steps before a rebuilt node still reach it.
+TEST_F(GraphicalEditorLevelTest, EveryEditUndoneAndRedoneGivesBackTheSavedLevelByteForByte) {
+    struct Row {
+        const char* edit;
+        std::function<void()> run;
+    };
+    const std::vector<Row> rows = {
+        {"move", [] { selectNamed({"rock"}); key(TUL::Key::RIGHT, false, true); }},
+        {"rotate", [] { selectNamed({"rock", "bush"}); select().rotateSelectionBy(0.4f); TUL::UndoManager::instance().snap(); }},
+        {"scale", [] { selectNamed({"bush"}); select().scaleSelectionBy(V2f(1.5f, 0.5f)); TUL::UndoManager::instance().snap(); }},
+        {"shear", [] { selectNamed({"shed"}); select().shearSelectionBy(V2f(0.25f, -0.5f)); TUL::UndoManager::instance().snap(); }},
+        {"move a child", [] { selectNamed({"door"}); key(TUL::Key::UP); }},
+        {"layer change", [] { selectNamed({"rock", "crate"}); key(TUL::Key::PLUS); }},
+        {"delete", [] { selectNamed({"rock"}); key(TUL::Key::DEL); }},
+        {"delete a child", [] { selectNamed({"door"}); key(TUL::Key::BACKSPACE); }},
+        {"paste", [] { selectNamed({"bush"}); key(TUL::Key::C, true); key(TUL::Key::V, true, true); }},
+        {"duplicate", [] { selectNamed({"shed"}); key(TUL::Key::D, true); }},
+        {"group", [] { selectNamed({"bush", "crate"}); key(TUL::Key::G, true); }},
+        {"ungroup", [] { selectNamed({"shed"}); key(TUL::Key::G, true, true); }},
+        {"cut", [] { selectNamed({"roof"}); key(TUL::Key::X, true); }},
+        {"apply transform", [] { selectNamed({"bush"}); key(TUL::Key::K, true); }},
+    };
+    std::vector<std::string> levels{savedLevel()};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.edit);
+        const std::string before = levels.back();
+        row.run();
+        const std::string after = savedLevel();
+        ASSERT_NE(after, before) << "the edit changed the level";
+        for (int round = 0; round < 2; ++round) {
+            key(TUL::Key::Z, true);
+            ASSERT_EQ(savedLevel(), before) << "undo, round " << round;
+            key(TUL::Key::Z, true, true);
+            ASSERT_EQ(savedLevel(), after) << "redo, round " << round;
+        }
+        levels.push_back(after);
+    }
+    for (std::size_t i = levels.size() - 1; i > 0; --i) {
+        key(TUL::Key::Z, true);
+        ASSERT_EQ(savedLevel(), levels[i - 1]) << "undoing " << rows[i - 1].edit;
+    }
+    for (std::size_t i = 1; i < levels.size(); ++i) {
+        key(TUL::Key::Z, true, true);
+        ASSERT_EQ(savedLevel(), levels[i]) << "redoing " << rows[i - 1].edit;
+    }
+    EXPECT_EQ(TUL::UndoManager::instance().redoSize(), 0u);
+}
+
+
+// A fresh instance's transform and layer are its template's: an edit marks
+// the value overridden, undo takes the mark back with the value and redo
+// brings both again, in the node, its definition and the saved level.
+TEST_F(GraphicalEditorLevelTest, UndoTakesBackTheTemplateOverrideMarkWithEachEditAndRedoGivesItAgain) {
+    const Node::DefPropertyHandles& handles = Node::defPropertyHandles();
+    struct Row {
+        const char* edit;
+        const TUL::PropertyBase* property;
+        std::function<void(Node*)> run;
+    };
+    const std::vector<Row> rows = {
+        {"move", handles.position, [](Node* n) { select().moveNode(n, V2f(4.0f, 5.0f)); }},
+        {"rotate", handles.rotation, [](Node* n) { select().rotateNode(n, 0.5f); }},
+        {"scale", handles.scale, [](Node* n) { select().scaleNode(n, V2f(3.0f, 1.0f)); }},
+        {"shear", handles.shear, [](Node* n) { select().shearNode(n, V2f(0.5f, 0.0f)); }},
+        {"layer", handles.layer, [](Node* n) {
+             selection().selectOnly(n->handle());
+             key(TUL::Key::PLUS);
+         }},
+    };
+    TUL::TemplateManager& templates = TUL::TemplateManager::instance();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.edit);
+        Node* fresh = TUL::NodeUtils::instantiateTemplate("Bush", nullptr);
+        ASSERT_NE(fresh, nullptr);
+        ASSERT_NE(row.property, nullptr);
+        ASSERT_FALSE(templates.isOverridden(fresh, row.property));
+        const std::string before = savedLevel();
+        row.run(fresh);
+        TUL::UndoManager::instance().snap();
+        EXPECT_TRUE(templates.isOverridden(fresh, row.property));
+        const std::string after = savedLevel();
+        key(TUL::Key::Z, true);
+        EXPECT_FALSE(templates.isOverridden(fresh, row.property));
+        EXPECT_EQ(savedLevel(), before);
+        key(TUL::Key::Z, true, true);
+        EXPECT_TRUE(templates.isOverridden(fresh, row.property));
+        EXPECT_EQ(savedLevel(), after);
+        selection().clear();
+    }
+}
+
+// 't' held with one instance selected: hovering picks among the instances of
+// its template, past a smaller node that is no instance.
+TEST_F(GraphicalEditorLevelTest, WithTHeldHoverPicksAmongTheInstancesOfTheSelectedNodesTemplate) {
+    auto sizedBush = [](V2f at) {
+        Node* bush = TUL::NodeUtils::instantiateTemplate("Bush", nullptr);
+        auto* sizer = static_cast<TUL::Sizer*>(TUL::NodeUtils::addComponent(bush, TUL::Sizer::s_componentType.id));
+        sizer->setSize(V2f(2.0f, 2.0f));
+        TUL::NodeUtils::moveTo(bush, at, true, false);
+        return bush;
+    };
+    Node* first = sizedBush(V2f(-3.0f, -5.0f));
+    Node* second = sizedBush(V2f(3.0f, -5.0f));
+    Node* pebble = sized("pebble", V2f(3.0f, -5.0f), V2f(0.5f, 0.5f));
+    selection().selectOnly(first->handle());
+    selection().computeBounds(select().frame);
+    moveTo(pixelOf(V2f(3.0f, -5.0f)));
+    EXPECT_EQ(select().focus, pebble->handle()) << "the smaller node";
+    TUL::InputManager::instance().setKeyState(TUL::Key::T, true);
+    moveTo(pixelOf(V2f(3.05f, -5.0f)));
+    TUL::InputManager::instance().setKeyState(TUL::Key::T, false);
+    EXPECT_EQ(select().focus, second->handle()) << "the other instance";
+}
+
+// While the game runs a node without a body is dragged as while paused, and
+// the drag is one undo step that gives back the exact values.
+TEST_F(GraphicalEditorTest, ADragMadeWhileTheGameRunsIsUndoneAndRedoneExactly) {
+    Node* node = sized("kite", V2f(0.5f, 0.25f), V2f(2, 2));
+    const TUL::V2i at = pixelOf(V2f(0.5f, 0.25f));
+    click(at);
+    ASSERT_EQ(selection().nodes, std::vector<PoolHandle>{node->handle()});
+    TUL::Tulvar::instance().setPaused(false);
+    ASSERT_FALSE(editor().isPausedForEditing());
+    drag(at, {{10, 0}, {20, -4}});
+    const V2f moved = node->position();
+    ASSERT_NE(moved, V2f(0.5f, 0.25f));
+    TUL::InputSignals::onKeyDown.fire(TUL::Key::Z, false, true, false);
+    EXPECT_EQ(node->position(), V2f(0.5f, 0.25f));
+    EXPECT_EQ(node->def()->position, V2f(0.5f, 0.25f));
+    TUL::InputSignals::onKeyDown.fire(TUL::Key::Z, false, true, true);
+    EXPECT_EQ(node->position(), moved);
+    EXPECT_EQ(node->def()->position, moved);
+}
+
+// The setting "pauseOnMouseDown" of section "editor" reaches the select
+// tool, also across a reset, and is hidden from the settings list.
+TEST_F(GraphicalEditorTest, ThePauseOnMouseDownSettingIsBoundToTheTool) {
+    TUL::ConfigurationManager& configuration = TUL::ConfigurationManager::instance();
+    TUL::ConfigurationValue* value = configuration.findValue("pauseOnMouseDown", "editor");
+    ASSERT_NE(value, nullptr);
+    EXPECT_FALSE(value->show);
+    EXPECT_FALSE(select().pauseOnMouseDown);
+    configuration.setValue(value, true);
+    EXPECT_TRUE(select().pauseOnMouseDown);
+    select().reset();
+    EXPECT_TRUE(select().pauseOnMouseDown) << "the reset binds the entry again";
+    configuration.setValue(value, false);
+    EXPECT_FALSE(select().pauseOnMouseDown);
+}
+
+// The cursor the tool asks the window for follows the drag mode.
+TEST_F(GraphicalEditorTest, TheWantedCursorFollowsTheDragMode) {
+    const TUL::u32 expected[6] = {0, 3, 5, 8, 8, 8};
+    for (TUL::u32 mode = 0; mode < 6; ++mode) {
+        select().setDragMode(mode);
+        EXPECT_EQ(select().wantedCursor(), expected[mode]) << "mode " << mode;
+    }
+    select().setDragMode(1);
+    select().setDragMode(5);
+    EXPECT_EQ(select().wantedCursor(), 3u) << "mode 5 keeps the cursor";
+    Node* node = sized("box", V2f(0, 0), V2f(2, 2));
+    click(pixelOf(V2f(0, 0)));
+    ASSERT_EQ(selection().nodes, std::vector<PoolHandle>{node->handle()});
+    moveTo(pixelOf(select().frame.corners[1]));
+    EXPECT_EQ(select().wantedCursor(), 8u) << "over a corner: scale";
+    moveTo(pixelOf(V2f(-20, -20)));
+    EXPECT_EQ(select().wantedCursor(), 0u);
+}
+
+
+// What one frame of the tool queues, read back from a camera's queue.
+class GraphicalEditorDrawTest : public GraphicalEditorTest {
+protected:
+    void SetUp() override {
+        GraphicalEditorTest::SetUp();
+        // The debug draws' material, over the recording GL.
+        gl.activeAttributes = {"a_position", "a_color"};
+        gl.activeUniforms = {"u_mvpMtx", "u_blendcolor", "u_id"};
+        TUL::ShaderManager::instance().create(TUL::FixedSymbol("shGraphEdFlat"), TUL::Shader::Definition());
+        TUL::Material::Def def;
+        def.shader = TUL::FixedSymbol("shGraphEdFlat");
+        ASSERT_NE(TUL::MaterialManager::instance().create(TUL::FixedSymbol("flatVColored"), def), nullptr);
+    }
+    void TearDown() override {
+        TUL::RenderManager::instance().resetBatches();
+        GraphicalEditorTest::TearDown();
+        TUL::MaterialManager::instance().clear();
+        TUL::ShaderManager::instance().clear();
+    }
+    std::vector<QueuedDebugDraw> drawnFrame() {
+        select().draw();
+        std::vector<QueuedDebugDraw> draws = queuedDraws(*gameCamera);
+        if (draws.empty()) draws = queuedDraws(*directors);
+        return draws;
+    }
+    static int countColoured(const std::vector<QueuedDebugDraw>& draws, TUL::color4f colour, TUL::u32 points = 0) {
+        int n = 0;
+        for (const QueuedDebugDraw& draw : draws) {
+            if (draw.vertexCount() == 0 || (points != 0 && draw.vertexCount() != points)) continue;
+            const TUL::color4f c = draw.vertexColour(0);
+            if (std::fabs(c.r - colour.r) < 1e-5f && std::fabs(c.g - colour.g) < 1e-5f &&
+                std::fabs(c.b - colour.b) < 1e-5f && std::fabs(c.a - colour.a) < 1e-5f)
+                ++n;
+        }
+        return n;
+    }
+
+    TUL::GL::RecordingBackend gl;
+};
+
+TEST_F(GraphicalEditorDrawTest, AnEnteredGroupDimsTheRestAndEveryOtherCameraIsFramed) {
+    Node* group = sized("group", V2f(0, 0), V2f(4, 4));
+    Node* child = sized("child", V2f(1, 1), V2f(1, 1));
+    TUL::Node::removeFromRootLists(child);
+    group->addChild(child->handle());
+    select().enterGroup(group->handle(), false);
+    select().showAllFrames = true;
+    const std::vector<QueuedDebugDraw> draws = drawnFrame();
+    ASSERT_FALSE(draws.empty());
+    EXPECT_EQ(countColoured(draws, TUL::color4f(0.3f, 0.3f, 0.3f, 0.7f)), 4) << "four dimming bands";
+    EXPECT_EQ(countColoured(draws, TUL::color4f(0.5f, 0.5f, 0.5f, 0.6f)), 1) << "the group's frame";
+    EXPECT_EQ(countColoured(draws, TUL::color4f(0.0f, 0.0f, 1.0f, 0.6f)), 1) << "the one child framed";
+    EXPECT_EQ(countColoured(draws, TUL::color4f(1.0f, 0.0f, 1.0f, 1.0f)), 1) << "camera1's bounds";
+    EXPECT_EQ(countColoured(draws, TUL::color4f(0.8f, 0.3f, 0.3f, 0.8f)), 1) << "the game camera, not the editor's";
+    EXPECT_GE(countColoured(draws, TUL::color4f(1.0f, 1.0f, 0.0f, 0.8f)), 1) << "the group's pivot";
+}
+
+TEST_F(GraphicalEditorDrawTest, RotatingDrawsTheCircleThroughTheFarthestCorner) {
+    Node* node = sized("box", V2f(0, 0), V2f(2, 2));
+    selection().selectOnly(node->handle());
+    selection().computeBounds(select().frame);
+    const TUL::color4f yellow(1.0f, 1.0f, 0.0f, 0.8f);
+    select().setDragMode(2);
+    const std::vector<QueuedDebugDraw> draws = drawnFrame();
+    EXPECT_EQ(countColoured(draws, yellow, 32), 1);
+    for (const QueuedDebugDraw& draw : draws)
+        if (draw.vertexCount() == 32) {
+            const V2f p = draw.point(0);
+            EXPECT_NEAR(std::hypot(p.x, p.y), std::sqrt(2.0f), 1e-3f);
+        }
 }
 
 } // namespace
