@@ -61,7 +61,14 @@ protected:
         manager().setGameTimeSource(nullptr);
         liveRecorders() = 0;
     }
-    void TearDown() override { manager().clear(); }
+    // The limiter and the time source a test installs capture what lives
+    // only as long as the test: a later test that runs a time-scale action
+    // without installing its own would call into a dead frame.
+    void TearDown() override {
+        manager().clear();
+        manager().setTimeScaleLimiter(nullptr);
+        manager().setGameTimeSource(nullptr);
+    }
     static TUL::ActionManager& manager() { return TUL::ActionManager::instance(); }
 };
 
