@@ -20,6 +20,12 @@
 #include "components/motion/MotionEngineSupport.h"
 #include "components/motion/MotionSupport.h"
 #include "core/Tulvar.h"
+#include "core/ConfigurationManager.h"
+#include "components/box2d/Box2dRevoluteJoint.h"
+#include "components/motion/Sizer.h"
+#include "components/box2d/Box2dQueries.h"
+#include "graphics/Camera2D.h"
+#include "graphics/RenderManager.h"
 #include "core/stateMachine/StateMachine.h"
 #include "resources/AnimationManager.h"
 #include "support/TempDir.h"
@@ -996,6 +1002,229 @@ TEST_F(AnimationKeyframeTest, AnIkTargetRecordsWhereItsNodeStandsIntoItsOwnSelec
         Node::processPendingChanges();
         guiFrame();
     }
+}
+
+// ---- The animation tool --------------------------------------------------------------------
+
+// The tool current in the editor (cameras and the editor manager made as the
+// program makes them) over "puppet": a root body whose physics animator
+// drives no joint, with the state machine, the controller and a sprite
+// animator; "arm", a body hinged to it with a physics animator; "hand" on
+// the arm, a sized node with a transformation animator.
+class AnimationToolTest : public AnimationKeyframeTest {
+protected:
+    void SetUp() override {
+        AnimationKeyframeTest::SetUp();
+        Camera2D::setWindowSizeSource([] { return V2u(1920, 1080); });
+        Camera2D::setEngine(&Tulvar::instance());
+        Tulvar::instance().setPaused(false);
+        gameCamera = addToolTestCamera("camera1", true);
+        directors = addToolTestCamera(Camera2D::editorCameraName, false);
+        GUIManager::instance().init();
+        GUIManager::instance().pauseWhileEditing = false;
+        GUIManager::instance().setEditorEnabled(true);
+        ConfigurationManager& configuration = ConfigurationManager::instance();
+        configuration.setValueText(
+            configuration.addValue("liftAnimationTarget", "animation", Symbol(), true, false), "2");
+        GwenManager::instance().pointerOverGui = false;
+    }
+    void TearDown() override {
+        GUIManager::instance().shutdown();
+        ConfigurationManager::instance().removeValue("liftAnimationTarget", "animation");
+        Tulvar::instance().setPaused(false);
+        ::testing::internal::CaptureStdout();
+        RenderManager::instance().reset();
+        ::testing::internal::GetCapturedStdout();
+        Camera2D::setEngine(nullptr);
+        Camera2D::setWindowSizeSource(nullptr);
+        AnimationKeyframeTest::TearDown();
+    }
+    static Camera2D* addToolTestCamera(const char* name, bool used) {
+        auto* camera = new Camera2D(name);
+        ::testing::internal::CaptureStdout();
+        camera->init();
+        ::testing::internal::GetCapturedStdout();
+        RenderManager& render = RenderManager::instance();
+        render.registerCamera(camera);
+        camera->index = static_cast<u8>(render.cameras().size());
+        camera->used = used;
+        if (used) render.cameraList().push_back(camera);
+        return camera;
+    }
+    static AnimationEditor& tool() { return AnimationEditor::instance(); }
+
+    struct Puppet {
+        Node* root = nullptr;
+        Node* arm = nullptr;
+        Node* hand = nullptr;
+        Box2dBody* rootBody = nullptr;
+        Box2dBody* armBody = nullptr;
+        Box2dRevoluteJoint* hinge = nullptr;
+        Animation* handIdle = nullptr;
+    };
+    Puppet makePuppet() {
+        Puppet p;
+        p.rootBody = bodyAt("puppet", V2f(0.0f, 0.0f));
+        p.root = p.rootBody->getNode();
+        auto* machine = add<AnimationStateMachine>(p.root);
+        p.root->raiseComponentStage(machine);
+        for (const char* state : {"idle", "run"})
+            machine->stateMachine()->registerState(state, new AnimationState(state, p.root));
+        p.armBody = bodyAt("arm", V2f(1.0f, 0.0f), p.root);
+        p.arm = p.armBody->getNode();
+        p.hinge = addJoint<Box2dRevoluteJoint>(p.arm);
+        p.hand = plainNode("hand", p.arm);
+        auto* sizer = add<Sizer>(p.hand);
+        sizer->setSize(V2f(1.0f, 1.0f));
+        p.hand->raiseComponentStage(sizer);
+        animatorOn<SpriteAnimator>(p.root, "s");
+        for (Node* node : {p.root, p.arm}) {
+            auto* physics = add<PhysicsAnimator>(node);
+            physics->setName(Symbol("p"));
+            node->raiseComponentStage(physics);
+        }
+        animatorOn<TransformationAnimator>(p.hand, "t");
+        for (Node* node : {p.root, p.arm, p.hand}) {
+            node->setLayer(Layer::main);
+            node->updateLayer(Layer::main);
+        }
+        Animation::Definition definition;
+        definition.bundle = FixedSymbol("puppetBundle");
+        Animation* bundle = AnimationManager::instance().create(FixedSymbol("puppetBundle"), definition);
+        entry(bundle, "idle", "", AnimationType::Physics, {{0}, {12}}, "p");
+        entry(bundle, "idle", "arm", AnimationType::Physics, {{0}, {10}}, "p");
+        p.handIdle = entry(bundle, "idle", "arm.hand", AnimationType::Transformation, {{0, 2.0f}, {20, 2.0f}}, "t");
+        entry(bundle, "idle", "", AnimationType::Sprite, {{0}, {5}}, "s");
+        auto* controller = add<AnimationController>(p.root);
+        AnimationController::Def def;
+        def.bundleName = Symbol("puppetBundle");
+        controller->readDef(&def, true);
+        controller->setOwnDef(new AnimationController::Def(def));
+        p.root->raiseComponentStage(controller);
+        startScene();
+        return p;
+    }
+    // The puppet chosen in the select tool, then the animation tool taken
+    // with the game paused; "idle" shown.
+    Puppet activePuppet() {
+        Puppet p = makePuppet();
+        GUIManager::instance().selection->selectOnly(p.root->handle());
+        Tulvar::instance().setPaused(true);
+        GUIManager::instance().setTool(GUIManager::animationToolCode);
+        showState("idle");
+        return p;
+    }
+    Gwen::Point screenOf(const V2f& world) const {
+        const V2f pixel = directors->worldToScreen(world);
+        return Gwen::Point(static_cast<int>(pixel.x), static_cast<int>(pixel.y));
+    }
+
+    Camera2D* gameCamera = nullptr;
+    Camera2D* directors = nullptr;
+};
+
+TEST_F(AnimationToolTest, ActivatingResumesTheGameAndPinsTheFigureWhichSpaceReleasesAndPinsAgain) {
+    Box2dManager::setGravity(V2f(0.0f, -10.0f));
+    Puppet p = activePuppet();
+    EXPECT_FALSE(Tulvar::instance().isPaused());
+    EXPECT_EQ(tool().animatedNodePointer(), p.root);
+    EXPECT_EQ(tool().getMode(), AnimationEditor::EditMode);
+    EXPECT_EQ(dragTarget(), p.rootBody);
+    EXPECT_NEAR(p.rootBody->position().y, 2.0f, 1e-4f) << "lifted by liftAnimationTarget";
+    Box2dRevoluteJoint* pin = TulvedEditorBase::pinJointComponent();
+    ASSERT_NE(pin, nullptr);
+    ASSERT_NE(pin->joint(), nullptr);
+    const V2f centre = Box2dManager::centerOfMass(p.root);
+    const V2f anchor = Box2dManager::fromPhysics(pin->joint()->GetAnchorA());
+    EXPECT_NEAR(anchor.x, centre.x, 1e-4f);
+    EXPECT_NEAR(anchor.y, centre.y, 1e-4f);
+    for (int i = 0; i < 10; ++i) frame(0.05);
+    EXPECT_NEAR(Box2dManager::centerOfMass(p.root).y, centre.y, 0.05f) << "the pin holds it against gravity";
+
+    EXPECT_TRUE(tool().keyDown(Key::SPACE, true, false, false));
+    EXPECT_EQ(tool().getMode(), AnimationEditor::StateMachineMode);
+    EXPECT_EQ(dragTarget(), nullptr);
+    EXPECT_TRUE(tool().keyDown(Key::SPACE, false, false, false));
+    EXPECT_EQ(tool().getMode(), AnimationEditor::EditMode);
+    EXPECT_EQ(dragTarget(), p.rootBody);
+    EXPECT_TRUE(tool().keyDown(Key::SPACE, false, false, false));
+    EXPECT_EQ(tool().getMode(), AnimationEditor::PlayMode);
+    EXPECT_EQ(dragTarget(), p.rootBody) << "play mode keeps the pin";
+
+    // Leaving the tool releases the figure and leaves it selected.
+    GUIManager::instance().setTool(1);
+    EXPECT_EQ(dragTarget(), nullptr);
+    EXPECT_EQ(GUIManager::instance().selection->firstNode(), p.root);
+}
+
+TEST_F(AnimationToolTest, TheRootIsDraggedWithRootTorqueAndALimbLimpWithItsParentHeld) {
+    Puppet p = activePuppet();
+    panel->selectTrackOfNode(p.root);
+    ASSERT_EQ(panel->currentTrackType(), AnimationType::Physics);
+    tool().beginBodyDrag(p.rootBody);
+    ASSERT_NE(tool().liveMouseJoint(), nullptr);
+    EXPECT_EQ(tool().liveMouseJoint()->GetMaxForce(), 30.0f);
+    tool().endBodyDrag();
+
+    panel->selectTrackOfNode(p.arm);
+    ASSERT_TRUE(p.hinge->motorEnabled());
+    tool().beginBodyDrag(p.armBody);
+    ASSERT_NE(tool().liveMouseJoint(), nullptr);
+    EXPECT_NE(tool().liveMouseJoint()->GetMaxForce(), 30.0f);
+    EXPECT_FALSE(p.hinge->motorEnabled()) << "the limb's motor is off for the drag";
+    EXPECT_EQ(p.rootBody->b2body()->GetType(), b2_staticBody) << "the parent is held";
+    tool().endBodyDrag();
+    EXPECT_TRUE(p.hinge->motorEnabled());
+    EXPECT_EQ(p.rootBody->b2body()->GetType(), b2_dynamicBody);
+}
+
+TEST_F(AnimationToolTest, AMovedPartWritesTheSelectedTracksKeyframeAtTheCursorNotItsDefinition) {
+    Puppet p = activePuppet();
+    panel->setCursorFrame(5);
+    const V2f defined = p.hand->def() ? p.hand->def()->position : V2f(0.0f, 0.0f);
+    // A double click on the hand picks it and its track.
+    const V2f handAt = p.hand->worldPosition();
+    const Gwen::Point at = screenOf(handAt);
+    tool().mouseMoved(at.x, at.y);
+    EXPECT_TRUE(tool().doubleClicked(at.x, at.y, 0));
+    ASSERT_EQ(GUIManager::instance().selection->firstNode(), p.hand);
+    ASSERT_NE(panel->currentTrack, nullptr);
+    EXPECT_EQ(panel->currentTrack->node(), p.hand);
+    // Then a drag moves it.
+    tool().mousePressed(at.x, at.y, 0);
+    const Gwen::Point to(at.x + 60, at.y - 30);
+    tool().mouseMoved((at.x + to.x) / 2, (at.y + to.y) / 2);
+    tool().mouseMoved(to.x, to.y);
+    tool().mouseReleased(to.x, to.y, 0);
+    ASSERT_EQ(keyframeFrames(p.handIdle), (std::vector<int>{0, 5, 20}));
+    const V2f local = p.hand->position();
+    EXPECT_GT(local.x, 2.01f) << "moved from x 2";
+    EXPECT_NEAR(p.handIdle->keyframes[1].position().x, local.x, 1e-4f);
+    EXPECT_NEAR(p.handIdle->keyframes[1].position().y, local.y, 1e-4f);
+    if (p.hand->def()) {
+        EXPECT_EQ(p.hand->def()->position.x, defined.x);
+        EXPECT_EQ(p.hand->def()->position.y, defined.y);
+    }
+}
+
+TEST_F(AnimationToolTest, WithoutAFigurePressesAreSwallowedAndAClickPicksOne) {
+    Puppet p = makePuppet();
+    GUIManager::instance().setTool(GUIManager::animationToolCode);
+    EXPECT_EQ(tool().animatedNodePointer(), nullptr);
+    EXPECT_EQ(dragTarget(), nullptr);
+    const Gwen::Point at = screenOf(p.root->worldPosition());
+    EXPECT_TRUE(tool().mousePressed(at.x, at.y, 0));
+    EXPECT_FALSE(tool().mouseMoved(at.x + 1, at.y)) << "no edit mode without a figure";
+    tool().mouseReleased(at.x, at.y, 0);
+    EXPECT_EQ(tool().animatedNodePointer(), nullptr);
+    // A node the select tool's hover found is taken as the figure.
+    Node::rootNodes().push_back(p.root);
+    tool().GraphicalEditor::hoverPick(tool().currentWorld);
+    ASSERT_EQ(Node::get(tool().focus), p.root);
+    tool().clickSelect(tool().currentWorld);
+    EXPECT_EQ(tool().animatedNodePointer(), p.root);
+    EXPECT_EQ(panel->editedNode(), p.root);
+    EXPECT_EQ(stateNames(), (std::vector<std::string>{"idle"}));
 }
 
 } // namespace
