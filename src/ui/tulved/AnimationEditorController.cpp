@@ -18,7 +18,8 @@
 #include "core/properties/ValueType.h"
 #include "resources/Animation.h"
 #include "ui/tulved/AnimationEditor.h"
-#include "ui/tulved/AnimationPropertyRow.h"
+#include "core/PropertyReference.h"
+#include "ui/tulved/gwen/Controls/Property.h"
 #include "ui/tulved/GUIManager.h"
 #include "ui/tulved/NodeSelection.h"
 #include "ui/tulved/HorizontalSlider.h"
@@ -877,10 +878,18 @@ void AnimationEditorController::addRow(Controls::PopUpWindow* popUp, const char*
     label->SetWidth(labelWidth);
     label->Dock(258);
     label->SetMouseInputEnabled(true);
-    auto valueRow = std::make_unique<AnimationPropertyRow>(row, property, object);
-    valueRow->GetEditor()->SetWidth(valueWidth);
-    valueRow->GetEditor()->Dock(258);
-    if (keyframeRow) valueRow->onLostFocus.Add(this, &AnimationEditorController::onCursorMoved);
+    // The panel and the keyframe records are objects it holds itself: a
+    // plain reference, whose rows the pop-up's closing drops.
+    auto reference = std::make_unique<TUL::PropertyReference>();
+    reference->property = const_cast<TUL::PropertyBase*>(property);
+    reference->object = object;
+    reference->name = TUL::Symbol(name);
+    auto valueRow = std::make_unique<PropertyReferenceNodeController>(row, property->typeCode, std::move(reference));
+    valueRow->getEditor()->SetWidth(valueWidth);
+    valueRow->getEditor()->Dock(258);
+    valueRow->refresh();
+    // A committed keyframe value is shown on the figure at once.
+    if (keyframeRow) valueRow->getEditor()->onCommit.Add(this, &AnimationEditorController::onCursorMoved);
     row->SetMargin(Margin(0, 5, 0, 0));
     row->SetHeight(label->Height());
     popUp->SetSize(popUp->Width(), popUp->Height() + row->Height());

@@ -22,7 +22,7 @@
 #include "core/Types.h"
 #include "memory/PoolHandle.h"
 #include "resources/Animation.h"
-#include "ui/tulved/AnimationPropertyRow.h"
+#include "ui/tulved/PropertyReferenceNodeController.h"
 #include "ui/tulved/gwen/Events.h"
 
 namespace TUL {
@@ -43,7 +43,6 @@ class Keyframe;
 
 namespace Gwen::Controllers {
 
-class AnimationPropertyRow;
 class TrackController;
 
 class AnimationEditorController : public Event::Handler {
@@ -149,9 +148,10 @@ public:
     };
     std::vector<ClipboardEntry> clipboard;
     bool clipboardSpansTracks = false;
-    // The rows of the open pop-ups, owned; dropped with their pop-up.
-    std::vector<std::unique_ptr<AnimationPropertyRow>> trackRows;
-    std::vector<std::unique_ptr<AnimationPropertyRow>> keyframeRows;
+    // The rows of the open pop-ups, owned; dropped with their pop-up. Each
+    // binds its property and object through a property reference.
+    std::vector<std::unique_ptr<PropertyReferenceNodeController>> trackRows;
+    std::vector<std::unique_ptr<PropertyReferenceNodeController>> keyframeRows;
 
 private:
     TUL::AnimationController* controller() const;
@@ -175,7 +175,7 @@ private:
     static std::vector<ControlsInternal::Keyframe*> markersOf(const TrackController* track);
     void selectRangeOn(TrackController* track, bool toggle, bool fromCursor);
 
-    std::vector<std::unique_ptr<AnimationPropertyRow>> m_retiredRows;
+    std::vector<std::unique_ptr<PropertyReferenceNodeController>> m_retiredRows;
     // The control whose deletion tells the panel its host is going.
     Controls::Base* m_watch = nullptr;
     ControlsInternal::Keyframe* m_keyframeMarker = nullptr;

@@ -39,6 +39,7 @@
 #include "ui/tulved/Track.h"
 #include "ui/tulved/TrackController.h"
 #include "ui/tulved/gwen/Controls/ListBox.h"
+#include "ui/tulved/gwen/Controls/Property.h"
 #include "ui/tulved/gwen/Controls/TextBox.h"
 #include "ui/tulved/gwen/InputKeys.h"
 #include "platform/Keys.h"
@@ -465,9 +466,9 @@ TEST_F(AnimationPanelTest, ARightClickOnAKeyframeSelectsItAloneAndOpensItsTypesR
     ASSERT_NE(panel->keyframeSettings, nullptr);
     EXPECT_TRUE(panel->keyframeRows.empty());
     ASSERT_EQ(panel->trackRows.size(), 2u);
-    Gwen::Controls::TextBox* torque = panel->trackRows[0]->GetEditor();
-    torque->SetText("0.25");
-    torque->onReturnPressed.Call(torque);
+    Gwen::Controls::Property::Base* torque = panel->trackRows[0]->getEditor();
+    torque->SetPropertyValue("0.25", false);
+    torque->DoCommit(torque);
     EXPECT_EQ(f.bodyIdle->keyframes[0].maxTorqueFactor(), 0.25f);
     EXPECT_EQ(f.bodyIdle->keyframes[1].maxTorqueFactor(), 0.25f);
 }
@@ -479,24 +480,29 @@ TEST_F(AnimationPanelTest, TypedSettingsChangeTheResourceAndOneKeyframeOnly) {
     panel->onTrackContextClick(leg->trackWidget);
     ASSERT_NE(panel->trackSettings, nullptr);
     ASSERT_EQ(panel->trackRows.size(), 2u) << "loopAt, framerate";
-    Gwen::Controls::TextBox* rate = panel->trackRows[1]->GetEditor();
-    EXPECT_EQ(std::stof(rate->GetText()), 30.0f);
-    rate->SetText("12");
-    rate->onReturnPressed.Call(rate);
+    Gwen::Controls::Property::Base* rate = panel->trackRows[1]->getEditor();
+    EXPECT_EQ(std::stof(rate->GetPropertyValue()), 30.0f);
+    rate->SetPropertyValue("12", false);
+    rate->DoCommit(rate);
     EXPECT_EQ(f.legIdle->frameRate, 12.0f);
     showState("idle");
     leg = trackOf(f.leg, AnimationType::Transformation);
     panel->selectTrack(leg);
     panel->onTrackContextClick(leg->trackWidget);
     ASSERT_EQ(panel->trackRows.size(), 2u);
-    EXPECT_EQ(std::stof(panel->trackRows[1]->GetEditor()->GetText()), 12.0f);
+    EXPECT_EQ(std::stof(panel->trackRows[1]->getEditor()->GetPropertyValue()), 12.0f);
 
     panel->onKeyframeContextClick(marker(leg, 1));
     ASSERT_EQ(panel->keyframeRows.size(), 4u);
-    Gwen::Controls::TextBox* rotation = panel->keyframeRows[1]->GetEditor();
-    rotation->SetText("0.5");
-    rotation->onReturnPressed.Call(rotation);
+    Gwen::Controls::Property::Base* rotation = panel->keyframeRows[1]->getEditor();
+    rotation->SetPropertyValue("0.5", false);
+    rotation->DoCommit(rotation);
     EXPECT_EQ(f.legIdle->keyframes[1].rotation(), 0.5f);
+    // The committed value is shown at once: the leg stands as the cursor
+    // (at the marker since its press, or wherever it is) says.
+    const f32 at = static_cast<f32>(panel->cursorFrame());
+    ASSERT_LE(at, 10.0f);
+    EXPECT_NEAR(f.leg->rotation(), 0.5f * at / 10.0f, 1e-4f);
     EXPECT_EQ(f.legIdle->keyframes[0].rotation(), 0.0f);
     EXPECT_EQ(f.legIdle->keyframes[2].rotation(), 0.0f);
 }
