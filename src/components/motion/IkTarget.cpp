@@ -8,7 +8,11 @@
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
 #include "graphics/DebugDraw.h"
+#include "resources/Animation.h"
+#include "ui/tulved/AnimationEditor.h"
+#include "ui/tulved/AnimationEditorController.h"
 #include "ui/tulved/GUIManager.h"
+#include "ui/tulved/TrackController.h"
 
 namespace TUL {
 
@@ -67,15 +71,31 @@ const Component::Def* IkTarget::defaultDef() const {
 }
 
 void IkTarget::update(u32 /*phase*/) {
-    // The animation editor poses the chain itself while its tool is current.
-    if (GUIManager::instance().currentToolCode == GUIManager::animationToolCode) return;
+    // The animation editor poses the chain itself while its tool is current;
+    // then recording is what this target does.
+    if (GUIManager::instance().currentToolCode == GUIManager::animationToolCode) {
+        if (record) recordPosition();
+        return;
+    }
     Node* holder = Node::find(ikNode);
     if (!holder) return;
     auto* kinemator = holder->getComponent<InverseKinemator>();
     if (!kinemator) return;
     if (apply) applyToChain(kinemator, V2f(0.0f, 0.0f));
-    // "record" needs the animation editor's tool to be current, when this
-    // update does nothing: it has no effect.
+}
+
+void IkTarget::recordPosition() {
+    AnimationEditor& tool = AnimationEditor::instance();
+    Gwen::Controllers::AnimationEditorController* panel = tool.panel();
+    if (!panel || !m_node || tool.mode != AnimationEditor::EditMode) return;
+    Gwen::Controllers::TrackController* track = panel->currentTrack;
+    if (!track || track->node() != m_node) return;
+    Gwen::ControlsInternal::Keyframe* marker = panel->addKeyframeAtCursor(track);
+    Animation::Keyframe* keyframe = marker ? track->keyframeOf(marker) : nullptr;
+    if (!keyframe) return;
+    V2f position = m_node->worldPosition();
+    if (Node* parent = m_node->parent()) position = parent->worldToLocal(position);
+    keyframe->setPosition(position);
 }
 
 void IkTarget::applyToChain(InverseKinemator* kinemator, const V2f& offset) {

@@ -9,10 +9,14 @@
 //
 // The kinemator is looked up by path at every update: a chain whose node
 // appears later is found then, and one that is gone is simply not driven.
-// Nothing happens while the editor's animation tool is current.
+// The chain is not driven while the editor's animation tool is current.
 //
-// "record" belongs to the animation editor, which is not built: it is kept
-// and edited but never saved, and has no effect.
+// "record" belongs to the animation editor and is never saved: while the
+// animation tool is current, in edit mode, with a track of this target's
+// own node selected in the panel, every update writes where the node
+// stands (in its parent's space) into that track's keyframe at the cursor,
+// inserting one there when there is none. So dragging the target keys a
+// reach.
 #include "componentsystem/Component.h"
 #include "core/MathTypes.h"
 
@@ -44,6 +48,9 @@ public:
     // jointAngle + accumulated rotation, not wrapped. The marker is drawn at
     // every application, whatever the debug setting.
     void applyToChain(InverseKinemator* kinemator, const V2f& offset);
+
+    // The recording step above; nothing outside its conditions.
+    void recordPosition();
 
     bool record = false;
     bool apply = false;

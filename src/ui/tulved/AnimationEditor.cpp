@@ -1,44 +1,370 @@
 #include "ui/tulved/AnimationEditor.h"
 
+#include <algorithm>
+#include <vector>
+#include "components/animation/NodeAnimator.h"
+#include "components/animation/PhysicsAnimator.h"
+#include "components/box2d/Box2dBody.h"
 #include "core/ConfigurationManager.h"
 #include "core/Node.h"
+#include "core/Tulvar.h"
+#include "core/actions/ActionTargets.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
 #include "core/properties/ValueType.h"
+#include "graphics/Camera2D.h"
+#include "graphics/DebugDraw.h"
+#include "platform/Keys.h"
 #include "ui/tulved/AnimationEditorController.h"
+#include "ui/tulved/GUIManager.h"
+#include "ui/tulved/GwenManager.h"
+#include "ui/tulved/NodeSelection.h"
+#include "ui/tulved/TrackController.h"
 
 namespace TUL {
+
+namespace {
+
+constexpr const char* animToolOwner = "AnimationEditor";
+
+f32 animToolDiagonal(Node* node) {
+    const Rect2f& b = node->getWorldBounds();
+    return b.width() * b.width() + b.height() * b.height();
+}
+
+// The physics animator of the node that drives no joint: the figure's root.
+PhysicsAnimator* animToolRootAnimator(Node* node) {
+    auto* animator = node ? node->getComponent<PhysicsAnimator>() : nullptr;
+    return animator && !animator->joint() ? animator : nullptr;
+}
+
+} // namespace
 
 AnimationEditor& AnimationEditor::instance() {
     static AnimationEditor editor;
     return editor;
 }
 
-void AnimationEditor::setMode(i32 newMode) {
-    mode = newMode;
-    modes.push_back(newMode);
-    if (panel) panel->applyMode();
+AnimationEditor::AnimationEditor() = default;
+
+AnimationEditor::~AnimationEditor() = default;
+
+void AnimationEditor::registerSettings() {
+    PropertyManager& properties = PropertyManager::instance();
+    if (!properties.findProperty(animToolOwner, "rootTorque")) {
+        using A = AnimationEditor;
+        const color4f grey(0.3f, 0.3f, 0.3f, 0.3f);
+        properties.registerProperty(new Property<A, color4f>(ValueType::Color4f, animToolOwner, "transformationColor",
+                                                             "", true, &A::transformationColor, grey));
+        properties.registerProperty(new Property<A, color4f>(ValueType::Color4f, animToolOwner, "physicsColor", "",
+                                                             true, &A::physicsColor, grey));
+        properties.registerProperty(new Property<A, color4f>(ValueType::Color4f, animToolOwner, "spriteColor", "",
+                                                             true, &A::spriteColor, grey));
+        properties.registerProperty(new Property<A, color4f>(ValueType::Color4f, animToolOwner, "propertyColor", "",
+                                                             true, &A::propertyColor, grey));
+        properties.registerProperty(new Property<A, f32>(ValueType::F32, animToolOwner, "rootTorque", "", true,
+                                                         &A::rootTorque, defaultRootTorque));
+        properties.registerProperty(new RwProperty<A, bool, &A::getShowEmptyTracks, &A::setShowEmptyTracks>(
+            ValueType::Bool, animToolOwner, "showEmptyTracks", "", true, false));
+    }
+    ConfigurationManager& configuration = ConfigurationManager::instance();
+    void* self = static_cast<void*>(&instance());
+    const struct {
+        const char* key;
+        const char* path;
+    } settings[] = {
+        {"trackColorTransformation", "AnimationEditor.transformationColor"},
+        {"trackColorPhysics", "AnimationEditor.physicsColor"},
+        {"trackColorSprite", "AnimationEditor.spriteColor"},
+        {"trackColorProperty", "AnimationEditor.propertyColor"},
+        {"rootTorque", "AnimationEditor.rootTorque"},
+        {"showEmptyTracks", "AnimationEditor.showEmptyTracks"},
+    };
+    for (const auto& setting : settings)
+        configuration.registerProperty(setting.key, setting.path, self, "animation", true, true);
 }
 
-void AnimationEditor::selectAnimatedNode(Node* node) { selectedNode = node ? node->handle() : PoolHandle(); }
-
-void AnimationEditor::setFocusHandle(Node* node) { hoveredNode = node ? node->handle() : PoolHandle(); }
-
 void AnimationEditor::reset() {
-    TulvedEditorBase::reset();
-    panel = nullptr;
+    animatedNode = PoolHandle();
+    // The panel lives as long as the tool: the editor window builds it into
+    // its host once, and a reset only unloads it.
+    if (!controller) controller = std::make_unique<Gwen::Controllers::AnimationEditorController>();
+    else controller->setActive(false);
+    registerSettings();
+    GraphicalEditor::reset();
+    pauseOnMouseDown = false;
     mode = StateMachineMode;
-    showEmptyTracks = false;
-    modes.clear();
-    selectedNode = PoolHandle();
-    hoveredNode = PoolHandle();
-    PropertyManager& properties = PropertyManager::instance();
-    if (!properties.findProperty("AnimationEditor", "rootTorque"))
-        properties.registerProperty(new Property<AnimationEditor, f32>(ValueType::F32, "AnimationEditor", "rootTorque",
-                                                                       "", true, &AnimationEditor::rootTorque,
-                                                                       defaultRootTorque));
-    ConfigurationManager::instance().registerProperty("rootTorque", "AnimationEditor.rootTorque",
-                                                      static_cast<void*>(this), "animation", true, true);
+    parentStaticOnlyWithAlt = false;
+    animatorMotorKept = false;
+    updateDefinitions = false;
+}
+
+Node* AnimationEditor::animatedNodePointer() const { return Actions::liveNode(animatedNode); }
+
+// ---- Activation and modes ------------------------------------------------------------
+
+void AnimationEditor::setActive(bool on) {
+    GraphicalEditor::setActive(on);
+    // Animations are edited with the game running.
+    Tulvar& engine = Tulvar::instance();
+    if (engine.isPaused()) engine.setPaused(false);
+    if (!on) {
+        setMode(StateMachineMode);
+        if (animatedNodePointer() && selection) selection->selectOnly(animatedNode);
+    }
+    if (controller) controller->setActive(on);
+    Node* current = controller ? controller->editedNode() : nullptr;
+    animatedNode = current ? current->handle() : PoolHandle();
+    if (on) setMode(EditMode);
+}
+
+void AnimationEditor::setMode(u32 newMode) {
+    if (!animatedNodePointer() || newMode == mode) return;
+    if (mode == StateMachineMode || newMode == StateMachineMode) pinBody(nullptr, newMode != StateMachineMode);
+    mode = newMode;
+    if (controller) controller->applyMode();
+}
+
+void AnimationEditor::setAnimatedNode(Node* node) {
+    const bool accepted = controller && node && controller->loadNode(node->handle());
+    animatedNode = accepted ? node->handle() : PoolHandle();
+}
+
+void AnimationEditor::selectAnimatedNode(Node* node) {
+    if (!selection) return;
+    selection->clear();
+    if (node) selection->add(node->handle());
+    if (manager) manager->refreshNodeBrowser();
+}
+
+void AnimationEditor::setFocusHandle(Node* node) { focus = node ? node->handle() : PoolHandle(); }
+
+void AnimationEditor::focusCameraOnAnimatedNode() {
+    Node* node = animatedNodePointer();
+    if (node && camera) camera->setTargetPosition(node->position(), true);
+}
+
+void AnimationEditor::setShowEmptyTracks(bool show) {
+    showEmptyTracks = show;
+    if (!controller) return;
+    if (Node* node = controller->editedNode()) controller->loadNode(node->handle());
+}
+
+const color4f& AnimationEditor::trackColor(u32 type) const {
+    switch (type) {
+    case 0: return transformationColor;
+    case 1: return physicsColor;
+    case 3: return propertyColor;
+    default: return spriteColor;
+    }
+}
+
+// ---- Pin and drag ---------------------------------------------------------------------
+
+void AnimationEditor::pinBody(Box2dBody*, bool pin) {
+    Node* node = animatedNodePointer();
+    if (!animToolRootAnimator(node)) return;
+    if (Box2dBody* body = node->getComponent<Box2dBody>()) TulvedEditorBase::pinBody(body, pin);
+}
+
+void AnimationEditor::createMouseJoint() {
+    TulvedEditorBase::createMouseJoint();
+    if (!mouseJoint || !controller || !controller->currentTrack) return;
+    // A track whose node's animator drives no joint is the figure's root.
+    Node* node = controller->currentTrack->node();
+    auto* animator = node ? node->getComponent<PhysicsAnimator>() : nullptr;
+    if (!animator || !animator->joint()) mouseJoint->SetMaxForce(rootTorque);
+}
+
+// ---- Picking ----------------------------------------------------------------------------
+
+void AnimationEditor::hoverPick(const V2f& point) {
+    Node* root = animatedNodePointer();
+    if (!root || !selection) return;
+    std::vector<Node*> all;
+    root->getDescendants(all);
+    all.push_back(root);
+    std::vector<Node*> candidates;
+    for (Node* node : all)
+        if (node->findComponent(static_cast<u16>(NodeAnimator::s_componentType.id), true, Symbol(), true, false))
+            candidates.push_back(node);
+    std::vector<Node*> found;
+    focus = selection->pickNode(point, found, true, &candidates);
+    underPointer.clear();
+    for (Node* node : found) underPointer.push_back(node->handle());
+}
+
+void AnimationEditor::clickSelect(const V2f& point) {
+    if (!selection) return;
+    if (!animatedNodePointer()) {
+        GraphicalEditor::clickSelect(point);
+        if (Node* first = selection->firstNode()) setAnimatedNode(first);
+        return;
+    }
+    // Stacked parts are taken in turn, smallest first, whatever their layer.
+    std::vector<Node*> stack;
+    for (const PoolHandle handle : underPointer)
+        if (Node* node = Node::get(handle)) stack.push_back(node);
+    std::stable_sort(stack.begin(), stack.end(),
+                     [](Node* a, Node* b) { return animToolDiagonal(a) < animToolDiagonal(b); });
+    if (stack.empty()) {
+        visited.clear();
+    } else {
+        Node* next = nullptr;
+        for (Node* node : stack)
+            if (std::find(visited.begin(), visited.end(), node->handle()) == visited.end()) {
+                next = node;
+                break;
+            }
+        if (!next) {
+            visited.clear();
+            next = stack.front();
+        }
+        visited.push_back(next->handle());
+        focus = next->handle();
+    }
+    if (Node* picked = Node::get(focus)) {
+        selection->selectOnly(focus);
+        if (controller) controller->selectTrackOfNode(picked);
+    }
+}
+
+// ---- Pointer ----------------------------------------------------------------------------
+
+bool AnimationEditor::mousePressed(i32 x, i32 y, u32 button) {
+    if (!animatedNodePointer()) {
+        // Pressed outside a figure: the release picks one.
+        GraphicalEditor::mousePressed(x, y, button);
+        return true;
+    }
+    Node* first = selection ? selection->firstNode() : nullptr;
+    focus = first ? first->handle() : PoolHandle();
+    return GraphicalEditor::mousePressed(x, y, button);
+}
+
+bool AnimationEditor::doubleClicked(i32 x, i32 y, u32 button) {
+    TulvedEditorBase::doubleClicked(x, y, button);
+    hoverPick(currentWorld);
+    Node* first = selection ? selection->firstNode() : nullptr;
+    Node* focused = Node::get(focus);
+    if (first && focused && focused != first && controller) {
+        controller->clearKeyframeSelection();
+        controller->selectTrackOfNode(focused);
+    }
+    return true;
+}
+
+void AnimationEditor::recordPose() {
+    if (controller && controller->currentTrack) controller->recordKeyframeAtCursor(controller->currentTrack);
+}
+
+bool AnimationEditor::mouseMoved(i32 x, i32 y) {
+    if (mode != EditMode) return false;
+    const bool handled = GraphicalEditor::mouseMoved(x, y);
+    if (mouseJoint || dragged) recordPose();
+    else hoverPick(currentWorld);
+    return handled;
+}
+
+bool AnimationEditor::mouseReleased(i32 x, i32 y, u32 button) {
+    focus = PoolHandle();
+    return GraphicalEditor::mouseReleased(x, y, button);
+}
+
+// ---- Keys -------------------------------------------------------------------------------
+
+void AnimationEditor::focusFirstSelected() {
+    if (selection && selection->count() > 0 && dragMode != 0)
+        if (Node* first = selection->firstNode()) focus = first->handle();
+}
+
+bool AnimationEditor::keyDown(u32 key, bool alt, bool ctrl, bool shift) {
+    altHeld = alt;
+    ctrlHeld = ctrl;
+    shiftHeld = shift;
+    if (key == Key::LALT || key == Key::RALT) altHeld = true;
+    if (key == Key::LCTRL || key == Key::RCTRL) ctrlHeld = true;
+    if (key == Key::LSHFT || key == Key::RSHFT) {
+        shiftHeld = true;
+        axisLockArmed = true;
+        lockHorizontal = lockVertical = false;
+    }
+    if (controller && !controller->noPopUpOpen()) return true;
+    if (key == Key::SPACE) {
+        if (mode == EditMode) setMode(alt ? StateMachineMode : PlayMode);
+        else setMode(EditMode);
+        return true;
+    }
+    if (mode != EditMode) return false;
+    focusFirstSelected();
+    if (GwenManager::instance().isGuiBusy()) return panelKey(key, alt, ctrl, shift);
+    if (mouseJoint && nudge(key)) {
+        recordPose();
+        return true;
+    }
+    return false;
+}
+
+bool AnimationEditor::panelKey(u32 key, bool alt, bool ctrl, bool shift) {
+    Gwen::Controllers::AnimationEditorController* panel = controller.get();
+    if (!panel) return false;
+    if (ctrl) {
+        switch (key) {
+        case Key::A: panel->selectAllKeyframes(); return true;
+        case Key::C: panel->copySelectedKeyframes(); return true;
+        case Key::T: setShowEmptyTracks(!showEmptyTracks); return true;
+        case Key::V: panel->pasteKeyframes(); return true;
+        default: break;
+        }
+    }
+    // Ctrl only widens the arrows' selections to every track.
+    const bool arrow = key == Key::UP || key == Key::DOWN || key == Key::RIGHT || key == Key::LEFT;
+    if (ctrl && !arrow) return false;
+    switch (key) {
+    case Key::ESCAPE: panel->clearKeyframeSelection(); return true;
+    case Key::BACKSPACE:
+        if (!GwenManager::instance().hasKeyboardFocus()) panel->deleteSelectedKeyframes();
+        return true;
+    case Key::PLUS:
+        if (alt) panel->addKeyframesAtCursorOnAllTracks();
+        else panel->addKeyframeAtCursorOnCurrentTrack();
+        return true;
+    case Key::UP:
+    case Key::DOWN:
+        if (shift) panel->selectAtCursor(alt, key == Key::DOWN);
+        else panel->selectAdjacentTrack(key == Key::DOWN);
+        return true;
+    case Key::RIGHT:
+        if (shift) panel->selectFromCursor(alt, ctrl);
+        else panel->setCursorFrame(panel->cursorFrame() + 1);
+        return true;
+    case Key::LEFT:
+        if (shift) {
+            panel->selectUpToCursor(alt, ctrl);
+            return true;
+        }
+        if (panel->cursorFrame() == 0) return false;
+        panel->setCursorFrame(panel->cursorFrame() - 1);
+        return true;
+    default: return false;
+    }
+}
+
+bool AnimationEditor::keyUp(u32 key, bool alt, bool ctrl, bool shift) {
+    TulvedEditorBase::keyUp(key, alt, ctrl, shift);
+    if (!controller || !controller->currentTrack || controller->currentTrackType() == 0) focusFirstSelected();
+    return false;
+}
+
+// ---- Drawing ----------------------------------------------------------------------------
+
+void AnimationEditor::draw() {
+    if (controller) controller->update();
+    if (Node* node = animatedNodePointer()) {
+        const Rect2f b = node->getLayerBounds(camera);
+        drawRect(V2f(b.minX, b.minY), V2f(b.maxX, b.maxY), color4f(0.0f, 1.0f, 0.0f, 1.0f));
+    }
+    GraphicalEditor::draw();
 }
 
 } // namespace TUL

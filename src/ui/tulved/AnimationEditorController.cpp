@@ -1,9 +1,14 @@
 #include "ui/tulved/AnimationEditorController.h"
 
 #include <algorithm>
+#include <cmath>
 #include "components/animation/AnimationController.h"
 #include "components/animation/AnimationStateMachine.h"
 #include "components/animation/NodeAnimator.h"
+#include "components/animation/PhysicsAnimator.h"
+#include "components/box2d/Box2dBody.h"
+#include "components/box2d/Box2dJoint.h"
+#include "components/box2d/Box2dRevoluteJoint.h"
 #include "components/box2d/Box2dManager.h"
 #include "core/Node.h"
 #include "core/Tulvar.h"
@@ -13,7 +18,10 @@
 #include "core/properties/ValueType.h"
 #include "resources/Animation.h"
 #include "ui/tulved/AnimationEditor.h"
-#include "ui/tulved/AnimationPropertyRow.h"
+#include "core/PropertyReference.h"
+#include "ui/tulved/gwen/Controls/Property.h"
+#include "ui/tulved/GUIManager.h"
+#include "ui/tulved/NodeSelection.h"
 #include "ui/tulved/HorizontalSlider.h"
 #include "ui/tulved/Keyframe.h"
 #include "ui/tulved/PopUpWindow.h"
@@ -35,14 +43,53 @@ const TUL::FixedSymbol animationPanelAnyState("any");
 
 AnimationEditor& animationPanelTool() { return AnimationEditor::instance(); }
 
+constexpr TUL::u32 animationPanelGoneIndex = 0xffffffffu;
+
 } // namespace
+
+// A bare control of the panel's host that tells the panel when the host's
+// controls are deleted (with the window or its canvas), so the panel never
+// reaches into them afterwards.
+class AnimationPanelWatch : public Controls::Base {
+public:
+    AnimationPanelWatch(Controls::Base* parent, AnimationEditorController* watched)
+        : Controls::Base(parent), owner(watched) {}
+    ~AnimationPanelWatch() override {
+        if (owner) owner->forgetPanel();
+    }
+    AnimationEditorController* owner;
+};
 
 AnimationEditorController::AnimationEditorController() { registerProperties(); }
 
 AnimationEditorController::~AnimationEditorController() {
+    if (m_watch) static_cast<AnimationPanelWatch*>(m_watch)->owner = nullptr;
     for (TrackController* track : tracks) delete track;
     tracks.clear();
-    if (AnimationEditor::instance().panel == this) AnimationEditor::instance().panel = nullptr;
+}
+
+void AnimationEditorController::forgetPanel() {
+    for (TrackController* track : tracks) {
+        track->row = nullptr;
+        delete track;
+    }
+    tracks.clear();
+    selection.clear();
+    currentTrack = nullptr;
+    keyframeSettings = trackSettings = nullptr;
+    m_keyframeMarker = nullptr;
+    m_keyframeRecord = nullptr;
+    for (auto& row : trackRows) m_retiredRows.push_back(std::move(row));
+    for (auto& row : keyframeRows) m_retiredRows.push_back(std::move(row));
+    trackRows.clear();
+    keyframeRows.clear();
+    m_retiredRows.clear();
+    panel = nullptr;
+    stateList = nullptr;
+    cursorSlider = nullptr;
+    trackList = nullptr;
+    m_watch = nullptr;
+    m_editedNode = m_currentNode = m_controller = m_stateMachine = TUL::PoolHandle();
 }
 
 void AnimationEditorController::registerProperties() {
@@ -70,7 +117,14 @@ void AnimationEditorController::registerProperties() {
 // ---- Building ----------------------------------------------------------------------------
 
 void AnimationEditorController::buildPanel(Controls::Base* hostPanel) {
+    if (m_watch) static_cast<AnimationPanelWatch*>(m_watch)->owner = nullptr;
+    forgetPanel();
+    if (!hostPanel) return;
     panel = hostPanel;
+    auto* watch = new AnimationPanelWatch(panel, this);
+    watch->SetHidden(true);
+    watch->SetMouseInputEnabled(false);
+    m_watch = watch;
     auto* column = new Controls::Base(panel);
     column->SetWidth(100);
     column->Dock(Pos::Left);
@@ -114,11 +168,15 @@ void AnimationEditorController::buildPanel(Controls::Base* hostPanel) {
     keyframeSettings = trackSettings = nullptr;
     currentTrack = nullptr;
     displayedState = TUL::Symbol();
-    animationPanelTool().panel = this;
 }
 
 void AnimationEditorController::setActive(bool active) {
-    if (active) return;
+    if (active) {
+        TUL::NodeSelection* nodes = TUL::GUIManager::instance().selection;
+        TUL::Node* first = nodes ? nodes->firstNode() : nullptr;
+        if (first) loadNode(first->handle());
+        return;
+    }
     unload();
     clearKeyframeSelection();
     displayedState = TUL::Symbol();
@@ -322,7 +380,7 @@ void AnimationEditorController::setAllEditorControlled(bool on) {
 void AnimationEditorController::applyMode() {
     if (!editedNode()) return;
     TUL::AnimationStateMachine* stateMachine = machine();
-    const TUL::i32 mode = animationPanelTool().mode;
+    const TUL::u32 mode = animationPanelTool().mode;
     if (mode == AnimationEditor::PlayMode || mode == AnimationEditor::StateMachineMode) {
         setAllEditorControlled(false);
         if (mode == AnimationEditor::StateMachineMode) {
@@ -434,6 +492,209 @@ void AnimationEditorController::moveSelectedKeyframes(int frames) {
         return frames > 0 ? a->currentFrame() > b->currentFrame() : a->currentFrame() < b->currentFrame();
     });
     for (ControlsInternal::Keyframe* marker : order) marker->moveToFrame(marker->currentFrame() + frames);
+}
+
+// ---- Keyframe editing ----------------------------------------------------------------
+
+std::vector<ControlsInternal::Keyframe*> AnimationEditorController::markersOf(const TrackController* track) {
+    std::vector<ControlsInternal::Keyframe*> markers;
+    if (!track || !track->trackWidget) return markers;
+    for (Controls::Base* child : track->trackWidget->GetChildren())
+        if (!child->IsPendingDelete()) markers.push_back(static_cast<ControlsInternal::Keyframe*>(child));
+    return markers;
+}
+
+void AnimationEditorController::rebuildTracksOf(const TUL::Animation* animation) {
+    for (TrackController* track : tracks)
+        if (track->animation() == animation) track->rebuildKeyframes();
+}
+
+void AnimationEditorController::captureKeyframe(const TrackController& track, TUL::Animation::Keyframe& record) {
+    TUL::NodeAnimator* animator = track.animator();
+    if (!animator) return;
+    switch (track.getTrackType()) {
+    case TUL::AnimationType::Transformation: animator->capturePose(record); return;
+    case TUL::AnimationType::Physics: break;
+    default: return;
+    }
+    auto* physics = dynamic_cast<TUL::PhysicsAnimator*>(animator);
+    TUL::f32 target = 0.0f;
+    if (TUL::Box2dJoint* joint = physics ? physics->joint() : nullptr) {
+        if (joint->getType() == &TUL::Box2dRevoluteJoint::s_componentType) {
+            target = joint->jointPosition();
+        } else {
+            // A slider's target is kept in the node's own scale.
+            TUL::Node* node = animator->getNode();
+            const TUL::f32 scaleX = node ? node->worldScale().x : 1.0f;
+            if (scaleX != 0.0f) target = joint->jointPosition() / scaleX;
+        }
+    } else if (TUL::Box2dBody* body = physics ? physics->body() : nullptr) {
+        constexpr TUL::f32 pi = 3.14159265358979f;
+        target = std::fmod(body->angle(), 2.0f * pi);
+        if (target > pi) target -= 2.0f * pi;
+        else if (target < -pi) target += 2.0f * pi;
+    }
+    record.setTarget(target);
+}
+
+ControlsInternal::Keyframe* AnimationEditorController::addKeyframe(TrackController* track, int frame, bool record) {
+    TUL::Animation* animation = track ? track->animation() : nullptr;
+    if (!animation) return nullptr;
+    const auto count = static_cast<TUL::u32>(animation->keyframes.size());
+    ControlsInternal::Keyframe* after = track->findKeyframeAfter(frame);
+    const TUL::u32 at = after && after->index < count ? after->index : count;
+    TUL::Animation::Keyframe& made = animation->insertKeyframe(at, frame);
+    if (record) captureKeyframe(*track, made);
+    // Every track of this animation names its keyframes by list index.
+    rebuildTracksOf(animation);
+    return track->findKeyframeAt(frame);
+}
+
+ControlsInternal::Keyframe* AnimationEditorController::addKeyframeAtCursor(TrackController* track) {
+    if (!track) return nullptr;
+    if (ControlsInternal::Keyframe* there = track->findKeyframeAt(cursorFrame())) return there;
+    return addKeyframe(track, cursorFrame(), true);
+}
+
+void AnimationEditorController::addKeyframesAtCursorOnAllTracks() {
+    for (TrackController* track : std::vector<TrackController*>(tracks)) addKeyframeAtCursor(track);
+}
+
+ControlsInternal::Keyframe* AnimationEditorController::addKeyframeAtCursorOnCurrentTrack() {
+    return currentTrack ? addKeyframeAtCursor(currentTrack) : nullptr;
+}
+
+void AnimationEditorController::recordKeyframeAtCursor(TrackController* track) {
+    if (!track) return;
+    ControlsInternal::Keyframe* marker = addKeyframeAtCursor(track);
+    if (TUL::Animation::Keyframe* record = marker ? track->keyframeOf(marker) : nullptr)
+        captureKeyframe(*track, *record);
+}
+
+void AnimationEditorController::deleteSelectedKeyframes() {
+    if (keyframeSettings) return;
+    const std::vector<ControlsInternal::Keyframe*> order = selection;
+    for (ControlsInternal::Keyframe* marker : order) {
+        TUL::Animation* animation = marker->owner ? marker->owner->animation() : nullptr;
+        if (!animation || marker->index >= animation->keyframes.size()) continue;
+        const TUL::u32 removed = marker->index;
+        animation->removeKeyframe(removed);
+        // Two tracks may show one animation: every marker of it follows the
+        // list, and one that named the removed keyframe names nothing.
+        for (TrackController* track : tracks) {
+            if (track->animation() != animation) continue;
+            for (ControlsInternal::Keyframe* other : markersOf(track)) {
+                if (other->index == animationPanelGoneIndex) continue;
+                if (other->index == removed) other->index = animationPanelGoneIndex;
+                else if (other->index > removed) --other->index;
+            }
+        }
+    }
+    for (TrackController* track : tracks) track->rebuildKeyframes();
+}
+
+void AnimationEditorController::copySelectedKeyframes() {
+    clipboard.clear();
+    clipboardSpansTracks = false;
+    TrackController* previous = nullptr;
+    for (ControlsInternal::Keyframe* marker : selection) {
+        TrackController* track = marker->owner;
+        const TUL::Animation::Keyframe* record = track ? track->keyframeOf(marker) : nullptr;
+        if (!record) continue;
+        ClipboardEntry entry;
+        entry.keyframe = *record;
+        entry.type = track->getTrackType();
+        TUL::Node* node = track->node();
+        entry.node = node ? node->handle() : TUL::PoolHandle();
+        if (TUL::Animation* animation = track->animation()) entry.animatorName = animation->animatorName;
+        clipboard.push_back(entry);
+        if (previous && previous != track) clipboardSpansTracks = true;
+        previous = track;
+    }
+}
+
+void AnimationEditorController::pasteKeyframes() {
+    int base = 65535;
+    for (const ClipboardEntry& entry : clipboard) base = std::min(base, static_cast<int>(entry.keyframe.index));
+    const std::vector<ClipboardEntry> entries = clipboard;
+    for (const ClipboardEntry& entry : entries) {
+        TrackController* target = nullptr;
+        if (!clipboardSpansTracks && currentTrack && currentTrack->getTrackType() == entry.type) {
+            target = currentTrack;
+        } else if (TUL::Node* node = TUL::Actions::liveNode(entry.node)) {
+            for (TrackController* track : tracks) {
+                TUL::Animation* animation = track->animation();
+                if (animation && track->node() == node && track->getTrackType() == entry.type &&
+                    animation->animatorName == entry.animatorName) {
+                    target = track;
+                    break;
+                }
+            }
+        }
+        if (!target) continue;
+        const int frame = cursorFrame() + static_cast<int>(entry.keyframe.index) - base;
+        if (target->findKeyframeAt(frame)) continue;
+        ControlsInternal::Keyframe* marker = addKeyframe(target, frame, false);
+        TUL::Animation::Keyframe* record = marker ? target->keyframeOf(marker) : nullptr;
+        if (!record) continue;
+        *record = entry.keyframe;
+        record->index = frame;
+    }
+}
+
+void AnimationEditorController::selectAllKeyframes() {
+    clearKeyframeSelection();
+    for (TrackController* track : tracks)
+        for (ControlsInternal::Keyframe* marker : markersOf(track)) addToSelection(marker);
+}
+
+void AnimationEditorController::selectAtCursor(bool toggle, bool downwards) {
+    if (tracks.empty()) return;
+    auto current = std::find(tracks.begin(), tracks.end(), currentTrack);
+    std::size_t from = 0, to = 0;
+    if (downwards) {
+        from = current == tracks.end() ? 0 : static_cast<std::size_t>(current - tracks.begin());
+        to = tracks.size() - 1;
+    } else {
+        to = current == tracks.end() ? 0 : static_cast<std::size_t>(current - tracks.begin());
+    }
+    for (std::size_t i = from; i <= to; ++i) selectKeyframe(tracks[i]->findKeyframeAt(cursorFrame()), toggle, false);
+}
+
+void AnimationEditorController::selectRangeOn(TrackController* track, bool toggle, bool fromCursor) {
+    if (!track) return;
+    const int cursor = cursorFrame();
+    ControlsInternal::Keyframe* first = nullptr;
+    ControlsInternal::Keyframe* last = nullptr;
+    if (fromCursor) {
+        first = track->findKeyframeAt(cursor);
+        if (!first) first = track->findKeyframeAfter(cursor);
+    } else {
+        last = track->findKeyframeAtOrBefore(cursor);
+        if (!last) return;
+    }
+    bool inside = !fromCursor;
+    for (ControlsInternal::Keyframe* marker : markersOf(track)) {
+        if (fromCursor && marker == first) inside = true;
+        if (inside) selectKeyframe(marker, toggle, false);
+        if (!fromCursor && marker == last) break;
+    }
+}
+
+void AnimationEditorController::selectFromCursor(bool toggle, bool allTracks) {
+    if (!allTracks) {
+        selectRangeOn(currentTrack, toggle, true);
+        return;
+    }
+    for (TrackController* track : tracks) selectRangeOn(track, toggle, true);
+}
+
+void AnimationEditorController::selectUpToCursor(bool toggle, bool allTracks) {
+    if (!allTracks) {
+        selectRangeOn(currentTrack, toggle, false);
+        return;
+    }
+    for (TrackController* track : tracks) selectRangeOn(track, toggle, false);
 }
 
 // ---- Settings ----------------------------------------------------------------------------
@@ -617,10 +878,18 @@ void AnimationEditorController::addRow(Controls::PopUpWindow* popUp, const char*
     label->SetWidth(labelWidth);
     label->Dock(258);
     label->SetMouseInputEnabled(true);
-    auto valueRow = std::make_unique<AnimationPropertyRow>(row, property, object);
-    valueRow->GetEditor()->SetWidth(valueWidth);
-    valueRow->GetEditor()->Dock(258);
-    if (keyframeRow) valueRow->onLostFocus.Add(this, &AnimationEditorController::onCursorMoved);
+    // The panel and the keyframe records are objects it holds itself: a
+    // plain reference, whose rows the pop-up's closing drops.
+    auto reference = std::make_unique<TUL::PropertyReference>();
+    reference->property = const_cast<TUL::PropertyBase*>(property);
+    reference->object = object;
+    reference->name = TUL::Symbol(name);
+    auto valueRow = std::make_unique<PropertyReferenceNodeController>(row, property->typeCode, std::move(reference));
+    valueRow->getEditor()->SetWidth(valueWidth);
+    valueRow->getEditor()->Dock(258);
+    valueRow->refresh();
+    // A committed keyframe value is shown on the figure at once.
+    if (keyframeRow) valueRow->getEditor()->onCommit.Add(this, &AnimationEditorController::onCursorMoved);
     row->SetMargin(Margin(0, 5, 0, 0));
     row->SetHeight(label->Height());
     popUp->SetSize(popUp->Width(), popUp->Height() + row->Height());

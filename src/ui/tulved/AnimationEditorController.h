@@ -10,14 +10,19 @@
 // Figures are edited with the game running, so one may die while it is
 // loaded: the edited and current nodes, the controller and the state
 // machine are held by pool handle and checked at every use; an edited node
-// that is gone unloads the panel at the next update.
+// that is gone unloads the panel at the next update. The clipboard keeps
+// each copied keyframe's node by handle too, so a node gone before the
+// paste (or a new node in its pool slot) takes nothing.
+//
+// The panel belongs to the animation tool and outlives the window: when the
+// window's controls go, the panel forgets them without touching them.
 #include <memory>
 #include <vector>
 #include "core/Symbol.h"
 #include "core/Types.h"
 #include "memory/PoolHandle.h"
 #include "resources/Animation.h"
-#include "ui/tulved/AnimationPropertyRow.h"
+#include "ui/tulved/PropertyReferenceNodeController.h"
 #include "ui/tulved/gwen/Events.h"
 
 namespace TUL {
@@ -38,7 +43,6 @@ class Keyframe;
 
 namespace Gwen::Controllers {
 
-class AnimationPropertyRow;
 class TrackController;
 
 class AnimationEditorController : public Event::Handler {
@@ -47,9 +51,13 @@ public:
     ~AnimationEditorController() override;
 
     // Builds the state list, the frame cursor and the track list in the
-    // host panel, once.
+    // host panel (controls of an earlier host are forgotten).
     void buildPanel(Controls::Base* hostPanel);
+    // On: the editor's first selected node is loaded. Off: unloaded, the
+    // keyframe selection emptied, the pop-ups closed.
     void setActive(bool active);
+    // The host's controls are being deleted: every pointer into them goes.
+    void forgetPanel();
     // False (and nothing listed) for a gone handle or a node without
     // animation state machine or animation controller.
     bool loadNode(TUL::PoolHandle node);
@@ -76,8 +84,28 @@ public:
     TUL::Node* editedNode() const;
     TUL::Node* currentNode() const;
 
-    // The keyframe selection (the rest of the keyframe editing belongs to
-    // the animation tool).
+    // Keyframe editing. Adding inserts a copy of the keyframe before the
+    // frame (capturing the node's state when recording) and answers the
+    // marker at the frame, none when it could not be placed there.
+    ControlsInternal::Keyframe* addKeyframe(TrackController* track, int frame, bool record);
+    ControlsInternal::Keyframe* addKeyframeAtCursor(TrackController* track);
+    void addKeyframesAtCursorOnAllTracks();
+    ControlsInternal::Keyframe* addKeyframeAtCursorOnCurrentTrack();
+    // The keyframe at the cursor (made when there is none) takes the pose.
+    void recordKeyframeAtCursor(TrackController* track);
+    // The node's present state into the record, by the track's type.
+    static void captureKeyframe(const TrackController& track, TUL::Animation::Keyframe& record);
+    // Refused while the keyframe pop-up is open.
+    void deleteSelectedKeyframes();
+    void copySelectedKeyframes();
+    // Never overwrites a keyframe.
+    void pasteKeyframes();
+    void selectAllKeyframes();
+    void selectAtCursor(bool toggle, bool downwards);
+    void selectFromCursor(bool toggle, bool allTracks);
+    void selectUpToCursor(bool toggle, bool allTracks);
+
+    // The keyframe selection.
     void selectKeyframe(ControlsInternal::Keyframe* marker, bool toggle, bool exclusive);
     void addToSelection(ControlsInternal::Keyframe* marker);
     void deselectKeyframe(ControlsInternal::Keyframe* marker);
@@ -111,9 +139,19 @@ public:
     std::vector<TrackController*> tracks;
     std::vector<ControlsInternal::Keyframe*> selection;
     TrackController* currentTrack = nullptr;
-    // The rows of the open pop-ups, owned; dropped with their pop-up.
-    std::vector<std::unique_ptr<AnimationPropertyRow>> trackRows;
-    std::vector<std::unique_ptr<AnimationPropertyRow>> keyframeRows;
+
+    struct ClipboardEntry {
+        TUL::Animation::Keyframe keyframe;
+        int type = 0;
+        TUL::PoolHandle node;
+        TUL::FixedSymbol animatorName;
+    };
+    std::vector<ClipboardEntry> clipboard;
+    bool clipboardSpansTracks = false;
+    // The rows of the open pop-ups, owned; dropped with their pop-up. Each
+    // binds its property and object through a property reference.
+    std::vector<std::unique_ptr<PropertyReferenceNodeController>> trackRows;
+    std::vector<std::unique_ptr<PropertyReferenceNodeController>> keyframeRows;
 
 private:
     TUL::AnimationController* controller() const;
@@ -132,8 +170,14 @@ private:
                 int valueWidth, bool keyframeRow);
     void onTrackSettingsGone(Controls::Base* control);
     void onKeyframeSettingsGone(Controls::Base* control);
+    // Every track showing the animation rebuilds its markers.
+    void rebuildTracksOf(const TUL::Animation* animation);
+    static std::vector<ControlsInternal::Keyframe*> markersOf(const TrackController* track);
+    void selectRangeOn(TrackController* track, bool toggle, bool fromCursor);
 
-    std::vector<std::unique_ptr<AnimationPropertyRow>> m_retiredRows;
+    std::vector<std::unique_ptr<PropertyReferenceNodeController>> m_retiredRows;
+    // The control whose deletion tells the panel its host is going.
+    Controls::Base* m_watch = nullptr;
     ControlsInternal::Keyframe* m_keyframeMarker = nullptr;
     TUL::Animation::Keyframe* m_keyframeRecord = nullptr;
     TUL::PoolHandle m_editedNode;

@@ -23,7 +23,7 @@ int Keyframe::currentFrame(int* remainder) const {
 }
 
 bool Keyframe::canMoveToFrame(int frame) const {
-    if (frame < 0) return false;
+    if (frame < 0 || frame > lastFrame) return false;
     if (previous && !previous->selected && previous->currentFrame() >= frame) return false;
     if (next && next->currentFrame() <= frame) return next->selected;
     return true;
@@ -44,8 +44,9 @@ void Keyframe::OnMouseMoved(int x, int y, int, int) {
     if (!dragPosition(x, y, p)) return;
     const int width = Controls::Track::pixelsPerFrame;
     const int grip = p.x + width / 2;
-    const int frame = (grip - grip % width) / width;
-    if (Controllers::AnimationEditorController* panel = TUL::AnimationEditor::instance().panel)
+    // A drag past either end of the bar takes the marker to that end.
+    const int frame = std::clamp((grip - grip % width) / width, 0, lastFrame);
+    if (Controllers::AnimationEditorController* panel = TUL::AnimationEditor::instance().panel())
         panel->moveSelectedKeyframes(frame - currentFrame());
 }
 

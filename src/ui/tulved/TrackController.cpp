@@ -16,7 +16,7 @@ namespace Gwen::Controllers {
 
 namespace {
 
-AnimationEditorController* trackPanel() { return TUL::AnimationEditor::instance().panel; }
+AnimationEditorController* trackPanel() { return TUL::AnimationEditor::instance().panel(); }
 
 unsigned char trackColourByte(float channel) {
     const float scaled = channel * 255.0f;
@@ -51,12 +51,7 @@ TrackController::TrackController(Controls::ListBox* list, const TUL::AnimationCo
         trackWidget->cursor = panel->cursorSlider;
     }
 
-    TUL::AnimationEditor& editor = TUL::AnimationEditor::instance();
-    const int type = getTrackType();
-    const TUL::color4f& colour = type == 0   ? editor.transformationColor
-                                 : type == 1 ? editor.physicsColor
-                                 : type == 3 ? editor.propertyColor
-                                             : editor.spriteColor;
+    const TUL::color4f& colour = TUL::AnimationEditor::instance().trackColor(static_cast<TUL::u32>(getTrackType()));
     trackWidget->color = Gwen::Color(trackColourByte(colour.r), trackColourByte(colour.g), trackColourByte(colour.b),
                                      trackColourByte(colour.a));
 

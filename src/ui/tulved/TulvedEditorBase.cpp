@@ -383,6 +383,9 @@ void TulvedEditorBase::pinBody(Box2dBody* body, bool pin) {
     joint->setAnchorB(centre);
     const f32 torque = 100.0f * body->inertiaAbout(centre);
     joint->setSavedMaxMotorForce(torque);
+    // As the joint's default definition has it: the physics animator turns
+    // a pinned root through the pin's motor.
+    joint->setMotorEnabled(true);
     joint->createJoint(false);
 }
 

@@ -13,6 +13,7 @@
 #include "core/EventManager.h"
 #include "core/Tulvar.h"
 #include "resources/AnimationManager.h"
+#include "ui/tulved/AnimationEditor.h"
 #include "ui/tulved/GUIManager.h"
 #include "core/TemplateManager.h"
 #include "core/properties/Property.h"
@@ -532,4 +533,59 @@ TEST_F(PhysicsAnimatorTest, AHingeKeepingPostureHoldsAWorldAngleAndFollowsRefere
     f32 change = 0.1f;
     EventManager::instance().send(rig.arm->getNode(), "onReferenceAngleEdited", &change);
     EXPECT_NEAR(0.2f, rig.animator->postureTarget, 1e-6f);
+}
+
+// Under the animation tool a root body (no joint) hanging on the tool's pin
+// is turned through the pin's motor; one not pinned, in the editor's hands,
+// is turned with the tool's "rootTorque" setting as its torque share.
+TEST_F(PhysicsAnimatorTest, UnderTheAnimationToolARootTurnsOnThePinOrWithTheToolsRootTorque) {
+    AnimationEditor& tool = AnimationEditor::instance();
+    tool.reset();
+    EXPECT_EQ(tool.rootTorque, 30.0f);
+    const PropertyBase* setting = PropertyManager::instance().findProperty("AnimationEditor", "rootTorque");
+    ASSERT_NE(setting, nullptr);
+    GUIManager::instance().setTool(GUIManager::animationToolCode);
+    const struct {
+        const char* what;
+        const char* rootTorque;
+        bool pinned;
+        bool turns;
+    } rows[] = {
+        {"no torque share", "0", false, false},
+        {"the default share", "30", false, true},
+        {"on the pin, no share needed", "0", true, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Box2dBody* body = bodyAt(row.what, V2f(0.0f, 0.0f));
+        PhysicsAnimator* a = animatorOn(body->getNode());
+        startScene();
+        ASSERT_EQ(nullptr, a->joint());
+        setting->fromText(&tool, row.rootTorque);
+        a->setAnimation(physicsTrack(row.what, {key(0, 1.0f, 5.0f)}));
+        a->setEditorControlled(true);
+        if (row.pinned) {
+            tool.TulvedEditorBase::pinBody(body, true);
+            ASSERT_EQ(dragTarget(), body);
+        }
+        for (int i = 0; i < 4; ++i) {
+            // The panel seeks the physics tracks every frame in edit mode.
+            a->seek(0.0f);
+            frame(0.05);
+        }
+        if (row.pinned) {
+            b2RevoluteJoint* pin = TulvedEditorBase::pinJointComponent()->revoluteJoint();
+            ASSERT_NE(pin, nullptr);
+            EXPECT_TRUE(pin->IsMotorEnabled());
+            EXPECT_GT(pin->GetMotorSpeed(), 0.0f) << "driven toward the keyframe";
+        }
+        if (row.turns) EXPECT_GT(body->angle(), 0.01f);
+        else EXPECT_NEAR(body->angle(), 0.0f, 1e-5f);
+        if (row.pinned) tool.TulvedEditorBase::pinBody(nullptr, false);
+        a->setEditorControlled(false);
+        Node::destroyAll();
+    }
+    setting->fromText(&tool, "30");
+    tool.onSceneLoaded();
+    tool.reset();
 }

@@ -4,252 +4,9 @@
 // transformation animators further down. States, tracks, markers with their
 // drags, the settings pop-ups, the modes and a figure that dies while it is
 // loaded.
-#include <gtest/gtest.h>
-#include <algorithm>
-#include <memory>
-#include <string>
-#include <vector>
-#include "components/animation/AnimationController.h"
-#include "components/animation/AnimationStateMachine.h"
-#include "components/animation/NodeAnimator.h"
-#include "components/animation/PhysicsAnimator.h"
-#include "components/animation/SpriteAnimator.h"
-#include "components/animation/TransformationAnimator.h"
-#include "components/box2d/JointTestSupport.h"
-#include "components/motion/MotionEngineSupport.h"
-#include "components/motion/MotionSupport.h"
-#include "core/Tulvar.h"
-#include "core/stateMachine/StateMachine.h"
-#include "resources/AnimationManager.h"
-#include "support/TempDir.h"
-#include "ui/tulved/AnimationEditor.h"
-#include "ui/tulved/AnimationEditorController.h"
-#include "ui/tulved/HorizontalSlider.h"
-#include "ui/tulved/KitCanvasFixture.h"
-#include "ui/tulved/Keyframe.h"
-#include "ui/tulved/PopUpWindow.h"
-#include "ui/tulved/Track.h"
-#include "ui/tulved/TrackController.h"
-#include "ui/tulved/gwen/Controls/ListBox.h"
-#include "ui/tulved/gwen/Controls/TextBox.h"
-#include "ui/tulved/gwen/InputKeys.h"
-
-using namespace TUL;
-using Gwen::Controllers::TrackController;
-using Gwen::ControlsInternal::Keyframe;
+#include "ui/tulved/AnimationPanelFixture.h"
 
 namespace {
-
-class AnimPanelServices : public KestraneTest::PhaseOnlyServices {
-public:
-    void stepPhysics(f32 dt) override { Box2dManager::step(dt); }
-};
-
-// One keyframe list of a bundle entry: frame positions with x positions
-// (Transformation) or targets (Physics).
-struct AnimPanelKey {
-    i32 frame;
-    f32 value = 0.0f;
-};
-
-class AnimationPanelTest : public KestraneTest::JointFixture {
-protected:
-    void SetUp() override {
-        JointFixture::SetUp();
-        AnimationManager::instance().setBundleFolders(folder.path() + "/", folder.path() + "/");
-        engine.setClock([this] { return clock; });
-        engine.init();
-        MotionClock::setEngine(&engine);
-        frame(0.01);
-        AnimationEditor::instance().reset();
-        kit.canvas->SetSize(1280, 720);
-        host = new Gwen::Controls::Base(kit.canvas.get(), "Animations");
-        host->SetBounds(270, 450, 1000, 260);
-        panel = std::make_unique<Gwen::Controllers::AnimationEditorController>();
-        panel->buildPanel(host);
-    }
-    void TearDown() override {
-        panel.reset();
-        AnimationEditor::instance().reset();
-        Node::destroyAll();
-        MotionClock::setEngine(nullptr);
-        AnimationManager::instance().clear();
-        AnimationManager::instance().setBundleFolders("", "");
-        JointFixture::TearDown();
-    }
-
-    void frame(f64 seconds) {
-        clock += seconds;
-        engine.update();
-    }
-    // A GUI frame: the panel's update, then the canvas lays out and draws.
-    void guiFrame() {
-        panel->update();
-        kit.frame();
-        kit.frame();
-    }
-
-    static Node* plainNode(const char* name, Node* parent = nullptr) {
-        Node* node = Node::create(name, Symbol());
-        if (parent) parent->addChild(node->handle());
-        refreshPaths(node);
-        return node;
-    }
-    template <class A> static A* animatorOn(Node* node, const char* name) {
-        auto* animator = add<A>(node);
-        animator->setName(Symbol(name));
-        node->raiseComponentStage(animator);
-        return animator;
-    }
-    static Animation* entry(Animation* bundle, const char* state, const char* node, u32 kind,
-                            std::vector<AnimPanelKey> keys, const char* animatorName = "", f32 frameRate = 30.0f) {
-        Animation::Definition definition;
-        definition.type = kind;
-        definition.frameRate = frameRate;
-        definition.state = FixedSymbol(state);
-        definition.nodeName = FixedSymbol(node);
-        definition.animatorName = FixedSymbol(animatorName);
-        for (const AnimPanelKey& key : keys) {
-            Animation::Keyframe keyframe = Animation::defaultKeyframe(kind);
-            keyframe.index = key.frame;
-            keyframe.setPosition(V2f(key.value, 0.0f));
-            keyframe.setTarget(key.value);
-            definition.keyframes.push_back(keyframe);
-        }
-        if (!bundle) return nullptr;
-        Animation* made = AnimationManager::instance().createBundleEntry(*bundle, definition);
-        if (made) bundle->entries[made->state][made->nodeName][kind].push_back(made);
-        return made;
-    }
-
-    // The figure "fox": states "idle", "run", "Walk" and "empty" (no
-    // keyframes anywhere); fox carries a sprite animator, fox.body a body
-    // with a physics animator, fox.body.leg and fox.body.leg.paw
-    // transformation animators (the paw's named "claw").
-    struct Figure {
-        Node* root = nullptr;
-        Node* body = nullptr;
-        Node* leg = nullptr;
-        Node* paw = nullptr;
-        AnimationStateMachine* machine = nullptr;
-        AnimationController* controller = nullptr;
-        Animation* legIdle = nullptr;
-        Animation* pawIdle = nullptr;
-        Animation* bodyIdle = nullptr;
-        Animation* spriteIdle = nullptr;
-    };
-    Figure makeFigure(const char* name, bool withController = true) {
-        Figure f;
-        f.root = plainNode(name);
-        f.machine = add<AnimationStateMachine>(f.root);
-        f.root->raiseComponentStage(f.machine);
-        for (const char* state : {"idle", "run", "Walk", "empty"}) {
-            auto* made = new AnimationState(state, f.root);
-            f.machine->stateMachine()->registerState(state, made);
-        }
-        f.body = bodyAt("body", V2f(0.0f, 0.0f), f.root)->getNode();
-        f.leg = plainNode("leg", f.body);
-        f.paw = plainNode("paw", f.leg);
-        animatorOn<SpriteAnimator>(f.root, "s");
-        auto* physics = add<PhysicsAnimator>(f.body);
-        physics->setName(Symbol("p"));
-        f.body->raiseComponentStage(physics);
-        animatorOn<TransformationAnimator>(f.leg, "t");
-        animatorOn<TransformationAnimator>(f.paw, "claw");
-        if (withController) {
-            const std::string bundleName = std::string(name) + "Bundle";
-            Animation::Definition definition;
-            definition.bundle = FixedSymbol(bundleName.c_str());
-            Animation* bundle = AnimationManager::instance().create(FixedSymbol(bundleName.c_str()), definition);
-            f.legIdle = entry(bundle, "idle", "body.leg", AnimationType::Transformation,
-                              {{0, 0.0f}, {10, 1.0f}, {20, 2.0f}, {30, 3.0f}}, "t");
-            f.pawIdle = entry(bundle, "idle", "body.leg.paw", AnimationType::Transformation, {{0}, {40}}, "claw",
-                              24.0f);
-            f.bodyIdle = entry(bundle, "idle", "body", AnimationType::Physics, {{0, 0.0f}, {12, 0.5f}}, "p");
-            f.spriteIdle = entry(bundle, "idle", "", AnimationType::Sprite, {{0}, {5}}, "s");
-            entry(bundle, "run", "body.leg", AnimationType::Transformation, {{0}, {8}}, "t");
-            entry(bundle, "Walk", "body.leg", AnimationType::Transformation, {{0}, {6}}, "t");
-            auto* controller = add<AnimationController>(f.root);
-            AnimationController::Def def;
-            def.bundleName = Symbol(bundleName.c_str());
-            controller->readDef(&def, true);
-            controller->setOwnDef(new AnimationController::Def(def));
-            f.root->raiseComponentStage(controller);
-            f.controller = controller;
-        }
-        startScene();
-        return f;
-    }
-
-    std::vector<std::string> stateNames() const {
-        std::vector<std::string> names;
-        for (Gwen::Controls::Base* row : panel->stateList->GetTable()->GetChildren())
-            if (!row->IsPendingDelete()) names.push_back(row->GetName());
-        return names;
-    }
-    Gwen::Controls::ListBoxRow* stateRow(const char* name) const {
-        for (Gwen::Controls::Base* row : panel->stateList->GetTable()->GetChildren())
-            if (!row->IsPendingDelete() && row->GetName() == name) return static_cast<Gwen::Controls::ListBoxRow*>(row);
-        return nullptr;
-    }
-    void showState(const char* name) {
-        Gwen::Controls::ListBoxRow* row = stateRow(name);
-        ASSERT_NE(row, nullptr) << name;
-        row->onRowSelected.Call(row);
-    }
-    TrackController* trackOf(Node* node, int type) const {
-        for (TrackController* track : panel->tracks)
-            if (track->node() == node && track->getTrackType() == type) return track;
-        return nullptr;
-    }
-    static std::vector<int> frames(TrackController* track) {
-        std::vector<int> out;
-        for (Gwen::Controls::Base* child : track->trackWidget->GetChildren())
-            if (!child->IsPendingDelete()) out.push_back(static_cast<Keyframe*>(child)->currentFrame());
-        return out;
-    }
-    static std::vector<int> keyframeFrames(const Animation* animation) {
-        std::vector<int> out;
-        for (const Animation::Keyframe& keyframe : animation->keyframes) out.push_back(keyframe.index);
-        return out;
-    }
-    static Keyframe* marker(TrackController* track, int position) {
-        int at = 0;
-        for (Gwen::Controls::Base* child : track->trackWidget->GetChildren()) {
-            if (child->IsPendingDelete()) continue;
-            if (at++ == position) return static_cast<Keyframe*>(child);
-        }
-        return nullptr;
-    }
-    // Presses the marker at its centre, moves the pointer by dx pixels,
-    // releases.
-    void drag(Keyframe* m, int dx) {
-        // Far enough from the last press not to make a double click.
-        kit.clock += 1.0;
-        const Gwen::Point centre = m->LocalPosToCanvas(Gwen::Point(6, 7));
-        kit.moveTo(centre.x, centre.y);
-        kit.canvas->InputMouseButton(0, true);
-        kit.moveTo(centre.x + dx, centre.y);
-        kit.canvas->InputMouseButton(0, false);
-    }
-    // The figure loaded with "idle" shown, in edit mode.
-    Figure loadedFigure(const char* name = "fox") {
-        Figure f = makeFigure(name);
-        AnimationEditor::instance().mode = AnimationEditor::EditMode;
-        EXPECT_TRUE(panel->loadNode(f.root->handle()));
-        showState("idle");
-        guiFrame();
-        return f;
-    }
-
-    KestraneTest::TempDir folder;
-    f64 clock = 50.0;
-    AnimPanelServices services;
-    Tulvar engine{&services};
-    TulvedKitTest::KitCanvasFixture kit;
-    Gwen::Controls::Base* host = nullptr;
-    std::unique_ptr<Gwen::Controllers::AnimationEditorController> panel;
-};
 
 // ---- Loading and states ----------------------------------------------------------------
 
@@ -352,10 +109,9 @@ TEST_F(AnimationPanelTest, TheCursorSeeksEveryAnimatorAndSwitchesToEditMode) {
 
     AnimationEditor& tool = AnimationEditor::instance();
     tool.setMode(AnimationEditor::PlayMode);
-    tool.modes.clear();
+    EXPECT_EQ(tool.mode, AnimationEditor::PlayMode);
     panel->setCursorFrame(20);
     EXPECT_EQ(tool.mode, AnimationEditor::EditMode);
-    EXPECT_EQ(tool.modes, (std::vector<i32>{AnimationEditor::EditMode}));
     EXPECT_NEAR(f.leg->position().x, 2.0f, 1e-3f);
     EXPECT_EQ(f.machine->currentState(), Symbol("AnimationEditor"));
 }
@@ -450,9 +206,9 @@ TEST_F(AnimationPanelTest, ARightClickOnAKeyframeSelectsItAloneAndOpensItsTypesR
     ASSERT_NE(panel->keyframeSettings, nullptr);
     EXPECT_TRUE(panel->keyframeRows.empty());
     ASSERT_EQ(panel->trackRows.size(), 2u);
-    Gwen::Controls::TextBox* torque = panel->trackRows[0]->GetEditor();
-    torque->SetText("0.25");
-    torque->onReturnPressed.Call(torque);
+    Gwen::Controls::Property::Base* torque = panel->trackRows[0]->getEditor();
+    torque->SetPropertyValue("0.25", false);
+    torque->DoCommit(torque);
     EXPECT_EQ(f.bodyIdle->keyframes[0].maxTorqueFactor(), 0.25f);
     EXPECT_EQ(f.bodyIdle->keyframes[1].maxTorqueFactor(), 0.25f);
 }
@@ -464,24 +220,29 @@ TEST_F(AnimationPanelTest, TypedSettingsChangeTheResourceAndOneKeyframeOnly) {
     panel->onTrackContextClick(leg->trackWidget);
     ASSERT_NE(panel->trackSettings, nullptr);
     ASSERT_EQ(panel->trackRows.size(), 2u) << "loopAt, framerate";
-    Gwen::Controls::TextBox* rate = panel->trackRows[1]->GetEditor();
-    EXPECT_EQ(std::stof(rate->GetText()), 30.0f);
-    rate->SetText("12");
-    rate->onReturnPressed.Call(rate);
+    Gwen::Controls::Property::Base* rate = panel->trackRows[1]->getEditor();
+    EXPECT_EQ(std::stof(rate->GetPropertyValue()), 30.0f);
+    rate->SetPropertyValue("12", false);
+    rate->DoCommit(rate);
     EXPECT_EQ(f.legIdle->frameRate, 12.0f);
     showState("idle");
     leg = trackOf(f.leg, AnimationType::Transformation);
     panel->selectTrack(leg);
     panel->onTrackContextClick(leg->trackWidget);
     ASSERT_EQ(panel->trackRows.size(), 2u);
-    EXPECT_EQ(std::stof(panel->trackRows[1]->GetEditor()->GetText()), 12.0f);
+    EXPECT_EQ(std::stof(panel->trackRows[1]->getEditor()->GetPropertyValue()), 12.0f);
 
     panel->onKeyframeContextClick(marker(leg, 1));
     ASSERT_EQ(panel->keyframeRows.size(), 4u);
-    Gwen::Controls::TextBox* rotation = panel->keyframeRows[1]->GetEditor();
-    rotation->SetText("0.5");
-    rotation->onReturnPressed.Call(rotation);
+    Gwen::Controls::Property::Base* rotation = panel->keyframeRows[1]->getEditor();
+    rotation->SetPropertyValue("0.5", false);
+    rotation->DoCommit(rotation);
     EXPECT_EQ(f.legIdle->keyframes[1].rotation(), 0.5f);
+    // The committed value is shown at once: the leg stands as the cursor
+    // (at the marker since its press, or wherever it is) says.
+    const f32 at = static_cast<f32>(panel->cursorFrame());
+    ASSERT_LE(at, 10.0f);
+    EXPECT_NEAR(f.leg->rotation(), 0.5f * at / 10.0f, 1e-4f);
     EXPECT_EQ(f.legIdle->keyframes[0].rotation(), 0.0f);
     EXPECT_EQ(f.legIdle->keyframes[2].rotation(), 0.0f);
 }
@@ -612,7 +373,8 @@ TEST_F(AnimationPanelTest, SelectingTracksHighlightsOneAndPicksTheNodesSmallestT
     panel->selectTrackOfNode(f.body);
     EXPECT_EQ(panel->currentTrack, body);
     EXPECT_EQ(panel->currentTrackType(), 1);
-    EXPECT_EQ(AnimationEditor::instance().selectedNode, f.body->handle());
+    ASSERT_EQ(nodes.count(), 1u);
+    EXPECT_EQ(nodes.firstNode(), f.body);
     panel->selectTrack(leg);
     EXPECT_TRUE(leg->trackWidget->highlighted);
     EXPECT_FALSE(body->trackWidget->highlighted);
@@ -620,13 +382,13 @@ TEST_F(AnimationPanelTest, SelectingTracksHighlightsOneAndPicksTheNodesSmallestT
     EXPECT_EQ(panel->currentTrackType(), 4);
     EXPECT_FALSE(leg->trackWidget->highlighted);
     panel->hoverTrack(body);
-    EXPECT_EQ(AnimationEditor::instance().hoveredNode, f.body->handle());
+    EXPECT_EQ(AnimationEditor::instance().focus, f.body->handle());
 }
 
 // ---- A figure that dies ------------------------------------------------------------------
 
 TEST_F(AnimationPanelTest, AFigureDestroyedWhileLoadedAndTheGameRunningUnloadsThePanel) {
-    for (i32 mode : {AnimationEditor::EditMode, AnimationEditor::StateMachineMode}) {
+    for (u32 mode : {AnimationEditor::EditMode, AnimationEditor::StateMachineMode}) {
         SCOPED_TRACE(mode);
         Figure f = loadedFigure(mode == AnimationEditor::EditMode ? "fox" : "owl");
         panel->onKeyframeContextClick(marker(trackOf(f.leg, AnimationType::Transformation), 1));

@@ -57,12 +57,14 @@ TEST_F(TulvedEditorBaseTest, ALeftPressPausesAndTheReleaseResumesAFifthOfASecond
 }
 
 TEST_F(TulvedEditorBaseTest, SpaceSwitchesToTheSelectToolAndBackAndDoesNothingUnderIt) {
-    editor().setTool(TUL::GUIManager::animationToolCode);
+    // The joint tool leaves space to the base (the animation tool takes it
+    // for its modes).
+    editor().setTool(6);
     TUL::InputSignals::onKeyDown.fire(TUL::Key::SPACE, false, false, false);
     EXPECT_EQ(editor().currentToolCode, 1u);
     EXPECT_TRUE(paused());
     TUL::InputSignals::onKeyUp.fire(TUL::Key::SPACE, false, false, false);
-    EXPECT_EQ(editor().currentToolCode, TUL::GUIManager::animationToolCode);
+    EXPECT_EQ(editor().currentToolCode, 6u);
     for (int i = 0; i < 5; ++i) realTime(0.1f);
     EXPECT_FALSE(paused());
 
@@ -128,12 +130,12 @@ TEST_F(TulvedEditorBaseTest, PinningLiftsADynamicBodyAndTheAnimationToolSeesItPi
     TUL::Box2dBody* body = makeBody("puppet", V2f(1, 1));
     editor().setTool(TUL::GUIManager::animationToolCode);
     TUL::AnimationEditor& animation = TUL::AnimationEditor::instance();
-    animation.pinBody(body, true);
+    animation.TulvedEditorBase::pinBody(body, true);
     EXPECT_NEAR(body->position().y, 3.0f, 1e-5f);
     EXPECT_EQ(TUL::dragTarget(), body);
     ASSERT_NE(TUL::TulvedEditorBase::pinJointComponent(), nullptr);
     EXPECT_EQ(TUL::Node::find(TUL::Symbol("editorNodePin")), TUL::TulvedEditorBase::pinJointComponent()->getNode());
-    animation.unpinBody();
+    animation.TulvedEditorBase::pinBody(nullptr, false);
     EXPECT_EQ(TUL::dragTarget(), nullptr);
     // A new scene makes a new pin node at the next pin.
     const TUL::PoolHandle pinNode = TUL::TulvedEditorBase::pinJointComponent()->getNode()->handle();
@@ -145,7 +147,7 @@ TEST_F(TulvedEditorBaseTest, PinningLiftsADynamicBodyAndTheAnimationToolSeesItPi
     // A static body is only let go.
     TUL::Box2dBody* ground = makeBody("ground", V2f(0, -5));
     ground->setBodyType(b2_staticBody);
-    animation.pinBody(ground, true);
+    animation.TulvedEditorBase::pinBody(ground, true);
     EXPECT_EQ(TUL::dragTarget(), nullptr);
     EXPECT_NEAR(ground->position().y, -5.0f, 1e-5f);
 }
