@@ -206,8 +206,13 @@ void bindStateBox(Controllers::ConfigurationNodeController* row, const TUL::Conf
 
 void PropertyInspectorTree::showConfiguration() {
     Clear();
-    addConfigurationEntries();
+    Properties* panel = addConfigurationEntries();
     ExpandAll();
+    // The sections are entries inside the Configuration entry's rows panel,
+    // where the tree's expansion (which walks entries directly inside
+    // entries) doesn't reach: open them here, so every setting shows.
+    for (Base* child : panel->GetChildren())
+        if (auto* section = dynamic_cast<TreeNode*>(child)) section->ExpandAll();
 }
 
 Properties* PropertyInspectorTree::addConfigurationEntries() {

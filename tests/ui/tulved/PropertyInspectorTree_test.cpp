@@ -6,6 +6,9 @@
 #include <vector>
 #include "components/ai/WayPoint.h"
 #include "core/NodeUtilsTestSupport.h"
+#include "core/properties/PropertyRegistrar.h"
+#include "core/stateMachine/State.h"
+#include "core/stateMachine/StateMachine.h"
 #include "core/properties/EnumDescriptor.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
@@ -15,12 +18,16 @@
 #include "ui/tulved/GwenManager.h"
 #include "ui/tulved/ImageButton.h"
 #include "ui/tulved/KitCanvasFixture.h"
+#include "ui/tulved/KitInput.h"
 #include "ui/tulved/NodeSelection.h"
 #include "ui/tulved/PropertyInspectorTree.h"
 #include "ui/tulved/ConfigurationNodeController.h"
 #include "ui/tulved/PropertyNodeDefController.h"
+#include "ui/tulved/PropertyState.h"
 #include "ui/tulved/ShaderParameterNodeController.h"
+#include "ui/tulved/StatemachineTextBox.h"
 #include "ui/tulved/gwen/Controls/Button.h"
+#include "ui/tulved/gwen/Controls/TextBox.h"
 
 namespace TulvedInspectorTreeTests {
 
@@ -411,6 +418,142 @@ TEST_F(InspectorMaterialTest, AnUnknownNameGivesABareEntryAndAnEmptyNameNothing)
     tree->inspectMaterial(Symbol());
     kit->frame();
     EXPECT_TRUE(content().empty());
+}
+
+// A state machine that outlives every level, as an engine manager's does,
+// whose current state is a state-typed property: bound to a setting, the
+// machine is the setting's object. Registered in an order that is not the
+// names' order, so the walk is seen to follow registration.
+class InspectorStateBoxMachine : public StateMachine {
+public:
+    InspectorStateBoxMachine() {
+        for (const char* name : {"walk", "idle", "run"}) registerState(name, new State(name, false, nullptr));
+        setDefaultState("walk");
+    }
+    Symbol mode() const { return getCurrentStateName(); }
+    void setMode(Symbol name) { changeState(name); }
+};
+
+class InspectorStateBoxTest : public InspectorTreeTest {
+protected:
+    void SetUp() override {
+        InspectorTreeTest::SetUp();
+        static bool registered = false;
+        if (!registered) {
+            registered = true;
+            const PropertyRegistrar<InspectorStateBoxMachine> live{"InspectorStateBoxMachine"};
+            live.rw<Symbol, &InspectorStateBoxMachine::mode, &InspectorStateBoxMachine::setMode>(
+                ValueType::StateName, "mode", "", Symbol());
+        }
+    }
+    void TearDown() override {
+        InspectorTreeTest::TearDown();
+        // The bindings point at this fixture's machine.
+        ConfigurationManager& config = ConfigurationManager::instance();
+        config.removeValue("inspectorMode", "inspectorStates");
+        config.removeValue("inspectorPlainMode", "inspectorStates");
+    }
+    // The settings view's row of the setting.
+    Gwen::Controllers::ConfigurationNodeController* rowOf(const ConfigurationValue* value) const {
+        for (auto* row : tree->getControllers()) {
+            auto* settingRow = static_cast<Gwen::Controllers::ConfigurationNodeController*>(row);
+            if (settingRow->value == value) return settingRow;
+        }
+        return nullptr;
+    }
+    static Gwen::Controls::TextBox* boxOf(Gwen::Controllers::ConfigurationNodeController* row) {
+        auto* text = dynamic_cast<Gwen::Controls::Property::Text*>(row->getEditor());
+        return text ? text->GetTextBox() : nullptr;
+    }
+
+    // The entry nearest above the control.
+    static TreeNode* sectionOf(Gwen::Controls::Base* control) {
+        for (Gwen::Controls::Base* up = control->GetParent(); up; up = up->GetParent())
+            if (auto* entry = dynamic_cast<TreeNode*>(up)) return entry;
+        return nullptr;
+    }
+
+    InspectorStateBoxMachine machine;
+};
+
+TEST_F(InspectorStateBoxTest, AStateSettingsBoxStepsItsBoundMachineAndTheChoiceIsTheSettingsValue) {
+    ConfigurationManager& config = ConfigurationManager::instance();
+    // The player's options chose "idle" in an earlier run; binding applies it.
+    TiXmlDocument options;
+    options.Parse("<options><inspectorStates><inspectorMode value=\"idle\"/></inspectorStates></options>");
+    config.loadSection(options.RootElement()->FirstChildElement(), Symbol("user"), nullptr);
+    config.registerProperty("inspectorMode", "InspectorStateBoxMachine.mode", static_cast<void*>(&machine),
+                            "inspectorStates", true, false);
+    ConfigurationValue* setting = config.findValue("inspectorMode", "inspectorStates");
+    ASSERT_NE(setting, nullptr);
+    ASSERT_EQ(std::string(machine.getCurrentStateName().c_str()), "idle");
+
+    tree->showConfiguration();
+    kit->frame();
+    Gwen::Controllers::ConfigurationNodeController* row = rowOf(setting);
+    ASSERT_NE(row, nullptr);
+    ASSERT_NE(dynamic_cast<Gwen::Controls::Property::State*>(row->getEditor()), nullptr);
+    auto* box = dynamic_cast<Gwen::Controls::StatemachineTextBox*>(boxOf(row));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetStateMachine(), &machine);
+    EXPECT_EQ(box->GetText(), "idle");
+    // The setting's section is open, so its box takes the keys.
+    TreeNode* sectionEntry = sectionOf(box);
+    ASSERT_NE(sectionEntry, nullptr);
+    EXPECT_EQ(sectionEntry->GetText(), "inspectorStates");
+    EXPECT_TRUE(sectionEntry->IsOpen());
+    EXPECT_TRUE(box->Visible());
+
+    // Up and Down offer the machine's states in its order, wrapping around;
+    // each choice is the machine's state and so the setting's value.
+    box->Focus();
+    const struct {
+        int key;
+        const char* chosen;
+    } steps[] = {{Gwen::Key::Up, "run"}, {Gwen::Key::Up, "walk"}, {Gwen::Key::Up, "idle"}, {Gwen::Key::Down, "walk"},
+                 {Gwen::Key::Down, "run"}};
+    for (const auto& step : steps) {
+        TulvedKitTest::kitTap(*kit, step.key);
+        EXPECT_EQ(box->GetText(), step.chosen);
+        EXPECT_EQ(std::string(machine.getCurrentStateName().c_str()), step.chosen);
+        EXPECT_EQ(config.getValueText(setting), step.chosen);
+    }
+
+    // The player's options keep the last choice.
+    TiXmlElement saved("options");
+    config.saveSection(&saved, Symbol("user"));
+    const TiXmlElement* section = saved.FirstChildElement("inspectorStates");
+    ASSERT_NE(section, nullptr);
+    const TiXmlElement* entry = section->FirstChildElement("inspectorMode");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_STREQ(entry->Attribute("value"), "run");
+}
+
+TEST_F(InspectorStateBoxTest, AnUnboundSettingIsANameToEditThatStepsNoMachine) {
+    ConfigurationManager& config = ConfigurationManager::instance();
+    ConfigurationValue* plain = config.addValue("inspectorPlainMode", "inspectorStates", Symbol(), true, false);
+    ASSERT_NE(plain, nullptr);
+    config.setValueText(plain, "walk");
+    tree->showConfiguration();
+    kit->frame();
+    Gwen::Controllers::ConfigurationNodeController* row = rowOf(plain);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->valueType, ValueType::String);
+    EXPECT_EQ(dynamic_cast<Gwen::Controls::Property::State*>(row->getEditor()), nullptr);
+    Gwen::Controls::TextBox* box = boxOf(row);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(dynamic_cast<Gwen::Controls::StatemachineTextBox*>(box), nullptr);
+    EXPECT_EQ(box->GetText(), "walk");
+
+    // Up steps nothing; the typed name is what Return writes.
+    box->Focus();
+    TulvedKitTest::kitTap(*kit, Gwen::Key::Up);
+    EXPECT_EQ(config.getValueText(plain), "walk");
+    box->SelectAll();
+    TulvedKitTest::kitType(*kit, "idle");
+    TulvedKitTest::kitTap(*kit, Gwen::Key::Return);
+    EXPECT_EQ(config.getValueText(plain), "idle");
+    EXPECT_EQ(std::string(machine.getCurrentStateName().c_str()), "walk");
 }
 
 } // namespace TulvedInspectorTreeTests
