@@ -91,7 +91,8 @@ protected:
         font.path = TUL::FixedSymbol(global + "fonts/editor/editor.fnt");
         ASSERT_NE(TUL::FontManager::instance().create(TUL::FixedSymbol("editorFont"), font), nullptr);
 
-        TUL::Camera2D::setWindowSizeSource([] { return TUL::V2u(1280, 720); });
+        gwenTestWindowSize() = startSize;
+        TUL::Camera2D::setWindowSizeSource([] { return gwenTestWindowSize(); });
         TUL::Camera2D::setEngine(&TUL::Tulvar::instance());
         TUL::ActionManager::instance().clear();
         TUL::ActionManager::instance().init();
@@ -179,7 +180,13 @@ protected:
         return testing::internal::GetCapturedStderr();
     }
 
+    static TUL::V2u& gwenTestWindowSize() {
+        static TUL::V2u size(1280, 720);
+        return size;
+    }
+
     bool withStore = false;
+    TUL::V2u startSize = TUL::V2u(1280, 720);
     TUL::GL::RecordingBackend gl;
     std::string built;
 };
@@ -516,6 +523,29 @@ TEST_F(GwenWindowTest, NotesAreShortenedAndAnErrorEventAddsAnErrorRow) {
     EXPECT_EQ(window().notificationList->GetWindow()->GetTitle(), "Error");
     TUL::EventManager::instance().sendKey(TUL::Symbol("unloadLevel"), nullptr);
     EXPECT_EQ(list->GetTable()->RowCount(), 0);
+}
+
+class GwenHeadlessStartTest : public GwenWindowTest {
+protected:
+    void SetUp() override {
+        startSize = TUL::V2u(0, 0);
+        GwenWindowTest::SetUp();
+    }
+};
+
+// A start without a game window builds the canvas at 0 x 0; the window
+// that comes later sizes it and everything placed after it.
+TEST_F(GwenHeadlessStartTest, TheWindowThatComesLaterSizesTheCanvasAndItsWindows) {
+    EXPECT_EQ(canvas().Width(), 0);
+    window().update();
+    EXPECT_TRUE(gl.drawn.empty()) << "a canvas without an area draws nothing";
+    gwenTestWindowSize() = TUL::V2u(1280, 720);
+    show();
+    EXPECT_EQ(canvas().Width(), 1280);
+    EXPECT_EQ(window().inspectorWindow->GetBounds().h, 680);
+    EXPECT_EQ(window().animationsWindow->GetBounds().y, 450);
+    EXPECT_EQ(named("Stats")->Right(), 1280);
+    EXPECT_EQ(named("Debug")->Width(), 70);
 }
 
 class GwenStoreTest : public GwenWindowTest {
