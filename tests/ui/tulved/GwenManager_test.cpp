@@ -24,6 +24,7 @@
 #include "support/TestPaths.h"
 #include "ui/tulved/CameraNavigator.h"
 #include "ui/tulved/DetailbarController.h"
+#include "ui/tulved/FinderTextBox.h"
 #include "ui/tulved/ForceGridEditorController.h"
 #include "ui/tulved/GUIManager.h"
 #include "ui/tulved/GraphicalEditorController.h"
@@ -106,6 +107,8 @@ protected:
         testing::internal::CaptureStdout();
         TUL::GUIManager::instance().shutdown();
         TUL::GwenManager::instance().notifications.clear();
+        // The window's settings go with the test.
+        for (const char* name : {"stack", "logControlLayout"}) TUL::ConfigurationManager::instance().removeValue(name, "editor");
         TUL::ActionManager::instance().clear();
         TUL::Tulvar::instance().setPaused(false);
         TUL::RenderManager::instance().reset();
@@ -523,6 +526,31 @@ TEST_F(GwenWindowTest, NotesAreShortenedAndAnErrorEventAddsAnErrorRow) {
     EXPECT_EQ(window().notificationList->GetWindow()->GetTitle(), "Error");
     TUL::EventManager::instance().sendKey(TUL::Symbol("unloadLevel"), nullptr);
     EXPECT_EQ(list->GetTable()->RowCount(), 0);
+}
+
+TEST_F(GwenWindowTest, ControlFFocusesFindAGonePackageActivatesNothingAndQuitSwitchesTheEditorOff) {
+    show();
+    window().input->onKeyDown(TUL::Key::LCTRL, false, true, false);
+    window().input->onKeyDown(TUL::Key::F, false, true, false);
+    window().input->onKeyUp(TUL::Key::F, false, true, false);
+    window().input->onKeyUp(TUL::Key::LCTRL, false, false, false);
+    EXPECT_EQ(canvas().GetKeyboardFocus(), named("Find"));
+    EXPECT_TRUE(window().findBox->HasSelection());
+    EXPECT_TRUE(window().hasKeyboardFocus());
+    window().findBox->Blur();
+
+    // A row whose package went since the list was filled.
+    TUL::PackageInfo* before = TUL::PackageManager::getActivePackage();
+    Gwen::Controls::ListBoxRow* row = window().packageList->AddItem("Gone", "gone");
+    window().packageList->SetSelectedRow(row);
+    testing::internal::CaptureStderr();
+    window().onPackageSelected(window().packageList);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(TUL::PackageManager::getActivePackage(), before);
+
+    press("Quit");
+    EXPECT_FALSE(editor().editorEnabled);
+    EXPECT_TRUE(canvas().Hidden());
 }
 
 class GwenHeadlessStartTest : public GwenWindowTest {
