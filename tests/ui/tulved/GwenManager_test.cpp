@@ -478,10 +478,10 @@ TEST_F(GwenUserPackageTest, ANewLevelOverAnExistingLevelIsRefusedAndTheOldFilesS
         testing::internal::CaptureStderr();
         EXPECT_FALSE(window().createLevel("forest", name));
         testing::internal::GetCapturedStderr();
-        ASSERT_EQ(window().notifications.size(), 1u);
-        EXPECT_EQ(window().notifications[0].level, 2u);
         EXPECT_EQ(readAll(folder + "levels/b.objects.xml"), "<root><node name=\"mine\" /></root>\n");
         EXPECT_EQ(readAll(folder + "levels/b.desc.xml"), "<root><kind value=\"K\" /></root>\n");
+        ASSERT_EQ(window().notifications.size(), 1u);
+        EXPECT_EQ(window().notifications[0].level, 2u);
         EXPECT_EQ(TUL::PackageManager::getActivePackage()->levels, before);
         EXPECT_EQ(requestAtEndOfFrame(), "") << "no level change was scheduled";
     }
