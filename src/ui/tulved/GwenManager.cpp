@@ -537,11 +537,11 @@ void GwenManager::refresh() {
         while (!text.empty() && start <= text.size()) {
             std::size_t end = text.find(',', start);
             if (end == std::string::npos) end = text.size();
-            std::string piece = text.substr(start, end - start);
-            const std::size_t first = piece.find_first_not_of(" \t\r\n");
-            const std::size_t last = piece.find_last_not_of(" \t\r\n");
-            piece = first == std::string::npos ? std::string() : piece.substr(first, last - first + 1);
-            stored.emplace_back(piece.c_str());
+            std::string field = text.substr(start, end - start);
+            const std::size_t first = field.find_first_not_of(" \t\r\n");
+            const std::size_t last = field.find_last_not_of(" \t\r\n");
+            field = first == std::string::npos ? std::string() : field.substr(first, last - first + 1);
+            stored.emplace_back(field.c_str());
             start = end + 1;
         }
     }
