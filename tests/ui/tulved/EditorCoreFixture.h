@@ -1,14 +1,14 @@
 #pragma once
 // What the editor core's tests share: the physics fixture's fresh nodes,
 // components and Box2D world, a game camera and the editor camera made as the
-// render manager makes them, the editor manager started on the window
-// stand-in, and everything torn down again (the manager first, then the
+// render manager makes them, the editor manager started with its window, and everything torn down again (the manager first, then the
 // cameras, then the nodes and the world).
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
 #include "../../components/box2d/PhysicsTestSupport.h"
 #include "components/motion/Sizer.h"
+#include "core/ConfigurationManager.h"
 #include "core/EventManager.h"
 #include "core/Layer.h"
 #include "core/NodeUtils.h"
@@ -38,12 +38,15 @@ protected:
         TUL::Tulvar::instance().setPaused(false);
         gameCamera = addEditorTestCamera("camera1", true);
         directors = addEditorTestCamera(TUL::Camera2D::editorCameraName, false);
-        TUL::GwenManager::instance().reset();
+        TUL::GwenManager::instance().notifications.clear();
         TUL::GUIManager::instance().init();
     }
     void TearDown() override {
         TUL::GUIManager::instance().shutdown();
-        TUL::GwenManager::instance().reset();
+        TUL::GwenManager::instance().notifications.clear();
+        // Hiding the window stored its held objects; the next test starts
+        // without them.
+        TUL::ConfigurationManager::instance().removeValue("stack", "editor");
         TUL::UndoManager::instance().clear();
         TUL::ActionManager::instance().clear();
         TUL::Tulvar::instance().setPaused(false);
