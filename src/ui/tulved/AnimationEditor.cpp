@@ -84,11 +84,16 @@ void AnimationEditor::registerSettings() {
         configuration.registerProperty(setting.key, setting.path, self, "animation", true, true);
 }
 
+Gwen::Controllers::AnimationEditorController* AnimationEditor::panelToHost() {
+    if (!controller) controller = std::make_unique<Gwen::Controllers::AnimationEditorController>();
+    return controller.get();
+}
+
 void AnimationEditor::reset() {
     animatedNode = PoolHandle();
     // The panel lives as long as the tool: the editor window builds it into
     // its host once, and a reset only unloads it.
-    if (!controller) controller = std::make_unique<Gwen::Controllers::AnimationEditorController>();
+    if (!controller) panelToHost();
     else controller->setActive(false);
     registerSettings();
     GraphicalEditor::reset();

@@ -66,6 +66,9 @@ public:
     void setShowEmptyTracks(bool show);
     const color4f& trackColor(u32 type) const;
     Gwen::Controllers::AnimationEditorController* panel() const { return controller.get(); }
+    // The panel, made now if the tool has not been reset yet: the editor
+    // window builds it into its host before the tools are set up.
+    Gwen::Controllers::AnimationEditorController* panelToHost();
 
     static constexpr f32 defaultRootTorque = 30.0f;
 

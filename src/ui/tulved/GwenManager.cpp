@@ -377,9 +377,10 @@ void GwenManager::buildWindow() {
     animationsWindow->SetClosable(false);
     animationsWindow->SetBounds(270, ch - 270, std::max(0, cw - 280), 260);
     animationsWindow->SetHidden(true);
-    animationPanel = std::make_unique<Controllers::AnimationEditorController>();
-    animationPanel->buildPanel(animationsWindow);
-    AnimationEditor::instance().panel = animationPanel.get();
+    // The animation tool owns its panel, which outlives the window: it is
+    // built into this host, and a watch control in the host tells it when
+    // the window's controls are deleted.
+    AnimationEditor::instance().panelToHost()->buildPanel(animationsWindow);
 
     Controls::MenuItem* node = addStripButton(mainStrip, "Node", "Node", "", nullptr, true, gwenToggleWidth);
     nodeBrowser = std::make_unique<Controllers::NodeBrowserController>(canvas);
@@ -484,6 +485,7 @@ void GwenManager::placeSizedControls() {
 }
 
 bool GwenManager::isPointerOverGui() const {
+    if (pointerHeldByTest) return true;
     if (!canvas) return false;
     const Controls::Base* focus = canvas->GetMouseFocus();
     const Controls::Base* hovered = canvas->GetHoveredControl();
@@ -888,8 +890,6 @@ void GwenManager::shutdown() {
     graphicalEditorBar.reset();
     forceGridEditorBar.reset();
     jointEditorBar.reset();
-    if (AnimationEditor::instance().panel == animationPanel.get()) AnimationEditor::instance().panel = nullptr;
-    animationPanel.reset();
     settingsInspector->deleteControllers();
     propertyInspector->deleteControllers();
     canvas->RemoveAllChildren();

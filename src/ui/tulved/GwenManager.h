@@ -139,6 +139,10 @@ public:
 
     // A control other than the canvas is hovered or holds the mouse.
     bool isPointerOverGui() const;
+    // Set by tests that drive a tool's keys with its panel on a canvas of
+    // their own, without this window: the window then counts as holding
+    // the pointer. Nothing in the program sets it.
+    bool pointerHeldByTest = false;
     // A control other than the canvas holds the keyboard focus.
     bool hasKeyboardFocus() const;
     bool isGuiBusy() const { return isPointerOverGui() || hasKeyboardFocus(); }
@@ -209,7 +213,6 @@ public:
     std::unique_ptr<Gwen::Controllers::ColorToolController> colorToolBar;
     std::unique_ptr<Gwen::Controllers::NotificationController> notificationList;
     // The animation editor's panel, hosted in the Animations window.
-    std::unique_ptr<Gwen::Controllers::AnimationEditorController> animationPanel;
     u32 frameCounter = 0;
     bool shownOnce = false;
     bool visible = false;

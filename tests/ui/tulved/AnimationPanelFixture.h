@@ -275,10 +275,10 @@ class AnimationKeyframeTest : public AnimationPanelTest {
 protected:
     void SetUp() override {
         AnimationPanelTest::SetUp();
-        TUL::GwenManager::instance().pointerOverGui = true;
+        TUL::GwenManager::instance().pointerHeldByTest = true;
     }
     void TearDown() override {
-        TUL::GwenManager::instance().reset();
+        TUL::GwenManager::instance().pointerHeldByTest = false;
         AnimationPanelTest::TearDown();
     }
     static bool key(u32 code, bool alt = false, bool ctrl = false, bool shift = false) {
@@ -328,7 +328,6 @@ protected:
         ConfigurationManager& configuration = ConfigurationManager::instance();
         configuration.setValueText(
             configuration.addValue("liftAnimationTarget", "animation", Symbol(), true, false), "2");
-        GwenManager::instance().pointerOverGui = false;
     }
     void TearDown() override {
         GUIManager::instance().shutdown();
