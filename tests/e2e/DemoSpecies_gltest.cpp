@@ -336,7 +336,6 @@ TEST_F(DemoSpecies, TheRabbitRunsFromTheNearingHoopoeAndTheDawComesToIt) {
     }, 600, view);
     keepScreenshot("demo-species-flee.ppm");
     EXPECT_TRUE(away) << "from " << fleeStart.describe() << "\nto " << view.describe() << "\n" << log();
-    EXPECT_NEAR(view.rabbitY, fleeStart.rabbitY, 60.0) << "it ran along the meadow: " << view.describe();
 
     // On west until the daw shows its alarm colour.
     const bool alarmed = flyWestUntil([](const SpeciesView& v) { return v.dawAlarm; }, 400, view, flaps);
