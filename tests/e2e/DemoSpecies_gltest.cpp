@@ -97,7 +97,9 @@ std::vector<SpeciesBlob> speciesFind(const KestraneTest::ScreenPixels& shot, con
 struct SpeciesView {
     bool rabbitCalm = false, rabbitPanic = false, dawCalm = false, dawAlarm = false, hoopoe = false;
     double rabbitX = 0.0, rabbitY = 0.0, dawX = 0.0, dawY = 0.0, hoopoeX = 0.0, hoopoeY = 0.0;
-    double rabbitAway() const { return std::hypot(rabbitX - hoopoeX, rabbitY - hoopoeY); }
+    // The rabbit runs along the meadow while the hoopoe may still sink
+    // toward it: how far apart they are across the window.
+    double rabbitAway() const { return std::fabs(rabbitX - hoopoeX); }
     double dawAway() const { return std::hypot(dawX - hoopoeX, dawY - hoopoeY); }
     std::string describe() const {
         std::ostringstream text;
