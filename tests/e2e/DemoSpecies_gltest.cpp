@@ -339,21 +339,34 @@ TEST_F(DemoSpecies, TheRabbitRunsFromTheNearingHoopoeAndTheDawComesToIt) {
     keepScreenshot("demo-species-flee.ppm");
     EXPECT_TRUE(away) << "from " << fleeStart.describe() << "\nto " << view.describe() << "\n" << log();
 
-    // On west until the daw shows its alarm colour.
-    const bool alarmed = flyWestUntil([](const SpeciesView& v) { return v.dawAlarm; }, 400, view, flaps);
+    // On west until the daw shows its alarm colour, keeping the last
+    // picture that showed it calm.
+    SpeciesView lastCalm;
+    const bool alarmed = flyWestUntil([&](const SpeciesView& v) {
+        if (v.dawCalm && !v.dawAlarm && v.hoopoe) lastCalm = v;
+        return v.dawAlarm;
+    }, 400, view, flaps);
     keepScreenshot("demo-species-alarm.ppm");
     ASSERT_TRUE(alarmed) << "no alarm after " << flaps << " flaps; last seen: " << view.describe() << "\n" << log();
     EXPECT_FALSE(view.dawCalm) << "both pictures at once: " << view.describe();
 
-    // Its picture comes nearer to the hoopoe's.
+    // Its picture comes nearer to the hoopoe's. The hoopoe's last flaps may
+    // already have brought the daw to it by the first picture of its alarm:
+    // then that picture is measured against the last calm one, farther off
+    // than a flap of the hoopoe carries it.
     ASSERT_TRUE(waitForView([](const SpeciesView& v) { return v.dawAlarm && v.hoopoe; }, 300, view))
         << view.describe();
     const SpeciesView approachStart = view;
-    const bool nearer = waitForView([&](const SpeciesView& v) {
+    const bool cameBefore = lastCalm.dawCalm && approachStart.dawAway() < 80.0 &&
+                            lastCalm.dawAway() > approachStart.dawAway() + 120.0;
+    const bool nearer = cameBefore || waitForView([&](const SpeciesView& v) {
         return v.dawAlarm && v.hoopoe && v.dawAway() < approachStart.dawAway() - 40.0;
     }, 600, view);
     keepScreenshot("demo-species-approach.ppm");
-    EXPECT_TRUE(nearer) << "from " << approachStart.describe() << "\nto " << view.describe() << "\n" << log();
+    EXPECT_TRUE(nearer) << "last calm: " << lastCalm.describe() << "\nfrom " << approachStart.describe()
+                        << " after " << flaps << " flaps\nto " << view.describe() << "\n" << log();
+    std::printf("the daw: last calm %.1f from the hoopoe, first alarmed %.1f, then %.1f\n", lastCalm.dawAway(),
+                approachStart.dawAway(), view.dawAway());
 
     EXPECT_EQ("", close());
     EXPECT_EQ("", dataComplaint());
