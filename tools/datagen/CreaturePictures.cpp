@@ -55,6 +55,42 @@ Image creatureFinch(Rgba body, bool alarmed, std::uint32_t seed) {
     return image;
 }
 
+// The rabbit in the body colour: a round back, the head to the right, a
+// white tail tuft on the left and two long ears, up when calm, laid back
+// along the neck in its panic. A fixed seed shades a few hairs.
+Image creatureRabbit(Rgba body, bool panic, std::uint32_t seed) {
+    const int w = 48, h = 32;
+    Image image(w, h, 4, Rgba{0, 0, 0, 0});
+    Random random(seed);
+    struct Hair {
+        double x, y;
+    };
+    Hair hairs[6];
+    for (Hair& hair : hairs) hair = Hair{12.0 + 16.0 * random.unit(), 18.0 + 6.0 * random.unit()};
+    const Rgba shade = mix(body, CreaturePalette::finchDark, 0.3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double px = x + 0.5, py = y + 0.5;
+            creaturePaint(image, x, y, body, creatureEllipse(px, py, 20.0, 22.0, 14.0, 8.5));
+            creaturePaint(image, x, y, body, creatureEllipse(px, py, 35.0, 17.0, 7.0, 6.0));
+            creaturePaint(image, x, y, Rgba{250, 250, 250, 255}, creatureEllipse(px, py, 6.0, 19.0, 3.0, 3.0));
+            for (int ear = 0; ear < 2; ++ear) {
+                const double dx = ear * 3.0;
+                if (panic)
+                    creaturePaint(image, x, y, shade, creatureEllipse(px, py, 27.0 + dx, 11.5 + ear, 7.5, 2.0));
+                else
+                    creaturePaint(image, x, y, shade, creatureEllipse(px, py, 32.0 + dx, 6.0, 1.8, 6.0));
+            }
+            for (const Hair& hair : hairs)
+                creaturePaint(image, x, y, shade, creatureEllipse(px, py, hair.x, hair.y, 1.4, 1.0));
+            creaturePaint(image, x, y, CreaturePalette::finchDark, creatureEllipse(px, py, 38.0, 15.5, 1.3, 1.3));
+            // Legs: the hind leg under the back, the fore leg under the head.
+            creaturePaint(image, x, y, shade, creatureEllipse(px, py, 14.0, 29.0, 5.0, 2.0));
+            creaturePaint(image, x, y, shade, creatureEllipse(px, py, 31.0, 29.0, 2.0, 2.5));
+        }
+    return image;
+}
+
 } // namespace
 
 Image fish() {
@@ -79,5 +115,9 @@ Image fish() {
 
 Image finchCalm() { return creatureFinch(CreaturePalette::finchCalm, false, 0xF1C4u); }
 Image finchAlarm() { return creatureFinch(CreaturePalette::finchAlarm, true, 0xF1C4u); }
+Image rabbitCalm() { return creatureRabbit(CreaturePalette::rabbitCalm, false, 0x4AB1u); }
+Image rabbitPanic() { return creatureRabbit(CreaturePalette::rabbitPanic, true, 0x4AB1u); }
+Image dawCalm() { return creatureFinch(CreaturePalette::dawCalm, false, 0xDA3Au); }
+Image dawAlarm() { return creatureFinch(CreaturePalette::dawAlarm, true, 0xDA3Au); }
 
 } // namespace DataGen

@@ -92,6 +92,12 @@ int main(int argc, char** argv) {
     ok = ok && DataGen::writePng(gameTextures + "finchCalm.png", DataGen::finchCalm());
     ok = ok && DataGen::writePng(gameTextures + "finchAlarm.png", DataGen::finchAlarm());
 
+    // The rabbit of the meadow and the daw in the air, west of the pond.
+    ok = ok && DataGen::writePng(gameTextures + "rabbitCalm.png", DataGen::rabbitCalm());
+    ok = ok && DataGen::writePng(gameTextures + "rabbitPanic.png", DataGen::rabbitPanic());
+    ok = ok && DataGen::writePng(gameTextures + "dawCalm.png", DataGen::dawCalm());
+    ok = ok && DataGen::writePng(gameTextures + "dawAlarm.png", DataGen::dawAlarm());
+
     // The demo level's piece: two loops of two bars at 120 beats per minute
     // in A minor, which its music chunk plays in turn.
     const double a3 = 220.0, c4 = 261.63, d4 = 293.66, e4 = 329.63, g4 = 392.0, a4 = 440.0, c5 = 523.25;

@@ -1,0 +1,221 @@
+// The rabbit on the demo meadow and the daw in the air west of the pond, as
+// data/ makes them, without a window: the meadow, both creatures and their
+// watch areas built from the level's own objects file and stepped by the
+// engine's fixed step. A plain body of the player's collision category
+// stands in for the hoopoe: it is what the watch areas and the rabbit's
+// flee area let in.
+#include <gtest/gtest.h>
+
+#include <tinyxml.h>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+#include "../games/Kestrane/creatures/FishTestSupport.h"
+#include "Kestrane/creatures/BirdBrains.h"
+#include "Kestrane/creatures/MammalBrains.h"
+#include "components/ai/Brain.h"
+#include "components/rendering/SpriteRenderer.h"
+#include "core/Node.h"
+#include "core/PropertyReference.h"
+#include "support/TestPaths.h"
+#include "support/UnusableValues.h"
+
+namespace KestraneTest {
+namespace {
+
+using TUL::Node;
+using TUL::Symbol;
+using TUL::V2f;
+
+// Where the demo data puts them (data/Kestrane/levels/demo.objects.xml):
+// the top of the meadow's ground, the rabbit's and the daw's places.
+constexpr float speciesMeadowTop = -240.0f;
+constexpr float speciesRabbitX = -900.0f;
+constexpr float speciesDawX = -1500.0f, speciesDawY = 150.0f;
+// Far east of both watch areas.
+const V2f speciesFarAway(2000.0f, 300.0f);
+
+std::string speciesJoined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+// One creature of the level: its node, brain and two pictures.
+struct SpeciesInLevel {
+    Node* node = nullptr;
+    TUL::Brain* brain = nullptr;
+    TUL::SpriteRenderer* calm = nullptr;
+    TUL::SpriteRenderer* alarmed = nullptr;
+    std::string state() const { return brain ? brain->currentStateName().c_str() : "no brain"; }
+    std::string describe() const {
+        std::ostringstream text;
+        text << state() << " at " << node->position().x << "," << node->position().y << ", calm picture "
+             << (calm && calm->active()) << ", alarm picture " << (alarmed && alarmed->active());
+        return text.str();
+    }
+};
+
+class DemoSpeciesTest : public FishFixture {
+protected:
+    void SetUp() override {
+        FishFixture::SetUp();
+        // The picture setters hold references to the renderers.
+        TUL::PropertyReferenceManager::instance().clear();
+        TUL::PropertyReferenceManager::instance().init();
+        // The engine's own gravity: the demo's settings leave it as it is.
+        TUL::Box2dManager::setGravity(V2f(0.0f, -9.81f));
+        const std::string path = sourceDir() + "/data/Kestrane/levels/demo.objects.xml";
+        ASSERT_TRUE(document.LoadFile(path.c_str())) << path;
+        ASSERT_NE(document.RootElement(), nullptr);
+        complaints = errorLinesOf([&] {
+            for (const TiXmlElement* e = document.RootElement()->FirstChildElement("node"); e;
+                 e = e->NextSiblingElement("node")) {
+                const char* name = e->Attribute("name");
+                if (!name) continue;
+                const std::string n = name;
+                if (n == "meadowTop" || n == "rabbitWatch" || n == "rabbit" || n == "dawWatch" || n == "daw") {
+                    ASSERT_NE(Node::createFromXml(e, Symbol("level")), nullptr) << name;
+                }
+            }
+            Node::setStageForAllNodes(4);
+            fishStep();
+        });
+        rabbit = creature("rabbit", "rabbit.calm", "rabbit.panicked");
+        daw = creature("daw", "daw.calm", "daw.alarmed");
+        hoopoe = visitor(speciesFarAway);
+        ASSERT_NE(hoopoe, nullptr);
+        // The rabbit comes down onto the meadow and stands.
+        fishRun(2.0);
+    }
+
+    void TearDown() override {
+        FishFixture::TearDown();
+        TUL::PropertyReferenceManager::instance().clear();
+    }
+
+    static SpeciesInLevel creature(const char* name, const char* calm, const char* alarmed) {
+        SpeciesInLevel c;
+        c.node = Node::findNode(Symbol(name));
+        if (!c.node) return c;
+        c.brain = static_cast<TUL::Brain*>(
+            c.node->findComponent(static_cast<TUL::u16>(TUL::Brain::s_componentType.id), true, Symbol(), true, false));
+        if (Node* n = Node::findNode(Symbol(calm))) c.calm = n->getComponent<TUL::SpriteRenderer>();
+        if (Node* n = Node::findNode(Symbol(alarmed))) c.alarmed = n->getComponent<TUL::SpriteRenderer>();
+        return c;
+    }
+
+    // The hoopoe's stand-in: a floating body of the player's category that
+    // nothing moves but the test.
+    static Node* visitor(V2f at) {
+        TiXmlDocument xml;
+        xml.Parse("<node name=\"visitor\">"
+                  "<Box2dBody gravityScale=\"0.0\" allowSleep=\"false\" />"
+                  "<Path points=\"-20 -15,20 -15,20 15,-20 15\" />"
+                  "<Box2dFixture collisionCategory=\"player\" collisionMask=\"environment,creature\" />"
+                  "</node>");
+        Node* node = Node::createFromXml(xml.RootElement(), Symbol("level"));
+        if (node) moveTo(node, at);
+        return node;
+    }
+    static void moveTo(Node* node, V2f at) {
+        auto* body = node->getComponent<TUL::Box2dBody>();
+        if (body && body->b2body()) {
+            body->b2body()->SetTransform(TUL::Box2dManager::toPhysics(at), 0.0f);
+            body->b2body()->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
+        }
+        node->setPosition(at);
+    }
+    // The stand-in held in place over frames; whether `done` held within
+    // that many seconds.
+    bool runUntil(const std::function<bool()>& done, float seconds) {
+        for (int frame = 0; frame < static_cast<int>(seconds * 60.0f); ++frame) {
+            if (done()) return true;
+            fishRun(1.0 / 60.0);
+        }
+        return done();
+    }
+
+    TiXmlDocument document;
+    std::vector<std::string> complaints;
+    SpeciesInLevel rabbit, daw;
+    Node* hoopoe = nullptr;
+};
+
+TEST_F(DemoSpeciesTest, BothAreBuiltFromTheDataWithoutAComplaint) {
+    EXPECT_TRUE(complaints.empty()) << speciesJoined(complaints);
+    for (const SpeciesInLevel* c : {&rabbit, &daw}) {
+        ASSERT_NE(c->node, nullptr);
+        ASSERT_NE(c->brain, nullptr);
+        ASSERT_NE(c->calm, nullptr);
+        ASSERT_NE(c->alarmed, nullptr);
+    }
+    EXPECT_EQ(rabbit.brain->getType(), &TulvarGames::RabbitBrain::s_componentType);
+    EXPECT_EQ(daw.brain->getType(), &TulvarGames::DawBrain::s_componentType);
+}
+
+TEST_F(DemoSpeciesTest, WithThePlayerFarBothKeepTheirPlaceInTheirCalmPictures) {
+    ASSERT_NE(rabbit.node, nullptr);
+    ASSERT_NE(daw.node, nullptr);
+    const V2f rabbitAt = rabbit.node->position();
+    EXPECT_NEAR(rabbitAt.x, speciesRabbitX, 8.0f) << rabbit.describe();
+    EXPECT_NEAR(rabbitAt.y, speciesMeadowTop + 17.0f, 8.0f) << rabbit.describe() << ": standing on the meadow";
+    std::vector<std::string> lines = errorLinesOf([&] {
+        for (int frame = 0; frame < 8 * 60; ++frame) {
+            fishRun(1.0 / 60.0);
+            for (const SpeciesInLevel* c : {&rabbit, &daw})
+                ASSERT_TRUE(c->state() != "alarm" && c->state() != "panic") << c->describe();
+            ASSERT_LT(glm::length(rabbit.node->position() - rabbitAt), 6.0f) << rabbit.describe();
+            ASSERT_LT(glm::length(daw.node->position() - V2f(speciesDawX, speciesDawY)), 6.0f) << daw.describe();
+        }
+    });
+    EXPECT_TRUE(lines.empty()) << speciesJoined(lines);
+    for (const SpeciesInLevel* c : {&rabbit, &daw}) {
+        EXPECT_TRUE(c->calm->active()) << c->describe();
+        EXPECT_FALSE(c->alarmed->active()) << c->describe();
+    }
+}
+
+TEST_F(DemoSpeciesTest, ThePlayerInsideItsTriggersMakesTheRabbitPanicAndRunAwayAlongTheMeadow) {
+    ASSERT_NE(rabbit.node, nullptr);
+    const V2f start = rabbit.node->position();
+    // East of it and a little above, inside the flee area.
+    const V2f near(start.x + 120.0f, start.y + 40.0f);
+    moveTo(hoopoe, near);
+    ASSERT_TRUE(runUntil([&] { return rabbit.state() == "panic"; }, 2.0f)) << rabbit.describe();
+    EXPECT_TRUE(rabbit.alarmed->active()) << rabbit.describe();
+    EXPECT_FALSE(rabbit.calm->active()) << rabbit.describe();
+    // Away from the hoopoe: west, on the ground.
+    float lowest = start.y, highest = start.y;
+    const bool ran = runUntil([&] {
+        moveTo(hoopoe, near);
+        lowest = std::min(lowest, rabbit.node->position().y);
+        highest = std::max(highest, rabbit.node->position().y);
+        return rabbit.node->position().x < start.x - 100.0f;
+    }, 6.0f);
+    EXPECT_TRUE(ran) << "from " << start.x << ": " << rabbit.describe();
+    EXPECT_GT(lowest, speciesMeadowTop) << "below the meadow";
+    EXPECT_LT(highest, start.y + 40.0f) << "it leapt rather than ran";
+}
+
+TEST_F(DemoSpeciesTest, ThePlayerInsideItsWatchAreaAlarmsTheDawAndItComesNearer) {
+    ASSERT_NE(daw.node, nullptr);
+    const V2f near(speciesDawX + 250.0f, speciesDawY - 200.0f);
+    moveTo(hoopoe, near);
+    ASSERT_TRUE(runUntil([&] { return daw.state() == "alarm"; }, 2.0f)) << daw.describe();
+    EXPECT_TRUE(daw.alarmed->active()) << daw.describe();
+    EXPECT_FALSE(daw.calm->active()) << daw.describe();
+    const float first = glm::length(daw.node->position() - near);
+    const bool nearer = runUntil([&] {
+        moveTo(hoopoe, near);
+        return glm::length(daw.node->position() - near) < first - 80.0f;
+    }, 4.0f);
+    EXPECT_TRUE(nearer) << "from " << first << ": " << daw.describe();
+    EXPECT_EQ(daw.state(), "alarm");
+}
+
+} // namespace
+} // namespace KestraneTest
