@@ -219,8 +219,8 @@ void Water::accumulateContact(const ContactInfo& info) {
     if (!other || !fixture || !m_node) return;
     b2Body* body = other->b2body();
     if (!body || !body->IsAwake()) return;
-    if (m_handledFixtures.count(fixture)) return;
-    m_handledFixtures.insert(fixture);
+    if (std::find(m_handledFixtures.begin(), m_handledFixtures.end(), fixture) != m_handledFixtures.end()) return;
+    m_handledFixtures.push_back(fixture);
 
     const f32 surface = surfaceHeight() * Box2dManager::physicsScale();
     const b2Transform& xf = body->GetTransform();

@@ -19,8 +19,9 @@
 //
 // Records are kept by the body component's handle: a body can be destroyed
 // between the step that found it and the step that pushes it.
-#include <map>
-#include <set>
+#include <algorithm>
+#include <utility>
+#include <vector>
 #include <box2d/box2d.h>
 #include "Kestrane/GameTags.h"
 #include "componentsystem/Component.h"
@@ -49,6 +50,39 @@ public:
         TUL::f32 displacedMass = 0.0f;
         TUL::f32 momentX = 0.0f;
         TUL::f32 momentY = 0.0f;
+    };
+    // The parts by body component handle, in handle order. A sorted vector
+    // rather than a tree: the few bodies in the water come and go every
+    // step, and a vector keeps its room, so a steady pond allocates nothing.
+    class SubmergedParts {
+    public:
+        using Entry = std::pair<TUL::PoolHandle, SubmergedPart>;
+        using const_iterator = std::vector<Entry>::const_iterator;
+        const_iterator begin() const { return m_entries.begin(); }
+        const_iterator end() const { return m_entries.end(); }
+        std::size_t size() const { return m_entries.size(); }
+        bool empty() const { return m_entries.empty(); }
+        const_iterator find(TUL::PoolHandle body) const {
+            const auto at = lowerBound(body);
+            return at != m_entries.end() && at->first == body ? at : m_entries.end();
+        }
+        SubmergedPart& operator[](TUL::PoolHandle body) {
+            auto at = lowerBound(body);
+            if (at == m_entries.end() || !(at->first == body)) at = m_entries.insert(at, Entry(body, SubmergedPart()));
+            return at->second;
+        }
+        void clear() { m_entries.clear(); }
+
+    private:
+        std::vector<Entry>::iterator lowerBound(TUL::PoolHandle body) {
+            return std::lower_bound(m_entries.begin(), m_entries.end(), body,
+                                    [](const Entry& entry, TUL::PoolHandle key) { return entry.first < key; });
+        }
+        const_iterator lowerBound(TUL::PoolHandle body) const {
+            return std::lower_bound(m_entries.begin(), m_entries.end(), body,
+                                    [](const Entry& entry, TUL::PoolHandle key) { return entry.first < key; });
+        }
+        std::vector<Entry> m_entries;
     };
 
     static constexpr TUL::u64 playerTag = GameTag::player;
@@ -81,7 +115,7 @@ public:
     void onIntruderLeft(TUL::Node* intruder);
 
     // What the last step gathered, by body component handle.
-    const std::map<TUL::PoolHandle, SubmergedPart>& submergedParts() const { return m_submergedParts; }
+    const SubmergedParts& submergedParts() const { return m_submergedParts; }
     std::size_t handledFixtureCount() const { return m_handledFixtures.size(); }
 
     // The mass (density times area) and the area centroid of a simple
@@ -106,8 +140,10 @@ private:
     void clearRecords();
     void addContribution(TUL::PoolHandle body, TUL::f32 mass, const b2Vec2& at);
 
-    std::set<const b2Fixture*> m_handledFixtures;
-    std::map<TUL::PoolHandle, SubmergedPart> m_submergedParts;
+    // The fixtures already weighed in this step (a fixture meets the water
+    // in up to one contact per water fixture); few, so a vector.
+    std::vector<const b2Fixture*> m_handledFixtures;
+    SubmergedParts m_submergedParts;
 };
 
 } // namespace TulvarGames

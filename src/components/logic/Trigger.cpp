@@ -385,7 +385,21 @@ void Trigger::dropDeadContacts() {
 void Trigger::update(u32 /*phase*/) {
     dropDeadContacts();
 
-    std::vector<PoolHandle> stays;
+    // The staying nodes are gathered in a list whose room is kept from one
+    // update to the next, so a body resting in a trigger costs no
+    // allocation a step. It is taken out of its keeping for the update (a
+    // listener that runs another trigger's update gets one of its own) and
+    // put back, emptied, on every way out.
+    static std::vector<PoolHandle> s_keptStays;
+    struct KeptStays {
+        std::vector<PoolHandle> list;
+        KeptStays() { list.swap(s_keptStays); }
+        ~KeptStays() {
+            list.clear();
+            if (list.capacity() > s_keptStays.capacity()) list.swap(s_keptStays);
+        }
+    } kept;
+    std::vector<PoolHandle>& stays = kept.list;
     for (auto& [handle, record] : m_contacts) {
         if (!record.accepted) continue;
         bool stay = true;
