@@ -442,6 +442,7 @@ TEST_F(DuskTourTest, AShardCarriedToThePedestalLightsASlotOfItsRing) {
         return rect ? rect->blendColor() : TUL::color4f(0.0f, 0.0f, 0.0f, 0.0f);
     };
     ASSERT_TRUE(slot(0) && slot(1));
+    EXPECT_TRUE(ring->getNode()->children().at(0)->isActive()) << "the level's start shows the ring";
     const TUL::color4f empty = slotColour(0);
     EXPECT_EQ(0u, zone->numShardsStored());
 

@@ -44,6 +44,11 @@ const char* const tourWindowTitle = "WINGS OF KESTRANE";
 constexpr int tourFlameColour[3] = {255, 230, 64};
 constexpr double tourStartCampX = -1750.0, tourStartCampY = -200.0;
 constexpr double tourThornsX = 300.0;
+// The first shard on the ground (its node's place, and the shard's half
+// height); the colour of a lit slot of the pedestal's ring
+// (dusk.templates.xml's "progressTriangle").
+constexpr double tourShardX = 1280.0, tourShardY = -225.0, tourShardHalf = 10.0;
+constexpr int tourLitSlotColour[3] = {89, 255, 204};
 // The bird's body colour, as tools/datagen paints it.
 constexpr int tourBirdBody[3] = {226, 150, 92};
 // The menus' highlighted entry colour and the first entry's place.
@@ -303,6 +308,41 @@ TEST_F(DemoTour, TheThornsKillTheBirdWhichComesBackAtTheLitCamp) {
     }, 60, 600)) << log();
     ASSERT_TRUE(grabWindow(shot));
     tourKeepScreenshot(shot, "tour-respawn.ppm");
+    EXPECT_EQ("", close());
+    EXPECT_EQ("", dataComplaint());
+}
+
+TEST_F(DemoTour, TheBirdCarriesAShardToThePedestalAndItsRingLightsASlot) {
+    const char* displayName = std::getenv("DISPLAY");
+    if (!displayName || !*displayName) GTEST_SKIP() << "no display (run under Xvfb)";
+    // Standing on the first shard.
+    ASSERT_EQ("", startAtDusk(tourShardX, tourShardY + tourShardHalf + 30.0));
+    ASSERT_EQ("", resume());
+    TourScreen shot;
+    EXPECT_TRUE(waitFor([](const TourScreen& s) { return tourCount(s, tourLitSlotColour, 20) == 0; }, 10, 2))
+        << "a slot was lit before any shard came";
+    ASSERT_TRUE(grabWindow(shot));
+    tourKeepScreenshot(shot, "tour-shard.ppm");
+    // Q held: the bird seizes the shard and keeps it; flaps east carry it
+    // over the pedestal, where the bird lets go.
+    sendKey(XK_q, KeyPress);
+    // A few frames for the seizing.
+    waitFor([](const TourScreen&) { return false; }, 1, 10);
+    sendKey(XK_Right, KeyPress);
+    int flaps = 0;
+    while (flaps < 6 && KestraneTest::isAlive(pid)) {
+        flap();
+        ++flaps;
+    }
+    sendKey(XK_Right, KeyRelease);
+    waitFor([](const TourScreen&) { return false; }, 1, 30);
+    ASSERT_TRUE(grabWindow(shot));
+    tourKeepScreenshot(shot, "tour-carried.ppm");
+    sendKey(XK_q, KeyRelease);
+    EXPECT_TRUE(waitFor([](const TourScreen& s) { return tourCount(s, tourLitSlotColour, 20) > 40; }, 60, 600))
+        << "no slot of the ring was lit\n" << log();
+    ASSERT_TRUE(grabWindow(shot));
+    tourKeepScreenshot(shot, "tour-pedestal.ppm");
     EXPECT_EQ("", close());
     EXPECT_EQ("", dataComplaint());
 }
