@@ -521,4 +521,38 @@ TEST_F(DuskTourTest, TheStormCloudsBoltsHurtTheBirdBeneathIt) {
     }, 40.0)) << "no bolt struck the bird";
 }
 
+// The updraft and the bird: the gust's wind reaches the bird through its
+// own CarriedByWind and lifts it, where the same bird beside the updraft
+// only sinks.
+TEST_F(DuskTourTest, TheUpdraftLiftsTheBirdThatBesideItSinks) {
+    auto* bird = duskComponent<TUL::Box2dBody>(player());
+    auto* wind = duskComponent<Game::CarriedByWind>(player());
+    ASSERT_TRUE(bird && wind);
+    ASSERT_NE(nullptr, wind->forceGrid()) << "the bird finds the level's grid";
+    const V2f draft = node("updraft")->worldPosition();
+    // The highest climb over a while, the bird let go at rest each time it
+    // has sunk out of reach.
+    auto climb = [&](V2f at) {
+        float fastest = -1e9f, strongest = 0.0f;
+        bird->teleport(at);
+        bird->setVelocity(V2f(0.0f, 0.0f));
+        for (int i = 0; i < 4 * 60; ++i) {
+            frame();
+            fastest = std::max(fastest, bird->velocity().y);
+            strongest = std::max(strongest, wind->appliedForce().y);
+            if (bird->position().y < at.y - 80.0f) {
+                bird->teleport(at);
+                bird->setVelocity(V2f(0.0f, 0.0f));
+            }
+        }
+        return std::make_pair(fastest, strongest);
+    };
+    const auto inside = climb(draft + V2f(0.0f, 60.0f));
+    const auto beside = climb(draft + V2f(-400.0f, 60.0f));
+    EXPECT_GT(inside.second, 0.0f) << "the gust's wind reached the bird";
+    EXPECT_GT(inside.first, 20.0f) << "the updraft lifted the bird";
+    EXPECT_LT(beside.first, 5.0f) << "beside it the bird only sank";
+    EXPECT_FLOAT_EQ(0.0f, beside.second);
+}
+
 } // namespace
