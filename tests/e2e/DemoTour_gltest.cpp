@@ -52,7 +52,9 @@ constexpr double tourThornsX = 300.0;
 // (dusk.templates.xml's "progressTriangle").
 constexpr double tourShardX = 1280.0, tourShardY = -225.0, tourShardHalf = 10.0;
 constexpr int tourLitSlotColour[3] = {89, 255, 204};
-// The pedestal's column, as drawn.
+// The shard's colour (dusk.templates.xml's "shard") and the pedestal's
+// column, as drawn.
+constexpr int tourShardColour[3] = {140, 217, 255};
 constexpr int tourPedestalColour[3] = {102, 87, 117};
 // The bird's body colour, as tools/datagen paints it.
 constexpr int tourBirdBody[3] = {226, 150, 92};
@@ -204,8 +206,18 @@ protected:
         };
         if (!waitFor(menuUp, 60)) return "the game did not open on the main menu\n" + log();
         KestraneTest::tapKey(display, window, XK_Return);
-        if (!waitFor([&](const TourScreen& s) { return !menuShown(s); }, 60)) return "Resume did not close the menu\n" + log();
+        // A tap the window took before its menu read keys is lost: one
+        // more while the menu is still up.
+        if (!waitFor([&](const TourScreen& s) { return !menuShown(s); }, 15, 30) && menuShown(lastShot())) {
+            KestraneTest::tapKey(display, window, XK_Return);
+            if (!waitFor([&](const TourScreen& s) { return !menuShown(s); }, 60)) return "Resume did not close the menu\n" + log();
+        }
         return "";
+    }
+    TourScreen lastShot() const {
+        TourScreen shot;
+        grabWindow(shot);
+        return shot;
     }
     void sendKey(KeySym key, int type) { KestraneTest::sendKeyEvent(display, window, key, type); }
     // A flap: SPACE goes down and up again once the picture has changed
@@ -346,14 +358,20 @@ TEST_F(DemoTour, TheThornsKillTheBirdWhichComesBackAtTheLitCamp) {
 TEST_F(DemoTour, TheBirdCarriesAShardToThePedestalAndItsRingLightsASlot) {
     const char* displayName = std::getenv("DISPLAY");
     if (!displayName || !*displayName) GTEST_SKIP() << "no display (run under Xvfb)";
-    // Standing on the first shard.
-    ASSERT_EQ("", startAtDusk(tourShardX, tourShardY + tourShardHalf + 30.0));
+    // High above the first shard, so that the closed menu's place shows
+    // the sky and not the dark woods: the bird drops onto the shard.
+    ASSERT_EQ("", startAtDusk(tourShardX, tourShardY + tourShardHalf + 300.0));
     ASSERT_EQ("", resume());
     TourScreen shot;
     EXPECT_TRUE(waitFor([](const TourScreen& s) { return tourCount(s, tourLitSlotColour, 20) == 0; }, 10, 2))
         << "a slot was lit before any shard came";
     ASSERT_TRUE(grabWindow(shot));
     tourKeepScreenshot(shot, "tour-shard.ppm");
+    EXPECT_TRUE(waitFor([&](const TourScreen& s) {
+        const double birdY = tourCentreY(s, tourBirdBody, 16);
+        const double shardY = tourCentreY(s, tourShardColour, 12);
+        return birdY >= 0.0 && shardY >= 0.0 && shardY - birdY < 40.0;
+    }, 30)) << "the bird never came down onto the shard";
     // Q held: the bird seizes the shard and keeps it; flaps east carry it
     // until the bird is over the pedestal's column, where it lets go.
     sendKey(XK_q, KeyPress);
