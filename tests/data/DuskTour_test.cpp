@@ -21,8 +21,13 @@
 #include "Kestrane/GameEnums.h"
 #include "Kestrane/GameState.h"
 #include "Kestrane/GameSymbols.h"
+#include "Kestrane/bird/Grabber.h"
 #include "Kestrane/collectibles/CoinOrb.h"
 #include "Kestrane/environment/Buoyancy.h"
+#include "Kestrane/environment/Grabable.h"
+#include "Kestrane/environment/LightningArea.h"
+#include "Kestrane/environment/ShardDropZone.h"
+#include "Kestrane/environment/ShardProgressCircle.h"
 #include "Kestrane/environment/Water.h"
 #include "Kestrane/environment/Wave.h"
 #include "Kestrane/fire/Burnable.h"
@@ -32,6 +37,8 @@
 #include "Kestrane/wind/CarriedByWind.h"
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dManager.h"
+#include "components/animation/AnimationStateMachine.h"
+#include "components/rendering/PrimitiveRenderer.h"
 #include "components/motion/MotionSupport.h"
 #include "components/particlesystems/ParticleSystem.h"
 #include "components/rendering/BitmapFontLabel.h"
@@ -412,6 +419,140 @@ TEST_F(DuskTourTest, TheBirdThatDiesInTheThornsComesBackAtTheLitCheckpoint) {
     std::snprintf(place, sizeof place, "playerPosition=\"%f %f\"", static_cast<double>(camp.x),
                   static_cast<double>(camp.y));
     EXPECT_NE(std::string::npos, saved.find(place)) << saved;
+}
+
+// The shards: the bird grabs a shard, flies it to the pedestal and lets it
+// go there; the pedestal pulls it in, files it and lights the first slot
+// of its ring.
+TEST_F(DuskTourTest, AShardCarriedToThePedestalLightsASlotOfItsRing) {
+    auto* bird = duskComponent<TUL::Box2dBody>(player());
+    auto* grabber = duskComponent<Game::Grabber>(player());
+    auto* shard = duskComponent<Game::Grabable>(node("shard0"));
+    auto* zone = duskComponent<Game::ShardDropZone>(node("pedestal"));
+    auto* ring = duskComponent<Game::ShardProgressCircle>(node("pedestal")->findDescendant("attractTo.progressCircle"));
+    ASSERT_TRUE(bird && grabber && shard && zone && ring);
+    ASSERT_EQ(3u, ring->getNode()->children().size()) << "one slot per shard the pedestal needs";
+    auto slot = [&](std::size_t index) {
+        Node* animation = ring->getNode()->children().at(index)->findChild(Symbol::find("animation"), false);
+        return duskComponent<TUL::AnimationStateMachine>(animation);
+    };
+    auto slotColour = [&](std::size_t index) {
+        Node* animation = ring->getNode()->children().at(index)->findChild(Symbol::find("animation"), false);
+        auto* rect = duskComponent<TUL::RectRenderer>(animation);
+        return rect ? rect->blendColor() : TUL::color4f(0.0f, 0.0f, 0.0f, 0.0f);
+    };
+    ASSERT_TRUE(slot(0) && slot(1));
+    EXPECT_TRUE(ring->getNode()->children().at(0)->isActive()) << "the level's start shows the ring";
+    const TUL::color4f empty = slotColour(0);
+    EXPECT_EQ(0u, zone->numShardsStored());
+
+    const V2f from = node("shard0")->worldPosition();
+    bird->teleport(from + V2f(0.0f, 40.0f));
+    bird->setVelocity(V2f(0.0f, 0.0f));
+    run(0.1);
+    grabber->grab(shard, node("shard0")->worldPosition(), true);
+    ASSERT_TRUE(runUntil([&] { return grabber->isGrabbing(); }, 1.0));
+    // Flown east above the pedestal at a steady speed, the shard in tow.
+    const V2f to = node("pedestal")->worldPosition() + V2f(0.0f, 40.0f);
+    EXPECT_TRUE(runUntil([&] {
+        const V2f at = bird->position();
+        const V2f way = to - at;
+        const float left = std::hypot(way.x, way.y);
+        bird->setVelocity(left < 8.0f ? V2f(0.0f, 0.0f) : V2f(way.x / left * 200.0f, way.y / left * 200.0f));
+        return left < 8.0f && grabber->isGrabbing();
+    }, 6.0)) << "the bird reached the pedestal with the shard";
+    EXPECT_FALSE(zone->attracted().empty()) << "the carried shard came into the pedestal's pull";
+    grabber->releaseUnforced();
+    // The bird flies on out of the way; the pedestal draws the shard in.
+    EXPECT_TRUE(runUntil([&] {
+        bird->teleport(to + V2f(0.0f, 300.0f));
+        return zone->numShardsStored() == 1;
+    }, 15.0)) << "the shard was never stored";
+    EXPECT_FALSE(node("shard0")->isActive()) << "the stored shard sits in its slot, switched off";
+    EXPECT_EQ(Symbol::find("full"), slot(0)->currentStateName());
+    EXPECT_NE(Symbol::find("full"), slot(1)->currentStateName());
+    run(0.1);
+    EXPECT_NE(empty, slotColour(0)) << "the first slot is lit";
+    EXPECT_EQ(empty, slotColour(1));
+}
+
+// The coin box: the bird that comes to it gets its handful of coin orbs,
+// which fly to it and are counted; a second visit gives nothing more.
+TEST_F(DuskTourTest, TheCoinBoxGivesItsOrbsOnceAndTheyAreCounted) {
+    auto* bird = duskComponent<TUL::Box2dBody>(player());
+    ASSERT_TRUE(bird && node("coinBox"));
+    const V2f box = node("coinBox")->worldPosition();
+    const TUL::i64 before = Game::progress.coins;
+    // Into the box, then about where the orbs come out above it.
+    bird->teleport(box);
+    bird->setVelocity(V2f(0.0f, 0.0f));
+    run(0.2);
+    EXPECT_TRUE(runUntil([&] {
+        bird->teleport(box + V2f(0.0f, 60.0f));
+        bird->setVelocity(V2f(0.0f, 0.0f));
+        return Game::progress.coins >= before + 5;
+    }, 10.0)) << "coins counted: " << Game::progress.coins - before;
+    // Away and back again.
+    bird->teleport(box + V2f(-400.0f, 200.0f));
+    run(1.0);
+    for (int i = 0; i < 120; ++i) {
+        bird->teleport(box);
+        frame();
+    }
+    EXPECT_EQ(before + 5, Game::progress.coins);
+}
+
+// The storm cloud: its bolts strike the ground beneath it, and a bird
+// standing there is hurt by one sooner or later.
+TEST_F(DuskTourTest, TheStormCloudsBoltsHurtTheBirdBeneathIt) {
+    auto* area = duskComponent<Game::LightningArea>(node("storm"));
+    auto* health = duskComponent<Game::Health>(player());
+    auto* bird = duskComponent<TUL::Box2dBody>(player());
+    ASSERT_TRUE(area && health && bird);
+    EXPECT_EQ(2u, area->bolts().size());
+    const float before = health->health;
+    // On the ground: the top of the level's floor, under the cloud.
+    ASSERT_NE(nullptr, node("meadowTop"));
+    const V2f under(node("storm")->worldPosition().x, node("meadowTop")->worldPosition().y + 25.0f);
+    EXPECT_TRUE(runUntil([&] {
+        bird->teleport(under);
+        bird->setVelocity(V2f(0.0f, 0.0f));
+        return health->health < before;
+    }, 40.0)) << "no bolt struck the bird";
+}
+
+// The updraft and the bird: the gust's wind reaches the bird through its
+// own CarriedByWind and lifts it, where the same bird beside the updraft
+// only sinks.
+TEST_F(DuskTourTest, TheUpdraftLiftsTheBirdThatBesideItSinks) {
+    auto* bird = duskComponent<TUL::Box2dBody>(player());
+    auto* wind = duskComponent<Game::CarriedByWind>(player());
+    ASSERT_TRUE(bird && wind);
+    ASSERT_NE(nullptr, wind->forceGrid()) << "the bird finds the level's grid";
+    const V2f draft = node("updraft")->worldPosition();
+    // The highest climb over a while, the bird let go at rest each time it
+    // has sunk out of reach.
+    auto climb = [&](V2f at) {
+        float fastest = -1e9f, strongest = 0.0f;
+        bird->teleport(at);
+        bird->setVelocity(V2f(0.0f, 0.0f));
+        for (int i = 0; i < 4 * 60; ++i) {
+            frame();
+            fastest = std::max(fastest, bird->velocity().y);
+            strongest = std::max(strongest, wind->appliedForce().y);
+            if (bird->position().y < at.y - 80.0f) {
+                bird->teleport(at);
+                bird->setVelocity(V2f(0.0f, 0.0f));
+            }
+        }
+        return std::make_pair(fastest, strongest);
+    };
+    const auto inside = climb(draft + V2f(0.0f, 60.0f));
+    const auto beside = climb(draft + V2f(-400.0f, 60.0f));
+    EXPECT_GT(inside.second, 0.0f) << "the gust's wind reached the bird";
+    EXPECT_GT(inside.first, 20.0f) << "the updraft lifted the bird";
+    EXPECT_LT(beside.first, 5.0f) << "beside it the bird only sank";
+    EXPECT_FLOAT_EQ(0.0f, beside.second);
 }
 
 } // namespace

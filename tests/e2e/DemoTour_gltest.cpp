@@ -6,7 +6,9 @@
 // updraft and the thorns to the gate at the east end, which leads home into
 // the meadow with the progress saved. Dropped onto the thorns, the bird
 // dies, and the level starts again with the bird at the lit start camp,
-// where the save puts it. Every wait is for something the game does (a log line, a
+// where the save puts it. Standing on a shard, the bird seizes it with Q
+// and flies it over the pedestal, whose ring lights a slot once the shard
+// is let go and drawn in. Every wait is for something the game does (a log line, a
 // changed picture, a save), bounded by the game's progress; a screenshot of
 // each place is kept beside the test binary.
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -44,6 +47,15 @@ const char* const tourWindowTitle = "WINGS OF KESTRANE";
 constexpr int tourFlameColour[3] = {255, 230, 64};
 constexpr double tourStartCampX = -1750.0, tourStartCampY = -200.0;
 constexpr double tourThornsX = 300.0;
+// The first shard on the ground (its node's place, and the shard's half
+// height); the colour of a lit slot of the pedestal's ring
+// (dusk.templates.xml's "progressTriangle").
+constexpr double tourShardX = 1280.0, tourShardY = -225.0, tourShardHalf = 10.0;
+constexpr int tourLitSlotColour[3] = {89, 255, 204};
+// The shard's colour (dusk.templates.xml's "shard") and the pedestal's
+// column, as drawn.
+constexpr int tourShardColour[3] = {140, 217, 255};
+constexpr int tourPedestalColour[3] = {102, 87, 117};
 // The bird's body colour, as tools/datagen paints it.
 constexpr int tourBirdBody[3] = {226, 150, 92};
 // The menus' highlighted entry colour and the first entry's place.
@@ -60,6 +72,32 @@ bool tourNear(const unsigned char* p, const int colour[3], int tolerance) {
     for (int i = 0; i < 3; ++i)
         if (std::abs(static_cast<int>(p[i]) - colour[i]) > tolerance) return false;
     return true;
+}
+
+// The median column of the pixels of that colour within the rows (screen
+// space, relative to the shot), or -1 without any: a few stray pixels of
+// the colour elsewhere don't move it off the object.
+double tourCentreX(const TourScreen& shot, const int colour[3], int tolerance, int fromRow, int toRow) {
+    std::vector<int> columns;
+    for (int y = std::max(0, fromRow); y < std::min(shot.height, toRow); ++y)
+        for (int x = 0; x < shot.width; ++x)
+            if (tourNear(&shot.rgb[(static_cast<std::size_t>(y) * shot.width + x) * 3], colour, tolerance))
+                columns.push_back(x);
+    if (columns.empty()) return -1.0;
+    std::nth_element(columns.begin(), columns.begin() + columns.size() / 2, columns.end());
+    return columns[columns.size() / 2];
+}
+// The mean row of the pixels of that colour, or -1 without any.
+double tourCentreY(const TourScreen& shot, const int colour[3], int tolerance) {
+    double sum = 0.0;
+    int count = 0;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+            if (tourNear(&shot.rgb[(static_cast<std::size_t>(y) * shot.width + x) * 3], colour, tolerance)) {
+                sum += y;
+                ++count;
+            }
+    return count ? sum / count : -1.0;
 }
 
 int tourCount(const TourScreen& shot, const int colour[3], int tolerance) {
@@ -168,8 +206,18 @@ protected:
         };
         if (!waitFor(menuUp, 60)) return "the game did not open on the main menu\n" + log();
         KestraneTest::tapKey(display, window, XK_Return);
-        if (!waitFor([&](const TourScreen& s) { return !menuShown(s); }, 60)) return "Resume did not close the menu\n" + log();
+        // A tap the window took before its menu read keys is lost: one
+        // more while the menu is still up.
+        if (!waitFor([&](const TourScreen& s) { return !menuShown(s); }, 15, 30) && menuShown(lastShot())) {
+            KestraneTest::tapKey(display, window, XK_Return);
+            if (!waitFor([&](const TourScreen& s) { return !menuShown(s); }, 60)) return "Resume did not close the menu\n" + log();
+        }
         return "";
+    }
+    TourScreen lastShot() const {
+        TourScreen shot;
+        grabWindow(shot);
+        return shot;
     }
     void sendKey(KeySym key, int type) { KestraneTest::sendKeyEvent(display, window, key, type); }
     // A flap: SPACE goes down and up again once the picture has changed
@@ -303,6 +351,56 @@ TEST_F(DemoTour, TheThornsKillTheBirdWhichComesBackAtTheLitCamp) {
     }, 60, 600)) << log();
     ASSERT_TRUE(grabWindow(shot));
     tourKeepScreenshot(shot, "tour-respawn.ppm");
+    EXPECT_EQ("", close());
+    EXPECT_EQ("", dataComplaint());
+}
+
+TEST_F(DemoTour, TheBirdCarriesAShardToThePedestalAndItsRingLightsASlot) {
+    const char* displayName = std::getenv("DISPLAY");
+    if (!displayName || !*displayName) GTEST_SKIP() << "no display (run under Xvfb)";
+    // High above the first shard, so that the closed menu's place shows
+    // the sky and not the dark woods: the bird drops onto the shard.
+    ASSERT_EQ("", startAtDusk(tourShardX, tourShardY + tourShardHalf + 300.0));
+    ASSERT_EQ("", resume());
+    TourScreen shot;
+    EXPECT_TRUE(waitFor([](const TourScreen& s) { return tourCount(s, tourLitSlotColour, 20) == 0; }, 10, 2))
+        << "a slot was lit before any shard came";
+    ASSERT_TRUE(grabWindow(shot));
+    tourKeepScreenshot(shot, "tour-shard.ppm");
+    EXPECT_TRUE(waitFor([&](const TourScreen& s) {
+        const double birdY = tourCentreY(s, tourBirdBody, 16);
+        const double shardY = tourCentreY(s, tourShardColour, 12);
+        return birdY >= 0.0 && shardY >= 0.0 && shardY - birdY < 40.0;
+    }, 30)) << "the bird never came down onto the shard";
+    // Q held: the bird seizes the shard and keeps it; flaps east carry it
+    // until the bird is over the pedestal's column, where it lets go.
+    sendKey(XK_q, KeyPress);
+    // A few frames for the seizing.
+    waitFor([](const TourScreen&) { return false; }, 1, 10);
+    sendKey(XK_Right, KeyPress);
+    int flaps = 0;
+    bool over = false;
+    while (!over && flaps < 40 && KestraneTest::isAlive(pid)) {
+        flap();
+        ++flaps;
+        if (!grabWindow(shot)) continue;
+        const double birdY = tourCentreY(shot, tourBirdBody, 16);
+        const double birdX = tourCentreX(shot, tourBirdBody, 16, 0, shot.height);
+        const double column = birdY < 0.0 ? -1.0
+                                           : tourCentreX(shot, tourPedestalColour, 4, static_cast<int>(birdY) - 200,
+                                                         static_cast<int>(birdY) + 200);
+        over = birdX >= 0.0 && column >= 0.0 && birdX >= column - 10.0;
+    }
+    sendKey(XK_Right, KeyRelease);
+    EXPECT_TRUE(over) << "the bird never came over the pedestal in " << flaps << " flaps";
+    waitFor([](const TourScreen&) { return false; }, 1, 10);
+    ASSERT_TRUE(grabWindow(shot));
+    tourKeepScreenshot(shot, "tour-carried.ppm");
+    sendKey(XK_q, KeyRelease);
+    EXPECT_TRUE(waitFor([](const TourScreen& s) { return tourCount(s, tourLitSlotColour, 20) > 40; }, 60, 600))
+        << "no slot of the ring was lit\n" << log();
+    ASSERT_TRUE(grabWindow(shot));
+    tourKeepScreenshot(shot, "tour-pedestal.ppm");
     EXPECT_EQ("", close());
     EXPECT_EQ("", dataComplaint());
 }
