@@ -219,12 +219,12 @@ TEST_F(WorkshopTest, AUserPublishesAndAnotherDownloads) {
     ASSERT_NE(nullptr, local);
     for (u64 id : {cliffsId, cavesId, dunesId})
         ASSERT_TRUE(local->subscribe(id));
-    TUL::GwenManager::instance().calls.clear();
+    const u32 refreshesBefore = TUL::GwenManager::instance().counts.packageListRefreshes;
     PackageManager::loadAll();
-    EXPECT_EQ(1, TUL::GwenManager::instance().count("refreshPackageList"));
+    EXPECT_EQ(1u, TUL::GwenManager::instance().counts.packageListRefreshes - refreshesBefore);
     pumpUntilQuiet();
     // One rescan, after the last of the three.
-    EXPECT_EQ(2, TUL::GwenManager::instance().count("refreshPackageList"));
+    EXPECT_EQ(2u, TUL::GwenManager::instance().counts.packageListRefreshes - refreshesBefore);
 
     EXPECT_EQ("<root/>", readAll(packages() + "cliffs/levels/a.objects.xml"));
     EXPECT_EQ("<new/>", readAll(packages() + "cliffs/levels/b.objects.xml"));
@@ -285,10 +285,10 @@ protected:
     }
     // Lists the items and lets every answer arrive; the rescans counted.
     int refreshAndCountRescans() {
-        TUL::GwenManager::instance().calls.clear();
+        const TUL::u32 before = TUL::GwenManager::instance().counts.packageListRefreshes;
         EXPECT_TRUE(SteamClient::refreshWorkshopItems());
         pumpUntilQuiet();
-        return TUL::GwenManager::instance().count("refreshPackageList");
+        return static_cast<int>(TUL::GwenManager::instance().counts.packageListRefreshes - before);
     }
     ScriptedStore* script = nullptr;
 };

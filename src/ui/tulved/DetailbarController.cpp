@@ -12,6 +12,7 @@
 #include "platform/InputSignal.h"
 #include "ui/tulved/GwenManager.h"
 #include "ui/tulved/NodeSelection.h"
+#include "ui/tulved/PlainMenu.h"
 #include "ui/tulved/NumericTextBox.h"
 #include "ui/tulved/gwen/Controls/Button.h"
 #include "ui/tulved/gwen/Controls/Label.h"

@@ -1,24 +1,71 @@
 #pragma once
-// stand-in: the editor window until its own issue builds it on the GUI kit.
-// It offers exactly the calls the editor manager, the tools and the landed
-// game flow make, records each of them, answers the pointer and keyboard
-// questions with what a test sets, and keeps the notification rows (level,
-// text, node) that the window's list would show, logging each one. The
-// panels that a test builds may be handed to it: notify then feeds the
-// notification window and refreshNodeBrowser shows the first selected node
-// in the node browser. A test may give it a detail strip: the five tool
-// bars are then built on it, and showToolControls shows the current tool's.
+// The editor window: a kit canvas drawn over the running game with the
+// main strip (tool buttons, the Find box, the pop-up toggles and the
+// statistics line), the detail strip under it where the tools' bars live,
+// the Inspector window (held-object stack and property inspector), the
+// Settings, Levels, Packages, Layers, Templates and Node pop-ups, the
+// Animations window and the notification window ("Debug").
+//
+//   GwenManager& window = GwenManager::instance();
+//   window.init();               // from the editor manager's init
+//   window.setVisible(true);     // editor on: refresh, input connected
+//   window.update();             // per frame while on: stats, inspector, draw
+//   window.shutdown();
+//
+// Without a game window (a headless start) the canvas is 0 x 0 and nothing
+// is drawn until the first resize sizes it.
+//
+// Control layout listing: with the setting "logControlLayout" of section
+// "editor" true (default false; not shown in the Settings pop-up), every
+// layout pass of the canvas that moved, sized, showed or hid a named control
+// writes the canvas's listing of visible named controls to the log:
+//
+//   editor layout begin
+//   <name> <x> <y> <w> <h>[ <text>]     one line per visible named control
+//   ...
+//   editor layout end
+//
+// in depth-first order of the control tree, positions in canvas pixels from
+// the top-left corner, names and texts escaped so that a name is one word
+// (Gwen::Controls::Canvas::describeVisible). A text change alone (the
+// statistics line changes every frame) writes nothing. Names of the window:
+// the tool buttons "Select", "Path", "Joint", "Forced", "Animation",
+// "Color Tool" (escaped "Color\ Tool"); the toggles "Debug", "Settings",
+// "Levels", "Packages", "Layers", "Templates", "Node"; "Stats"; "Find";
+// the windows "Inspector", "Animations"; the pop-ups by their titles; the
+// Levels rows "Quit", "Save", "NewLevel", "Browse", "Publish"; the Layers
+// rows "HideAll", "LockAll", "ParallaxAll", "Parallax", "Back", "Main",
+// "UI", "Design"; the dialogs "New Scene" and "New Level".
 #include <memory>
 #include <string>
 #include <vector>
 #include "core/Symbol.h"
 #include "core/Types.h"
 #include "memory/PoolHandle.h"
+#include "ui/tulved/EditorPanelHandlers.h"
 
 namespace Gwen::Controls {
 class Base;
+class Canvas;
+class FinderTextBox;
+class ImageMenuItem;
+class Label;
+class ListBox;
+class MenuItem;
+class PopUpWindow;
+class PropertyInspectorTree;
+class TemplateList;
+class ToolbarStrip;
+class WindowControl;
+} // namespace Gwen::Controls
+namespace Gwen::Renderer {
+class Tulvar;
+}
+namespace Gwen::Skin {
+class TulvedSkin;
 }
 namespace Gwen::Controllers {
+class AnimationEditorController;
 class NodeBrowserController;
 class NotificationController;
 class DetailbarController;
@@ -27,98 +74,194 @@ class ColorToolController;
 class PathEditorController;
 class JointEditorController;
 class ForceGridEditorController;
+class LayerListBoxController;
+class PropertyFinderListBoxController;
+class UniversalStackBoxController;
 } // namespace Gwen::Controllers
 
 namespace TUL {
 
+class GwenInput;
 class Node;
 
 class GwenManager {
 public:
     static GwenManager& instance();
 
-    // One row of the notification list: 0 note, 1 warning, 2 error; the node
-    // that choosing the row would select (the null handle for none).
+    // One notification as the window was given it: 0 note, 1 warning,
+    // 2 error; the node that choosing the row selects (null handle: none).
+    // Kept in order for the whole run, also while no canvas exists (a
+    // headless start or before init), so every report can be looked at.
     struct Notification {
         u32 level = 0;
         std::string text;
         PoolHandle node;
     };
 
+    // Builds the canvas and every control, hidden and disabled.
     void init();
+    // Stats line, the inspector every 30th update, then the canvas drawn.
     void update();
     void shutdown();
     void setVisible(bool visible);
     void showToolControls();
     void refresh();
     void refreshNodeBrowser();
-    // A new level is shown: the selection is emptied.
     void onLevelChanged();
+    // The canvas takes the window's size.
     void resizeCanvas();
+    void setCursor(u8 cursor);
+
+    // The commands of the strips' items, by item name.
+    void onToolbarButton(const std::string& name);
+    void onToggleButton(const std::string& name, bool checked);
+
+    // Levels and packages.
     void refreshPackageList();
-    // Opens the dialog that saves the level as a new scene of a package the
-    // user can edit.
+    void onPackageSelected(Gwen::Controls::Base* list);
+    void onLevelSelected(Gwen::Controls::Base* list);
+    // The modal dialog that saves the level into a new package of the user.
     void showNewSceneDialog();
+    void onNewSceneConfirmed(const std::string& name);
+    void showNewLevelDialog();
+    // The New Level confirmation's work once the dialog is read: false, with
+    // an error notification, for a name refused (not a plain file name, or
+    // a level of the active package already) or a missing template.
+    bool createLevel(const std::string& templateName, const std::string& levelName);
+
     void createGraphicalEditorControls();
     void createForceGridEditorControls();
     void createJointEditorControls();
     void createPathEditorControls();
     void createColorToolControls();
+    // Deletes the five bars; the create calls build them again.
+    void deleteToolControls();
 
     // A control other than the canvas is hovered or holds the mouse.
-    bool isPointerOverGui() const { return pointerOverGui; }
-    // A control holds the keyboard focus.
-    bool hasKeyboardFocus() const { return keyboardFocus; }
-    // The interface holds the keyboard or the pointer.
-    bool isGuiBusy() const { return pointerOverGui || keyboardFocus; }
+    bool isPointerOverGui() const;
+    // A control other than the canvas holds the keyboard focus.
+    bool hasKeyboardFocus() const;
+    bool isGuiBusy() const { return isPointerOverGui() || hasKeyboardFocus(); }
 
-    void notify(u32 level, const char* text, Node* node);
+    void selectNode(Node* node);
+    void selectNodeByPath(const std::string& path);
+    // Selects exactly the nodes on the layer, then cancels the current
+    // tool's pending work and refreshes the panels.
+    void selectLayerNodes(int layer);
+    void inspectMaterial(const std::string& name);
+    void inspectTemplate(const std::string& name);
+    void onMaterialSelected(Gwen::Controls::Base* control);
     // A node from the template that the control names (its name, not its
     // text), under the selection's current parent when one is set, placed
     // and made the only selected node; nothing for an unknown template.
     void instantiateTemplate(Gwen::Controls::Base* control);
-    // Selects exactly the nodes on the layer, then cancels the current
-    // tool's pending work and refreshes the panels.
-    void selectLayerNodes(int layer);
-
-    // Panels a test hands over; not owned.
-    Gwen::Controllers::NotificationController* notificationPanel = nullptr;
-    Gwen::Controllers::NodeBrowserController* nodeBrowser = nullptr;
-    // Puts an object (kind and name, as the inspector names them) on the
-    // held-object stack; recorded as "addStackedObject(<kind>,<name>)".
-    void addStackedObject(u32 kind, Symbol name);
-    // Opens a held object; recorded as "showObject(<kind>,<name>)".
-    void showObject(u32 kind, Symbol name);
-    // The same from the template's name (the inspector's "Template" row).
     void instantiateTemplate(Symbol name);
-    // The strip the tools' bars are built on (a test's control, not owned);
-    // without one no bar is built.
-    Gwen::Controls::Base* detailStrip = nullptr;
-    // The bars, owned; null until built.
-    std::unique_ptr<Gwen::Controllers::GraphicalEditorController> graphicalEditorBar;
-    std::unique_ptr<Gwen::Controllers::ColorToolController> colorToolBar;
-    std::unique_ptr<Gwen::Controllers::PathEditorController> pathEditorBar;
-    std::unique_ptr<Gwen::Controllers::JointEditorController> jointEditorBar;
-    std::unique_ptr<Gwen::Controllers::ForceGridEditorController> forceGridEditorBar;
-    // Deletes the bars (before the strip's canvas goes).
-    void deleteToolControls();
 
-    // What a test sets and reads.
-    bool pointerOverGui = false;
-    bool keyboardFocus = false;
+    // Held objects: kinds 0 material, 1 node path, 2 template, 3 component
+    // path, 4 property path.
+    void addStackedObject(u32 kind, Symbol name);
+    void showObject(u32 kind, Symbol name);
+    // The stack into the settings ("stack" of section "editor") and the
+    // settings file.
+    void saveStack();
+    void notify(u32 level, const char* text, Node* node);
+
+    // Workshop publishing (only with the store running at build time).
+    void disablePublishButton();
+    void enablePublishButton();
+    void onWorkshopPublished(void* payload);
+
+    // --- the window's parts; null before init and after shutdown
+    GwenInput* input = nullptr;
+    Gwen::Controls::Canvas* canvas = nullptr;
+    Gwen::Renderer::Tulvar* renderer = nullptr;
+    Gwen::Skin::TulvedSkin* skin = nullptr;
+    Gwen::Controls::ToolbarStrip* mainStrip = nullptr;
+    // The tools' bars are built on it (a strip of the window after init).
+    Gwen::Controls::Base* detailStrip = nullptr;
+    Gwen::Controls::ToolbarStrip* toolStrip = nullptr;
+    Gwen::Controls::Label* statsLabel = nullptr;
+    std::vector<Gwen::Controls::ImageMenuItem*> toolButtons;
+    Gwen::Controls::PopUpWindow* settingsPopUp = nullptr;
+    Gwen::Controls::PopUpWindow* templatesPopUp = nullptr;
+    Gwen::Controls::PopUpWindow* layersPopUp = nullptr;
+    Gwen::Controls::PopUpWindow* packagesPopUp = nullptr;
+    Gwen::Controls::PopUpWindow* levelsPopUp = nullptr;
+    Gwen::Controls::WindowControl* animationsWindow = nullptr;
+    Gwen::Controls::WindowControl* inspectorWindow = nullptr;
+    Gwen::Controls::ListBox* packageList = nullptr;
+    Gwen::Controls::ListBox* levelList = nullptr;
+    Gwen::Controls::MenuItem* newLevelButton = nullptr;
+    Gwen::Controls::PropertyInspectorTree* propertyInspector = nullptr;
+    Gwen::Controls::PropertyInspectorTree* settingsInspector = nullptr;
+    Gwen::Controls::TemplateList* templateList = nullptr;
+    std::unique_ptr<Gwen::Controllers::LayerListBoxController> layerList;
+    std::unique_ptr<Gwen::Controllers::NodeBrowserController> nodeBrowser;
+    Gwen::Controls::Base* centreAnchor = nullptr;
+    Gwen::Controls::MenuItem* publishButton = nullptr;
+    Gwen::Controls::FinderTextBox* findBox = nullptr;
+    std::unique_ptr<Gwen::Controllers::PropertyFinderListBoxController> propertyFinder;
+    std::unique_ptr<Gwen::Controllers::UniversalStackBoxController> stackBox;
+    std::unique_ptr<Gwen::Controllers::GraphicalEditorController> graphicalEditorBar;
+    std::unique_ptr<Gwen::Controllers::ForceGridEditorController> forceGridEditorBar;
+    std::unique_ptr<Gwen::Controllers::JointEditorController> jointEditorBar;
+    std::unique_ptr<Gwen::Controllers::PathEditorController> pathEditorBar;
+    std::unique_ptr<Gwen::Controllers::ColorToolController> colorToolBar;
+    std::unique_ptr<Gwen::Controllers::NotificationController> notificationList;
+    // The animation editor's panel, hosted in the Animations window.
+    std::unique_ptr<Gwen::Controllers::AnimationEditorController> animationPanel;
+    u32 frameCounter = 0;
+    bool shownOnce = false;
     bool visible = false;
+
+    Gwen::ToolbarHandler toolbarHandler;
+    Gwen::PackagesPanelHandler packagesPanelHandler;
+    Gwen::LevelPanelHandler levelPanelHandler;
+    Gwen::SceneFilterInputHandler sceneFilterInputHandler;
+    Gwen::SearchFilterInputHandler searchFilterInputHandler;
+    Gwen::TemplateSelectionHandler templateSelectionHandler;
+
     std::vector<Notification> notifications;
-    // The calls made, by name, in order ("init", "setVisible(true)", ...).
-    std::vector<std::string> calls;
-    // Counts of the calls the landed game flow makes.
-    u32 count(const char* call) const;
-    // Forgets the rows, the recorded calls, the answers and the panels.
-    void reset();
+    // How often the game flow reached the window, for the log's and the
+    // tests' account of it: package list refills, level changes and New
+    // Scene dialogs asked for (also while the window is not built).
+    struct CallCounts {
+        u32 packageListRefreshes = 0;
+        u32 levelChanges = 0;
+        u32 newSceneDialogs = 0;
+    };
+    CallCounts counts;
+
+    // The strip item, pop-up row or dialog control of the name; null when
+    // there is none.
+    Gwen::Controls::Base* control(const std::string& name) const;
 
 private:
     GwenManager();
     ~GwenManager();
-    void record(const char* call);
+    void buildWindow();
+    void buildLevelsPopUp(int canvasWidth, int canvasHeight);
+    void buildLayersPopUp(int canvasHeight);
+    Gwen::Controls::ImageMenuItem* addToolButton(Gwen::Controls::ToolbarStrip* strip, const char* shortcut,
+                                                 const char* name, int icon);
+    Gwen::Controls::MenuItem* addStripButton(Gwen::Controls::ToolbarStrip* strip, const char* name, const char* text,
+                                             const char* shortcut, const char* icon, bool toggle, int width);
+    Gwen::Controls::PopUpWindow* addPopUp(Gwen::Controls::Base* anchor, const char* title, int w, int h);
+    void refreshLevelList();
+    void subscribeEvents();
+    void unsubscribeEvents();
+    void onCanvasLayout();
+    static void onUnloadLevelEvent(void* self, void* payload);
+    static void onErrorEvent(void* self, void* payload);
+    static void onPublishedEvent(void* self, void* payload);
+
+    // A toggle set back by the window itself fires no command.
+    bool settingToggle = false;
+    bool logLayout = false;
+    // The geometry of the last listing written, to write only changes.
+    std::string lastLayoutGeometry;
+    struct LayoutListener;
+    std::unique_ptr<LayoutListener> layoutListener;
 };
 
 } // namespace TUL

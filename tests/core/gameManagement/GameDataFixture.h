@@ -68,7 +68,6 @@ protected:
         SteamClient::shutdown();
         TUL::UniqueObjectManager::instance().clear();
         TUL::StatisticsManager::instance().shutdown();
-        TUL::GwenManager::instance().calls.clear();
         // A level load sets up cameras and batches; none may outlive the test.
         testing::internal::CaptureStdout();
         TUL::RenderManager::instance().reset();

@@ -78,7 +78,7 @@ void recordStart(void*, void*) {
         stage = stage == "none" || stage == own ? own : "mixed";
     }
     startTrace().push_back("state " + std::to_string(TUL::SceneState::loadState()) + " stage " + stage +
-                           " editor told " + std::to_string(TUL::GwenManager::instance().count("onLevelChanged")));
+                           " editor told " + std::to_string(TUL::GwenManager::instance().counts.levelChanges));
 }
 
 // Events are dropped by every unload: listen again once the old scene is gone.
@@ -443,7 +443,7 @@ TEST_F(GameStateManagerTest, ALevelStartsInTheOrderOfItsSteps) {
     const GameStateManager::LevelChangeHooks real = GameStateManager::defaultLevelChangeHooks();
     states.levelChangeHooks = {wrap("statistics", real.statistics), wrap("input", real.input),
                                wrap("render", real.render), wrap("savegames", real.savegames)};
-    const TUL::u32 told = TUL::GwenManager::instance().count("onLevelChanged");
+    const TUL::u32 told = TUL::GwenManager::instance().counts.levelChanges;
     TUL::Finder::rebuild();
     ASSERT_FALSE(TUL::Finder::isIndexStale());
 
@@ -548,7 +548,7 @@ TEST_F(GameStateManagerTest, SavingAPackageTheUserCantEditOpensTheCopyDialog) {
     start();
     ASSERT_TRUE(TUL::PackageManager::isMasterPackageActive());
     ASSERT_FALSE(TUL::PackageManager::getActivePackage()->editable);
-    const TUL::u32 dialogs = TUL::GwenManager::instance().count("showNewSceneDialog");
+    const TUL::u32 dialogs = TUL::GwenManager::instance().counts.newSceneDialogs;
     const std::size_t notices = TUL::GwenManager::instance().notifications.size();
     const std::string objects = read("data/Kestrane/levels/b.objects.xml");
     TUL::Node::create("added", Symbol("level"));
@@ -557,7 +557,7 @@ TEST_F(GameStateManagerTest, SavingAPackageTheUserCantEditOpensTheCopyDialog) {
     testing::internal::CaptureStdout();
     GameStateManager::instance().saveCurrentLevel();
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(TUL::GwenManager::instance().count("showNewSceneDialog"), dialogs + 1);
+    EXPECT_EQ(TUL::GwenManager::instance().counts.newSceneDialogs, dialogs + 1);
     EXPECT_EQ(TUL::GwenManager::instance().notifications.size(), notices);
     EXPECT_EQ(out.find("saving to"), std::string::npos) << out;
     EXPECT_FALSE(exists("data/Kestrane/levels/a.objects.xml"));

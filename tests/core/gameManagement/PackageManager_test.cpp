@@ -99,6 +99,7 @@ TEST_F(PackageManagerTest, OwnershipFollowsTheStoreAccountOrTheLogin) {
         master();
         for (const Package& p : packages)
             userPackage(p.id, p.attributes + " friendlyName=\"F\" levels=\"l1,l2\" workshopId=\"18446744073709551615\"");
+        const TUL::u32 refreshesBefore = TUL::GwenManager::instance().counts.packageListRefreshes;
         PackageManager::loadAll();
         for (const Package& p : packages) {
             SCOPED_TRACE(p.id);
@@ -119,7 +120,7 @@ TEST_F(PackageManagerTest, OwnershipFollowsTheStoreAccountOrTheLogin) {
             EXPECT_EQ(1u, script->count("EnumerateUserPublishedFiles 0"));
         }
         EXPECT_EQ(store, SteamClient::refreshWorkshopItems());
-        EXPECT_EQ(1u, TUL::GwenManager::instance().count("refreshPackageList"));
+        EXPECT_EQ(1u, TUL::GwenManager::instance().counts.packageListRefreshes - refreshesBefore);
     }
 }
 

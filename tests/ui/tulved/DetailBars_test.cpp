@@ -43,7 +43,9 @@ protected:
         strip = new Gwen::Controls::Base(canvas(), "detailStrip");
         strip->Dock(Gwen::Pos::Top);
         strip->SetHeight(24);
+        // The window's bars move onto the test's strip.
         TUL::GwenManager& window = TUL::GwenManager::instance();
+        window.deleteToolControls();
         window.detailStrip = strip;
         window.createGraphicalEditorControls();
         window.createForceGridEditorControls();

@@ -1,8 +1,7 @@
 #pragma once
 // What the editor core's tests share: the physics fixture's fresh nodes,
 // components and Box2D world, a game camera and the editor camera made as the
-// render manager makes them, the editor manager started on the window
-// stand-in, and everything torn down again (the manager first, then the
+// render manager makes them, the editor manager started with its window, and everything torn down again (the manager first, then the
 // cameras, then the nodes and the world).
 #include <string>
 #include <vector>
@@ -38,12 +37,12 @@ protected:
         TUL::Tulvar::instance().setPaused(false);
         gameCamera = addEditorTestCamera("camera1", true);
         directors = addEditorTestCamera(TUL::Camera2D::editorCameraName, false);
-        TUL::GwenManager::instance().reset();
+        TUL::GwenManager::instance().notifications.clear();
         TUL::GUIManager::instance().init();
     }
     void TearDown() override {
         TUL::GUIManager::instance().shutdown();
-        TUL::GwenManager::instance().reset();
+        TUL::GwenManager::instance().notifications.clear();
         TUL::UndoManager::instance().clear();
         TUL::ActionManager::instance().clear();
         TUL::Tulvar::instance().setPaused(false);

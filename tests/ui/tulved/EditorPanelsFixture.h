@@ -19,8 +19,6 @@ protected:
         kit->canvas->SetSize(1280, 720);
     }
     void TearDown() override {
-        TUL::GwenManager::instance().notificationPanel = nullptr;
-        TUL::GwenManager::instance().nodeBrowser = nullptr;
         kit.reset();
         EditorCoreFixture::TearDown();
     }

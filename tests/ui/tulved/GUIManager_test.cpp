@@ -9,6 +9,8 @@
 #include "core/gameManagement/GameStateManager.h"
 #include "platform/Keys.h"
 #include "ui/tulved/AnimationEditor.h"
+#include "ui/tulved/ImageButton.h"
+#include "ui/tulved/gwen/Controls/Canvas.h"
 
 namespace KestraneTest {
 namespace {
@@ -62,14 +64,20 @@ TEST_F(GUIManagerTest, SwitchingOnPausesAndAnnouncesOnceAndOffResumesAndEmptiesT
 
 TEST_F(GUIManagerTest, APressOverAWindowControlKeepsItsReleaseFromTheTool) {
     editor().setEditorEnabled(true);
+    // The window's Inspector lies at (3, 35) in canvas pixels, 260 wide:
+    // window point (100, 100) of the 1920 x 1080 window is inside it.
     GwenManager& window = GwenManager::instance();
-    window.pointerOverGui = true;
+    window.canvas->LayoutNow();
+    TUL::InputSignals::onMouseMoved.fire(100, 100);
+    ASSERT_TRUE(window.isPointerOverGui());
     TUL::InputSignals::onMousePressed.fire(100, 100, 0);
-    window.pointerOverGui = false;
+    TUL::InputSignals::onMouseMoved.fire(300, 300);
     TUL::InputSignals::onMouseReleased.fire(300, 300, 0);
     EXPECT_EQ(tool().currentScreen, TUL::V2f(0.0f, 0.0f)) << "the release reached the tool";
 
-    TUL::InputSignals::onMousePressed.fire(200, 200, 0);
+    TUL::InputSignals::onMouseMoved.fire(400, 200);
+    ASSERT_FALSE(window.isPointerOverGui());
+    TUL::InputSignals::onMousePressed.fire(400, 200, 0);
     TUL::InputSignals::onMouseReleased.fire(300, 300, 0);
     EXPECT_EQ(tool().currentScreen, TUL::V2f(300.0f, 300.0f));
     // Leaving the window forgets the press in the scene.
@@ -112,15 +120,18 @@ TEST_F(GUIManagerTest, EveryStartHidesTheGridWithStepHalfAndStartsAgainAfterShut
     editor().shutdown();
     configuration.setValueText(configuration.addValue("showGrid", "editor", TUL::Symbol(), true, false), "true");
     configuration.setValueText(configuration.addValue("gridSize", "editor", TUL::Symbol(), true, false), "2 3");
-    GwenManager::instance().reset();
+    EXPECT_EQ(GwenManager::instance().canvas, nullptr);
     editor().init();
     EXPECT_FALSE(editor().showGrid);
     EXPECT_EQ(editor().grid, TUL::V2f(0.5f, 0.5f));
-    EXPECT_EQ(GwenManager::instance().calls,
-              (std::vector<std::string>{"init", "resizeCanvas", "createGraphicalEditorControls",
-                                        "createForceGridEditorControls", "createJointEditorControls",
-                                        "createPathEditorControls", "createColorToolControls",
-                                        "showToolControls"}));
+    // The window is built again, with the five bars and the Select button
+    // checked for the select tool.
+    GwenManager& window = GwenManager::instance();
+    ASSERT_NE(window.canvas, nullptr);
+    EXPECT_TRUE(window.graphicalEditorBar && window.forceGridEditorBar && window.jointEditorBar &&
+                window.pathEditorBar && window.colorToolBar);
+    ASSERT_EQ(window.toolButtons.size(), 6u);
+    EXPECT_TRUE(window.toolButtons[0]->GetChecked());
     editor().setEditorEnabled(true);
     EXPECT_TRUE(editor().editorEnabled);
     editor().setEditorEnabled(false);

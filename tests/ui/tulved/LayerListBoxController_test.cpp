@@ -124,7 +124,6 @@ TEST_F(TulvedLayerListBoxController, ARowSelectsExactlyItsLayersNodes) {
     std::vector<TUL::PoolHandle> expected = {a->handle(), b->handle()};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(chosen, expected);
-    EXPECT_EQ(TUL::GwenManager::instance().count("selectLayerNodes(21)"), 1u);
 
     KestraneTest::EditorEventLog::heard().clear();
     kit->clock += 1.0;
@@ -145,7 +144,7 @@ TEST_F(TulvedLayerListBoxController, AClickOnAToggleTogglesWithoutSelectingTheRo
     EXPECT_TRUE(hide->GetToggleState());
     EXPECT_FALSE(TUL::Layer::visible[21]);
     EXPECT_TRUE(TUL::Layer::locked[21]);
-    EXPECT_EQ(TUL::GwenManager::instance().count("selectLayerNodes(21)"), 0u);
+    EXPECT_TRUE(selection().nodes.empty()) << "the row's layer was selected";
 }
 
 } // namespace TulvedLayerListTests

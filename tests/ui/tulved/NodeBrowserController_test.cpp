@@ -71,13 +71,15 @@ class TulvedNodeBrowserController : public TulvedPanelsTest::EditorPanelsFixture
 protected:
     void SetUp() override {
         EditorPanelsFixture::SetUp();
-        browser = std::make_unique<NodeBrowserController>(canvas());
-        TUL::GwenManager::instance().nodeBrowser = browser.get();
+        // The window's browser is the one the selection's changes reach:
+        // it moves onto the test's canvas.
+        TUL::GwenManager::instance().nodeBrowser = std::make_unique<NodeBrowserController>(canvas());
+        browser = TUL::GwenManager::instance().nodeBrowser.get();
         kit->canvas->LayoutNow();
     }
     void TearDown() override {
-        TUL::GwenManager::instance().nodeBrowser = nullptr;
-        browser.reset();
+        TUL::GwenManager::instance().nodeBrowser.reset();
+        browser = nullptr;
         EditorPanelsFixture::TearDown();
     }
 
@@ -122,7 +124,7 @@ protected:
         return n;
     }
 
-    std::unique_ptr<NodeBrowserController> browser;
+    NodeBrowserController* browser = nullptr;
 };
 
 TEST_F(TulvedNodeBrowserController, TypesAreListedInTheCategoriesTheirNamesAndParentsGive) {

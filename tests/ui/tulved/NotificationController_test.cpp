@@ -26,9 +26,13 @@ protected:
         EditorPanelsFixture::TearDown();
     }
     ListBoxRow* row(int index) const {
-        return static_cast<ListBoxRow*>(notes->GetList()->GetTable()->GetRow(index));
+        return static_cast<ListBoxRow*>(shown()->GetList()->GetTable()->GetRow(index));
     }
-    int rows() const { return notes->GetList()->GetTable()->RowCount(); }
+    int rows() const { return shown()->GetList()->GetTable()->RowCount(); }
+    // The list the rows are read from: the test's own, or the editor
+    // window's once a test reads that one.
+    NotificationController* shown() const { return windowList ? windowList : notes.get(); }
+    NotificationController* windowList = nullptr;
     static Gwen::Color background(const ListBoxRow* row) { return row->GetCellContents(0)->GetBackgroundColor(); }
     static Gwen::Color text(const ListBoxRow* row) { return row->GetCellContents(0)->GetTextColor(); }
 
@@ -113,7 +117,8 @@ TEST_F(TulvedNotificationController, ADoubleClickSelectsTheRowsNodeAloneAndCentr
     TUL::Node* other = sizedNode("other", TUL::V2f(0.0f, 0.0f), TUL::V2f(1.0f, 1.0f), TUL::Layer::main);
     selection().selectOnly(other->handle());
 
-    TUL::GwenManager::instance().notificationPanel = notes.get();
+    windowList = TUL::GwenManager::instance().notificationList.get();
+    ASSERT_NE(windowList, nullptr);
     editor().notifyNode(1, "moss is lost", child);
     editor().notify(0, "no node");
     ASSERT_EQ(rows(), 2);

@@ -10,6 +10,7 @@
 #include "ui/tulved/KitCanvasFixture.h"
 #include "ui/tulved/PopUpWindow.h"
 #include "ui/tulved/PropertyFinderListBoxController.h"
+#include "ui/tulved/UniversalStackBoxController.h"
 #include "ui/tulved/gwen/Controls/ListBox.h"
 #include "utils/Finder.h"
 
@@ -22,7 +23,7 @@ protected:
     void SetUp() override {
         NodeFixture::SetUp();
         TUL::Finder::rebuild();
-        TUL::GwenManager::instance().reset();
+        TUL::GwenManager::instance().init();
         kit = std::make_unique<TulvedKitTest::KitCanvasFixture>();
         box = new Gwen::Controls::FinderTextBox(kit->canvas.get(), "find");
         box->SetBounds(10, 10, 200, 20);
@@ -32,7 +33,7 @@ protected:
     void TearDown() override {
         finder.reset();
         kit.reset();
-        TUL::GwenManager::instance().reset();
+        TUL::GwenManager::instance().shutdown();
         TUL::Finder::clear();
         NodeFixture::TearDown();
     }
@@ -115,15 +116,14 @@ TEST_F(FinderListTest, AHitOpensItsObjectAndItsButtonStacksIt) {
     EXPECT_EQ(stack->GetImageIndex(), 4);
     EXPECT_EQ(stack->Width(), 11);
     stack->onPress.Call(stack);
-    TUL::GwenManager& manager = TUL::GwenManager::instance();
-    EXPECT_EQ(manager.count("showObject(1,level.cave)"), 1u);
-    EXPECT_EQ(manager.count("addStackedObject(3,level.cave:Sprite)"), 1u);
-    EXPECT_EQ(manager.count("showObject(3,level.cave:Sprite)"), 0u);
+    // The window's stack holds the component; the press opened nothing.
+    const std::vector<TUL::Symbol> held = TUL::GwenManager::instance().stackBox->storedList();
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_STREQ(held[0].c_str(), "#COMPONENT#level.cave:Sprite");
     // A row emptied away keeps no record.
     finder->clear();
     EXPECT_EQ(node->GetUserData(), nullptr);
     node->onRowSelected.Call(node);
-    EXPECT_EQ(manager.count("showObject(1,level.cave)"), 1u);
 }
 
 TEST_F(FinderListTest, OnlyARealTextIsAQuery) {

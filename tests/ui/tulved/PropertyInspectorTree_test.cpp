@@ -13,6 +13,7 @@
 #include "resources/MaterialManager.h"
 #include "resources/ShaderManager.h"
 #include "ui/tulved/GwenManager.h"
+#include "ui/tulved/UniversalStackBoxController.h"
 #include "ui/tulved/ImageButton.h"
 #include "ui/tulved/KitCanvasFixture.h"
 #include "ui/tulved/NodeSelection.h"
@@ -37,13 +38,13 @@ protected:
         tree->SetBounds(0, 0, 300, 280);
         keptSelection = GUIManager::instance().selection;
         GUIManager::instance().selection = &selection;
-        GwenManager::instance().reset();
+        GwenManager::instance().init();
     }
     void TearDown() override {
         tree->deleteControllers();
         kit.reset();
         GUIManager::instance().selection = keptSelection;
-        GwenManager::instance().reset();
+        GwenManager::instance().shutdown();
         NodeUtilsFixture::TearDown();
     }
 
@@ -258,8 +259,11 @@ TEST_F(InspectorTreeTest, TheStackAndShowButtonsNameTheirNode) {
             image->onPress.Call(image);
     entry->GetButton()->onDoubleClick.Call(entry->GetButton());
     const std::string name = crate->fullName().c_str();
-    EXPECT_EQ(GwenManager::instance().count(("addStackedObject(1," + name + ")").c_str()), 1u);
-    EXPECT_EQ(GwenManager::instance().count(("showObject(1," + name + ")").c_str()), 1u);
+    // The window's stack holds the node, and showing it selected it.
+    const std::vector<Symbol> held = GwenManager::instance().stackBox->storedList();
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_STREQ(held[0].c_str(), ("#NODE#" + name).c_str());
+    EXPECT_EQ(selection.nodes, std::vector<TUL::PoolHandle>{crate->handle()});
 }
 
 TEST_F(InspectorTreeTest, ATemplateWithTwoChildTemplatesGivesThreeEntriesTheFirstOpened) {

@@ -8,6 +8,7 @@
 #include "core/properties/Property.h"
 #include "core/properties/ValueType.h"
 #include "ui/tulved/GwenManager.h"
+#include "ui/tulved/UniversalStackBoxController.h"
 #include "ui/tulved/ImageButton.h"
 #include "ui/tulved/KitCanvasFixture.h"
 #include "ui/tulved/KitInput.h"
@@ -56,12 +57,12 @@ protected:
     void SetUp() override {
         NodeUtilsFixture::SetUp();
         kit = std::make_unique<TulvedKitTest::KitCanvasFixture>();
-        GwenManager::instance().reset();
+        GwenManager::instance().init();
     }
     void TearDown() override {
         rows.clear();
         kit.reset();
-        GwenManager::instance().reset();
+        GwenManager::instance().shutdown();
         NodeUtilsFixture::TearDown();
     }
 
@@ -210,7 +211,9 @@ TEST_F(PropertyRowsTest, AStackButtonPutsItsReferenceOnTheStack) {
         crate->def(), std::move(ref)));
     ASSERT_NE(row->stackButton, nullptr);
     row->stackButton->onPress.Call(row->stackButton);
-    EXPECT_EQ(GwenManager::instance().count("addStackedObject(4,crate.position)"), 1u);
+    const std::vector<Symbol> held = GwenManager::instance().stackBox->storedList();
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_STREQ(held[0].c_str(), "#PROPERTY#crate.position");
 }
 
 // The row shows and commits the whole text: a cut would take the points

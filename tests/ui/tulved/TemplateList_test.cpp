@@ -86,7 +86,6 @@ TEST_F(TulvedTemplateList, EveryPressOnATemplatePlacesOneMoreSelectedNode) {
     EXPECT_EQ(TUL::Node::rootNodes().size(), roots + 2);
     EXPECT_EQ(selection().nodes.size(), 1u);
     EXPECT_TRUE(TUL::TemplateManager::instance().isInstance(second));
-    EXPECT_EQ(TUL::GwenManager::instance().count("instantiateTemplate(Bush)"), 2u);
 }
 
 TEST_F(TulvedTemplateList, ARefillLeavesNoPopUpsOfTheLastOneBehind) {

@@ -21,7 +21,7 @@ class StackBoxControllerTest : public KestraneTest::NodeFixture {
 protected:
     void SetUp() override {
         NodeFixture::SetUp();
-        TUL::GwenManager::instance().reset();
+        TUL::GwenManager::instance().init();
         kit = std::make_unique<TulvedKitTest::KitCanvasFixture>();
         window = new Gwen::Controls::Base(kit->canvas.get(), "inspectorWindow");
         window->SetBounds(0, 0, 250, 290);
@@ -31,7 +31,7 @@ protected:
     void TearDown() override {
         stack.reset();
         kit.reset();
-        TUL::GwenManager::instance().reset();
+        TUL::GwenManager::instance().shutdown();
         NodeFixture::TearDown();
     }
     Gwen::Controls::Layout::Table* table() const { return stack->GetStackBox()->GetTable(); }
@@ -110,7 +110,6 @@ TEST_F(StackBoxControllerTest, AClickOpensAnEntryAndRemovingTheLastLeavesHeightZ
     auto* row = dynamic_cast<Gwen::Controls::StackableView*>(table()->GetRow(0));
     ASSERT_NE(row, nullptr);
     row->onRowSelected.Call(row);
-    EXPECT_EQ(TUL::GwenManager::instance().count("showObject(2,Bush)"), 1u);
     ASSERT_NE(row->GetRemoveButton(), nullptr);
     row->GetRemoveButton()->onPress.Call(row->GetRemoveButton());
     kit->frame();

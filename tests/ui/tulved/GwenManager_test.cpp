@@ -1,0 +1,553 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+#include "core/ConfigurationManager.h"
+#include "core/EventManager.h"
+#include "core/Layer.h"
+#include "core/Node.h"
+#include "core/NodeUtils.h"
+#include "core/Tulvar.h"
+#include "core/actions/ActionManager.h"
+#include "core/gameManagement/GameDataFixture.h"
+#include "core/tasks/TaskManager.h"
+#include "graphics/Camera2D.h"
+#include "graphics/RenderManager.h"
+#include "networking/SteamClient.h"
+#include "platform/Keys.h"
+#include "platform/OpenGL/RecordingBackend.h"
+#include "resources/FontManager.h"
+#include "resources/TextureManager.h"
+#include "support/TempDir.h"
+#include "support/TestPaths.h"
+#include "ui/tulved/CameraNavigator.h"
+#include "ui/tulved/DetailbarController.h"
+#include "ui/tulved/ForceGridEditorController.h"
+#include "ui/tulved/GUIManager.h"
+#include "ui/tulved/GraphicalEditorController.h"
+#include "ui/tulved/GwenInput.h"
+#include "ui/tulved/GwenManager.h"
+#include "ui/tulved/ImageButton.h"
+#include "ui/tulved/NodeBrowserController.h"
+#include "ui/tulved/NodeSelection.h"
+#include "ui/tulved/NotificationController.h"
+#include "ui/tulved/PlainMenu.h"
+#include "ui/tulved/PopUpWindow.h"
+#include "ui/tulved/TulvedEditorBase.h"
+#include "ui/tulved/UniversalStackBoxController.h"
+#include "ui/tulved/gwen/Controls/Canvas.h"
+#include "ui/tulved/gwen/Controls/Label.h"
+#include "ui/tulved/gwen/Controls/ListBox.h"
+#include "ui/tulved/gwen/Controls/RadioButton.h"
+#include "ui/tulved/gwen/Controls/Table.h"
+#include "ui/tulved/gwen/Controls/TextBox.h"
+#include "ui/tulved/gwen/Controls/WindowControl.h"
+#include "ui/tulved/StackBox.h"
+#include "ui/tulved/StackableView.h"
+
+namespace GwenWindowTests {
+
+using Gwen::Controls::Base;
+using KestraneTest::readAll;
+using TUL::GwenManager;
+
+// The editor window built on the real skin image and editor font, drawn on
+// the recording GL backend, in a 1280 x 720 game window, inside a working
+// folder with its own game data and HOME. The master package has the
+// levels "Cave", "cave" and "b" and three level templates.
+class GwenWindowTest : public KestraneTest::GameDataFixture {
+protected:
+    void SetUp() override {
+        GameDataFixture::SetUp();
+        TUL::Node::destroyAll();
+        TUL::Node::initPool(64);
+        TUL::Node::setSerialCounter(0);
+        put("data/Kestrane/packages/master.package.xml",
+            "<package friendlyName=\"Test\" startKind=\"K\" startLevel=\"b\" levels=\"Cave,cave,b\" />");
+        put("data/Kestrane/levels/b.desc.xml", "<root><kind value=\"K\" /></root>");
+        put("data/Kestrane/levels/templates/cave.desc.xml", "<root><kind value=\"K\" /></root>");
+        put("data/Kestrane/levels/templates/sky.night.desc.xml", "<root><kind value=\"K\" /></root>");
+        put("data/Kestrane/levels/templates/forest.desc.xml", "<root><kind value=\"jungle\" /></root>");
+        put("data/Kestrane/levels/templates/forest.objects.xml", "<root><node name=\"tree\" /></root>\n");
+        put("data/Kestrane/levels/templates/meadow.objects.xml", "<root><node name=\"grass\" /></root>\n");
+        if (withStore) {
+            testing::internal::CaptureStdout();
+            SteamClient::init();
+            testing::internal::GetCapturedStdout();
+        }
+        testing::internal::CaptureStdout();
+        TUL::PackageManager::loadAll();
+        TUL::PackageManager::activateMasterPackage(false);
+        testing::internal::GetCapturedStdout();
+        TUL::GameStateManager::instance().levels = {TUL::FixedSymbol("Cave"), TUL::FixedSymbol("cave"),
+                                                    TUL::FixedSymbol("b")};
+
+        const std::string global = KestraneTest::sourceDir() + "/data/global/";
+        texture("defaultSkin", global + "textures/editor/DarkSkin2.png");
+        texture("editorFont", global + "fonts/editor/editor.png");
+        TUL::Font::Definition font;
+        font.path = TUL::FixedSymbol(global + "fonts/editor/editor.fnt");
+        ASSERT_NE(TUL::FontManager::instance().create(TUL::FixedSymbol("editorFont"), font), nullptr);
+
+        TUL::Camera2D::setWindowSizeSource([] { return TUL::V2u(1280, 720); });
+        TUL::Camera2D::setEngine(&TUL::Tulvar::instance());
+        TUL::ActionManager::instance().clear();
+        TUL::ActionManager::instance().init();
+        addCamera("camera1", true);
+        addCamera(TUL::Camera2D::editorCameraName, false);
+        testing::internal::CaptureStdout();
+        TUL::GUIManager::instance().init();
+        built = testing::internal::GetCapturedStdout();
+    }
+    void TearDown() override {
+        testing::internal::CaptureStdout();
+        TUL::GUIManager::instance().shutdown();
+        TUL::GwenManager::instance().notifications.clear();
+        TUL::ActionManager::instance().clear();
+        TUL::Tulvar::instance().setPaused(false);
+        TUL::RenderManager::instance().reset();
+        testing::internal::GetCapturedStdout();
+        TUL::Camera2D::setEngine(nullptr);
+        TUL::Camera2D::setWindowSizeSource(nullptr);
+        TUL::FontManager::instance().clear();
+        TUL::TextureManager::instance().clear();
+        TUL::Node::destroyAll();
+        TUL::TaskManager::instance().clear();
+        TUL::TaskManager::instance().update();
+        TUL::Layer::registerModule();
+        GameDataFixture::TearDown();
+    }
+
+    static void texture(const char* name, const std::string& path) {
+        TUL::Texture::Definition definition;
+        definition.path = TUL::FixedSymbol(path);
+        TUL::TextureManager::instance().create(TUL::FixedSymbol(name), definition);
+    }
+    static void addCamera(const char* name, bool used) {
+        auto* camera = new TUL::Camera2D(name);
+        testing::internal::CaptureStdout();
+        camera->init();
+        testing::internal::GetCapturedStdout();
+        TUL::RenderManager& render = TUL::RenderManager::instance();
+        render.registerCamera(camera);
+        camera->index = static_cast<TUL::u8>(render.cameras().size());
+        camera->used = used;
+        camera->viewportRect = glm::ivec4(0, 0, 1280, 720);
+        if (used) render.cameraList().push_back(camera);
+    }
+
+    static GwenManager& window() { return GwenManager::instance(); }
+    static TUL::GUIManager& editor() { return TUL::GUIManager::instance(); }
+    static Gwen::Controls::Canvas& canvas() { return *GwenManager::instance().canvas; }
+    static Base* named(const std::string& name) { return GwenManager::instance().control(name); }
+    static Gwen::Controls::MenuItem* item(const std::string& name) {
+        return dynamic_cast<Gwen::Controls::MenuItem*>(named(name));
+    }
+    // The window shown and laid out.
+    static void show() {
+        editor().setEditorEnabled(true);
+        canvas().LayoutNow();
+    }
+    // A press of a strip item, as a click or its shortcut presses it.
+    static void press(const std::string& name) {
+        Gwen::Controls::MenuItem* found = item(name);
+        ASSERT_NE(found, nullptr) << name;
+        found->AcceleratePressed();
+        canvas().LayoutNow();
+    }
+    static Gwen::Rect canvasRect(Base* control) {
+        const Gwen::Point at = control->LocalPosToCanvas();
+        return Gwen::Rect(at.x, at.y, control->Width(), control->Height());
+    }
+    static bool inside(const Gwen::Rect& r, const Gwen::Rect& area) {
+        return r.x >= area.x && r.y >= area.y && r.x + r.w <= area.x + area.w && r.y + r.h <= area.y + area.h;
+    }
+    static bool overlap(const Gwen::Rect& a, const Gwen::Rect& b) {
+        return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    }
+    // The text of the dialog's text box, replaced by the typed text.
+    static Gwen::Controls::TextBox* boxOf(const char* dialog) {
+        for (Base* c : named(dialog)->GetInnerPanel()->GetChildren())
+            if (auto* box = dynamic_cast<Gwen::Controls::TextBox*>(c)) return box;
+        return nullptr;
+    }
+    std::string requestAtEndOfFrame() {
+        testing::internal::CaptureStderr();
+        TUL::TaskManager::instance().update();
+        return testing::internal::GetCapturedStderr();
+    }
+
+    bool withStore = false;
+    TUL::GL::RecordingBackend gl;
+    std::string built;
+};
+
+TEST_F(GwenWindowTest, BuildingLogsEveryShortcutAndLeavesOutTheStoreRowsWithoutTheStore) {
+    for (const char* line :
+         {"<Ctrl + 1> to element 'Select'", "<Ctrl + 2> to element 'Path'", "<Ctrl + 3> to element 'Joint'",
+          "<Ctrl + 4> to element 'Forced'", "<Ctrl + 5> to element 'Animation'", "<Ctrl + 6> to element 'Color Tool'",
+          "<Ctrl + f> to element 'Find'", "<Ctrl + Shift + d> to element 'Debug'",
+          "<Ctrl + Shift + ;> to element 'Settings'", "<Ctrl + Shift + l> to element 'Levels'",
+          "<Ctrl + Shift + y> to element 'Layers'", "<Ctrl + Shift + t> to element 'Templates'",
+          "<Ctrl + Shift + h> to element 'HideAll'", "<Ctrl + Shift + o> to element 'LockAll'",
+          "<Ctrl + Shift + u> to element 'UI'"})
+        EXPECT_NE(built.find(std::string("Added keyboard shortcut ") + line), std::string::npos) << line;
+    EXPECT_EQ(named("Browse"), nullptr);
+    EXPECT_EQ(named("Publish"), nullptr);
+    EXPECT_EQ(window().publishButton, nullptr);
+    ASSERT_EQ(window().toolButtons.size(), 6u);
+    const char* order[] = {"Select", "Path", "Joint", "Forced", "Animation", "Color Tool"};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(window().toolButtons[i]->GetName(), order[i]);
+}
+
+TEST_F(GwenWindowTest, At1280x720TheStripsFitThePopUpsStayInsideAndNothingCoversTheTools) {
+    show();
+    const Gwen::Rect whole(0, 0, 1280, 720);
+    // The strips of the main row and of the two pop-ups with rows, each
+    // checked while it is shown.
+    auto checkStrips = [&](Base* holder) {
+        int checked = 0;
+        for (Base* strip : holder->GetChildren()) {
+            if (!dynamic_cast<Gwen::Controls::ToolbarStrip*>(strip)) continue;
+            ++checked;
+            std::vector<Base*> shown;
+            for (Base* c : strip->GetChildren())
+                if (!c->Hidden()) shown.push_back(c);
+            for (std::size_t i = 0; i < shown.size(); ++i) {
+                EXPECT_TRUE(inside(canvasRect(shown[i]), whole)) << shown[i]->GetName();
+                for (std::size_t j = i + 1; j < shown.size(); ++j)
+                    EXPECT_FALSE(overlap(shown[i]->GetBounds(), shown[j]->GetBounds()))
+                        << shown[i]->GetName() << " and " << shown[j]->GetName();
+            }
+        }
+        return checked;
+    };
+    EXPECT_EQ(checkStrips(window().mainStrip), 1) << "the tool strip";
+    EXPECT_EQ(checkStrips(canvas().GetInnerPanel()), 2) << "the main and detail strips";
+    press("Levels");
+    EXPECT_EQ(checkStrips(window().levelsPopUp->GetInnerPanel()), 2);
+    press("Layers");
+    EXPECT_EQ(checkStrips(window().layersPopUp->GetInnerPanel()), 2);
+    press("Layers");
+    // The right-hand items read Node, Templates, Layers, Levels, Settings,
+    // Debug, then the statistics line.
+    const char* rightHand[] = {"Node", "Templates", "Layers", "Levels", "Settings", "Debug", "Stats"};
+    for (int i = 0; i + 1 < 7; ++i) EXPECT_LT(named(rightHand[i])->X(), named(rightHand[i + 1])->X()) << rightHand[i];
+    EXPECT_EQ(named("Stats")->Right(), window().mainStrip->Width());
+
+    const Gwen::Rect inspector = window().inspectorWindow->GetBounds();
+    EXPECT_EQ(inspector.x, 3);
+    EXPECT_EQ(inspector.y, 35);
+    EXPECT_EQ(inspector.w, 260);
+    EXPECT_EQ(inspector.h, 680);
+
+    struct Toggle {
+        const char* name;
+        Base* popUp;
+    };
+    const Toggle toggles[] = {{"Settings", window().settingsPopUp},
+                              {"Levels", window().levelsPopUp},
+                              {"Layers", window().layersPopUp},
+                              {"Templates", window().templatesPopUp},
+                              {"Node", window().nodeBrowser->GetNodePopUp()}};
+    for (const Toggle& t : toggles) {
+        if (!t.popUp) continue;
+        press(t.name);
+        ASSERT_FALSE(t.popUp->Hidden()) << t.name;
+        EXPECT_TRUE(inside(canvasRect(t.popUp), whole)) << t.name;
+        press(t.name);
+        EXPECT_TRUE(t.popUp->Hidden()) << t.name;
+    }
+
+    const Gwen::Rect tools = canvasRect(window().toolStrip);
+    window().notificationList->addNotification(0, "shown", nullptr);
+    editor().setTool(TUL::GUIManager::animationToolCode);
+    canvas().LayoutNow();
+    ASSERT_FALSE(window().animationsWindow->Hidden());
+    EXPECT_FALSE(overlap(canvasRect(window().animationsWindow), tools));
+    ASSERT_FALSE(window().notificationList->GetWindow()->Hidden());
+    EXPECT_FALSE(overlap(canvasRect(window().notificationList->GetWindow()), tools));
+}
+
+TEST_F(GwenWindowTest, ControlAnd4PicksTheForceGridToolItsBarAndHidesTheInspector) {
+    show();
+    window().input->onKeyDown(TUL::Key::LCTRL, false, true, false);
+    window().input->onKeyDown(TUL::Key::NUM4, false, true, false);
+    window().input->onKeyUp(TUL::Key::NUM4, false, true, false);
+    window().input->onKeyUp(TUL::Key::LCTRL, false, false, false);
+    EXPECT_EQ(editor().currentToolCode, 4u);
+    EXPECT_TRUE(window().toolButtons[3]->GetChecked());
+    for (int i : {0, 1, 2, 4, 5}) EXPECT_FALSE(window().toolButtons[i]->GetChecked()) << i;
+    EXPECT_FALSE(window().forceGridEditorBar->panel->Hidden());
+    EXPECT_TRUE(window().graphicalEditorBar->panel->Hidden());
+    EXPECT_TRUE(window().inspectorWindow->Hidden());
+    // The current tool's button pressed again stays checked.
+    press("Forced");
+    EXPECT_TRUE(window().toolButtons[3]->GetChecked());
+}
+
+TEST_F(GwenWindowTest, PopUpTogglesOpenOneAtATimeAndTheLayerTogglesShowTheirRanges) {
+    show();
+    press("Levels");
+    EXPECT_FALSE(window().levelsPopUp->Hidden());
+    press("Templates");
+    EXPECT_FALSE(window().templatesPopUp->Hidden());
+    EXPECT_TRUE(window().levelsPopUp->Hidden());
+    press("Templates");
+    EXPECT_TRUE(window().templatesPopUp->Hidden());
+
+    press("HideAll");
+    for (TUL::u32 layer = 1; layer <= 51; ++layer)
+        EXPECT_EQ(TUL::Layer::visible[layer], layer >= 39 && layer <= 41) << layer;
+    press("HideAll");
+    for (TUL::u32 layer = 1; layer <= 51; ++layer) EXPECT_TRUE(TUL::Layer::visible[layer]) << layer;
+
+    press("Main");
+    for (TUL::u32 layer = 1; layer <= 51; ++layer) {
+        if (layer < 39 || layer > 41) {
+            EXPECT_EQ(TUL::Layer::visible[layer], layer >= 11 && layer <= 33) << layer;
+        }
+    }
+
+    press("UI");  // on
+    press("UI");  // off: everything up to 42
+    for (TUL::u32 layer = 1; layer <= 51; ++layer) {
+        if (layer < 39 || layer > 41) {
+            EXPECT_EQ(TUL::Layer::visible[layer], layer <= 42) << layer;
+        }
+    }
+
+    const float zoom = editor().navigator->zoom();
+    press("Design");
+    EXPECT_EQ(editor().navigator->zoom(), zoom) << "no design resolution leaves the zoom";
+    for (TUL::u32 layer = 1; layer <= 51; ++layer) {
+        if (layer < 39 || layer > 41) {
+            EXPECT_EQ(TUL::Layer::visible[layer], layer >= 46 && layer <= 48) << layer;
+        }
+    }
+}
+
+TEST_F(GwenWindowTest, ABuiltInPackageHidesNewLevelAndTheStatisticsLineIsFormatted) {
+    show();
+    EXPECT_TRUE(window().newLevelButton->Hidden());
+    editor().currentTool->currentWorld = TUL::V2f(1.5f, -2.25f);
+    window().update();
+    const std::string text = window().statsLabel->GetText();
+    char zoom[32];
+    std::snprintf(zoom, sizeof zoom, " (%.1f)", static_cast<double>(editor().navigator->zoom()));
+    char fps[32];
+    std::snprintf(fps, sizeof fps, "%.0f fps   ", static_cast<double>(TUL::Tulvar::instance().fps()));
+    EXPECT_EQ(text, std::string(fps) + "1.50/-2.25" + zoom);
+    EXPECT_FALSE(gl.drawn.empty()) << "the canvas was drawn";
+}
+
+TEST_F(GwenWindowTest, LevelsDifferingInCaseAreOneRowAndARowChangesLevelAtTheEndOfTheFrame) {
+    show();
+    Gwen::Controls::Layout::Table* table = window().levelList->GetTable();
+    ASSERT_EQ(table->RowCount(), 2);
+    EXPECT_EQ(table->GetRow(0)->GetText(0), "b");
+    EXPECT_EQ(table->GetRow(1)->GetText(0), "Cave");
+    table->GetRow(0)->OnMouseClickLeft(0, 0, true);
+    // Nothing yet: the change is the task manager's, at the end of the frame.
+    const std::string heard = requestAtEndOfFrame();
+    EXPECT_NE(heard.find("There is no level 'b' to change to"), std::string::npos) << heard;
+}
+
+TEST_F(GwenWindowTest, NewSceneOnTheMasterPackageMakesAnActiveUserPackageOfThatTitle) {
+    show();
+    window().showNewSceneDialog();
+    auto* dialog = dynamic_cast<Gwen::Controls::WindowControl*>(named("New Scene"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->Width(), 256);
+    EXPECT_EQ(dialog->Height(), 134);
+    EXPECT_TRUE(dialog->IsModal());
+    Gwen::Controls::TextBox* box = boxOf("New Scene");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetText(), "new scene name");
+    box->SetText("My Caves");
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    box->onReturnPressed.Call(box);
+    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    TUL::PackageInfo* active = TUL::PackageManager::getActivePackage();
+    ASSERT_NE(active, nullptr);
+    EXPECT_TRUE(active->editable);
+    EXPECT_STREQ(active->friendlyName.c_str(), "My Caves");
+    EXPECT_EQ(TUL::GameStateManager::instance().requestedLevel, TUL::FixedSymbol()) << "no level change";
+    canvas().ProcessDelayedDeletes();
+    EXPECT_EQ(named("New Scene"), nullptr);
+}
+
+class GwenUserPackageTest : public GwenWindowTest {
+protected:
+    void SetUp() override {
+        GwenWindowTest::SetUp();
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        TUL::PackageInfo* mine = TUL::PackageManager::createPackage("Mine");
+        testing::internal::GetCapturedStderr();
+        testing::internal::GetCapturedStdout();
+        ASSERT_NE(mine, nullptr);
+        TUL::PackageManager::setActivePackage(mine, false);
+        folder = TUL::PackageManager::getActivePackageFolder().c_str();
+    }
+    std::string folder;
+};
+
+TEST_F(GwenUserPackageTest, TheNewLevelDialogOffersTheTemplatesByTheirFirstNamePart) {
+    show();
+    EXPECT_FALSE(window().newLevelButton->Hidden());
+    press("NewLevel");
+    EXPECT_FALSE(window().newLevelButton->GetChecked()) << "the toggle springs back";
+    auto* dialog = dynamic_cast<Gwen::Controls::WindowControl*>(named("New Level"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->Width(), 256);
+    EXPECT_EQ(dialog->Height(), 200);
+    auto* selector = dynamic_cast<Gwen::Controls::RadioButtonController*>(named("levelKindSelector"));
+    ASSERT_NE(selector, nullptr);
+    std::vector<std::string> options;
+    for (Base* c : selector->GetChildren())
+        if (auto* option = dynamic_cast<Gwen::Controls::LabeledRadioButton*>(c)) options.push_back(option->GetName());
+    EXPECT_EQ(options, (std::vector<std::string>{"cave", "forest", "sky"}));
+    EXPECT_EQ(selector->GetSelectedName(), "cave");
+}
+
+TEST_F(GwenUserPackageTest, ReturnAndOkBothMakeTheLevelAndRequestItsKindsState) {
+    for (bool byReturn : {true, false}) {
+        SCOPED_TRACE(byReturn ? "Return" : "Ok");
+        const std::string level = byReturn ? "cave1" : "cave2";
+        window().showNewLevelDialog();
+        auto* selector = dynamic_cast<Gwen::Controls::RadioButtonController*>(named("levelKindSelector"));
+        ASSERT_NE(selector, nullptr);
+        for (Base* c : selector->GetChildren())
+            if (auto* option = dynamic_cast<Gwen::Controls::LabeledRadioButton*>(c); option && option->GetName() == "forest")
+                option->GetRadioButton()->SetChecked(true);
+        Gwen::Controls::TextBox* box = boxOf("New Level");
+        ASSERT_NE(box, nullptr);
+        box->SetText(level);
+        Base* ok = nullptr;
+        for (Base* c : named("New Level")->GetInnerPanel()->GetChildren())
+            if (c->GetName() == "Ok") ok = c;
+        ASSERT_NE(ok, nullptr);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        if (byReturn)
+            box->onReturnPressed.Call(box);
+        else
+            static_cast<Gwen::Controls::Button*>(ok)->onPress.Call(ok);
+        testing::internal::GetCapturedStderr();
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(readAll(folder + "levels/" + level + ".objects.xml"), "<root><node name=\"tree\" /></root>\n");
+        const std::string heard = requestAtEndOfFrame();
+        EXPECT_NE(heard.find("'jungle." + level + "'"), std::string::npos) << heard;
+        canvas().ProcessDelayedDeletes();
+        EXPECT_EQ(named("New Level"), nullptr);
+        const auto& levels = TUL::PackageManager::getActivePackage()->levels;
+        EXPECT_EQ(std::count(levels.begin(), levels.end(), TUL::FixedSymbol(level.c_str())), 1);
+    }
+    // A template without a description keeps its own name as the kind.
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(window().createLevel("meadow", "field"));
+    testing::internal::GetCapturedStderr();
+    const std::string heard = requestAtEndOfFrame();
+    EXPECT_NE(heard.find("'meadow.field'"), std::string::npos) << heard;
+}
+
+// A new level over a level of the package would overwrite its files with
+// the template's and list the name twice.
+TEST_F(GwenUserPackageTest, ANewLevelOverAnExistingLevelIsRefusedAndTheOldFilesStay) {
+    putAt(folder + "levels/b.objects.xml", "<root><node name=\"mine\" /></root>\n");
+    putAt(folder + "levels/b.desc.xml", "<root><kind value=\"K\" /></root>\n");
+    const std::vector<TUL::FixedSymbol> before = TUL::PackageManager::getActivePackage()->levels;
+    for (const char* name : {"b", "B", "../b", ""}) {
+        SCOPED_TRACE(name);
+        window().notifications.clear();
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(window().createLevel("forest", name));
+        testing::internal::GetCapturedStderr();
+        ASSERT_EQ(window().notifications.size(), 1u);
+        EXPECT_EQ(window().notifications[0].level, 2u);
+        EXPECT_EQ(readAll(folder + "levels/b.objects.xml"), "<root><node name=\"mine\" /></root>\n");
+        EXPECT_EQ(readAll(folder + "levels/b.desc.xml"), "<root><kind value=\"K\" /></root>\n");
+        EXPECT_EQ(TUL::PackageManager::getActivePackage()->levels, before);
+        EXPECT_EQ(requestAtEndOfFrame(), "") << "no level change was scheduled";
+    }
+}
+
+TEST_F(GwenWindowTest, AHeldNodeComesBackAfterHidingAndSelectsItsNode) {
+    TUL::Node* crate = TUL::NodeUtils::createNode("crate", TUL::Symbol("level"));
+    crate->initialize(nullptr);
+    TUL::Node::rootNodes().push_back(crate);
+    ASSERT_EQ(TUL::Node::find(TUL::Symbol(crate->fullName().c_str())), crate);
+    show();
+    window().addStackedObject(1, TUL::Symbol(crate->fullName().c_str()));
+    editor().setEditorEnabled(false);
+    const TUL::ConfigurationValue* stored = TUL::ConfigurationManager::instance().findValue("stack", "editor");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(TUL::ConfigurationManager::instance().getValueText(stored),
+              std::string("#NODE#") + crate->fullName().c_str());
+    window().stackBox->clear();
+    show();
+    Gwen::Controls::Layout::Table* rows = window().stackBox->GetStackBox()->GetTable();
+    ASSERT_EQ(rows->RowCount(), 1);
+    editor().selection->clear();
+    auto* row = dynamic_cast<Gwen::Controls::StackableView*>(rows->GetRow(0));
+    ASSERT_NE(row, nullptr);
+    row->onRowSelected.Call(row);
+    EXPECT_EQ(editor().selection->nodes, std::vector<TUL::PoolHandle>{crate->handle()});
+}
+
+TEST_F(GwenWindowTest, NotesAreShortenedAndAnErrorEventAddsAnErrorRow) {
+    show();
+    window().onLevelChanged();
+    const std::string longText = std::string(30, 'a') + std::string(40, 'm') + std::string(30, 'z');
+    testing::internal::CaptureStderr();
+    editor().notify(0, longText.c_str());
+    const char* text = "the event's text";
+    TUL::EventManager::instance().sendKey(TUL::Symbol("error"), const_cast<char*>(text));
+    testing::internal::GetCapturedStderr();
+    Gwen::Controls::ListBox* list = window().notificationList->GetList();
+    ASSERT_EQ(list->GetTable()->RowCount(), 2);
+    EXPECT_EQ(list->GetTable()->GetRow(0)->GetText(0), std::string(30, 'a') + " ... " + std::string(30, 'z'));
+    EXPECT_EQ(list->GetTable()->GetRow(1)->GetText(0), text);
+    EXPECT_EQ(window().notificationList->GetWindow()->GetTitle(), "Error");
+    TUL::EventManager::instance().sendKey(TUL::Symbol("unloadLevel"), nullptr);
+    EXPECT_EQ(list->GetTable()->RowCount(), 0);
+}
+
+class GwenStoreTest : public GwenWindowTest {
+protected:
+    void SetUp() override {
+        withStore = true;
+        GwenWindowTest::SetUp();
+    }
+};
+
+TEST_F(GwenStoreTest, PublishingNotesTheUploadAndOneCompletionBringsTheButtonBack) {
+    ASSERT_TRUE(SteamClient::isInitialized());
+    ASSERT_NE(named("Browse"), nullptr);
+    ASSERT_NE(window().publishButton, nullptr);
+    show();
+    for (int i = 0; i < 3; ++i) window().onLevelChanged();
+    window().notifications.clear();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    press("Publish");
+    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    ASSERT_FALSE(window().notifications.empty());
+    EXPECT_EQ(window().notifications.back().text, "Uploading to Steam Workshop");
+    EXPECT_TRUE(window().publishButton->Hidden());
+    testing::internal::CaptureStderr();
+    TUL::EventManager::instance().sendKey(TUL::Symbol("SteamPublished"), nullptr);
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(window().publishButton->Hidden());
+    int completions = 0;
+    for (const auto& row : window().notifications) completions += row.text == "Upload complete";
+    EXPECT_EQ(completions, 1);
+}
+
+} // namespace GwenWindowTests
