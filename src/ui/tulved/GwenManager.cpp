@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <sstream>
 #include <string>
 #include "componentsystem/Component.h"
@@ -69,8 +70,12 @@ GwenManager& GwenManager::instance() {
 }
 
 namespace {
-// Heights of the two top rows.
-constexpr int gwenStripHeight = 24;
+// Heights of the two top rows: together they end where the Inspector
+// window begins (y 35).
+constexpr int gwenStripHeight = 18;
+constexpr int gwenDetailStripHeight = 17;
+// The rows of the pop-ups.
+constexpr int gwenRowHeight = 24;
 constexpr int gwenToggleWidth = 70;
 // A fresh strip inside a pop-up is this wide before its first layout.
 constexpr int gwenRowStripWidth = 200;
@@ -164,11 +169,14 @@ Controls::MenuItem* GwenManager::addStripButton(Controls::ToolbarStrip* strip, c
     item->SetAlignment(Pos::Center);
     item->SetTextPadding(Padding(0, 0, 0, 0));
     item->SetWidth(width);
-    if (width < strip->Width() / 2) {
+    // A strip not sized yet (a canvas built before the window) counts as
+    // wide: the window's strips are as wide as the canvas.
+    const int stripWidth = strip->Width() > 0 ? strip->Width() : std::numeric_limits<int>::max();
+    if (width < stripWidth / 2) {
         item->Dock(Pos::Right);
     } else {
         item->Dock(Pos::Top);
-        item->SetHeight(gwenStripHeight - 4);
+        item->SetHeight(gwenRowHeight - 4);
     }
     if (toggle)
         item->onCheckChange.Add(&toolbarHandler, &ToolbarHandler::onButtonToggled);
@@ -230,7 +238,7 @@ Controls::PopUpWindow* GwenManager::addPopUp(Controls::Base* anchor, const char*
 namespace {
 Controls::ToolbarStrip* gwenRowStrip(Controls::Base* parent) {
     auto* row = new Controls::ToolbarStrip(parent);
-    row->SetSize(gwenRowStripWidth, gwenStripHeight);
+    row->SetSize(gwenRowStripWidth, gwenRowHeight);
     row->Dock(Pos::Top);
     return row;
 }
@@ -298,7 +306,7 @@ void GwenManager::buildWindow() {
     addToolButton(toolStrip, "Ctrl + 6", "Color Tool", 2);
 
     detailStrip = new Controls::ToolbarStrip(canvas, "DetailStrip");
-    detailStrip->SetSize(cw, gwenStripHeight);
+    detailStrip->SetSize(cw, gwenDetailStripHeight);
     detailStrip->Dock(Pos::Top);
     detailStrip->SetDrawBackground(true);
 
@@ -455,9 +463,24 @@ void GwenManager::onCanvasLayout() {
 void GwenManager::resizeCanvas() {
     if (!canvas) return;
     const V2u size = Camera2D::windowSize();
+    if (canvas->Width() == static_cast<int>(size.x) && canvas->Height() == static_cast<int>(size.y)) return;
     canvas->SetSize(static_cast<int>(size.x), static_cast<int>(size.y));
-    if (detailStrip) detailStrip->SetWidth(static_cast<int>(size.x));
-    if (inspectorWindow) inspectorWindow->SetSize(260, std::max(260, static_cast<int>(size.y) - 40));
+    placeSizedControls();
+}
+
+// What takes its size or place from the canvas: at build time, and again
+// when a start without a window built the canvas at 0 x 0 and the window
+// came later.
+void GwenManager::placeSizedControls() {
+    const int cw = canvas->Width(), ch = canvas->Height();
+    mainStrip->SetWidth(cw);
+    detailStrip->SetWidth(cw);
+    inspectorWindow->SetBounds(3, 35, 260, std::max(260, ch - 40));
+    for (Controls::PopUpWindow* tall : {levelsPopUp, packagesPopUp, layersPopUp}) tall->SetSize(220, ch - 20);
+    templatesPopUp->SetSize(220, ch / 2);
+    if (Controls::PopUpWindow* popUp = nodeBrowser ? nodeBrowser->GetNodePopUp() : nullptr) popUp->SetSize(240, ch / 2);
+    centreAnchor->SetBounds(cw / 2, ch / 2 + 100, 1, 1);
+    animationsWindow->SetBounds(270, ch - 270, std::max(0, cw - 280), 260);
 }
 
 bool GwenManager::isPointerOverGui() const {
@@ -486,6 +509,7 @@ void GwenManager::setVisible(bool on) {
             shownOnce = true;
         }
         newLevelButton->SetHidden(!PackageManager::isActivePackageEditable());
+        resizeCanvas();
         refresh();
         input->connect();
     } else {
@@ -513,11 +537,11 @@ void GwenManager::refresh() {
         while (!text.empty() && start <= text.size()) {
             std::size_t end = text.find(',', start);
             if (end == std::string::npos) end = text.size();
-            std::string piece = text.substr(start, end - start);
-            const std::size_t first = piece.find_first_not_of(" \t\r\n");
-            const std::size_t last = piece.find_last_not_of(" \t\r\n");
-            piece = first == std::string::npos ? std::string() : piece.substr(first, last - first + 1);
-            stored.emplace_back(piece.c_str());
+            std::string field = text.substr(start, end - start);
+            const std::size_t first = field.find_first_not_of(" \t\r\n");
+            const std::size_t last = field.find_last_not_of(" \t\r\n");
+            field = first == std::string::npos ? std::string() : field.substr(first, last - first + 1);
+            stored.emplace_back(field.c_str());
             start = end + 1;
         }
     }
@@ -566,6 +590,9 @@ void GwenManager::onLevelChanged() {
 }
 
 void GwenManager::subscribeEvents() {
+    // Without the window (a game flow run without the editor's init) there
+    // is no list to fill.
+    if (!canvas || !notificationList) return;
     EventManager& events = EventManager::instance();
     if (Event* unload = events.getEvent(Symbol("unloadLevel")); unload && !unload->isConnected(notificationList.get()))
         unload->connect(notificationList.get(), &GwenManager::onUnloadLevelEvent);
@@ -576,6 +603,7 @@ void GwenManager::subscribeEvents() {
 }
 
 void GwenManager::unsubscribeEvents() {
+    if (!notificationList) return;
     EventManager& events = EventManager::instance();
     if (Event* unload = events.findEvent(Symbol("unloadLevel"))) unload->disconnect(notificationList.get());
     if (Event* error = events.findEvent(Symbol("error"))) error->disconnect(notificationList.get());

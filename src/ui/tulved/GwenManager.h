@@ -240,6 +240,7 @@ private:
     GwenManager();
     ~GwenManager();
     void buildWindow();
+    void placeSizedControls();
     void buildLevelsPopUp(int canvasWidth, int canvasHeight);
     void buildLayersPopUp(int canvasHeight);
     Gwen::Controls::ImageMenuItem* addToolButton(Gwen::Controls::ToolbarStrip* strip, const char* shortcut,

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include "../../components/box2d/PhysicsTestSupport.h"
 #include "components/motion/Sizer.h"
+#include "core/ConfigurationManager.h"
 #include "core/EventManager.h"
 #include "core/Layer.h"
 #include "core/NodeUtils.h"
@@ -43,6 +44,9 @@ protected:
     void TearDown() override {
         TUL::GUIManager::instance().shutdown();
         TUL::GwenManager::instance().notifications.clear();
+        // Hiding the window stored its held objects; the next test starts
+        // without them.
+        TUL::ConfigurationManager::instance().removeValue("stack", "editor");
         TUL::UndoManager::instance().clear();
         TUL::ActionManager::instance().clear();
         TUL::Tulvar::instance().setPaused(false);

@@ -24,6 +24,7 @@
 #include "support/TestPaths.h"
 #include "ui/tulved/CameraNavigator.h"
 #include "ui/tulved/DetailbarController.h"
+#include "ui/tulved/FinderTextBox.h"
 #include "ui/tulved/ForceGridEditorController.h"
 #include "ui/tulved/GUIManager.h"
 #include "ui/tulved/GraphicalEditorController.h"
@@ -91,7 +92,8 @@ protected:
         font.path = TUL::FixedSymbol(global + "fonts/editor/editor.fnt");
         ASSERT_NE(TUL::FontManager::instance().create(TUL::FixedSymbol("editorFont"), font), nullptr);
 
-        TUL::Camera2D::setWindowSizeSource([] { return TUL::V2u(1280, 720); });
+        gwenTestWindowSize() = startSize;
+        TUL::Camera2D::setWindowSizeSource([] { return gwenTestWindowSize(); });
         TUL::Camera2D::setEngine(&TUL::Tulvar::instance());
         TUL::ActionManager::instance().clear();
         TUL::ActionManager::instance().init();
@@ -105,6 +107,8 @@ protected:
         testing::internal::CaptureStdout();
         TUL::GUIManager::instance().shutdown();
         TUL::GwenManager::instance().notifications.clear();
+        // The window's settings go with the test.
+        for (const char* name : {"stack", "logControlLayout"}) TUL::ConfigurationManager::instance().removeValue(name, "editor");
         TUL::ActionManager::instance().clear();
         TUL::Tulvar::instance().setPaused(false);
         TUL::RenderManager::instance().reset();
@@ -179,7 +183,13 @@ protected:
         return testing::internal::GetCapturedStderr();
     }
 
+    static TUL::V2u& gwenTestWindowSize() {
+        static TUL::V2u size(1280, 720);
+        return size;
+    }
+
     bool withStore = false;
+    TUL::V2u startSize = TUL::V2u(1280, 720);
     TUL::GL::RecordingBackend gl;
     std::string built;
 };
@@ -468,10 +478,10 @@ TEST_F(GwenUserPackageTest, ANewLevelOverAnExistingLevelIsRefusedAndTheOldFilesS
         testing::internal::CaptureStderr();
         EXPECT_FALSE(window().createLevel("forest", name));
         testing::internal::GetCapturedStderr();
-        ASSERT_EQ(window().notifications.size(), 1u);
-        EXPECT_EQ(window().notifications[0].level, 2u);
         EXPECT_EQ(readAll(folder + "levels/b.objects.xml"), "<root><node name=\"mine\" /></root>\n");
         EXPECT_EQ(readAll(folder + "levels/b.desc.xml"), "<root><kind value=\"K\" /></root>\n");
+        ASSERT_EQ(window().notifications.size(), 1u);
+        EXPECT_EQ(window().notifications[0].level, 2u);
         EXPECT_EQ(TUL::PackageManager::getActivePackage()->levels, before);
         EXPECT_EQ(requestAtEndOfFrame(), "") << "no level change was scheduled";
     }
@@ -516,6 +526,54 @@ TEST_F(GwenWindowTest, NotesAreShortenedAndAnErrorEventAddsAnErrorRow) {
     EXPECT_EQ(window().notificationList->GetWindow()->GetTitle(), "Error");
     TUL::EventManager::instance().sendKey(TUL::Symbol("unloadLevel"), nullptr);
     EXPECT_EQ(list->GetTable()->RowCount(), 0);
+}
+
+TEST_F(GwenWindowTest, ControlFFocusesFindAGonePackageActivatesNothingAndQuitSwitchesTheEditorOff) {
+    show();
+    window().input->onKeyDown(TUL::Key::LCTRL, false, true, false);
+    window().input->onKeyDown(TUL::Key::F, false, true, false);
+    window().input->onKeyUp(TUL::Key::F, false, true, false);
+    window().input->onKeyUp(TUL::Key::LCTRL, false, false, false);
+    EXPECT_EQ(canvas().GetKeyboardFocus(), named("Find"));
+    EXPECT_TRUE(window().findBox->HasSelection());
+    EXPECT_TRUE(window().hasKeyboardFocus());
+    window().findBox->Blur();
+
+    // A row whose package went since the list was filled.
+    TUL::PackageInfo* before = TUL::PackageManager::getActivePackage();
+    Gwen::Controls::ListBoxRow* row = window().packageList->AddItem("Gone", "gone");
+    window().packageList->SetSelectedRow(row);
+    testing::internal::CaptureStderr();
+    window().onPackageSelected(window().packageList);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(TUL::PackageManager::getActivePackage(), before);
+
+    press("Quit");
+    EXPECT_FALSE(editor().editorEnabled);
+    EXPECT_TRUE(canvas().Hidden());
+}
+
+class GwenHeadlessStartTest : public GwenWindowTest {
+protected:
+    void SetUp() override {
+        startSize = TUL::V2u(0, 0);
+        GwenWindowTest::SetUp();
+    }
+};
+
+// A start without a game window builds the canvas at 0 x 0; the window
+// that comes later sizes it and everything placed after it.
+TEST_F(GwenHeadlessStartTest, TheWindowThatComesLaterSizesTheCanvasAndItsWindows) {
+    EXPECT_EQ(canvas().Width(), 0);
+    window().update();
+    EXPECT_TRUE(gl.drawn.empty()) << "a canvas without an area draws nothing";
+    gwenTestWindowSize() = TUL::V2u(1280, 720);
+    show();
+    EXPECT_EQ(canvas().Width(), 1280);
+    EXPECT_EQ(window().inspectorWindow->GetBounds().h, 680);
+    EXPECT_EQ(window().animationsWindow->GetBounds().y, 450);
+    EXPECT_EQ(named("Stats")->Right(), 1280);
+    EXPECT_EQ(named("Debug")->Width(), 70);
 }
 
 class GwenStoreTest : public GwenWindowTest {
