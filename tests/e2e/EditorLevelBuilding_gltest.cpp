@@ -417,14 +417,28 @@ TEST_F(EditorLevelBuilding, ADesignerBuildsALevelSavesItAndFindsItAgainAfterARes
     // 11. Started again in the same home: the package's level comes back
     // in the editor, and its save writes the same bytes.
     ASSERT_EQ(start(), "");
-    mark = 0;
-    if (programLog().find("Loading level Singleplayer.scratch") == std::string::npos) {
-        GTEST_SKIP() << "the game does not start in the package's last level; opening it by the Levels pop-up is "
-                        "not reached yet";
-    }
+    mark = programLog().size();
+    hand->chord({XK_Control_L, XK_Shift_L}, XK_x);
+    ASSERT_TRUE(waitForLog(KestraneTest::levelShownLine, mark)) << stepFailed("11: ctrl + shift + x");
+    mark = programLog().size();
     hand->chord({XK_Control_L}, XK_e);
-    ASSERT_TRUE(waitForListing(mark, [](const KestraneTest::LayoutListing& l) { return l.find("MainStrip"); }))
-        << stepFailed("11: ctrl + e shows the editor");
+    ASSERT_TRUE(waitForControl(mark, "MainStrip")) << stepFailed("11: ctrl + e shows the editor");
+    if (programLog().find("Loading level Singleplayer.scratch") == std::string::npos) {
+        // The Levels pop-up lists the active package's levels. The strip
+        // has no Packages toggle yet to make the user's package the active
+        // one when the game starts in another.
+        ASSERT_TRUE(toggle("Levels")) << stepFailed("11: the Levels pop-up");
+        if (!listing.find("Singleplayer.scratch")) {
+            keepLog(runs);
+            GTEST_SKIP() << "after the restart the Levels pop-up lists another package's levels, and the strip has no "
+                            "Packages toggle to choose the user's package: step 11 is not reached yet";
+        }
+        const KestraneTest::ListedControl levelRow = *listing.find("Singleplayer.scratch");
+        mark = programLog().size();
+        hand->click(levelRow.centreX(), levelRow.centreY());
+        ASSERT_TRUE(waitForLog("Loading level Singleplayer.scratch", mark)) << stepFailed("11: scratch loads");
+        ASSERT_TRUE(waitForLog("Loading took", mark)) << stepFailed("11: scratch loaded");
+    }
     KestraneTest::ScreenPixels strip;
     ASSERT_TRUE(grab(strip, 0, 0, shown.width, 24));
     mark = programLog().size();
