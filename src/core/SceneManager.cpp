@@ -702,6 +702,13 @@ bool SceneManager::saveLevel(const LevelFiles& files) {
     // The level's persistent objects change: progress saved against the
     // old ones would no longer fit.
     SavegameManager::instance().resetActiveProgress();
+    // The files kept per package (animation bundles, the level's force
+    // file) go where this save goes: the package may have changed since
+    // the level loaded, as when a built-in package was just copied into one
+    // of the user's own to save into, and the built-in one is never written.
+    AnimationManager::instance().setBundleFolders(files.projectFolder, files.gameDataFolder);
+    ForceGridResourceManager& grids = ForceGridResourceManager::instance();
+    grids.setCurrentLevel(grids.currentLevelName(), files.projectFolder);
     TUL_LOG("saving to %s", files.projectFolder.c_str());
     std::vector<ObjectsFile> objects, templates, config, resources;
     scopedFiles(files, objects, "objects");

@@ -205,6 +205,34 @@ TEST_F(SceneFilesTest, OneGridWritesTheForceFileOfALevelSave) {
     }
 }
 
+// A save goes into the package of the files it is given, with the files
+// kept per package: after a switch to a copy of a built-in package, the
+// built-in one (where the level was loaded from) is never written.
+TEST_F(SceneFilesTest, ASaveAfterAPackageSwitchWritesTheGridAndBundlesIntoTheNewPackage) {
+    TempHome home;
+    for (const char* folder : {"old", "old/forcegrids", "project/forcegrids"})
+        ASSERT_EQ(mkdir(dir.file(folder).c_str(), 0755), 0);
+    ForceGridResourceManager& grids = ForceGridResourceManager::instance();
+    grids.setCurrentLevel("world.cave", dir.file("old/"));
+    AnimationManager::instance().setBundleFolders(dir.file("old/"), dir.file("project/"));
+    writeAll(dir.file("project/levels/cave.resources.xml"), "<root>\n\t<forcegrid name=\"wind\" cells=\"1 1\" />\n</root>\n");
+    load(files());
+    ForceGridResource* wind = grids.find(FixedSymbol("wind"));
+    ASSERT_NE(wind, nullptr);
+    wind->forces = {V2f(1.0f, 2.0f)};
+    wind->definition()->forces = {V2f(1.0f, 2.0f)};
+
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(SceneManager::instance().saveLevel(files()));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(readAll(dir.file("project/forcegrids/cave.bfg")), ForceGridResourceManager::encode({V2f(1.0f, 2.0f)}));
+    struct stat written {};
+    EXPECT_NE(stat(dir.file("old/forcegrids/cave.bfg").c_str(), &written), 0) << "the old package's grid was written";
+    EXPECT_EQ(grids.currentLevelName(), "world.cave");
+    EXPECT_EQ(AnimationManager::instance().bundleWritePath(FixedSymbol("hoopoe")),
+              dir.file("project/") + "animations/hoopoe.xml");
+}
+
 TEST_F(SceneFilesTest, ResourceFoldersFollowTheKind) {
     const SceneManager::LevelFiles level = files();
     struct Row {

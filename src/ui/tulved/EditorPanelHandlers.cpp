@@ -168,8 +168,10 @@ Controls::Label* panelLabel(Controls::Base* parent, const char* text) {
     return label;
 }
 
-Controls::TextBox* panelTextBox(Controls::Base* parent, const char* text) {
-    auto* box = new Controls::TextBox(parent);
+// The box carries the name of the label above it, so that the dialog's
+// fields are found by name in the control tree (and its layout listing).
+Controls::TextBox* panelTextBox(Controls::Base* parent, const char* text, const char* name) {
+    auto* box = new Controls::TextBox(parent, name);
     box->SetText(text);
     box->SetSelectAllOnFocus(true);
     box->SetKeyboardInputEnabled(true);
@@ -198,7 +200,7 @@ void GwenManager::showNewSceneDialog() {
     }
     Controls::WindowControl* window = panelDialog(canvas, "New Scene", 256, 134);
     panelLabel(window, "Filename");
-    Controls::TextBox* box = panelTextBox(window, "new scene name");
+    Controls::TextBox* box = panelTextBox(window, "new scene name", "Filename");
     Controls::Button* save = panelButton(window, "Save", box);
     box->onReturnPressed.Add(&packagesPanelHandler, &PackagesPanelHandler::onNewSceneConfirmed);
     save->onPress.Add(&packagesPanelHandler, &PackagesPanelHandler::onNewSceneConfirmed);
@@ -236,7 +238,7 @@ void GwenManager::showNewLevelDialog() {
     }
     selector->SizeToChildren();
     panelLabel(window, "Filename");
-    Controls::TextBox* box = panelTextBox(window, "Levelname");
+    Controls::TextBox* box = panelTextBox(window, "Levelname", "Filename");
     Controls::Button* ok = panelButton(window, "Ok", box);
     box->onReturnPressed.Add(&levelPanelHandler, &LevelPanelHandler::onNewLevelConfirmed);
     ok->onPress.Add(&levelPanelHandler, &LevelPanelHandler::onNewLevelConfirmed);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 #include "ui/tulved/gwen/Controls/Property.h"
+#include "ui/tulved/gwen/Controls/TextBox.h"
 #include "ui/tulved/gwen/Skin.h"
 
 namespace Gwen::Controls {
@@ -28,6 +29,10 @@ void PropertyRow::SetProperty(Property::Base* editor) {
     if (!editor) return;
     editor->SetParent(this);
     editor->Dock(Pos::Fill);
+    // A value typed into a box carries the row's name too: the row and its
+    // value are found by the property's name in the control tree.
+    if (auto* text = dynamic_cast<Property::Text*>(editor))
+        if (Controls::Base* box = text->GetTextBox(); box && box->GetName().empty()) box->SetName(GetName());
     editor->onChange.Add(this, &PropertyRow::onEditorChanged);
     editor->onDelete.Add(this, &PropertyRow::onEditorDeleted);
     Invalidate();
@@ -74,7 +79,8 @@ Properties::Properties(Base* parent, const std::string& name) : Base(parent, nam
 }
 
 PropertyRow* Properties::Add(const std::string& label, Property::Base* editor) {
-    auto* row = new PropertyRow(this);
+    // The row is named after its property, so that it is found by name.
+    auto* row = new PropertyRow(this, label);
     row->Dock(Pos::Top);
     row->SetLabel(label);
     row->SetProperty(editor);
