@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <dlfcn.h>
+#include <link.h>
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
@@ -34,6 +36,24 @@ class FreshStartForEachTest : public ::testing::EmptyTestEventListener {
     void OnTestEnd(const ::testing::TestInfo&) override { home.reset(); }
     std::unique_ptr<KestraneTest::TempHome> home;
 };
+
+// What a failed run must say so that it can be replayed; the brief output
+// the test command asks for leaves both out. A shuffled run prints its
+// seed (the line the full output prints), and a test that a sanitizer's
+// report ends (the whole run with it) is named after the report.
+class ReplayNotes : public ::testing::EmptyTestEventListener {
+    void OnTestIterationStart(const ::testing::UnitTest& unit, int) override {
+        if (GTEST_FLAG_GET(brief) && GTEST_FLAG_GET(shuffle))
+            std::printf("Note: Randomizing tests' orders with a seed of %d .\n", unit.random_seed());
+        std::fflush(stdout);
+    }
+};
+
+void replayNotesNameTheDyingTest() {
+    if (const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info())
+        std::fprintf(stderr, "[  FAILED  ] %s.%s, ended by the report above\n", test->test_suite_name(),
+                     test->name());
+}
 
 // "--one-test-per-process=N": every test runs alone in a process of its
 // own, N at a time. A started test program spends most of a short test's
@@ -218,6 +238,21 @@ int runEachInAChild(unsigned jobs, bool bySuite) {
 
 } // namespace
 
+// Set by the sanitizers' runtimes; absent from a build without them.
+// Each sanitizer's runtime keeps a death callback of its own (ASan and
+// UBSan are two libraries side by side in one program): it is set in each
+// loaded object that offers it.
+int replayNotesSetDeathCallback(dl_phdr_info* info, std::size_t, void*) {
+    void* object = dlopen(info->dlpi_name && *info->dlpi_name ? info->dlpi_name : nullptr, RTLD_LAZY | RTLD_NOLOAD);
+    if (!object)
+        return 0;
+    using SetDeathCallback = void (*)(void (*)());
+    if (auto set = reinterpret_cast<SetDeathCallback>(dlsym(object, "__sanitizer_set_death_callback")))
+        set(replayNotesNameTheDyingTest);
+    dlclose(object);
+    return 0;
+}
+
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "C");
     // Tests hear nothing: the sound manager mixes on the silent device,
@@ -225,6 +260,8 @@ int main(int argc, char** argv) {
     setenv("KESTRANE_SOUND_DEVICE", "manual", 0);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshStartForEachTest);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ReplayNotes);
+    dl_iterate_phdr(replayNotesSetDeathCallback, nullptr);
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], testTimeLimitFlag, std::strlen(testTimeLimitFlag)) == 0) {
             const long seconds = std::strtol(argv[i] + std::strlen(testTimeLimitFlag), nullptr, 10);
