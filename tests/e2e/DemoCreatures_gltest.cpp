@@ -41,7 +41,6 @@
 
 namespace {
 
-using CreaturesClock = std::chrono::steady_clock;
 
 // What the demo data puts where (data/Kestrane/levels/demo.objects.xml and
 // the colours tools/datagen paints): camera1 is 1280 units across; the
@@ -61,9 +60,6 @@ constexpr double perchX = 860.0, perchY = 2.0;
 constexpr int finchCalm[3] = {40, 190, 150};
 constexpr int finchAlarm[3] = {150, 60, 225};
 constexpr int hoopoeBody[3] = {226, 150, 92};
-// The menus' highlight colour (environments/menus.objects.xml): the main
-// menu's first entry stands 10 pixels below the window's centre.
-constexpr int menuHighlight[3] = {255, 199, 64};
 
 // Where the pixels of one colour lie in a screen picture.
 struct CreaturesBlob {
@@ -184,33 +180,13 @@ protected:
     bool waitForView(const std::function<bool(const CreaturesView&)>& test, int frames, CreaturesView& last) {
         return waitWithin([&](const KestraneTest::DemoPicture& shot) { return test(last = look(shot)); }, 0, frames);
     }
-    // The game opens on its main menu over the paused level; Enter on the
-    // highlighted "Resume" lets it play. "" once the menu has gone.
-    std::string play() {
-        auto highlighted = [&](bool wanted) {
-            KestraneTest::DemoPicture shot;
-            const auto cap = CreaturesClock::now() + std::chrono::minutes(5);
-            while (CreaturesClock::now() < cap && KestraneTest::isAlive(pid)) {
-                if (KestraneTest::grabScreen(display, shot, left, top + H / 2 - 10, W, 40) &&
-                    (creaturesFind(shot, {{menuHighlight, 20}})[0].count > 8) == wanted)
-                    return true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
-            return false;
-        };
-        if (!highlighted(true)) return "the game did not open on the main menu\n" + log();
-        KestraneTest::tapKey(display, window, XK_Return);
-        if (!highlighted(false)) return "Resume did not close the menu\n" + log();
-        return "";
-    }
-
 };
 
 TEST_F(DemoCreatures, TheFishSwimsToAndFroAndTheBirdAtItsPerchChasesTheNearingHoopoeThenSettles) {
     const char* displayName = std::getenv("DISPLAY");
     if (!displayName || !*displayName) GTEST_SKIP() << "no display (run under Xvfb)";
     ASSERT_EQ("", start());
-    ASSERT_EQ("", play());
+    ASSERT_EQ("", resumeFromMainMenu());
 
     // The fish: seen at places more than a third of the pond apart, facing
     // each way at least once, and always inside the water.

@@ -31,6 +31,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "support/DemoProgram.h"
 #include "support/ProgramRun.h"
 #include "support/ScreenGrab.h"
 #include "support/ShownLevel.h"
@@ -40,9 +41,7 @@
 
 namespace {
 
-using SpeciesClock = std::chrono::steady_clock;
 
-const char* const speciesWindowTitle = "WINGS OF KESTRANE";
 
 // What the demo data puts where (data/Kestrane/levels/demo.objects.xml and
 // the colours tools/datagen paints): camera1 is 1280 units across; the
@@ -55,13 +54,6 @@ constexpr int speciesRabbitPanic[3] = {255, 40, 40};
 constexpr int speciesDawCalm[3] = {16, 16, 128};
 constexpr int speciesDawAlarm[3] = {40, 255, 40};
 constexpr int speciesHoopoeBody[3] = {226, 150, 92};
-constexpr int speciesMenuHighlight[3] = {255, 199, 64};
-
-bool speciesNear(const unsigned char* p, const int colour[3], int tolerance) {
-    for (int i = 0; i < 3; ++i)
-        if (std::abs(static_cast<int>(p[i]) - colour[i]) > tolerance) return false;
-    return true;
-}
 
 // Where the pixels of one colour lie in a picture of the window: their
 // count (of every other pixel of every other row) and mean.
@@ -77,7 +69,7 @@ std::vector<SpeciesBlob> speciesFind(const KestraneTest::ScreenPixels& shot, con
         for (int x = 0; x < shot.width; x += 2) {
             const unsigned char* p = &shot.rgb[(static_cast<std::size_t>(y) * shot.width + x) * 3];
             for (std::size_t i = 0; i < colours.size(); ++i) {
-                if (!speciesNear(p, colours[i], tolerance)) continue;
+                if (!KestraneTest::demoColourNear(p, colours[i], tolerance)) continue;
                 blobs[i].x += shot.left + x;
                 blobs[i].y += shot.top + y;
                 ++blobs[i].count;
@@ -110,50 +102,11 @@ struct SpeciesView {
     }
 };
 
-class DemoSpecies : public ::testing::Test {
+class DemoSpecies : public KestraneTest::DemoProgramTest {
 protected:
-    void TearDown() override {
-        if (pid > 0 && KestraneTest::isAlive(pid)) {
-            kill(pid, SIGKILL);
-            int status = 0;
-            waitpid(pid, &status, 0);
-        }
-        if (display) XCloseDisplay(display);
-    }
-
-    std::string log() const {
-        return KestraneTest::readAll(home.path() + ".wings-of-kestrane/Tulvar.log") +
-               KestraneTest::readAll(home.path() + "stderr.txt");
-    }
-
     // "" once the window shows the demo level's first frames.
     std::string start() {
-        display = XOpenDisplay(nullptr);
-        if (!display) return "can't open the display";
-        // No window manager runs under Xvfb: the window loses the input
-        // focus as it maps, which would pause the level. The player's
-        // setting for that keeps the game running.
-        const std::string folder = home.path() + ".wings-of-kestrane/";
-        mkdir(folder.c_str(), 0755);
-        KestraneTest::writeAll(folder + "Options.xml",
-                               "<root>\n\t<editor>\n\t\t<ignoreLostFocus value=\"true\" />\n\t</editor>\n</root>\n");
-        const std::vector<Window> before = KestraneTest::windowsTitled(display, speciesWindowTitle);
-        pid = KestraneTest::startProgram(home.path());
-        if (pid <= 0) return "the program did not start";
-        KestraneTest::ShownWindow shown;
-        const std::string failed = KestraneTest::waitForShownLevel(
-            display, speciesWindowTitle, before, pid, [this] { return log(); },
-            "\n0: Loading level Singleplayer.demo of kind Singleplayer\n", "the demo was not shown", shown);
-        window = shown.window;
-        left = shown.left;
-        top = shown.top;
-        W = shown.width;
-        H = shown.height;
-        return failed;
-    }
-
-    bool grabWindow(KestraneTest::ScreenPixels& shot) const {
-        return KestraneTest::grabScreen(display, shot, left, top, W, H);
+        return startProgramShowing("\n0: " + levelLoadedLine("demo"), "the demo was not shown");
     }
 
     SpeciesView look(const KestraneTest::ScreenPixels& shot) const {
@@ -180,51 +133,10 @@ protected:
         return view;
     }
 
-    // Polls the window until `test` holds for what it shows; gives up once
-    // the game has drawn `frames` pictures without it, after a minute in
-    // which nothing changed, or after a quarter of an hour.
+    // Polls the window until `test` holds for what it shows, for at most
+    // `frames` pictures the game draws. `last` keeps the last view read.
     bool waitForView(const std::function<bool(const SpeciesView&)>& test, int frames, SpeciesView& last) {
-        const auto cap = SpeciesClock::now() + std::chrono::minutes(15);
-        auto stall = SpeciesClock::now() + std::chrono::seconds(60);
-        KestraneTest::ScreenPixels shot;
-        std::vector<unsigned char> before;
-        int changes = 0;
-        while (changes < frames && SpeciesClock::now() < cap && SpeciesClock::now() < stall &&
-               KestraneTest::isAlive(pid)) {
-            if (grabWindow(shot)) {
-                last = look(shot);
-                if (test(last)) return true;
-                if (shot.rgb != before) {
-                    ++changes;
-                    before = shot.rgb;
-                    stall = SpeciesClock::now() + std::chrono::seconds(60);
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
-
-    void sendKey(KeySym key, int type) { KestraneTest::sendKeyEvent(display, window, key, type); }
-    // The key goes down and comes up once the window has changed twice (and
-    // no sooner than 150 ms): the second change is a frame begun after the
-    // press, so the game has read the key while it was down.
-    void holdForTwoFrames(KeySym key) {
-        sendKey(key, KeyPress);
-        const auto pressed = SpeciesClock::now();
-        const auto stall = pressed + std::chrono::seconds(60);
-        KestraneTest::ScreenPixels shot;
-        std::vector<unsigned char> before;
-        int changes = -1;  // the first picture is no change
-        while ((changes < 2 || SpeciesClock::now() - pressed < std::chrono::milliseconds(150)) &&
-               SpeciesClock::now() < stall && KestraneTest::isAlive(pid)) {
-            if (grabWindow(shot) && shot.rgb != before) {
-                ++changes;
-                before = shot.rgb;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        sendKey(key, KeyRelease);
+        return waitWithin([&](const KestraneTest::DemoPicture& shot) { return test(last = look(shot)); }, 0, frames);
     }
 
     // West, flapping, until `seen` holds for a picture of the window; at
@@ -234,9 +146,9 @@ protected:
         flaps = 0;
         bool found = false;
         while (!found && flaps < most && KestraneTest::isAlive(pid)) {
-            holdForTwoFrames(XK_space);
+            holdKeyForTwoFrames(XK_space);
             ++flaps;
-            KestraneTest::ScreenPixels shot;
+            KestraneTest::DemoPicture shot;
             if (grabWindow(shot)) {
                 view = look(shot);
                 found = seen(view);
@@ -246,66 +158,6 @@ protected:
         return found;
     }
 
-    // The game opens on its main menu over the paused level; Enter on the
-    // highlighted "Resume" lets it play. "" once the menu has gone.
-    std::string play() {
-        auto highlighted = [&](bool wanted) {
-            KestraneTest::ScreenPixels shot;
-            const auto cap = SpeciesClock::now() + std::chrono::minutes(5);
-            while (SpeciesClock::now() < cap && KestraneTest::isAlive(pid)) {
-                if (KestraneTest::grabScreen(display, shot, left, top + H / 2 - 10, W, 40) &&
-                    (speciesFind(shot, {speciesMenuHighlight}, 20)[0].count > 8) == wanted)
-                    return true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
-            return false;
-        };
-        if (!highlighted(true)) return "the game did not open on the main menu\n" + log();
-        KestraneTest::tapKey(display, window, XK_Return);
-        if (!highlighted(false)) return "Resume did not close the menu\n" + log();
-        return "";
-    }
-
-    // Keeps a picture of the window beside the test binary (binary PPM).
-    void keepScreenshot(const std::string& name) const {
-        KestraneTest::ScreenPixels shot;
-        if (!grabWindow(shot)) return;
-        const std::string path = KestraneTest::buildDir() + "/" + name;
-        if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
-            std::fprintf(file, "P6\n%d %d\n255\n", shot.width, shot.height);
-            std::fwrite(shot.rgb.data(), 1, shot.rgb.size(), file);
-            std::fclose(file);
-            std::printf("screenshot: %s\n", path.c_str());
-        }
-    }
-
-    std::string close() {
-        KestraneTest::sendCloseRequest(display, window);
-        int status = 0;
-        if (KestraneTest::waitForExit(pid, std::chrono::seconds(90), status) != 0) return "did not stop";
-        pid = 0;
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "" : "ended badly\n" + log();
-    }
-
-    // A line of the log that complains about the data or a component's
-    // set-up in it.
-    std::string dataComplaint() const {
-        const std::string text = log();
-        for (const char* sign : {": no ", " has no ", "not found", "unknown", "missing key", "missing template",
-                                 "is ignored", "refused", "does not exist", " lacks "}) {
-            const std::size_t at = text.find(sign);
-            if (at == std::string::npos) continue;
-            const std::size_t begin = text.rfind('\n', at);
-            return text.substr(begin == std::string::npos ? 0 : begin + 1, text.find('\n', at) - begin);
-        }
-        return "";
-    }
-
-    KestraneTest::TempHome home;
-    Display* display = nullptr;
-    Window window = 0;
-    pid_t pid = 0;
-    int left = 0, top = 0, W = 0, H = 0;
 };
 
 TEST_F(DemoSpecies, TheRabbitRunsFromTheNearingHoopoeAndTheDawComesToIt) {
@@ -319,13 +171,13 @@ TEST_F(DemoSpecies, TheRabbitRunsFromTheNearingHoopoeAndTheDawComesToIt) {
     GTEST_SKIP() << "the emulated flight west to the daw outlasts the 32-bit run's limit for a test";
 #endif
     ASSERT_EQ("", start());
-    ASSERT_EQ("", play());
+    ASSERT_EQ("", resumeFromMainMenu());
 
     // West, flapping, until the rabbit shows its panic colour.
     SpeciesView view;
     int flaps = 0;
     const bool panicked = flyWestUntil([](const SpeciesView& v) { return v.rabbitPanic; }, 400, view, flaps);
-    keepScreenshot("demo-species-panic.ppm");
+    keepWindowPicture("demo-species-panic.ppm");
     ASSERT_TRUE(panicked) << "no panic after " << flaps << " flaps; last seen: " << view.describe() << "\n" << log();
     EXPECT_FALSE(view.rabbitCalm) << "both pictures at once: " << view.describe();
 
@@ -336,7 +188,7 @@ TEST_F(DemoSpecies, TheRabbitRunsFromTheNearingHoopoeAndTheDawComesToIt) {
     const bool away = waitForView([&](const SpeciesView& v) {
         return v.rabbitPanic && v.hoopoe && v.rabbitAway() > fleeStart.rabbitAway() + 60.0;
     }, 600, view);
-    keepScreenshot("demo-species-flee.ppm");
+    keepWindowPicture("demo-species-flee.ppm");
     EXPECT_TRUE(away) << "from " << fleeStart.describe() << "\nto " << view.describe() << "\n" << log();
 
     // On west until the daw shows its alarm colour, keeping the last
@@ -346,7 +198,7 @@ TEST_F(DemoSpecies, TheRabbitRunsFromTheNearingHoopoeAndTheDawComesToIt) {
         if (v.dawCalm && !v.dawAlarm && v.hoopoe) lastCalm = v;
         return v.dawAlarm;
     }, 400, view, flaps);
-    keepScreenshot("demo-species-alarm.ppm");
+    keepWindowPicture("demo-species-alarm.ppm");
     ASSERT_TRUE(alarmed) << "no alarm after " << flaps << " flaps; last seen: " << view.describe() << "\n" << log();
     EXPECT_FALSE(view.dawCalm) << "both pictures at once: " << view.describe();
 
@@ -362,7 +214,7 @@ TEST_F(DemoSpecies, TheRabbitRunsFromTheNearingHoopoeAndTheDawComesToIt) {
     const bool nearer = cameBefore || waitForView([&](const SpeciesView& v) {
         return v.dawAlarm && v.hoopoe && v.dawAway() < approachStart.dawAway() - 40.0;
     }, 600, view);
-    keepScreenshot("demo-species-approach.ppm");
+    keepWindowPicture("demo-species-approach.ppm");
     EXPECT_TRUE(nearer) << "last calm: " << lastCalm.describe() << "\nfrom " << approachStart.describe()
                         << " after " << flaps << " flaps\nto " << view.describe() << "\n" << log();
     std::printf("the daw: last calm %.1f from the hoopoe, first alarmed %.1f, then %.1f\n", lastCalm.dawAway(),

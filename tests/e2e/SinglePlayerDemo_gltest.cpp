@@ -511,7 +511,19 @@ TEST_F(SinglePlayerDemo, EscapeDimsTheLevelAndNewGameAsksFirstThenStartsTheLevel
     // "New game" asks first.
     pressUntil(XK_Return, [&](const DemoScreen& s) { return lit(s, 0.0, confirmYesY); }, "the question");
     const std::size_t loads = log().size();
-    pressKey(XK_Return);
+    // The question's list takes keys only once its busy time after showing
+    // has passed, which a loaded machine may draw the question before: while
+    // it is still asked and no new load has begun, Enter is pressed again.
+    auto loading = [&] {
+        return log().find(": Loading level Singleplayer.demo of kind Singleplayer\n", loads) != std::string::npos;
+    };
+    for (int tries = 0; tries < 5 && !loading(); ++tries) {
+        pressKey(XK_Return);
+        waitWithin([&](const DemoScreen& s) { return loading() || !lit(s, 0.0, confirmYesY); }, 5, 30);
+        if (loading()) break;
+        DemoScreen now;
+        if (!grabWindow(now) || !lit(now, 0.0, confirmYesY)) break;
+    }
     const auto cap = Clock::now() + std::chrono::minutes(5);
     bool restarted = false;
     while (!restarted && Clock::now() < cap && KestraneTest::isAlive(pid)) {

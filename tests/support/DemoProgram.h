@@ -101,7 +101,7 @@ protected:
     std::string dataComplaint() const {
         const std::string text = log();
         for (const char* sign : {": no ", " has no ", "not found", "unknown", "missing key", "missing template",
-                                 "is ignored", "refused", "does not exist", "cant find", "can't find"}) {
+                                 "is ignored", "refused", "does not exist", " lacks ", "cant find", "can't find"}) {
             const std::size_t at = text.find(sign);
             if (at == std::string::npos) continue;
             const std::size_t begin = text.rfind('\n', at);
@@ -225,6 +225,29 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return false;
+    }
+
+    // The game opens on its main menu over the paused level, its first
+    // entry ("Resume") lit in the menus' highlight colour 10 pixels below
+    // the window's centre; Enter on it lets the level play. "" once the
+    // menu has gone.
+    std::string resumeFromMainMenu() {
+        static constexpr int highlight[3] = {255, 199, 64};
+        auto lit = [&](bool wanted) {
+            DemoPicture shot;
+            const auto cap = DemoClock::now() + std::chrono::minutes(5);
+            while (DemoClock::now() < cap && isAlive(pid)) {
+                if (grabScreen(display, shot, left, top + H / 2 - 10, W, 40) &&
+                    (demoColourCount(shot, highlight, 20) > 32) == wanted)
+                    return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            return false;
+        };
+        if (!lit(true)) return "the game did not open on the main menu\n" + log();
+        tapKey(display, window, XK_Return);
+        if (!lit(false)) return "Resume did not close the menu\n" + log();
+        return "";
     }
 
     void sendKey(KeySym key, int type) { sendKeyEvent(display, window, key, type); }
