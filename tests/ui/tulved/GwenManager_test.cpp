@@ -62,6 +62,9 @@ class GwenWindowTest : public KestraneTest::GameDataFixture {
 protected:
     void SetUp() override {
         GameDataFixture::SetUp();
+        // Every layer visible, as the engine starts: the layer toggles'
+        // tests read what they leave alone.
+        TUL::Layer::registerModule();
         TUL::Node::destroyAll();
         TUL::Node::initPool(64);
         TUL::Node::setSerialCounter(0);
