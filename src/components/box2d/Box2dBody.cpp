@@ -616,13 +616,22 @@ void Box2dBody::syncBodyFromNode(bool children, bool parents) {
 void Box2dBody::storeTransformInDef(bool children, bool parents) {
     if (!m_node) return;
     if (Node::Def* def = m_node->def()) {
-        def->position = m_node->position();
-        def->rotation = m_node->rotation();
-        def->scale = m_node->scale();
+        // Only a value that changed becomes an override: a template
+        // instance that was moved keeps taking its rotation and scale from
+        // its template.
         const Node::DefPropertyHandles& handles = Node::defPropertyHandles();
-        box2dBodyMarkOverridden(m_node, handles.position);
-        box2dBodyMarkOverridden(m_node, handles.rotation);
-        box2dBodyMarkOverridden(m_node, handles.scale);
+        if (def->position != m_node->position()) {
+            def->position = m_node->position();
+            box2dBodyMarkOverridden(m_node, handles.position);
+        }
+        if (def->rotation != m_node->rotation()) {
+            def->rotation = m_node->rotation();
+            box2dBodyMarkOverridden(m_node, handles.rotation);
+        }
+        if (def->scale != m_node->scale()) {
+            def->scale = m_node->scale();
+            box2dBodyMarkOverridden(m_node, handles.scale);
+        }
     }
     if (children) forDirectChildBodies([](Box2dBody* child) { child->storeTransformInDef(true, false); });
     if (parents)

@@ -643,5 +643,36 @@ TEST_F(ForceGridComponentTest, DefAndPropertiesReadWriteAndTheForceTypeIsRegiste
     EXPECT_EQ(2u, types->valueOf(TUL::FixedSymbol("dynamicForce")));
 }
 
+// A level's grid keeps the resource it names across a save and a load,
+// whether that is the default name or another one.
+TEST_F(ForceGridComponentTest, ASavedGridLoadsBackWithTheResourceItNames) {
+    gameCamera(V4f(-60.0f, -30.0f, 120.0f, 60.0f));
+    for (const char* name : {"staticgrid0", "windgrid1"}) {
+        SCOPED_TRACE(name);
+        staticGrid(TUL::V2u(3, 2), TUL::V2fArray(6, V2f(0.0f, 0.0f)), name);
+        TiXmlElement authored("ForceGrid");
+        authored.SetAttribute("cellSize", "40.0");
+        authored.SetAttribute("resourceName", name);
+        ForceGrid* wind = nullptr;
+        quietly([&] {
+            wind = grid();
+            wind->loadDef(&authored);
+        });
+        ASSERT_EQ(TUL::FixedSymbol(name), wind->resourceName);
+
+        TiXmlElement parent("node");
+        quietly([&] { EXPECT_TRUE(wind->saveXml(&parent, true)); });
+        const TiXmlElement* saved = parent.FirstChildElement("ForceGrid");
+        ASSERT_NE(nullptr, saved);
+        ForceGrid* loaded = nullptr;
+        quietly([&] {
+            loaded = grid();
+            loaded->loadDef(saved);
+        });
+        EXPECT_EQ(TUL::FixedSymbol(name), loaded->resourceName) << *saved;
+        EXPECT_EQ(40.0f, loaded->cellSize);
+    }
+}
+
 } // namespace
 } // namespace KestraneTest

@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+#include <tinyxml.h>
 #include "core/ConfigurationManager.h"
 #include "core/EventManager.h"
 #include "core/Layer.h"
 #include "core/Node.h"
+#include "core/TemplateManager.h"
 #include "core/NodeUtils.h"
 #include "core/Tulvar.h"
 #include "core/actions/ActionManager.h"
@@ -488,6 +490,43 @@ TEST_F(GwenUserPackageTest, ANewLevelOverAnExistingLevelIsRefusedAndTheOldFilesS
         EXPECT_EQ(TUL::PackageManager::getActivePackage()->levels, before);
         EXPECT_EQ(requestAtEndOfFrame(), "") << "no level change was scheduled";
     }
+}
+
+// A template placed from the window and then dragged saves only what was
+// changed: its name and position, never the rotation and scale it kept.
+TEST_F(GwenWindowTest, APlacedAndDraggedTemplateInstanceSavesOnlyItsPositionAsAnOverride) {
+    TUL::TemplateManager& templates = TUL::TemplateManager::instance();
+    templates.clear();
+    TiXmlDocument document;
+    document.Parse("<templates><node templateName=\"crate\"><Box2dBody bodyType=\"dynamic\" /></node>"
+                   "<node templateName=\"bush\" /></templates>");
+    ASSERT_FALSE(document.Error());
+    ASSERT_EQ(templates.load(document.RootElement()->FirstChildElement(), TUL::Symbol("level")), 0u);
+    show();
+    for (const char* name : {"crate", "bush"}) {
+        SCOPED_TRACE(name);
+        const std::size_t rootsBefore = TUL::Node::rootNodes().size();
+        testing::internal::CaptureStdout();
+        window().instantiateTemplate(TUL::Symbol(name));
+        testing::internal::GetCapturedStdout();
+        ASSERT_EQ(TUL::Node::rootNodes().size(), rootsBefore + 1);
+        TUL::Node* placed = TUL::Node::rootNodes().back();
+        ASSERT_EQ(editor().selection->nodes, std::vector<TUL::PoolHandle>{placed->handle()});
+        // A drag moves the node as the graphical editor does.
+        TUL::NodeUtils::moveTo(placed, placed->position() + TUL::V2f(200.0f, 0.0f), true, true);
+
+        TiXmlElement level("root");
+        ASSERT_TRUE(placed->save(&level, false, false));
+        const TiXmlElement* saved = level.FirstChildElement("node");
+        ASSERT_NE(saved, nullptr);
+        std::string text;
+        text << *saved;
+        EXPECT_STREQ(saved->Attribute("ref"), name) << text;
+        EXPECT_NE(saved->Attribute("position"), nullptr) << text;
+        EXPECT_EQ(saved->Attribute("rotation"), nullptr) << text;
+        EXPECT_EQ(saved->Attribute("scale"), nullptr) << text;
+    }
+    templates.clear();
 }
 
 TEST_F(GwenWindowTest, AHeldNodeComesBackAfterHidingAndSelectsItsNode) {
