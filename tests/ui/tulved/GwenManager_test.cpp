@@ -32,6 +32,9 @@
 #include "ui/tulved/GraphicalEditorController.h"
 #include "ui/tulved/GwenInput.h"
 #include "ui/tulved/GwenManager.h"
+#include "components/box2d/Box2dManager.h"
+#include "componentsystem/ComponentManager.h"
+#include "componentsystem/StartupCallbacks.h"
 #include "ui/tulved/ImageButton.h"
 #include "ui/tulved/NodeBrowserController.h"
 #include "ui/tulved/NodeSelection.h"
@@ -495,6 +498,12 @@ TEST_F(GwenUserPackageTest, ANewLevelOverAnExistingLevelIsRefusedAndTheOldFilesS
 // A template placed from the window and then dragged saves only what was
 // changed: its name and position, never the rotation and scale it kept.
 TEST_F(GwenWindowTest, APlacedAndDraggedTemplateInstanceSavesOnlyItsPositionAsAnOverride) {
+    // The crate's body needs the component pools and a physics world, which
+    // the window's own tests do without.
+    TUL::runInitCallbacks();
+    TUL::ComponentManager::init();
+    TUL::ComponentManager::initPools();
+    TUL::Box2dManager::init();
     TUL::TemplateManager& templates = TUL::TemplateManager::instance();
     templates.clear();
     TiXmlDocument document;
@@ -527,6 +536,8 @@ TEST_F(GwenWindowTest, APlacedAndDraggedTemplateInstanceSavesOnlyItsPositionAsAn
         EXPECT_EQ(saved->Attribute("scale"), nullptr) << text;
     }
     templates.clear();
+    TUL::Node::destroyAll();
+    TUL::Box2dManager::shutdown();
 }
 
 TEST_F(GwenWindowTest, AHeldNodeComesBackAfterHidingAndSelectsItsNode) {
