@@ -217,7 +217,14 @@ void GwenManager::onNewSceneConfirmed(const std::string& name) {
         return;
     }
     PackageManager::setActivePackage(package, false);
+    // No level change follows, so no refresh: the strip follows the new
+    // package here.
+    showNewLevelForActivePackage();
     GameStateManager::instance().saveCurrentLevel();
+}
+
+void GwenManager::showNewLevelForActivePackage() {
+    if (newLevelButton) newLevelButton->SetHidden(!PackageManager::isActivePackageEditable());
 }
 
 void GwenManager::showNewLevelDialog() {

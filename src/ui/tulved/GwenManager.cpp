@@ -510,7 +510,6 @@ void GwenManager::setVisible(bool on) {
             Layer::unlockRange(0, 38);
             shownOnce = true;
         }
-        newLevelButton->SetHidden(!PackageManager::isActivePackageEditable());
         resizeCanvas();
         refresh();
         input->connect();
@@ -528,6 +527,7 @@ void GwenManager::refresh() {
     levelList->Clear();
     refreshPackageList();
     refreshLevelList();
+    showNewLevelForActivePackage();
     levelsPopUp->SetHidden(true);
     showToolControls();
 

@@ -252,6 +252,8 @@ private:
                                              const char* shortcut, const char* icon, bool toggle, int width);
     Gwen::Controls::PopUpWindow* addPopUp(Gwen::Controls::Base* anchor, const char* title, int w, int h);
     void refreshLevelList();
+    // The "NewLevel" row is offered only while a user package is active.
+    void showNewLevelForActivePackage();
     void subscribeEvents();
     void unsubscribeEvents();
     void onCanvasLayout();

@@ -399,6 +399,24 @@ TEST_F(GwenWindowTest, NewSceneOnTheMasterPackageMakesAnActiveUserPackageOfThatT
     EXPECT_EQ(named("New Scene"), nullptr);
 }
 
+// The "NewLevel" row follows the active package while the editor stays
+// shown: New Scene makes a user package active without a level change, and
+// a refresh after the master package comes back hides the row again.
+TEST_F(GwenWindowTest, TheNewLevelRowFollowsTheActivePackageWhileShown) {
+    show();
+    ASSERT_TRUE(window().newLevelButton->Hidden());
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    window().onNewSceneConfirmed("My Meadow");
+    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(TUL::PackageManager::isActivePackageEditable());
+    EXPECT_FALSE(window().newLevelButton->Hidden()) << "shown for the new user package";
+    TUL::PackageManager::activateMasterPackage(false);
+    window().refresh();
+    EXPECT_TRUE(window().newLevelButton->Hidden()) << "hidden again for the built-in package";
+}
+
 class GwenUserPackageTest : public GwenWindowTest {
 protected:
     void SetUp() override {

@@ -88,6 +88,29 @@ TEST_F(TulvedTemplateList, EveryPressOnATemplatePlacesOneMoreSelectedNode) {
     EXPECT_TRUE(TUL::TemplateManager::instance().isInstance(second));
 }
 
+// Through the canvas's own click path, as a drawn pointer presses: the
+// row stays selected after the first press, and the second press of the
+// same row still places a node.
+TEST_F(TulvedTemplateList, TwoClicksOnTheSameRowThroughTheCanvasPlaceTwoNodes) {
+    auto clickOn = [&](Gwen::Controls::Base* control) {
+        kit->frame();
+        const Gwen::Point at = control->LocalPosToCanvas();
+        kit->click(at.x + control->Width() / 2, at.y + control->Height() / 2);
+    };
+    host->SetPos(10, 10);
+    clickOn(rowNamed(list, "global"));
+    ASSERT_FALSE(list->popUpOf(TUL::Symbol("global"))->Hidden());
+    Gwen::Controls::Layout::TableRow* bush = rowNamed(list->listOf(TUL::Symbol("global")), "Bush");
+    ASSERT_NE(bush, nullptr);
+    const std::size_t roots = TUL::Node::rootNodes().size();
+    clickOn(bush);
+    ASSERT_EQ(TUL::Node::rootNodes().size(), roots + 1);
+    TUL::Node* first = selection().firstNode();
+    clickOn(bush);
+    EXPECT_EQ(TUL::Node::rootNodes().size(), roots + 2);
+    EXPECT_NE(selection().firstNode(), first);
+}
+
 TEST_F(TulvedTemplateList, ARefillLeavesNoPopUpsOfTheLastOneBehind) {
     kit->frame();
     const int before = popUpsOnCanvas();
