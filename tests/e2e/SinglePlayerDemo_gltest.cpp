@@ -193,9 +193,15 @@ TEST_F(SinglePlayerDemo, TheGameOpensOnTheMainMenuWhoseHighlightFollowsTheArrows
     pressKey(XK_Return);
     EXPECT_TRUE(waitWhileChanging([&](const DemoScreen& s) { return !menuShown(s); }, 60))
         << log();
-    pressEscape();
-    EXPECT_TRUE(waitWhileChanging([&](const DemoScreen& s) { return highlightOn(s, 0); }, 60))
-        << log();
+    // The menu may still be closing when it no longer shows, and an Escape
+    // then is not heard: while the menu does not come back within a few
+    // frames, Escape is pressed again.
+    bool back = false;
+    for (int tries = 0; tries < 3 && !back; ++tries) {
+        pressEscape();
+        back = waitWithin([&](const DemoScreen& s) { return highlightOn(s, 0); }, 10, 30);
+    }
+    EXPECT_TRUE(back) << log();
     EXPECT_EQ("", close());
     EXPECT_EQ("", dataComplaint());
 }

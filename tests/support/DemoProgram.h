@@ -162,7 +162,7 @@ protected:
                     before = shot.rgb;
                 }
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return false;
     }
@@ -192,7 +192,7 @@ protected:
                     stall = DemoClock::now() + std::chrono::seconds(60);
                 }
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return false;
     }
