@@ -3,7 +3,7 @@
 #include "Kestrane/GameTags.h"
 #include "Kestrane/bird/BirdDashMovement.h"
 #include "Kestrane/creatures/CreaturesObserver.h"
-#include "Kestrane/creatures/SpeciesBrainSupport.h"
+#include "Kestrane/creatures/AnimalBrainSupport.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/Node.h"
 #include "core/stateMachine/Condition.h"
@@ -21,9 +21,9 @@ TUL_REGISTER_COMPONENT(RobinBrain, UpdatePhase::FrameAnimation)
 
 namespace {
 
-// Stage 1 of every bird brain: its species tags on its own node.
-void birdBrainTags(Node* node, u32 stage, u64 species) {
-    if (stage == 1 && node) node->addTags(species | GameTag::creature | GameTag::bird, false);
+// Stage 1 of every bird brain: its animal tags on its own node.
+void birdBrainTags(Node* node, u32 stage, u64 animal) {
+    if (stage == 1 && node) node->addTags(animal | GameTag::creature | GameTag::bird, false);
 }
 
 void birdBrainFlyAway(Brain& brain) {
@@ -47,12 +47,12 @@ void BuzzardBrain::release() {
     attackFromAbove = nullptr;
 }
 
-KESTRANE_SPECIES_BRAIN_DEFS(BuzzardBrain)
+KESTRANE_ANIMAL_BRAIN_DEFS(BuzzardBrain)
 
 void BuzzardBrain::addDefaultTransitions() {
     GameBrain::addDefaultTransitions();
     if (!machine || !m_node) return;
-    SpeciesWiring wiring(m_node, "BuzzardBrain");
+    AnimalWiring wiring(m_node, "BuzzardBrain");
     birdBrainFlyAway(*this);
 
     auto* calm = new PropertyTransition(routine);
@@ -63,11 +63,11 @@ void BuzzardBrain::addDefaultTransitions() {
     accomplished->addTransition(new EventTransition(alarm, m_node, "readyToAttack"));
 
     auto* eyes = static_cast<CreaturesObserver*>(
-        SpeciesWiring::exactComponent(m_node, CreaturesObserver::s_componentType.id));
+        AnimalWiring::exactComponent(m_node, CreaturesObserver::s_componentType.id));
     auto* dash = static_cast<BirdDashMovement*>(
         m_node->findComponent(static_cast<u16>(BirdDashMovement::s_componentType.id), true, Symbol(), false, false));
     if (!eyes || !dash) return;
-    attackFromAbove = makeSpeciesState(*this, "attackFromAbove");
+    attackFromAbove = makeAnimalState(*this, "attackFromAbove");
     if (!attackFromAbove) return;
 
     // The dash range of this moment; later changes leave the thresholds.
@@ -101,12 +101,12 @@ void DawBrain::onInitStage(const Component::Def* def, u32 stage) {
     birdBrainTags(m_node, stage, GameTag::daw);
 }
 
-KESTRANE_SPECIES_BRAIN_DEFS(DawBrain)
+KESTRANE_ANIMAL_BRAIN_DEFS(DawBrain)
 
 void DawBrain::addDefaultTransitions() {
     GameBrain::addDefaultTransitions();
     if (!machine || !m_node) return;
-    SpeciesWiring wiring(m_node, "DawBrain");
+    AnimalWiring wiring(m_node, "DawBrain");
     birdBrainFlyAway(*this);
 
     auto* caught = new PropertyTransition(accomplished);
@@ -127,7 +127,7 @@ void RobinBrain::onInitStage(const Component::Def* def, u32 stage) {
     birdBrainTags(m_node, stage, GameTag::robin);
 }
 
-KESTRANE_SPECIES_BRAIN_DEFS(RobinBrain)
+KESTRANE_ANIMAL_BRAIN_DEFS(RobinBrain)
 
 void RobinBrain::addDefaultTransitions() {
     GameBrain::addDefaultTransitions();

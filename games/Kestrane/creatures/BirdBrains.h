@@ -1,5 +1,5 @@
 #pragma once
-// The brains of three bird species: the game brain with the species tags
+// The brains of three bird animal: the game brain with the animal tags
 // and a few transitions.
 //   - BuzzardBrain: leaves "resting" on "flyAway", "alarm" for
 //     "accomplished" on "dashHit", back on "readyToAttack", and back to

@@ -12,7 +12,7 @@
 //   <Trigger name="observerTrigger"/>
 //   <CreaturesObserver ignoreGrabbedByMe="1" viewCollisionCategories="player environment"/>
 //
-// Two queries for species brains' transitions: whether the intruder carries
+// Two queries for animal brains' transitions: whether the intruder carries
 // a weapon, and whether the creature is above the intruder by a margin.
 #include "components/ai/Observer.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-// The fox's species part and its hiding places.
+// The fox's animal part and its hiding places.
 //
 // Fox carries the fox's tuning values as properties (stored and saved; its
 // own work reads none of them), publishes four read-only values about its

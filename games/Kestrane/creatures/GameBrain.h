@@ -14,7 +14,7 @@
 //   <GameBrain wireLost="true" stuckThreshold="4" wireFollow="true"/>
 //   <FollowShardCarrierBehaviour state="follow"/>
 //
-// Species brains derive from it: they override addDefaultTransitions and
+// Animal brains derive from it: they override addDefaultTransitions and
 // call this one first, and forward onInitStage, readDef and writeDef. It
 // is updated once per frame.
 //

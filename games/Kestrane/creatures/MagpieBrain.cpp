@@ -7,7 +7,7 @@
 #include "Kestrane/behaviours/HeldObjectBehaviours.h"
 #include "Kestrane/bird/Grabber.h"
 #include "Kestrane/creatures/MagpieObserver.h"
-#include "Kestrane/creatures/SpeciesBrainSupport.h"
+#include "Kestrane/creatures/AnimalBrainSupport.h"
 #include "Kestrane/gameplay/Health.h"
 #include "components/ai/LiveComponent.h"
 #include "components/box2d/Box2dBody.h"
@@ -76,12 +76,12 @@ void MagpieBrain::onInitStage(const Component::Def* def, u32 stage) {
     } else if (stage == 1 && m_node) {
         // A Def applied again runs this stage again: the states stay.
         if (!retrieve) {
-            retrieve = makeSpeciesState(*this, "retrieve");
-            flee = makeSpeciesState(*this, "flee");
-            tease = makeSpeciesState(*this, "tease");
-            pause = makeSpeciesState(*this, "pause");
-            throwState = makeSpeciesState(*this, "throw");
-            guard = makeSpeciesState(*this, "guard");
+            retrieve = makeAnimalState(*this, "retrieve");
+            flee = makeAnimalState(*this, "flee");
+            tease = makeAnimalState(*this, "tease");
+            pause = makeAnimalState(*this, "pause");
+            throwState = makeAnimalState(*this, "throw");
+            guard = makeAnimalState(*this, "guard");
         }
         m_node->addTags(GameTag::magpie | GameTag::creature | GameTag::bird, false);
     }
@@ -105,7 +105,7 @@ void MagpieBrain::writeDef(Component::Def* def) const {
     static_cast<Def*>(def)->passRadius = passRadius;
 }
 
-KESTRANE_SPECIES_BRAIN_DEFS(MagpieBrain)
+KESTRANE_ANIMAL_BRAIN_DEFS(MagpieBrain)
 
 Grabber* MagpieBrain::grabber() const {
     return static_cast<Grabber*>(liveComponent(Grabber::s_componentType.id, m_grabber));
@@ -130,7 +130,7 @@ void MagpieBrain::addDefaultTransitions() {
     GameBrain::addDefaultTransitions();
     if (!machine || !m_node) return;
     auto bind = [this](u32 typeId) {
-        Component* found = SpeciesWiring::exactComponent(m_node, typeId);
+        Component* found = AnimalWiring::exactComponent(m_node, typeId);
         return found ? found->handle() : PoolHandle();
     };
     m_grabber = bind(Grabber::s_componentType.id);
@@ -138,7 +138,7 @@ void MagpieBrain::addDefaultTransitions() {
     m_observer = bind(MagpieObserver::s_componentType.id);
     if (!retrieve || !flee || !tease || !pause || !throwState || !guard) return;
 
-    SpeciesWiring wiring(m_node, "MagpieBrain");
+    AnimalWiring wiring(m_node, "MagpieBrain");
     MagpieObserver* eyes = observer();
     auto otherClosest = [&](bool expected) -> Condition* {
         return eyes ? Condition0::ofMethod<MagpieObserver, &MagpieObserver::isOtherClosestToShard>(eyes, expected)

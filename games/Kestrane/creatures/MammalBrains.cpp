@@ -2,7 +2,7 @@
 
 #include "Kestrane/GameTags.h"
 #include "Kestrane/creatures/CreaturesObserver.h"
-#include "Kestrane/creatures/SpeciesBrainSupport.h"
+#include "Kestrane/creatures/AnimalBrainSupport.h"
 #include "components/ai/Observer.h"
 #include "components/logic/Trigger.h"
 #include "componentsystem/ComponentManager.h"
@@ -25,7 +25,7 @@ TUL_REGISTER_COMPONENT(StagBrain, UpdatePhase::FrameAnimation)
 namespace {
 
 // Lost -> routine once the unreachable target's observer says to try again.
-void mammalTryAgain(GameBrain& brain, SpeciesWiring& wiring) {
+void mammalTryAgain(GameBrain& brain, AnimalWiring& wiring) {
     if (!brain.lost) return;
     auto* again = new PropertyTransition(brain.routine);
     wiring.test(again, "ObserveUnreachableTargetBehaviour", "tryAgain", true);
@@ -69,12 +69,12 @@ void LynxBrain::writeDef(Component::Def* def) const {
     static_cast<Def*>(def)->attackArmedIntruderHeight = attackArmedIntruderHeight;
 }
 
-KESTRANE_SPECIES_BRAIN_DEFS(LynxBrain)
+KESTRANE_ANIMAL_BRAIN_DEFS(LynxBrain)
 
 void LynxBrain::addDefaultTransitions() {
     GameBrain::addDefaultTransitions();
     if (!machine || !m_node) return;
-    SpeciesWiring wiring(m_node, "LynxBrain");
+    AnimalWiring wiring(m_node, "LynxBrain");
 
     auto* noTarget = new PropertyTransition(routine);
     wiring.test(noTarget, "Grabber", "hasTarget", false);
@@ -96,9 +96,9 @@ void LynxBrain::addDefaultTransitions() {
     alarm->addTransition(flight);
 
     auto* eyes = static_cast<CreaturesObserver*>(
-        SpeciesWiring::exactComponent(m_node, CreaturesObserver::s_componentType.id));
+        AnimalWiring::exactComponent(m_node, CreaturesObserver::s_componentType.id));
     if (!eyes) return;
-    cautious = makeSpeciesState(*this, "cautious");
+    cautious = makeAnimalState(*this, "cautious");
     if (!cautious) return;
     cautious->addTransition(caught);
 
@@ -132,7 +132,7 @@ void RabbitBrain::onInitStage(const Component::Def* def, u32 stage) {
         grabbed = nullptr;
     } else if (stage == 1 && m_node) {
         // A Def applied again runs this stage again: the state stays.
-        if (!grabbed) grabbed = makeSpeciesState(*this, "grabbed");
+        if (!grabbed) grabbed = makeAnimalState(*this, "grabbed");
         m_node->addTags(GameTag::creature | GameTag::mammal | GameTag::rabbit, false);
     } else if (stage == 4 && machine && resting) {
         machine->setDefaultState(resting);
@@ -144,12 +144,12 @@ void RabbitBrain::release() {
     grabbed = nullptr;
 }
 
-KESTRANE_SPECIES_BRAIN_DEFS(RabbitBrain)
+KESTRANE_ANIMAL_BRAIN_DEFS(RabbitBrain)
 
 void RabbitBrain::addDefaultTransitions() {
     GameBrain::addDefaultTransitions();
     if (!machine || !m_node) return;
-    SpeciesWiring wiring(m_node, "RabbitBrain");
+    AnimalWiring wiring(m_node, "RabbitBrain");
 
     if (grabbed) {
         auto* landed = new PropertyTransition(routine);
@@ -175,7 +175,7 @@ void RabbitBrain::addDefaultTransitions() {
     alarm->addTransition(reunited);
     panic->addTransition(reunited);
 
-    if (!SpeciesWiring::exactComponent(m_node, Trigger::s_componentType.id, "fleeTrigger")) return;
+    if (!AnimalWiring::exactComponent(m_node, Trigger::s_componentType.id, "fleeTrigger")) return;
     auto* threatened = new PropertyTransition(panic);
     wiring.test(threatened, "Trigger", "hasIntruders", true, "fleeTrigger");
     alarm->addTransition(threatened);
@@ -196,12 +196,12 @@ void SquirrelBrain::onInitStage(const Component::Def* def, u32 stage) {
     if (stage == 2 && m_node) m_node->addTags(GameTag::creature | GameTag::mammal | GameTag::squirrel, false);
 }
 
-KESTRANE_SPECIES_BRAIN_DEFS(SquirrelBrain)
+KESTRANE_ANIMAL_BRAIN_DEFS(SquirrelBrain)
 
 void SquirrelBrain::addDefaultTransitions() {
     GameBrain::addDefaultTransitions();
     if (!machine || !m_node) return;
-    SpeciesWiring wiring(m_node, "SquirrelBrain");
+    AnimalWiring wiring(m_node, "SquirrelBrain");
 
     auto* finished = new PropertyTransition(routine);
     finished->requireAll = false;
@@ -220,11 +220,11 @@ void SquirrelBrain::addDefaultTransitions() {
     wiring.test(caught, "Grabber", "hasTarget", true);
     for (State* from : {alarm, alert, routine}) from->addTransition(caught);
 
-    State* defend = makeSpeciesState(*this, "defend");
+    State* defend = makeAnimalState(*this, "defend");
     if (!defend) return;
     defend->addTransition(wander);
 
-    auto* eyes = static_cast<Observer*>(SpeciesWiring::exactComponent(m_node, Observer::s_componentType.id));
+    auto* eyes = static_cast<Observer*>(AnimalWiring::exactComponent(m_node, Observer::s_componentType.id));
     auto playerIsIntruder = [eyes](bool expected) -> Condition* {
         return eyes ? Condition1<u64>::ofMethod<Observer, &Observer::intruderHasAnyTag>(eyes, GameTag::player, expected)
                     : nullptr;
@@ -248,6 +248,6 @@ void StagBrain::onInitStage(const Component::Def* def, u32 stage) {
     if (stage == 1 && m_node) m_node->addTags(GameTag::creature | GameTag::mammal | GameTag::stag, false);
 }
 
-KESTRANE_SPECIES_BRAIN_DEFS(StagBrain)
+KESTRANE_ANIMAL_BRAIN_DEFS(StagBrain)
 
 } // namespace TulvarGames

@@ -1,5 +1,5 @@
 #pragma once
-// The brains of four mammal species, each the game brain with its species
+// The brains of four mammal animal, each the game brain with its animal
 // tags and a few transitions (and states) of its own. What a state makes
 // the creature do is up to the behaviours bound to it in the level.
 //   - LynxBrain: "accomplished" while its Grabber has a target; panics only

@@ -1,5 +1,5 @@
 #pragma once
-// The ram's species part. It remembers what has entered its notice area
+// The ram's animal part. It remembers what has entered its notice area
 // and, while it has such a target and charges sideways, stuns every node
 // that runs into its hit area with a push of length 3 away from the ram.
 // The charge itself is steered by others through the ground pilot; the ram

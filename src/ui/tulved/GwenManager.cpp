@@ -41,7 +41,7 @@
 #include "ui/tulved/PlainMenu.h"
 #include "ui/tulved/PopUpWindow.h"
 #include "ui/tulved/PropertyFinderListBoxController.h"
-#include "ui/tulved/PropertyInspectorTree.h"
+#include "ui/tulved/PropertyExaminerTree.h"
 #include "ui/tulved/TemplateList.h"
 #include "ui/tulved/TulvarRenderer.h"
 #include "ui/tulved/TulvedSkin.h"
@@ -316,7 +316,7 @@ void GwenManager::buildWindow() {
     inspectorWindow->SetBounds(3, 35, 260, std::max(260, ch - 40));
     stackBox = std::make_unique<Controllers::UniversalStackBoxController>();
     stackBox->createStack(inspectorWindow);
-    propertyInspector = new Controls::PropertyInspectorTree(inspectorWindow, "PropertyInspector");
+    propertyInspector = new Controls::PropertyExaminerTree(inspectorWindow, "PropertyInspector");
     propertyInspector->SetPadding(Padding(0, 0, 0, 0));
     propertyInspector->SetMargin(Margin(0, 0, 0, 0));
     propertyInspector->Dock(Pos::Fill);
@@ -346,7 +346,7 @@ void GwenManager::buildWindow() {
 
     addStripButton(mainStrip, "Settings", "Settings", "Ctrl + Shift + ;", nullptr, true, gwenToggleWidth);
     settingsPopUp = addPopUp(control("Settings"), "Settings", 250, 400);
-    settingsInspector = new Controls::PropertyInspectorTree(settingsPopUp, "SettingsInspector");
+    settingsInspector = new Controls::PropertyExaminerTree(settingsPopUp, "SettingsInspector");
     settingsInspector->Dock(Pos::Fill);
 
     addStripButton(mainStrip, "Levels", "Levels", "Ctrl + Shift + l", nullptr, true, gwenToggleWidth);

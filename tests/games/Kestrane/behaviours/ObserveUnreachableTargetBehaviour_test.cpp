@@ -23,7 +23,7 @@ protected:
         GameBrain* brain = nullptr;
         TUL::WorldView* view = nullptr;
         ObserveUnreachableTargetBehaviour* observe = nullptr;
-        // "lost" stands for the species' waiting state: only its name
+        // "lost" stands for the animal' waiting state: only its name
         // enters it here.
         void enter() const { brain->setCurrentStateName(Symbol("lost")); }
         void leave() const { brain->setCurrentStateName(Symbol("routine")); }

@@ -6,7 +6,7 @@
 #include "Kestrane/bird/BirdDashMovement.h"
 #include "Kestrane/creatures/BirdBrains.h"
 #include "Kestrane/creatures/MagpieObserver.h"
-#include "SpeciesBrainTestSupport.h"
+#include "AnimalBrainTestSupport.h"
 #include "core/EventManager.h"
 
 using namespace TUL;
@@ -15,11 +15,11 @@ using namespace TulvarGames;
 namespace KestraneTest {
 namespace {
 
-class BirdBrainsTest : public SpeciesBrainFixture {
+class BirdBrainsTest : public AnimalBrainFixture {
 protected:
     static void send(Node* node, const char* event) { EventManager::instance().getNodeEvent(node, event)->send(nullptr); }
-    SpeciesCreature buzzard(SpeciesEyes eyes = SpeciesEyes::Creatures) {
-        return species<BuzzardBrain>("buzzard", V2f(0.0f, 0.0f), eyes, [this](Node* node) {
+    AnimalCreature buzzard(AnimalEyes eyes = AnimalEyes::Creatures) {
+        return animal<BuzzardBrain>("buzzard", V2f(0.0f, 0.0f), eyes, [this](Node* node) {
             dash = attach<BirdDashMovement>(node, BirdDashMovement::Def());
         });
     }
@@ -27,18 +27,18 @@ protected:
 };
 
 TEST_F(BirdBrainsTest, ABuzzardSeeingThroughAMagpieObserverHasNoAttackFromAbove) {
-    SpeciesCreature c = species<BuzzardBrain>("buzzard", V2f(0.0f, 0.0f), SpeciesEyes::None, [](Node* node) {
+    AnimalCreature c = animal<BuzzardBrain>("buzzard", V2f(0.0f, 0.0f), AnimalEyes::None, [](Node* node) {
         attach<BirdDashMovement>(node, BirdDashMovement::Def());
         attach<MagpieObserver>(node, MagpieObserver::Def());
     });
     EXPECT_EQ(c.brain->getState("attackFromAbove"), nullptr);
     EXPECT_EQ(c.node->tags() & 0xFFFFFu, 0x42004u);
-    SpeciesCreature plain = species<BuzzardBrain>("plain", V2f(200.0f, 0.0f), SpeciesEyes::Creatures);
+    AnimalCreature plain = animal<BuzzardBrain>("plain", V2f(200.0f, 0.0f), AnimalEyes::Creatures);
     EXPECT_EQ(plain.brain->getState("attackFromAbove"), nullptr) << "no BirdDashMovement";
 }
 
 TEST_F(BirdBrainsTest, TheBuzzardAttacksAMammalFromNoHigherThanHalfItsDashRange) {
-    SpeciesCreature c = buzzard();
+    AnimalCreature c = buzzard();
     ASSERT_NE(c.brain->getState("attackFromAbove"), nullptr);
     Node* prey = visitor("prey", V2f(3.0f, 0.0f), {"mammal"});
     auto at = [&](f32 y) { return [&, y] { moveTo(c.node, V2f(0.0f, y)); }; };
@@ -71,7 +71,7 @@ TEST_F(BirdBrainsTest, TheBuzzardAttacksAMammalFromNoHigherThanHalfItsDashRange)
 }
 
 TEST_F(BirdBrainsTest, TheBuzzardLeavesAnAttackOnANonMammalAndEndsAlarmOnItsHit) {
-    SpeciesCreature c = buzzard();
+    AnimalCreature c = buzzard();
     Node* prey = visitor("prey", V2f(3.0f, 0.0f), {"bird"});
     frames(5);
     EXPECT_EQ(c.state(), "alarm") << "no mammal: no attack";
@@ -88,7 +88,7 @@ TEST_F(BirdBrainsTest, TheBuzzardLeavesAnAttackOnANonMammalAndEndsAlarmOnItsHit)
 }
 
 TEST_F(BirdBrainsTest, TheDawGoesFromAlarmToAccomplishedToRoutineWithItsGrabber) {
-    SpeciesCreature c = species<DawBrain>("daw", V2f(0.0f, 0.0f));
+    AnimalCreature c = animal<DawBrain>("daw", V2f(0.0f, 0.0f));
     EXPECT_EQ(c.node->tags() & 0xFFFFFu, 0x42008u);
     visitor("player", V2f(3.0f, 0.0f), {"player"});
     frames(5);
@@ -104,15 +104,15 @@ TEST_F(BirdBrainsTest, TheDawGoesFromAlarmToAccomplishedToRoutineWithItsGrabber)
 TEST_F(BirdBrainsTest, AFlyAwayOutsideRestingIsForgotten) {
     struct Row {
         const char* what;
-        std::function<SpeciesCreature()> make;
+        std::function<AnimalCreature()> make;
     } rows[] = {
         {"buzzard", [&] { return buzzard(); }},
-        {"daw", [&] { return species<DawBrain>("daw", V2f(0.0f, 0.0f)); }},
-        {"robin", [&] { return species<RobinBrain>("robin", V2f(0.0f, 0.0f)); }},
+        {"daw", [&] { return animal<DawBrain>("daw", V2f(0.0f, 0.0f)); }},
+        {"robin", [&] { return animal<RobinBrain>("robin", V2f(0.0f, 0.0f)); }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        SpeciesCreature c = row.make();
+        AnimalCreature c = row.make();
         frames(2);
         ASSERT_EQ(c.state(), "routine");
         send(c.node, "flyAway");

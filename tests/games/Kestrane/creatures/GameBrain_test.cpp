@@ -1,6 +1,6 @@
 // The game brain: the stuck detector and the lost state, the follow mode
 // bound to the player at "playersLoaded" (and what happens when that player
-// goes or was never there), a species brain built on it, and its once-per-
+// goes or was never there), a animal brain built on it, and its once-per-
 // frame update.
 #include <functional>
 #include <memory>
@@ -18,16 +18,16 @@ namespace KestraneTest {
 
 using namespace TUL;
 
-// A species brain as the game's species make theirs: a state of its own
+// A animal brain as the game's animal make theirs: a state of its own
 // under "conscious", its own transitions (one of them routine -> alert),
 // and a Def field of its own besides the game brain's.
-class GameBrainTestSpecies : public TulvarGames::GameBrain {
-    TUL_COMPONENT(GameBrainTestSpecies, TulvarGames::GameBrain)
+class GameBrainTestAnimal : public TulvarGames::GameBrain {
+    TUL_COMPONENT(GameBrainTestAnimal, TulvarGames::GameBrain)
 public:
     struct Def : TulvarGames::GameBrain::Def {
         bool huntWhenCritical = true;
     };
-    GameBrainTestSpecies() : TulvarGames::GameBrain(&s_componentType) {}
+    GameBrainTestAnimal() : TulvarGames::GameBrain(&s_componentType) {}
 
     void onInitStage(const TUL::Component::Def* def, TUL::u32 stage) override {
         TulvarGames::GameBrain::onInitStage(def, stage);
@@ -73,9 +73,9 @@ public:
     bool huntWhenCritical = true;
 };
 
-TUL_REGISTER_COMPONENT(GameBrainTestSpecies, TUL::UpdatePhase::FrameAnimation)
+TUL_REGISTER_COMPONENT(GameBrainTestAnimal, TUL::UpdatePhase::FrameAnimation)
 
-void GameBrainTestSpecies::registerProperties() {}
+void GameBrainTestAnimal::registerProperties() {}
 
 namespace {
 
@@ -244,7 +244,7 @@ TEST_F(GameBrainTest, TheFollowModeFollowsTheShardAndKeepsTheCreatureFromAlert) 
     auto outOfReach = [](Creature& c, const Player&) { setReachable(c, false); };
     struct Scenario {
         const char* name;
-        bool species;
+        bool animal;
         bool behaviour;
         std::vector<Step> steps;
     };
@@ -258,13 +258,13 @@ TEST_F(GameBrainTest, TheFollowModeFollowsTheShardAndKeepsTheCreatureFromAlert) 
           {"suspicious with a shard", [&](Creature& c, const Player& p) { suspicious(c, p), take(c, p); }, "follow"},
           {"the shard dropped while suspicious", drop, "routine"},
           {"no shard: alert", [](Creature&, const Player&) {}, "alert"}}},
-        {"species",
+        {"animal",
          true,
          false,
          {{"players loaded", loaded, "routine"},
-          {"a shard and the species' alert", [&](Creature& c, const Player& p) { seen(c, p), take(c, p); }, "follow"},
+          {"a shard and the animal' alert", [&](Creature& c, const Player& p) { seen(c, p), take(c, p); }, "follow"},
           {"drop", drop, "routine"},
-          {"the species' own routine -> alert", [](Creature&, const Player&) {}, "alert"}}},
+          {"the animal' own routine -> alert", [](Creature&, const Player&) {}, "alert"}}},
         {"the behaviour's target out of reach",
          false,
          true,
@@ -281,9 +281,9 @@ TEST_F(GameBrainTest, TheFollowModeFollowsTheShardAndKeepsTheCreatureFromAlert) 
         Player p = player(V2f(20.0f, 0.0f));
         GameBrain::Def def;
         def.wireFollow = true;
-        GameBrainTestSpecies::Def speciesDef;
-        speciesDef.wireFollow = true;
-        Creature c = scenario.species ? creature<GameBrainTestSpecies>(speciesDef, scenario.behaviour)
+        GameBrainTestAnimal::Def animalDef;
+        animalDef.wireFollow = true;
+        Creature c = scenario.animal ? creature<GameBrainTestAnimal>(animalDef, scenario.behaviour)
                                       : creature(def, scenario.behaviour);
         tick();
         for (const Step& step : scenario.steps) {
@@ -383,14 +383,14 @@ TEST_F(GameBrainTest, ALevelWithoutAPlayerMakesNoFollowTransitionAndTheCreatureS
     EXPECT_EQ(again.brain->conscious->transitions.size(), before);
 }
 
-TEST_F(GameBrainTest, ASpeciesBrainWorksThroughTheVirtualAndTheForwardedStagesAndDef) {
-    GameBrainTestSpecies::Def def;
+TEST_F(GameBrainTest, AAnimalBrainWorksThroughTheVirtualAndTheForwardedStagesAndDef) {
+    GameBrainTestAnimal::Def def;
     def.wireLost = true;
     def.stuckThreshold = 0;
-    Creature c = creature<GameBrainTestSpecies>(def);
-    auto* species = static_cast<GameBrainTestSpecies*>(c.brain);
-    ASSERT_NE(species->hunting, nullptr);
-    EXPECT_EQ(species->hunting->parent, c.brain->conscious);
+    Creature c = creature<GameBrainTestAnimal>(def);
+    auto* animal = static_cast<GameBrainTestAnimal*>(c.brain);
+    ASSERT_NE(animal->hunting, nullptr);
+    EXPECT_EQ(animal->hunting->parent, c.brain->conscious);
     EXPECT_NE(c.brain->lost, nullptr);
     tick();
     c.health->health = 0.1f;
@@ -401,7 +401,7 @@ TEST_F(GameBrainTest, ASpeciesBrainWorksThroughTheVirtualAndTheForwardedStagesAn
     EXPECT_EQ(c.state(), "lost") << "the inherited detector, wired by the forwarded Def and stage 3";
 
     std::unique_ptr<TUL::Component::Def> written(c.brain->createDef());
-    const auto* back = static_cast<const GameBrainTestSpecies::Def*>(written.get());
+    const auto* back = static_cast<const GameBrainTestAnimal::Def*>(written.get());
     EXPECT_TRUE(back->wireLost);
     EXPECT_EQ(back->stuckThreshold, 0u);
     EXPECT_TRUE(back->huntWhenCritical);

@@ -8,7 +8,7 @@
 #include "Kestrane/behaviours/HeldObjectBehaviours.h"
 #include "Kestrane/creatures/MagpieBrain.h"
 #include "Kestrane/creatures/MagpieObserver.h"
-#include "SpeciesBrainTestSupport.h"
+#include "AnimalBrainTestSupport.h"
 #include "core/tasks/TaskManager.h"
 
 namespace KestraneTest {
@@ -24,7 +24,7 @@ struct TestMagpie {
     std::string state() const { return brain ? brain->currentStateName().c_str() : "no brain"; }
 };
 
-class MagpieFixture : public SpeciesBrainFixture {
+class MagpieFixture : public AnimalBrainFixture {
 protected:
     static constexpr TUL::u16 kMagpieCategory = 32;
 

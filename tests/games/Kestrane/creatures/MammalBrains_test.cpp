@@ -1,12 +1,12 @@
-// The mammal species brains on real triggers and bodies stepped by the
-// engine: each species' steps against the states they lead to.
+// The mammal animal brains on real triggers and bodies stepped by the
+// engine: each animal' steps against the states they lead to.
 #include <functional>
 #include <string>
 #include <vector>
 #include "Kestrane/creatures/MammalBrains.h"
 #include "Kestrane/creatures/MammalMovement.h"
 #include "Kestrane/gameplay/LostObject.h"
-#include "SpeciesBrainTestSupport.h"
+#include "AnimalBrainTestSupport.h"
 #include "components/ai/Navigate.h"
 #include "components/ai/PilotBase.h"
 #include "components/logic/NodeFilter.h"
@@ -18,7 +18,7 @@ using namespace TulvarGames;
 namespace KestraneTest {
 namespace {
 
-class MammalBrainsTest : public SpeciesBrainFixture {
+class MammalBrainsTest : public AnimalBrainFixture {
 protected:
     struct Step {
         const char* what;
@@ -27,7 +27,7 @@ protected:
         int frames = 5;
     };
     // Each step acts, lets frames pass and checks the state.
-    void play(const SpeciesCreature& c, const std::vector<Step>& steps) {
+    void play(const AnimalCreature& c, const std::vector<Step>& steps) {
         for (const Step& step : steps) {
             SCOPED_TRACE(step.what);
             if (step.act) step.act();
@@ -36,8 +36,8 @@ protected:
         }
     }
     static void send(Node* node, const char* event) { EventManager::instance().getNodeEvent(node, event)->send(nullptr); }
-    SpeciesCreature lynx(SpeciesEyes eyes = SpeciesEyes::Creatures, LynxBrain::Def def = LynxBrain::Def()) {
-        return species<LynxBrain>("lynx", V2f(0.0f, 0.0f), eyes,
+    AnimalCreature lynx(AnimalEyes eyes = AnimalEyes::Creatures, LynxBrain::Def def = LynxBrain::Def()) {
+        return animal<LynxBrain>("lynx", V2f(0.0f, 0.0f), eyes,
                                   [](Node* node) { namedTrigger(node, "preyTrigger", V2f(0.0f, 0.0f)); }, def);
     }
 };
@@ -45,17 +45,17 @@ protected:
 TEST_F(MammalBrainsTest, TheBrainsTagTheirOwnNodeOnlyAndRegisterUnderTheGameBrain) {
     struct Row {
         const char* what;
-        std::function<SpeciesCreature()> make;
+        std::function<AnimalCreature()> make;
         u64 tags;
     } rows[] = {
-        {"lynx", [&] { return species<LynxBrain>("a", V2f(0.0f, 0.0f)); }, 0x6010},
-        {"rabbit", [&] { return species<RabbitBrain>("b", V2f(100.0f, 0.0f)); }, 0x6040},
-        {"squirrel", [&] { return species<SquirrelBrain>("c", V2f(200.0f, 0.0f)); }, 0x6400},
-        {"stag", [&] { return species<StagBrain>("d", V2f(300.0f, 0.0f)); }, 0x6020},
+        {"lynx", [&] { return animal<LynxBrain>("a", V2f(0.0f, 0.0f)); }, 0x6010},
+        {"rabbit", [&] { return animal<RabbitBrain>("b", V2f(100.0f, 0.0f)); }, 0x6040},
+        {"squirrel", [&] { return animal<SquirrelBrain>("c", V2f(200.0f, 0.0f)); }, 0x6400},
+        {"stag", [&] { return animal<StagBrain>("d", V2f(300.0f, 0.0f)); }, 0x6020},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        SpeciesCreature c = row.make();
+        AnimalCreature c = row.make();
         EXPECT_EQ(c.node->tags() & 0xFFFFFu, row.tags);
         EXPECT_EQ(c.brain->getType()->parentRecord, &GameBrain::s_componentType);
     }
@@ -72,10 +72,10 @@ TEST_F(MammalBrainsTest, LynxStepsAgainstStates) {
             moveTo(intruder, at);
         };
     };
-    auto place = [&](SpeciesCreature& c, V2f at) { return [&c, at] { moveTo(c.node, at); }; };
+    auto place = [&](AnimalCreature& c, V2f at) { return [&c, at] { moveTo(c.node, at); }; };
     {
         SCOPED_TRACE("without a CreaturesObserver");
-        SpeciesCreature c = lynx(SpeciesEyes::Plain);
+        AnimalCreature c = lynx(AnimalEyes::Plain);
         play(c, {{"an armed intruder at equal height", armedAt(V2f(5.0f, 0.0f)), "alarm"},
                  {"asked into cautious", [&] { c.enter("cautious"); }, "alarm"}});
         EXPECT_EQ(c.brain->getState("cautious"), nullptr);
@@ -84,7 +84,7 @@ TEST_F(MammalBrainsTest, LynxStepsAgainstStates) {
     }
     {
         SCOPED_TRACE("with one");
-        SpeciesCreature c = lynx();
+        AnimalCreature c = lynx();
         play(c, {{"an armed intruder at equal height", armedAt(V2f(5.0f, 0.0f)), "cautious"},
                  {"10 above, cautious", place(c, V2f(0.0f, 10.0f)), "cautious"},
                  {"10 above, in alarm", [&] { c.enter("alarm"); }, "alarm"},
@@ -96,7 +96,7 @@ TEST_F(MammalBrainsTest, LynxStepsAgainstStates) {
 }
 
 TEST_F(MammalBrainsTest, TheLynxGrabsBeforeItPanicsAndItsPreyTriggerDecidesThePanic) {
-    SpeciesCreature c = lynx();
+    AnimalCreature c = lynx();
     Node* prey = visitor("prey", V2f(0.5f, 0.0f));
     Grabable* food = thing("food", "rabbit");
     play(c, {{"prey in sight", nullptr, "alarm"},
@@ -114,7 +114,7 @@ TEST_F(MammalBrainsTest, TheLynxGrabsBeforeItPanicsAndItsPreyTriggerDecidesThePa
 }
 
 TEST_F(MammalBrainsTest, TheLynxKeepsTheMarginItWasBuiltWith) {
-    SpeciesCreature c = lynx();
+    AnimalCreature c = lynx();
     auto* brain = static_cast<LynxBrain*>(c.brain);
     brain->attackArmedIntruderHeight = 5.0f;
     Node* intruder = visitor("intruder", V2f(5.0f, 0.0f));
@@ -128,7 +128,7 @@ TEST_F(MammalBrainsTest, TheLynxKeepsTheMarginItWasBuiltWith) {
 
 TEST_F(MammalBrainsTest, RabbitStepsAgainstStates) {
     MammalMovement* legs = nullptr;
-    SpeciesCreature c = species<RabbitBrain>("rabbit", V2f(0.0f, 0.0f), SpeciesEyes::Creatures, [&](Node* node) {
+    AnimalCreature c = animal<RabbitBrain>("rabbit", V2f(0.0f, 0.0f), AnimalEyes::Creatures, [&](Node* node) {
         namedTrigger(node, "fleeTrigger");
         attach<Grabable>(node, Grabable::Def());
         legs = attach<MammalMovement>(node, MammalMovement::Def());
@@ -153,7 +153,7 @@ TEST_F(MammalBrainsTest, RabbitStepsAgainstStates) {
 }
 
 TEST_F(MammalBrainsTest, WithoutAFleeTriggerTheRabbitDoesNotPanicAndARealSeekerReunitesIt) {
-    SpeciesCreature c = species<RabbitBrain>("rabbit", V2f(0.0f, 0.0f), SpeciesEyes::Creatures, [](Node* node) {
+    AnimalCreature c = animal<RabbitBrain>("rabbit", V2f(0.0f, 0.0f), AnimalEyes::Creatures, [](Node* node) {
         namedTrigger(node, "flee");
         attach<LostObject>(node, LostObject::Def());
         // A solid part the mother's sensor can touch.
@@ -184,7 +184,7 @@ TEST_F(MammalBrainsTest, WithoutAFleeTriggerTheRabbitDoesNotPanicAndARealSeekerR
 
 TEST_F(MammalBrainsTest, SquirrelStepsAgainstStatesInEveryFixedStep) {
     Navigate* navigation = nullptr;
-    SpeciesCreature c = species<SquirrelBrain>("squirrel", V2f(0.0f, 0.0f), SpeciesEyes::Plain, [&](Node* node) {
+    AnimalCreature c = animal<SquirrelBrain>("squirrel", V2f(0.0f, 0.0f), AnimalEyes::Plain, [&](Node* node) {
         namedTrigger(node, "shardObserverTrigger", V2f(20.0f, 20.0f));
         attach<PilotBase>(node, PilotBase::Def());
         Navigate::Def straight;
@@ -228,14 +228,14 @@ TEST_F(MammalBrainsTest, SquirrelStepsAgainstStatesInEveryFixedStep) {
 }
 
 TEST_F(MammalBrainsTest, TheStagMatchesTheGameBrainAndAnInactiveBrainTestsNothing) {
-    SpeciesCreature stag = species<StagBrain>("stag", V2f(0.0f, 0.0f));
-    SpeciesCreature base = species<GameBrain>("base", V2f(200.0f, 0.0f));
+    AnimalCreature stag = animal<StagBrain>("stag", V2f(0.0f, 0.0f));
+    AnimalCreature base = animal<GameBrain>("base", V2f(200.0f, 0.0f));
     std::vector<std::string> seen[2];
-    const std::vector<std::function<void(const SpeciesCreature&, V2f)>> acts = {
-        [this](const SpeciesCreature&, V2f at) { visitor("v", at); },
-        [](const SpeciesCreature& c, V2f) { critical(c, true); },
-        [](const SpeciesCreature& c, V2f) { c.health->health = 0.0f; },
-        [](const SpeciesCreature& c, V2f) { c.health->health = 1.0f; },
+    const std::vector<std::function<void(const AnimalCreature&, V2f)>> acts = {
+        [this](const AnimalCreature&, V2f at) { visitor("v", at); },
+        [](const AnimalCreature& c, V2f) { critical(c, true); },
+        [](const AnimalCreature& c, V2f) { c.health->health = 0.0f; },
+        [](const AnimalCreature& c, V2f) { c.health->health = 1.0f; },
     };
     for (const auto& act : acts) {
         act(stag, V2f(5.0f, 0.0f));

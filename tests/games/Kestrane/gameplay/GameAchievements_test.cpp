@@ -228,7 +228,7 @@ TEST_F(GameAchievementTest, ADashUnlocksByWhatItHitAndWhoDashed) {
         {"a lynx killed by a placed one", false, lynxBit, 10.0f, false, true, false, false},
         {"a daw", true, dawBit, 0.5f, false, false, false, true},
         {"nothing at all", true, 0, 0.0f, true, false, false, false},
-        {"a node of no species", true, 0, 10.0f, false, false, false, false},
+        {"a node of no animal", true, 0, 10.0f, false, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

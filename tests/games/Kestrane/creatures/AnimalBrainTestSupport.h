@@ -1,5 +1,5 @@
 #pragma once
-// Creatures for the species brain tests on the engine's fixed step: a
+// Creatures for the animal brain tests on the engine's fixed step: a
 // static body whose box (half size 30) is the observer's trigger, with a
 // WorldView that sees 100 units without rays, a Health, a Grabber, any
 // further parts a test adds, and the brain last (it binds its siblings as
@@ -21,7 +21,7 @@
 
 namespace KestraneTest {
 
-struct SpeciesCreature {
+struct AnimalCreature {
     TUL::Node* node = nullptr;
     TUL::WorldView* view = nullptr;
     TulvarGames::Health* health = nullptr;
@@ -31,9 +31,9 @@ struct SpeciesCreature {
     void enter(const char* name) const { brain->setState(TUL::Symbol(name)); }
 };
 
-enum class SpeciesEyes { None, Plain, Creatures };
+enum class AnimalEyes { None, Plain, Creatures };
 
-class SpeciesBrainFixture : public CollisionWorldFixture {
+class AnimalBrainFixture : public CollisionWorldFixture {
 protected:
     void SetUp() override {
         CollisionWorldFixture::SetUp();
@@ -51,10 +51,10 @@ protected:
 
     // A creature at `at` with the brain B; `more` adds parts before it.
     template <class B>
-    SpeciesCreature species(const char* name, TUL::V2f at, SpeciesEyes eyes = SpeciesEyes::Creatures,
+    AnimalCreature animal(const char* name, TUL::V2f at, AnimalEyes eyes = AnimalEyes::Creatures,
                             const std::function<void(TUL::Node*)>& more = nullptr,
                             const typename B::Def& def = typename B::Def()) {
-        SpeciesCreature c;
+        AnimalCreature c;
         TUL::Box2dBody* body = box(name, at, TUL::V2f(30.0f, 30.0f), b2_staticBody);
         c.node = body->getNode();
         fixtureOf(body)->setName(TUL::Symbol("view"));
@@ -67,11 +67,11 @@ protected:
         c.view = attach<TUL::WorldView>(c.node, view);
         c.health = attach<TulvarGames::Health>(c.node, TulvarGames::Health::Def());
         c.grabber = attach<TulvarGames::Grabber>(c.node, TulvarGames::Grabber::Def());
-        if (eyes == SpeciesEyes::Creatures) {
+        if (eyes == AnimalEyes::Creatures) {
             TulvarGames::CreaturesObserver::Def observer;
             observer.useRaycastForVisibility = false;
             attach<TulvarGames::CreaturesObserver>(c.node, observer);
-        } else if (eyes == SpeciesEyes::Plain) {
+        } else if (eyes == AnimalEyes::Plain) {
             TUL::Observer::Def observer;
             observer.useRaycastForVisibility = false;
             attach<TUL::Observer>(c.node, observer);
@@ -112,7 +112,7 @@ protected:
         return grabber;
     }
     static void moveTo(TUL::Node* node, TUL::V2f at) { node->getComponent<TUL::Box2dBody>()->teleport(at); }
-    static void critical(const SpeciesCreature& c, bool on) { c.health->health = on ? 0.2f : 1.0f; }
+    static void critical(const AnimalCreature& c, bool on) { c.health->health = on ? 0.2f : 1.0f; }
     // Frames of 1/60 s.
     void frames(int count) {
         for (int i = 0; i < count; ++i) frame();

@@ -32,20 +32,20 @@ using TUL::V2f;
 
 // Where the demo data puts them (data/Kestrane/levels/demo.objects.xml):
 // the top of the meadow's ground, the rabbit's and the daw's places.
-constexpr float speciesMeadowTop = -240.0f;
-constexpr float speciesRabbitX = -900.0f;
-constexpr float speciesDawX = -1500.0f, speciesDawY = 150.0f;
+constexpr float animalMeadowTop = -240.0f;
+constexpr float animalRabbitX = -900.0f;
+constexpr float animalDawX = -1500.0f, animalDawY = 150.0f;
 // Far east of both watch areas.
-const V2f speciesFarAway(2000.0f, 300.0f);
+const V2f animalFarAway(2000.0f, 300.0f);
 
-std::string speciesJoined(const std::vector<std::string>& lines) {
+std::string animalJoined(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) text += line + "\n";
     return text;
 }
 
 // One creature of the level: its node, brain and two pictures.
-struct SpeciesInLevel {
+struct AnimalInLevel {
     Node* node = nullptr;
     TUL::Brain* brain = nullptr;
     TUL::SpriteRenderer* calm = nullptr;
@@ -59,7 +59,7 @@ struct SpeciesInLevel {
     }
 };
 
-class DemoSpeciesTest : public FishFixture {
+class DemoAnimalTest : public FishFixture {
 protected:
     void SetUp() override {
         FishFixture::SetUp();
@@ -86,7 +86,7 @@ protected:
         });
         rabbit = creature("rabbit", "rabbit.calm", "rabbit.panicked");
         daw = creature("daw", "daw.calm", "daw.alarmed");
-        hoopoe = visitor(speciesFarAway);
+        hoopoe = visitor(animalFarAway);
         ASSERT_NE(hoopoe, nullptr);
         // The rabbit comes down onto the meadow and stands.
         fishRun(2.0);
@@ -97,8 +97,8 @@ protected:
         TUL::PropertyReferenceManager::instance().clear();
     }
 
-    static SpeciesInLevel creature(const char* name, const char* calm, const char* alarmed) {
-        SpeciesInLevel c;
+    static AnimalInLevel creature(const char* name, const char* calm, const char* alarmed) {
+        AnimalInLevel c;
         c.node = Node::findNode(Symbol(name));
         if (!c.node) return c;
         c.brain = static_cast<TUL::Brain*>(
@@ -141,13 +141,13 @@ protected:
 
     TiXmlDocument document;
     std::vector<std::string> complaints;
-    SpeciesInLevel rabbit, daw;
+    AnimalInLevel rabbit, daw;
     Node* hoopoe = nullptr;
 };
 
-TEST_F(DemoSpeciesTest, BothAreBuiltFromTheDataWithoutAComplaint) {
-    EXPECT_TRUE(complaints.empty()) << speciesJoined(complaints);
-    for (const SpeciesInLevel* c : {&rabbit, &daw}) {
+TEST_F(DemoAnimalTest, BothAreBuiltFromTheDataWithoutAComplaint) {
+    EXPECT_TRUE(complaints.empty()) << animalJoined(complaints);
+    for (const AnimalInLevel* c : {&rabbit, &daw}) {
         ASSERT_NE(c->node, nullptr);
         ASSERT_NE(c->brain, nullptr);
         ASSERT_NE(c->calm, nullptr);
@@ -157,29 +157,29 @@ TEST_F(DemoSpeciesTest, BothAreBuiltFromTheDataWithoutAComplaint) {
     EXPECT_EQ(daw.brain->getType(), &TulvarGames::DawBrain::s_componentType);
 }
 
-TEST_F(DemoSpeciesTest, WithThePlayerFarBothKeepTheirPlaceInTheirCalmPictures) {
+TEST_F(DemoAnimalTest, WithThePlayerFarBothKeepTheirPlaceInTheirCalmPictures) {
     ASSERT_NE(rabbit.node, nullptr);
     ASSERT_NE(daw.node, nullptr);
     const V2f rabbitAt = rabbit.node->position();
-    EXPECT_NEAR(rabbitAt.x, speciesRabbitX, 8.0f) << rabbit.describe();
-    EXPECT_NEAR(rabbitAt.y, speciesMeadowTop + 17.0f, 8.0f) << rabbit.describe() << ": standing on the meadow";
+    EXPECT_NEAR(rabbitAt.x, animalRabbitX, 8.0f) << rabbit.describe();
+    EXPECT_NEAR(rabbitAt.y, animalMeadowTop + 17.0f, 8.0f) << rabbit.describe() << ": standing on the meadow";
     std::vector<std::string> lines = errorLinesOf([&] {
         for (int frame = 0; frame < 8 * 60; ++frame) {
             fishRun(1.0 / 60.0);
-            for (const SpeciesInLevel* c : {&rabbit, &daw})
+            for (const AnimalInLevel* c : {&rabbit, &daw})
                 ASSERT_TRUE(c->state() != "alarm" && c->state() != "panic") << c->describe();
             ASSERT_LT(glm::length(rabbit.node->position() - rabbitAt), 6.0f) << rabbit.describe();
-            ASSERT_LT(glm::length(daw.node->position() - V2f(speciesDawX, speciesDawY)), 6.0f) << daw.describe();
+            ASSERT_LT(glm::length(daw.node->position() - V2f(animalDawX, animalDawY)), 6.0f) << daw.describe();
         }
     });
-    EXPECT_TRUE(lines.empty()) << speciesJoined(lines);
-    for (const SpeciesInLevel* c : {&rabbit, &daw}) {
+    EXPECT_TRUE(lines.empty()) << animalJoined(lines);
+    for (const AnimalInLevel* c : {&rabbit, &daw}) {
         EXPECT_TRUE(c->calm->active()) << c->describe();
         EXPECT_FALSE(c->alarmed->active()) << c->describe();
     }
 }
 
-TEST_F(DemoSpeciesTest, ThePlayerInsideItsTriggersMakesTheRabbitPanicAndRunAwayAlongTheMeadow) {
+TEST_F(DemoAnimalTest, ThePlayerInsideItsTriggersMakesTheRabbitPanicAndRunAwayAlongTheMeadow) {
     ASSERT_NE(rabbit.node, nullptr);
     const V2f start = rabbit.node->position();
     // East of it and a little above, inside the flee area.
@@ -197,13 +197,13 @@ TEST_F(DemoSpeciesTest, ThePlayerInsideItsTriggersMakesTheRabbitPanicAndRunAwayA
         return rabbit.node->position().x < start.x - 100.0f;
     }, 6.0f);
     EXPECT_TRUE(ran) << "from " << start.x << ": " << rabbit.describe();
-    EXPECT_GT(lowest, speciesMeadowTop) << "below the meadow";
+    EXPECT_GT(lowest, animalMeadowTop) << "below the meadow";
     EXPECT_LT(highest, start.y + 40.0f) << "it leapt rather than ran";
 }
 
-TEST_F(DemoSpeciesTest, ThePlayerInsideItsWatchAreaAlarmsTheDawAndItComesNearer) {
+TEST_F(DemoAnimalTest, ThePlayerInsideItsWatchAreaAlarmsTheDawAndItComesNearer) {
     ASSERT_NE(daw.node, nullptr);
-    const V2f near(speciesDawX + 250.0f, speciesDawY - 200.0f);
+    const V2f near(animalDawX + 250.0f, animalDawY - 200.0f);
     moveTo(hoopoe, near);
     ASSERT_TRUE(runUntil([&] { return daw.state() == "alarm"; }, 2.0f)) << daw.describe();
     EXPECT_TRUE(daw.alarmed->active()) << daw.describe();

@@ -48,23 +48,23 @@ namespace {
 // rabbit's and the daw's pictures in each state's colour; the hoopoe's
 // body colour; the menus' highlight (environments/menus.objects.xml), whose
 // first entry stands 10 pixels below the window's centre.
-constexpr double speciesCameraWidth = 1280.0;
-constexpr int speciesRabbitCalm[3] = {20, 120, 255};
-constexpr int speciesRabbitPanic[3] = {255, 40, 40};
-constexpr int speciesDawCalm[3] = {16, 16, 128};
-constexpr int speciesDawAlarm[3] = {40, 255, 40};
-constexpr int speciesHoopoeBody[3] = {226, 150, 92};
+constexpr double animalCameraWidth = 1280.0;
+constexpr int animalRabbitCalm[3] = {20, 120, 255};
+constexpr int animalRabbitPanic[3] = {255, 40, 40};
+constexpr int animalDawCalm[3] = {16, 16, 128};
+constexpr int animalDawAlarm[3] = {40, 255, 40};
+constexpr int animalHoopoeBody[3] = {226, 150, 92};
 
 // Where the pixels of one colour lie in a picture of the window: their
 // count (of every other pixel of every other row) and mean.
-struct SpeciesBlob {
+struct AnimalBlob {
     int count = 0;
     double x = 0.0, y = 0.0;
 };
 
-std::vector<SpeciesBlob> speciesFind(const KestraneTest::ScreenPixels& shot, const std::vector<const int*>& colours,
+std::vector<AnimalBlob> animalFind(const KestraneTest::ScreenPixels& shot, const std::vector<const int*>& colours,
                                      int tolerance) {
-    std::vector<SpeciesBlob> blobs(colours.size());
+    std::vector<AnimalBlob> blobs(colours.size());
     for (int y = 0; y < shot.height; y += 2)
         for (int x = 0; x < shot.width; x += 2) {
             const unsigned char* p = &shot.rgb[(static_cast<std::size_t>(y) * shot.width + x) * 3];
@@ -76,7 +76,7 @@ std::vector<SpeciesBlob> speciesFind(const KestraneTest::ScreenPixels& shot, con
                 break;
             }
         }
-    for (SpeciesBlob& blob : blobs)
+    for (AnimalBlob& blob : blobs)
         if (blob.count > 0) {
             blob.x /= blob.count;
             blob.y /= blob.count;
@@ -86,7 +86,7 @@ std::vector<SpeciesBlob> speciesFind(const KestraneTest::ScreenPixels& shot, con
 
 // What one picture of the window shows: each creature's picture in each
 // colour, and the hoopoe, in world units from the window's centre (y up).
-struct SpeciesView {
+struct AnimalView {
     bool rabbitCalm = false, rabbitPanic = false, dawCalm = false, dawAlarm = false, hoopoe = false;
     double rabbitX = 0.0, rabbitY = 0.0, dawX = 0.0, dawY = 0.0, hoopoeX = 0.0, hoopoeY = 0.0;
     // The rabbit runs along the meadow while the hoopoe may still sink
@@ -102,19 +102,19 @@ struct SpeciesView {
     }
 };
 
-class DemoSpecies : public KestraneTest::DemoProgramTest {
+class DemoAnimal : public KestraneTest::DemoProgramTest {
 protected:
     // "" once the window shows the demo level's first frames.
     std::string start() {
         return startProgramShowing("\n0: " + levelLoadedLine("demo"), "the demo was not shown");
     }
 
-    SpeciesView look(const KestraneTest::ScreenPixels& shot) const {
-        SpeciesView view;
-        const std::vector<SpeciesBlob> blobs = speciesFind(
-            shot, {speciesRabbitCalm, speciesRabbitPanic, speciesDawCalm, speciesDawAlarm, speciesHoopoeBody}, 16);
-        const double scale = speciesCameraWidth / W;
-        auto place = [&](const SpeciesBlob& blob, double& x, double& y) {
+    AnimalView look(const KestraneTest::ScreenPixels& shot) const {
+        AnimalView view;
+        const std::vector<AnimalBlob> blobs = animalFind(
+            shot, {animalRabbitCalm, animalRabbitPanic, animalDawCalm, animalDawAlarm, animalHoopoeBody}, 16);
+        const double scale = animalCameraWidth / W;
+        auto place = [&](const AnimalBlob& blob, double& x, double& y) {
             x = (blob.x - left - W / 2.0) * scale;
             y = (top + H / 2.0 - blob.y) * scale;
         };
@@ -135,13 +135,13 @@ protected:
 
     // Polls the window until `test` holds for what it shows, for at most
     // `frames` pictures the game draws. `last` keeps the last view read.
-    bool waitForView(const std::function<bool(const SpeciesView&)>& test, int frames, SpeciesView& last) {
+    bool waitForView(const std::function<bool(const AnimalView&)>& test, int frames, AnimalView& last) {
         return waitWithin([&](const KestraneTest::DemoPicture& shot) { return test(last = look(shot)); }, 0, frames);
     }
 
     // West, flapping, until `seen` holds for a picture of the window; at
     // most that many flaps. The arrow key is let go again either way.
-    bool flyWestUntil(const std::function<bool(const SpeciesView&)>& seen, int most, SpeciesView& view, int& flaps) {
+    bool flyWestUntil(const std::function<bool(const AnimalView&)>& seen, int most, AnimalView& view, int& flaps) {
         sendKey(XK_Left, KeyPress);
         flaps = 0;
         bool found = false;
@@ -160,7 +160,7 @@ protected:
 
 };
 
-TEST_F(DemoSpecies, TheRabbitRunsFromTheNearingHoopoeAndTheDawComesToIt) {
+TEST_F(DemoAnimal, TheRabbitRunsFromTheNearingHoopoeAndTheDawComesToIt) {
     const char* displayName = std::getenv("DISPLAY");
     if (!displayName || !*displayName) GTEST_SKIP() << "no display (run under Xvfb)";
 #if defined(__i386__)
@@ -174,31 +174,31 @@ TEST_F(DemoSpecies, TheRabbitRunsFromTheNearingHoopoeAndTheDawComesToIt) {
     ASSERT_EQ("", resumeFromMainMenu());
 
     // West, flapping, until the rabbit shows its panic colour.
-    SpeciesView view;
+    AnimalView view;
     int flaps = 0;
-    const bool panicked = flyWestUntil([](const SpeciesView& v) { return v.rabbitPanic; }, 400, view, flaps);
-    keepWindowPicture("demo-species-panic.ppm");
+    const bool panicked = flyWestUntil([](const AnimalView& v) { return v.rabbitPanic; }, 400, view, flaps);
+    keepWindowPicture("demo-animal-panic.ppm");
     ASSERT_TRUE(panicked) << "no panic after " << flaps << " flaps; last seen: " << view.describe() << "\n" << log();
     EXPECT_FALSE(view.rabbitCalm) << "both pictures at once: " << view.describe();
 
     // Its picture moves away from the hoopoe's.
-    ASSERT_TRUE(waitForView([](const SpeciesView& v) { return v.rabbitPanic && v.hoopoe; }, 300, view))
+    ASSERT_TRUE(waitForView([](const AnimalView& v) { return v.rabbitPanic && v.hoopoe; }, 300, view))
         << view.describe();
-    const SpeciesView fleeStart = view;
-    const bool away = waitForView([&](const SpeciesView& v) {
+    const AnimalView fleeStart = view;
+    const bool away = waitForView([&](const AnimalView& v) {
         return v.rabbitPanic && v.hoopoe && v.rabbitAway() > fleeStart.rabbitAway() + 60.0;
     }, 600, view);
-    keepWindowPicture("demo-species-flee.ppm");
+    keepWindowPicture("demo-animal-flee.ppm");
     EXPECT_TRUE(away) << "from " << fleeStart.describe() << "\nto " << view.describe() << "\n" << log();
 
     // On west until the daw shows its alarm colour, keeping the last
     // picture that showed it calm.
-    SpeciesView lastCalm;
-    const bool alarmed = flyWestUntil([&](const SpeciesView& v) {
+    AnimalView lastCalm;
+    const bool alarmed = flyWestUntil([&](const AnimalView& v) {
         if (v.dawCalm && !v.dawAlarm && v.hoopoe) lastCalm = v;
         return v.dawAlarm;
     }, 400, view, flaps);
-    keepWindowPicture("demo-species-alarm.ppm");
+    keepWindowPicture("demo-animal-alarm.ppm");
     ASSERT_TRUE(alarmed) << "no alarm after " << flaps << " flaps; last seen: " << view.describe() << "\n" << log();
     EXPECT_FALSE(view.dawCalm) << "both pictures at once: " << view.describe();
 
@@ -206,15 +206,15 @@ TEST_F(DemoSpecies, TheRabbitRunsFromTheNearingHoopoeAndTheDawComesToIt) {
     // already have brought the daw to it by the first picture of its alarm:
     // then that picture is measured against the last calm one, farther off
     // than a flap of the hoopoe carries it.
-    ASSERT_TRUE(waitForView([](const SpeciesView& v) { return v.dawAlarm && v.hoopoe; }, 300, view))
+    ASSERT_TRUE(waitForView([](const AnimalView& v) { return v.dawAlarm && v.hoopoe; }, 300, view))
         << view.describe();
-    const SpeciesView approachStart = view;
+    const AnimalView approachStart = view;
     const bool cameBefore = lastCalm.dawCalm && approachStart.dawAway() < 80.0 &&
                             lastCalm.dawAway() > approachStart.dawAway() + 120.0;
-    const bool nearer = cameBefore || waitForView([&](const SpeciesView& v) {
+    const bool nearer = cameBefore || waitForView([&](const AnimalView& v) {
         return v.dawAlarm && v.hoopoe && v.dawAway() < approachStart.dawAway() - 40.0;
     }, 600, view);
-    keepWindowPicture("demo-species-approach.ppm");
+    keepWindowPicture("demo-animal-approach.ppm");
     EXPECT_TRUE(nearer) << "last calm: " << lastCalm.describe() << "\nfrom " << approachStart.describe()
                         << " after " << flaps << " flaps\nto " << view.describe() << "\n" << log();
     std::printf("the daw: last calm %.1f from the hoopoe, first alarmed %.1f, then %.1f\n", lastCalm.dawAway(),

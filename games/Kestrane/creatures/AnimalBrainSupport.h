@@ -1,5 +1,5 @@
 #pragma once
-// What the species brains share while they build their states and
+// What the animal brains share while they build their states and
 // transitions on top of the game brain's.
 //
 // A test whose component the node lacks would otherwise be left out, and a
@@ -7,8 +7,8 @@
 // would go "grabbed" at once); it is replaced by one that never holds, and
 // each missing class is logged once per brain when the wiring ends.
 //
-// The Defs of the species brains carry nothing but the game brain's values
-// (the lynx's and the magpie's add one each); KESTRANE_SPECIES_BRAIN_DEFS
+// The Defs of the animal brains carry nothing but the game brain's values
+// (the lynx's and the magpie's add one each); KESTRANE_ANIMAL_BRAIN_DEFS
 // gives a class the two Def factories every one of them has.
 #include <string>
 #include <vector>
@@ -25,12 +25,12 @@ class State;
 
 namespace TulvarGames {
 
-class SpeciesWiring {
+class AnimalWiring {
 public:
-    SpeciesWiring(TUL::Node* node, const char* species) : m_node(node), m_species(species) {}
-    ~SpeciesWiring();
-    SpeciesWiring(const SpeciesWiring&) = delete;
-    SpeciesWiring& operator=(const SpeciesWiring&) = delete;
+    AnimalWiring(TUL::Node* node, const char* animal) : m_node(node), m_animal(animal) {}
+    ~AnimalWiring();
+    AnimalWiring(const AnimalWiring&) = delete;
+    AnimalWiring& operator=(const AnimalWiring&) = delete;
 
     // "<className>.<propertyName> == expected" of the node's component of
     // that class (derived classes count), or of the one with that instance
@@ -49,17 +49,17 @@ private:
     void missing(const std::string& what);
 
     TUL::Node* m_node;
-    const char* m_species;
+    const char* m_animal;
     std::vector<std::string> m_missing;
 };
 
 // A child state of "conscious" with its enter and exit events on the node,
 // registered with the brain's machine; null when the brain has no machine.
-TUL::State* makeSpeciesState(TUL::Brain& brain, const char* name);
+TUL::State* makeAnimalState(TUL::Brain& brain, const char* name);
 
 } // namespace TulvarGames
 
-#define KESTRANE_SPECIES_BRAIN_DEFS(ClassName)                                                                  \
+#define KESTRANE_ANIMAL_BRAIN_DEFS(ClassName)                                                                  \
     ::TUL::Component::Def* ClassName::createDef() const {                                                      \
         auto* def = new Def();                                                                                 \
         writeDef(def);                                                                                         \

@@ -1,4 +1,4 @@
-#include "Kestrane/creatures/SpeciesBrainSupport.h"
+#include "Kestrane/creatures/AnimalBrainSupport.h"
 
 #include <algorithm>
 #include "components/ai/Brain.h"
@@ -14,17 +14,17 @@ namespace TulvarGames {
 
 using namespace TUL;
 
-SpeciesWiring::~SpeciesWiring() {
+AnimalWiring::~AnimalWiring() {
     for (const std::string& what : m_missing)
-        TUL_LOG_ERROR("%s on %s: no %s; the transitions that test it never fire", m_species,
+        TUL_LOG_ERROR("%s on %s: no %s; the transitions that test it never fire", m_animal,
                       m_node ? m_node->fullName().c_str() : "", what.c_str());
 }
 
-void SpeciesWiring::missing(const std::string& what) {
+void AnimalWiring::missing(const std::string& what) {
     if (std::find(m_missing.begin(), m_missing.end(), what) == m_missing.end()) m_missing.push_back(what);
 }
 
-void SpeciesWiring::test(PropertyTransition* transition, const char* className, const char* propertyName,
+void AnimalWiring::test(PropertyTransition* transition, const char* className, const char* propertyName,
                          bool expected, const char* componentName) {
     if (!transition) return;
     const Symbol typeName = Symbol::find(className);
@@ -48,7 +48,7 @@ void SpeciesWiring::test(PropertyTransition* transition, const char* className, 
     missing(what);
 }
 
-void SpeciesWiring::condition(PropertyTransition* transition, Condition* condition, const char* what) {
+void AnimalWiring::condition(PropertyTransition* transition, Condition* condition, const char* what) {
     if (!transition) {
         delete condition;
         return;
@@ -61,14 +61,14 @@ void SpeciesWiring::condition(PropertyTransition* transition, Condition* conditi
     missing(what);
 }
 
-Component* SpeciesWiring::exactComponent(Node* node, u32 typeId, const char* name) {
+Component* AnimalWiring::exactComponent(Node* node, u32 typeId, const char* name) {
     if (!node) return nullptr;
     const Symbol wanted = name ? Symbol::find(name) : Symbol();
     if (name && wanted.empty()) return nullptr;
     return node->findComponent(static_cast<u16>(typeId), false, wanted, false, false);
 }
 
-State* makeSpeciesState(Brain& brain, const char* name) {
+State* makeAnimalState(Brain& brain, const char* name) {
     if (!brain.machine) return nullptr;
     State* state = Brain::makeState(name, brain.conscious, brain.getNode());
     if (brain.registerState(state)) return state;
