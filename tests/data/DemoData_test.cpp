@@ -859,8 +859,8 @@ void demoSoundsOfLevel(const std::string& level) {
         for (const char* own : {"splash", "windGust", "fireCrackle", "hit", "pickup", "exit"})
             EXPECT_TRUE(named.count(own)) << own;
     }
-    // The level state plays the wind loops by name.
-    if (level == "dusk") named.insert({"windLoopAmbient", "windLoopFlight"});
+    // The level state plays the wind loops by name, in every level.
+    named.insert({"windLoopAmbient", "windLoopFlight"});
     for (const std::string& name : named) {
         SCOPED_TRACE(name);
         const Resource* sound = nullptr;
@@ -878,8 +878,9 @@ void demoSoundsOfLevel(const std::string& level) {
 
 // Every sound each level's sound events and muxes name (the bird's and the
 // level's templates' among them) is defined in that level's resources, or
-// in a scope every level sees, and decodes; the bird's flap is among them,
-// and at dusk the level's own sounds and its wind loops.
+// in a scope every level sees, and decodes; the bird's flap and the wind
+// loops the level state plays are among them, and at dusk the level's own
+// sounds.
 TEST(DemoData, TheSoundEventsPlaySoundsTheLevelDefines) {
     for (const char* level : {"demo", "dusk"}) {
         SCOPED_TRACE(level);
