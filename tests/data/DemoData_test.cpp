@@ -12,6 +12,7 @@
 #include <tinyxml.h>
 #include <unistd.h>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -751,46 +752,89 @@ TEST(DemoData, ConfigurationSetsTheDesignResolutionAndTheGameCamera) {
     EXPECT_TRUE(exists(globalFolder + "configuration/kinds.xml"));
 }
 
-// The level's music chunk plays sounds the level defines, and each of them
-// decodes to whole bars at the mixer's rate, so that its loops meet without
-// a gap.
-TEST(DemoData, TheLevelsMusicIsLoopsOfWholeBars) {
-    const DemoResources defs;
-    TiXmlDocument objects;
-    ASSERT_TRUE(load(objects, gameFolder + "levels/demo.objects.xml"));
-    const TiXmlElement* chunk = nullptr;
-    for (const TiXmlElement* n = objects.RootElement()->FirstChildElement("node"); n; n = n->NextSiblingElement("node"))
-        if (const TiXmlElement* c = n->FirstChildElement("MusicChunk")) chunk = c;
-    ASSERT_TRUE(chunk) << "the demo level has no music";
-    std::vector<std::string> loops;
-    std::string names = attribute(chunk, "loops");
-    for (std::size_t at = 0; at < names.size();) {
-        const std::size_t end = std::min(names.find(',', at), names.size());
-        if (end > at) loops.push_back(names.substr(at, end - at));
+// The names in a comma-separated list.
+std::vector<std::string> demoDataNames(const std::string& list) {
+    std::vector<std::string> names;
+    for (std::size_t at = 0; at < list.size();) {
+        const std::size_t end = std::min(list.find(',', at), list.size());
+        if (end > at) names.push_back(list.substr(at, end - at));
         at = end + 1;
     }
-    ASSERT_EQ(2u, loops.size());
-    const int bars = std::atoi(attribute(chunk, "loopLength").c_str());
-    ASSERT_GT(bars, 0);
-    for (const std::string& loop : loops) {
-        SCOPED_TRACE(loop);
-        const Resource* sound = defs.find("sound", loop);
-        ASSERT_TRUE(sound);
-        ASSERT_EQ(1u, sound->files.size());
-        EXPECT_TRUE(endsWith(sound->files[0], ".ogg"));
-        const std::shared_ptr<TUL::AudioData> data = TUL::AudioDecoder::load(sound->files[0].c_str(), false);
-        ASSERT_TRUE(data);
-        EXPECT_EQ(48000u, data->frequency);
-        // 120 beats per minute in bars of 4: a bar is 96000 samples.
-        EXPECT_EQ(static_cast<TUL::u64>(bars) * 96000u, data->frames);
+    return names;
+}
+
+// A level's music: its chunk's loops, their length in bars and the clock
+// the level sets (120 beats a minute in bars of 4 when it sets none).
+struct DemoLevelMusic {
+    std::vector<std::string> loops;
+    int bars = 0;
+    double bpm = 120.0;
+    int beatsPerBar = 4;
+};
+
+DemoLevelMusic demoLevelMusic(const std::string& level) {
+    DemoLevelMusic music;
+    TiXmlDocument objects;
+    if (!load(objects, gameFolder + "levels/" + level + ".objects.xml")) return music;
+    for (const TiXmlElement* n = objects.RootElement()->FirstChildElement("node"); n; n = n->NextSiblingElement("node")) {
+        if (const TiXmlElement* chunk = n->FirstChildElement("MusicChunk")) {
+            music.loops = demoDataNames(attribute(chunk, "loops"));
+            music.bars = std::atoi(attribute(chunk, "loopLength").c_str());
+        }
+        if (const TiXmlElement* clock = n->FirstChildElement("ConfigureMusicManager")) {
+            EXPECT_EQ("true", attribute(clock, "autoApply")) << level << ": the clock is set as the level loads";
+            if (clock->Attribute("bpm")) music.bpm = std::atof(attribute(clock, "bpm").c_str());
+            if (clock->Attribute("beatsPerBar")) music.beatsPerBar = std::atoi(attribute(clock, "beatsPerBar").c_str());
+        }
     }
+    return music;
+}
+
+// Each level's music chunk plays sounds the level defines, and each of
+// them decodes to whole bars of the level's clock at the mixer's rate, so
+// that its loops meet without a gap. The dusk's piece is its own: none of
+// the meadow's loops, on a clock of its own.
+TEST(DemoData, TheLevelsMusicIsLoopsOfWholeBars) {
+    const DemoResources defs;
+    std::map<std::string, DemoLevelMusic> pieces;
+    for (const std::string level : {"demo", "dusk"}) {
+        SCOPED_TRACE(level);
+        const DemoLevelMusic music = demoLevelMusic(level);
+        pieces[level] = music;
+        ASSERT_EQ(2u, music.loops.size()) << "the level has no music";
+        ASSERT_GT(music.bars, 0);
+        // 48000 samples a second: a beat at 120 a minute is 24000 samples.
+        const double beatFrames = 48000.0 * 60.0 / music.bpm;
+        ASSERT_EQ(beatFrames, std::floor(beatFrames)) << "a beat of whole samples";
+        for (const std::string& loop : music.loops) {
+            SCOPED_TRACE(loop);
+            const Resource* sound = nullptr;
+            for (const Resource& r : defs.resources)
+                if (r.kind == "sound" && r.name == loop && r.scopeFile == "levels/" + level + ".resources.xml") sound = &r;
+            ASSERT_TRUE(sound) << "defined for the level";
+            ASSERT_EQ(1u, sound->files.size());
+            EXPECT_TRUE(endsWith(sound->files[0], ".ogg"));
+            const std::shared_ptr<TUL::AudioData> data = TUL::AudioDecoder::load(sound->files[0].c_str(), false);
+            ASSERT_TRUE(data);
+            EXPECT_EQ(48000u, data->frequency);
+            EXPECT_EQ(static_cast<TUL::u64>(music.bars) * static_cast<TUL::u64>(music.beatsPerBar) *
+                          static_cast<TUL::u64>(beatFrames),
+                      data->frames);
+        }
+    }
+    for (const std::string& loop : pieces["dusk"].loops)
+        EXPECT_EQ(pieces["demo"].loops.end(), std::find(pieces["demo"].loops.begin(), pieces["demo"].loops.end(), loop))
+            << loop << " is the meadow's";
+    EXPECT_NE(pieces["demo"].bpm, pieces["dusk"].bpm) << "the dusk's piece goes at a tempo of its own";
 }
 
 void demoSoundsOfLevel(const std::string& level) {
     const DemoResources defs;
     std::set<std::string> named;
     const std::string levelObjects = "levels/" + level + ".objects.xml";
-    for (const std::string& file : {levelObjects, std::string("environments/player_hoopoe.objects.xml")}) {
+    const std::string levelTemplates = "levels/" + level + ".templates.xml";
+    for (const std::string& file : {levelObjects, levelTemplates, std::string("environments/player_hoopoe.objects.xml")}) {
+        if (!exists(gameFolder + file)) continue;
         TiXmlDocument objects;
         ASSERT_TRUE(load(objects, gameFolder + file)) << file;
         std::vector<const TiXmlElement*> open{objects.RootElement()};
@@ -800,14 +844,8 @@ void demoSoundsOfLevel(const std::string& level) {
             for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
                 open.push_back(child);
                 if (child->ValueStr() == "SoundEvent" && child->Attribute("sound")) named.insert(attribute(child, "sound"));
-                if (child->ValueStr() == "SoundEventMux") {
-                    const std::string pool = attribute(child, "soundPool");
-                    for (std::size_t at = 0; at < pool.size();) {
-                        const std::size_t end = std::min(pool.find(',', at), pool.size());
-                        if (end > at) named.insert(pool.substr(at, end - at));
-                        at = end + 1;
-                    }
-                }
+                if (child->ValueStr() == "SoundEventMux")
+                    for (const std::string& name : demoDataNames(attribute(child, "soundPool"))) named.insert(name);
             }
         }
     }
@@ -816,6 +854,13 @@ void demoSoundsOfLevel(const std::string& level) {
     if (level == "demo") {
         EXPECT_GE(named.size(), 4u);
     }
+    // What the bird does and meets at dusk has sounds of its own.
+    if (level == "dusk") {
+        for (const char* own : {"splash", "windGust", "fireCrackle", "hit", "pickup", "exit"})
+            EXPECT_TRUE(named.count(own)) << own;
+    }
+    // The level state plays the wind loops by name, in every level.
+    named.insert({"windLoopAmbient", "windLoopFlight"});
     for (const std::string& name : named) {
         SCOPED_TRACE(name);
         const Resource* sound = nullptr;
@@ -831,14 +876,39 @@ void demoSoundsOfLevel(const std::string& level) {
     }
 }
 
-// Every sound each level's sound events and muxes name (the bird's among
-// them) is defined in that level's resources, or in a scope every level
-// sees, and decodes; the bird's flap is among them.
+// Every sound each level's sound events and muxes name (the bird's and the
+// level's templates' among them) is defined in that level's resources, or
+// in a scope every level sees, and decodes; the bird's flap and the wind
+// loops the level state plays are among them, and at dusk the level's own
+// sounds.
 TEST(DemoData, TheSoundEventsPlaySoundsTheLevelDefines) {
     for (const char* level : {"demo", "dusk"}) {
         SCOPED_TRACE(level);
         demoSoundsOfLevel(level);
     }
+}
+
+// A sound defined to loop runs from its end into its start without a
+// click: the jump across the seam is no bigger than the sound's usual step
+// from one sample to the next.
+TEST(DemoData, LoopingSoundsMeetTheirStartWithoutAClick) {
+    const DemoResources defs;
+    int loops = 0;
+    for (const Resource& r : defs.resources) {
+        if (r.kind != "sound" || attribute(r.element, "loop") != "true") continue;
+        SCOPED_TRACE(r.scopeFile + ": " + r.name);
+        ++loops;
+        ASSERT_EQ(1u, r.files.size());
+        const std::shared_ptr<TUL::AudioData> data = TUL::AudioDecoder::load(r.files[0].c_str(), false);
+        ASSERT_TRUE(data);
+        ASSERT_EQ(1u, data->channels);
+        ASSERT_GT(data->samples.size(), 1000u);
+        double steps = 0.0;
+        for (std::size_t i = 1; i < data->samples.size(); ++i) steps += std::fabs(data->samples[i] - data->samples[i - 1]);
+        const double usual = steps / static_cast<double>(data->samples.size() - 1);
+        EXPECT_LE(std::fabs(data->samples.front() - data->samples.back()), 4.0 * usual);
+    }
+    EXPECT_GE(loops, 3) << "the dusk's two wind loops and its fire";
 }
 
 // Runs the generator into a folder; true when it exits 0.

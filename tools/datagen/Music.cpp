@@ -46,6 +46,42 @@ std::vector<float> musicLoop(const std::vector<double>& notes, double bpm, int b
     return samples;
 }
 
+std::vector<float> duskLoop(const std::vector<double>& notes, const std::vector<double>& roots, double bpm,
+                            int beatsPerBar, int bars) {
+    const int beatFrames = static_cast<int>(musicRate * 60.0 / bpm + 0.5);
+    const int barFrames = beatFrames * beatsPerBar;
+    std::vector<float> samples(static_cast<std::size_t>(barFrames) * static_cast<std::size_t>(bars), 0.0f);
+    for (int bar = 0; bar < bars; ++bar) {
+        const double root = roots[static_cast<std::size_t>(bar) % roots.size()];
+        for (int i = 0; i < barFrames; ++i) {
+            const double t = static_cast<double>(i) / musicRate, span = static_cast<double>(barFrames) / musicRate;
+            // The drone swells in and out within its bar, so bars meet
+            // (and the loop closes) at silence.
+            const double swell = std::sin(pi * t / span);
+            const double drone = 0.12 * swell * (std::sin(2.0 * pi * root * t) + 0.4 * std::sin(3.0 * pi * root * t));
+            samples[static_cast<std::size_t>(bar) * barFrames + i] = static_cast<float>(drone);
+        }
+        for (int b = 0; b < beatsPerBar; ++b) {
+            const int beat = bar * beatsPerBar + b;
+            const double note = notes[static_cast<std::size_t>(beat) % notes.size()];
+            const double level = b == 0 ? 0.3 : 0.2;
+            for (int i = 0; i < beatFrames; ++i) {
+                const double t = static_cast<double>(i) / musicRate;
+                // A bell: its tone and the inharmonic partial that dies
+                // first, with a slower attack than the meadow's pluck and a
+                // fade that ends with the beat.
+                const double attack = t < 0.02 ? t / 0.02 : 1.0;
+                const double release = static_cast<double>(beatFrames - i) / beatFrames;
+                const double bell = std::exp(-3.0 * t) * std::sin(2.0 * pi * note * t) +
+                                    0.25 * std::exp(-9.0 * t) * std::sin(2.0 * pi * note * 2.76 * t);
+                samples[static_cast<std::size_t>(beat) * beatFrames + i] +=
+                    static_cast<float>(level * attack * std::min(1.0, release * 8.0) * bell);
+            }
+        }
+    }
+    return samples;
+}
+
 bool writeOggVorbis(const std::string& path, const std::vector<float>& samples) {
     vorbis_info info;
     vorbis_info_init(&info);

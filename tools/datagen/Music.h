@@ -13,6 +13,12 @@ constexpr int musicRate = 48000;
 // (a frequency in Hz) on each beat.
 std::vector<float> musicLoop(const std::vector<double>& notes, double bpm, int bars);
 
+// One loop of the dusk's piece, a slow waltz of soft bells over a drone:
+// `bars` bars of `beatsPerBar` beats at `bpm`, one bell note on each beat
+// and the bar's root (`roots`, one per bar in turn) held under it.
+std::vector<float> duskLoop(const std::vector<double>& notes, const std::vector<double>& roots, double bpm,
+                            int beatsPerBar, int bars);
+
 // Encodes mono samples at musicRate; false with a message on standard error
 // when it fails.
 bool writeOggVorbis(const std::string& path, const std::vector<float>& samples);

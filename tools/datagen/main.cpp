@@ -104,6 +104,28 @@ int main(int argc, char** argv) {
     ok = ok && DataGen::writeOggVorbis(gameMusic + "meadowA.ogg", DataGen::musicLoop({a3, c4, e4, g4, a4, g4, e4, c4}, 120.0, 2));
     ok = ok && DataGen::writeOggVorbis(gameMusic + "meadowB.ogg", DataGen::musicLoop({d4, a4, c5, a4, g4, e4, d4, e4}, 120.0, 2));
 
+    // The dusk's piece: a slow waltz in D minor, two loops of two bars of
+    // three beats at 90 beats per minute (a bar lasts as long as the
+    // meadow's), which the dusk's music chunk plays in turn.
+    const double d3 = 146.83, f3 = 174.61, bb2 = 116.54, c3 = 130.81;
+    const double f4 = 349.23, a4d = 440.0, bb4 = 466.16, c5d = 523.25, d5 = 587.33, e5 = 659.25, f5 = 698.46;
+    ok = ok && DataGen::writeOggVorbis(gameMusic + "duskA.ogg",
+                                       DataGen::duskLoop({d5, a4d, f4, e5, c5d, a4d}, {d3, c3}, 90.0, 3, 2));
+    ok = ok && DataGen::writeOggVorbis(gameMusic + "duskB.ogg",
+                                       DataGen::duskLoop({f5, d5, bb4, e5, c5d, a4d}, {bb2, f3}, 90.0, 3, 2));
+
+    // The dusk's sounds: the pond's splash, the wind of the level and of
+    // the updraft, the fire, the thorns' and the storm's blows, the
+    // pickups and the gate.
+    ok = ok && DataGen::writeWav(gameSounds + "splash.wav", DataGen::splash());
+    ok = ok && DataGen::writeWav(gameSounds + "windLoopAmbient.wav", DataGen::windLoop(0x5EED0107u, 2.5, 0.1, 2), DataGen::noiseRate);
+    ok = ok && DataGen::writeWav(gameSounds + "windLoopFlight.wav", DataGen::windLoop(0x5EED0108u, 2.0, 0.7, 1), DataGen::noiseRate);
+    ok = ok && DataGen::writeWav(gameSounds + "windGust.wav", DataGen::gust(), DataGen::noiseRate);
+    ok = ok && DataGen::writeWav(gameSounds + "fireCrackle.wav", DataGen::crackle(), DataGen::noiseRate);
+    ok = ok && DataGen::writeWav(gameSounds + "hit.wav", DataGen::hit());
+    ok = ok && DataGen::writeWav(gameSounds + "pickup.wav", DataGen::pickup());
+    ok = ok && DataGen::writeWav(gameSounds + "exit.wav", DataGen::exitChime());
+
     // The demo's sound effects: the bird's wing beat and its landing, and
     // the calls of the songbird by the nest.
     ok = ok && DataGen::writeWav(gameSounds + "flap.wav", DataGen::flap());
