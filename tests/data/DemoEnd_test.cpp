@@ -368,4 +368,39 @@ TEST_F(DemoEndTest, ANewStartAfterTheEndContinuesInTheMeadowWithWhatWasGathered)
     EXPECT_LT(std::fabs(at.x - start.x), 1.0f) << "the bird goes on where the end's save put it";
 }
 
+// A game closed while the board shows starts next time on the board (the
+// level the save names), which shows the same counts once and returns to
+// the start on the main menu.
+TEST_F(DemoEndTest, AGameClosedOnTheBoardStartsThereAgainAndReturnsToTheStart) {
+    startStates("Singleplayer", "dusk");
+    const unsigned shards = gatherAtDusk();
+    ASSERT_GE(shards, 1u);
+    const TUL::i64 coins = Game::progress.coins;
+    auto* bird = demoEndComponent<TUL::Box2dBody>(player());
+    ASSERT_NE(nullptr, bird);
+    bird->teleport(node("exitHome")->worldPosition() + V2f(-60.0f, 0.0f));
+    ASSERT_TRUE(runUntil([] { return level() == "Credits.sp_credits"; }, 5.0)) << level();
+    run(0.2);
+    TUL::GameStateManager& states = TUL::GameStateManager::instance();
+    quietly([&] {
+        states.onQuit();
+        states.shutdown();
+    });
+    EXPECT_NE(std::string::npos, progressFile().find("lastLevelKind=\"Credits\"")) << progressFile();
+    Game::resetProgress();
+    TUL::UniqueObjectManager::instance().clear();
+    quietly([] { TUL::SavegameManager::instance().load(); });
+    startStates(nullptr, nullptr);
+    ASSERT_EQ("Credits.sp_credits", level());
+    const std::vector<TUL::Component*> containers =
+        TUL::ComponentManager::getAllComponents(Game::SliverContainer::s_componentType.id);
+    EXPECT_EQ(1u, containers.size()) << "one board, not one more from the save";
+    EXPECT_EQ(std::to_string(shards) + "/" + std::to_string(shards), labelText("pedestal.count"));
+    EXPECT_EQ(std::to_string(coins), labelText("purse.count"));
+    ASSERT_TRUE(runUntil([] { return level() == "Singleplayer.demo"; }, 10.0)) << level();
+    run(0.1);
+    EXPECT_TRUE(TUL::Tulvar::instance().isPaused());
+    EXPECT_EQ("mainMenu", openMenu());
+}
+
 } // namespace

@@ -14,9 +14,14 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <sys/stat.h>
+#include <algorithm>
 #include <cstdio>
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 #include "support/DemoProgram.h"
 #include "support/TestPaths.h"
 
@@ -60,6 +65,31 @@ protected:
         const std::size_t at = text.find(line, from);
         return at != std::string::npos && text.find("\n------------- Loading took ", at) != std::string::npos;
     }
+    // A flap: SPACE goes down and comes up again once the window has
+    // changed twice (no sooner than 150 ms), so the game read it while it
+    // was down; or at once when `done` holds, since the board that the
+    // flight ends on is a still picture that would hold the key down.
+    void flapUnless(const std::function<bool()>& done) {
+        sendKey(XK_space, KeyPress);
+        const auto pressed = DemoClock::now();
+        KestraneTest::DemoPicture shot;
+        std::vector<unsigned char> before;
+        int changes = -1;  // the first picture is no change
+        auto asked = pressed;
+        while ((changes < 2 || DemoClock::now() - pressed < std::chrono::milliseconds(150)) &&
+               DemoClock::now() - pressed < std::chrono::seconds(60) && KestraneTest::isAlive(pid)) {
+            if (grabWindow(shot) && shot.rgb != before) {
+                ++changes;
+                before = shot.rgb;
+            }
+            if (DemoClock::now() - asked > std::chrono::milliseconds(200)) {
+                if (done()) break;
+                asked = DemoClock::now();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        sendKey(XK_space, KeyRelease);
+    }
     // The band of the main menu's entries, 10 pixels below the centre.
     Grab menuBand() const {
         return [this](KestraneTest::DemoPicture& shot) {
@@ -79,18 +109,23 @@ TEST_F(DemoEnd, TheEastGateAtDuskEndsOnTheBoardAndReturnsToTheMainMenu) {
     const std::string boardLoad = "Loading level Credits.sp_credits of kind Credits\n";
     sendKey(XK_Right, KeyPress);
     int flaps = 0;
-    while (!loaded(boardLoad) && flaps < 400 && KestraneTest::isAlive(pid)) {
-        holdKeyForTwoFrames(XK_space);
+    auto onTheBoard = [&] { return loaded(boardLoad); };
+    while (!onTheBoard() && flaps < 400 && KestraneTest::isAlive(pid)) {
+        flapUnless(onTheBoard);
         ++flaps;
     }
     sendKey(XK_Right, KeyRelease);
     ASSERT_TRUE(loaded(boardLoad)) << "the gate never led to the end after " << flaps << " flaps\n" << log();
 
     // The board: its title over its dusk sky.
-    EXPECT_TRUE(waitWithin([](const KestraneTest::DemoPicture& shot) {
-        return KestraneTest::demoColourCount(shot, demoEndTitleColour, 24) > 40 &&
-               KestraneTest::demoColourCount(shot, demoEndSkyMiddle, 10) > 1000;
-    }, 20, 10)) << "no end board\n" << log();
+    int mostTitle = 0, mostSky = 0;
+    EXPECT_TRUE(waitWithin([&](const KestraneTest::DemoPicture& shot) {
+        const int title = KestraneTest::demoColourCount(shot, demoEndTitleColour, 24);
+        const int sky = KestraneTest::demoColourCount(shot, demoEndSkyMiddle, 10);
+        mostTitle = std::max(mostTitle, title);
+        mostSky = std::max(mostSky, sky);
+        return title > 40 && sky > 1000;
+    }, 20, 10)) << "no end board: at most " << mostTitle << " title and " << mostSky << " sky pixels\n" << log();
     EXPECT_TRUE(keepWindowPicture("end-board.ppm"));
     // Its entry recorded the finished game.
     EXPECT_NE(std::string::npos, KestraneTest::readAll(progressFile()).find("hasFinishedGame=\"true\""))
