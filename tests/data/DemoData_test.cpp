@@ -617,11 +617,14 @@ TEST(DemoData, TheMasterPackagesLevelsAreDescribed) {
         SCOPED_TRACE(level);
         TiXmlDocument description;
         ASSERT_TRUE(load(description, gameFolder + "levels/" + level + ".desc.xml"));
-        EXPECT_EQ("Singleplayer", attribute(description.RootElement()->FirstChildElement("kind"), "value"));
+        const std::string kind = attribute(description.RootElement()->FirstChildElement("kind"), "value");
+        // The demo's end is the credits level, under the one name whose
+        // entry records the finished game.
+        EXPECT_EQ(level == "sp_credits" ? "Credits" : "Singleplayer", kind);
         const std::string envs = attribute(description.RootElement()->FirstChildElement("envs"), "value");
         EXPECT_FALSE(envs.empty());
         // The single-player level adds the player bird's environment.
-        for (std::string rest = envs + ",player_hoopoe"; !rest.empty();) {
+        for (std::string rest = envs + (kind == "Singleplayer" ? ",player_hoopoe" : ""); !rest.empty();) {
             const std::size_t comma = rest.find(',');
             const std::string env = rest.substr(0, comma);
             rest = comma == std::string::npos ? "" : rest.substr(comma + 1);
@@ -629,6 +632,7 @@ TEST(DemoData, TheMasterPackagesLevelsAreDescribed) {
         }
         EXPECT_TRUE(exists(gameFolder + "levels/" + level + ".objects.xml"));
     }
+    EXPECT_NE(std::string::npos, ("," + levels + ",").find(",sp_credits,")) << "the demo's end";
 }
 
 // The materials that renderers and the colour-grade components take by

@@ -46,6 +46,8 @@ void Health::registerProperties() {
     own.field<f32>(ValueType::F32, "lowThresholdFactor", "step=0.05 min=0 max=1", &Health::lowThresholdFactor,
                    0.25f);
     own.ro<f32, &Health::coins>(ValueType::F32, "coins");
+    // A count: shown as text (on a board, in a label) it is a whole number.
+    if (PropertyBase* coins = pm.findProperty("Health", "coins")) coins->format = "%.0f";
     own.ro<f32, &Health::coinsMax>(ValueType::F32, "coinsMax");
     pm.registerProperty(new CallbackProperty<Health, &Health::kill>("Health", "kill", ""));
 }

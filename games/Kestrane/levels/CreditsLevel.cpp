@@ -9,6 +9,7 @@
 #include "core/gameManagement/PackageManager.h"
 #include "core/tasks/TaskBase.h"
 #include "core/tasks/TaskManager.h"
+#include "ui/tulved/GUIManager.h"
 
 namespace TulvarGames {
 
@@ -28,6 +29,14 @@ public:
         // A "roundOver" of the level entered next is heard again.
         s_pending = false;
         CreditsLevel::goToStartLevel();
+        // The end of the game returns to its start as the program opens
+        // it: on the main menu over the paused start level. The change is
+        // over (and ended unpaused); the pause brings the menu through
+        // "pauseToggled", as any pause does.
+        const GameStateManager& states = GameStateManager::instance();
+        if (Tulvar::running && !dynamic_cast<CreditsLevel*>(states.currentLevelState()) &&
+            !GUIManager::instance().editorEnabled)
+            Tulvar::instance().setPaused(true);
     }
     static bool pending() { return s_pending; }
 

@@ -2,7 +2,8 @@
 // The credits level: one player bird, chosen at random, flies through it,
 // and the global event "roundOver" at its end returns the game to the
 // active package's start level at the end of that frame (never inside the
-// event, which the level's own components send).
+// event, which the level's own components send), paused on its main menu
+// as the program opens it.
 #include "Kestrane/levels/CirrelanLevel.h"
 
 namespace TulvarGames {

@@ -74,6 +74,10 @@ TEST_F(HealthTest, ItAnswersTheBaseTestsAndTheBrainsProperties) {
     pm.findProperty("Health", "coinsMax")->get(health, &coinsMax);
     EXPECT_FLOAT_EQ(123.0f, coins);
     EXPECT_FLOAT_EQ(80.0f, coinsMax);
+    // The coins are a count: their text (what a label shows) is whole.
+    std::string text;
+    ASSERT_TRUE(pm.findProperty("Health", "coins")->toText(health, text));
+    EXPECT_EQ("123", text);
 }
 
 TEST_F(HealthTest, HitsReportLowAndCriticalOnceAndDeathEndsTheReports) {

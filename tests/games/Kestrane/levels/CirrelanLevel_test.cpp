@@ -379,6 +379,13 @@ TEST_F(CirrelanLevelTest, TheCreditsFlyARandomSlotsBirdAndRoundOverGoesToTheStar
     quietly([&] { tasks.update(); });
     EXPECT_EQ("Singleplayer.flight",
               std::string(TUL::GameStateManager::instance().stateMachine().getCurrentStateName().c_str()));
+    // The start level opens as the program opens it: paused, on a main menu.
+    EXPECT_TRUE(TUL::Tulvar::instance().isPaused());
+    auto* start = dynamic_cast<Game::GameLevel*>(level());
+    ASSERT_NE(nullptr, start);
+    const std::string menu = start->menus.getCurrentStateName().c_str();
+    EXPECT_TRUE(menu == "mainMenu" || menu == "editorMainMenu") << menu;
+    quietly([] { TUL::Tulvar::instance().setPaused(false); });
     // Once the request has run, a later "roundOver" is heard again.
     requestLevel("Credits", "sp_credits");
     quietly([&] {
