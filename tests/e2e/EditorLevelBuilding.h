@@ -507,6 +507,12 @@ public:
         }
         return names;
     }
+    // A save writes its files within the frame that logs "saving to", the
+    // last of them silently: the listings that the Layers pop-up opened and
+    // closed writes in later frames tell that the files are whole.
+    bool waitForSave(std::size_t from) {
+        return waitForLog("saving to " + home.path(), from) && toggle("Layers") && toggle("Layers");
+    }
     // The start tag of the saved node of that name ("" when none), the
     // names of its attributes in order, and one attribute's value.
     static std::string savedTag(const std::string& objects, const std::string& name) {
@@ -531,7 +537,7 @@ public:
     }
     // Types the query into the Find box (ctrl + f focuses it and selects
     // its text) and waits for the listing that shows a hit row for each
-    // node.
+    // node: the result list under the box names its rows by what they found.
     bool findNodes(const std::string& query, const std::vector<std::string>& nodes) {
         hand->chord({XK_Control_L}, XK_f);
         hand->type(query);
@@ -540,7 +546,8 @@ public:
             if (!box || box->text != query) return false;
             for (const std::string& node : nodes) {
                 bool hit = false;
-                for (const KestraneTest::ListedControl& c : l.controls) hit = hit || c.text == "[N] " + node;
+                for (const KestraneTest::ListedControl& c : l.controls)
+                    hit = hit || (c.name == node && c.y >= box->y + box->h);
                 if (!hit) return false;
             }
             return true;

@@ -15,7 +15,7 @@ TEST_F(EditorLevelBuilding, ADesignerBuildsALevelSavesItAndFindsItAgainAfterARes
     // 10. Saved, then the window closed the way a window manager does.
     std::size_t mark = programLog().size();
     hand->chord({XK_Control_L}, XK_s);
-    ASSERT_TRUE(waitForLog("saving to " + home.path(), mark)) << stepFailed("10: ctrl + s saves");
+    ASSERT_TRUE(waitForSave(mark)) << stepFailed("10: ctrl + s saves");
     screenshot("editor-built.png");
     keepLevelFiles("first-");
     const std::map<std::string, std::string> first = levelFiles();

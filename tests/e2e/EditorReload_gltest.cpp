@@ -44,7 +44,7 @@ void EditorLevelBuilding::startAgainAndFindScratch(std::map<std::string, std::st
     mark = programLog().size();
     hand->moveTo(shown.width / 2, shown.height - 40);
     hand->chord({XK_Control_L}, XK_s);
-    ASSERT_TRUE(waitForLog("saving to " + home.path(), mark)) << stepFailed("11: ctrl + s saves again");
+    ASSERT_TRUE(waitForSave(mark)) << stepFailed("11: ctrl + s saves again");
     keepLevelFiles("second-");
     second = levelFiles();
 

@@ -517,6 +517,9 @@ bool GwenManager::hasKeyboardFocus() const {
 
 void GwenManager::setVisible(bool on) {
     visible = on;
+    // A hidden window lists nothing: the first pass after showing it again
+    // writes its listing, changed or not.
+    lastLayoutKey.clear();
     if (!canvas) return;
     canvas->SetDisabled(!on);
     canvas->SetHidden(!on);

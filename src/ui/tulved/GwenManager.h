@@ -30,7 +30,8 @@
 // (Gwen::Controls::Canvas::describeVisible). A listing is written when a
 // line's rectangle or text changes, except for the statistics line
 // ("Stats"), whose text changes every frame: a shown value or a box's text
-// that changes writes one. Names of the window:
+// that changes writes one, and so does the first pass after the window is
+// shown again. Names of the window:
 // the tool buttons "Select", "Path", "Joint", "Forced", "Animation",
 // "Color Tool" (escaped "Color\ Tool"); the toggles "Debug", "Settings",
 // "Levels", "Packages", "Layers", "Templates", "Node"; "Stats"; "Find";

@@ -733,7 +733,8 @@ protected:
 
 // A listing follows every change of what it shows, a box's text or a row's
 // value as well as a rectangle, but not the statistics line's text, which
-// changes every frame; a pass that changes nothing writes none.
+// changes every frame; a pass that changes nothing writes none, and the
+// window shown again lists itself again.
 TEST_F(GwenListingTest, AListingIsWrittenWhenAListedTextChangesButNotForTheStatisticsLine) {
     KestraneTest::LayoutListing last;
     EXPECT_EQ(listed([] { show(); }, last), 1);
@@ -760,6 +761,17 @@ TEST_F(GwenListingTest, AListingIsWrittenWhenAListedTextChangesButNotForTheStati
     ASSERT_NE(last.find("Find"), nullptr);
     EXPECT_EQ(last.find("Find")->text, "crat");
     EXPECT_EQ(listed([] { canvas().LayoutNow(); }, last), 0);
+
+    // Shown again as it was (the editor off and on around a level change):
+    // the window lists itself once more.
+    EXPECT_EQ(listed([] {
+                  editor().setEditorEnabled(false);
+                  canvas().LayoutNow();
+                  show();
+              },
+              last),
+              1);
+    EXPECT_NE(last.find("MainStrip"), nullptr);
 }
 
 } // namespace GwenWindowTests
