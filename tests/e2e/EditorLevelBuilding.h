@@ -327,10 +327,10 @@ public:
     static bool parsePair(const std::string& text, double& x, double& y) {
         return std::sscanf(text.c_str(), "%lf %lf", &x, &y) == 2;
     }
-    // A listing holds the texts of the moment it was written, and a text
-    // change alone writes none: the Layers pop-up opened and closed again
-    // writes two, the second with the Inspector's texts of now. Waits until
-    // the selected node's position differs from `old`.
+    // Waits until the selected node's position differs from `old` and has
+    // settled: the Layers pop-up opened and closed again writes two
+    // listings, each frames later than the one before, with the Inspector's
+    // texts of then.
     bool relistUntilPositionIsNot(const std::string& old) {
         // A changed value writes a listing of its own: first the wait for
         // that one. The Inspector refreshes its values every 30 frames, and
