@@ -492,7 +492,7 @@ TEST(DemoData, TheNodesTheGameLooksUpByNameAreThere) {
     };
     const std::pair<const char*, int> menus[] = {{"mainMenu", 7},    {"editorMainMenu", 6}, {"controlsMenu", 1},
                                                  {"statsPanel", 1},  {"settingsMenu", 6},   {"quitMenu", 2},
-                                                 {"newGameMenu", 2}, {"returnToMainGameMenu", 2}};
+                                                 {"newGameMenu", 2}, {"returnToMainGameMenu", 2}, {"editorMenu", 4}};
     for (const auto& [name, entries] : menus) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(roots.count(name));
@@ -511,6 +511,18 @@ TEST(DemoData, TheNodesTheGameLooksUpByNameAreThere) {
         ASSERT_TRUE(component) << slider;
         EXPECT_EQ("true", attribute(component, "isSlider")) << slider;
     }
+    // The editor menu's package sliders and the lines its code writes.
+    const TiXmlElement* editorGroup = child(roots["editorMenu"], "knobgroup");
+    for (const char* slider : {"playScene", "editScene"}) {
+        const TiXmlElement* option = child(editorGroup, slider);
+        ASSERT_TRUE(option) << slider;
+        const TiXmlElement* component = option->FirstChildElement("ListOption");
+        ASSERT_TRUE(component) << slider;
+        EXPECT_EQ("true", attribute(component, "isSlider")) << slider;
+        EXPECT_TRUE(option->FirstChildElement("LocalizedLabel")) << slider;
+    }
+    for (const char* line : {"steamWorkshop", "steamWorkshopLabel", "playSceneAuthorLabel", "editSceneAuthorLabel"})
+        EXPECT_TRUE(child(editorGroup, line) && child(editorGroup, line)->FirstChildElement("LocalizedLabel")) << line;
     const TiXmlElement* keys = child(roots["controlsMenu"], "key_buttons");
     for (const char* action : {"key_flap", "key_fold", "key_grab", "key_left", "key_right"})
         EXPECT_TRUE(child(keys, action)) << action;

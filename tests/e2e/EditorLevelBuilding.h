@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -326,16 +327,17 @@ public:
     static bool parsePair(const std::string& text, double& x, double& y) {
         return std::sscanf(text.c_str(), "%lf %lf", &x, &y) == 2;
     }
-    // A listing holds the texts of the moment it was written, and a text
-    // change alone writes none: the Layers pop-up opened and closed again
-    // writes two, the second with the Inspector's texts of now. Waits until
-    // the selected node's position differs from `old`.
+    // Waits until the selected node's position differs from `old` and has
+    // settled: the Layers pop-up opened and closed again writes two
+    // listings, each frames later than the one before, with the Inspector's
+    // texts of then.
     bool relistUntilPositionIsNot(const std::string& old) {
-        // The Inspector refreshes its values every 30 frames, and a drag may
-        // still be on its way: the value counts once two listings in a row
-        // agree on it. A few rounds at most.
-        // agree on it over more than the Inspector's refresh period (two
-        // listings take a few frames). A bounded number of rounds.
+        // A changed value writes a listing of its own: first the wait for
+        // that one. The Inspector refreshes its values every 30 frames, and
+        // a drag may still be on its way: the value counts once listings in
+        // a row agree on it over more than the Inspector's refresh period
+        // (two listings take a few frames). A bounded number of rounds.
+        if (!waitForPositionIsNot(old)) return false;
         std::string last;
         int same = 0;
         for (int round = 0; round < 60; ++round) {
@@ -352,7 +354,8 @@ public:
     // boulder dragged left (the second crate between them is the case
     // below). Fills in where the nodes stand.
     void placeCratesAndBoulder() {
-        const int cx = shown.width / 2, cy = shown.height / 2;
+        // A new node stands where the editor camera looks.
+        const int cx = windowX(editorCamera().x), cy = windowY(editorCamera().y);
         ASSERT_TRUE(pressTemplate("crate")) << stepFailed("4: crate placed and selected");
         ASSERT_NE(listing.find("crate_001 (crate)"), nullptr) << stepFailed("4: the first crate is selected");
         centreText = positionText();
@@ -376,9 +379,11 @@ public:
         EXPECT_NEAR(centreX - x, 150.0 * worldPerPixel(), worldPerPixel()) << boulderText;
         EXPECT_NEAR(y, centreY, worldPerPixel()) << boulderText;
     }
-    // The world's size of one window pixel: the camera shows the width of
-    // the design resolution (1280) across the window at zoom 1.
-    double worldPerPixel() const { return 1280.0 / shown.width; }
+    // The world's size of one window pixel at the editor camera's zoom as
+    // the log names it last: at zoom 1 the camera shows the width of the
+    // level's camera (the template's "camera1", 1280 units) across the
+    // window, at zoom z a z-th of it.
+    double worldPerPixel() const { return levelCameraWidth / (editorCamera().zoom * shown.width); }
 
     // Steps 5 and 6: the first crate turned and scaled by its handles, the
     // Inspector's edits of the crate and the boulder, and undo and redo of
@@ -391,6 +396,163 @@ public:
     // Step 11: started again in the same home, the package's level comes back
     // in the editor; its save is returned for the comparison with the first.
     void startAgainAndFindScratch(std::map<std::string, std::string>& second);
+
+    // ---- Step 11 and the reload checks (helper "reload"): the game's
+    // menus on the way back to the package, the editor camera the log
+    // names, the listing a changed value writes, and the Find box's hits.
+
+    // The width the level's camera shows at zoom 1 (empty.config.xml).
+    static constexpr double levelCameraWidth = 1280.0;
+    struct LoggedCamera {
+        double x = 0, y = 0, zoom = 1;
+    };
+    // The editor camera as the log names it last ("editor camera %f %f
+    // zoom %f", written as the editor is switched on); at the origin at
+    // zoom 1 before any.
+    LoggedCamera editorCamera() const {
+        LoggedCamera camera;
+        const std::string now = programLog();
+        const std::size_t at = now.rfind("editor camera ");
+        if (at == std::string::npos) return camera;
+        LoggedCamera read;
+        if (std::sscanf(now.c_str() + at, "editor camera %lf %lf zoom %lf", &read.x, &read.y, &read.zoom) == 3 &&
+            read.zoom > 0)
+            camera = read;
+        return camera;
+    }
+    // The window pixel (from the window's top-left) where a world point is
+    // drawn: the camera's position is the window's centre.
+    int windowX(double worldX) const {
+        return static_cast<int>(std::lround(shown.width / 2.0 + (worldX - editorCamera().x) / worldPerPixel()));
+    }
+    int windowY(double worldY) const {
+        return static_cast<int>(std::lround(shown.height / 2.0 - (worldY - editorCamera().y) / worldPerPixel()));
+    }
+    // Every change of a listed text writes a listing, so the last one holds
+    // the Inspector's texts of now: waits until the selected node's
+    // position differs from `old` there.
+    bool waitForPositionIsNot(const std::string& old) {
+        return waitForListing(0, [&](const KestraneTest::LayoutListing& l) {
+            const KestraneTest::ListedControl* box = l.find("position", 1);
+            return box && !box->text.empty() && box->text != old;
+        });
+    }
+
+    // The game's menus, laid out for 1280 x 720 around the window's centre
+    // (environments/menus.objects.xml): an entry at (x, y), y up, is lit
+    // when its text takes the highlight colour.
+    struct MenuSpot {
+        double x, y;
+    };
+    int menuPixels(const MenuSpot& at, const int colour[3]) {
+        const int cx = static_cast<int>(std::lround(shown.width / 2.0 + at.x));
+        const int cy = static_cast<int>(std::lround(shown.height / 2.0 - at.y));
+        KestraneTest::ScreenPixels shot;
+        if (!grab(shot, cx - 70, cy - 14, 141, 29)) return 0;
+        int count = 0;
+        for (std::size_t i = 0; i + 2 < shot.rgb.size(); i += 3)
+            count += std::abs(shot.rgb[i] - colour[0]) <= 20 && std::abs(shot.rgb[i + 1] - colour[1]) <= 20 &&
+                     std::abs(shot.rgb[i + 2] - colour[2]) <= 20;
+        return count;
+    }
+    bool menuEntryLit(const MenuSpot& at) {
+        static constexpr int highlight[3] = {255, 199, 64};
+        return menuPixels(at, highlight) > 30;
+    }
+    // The lit entry of a menu, -1 when none is.
+    int litMenuEntry(const std::vector<MenuSpot>& entries) {
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (menuEntryLit(entries[i])) return static_cast<int>(i);
+        return -1;
+    }
+    // Waits up to `seconds` for the lit entry to become something else than
+    // `from`; the entry lit then.
+    int waitForLitMenuEntryOtherThan(const std::vector<MenuSpot>& entries, int from, int seconds) {
+        const auto until = LevelBuildingClock::now() + std::chrono::seconds(seconds);
+        int lit = litMenuEntry(entries);
+        while (lit == from && LevelBuildingClock::now() < until && KestraneTest::isAlive(pid)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            lit = litMenuEntry(entries);
+        }
+        return lit;
+    }
+    // Moves a menu's highlight to the entry `target` with the keys that step
+    // it forth and back, one press at a time and again while a press shows
+    // nothing (a key pressed while the list still wakes up is not heard).
+    bool steerMenuTo(const std::vector<MenuSpot>& entries, int target, KeySym forth, KeySym back) {
+        const auto cap = LevelBuildingClock::now() + std::chrono::minutes(3);
+        int lit = waitForLitMenuEntryOtherThan(entries, -1, 60);
+        while (lit != target && LevelBuildingClock::now() < cap && KestraneTest::isAlive(pid)) {
+            if (lit >= 0) hand->tap(lit < target ? forth : back);
+            lit = waitForLitMenuEntryOtherThan(entries, lit, 5);
+        }
+        return lit == target;
+    }
+    // The main menu's row of entries ("Editor" is the fourth) and the
+    // editor menu's column (the workshop, play, edit and back).
+    static std::vector<MenuSpot> mainMenuEntries() {
+        std::vector<MenuSpot> entries;
+        for (int i = 0; i < 7; ++i) entries.push_back({-504.0 + 168.0 * i, -10.0});
+        return entries;
+    }
+    static std::vector<MenuSpot> editorMenuEntries() { return {{0.0, 80.0}, {100.0, 30.0}, {100.0, -50.0}, {0.0, -140.0}}; }
+
+    // The names of the saved level's template instances of `ref`, in order.
+    static std::vector<std::string> savedInstances(const std::string& objects, const std::string& ref) {
+        std::vector<std::string> names;
+        const std::string tail = "\" ref=\"" + ref + "\"";
+        for (std::size_t at = objects.find(tail); at != std::string::npos; at = objects.find(tail, at + 1)) {
+            const std::size_t open = objects.rfind("name=\"", at);
+            if (open != std::string::npos) names.push_back(objects.substr(open + 6, at - open - 6));
+        }
+        return names;
+    }
+    // A save writes its files within the frame that logs "saving to", the
+    // last of them silently: the listings that the Layers pop-up opened and
+    // closed writes in later frames tell that the files are whole.
+    bool waitForSave(std::size_t from) {
+        return waitForLog("saving to " + home.path(), from) && toggle("Layers") && toggle("Layers");
+    }
+    // The start tag of the saved node of that name ("" when none), the
+    // names of its attributes in order, and one attribute's value.
+    static std::string savedTag(const std::string& objects, const std::string& name) {
+        const std::size_t at = objects.find("<node name=\"" + name + "\"");
+        if (at == std::string::npos) return "";
+        const std::size_t end = objects.find('>', at);
+        return end == std::string::npos ? "" : objects.substr(at, end + 1 - at);
+    }
+    static std::string savedAttributes(const std::string& tag) {
+        std::string names;
+        for (std::size_t eq = tag.find("=\""); eq != std::string::npos; eq = tag.find("=\"", tag.find('"', eq + 2) + 1)) {
+            const std::size_t space = tag.rfind(' ', eq);
+            names += (names.empty() ? "" : " ") + tag.substr(space + 1, eq - space - 1);
+        }
+        return names;
+    }
+    static std::string savedAttribute(const std::string& tag, const std::string& name) {
+        const std::size_t at = tag.find(" " + name + "=\"");
+        if (at == std::string::npos) return "";
+        const std::size_t open = at + name.size() + 3;
+        return tag.substr(open, tag.find('"', open) - open);
+    }
+    // Types the query into the Find box (ctrl + f focuses it and selects
+    // its text) and waits for the listing that shows a hit row for each
+    // node: the result list under the box names its rows by what they found.
+    bool findNodes(const std::string& query, const std::vector<std::string>& nodes) {
+        hand->chord({XK_Control_L}, XK_f);
+        hand->type(query);
+        return waitForListing(0, [&](const KestraneTest::LayoutListing& l) {
+            const KestraneTest::ListedControl* box = l.find("Find");
+            if (!box || box->text != query) return false;
+            for (const std::string& node : nodes) {
+                bool hit = false;
+                for (const KestraneTest::ListedControl& c : l.controls)
+                    hit = hit || (c.name == node && c.y >= box->y + box->h);
+                if (!hit) return false;
+            }
+            return true;
+        });
+    }
 
     std::string centreText, boulderText;
     double centreX = 0, centreY = 0, firstCrateX = 0;

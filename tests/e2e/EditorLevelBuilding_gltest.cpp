@@ -15,7 +15,7 @@ TEST_F(EditorLevelBuilding, ADesignerBuildsALevelSavesItAndFindsItAgainAfterARes
     // 10. Saved, then the window closed the way a window manager does.
     std::size_t mark = programLog().size();
     hand->chord({XK_Control_L}, XK_s);
-    ASSERT_TRUE(waitForLog("saving to " + home.path(), mark)) << stepFailed("10: ctrl + s saves");
+    ASSERT_TRUE(waitForSave(mark)) << stepFailed("10: ctrl + s saves");
     screenshot("editor-built.png");
     keepLevelFiles("first-");
     const std::map<std::string, std::string> first = levelFiles();
@@ -23,11 +23,17 @@ TEST_F(EditorLevelBuilding, ADesignerBuildsALevelSavesItAndFindsItAgainAfterARes
     std::string objects;
     for (const auto& [path, bytes] : first)
         if (path.size() > 12 && path.compare(path.size() - 12, 12, ".objects.xml") == 0) objects = bytes;
-    // Only the changed values are overrides of the template instances.
-    EXPECT_NE(objects.find("<node name=\"crate_001\" ref=\"crate\" position=\"200.0 0.0\""), std::string::npos)
-        << objects;
-    EXPECT_NE(objects.find("<node name=\"boulder_001\" ref=\"boulder\" position=\"-150.0 0.0\""), std::string::npos)
-        << objects;
+    // Only the changed values are overrides of the template instances: the
+    // boulder's tag holds its name, its template and its position, 150
+    // pixels' worth left of the view's centre at the logged zoom.
+    EXPECT_NE(objects.find("<node name=\"crate_001\" ref=\"crate\""), std::string::npos) << objects;
+    const std::string boulderTag = savedTag(objects, "boulder_001");
+    ASSERT_FALSE(boulderTag.empty()) << objects;
+    EXPECT_EQ(savedAttributes(boulderTag), "name ref position") << boulderTag;
+    double savedX = 0, savedY = 0;
+    ASSERT_TRUE(parsePair(savedAttribute(boulderTag, "position"), savedX, savedY)) << boulderTag;
+    EXPECT_NEAR(centreX - savedX, 150.0 * worldPerPixel(), worldPerPixel()) << boulderTag;
+    EXPECT_NEAR(savedY, centreY, worldPerPixel()) << boulderTag;
     keepLog(runs);
     ASSERT_EQ(closeWindow(), 0) << log();
 

@@ -1,42 +1,60 @@
 // Step 11 of the level designer's session: the program started again in the
 // same home folder, the user package's level opened in the editor, saved
-// once more.
+// once more, and its nodes found with the Find box.
+//
+// The game starts in its own package. The way back to the designer's is
+// the game's editor menu (the main menu's "Editor" entry): its edit slider
+// starts on the package edited last, and editing it switches the editor on
+// and enters the level last open in the editor there, which the package
+// list file keeps from the first run.
 #include "EditorLevelBuilding.h"
 
 namespace KestraneEditorE2e {
 
 void EditorLevelBuilding::startAgainAndFindScratch(std::map<std::string, std::string>& second) {
+    const std::string objects = [&] {
+        for (const auto& [path, bytes] : levelFiles())
+            if (path.size() > 12 && path.compare(path.size() - 12, 12, ".objects.xml") == 0) return bytes;
+        return std::string();
+    }();
     ASSERT_EQ(start(), "");
-    std::size_t mark = programLog().size();
-    hand->chord({XK_Control_L, XK_Shift_L}, XK_x);
-    ASSERT_TRUE(waitForLog(KestraneTest::levelShownLine, mark)) << stepFailed("11: ctrl + shift + x");
-    mark = programLog().size();
-    hand->chord({XK_Control_L}, XK_e);
-    ASSERT_TRUE(waitForControl(mark, "MainStrip")) << stepFailed("11: ctrl + e shows the editor");
-    if (programLog().find("Loading level Singleplayer.scratch") == std::string::npos) {
-        // The Levels pop-up lists the active package's levels. The strip
-        // has no Packages toggle yet to make the user's package the active
-        // one when the game starts in another.
-        ASSERT_TRUE(toggle("Levels")) << stepFailed("11: the Levels pop-up");
-        if (!listing.find("Singleplayer.scratch")) {
-            keepLog(runs);
-            GTEST_SKIP() << "after the restart the Levels pop-up lists another package's levels, and the strip has no "
-                            "Packages toggle to choose the user's package: step 11 is not reached yet";
-        }
-        const KestraneTest::ListedControl levelRow = *listing.find("Singleplayer.scratch");
-        mark = programLog().size();
-        hand->click(levelRow.centreX(), levelRow.centreY());
-        ASSERT_TRUE(waitForLog("Loading level Singleplayer.scratch", mark)) << stepFailed("11: scratch loads");
-        ASSERT_TRUE(waitForLog("Loading took", mark)) << stepFailed("11: scratch loaded");
+
+    // The main menu opens by itself; its "Editor" entry opens the editor
+    // menu, whose "edit" row names the designer's package.
+    ASSERT_TRUE(steerMenuTo(mainMenuEntries(), 3, XK_Right, XK_Left)) << stepFailed("11: the main menu's Editor entry");
+    const std::vector<MenuSpot> editorMenu = editorMenuEntries();
+    for (int tries = 0; tries < 5 && litMenuEntry(editorMenu) < 0; ++tries) {
+        hand->tap(XK_Return);
+        waitForLitMenuEntryOtherThan(editorMenu, -1, 10);
     }
-    KestraneTest::ScreenPixels strip;
-    ASSERT_TRUE(grab(strip, 0, 0, shown.width, 24));
-    mark = programLog().size();
-    hand->chord({XK_Control_L}, XK_s);
-    ASSERT_TRUE(waitForLog("saving to " + home.path(), mark)) << stepFailed("11: ctrl + s saves again");
+    ASSERT_TRUE(steerMenuTo(editorMenu, 2, XK_Down, XK_Up)) << stepFailed("11: the editor menu's edit row");
+    screenshot("editor-menu.png");
+    std::size_t mark = programLog().size();
+    for (int tries = 0; tries < 5 && menuEntryLit(editorMenu[2]); ++tries) {
+        hand->tap(XK_Return);
+        waitUntil([&] { return !menuEntryLit(editorMenu[2]) || programLog().find("Loading level", mark) != std::string::npos; });
+    }
+    ASSERT_TRUE(waitForLog("Loading level Singleplayer.scratch", mark)) << stepFailed("11: scratch loads in the editor");
+    ASSERT_TRUE(waitForLog("Loading took", mark)) << stepFailed("11: scratch loaded");
+    ASSERT_TRUE(waitForListing(programLog().rfind("Loading took"), [](const KestraneTest::LayoutListing& l) {
+        return l.find("MainStrip") && l.find("Inspector") && l.find("Templates");
+    })) << stepFailed("11: the editor is on over scratch");
     screenshot("editor-reloaded.png");
+
+    mark = programLog().size();
+    hand->moveTo(shown.width / 2, shown.height - 40);
+    hand->chord({XK_Control_L}, XK_s);
+    ASSERT_TRUE(waitForSave(mark)) << stepFailed("11: ctrl + s saves again");
     keepLevelFiles("second-");
     second = levelFiles();
+
+    // The Find box finds every crate and the boulder of the first save.
+    const std::vector<std::string> crates = savedInstances(objects, "crate");
+    const std::vector<std::string> boulders = savedInstances(objects, "boulder");
+    ASSERT_FALSE(crates.empty()) << objects;
+    ASSERT_EQ(boulders.size(), 1u) << objects;
+    EXPECT_TRUE(findNodes("crate", crates)) << stepFailed("11: Find shows the crates");
+    EXPECT_TRUE(findNodes("boulder", boulders)) << stepFailed("11: Find shows the boulder");
 }
 
 } // namespace KestraneEditorE2e

@@ -217,6 +217,7 @@ void GUIManager::restoreCamera() {
     camera->setTargetPosition(savedCameraPosition, true);
     camera->setZoom(true, savedCameraZoom);
     camera->updateProjection(2);
+    GwenManager::instance().logEditorCamera();
 }
 
 void GUIManager::onSceneLoaded() {

@@ -16,6 +16,7 @@
 #include "core/gameManagement/GameStateManager.h"
 #include "core/gameManagement/PackageManager.h"
 #include "graphics/Camera2D.h"
+#include "graphics/RenderManager.h"
 #include "networking/SteamClient.h"
 #include "platform/Logger.h"
 #include "ui/tulved/AnimationEditor.h"
@@ -89,13 +90,20 @@ bool gwenConfiguredTrue(const char* name, const char* section) {
     return text == "true" || text == "1";
 }
 
-// The first five fields of each listing line: a text change alone leaves
-// the geometry the same.
-std::string gwenListingGeometry(const std::string& listing) {
+// What decides whether a listing is written: every line whole, except the
+// statistics line, which changes every frame and counts by its first five
+// fields (name and rectangle) only. A value shown in a row or typed into a
+// box therefore writes a listing as it changes; the frame counter does not.
+std::string gwenListingKey(const std::string& listing) {
     std::string out;
     std::istringstream lines(listing);
     std::string line;
     while (std::getline(lines, line)) {
+        if (line.compare(0, 6, "Stats ") != 0) {
+            out += line;
+            out += '\n';
+            continue;
+        }
         int fields = 0;
         std::size_t end = 0;
         while (end < line.size() && fields < 5) {
@@ -143,7 +151,7 @@ void GwenManager::init() {
     settingsInspector->showConfiguration();
 
     logLayout = gwenConfiguredTrue("logControlLayout", "editor");
-    lastLayoutGeometry.clear();
+    lastLayoutKey.clear();
     layoutListener = std::make_unique<LayoutListener>();
     canvas->onLayoutDone.Add(layoutListener.get(), &LayoutListener::onLayout);
 }
@@ -451,14 +459,21 @@ void GwenManager::update() {
 void GwenManager::onCanvasLayout() {
     if (!logLayout || !canvas) return;
     const std::string listing = canvas->describeVisible();
-    const std::string geometry = gwenListingGeometry(listing);
-    if (geometry == lastLayoutGeometry) return;
-    lastLayoutGeometry = geometry;
+    const std::string key = gwenListingKey(listing);
+    if (key == lastLayoutKey) return;
+    lastLayoutKey = key;
     TUL_LOG("editor layout begin");
     std::istringstream lines(listing);
     std::string entry;
     while (std::getline(lines, entry)) TUL_LOG("%s", entry.c_str());
     TUL_LOG("editor layout end");
+}
+
+void GwenManager::logEditorCamera() const {
+    const Camera2D* camera = RenderManager::instance().directorsCamera();
+    if (!camera) return;
+    TUL_LOG("editor camera %f %f zoom %f", static_cast<double>(camera->position.x),
+            static_cast<double>(camera->position.y), static_cast<double>(camera->zoom));
 }
 
 void GwenManager::resizeCanvas() {
@@ -502,6 +517,9 @@ bool GwenManager::hasKeyboardFocus() const {
 
 void GwenManager::setVisible(bool on) {
     visible = on;
+    // A hidden window lists nothing: the first pass after showing it again
+    // writes its listing, changed or not.
+    lastLayoutKey.clear();
     if (!canvas) return;
     canvas->SetDisabled(!on);
     canvas->SetHidden(!on);
@@ -513,6 +531,7 @@ void GwenManager::setVisible(bool on) {
         resizeCanvas();
         refresh();
         input->connect();
+        logEditorCamera();
     } else {
         saveStack();
         input->disconnect();
@@ -917,7 +936,7 @@ void GwenManager::shutdown() {
     findBox = nullptr;
     visible = false;
     shownOnce = false;
-    lastLayoutGeometry.clear();
+    lastLayoutKey.clear();
 }
 
 } // namespace TUL

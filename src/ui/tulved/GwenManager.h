@@ -27,8 +27,11 @@
 //
 // in depth-first order of the control tree, positions in canvas pixels from
 // the top-left corner, names and texts escaped so that a name is one word
-// (Gwen::Controls::Canvas::describeVisible). A text change alone (the
-// statistics line changes every frame) writes nothing. Names of the window:
+// (Gwen::Controls::Canvas::describeVisible). A listing is written when a
+// line's rectangle or text changes, except for the statistics line
+// ("Stats"), whose text changes every frame: a shown value or a box's text
+// that changes writes one, and so does the first pass after the window is
+// shown again. Names of the window:
 // the tool buttons "Select", "Path", "Joint", "Forced", "Animation",
 // "Color Tool" (escaped "Color\ Tool"); the toggles "Debug", "Settings",
 // "Levels", "Packages", "Layers", "Templates", "Node"; "Stats"; "Find";
@@ -104,6 +107,10 @@ public:
     void update();
     void shutdown();
     void setVisible(bool visible);
+    // "editor camera <x> <y> zoom <zoom>" of the editor camera to the log:
+    // when the window is shown and when the editor manager puts back a
+    // stored camera, so that what the log says last is where the view is.
+    void logEditorCamera() const;
     void showToolControls();
     void refresh();
     void refreshNodeBrowser();
@@ -265,7 +272,7 @@ private:
     bool settingToggle = false;
     bool logLayout = false;
     // The geometry of the last listing written, to write only changes.
-    std::string lastLayoutGeometry;
+    std::string lastLayoutKey;
     struct LayoutListener;
     std::unique_ptr<LayoutListener> layoutListener;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 #include <tinyxml.h>
@@ -22,6 +23,7 @@
 #include "platform/OpenGL/RecordingBackend.h"
 #include "resources/FontManager.h"
 #include "resources/TextureManager.h"
+#include "support/EditorLayoutListing.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 #include "ui/tulved/CameraNavigator.h"
@@ -107,6 +109,11 @@ protected:
         TUL::ActionManager::instance().init();
         addCamera("camera1", true);
         addCamera(TUL::Camera2D::editorCameraName, false);
+        if (withListing) {
+            TUL::ConfigurationManager& configuration = TUL::ConfigurationManager::instance();
+            configuration.setValueText(configuration.addValue("logControlLayout", "editor", TUL::Symbol(), false, false),
+                                       "true");
+        }
         testing::internal::CaptureStdout();
         TUL::GUIManager::instance().init();
         built = testing::internal::GetCapturedStdout();
@@ -197,6 +204,7 @@ protected:
     }
 
     bool withStore = false;
+    bool withListing = false;
     TUL::V2u startSize = TUL::V2u(1280, 720);
     TUL::GL::RecordingBackend gl;
     std::string built;
@@ -677,6 +685,93 @@ TEST_F(GwenStoreTest, PublishingNotesTheUploadAndOneCompletionBringsTheButtonBac
     int completions = 0;
     for (const auto& row : window().notifications) completions += row.text == "Upload complete";
     EXPECT_EQ(completions, 1);
+}
+
+// The window shown says where the editor camera looks, and so does putting
+// back the camera that a reload of the same level kept.
+TEST_F(GwenWindowTest, ShowingTheWindowAndPuttingBackAStoredCameraLogTheEditorCamera) {
+    TUL::Camera2D* first = TUL::RenderManager::instance().firstCamera();
+    ASSERT_NE(first, nullptr);
+    first->setTargetPosition(TUL::V2f(120.0f, -40.0f), true);
+    testing::internal::CaptureStdout();
+    show();
+    const std::string shown = testing::internal::GetCapturedStdout();
+    EXPECT_NE(shown.find("editor camera 120.000000 -40.000000 zoom 1.000000"), std::string::npos) << shown;
+
+    TUL::Camera2D* camera = TUL::RenderManager::instance().directorsCamera();
+    ASSERT_NE(camera, nullptr);
+    camera->setZoom(true, 2.5f);
+    camera->setTargetPosition(TUL::V2f(-8.5f, 30.25f), true);
+    editor().saveCamera();
+    camera->setZoom(true, 1.0f);
+    camera->setTargetPosition(TUL::V2f(0.0f, 0.0f), true);
+    testing::internal::CaptureStdout();
+    editor().restoreCamera();
+    const std::string restored = testing::internal::GetCapturedStdout();
+    EXPECT_NE(restored.find("editor camera -8.500000 30.250000 zoom 2.500000"), std::string::npos) << restored;
+}
+
+class GwenListingTest : public GwenWindowTest {
+protected:
+    void SetUp() override {
+        withListing = true;
+        GwenWindowTest::SetUp();
+    }
+    // The layout passes' output: how many listings, and the last of them.
+    int listed(const std::function<void()>& pass, KestraneTest::LayoutListing& last) {
+        testing::internal::CaptureStdout();
+        pass();
+        const std::string out = testing::internal::GetCapturedStdout();
+        int count = 0;
+        for (std::size_t at = out.find("editor layout begin"); at != std::string::npos;
+             at = out.find("editor layout begin", at + 1))
+            ++count;
+        if (count > 0) KestraneTest::lastLayoutListing(out, 0, last);
+        return count;
+    }
+};
+
+// A listing follows every change of what it shows, a box's text or a row's
+// value as well as a rectangle, but not the statistics line's text, which
+// changes every frame; a pass that changes nothing writes none, and the
+// window shown again lists itself again.
+TEST_F(GwenListingTest, AListingIsWrittenWhenAListedTextChangesButNotForTheStatisticsLine) {
+    KestraneTest::LayoutListing last;
+    EXPECT_EQ(listed([] { show(); }, last), 1);
+    ASSERT_NE(last.find("Find"), nullptr);
+    EXPECT_EQ(last.find("Find")->text, "Find");
+    EXPECT_EQ(listed([] { canvas().LayoutNow(); }, last), 0);
+
+    // Frames whose statistics line differs each time.
+    EXPECT_EQ(listed([] {
+                  for (int frame = 0; frame < 3; ++frame) {
+                      editor().graphicalEditor->currentWorld = TUL::V2f(static_cast<float>(frame) * 7.0f, 1.0f);
+                      window().update();
+                  }
+              },
+              last),
+              0);
+
+    EXPECT_EQ(listed([] {
+                  window().findBox->SetText("crat");
+                  canvas().LayoutNow();
+              },
+              last),
+              1);
+    ASSERT_NE(last.find("Find"), nullptr);
+    EXPECT_EQ(last.find("Find")->text, "crat");
+    EXPECT_EQ(listed([] { canvas().LayoutNow(); }, last), 0);
+
+    // Shown again as it was (the editor off and on around a level change):
+    // the window lists itself once more.
+    EXPECT_EQ(listed([] {
+                  editor().setEditorEnabled(false);
+                  canvas().LayoutNow();
+                  show();
+              },
+              last),
+              1);
+    EXPECT_NE(last.find("MainStrip"), nullptr);
 }
 
 } // namespace GwenWindowTests
