@@ -290,25 +290,33 @@ public:
     }
     // Opens the Templates pop-up and its global category, presses the
     // template's row and closes the pop-up again: the new node is selected
-    // and the Inspector lists its rows.
+    // and the Inspector lists its rows. The row is the one inside the
+    // category's pop-up (its window carries the category's name): with a
+    // node of the template selected, the Inspector's "Template" button bears
+    // the template's name too.
     bool pressTemplate(const std::string& name) {
         std::size_t mark = programLog().size();
         const KestraneTest::ListedControl* templates = control("Templates");
         if (!templates) return false;
+        const std::string before = selectedTitle(name);
         const KestraneTest::ListedControl toggleAt = *templates;
         hand->click(toggleAt.centreX(), toggleAt.centreY());
         if (!waitForControl(mark, "global")) return false;
-        if (!listing.find(name)) {
+        if (!listing.findIn("global", name)) {
             const KestraneTest::ListedControl global = *listing.find("global");
             mark = programLog().size();
             hand->click(global.centreX(), global.centreY());
-            if (!waitForControl(mark, name)) return false;
+            if (!waitForListing(mark, [&](const KestraneTest::LayoutListing& l) { return l.findIn("global", name); }))
+                return false;
         }
-        const KestraneTest::ListedControl row = *listing.find(name);
+        const KestraneTest::ListedControl row = *listing.findIn("global", name);
         mark = programLog().size();
         hand->click(row.centreX(), row.centreY());
+        // The new node's title row in the Inspector: another node of the
+        // template than the one selected before.
         if (!waitForListing(mark, [&](const KestraneTest::LayoutListing& l) {
-                return l.find("position") != nullptr;
+                const std::string now = selectedTitle(l, name);
+                return !now.empty() && now != before && l.find("position") != nullptr;
             }))
             return false;
         mark = programLog().size();
@@ -316,6 +324,20 @@ public:
         return waitForListing(mark, [](const KestraneTest::LayoutListing& l) {
             return !l.find("TemplateList") && l.find("position");
         });
+    }
+    // The Inspector's title of the selected node when it is an instance of
+    // the template ("crate_002 (crate)"), else empty.
+    static std::string selectedTitle(const KestraneTest::LayoutListing& l, const std::string& templ) {
+        const std::string tail = " (" + templ + ")";
+        for (const KestraneTest::ListedControl& c : l.controls)
+            if (c.name == c.text && c.text.size() > tail.size() &&
+                c.text.compare(c.text.size() - tail.size(), tail.size(), tail) == 0)
+                return c.text;
+        return "";
+    }
+    std::string selectedTitle(const std::string& templ) {
+        KestraneTest::lastLayoutListing(programLog(), 0, listing);
+        return selectedTitle(listing, templ);
     }
     // The selected node's "position" as the Inspector shows it: the text of
     // the row's value box (the second control of that name).
@@ -348,9 +370,9 @@ public:
         return false;
     }
 
-    // Step 4 as far as the editor takes it: a crate dragged right and a
-    // boulder dragged left (the second crate between them is the case
-    // below). Fills in where the nodes stand.
+    // Step 4: a crate dragged right, a second crate left at the view's
+    // centre and a boulder placed over it dragged left. Fills in where the
+    // nodes stand.
     void placeCratesAndBoulder() {
         const int cx = shown.width / 2, cy = shown.height / 2;
         ASSERT_TRUE(pressTemplate("crate")) << stepFailed("4: crate placed and selected");
@@ -366,6 +388,11 @@ public:
         firstCrateX = x;
         EXPECT_NEAR(x - centreX, 200.0 * worldPerPixel(), worldPerPixel()) << positionText();
         EXPECT_NEAR(y, centreY, worldPerPixel()) << positionText();
+
+        // A second crate stays where it is placed, at the view's centre.
+        ASSERT_TRUE(pressTemplate("crate")) << stepFailed("4: the second crate placed");
+        ASSERT_NE(listing.find("crate_002 (crate)"), nullptr) << stepFailed("4: the second crate is selected");
+        EXPECT_EQ(positionText(), centreText) << "the second crate is not at the view's centre";
 
         ASSERT_TRUE(pressTemplate("boulder")) << stepFailed("4: the boulder placed");
         EXPECT_EQ(positionText(), centreText) << "the boulder is not at the view's centre";

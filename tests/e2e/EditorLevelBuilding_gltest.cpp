@@ -41,10 +41,8 @@ TEST_F(EditorLevelBuilding, ADesignerBuildsALevelSavesItAndFindsItAgainAfterARes
 }
 
 // A second press on the "crate" row places a second crate at the view's
-// centre. Found broken: the second press places no node (no "crate_002"
-// in the Inspector or the saved level). Enable once the template list
-// places a node at every press through the window.
-TEST_F(EditorLevelBuilding, DISABLED_ASecondPressOfATemplateRowPlacesASecondNode) {
+// centre, selected.
+TEST_F(EditorLevelBuilding, ASecondPressOfATemplateRowPlacesASecondNode) {
     ASSERT_NO_FATAL_FAILURE(openEditorAndStartScratch());
     ASSERT_TRUE(pressTemplate("crate")) << stepFailed("the first crate placed");
     ASSERT_NE(listing.find("crate_001 (crate)"), nullptr) << stepFailed("the first crate is selected");
