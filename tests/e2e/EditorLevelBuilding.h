@@ -429,6 +429,91 @@ public:
     KestraneTest::ShownWindow shown;
     std::unique_ptr<KestraneTest::XTestHand> hand;
     KestraneTest::LayoutListing listing;
+
+    // Steps 4 to 6 (nodeedit): the nodes' screen places and the Inspector's
+    // rows read back.
+    // The text of a row's value box (the second control of the row's name).
+    std::string rowText(const std::string& name) const {
+        const KestraneTest::ListedControl* box = listing.find(name, 1);
+        return box ? box->text : std::string();
+    }
+    // Relists (as relistUntilPositionIsNot) until the row's text passes the
+    // test in three listings in a row over the Inspector's refresh.
+    bool relistUntilRow(const std::string& name, const std::function<bool(const std::string&)>& test) {
+        std::string last;
+        int same = 0;
+        for (int round = 0; round < 60; ++round) {
+            if (!toggle("Layers") || !toggle("Layers")) return false;
+            const std::string now = rowText(name);
+            same = now == last ? same + 1 : 0;
+            last = now;
+            if (test(now) && same >= 3) return true;
+        }
+        return false;
+    }
+    bool relistUntilRowIs(const std::string& name, const std::string& want) {
+        return relistUntilRow(name, [&](const std::string& now) { return now == want; });
+    }
+    // A click on the scene that selects the node the Inspector then titles
+    // `title` ("crate_001 (crate)").
+    bool clickToSelect(int x, int y, const std::string& title) {
+        const std::size_t mark = programLog().size();
+        hand->click(x, y);
+        return waitForListing(mark, [&](const KestraneTest::LayoutListing& l) {
+            return l.find(title) != nullptr && l.find("position") != nullptr;
+        });
+    }
+    // Opens the Inspector's entry of the selected node's component ("the
+    // node entry's title" and the component's "node:Type" button name it):
+    // its toggle sits at the entry's left, one indent right of the node's
+    // title, on the button's row.
+    bool openComponent(const std::string& title, const std::string& component, const std::string& row) {
+        KestraneTest::lastLayoutListing(programLog(), 0, listing);
+        if (listing.find(row)) return true;
+        const KestraneTest::ListedControl* node = listing.find(title);
+        const KestraneTest::ListedControl* stack = listing.find(component);
+        if (!node || !stack) return false;
+        const int x = node->x + 7, y = stack->y + 5;
+        const std::size_t mark = programLog().size();
+        hand->click(x, y);
+        return waitForControl(mark, row);
+    }
+    // Types into a row's value box as a hand does: a click into it, End,
+    // the old text erased, the new typed, Return.
+    bool typeIntoRow(const std::string& name, const std::string& text) {
+        KestraneTest::lastLayoutListing(programLog(), 0, listing);
+        const KestraneTest::ListedControl* found = listing.find(name, 1);
+        if (!found) return false;
+        const KestraneTest::ListedControl box = *found;
+        // Near the box's left: a number row with a range has its slider at
+        // the right.
+        hand->click(box.x + 6, box.centreY());
+        hand->tap(XK_End);
+        for (std::size_t i = 0; i < box.text.size() + 2; ++i) hand->tap(XK_BackSpace);
+        hand->type(text);
+        hand->tap(XK_Return);
+        return true;
+    }
+    // The pointer parked over the scene, away from every node, so that keys
+    // reach the editor rather than a control.
+    void parkPointerOverTheScene() { hand->moveTo(shown.width / 2, shown.height - 40); }
+
+    // The level's saved objects file as it is now, and one root node's
+    // element in it (up to the next root node).
+    std::string savedObjectsText() const {
+        for (const auto& [path, bytes] : levelFiles())
+            if (path.size() > 12 && path.compare(path.size() - 12, 12, ".objects.xml") == 0) return bytes;
+        return "";
+    }
+    static std::string savedNodeText(const std::string& objects, const std::string& name) {
+        const std::size_t at = objects.find("\n\t<node name=\"" + name + "\"");
+        if (at == std::string::npos) return "";
+        const std::size_t end = objects.find("\n\t<", at + 1);
+        return objects.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    }
+
+    std::string firstCrateRotation, firstCrateScale, firstCratePosition, firstCrateSize;
+    std::string boulderBlend, boulderFriction;
 };
 
 } // namespace KestraneEditorE2e

@@ -24,8 +24,23 @@ TEST_F(EditorLevelBuilding, ADesignerBuildsALevelSavesItAndFindsItAgainAfterARes
     for (const auto& [path, bytes] : first)
         if (path.size() > 12 && path.compare(path.size() - 12, 12, ".objects.xml") == 0) objects = bytes;
     // Only the changed values are overrides of the template instances.
-    EXPECT_NE(objects.find("<node name=\"crate_001\" ref=\"crate\" position=\"200.0 0.0\""), std::string::npos)
-        << objects;
+    // Steps 4 to 6's nodes. "saving to" comes before the files are written:
+    // the objects file is read until it holds them.
+    ASSERT_TRUE(waitUntil([&] {
+        objects = savedObjectsText();
+        return objects.find("<node name=\"boulder_001\"") != std::string::npos;
+    })) << "the saved objects file never held the placed nodes\n" << objects;
+    const std::string crate = savedNodeText(objects, "crate_001");
+    EXPECT_NE(crate.find(" ref=\"crate\""), std::string::npos) << crate;
+    EXPECT_NE(crate.find(" position=\"" + firstCratePosition + "\""), std::string::npos) << crate;
+    // The f32 nearest a quarter of pi, as the level file writes it.
+    EXPECT_NE(crate.find(" rotation=\"0.785\""), std::string::npos) << crate;
+    EXPECT_NE(crate.find(" scale=\"" + firstCrateScale + "\""), std::string::npos) << crate;
+    EXPECT_NE(crate.find("<SpriteRenderer size=\"" + firstCrateSize + "\" />"), std::string::npos) << crate;
+    EXPECT_NE(savedNodeText(objects, "crate_002").find(" position=\"0.0 0.0\""), std::string::npos) << objects;
+    const std::string boulder = savedNodeText(objects, "boulder_001");
+    EXPECT_NE(boulder.find("blendColor=\"1.0 0.0 0.0 1.0\""), std::string::npos) << boulder;
+    EXPECT_NE(boulder.find("friction=\"0.25\""), std::string::npos) << boulder;
     EXPECT_NE(objects.find("<node name=\"boulder_001\" ref=\"boulder\" position=\"-150.0 0.0\""), std::string::npos)
         << objects;
     keepLog(runs);
