@@ -247,6 +247,41 @@ TEST_F(PropertyRowsTest, ARowWhoseNodeWentShowsNothingAndIgnoresCommits) {
     row->applyButton->onPress.Call(row->applyButton);
 }
 
+// A number row writes at every keystroke; the whole edit, typed over the
+// old text and ended with Return, is still one undo step, and the next
+// edit of the same row is a step of its own.
+TEST_F(PropertyRowsTest, ANumberTypedKeyByKeyIsOneUndoStep) {
+    Node* node = defNode("wheel");
+    PropertyNodeDefController* row = nodeRow(node, "rotation");
+    auto* editor = dynamic_cast<Gwen::Controls::Property::Text*>(row->getEditor());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(dynamic_cast<Gwen::Controls::Property::Numeric*>(editor), nullptr);
+    UndoManager& undo = UndoManager::instance();
+    const auto typeOver = [&](const char* text) {
+        editor->Focus();
+        TulvedKitTest::kitTap(*kit, Gwen::Key::End);
+        for (int i = 0; i < 8; ++i) TulvedKitTest::kitTap(*kit, Gwen::Key::Backspace);
+        TulvedKitTest::kitType(*kit, text);
+        TulvedKitTest::kitTap(*kit, Gwen::Key::Return);
+    };
+    const float quarter = 0.7853982f;
+    typeOver("45");
+    EXPECT_NEAR(node->rotation(), quarter, 1e-6f);
+    typeOver("90");
+    EXPECT_NEAR(node->rotation(), 2.0f * quarter, 1e-6f);
+    EXPECT_NEAR(node->def()->rotation, 2.0f * quarter, 1e-6f);
+    undo.undo();
+    EXPECT_NEAR(node->rotation(), quarter, 1e-6f);
+    EXPECT_NEAR(node->def()->rotation, quarter, 1e-6f);
+    undo.undo();
+    EXPECT_EQ(node->rotation(), 0.0f);
+    EXPECT_EQ(node->def()->rotation, 0.0f);
+    undo.redo();
+    EXPECT_NEAR(node->rotation(), quarter, 1e-6f);
+    undo.redo();
+    EXPECT_NEAR(node->def()->rotation, 2.0f * quarter, 1e-6f);
+}
+
 // A component's row writes the live value and the component's own
 // definition (what the level saves) as one step, and one undo takes both.
 TEST_F(PropertyRowsTest, AComponentRowWritesItsDefinitionAndOneUndoTakesBothBack) {
