@@ -118,11 +118,16 @@ void PropertyNodeDefController::refreshOverrideState() {
     if (property->readOnly && !property->writeOnly) return;
     void* live = object.live();
     if (!live) return;
+    // The toggle shows the mark; its change here is no switch by the user,
+    // whose revert to the template's value would record an edit (and an
+    // undo just taken back would lose its redo).
+    m_showingMark = true;
     overrideToggle->SetToggleState(TUL::TemplateManager::instance().isOverridden(live, defProperty));
+    m_showingMark = false;
 }
 
 void PropertyNodeDefController::onOverrideToggled(Controls::Base*) {
-    if (property->readOnly || property->writeOnly || !defProperty) return;
+    if (m_showingMark || property->readOnly || property->writeOnly || !defProperty) return;
     void* live = object.live();
     if (!live) return;
     TUL::TemplateManager& templates = TUL::TemplateManager::instance();

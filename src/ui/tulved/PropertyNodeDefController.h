@@ -41,6 +41,9 @@ protected:
     // The last change of this row made the latest undo step, which then
     // had `m_sizeAfterEdit` entries, and the row kept the keyboard.
     bool m_editGoesOn = false;
+    // refreshOverrideState is setting the toggle to the template manager's
+    // mark.
+    bool m_showingMark = false;
     TUL::u32 m_sizeAfterEdit = 0;
 
     // The definition while it is still the live object's own, else null.

@@ -282,6 +282,29 @@ TEST_F(PropertyRowsTest, ANumberTypedKeyByKeyIsOneUndoStep) {
     EXPECT_NEAR(node->def()->rotation, 2.0f * quarter, 1e-6f);
 }
 
+// An undone edit of an instance's row takes its override mark back; the
+// refresh that shows the mark gone is no revert by the user, and the edit
+// can still be redone.
+TEST_F(PropertyRowsTest, TheRefreshAfterAnUndoKeepsTheRedo) {
+    Node* node = bushInstance();
+    ASSERT_NE(node, nullptr);
+    PropertyNodeDefController* row = nodeRow(node, "pivot");
+    commitTyped(row, "1 2");
+    ASSERT_EQ(node->def()->pivot, V2f(1.0f, 2.0f));
+    ASSERT_TRUE(TemplateManager::instance().isOverridden(node, row->defProperty));
+    row->refresh();
+    ASSERT_TRUE(row->overrideToggle->GetToggleState());
+    UndoManager& undo = UndoManager::instance();
+    undo.undo();
+    ASSERT_EQ(node->def()->pivot, V2f(0.0f, 0.0f));
+    const u32 entries = undo.size();
+    row->refresh();
+    EXPECT_EQ(undo.size(), entries) << "the refresh recorded an edit";
+    undo.redo();
+    EXPECT_EQ(node->def()->pivot, V2f(1.0f, 2.0f));
+    EXPECT_TRUE(TemplateManager::instance().isOverridden(node, row->defProperty));
+}
+
 // A component's row writes the live value and the component's own
 // definition (what the level saves) as one step, and one undo takes both.
 TEST_F(PropertyRowsTest, AComponentRowWritesItsDefinitionAndOneUndoTakesBothBack) {
