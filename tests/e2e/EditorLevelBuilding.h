@@ -430,15 +430,16 @@ public:
     std::unique_ptr<KestraneTest::XTestHand> hand;
     KestraneTest::LayoutListing listing;
 
-    // Steps 4 to 6 (nodeedit): the nodes' screen places and the Inspector's
-    // rows read back.
+    // Steps 4 to 6: the Inspector's rows read back and typed into, its
+    // component entries opened, the scene clicked, the saved nodes read.
     // The text of a row's value box (the second control of the row's name).
     std::string rowText(const std::string& name) const {
         const KestraneTest::ListedControl* box = listing.find(name, 1);
         return box ? box->text : std::string();
     }
     // Relists (as relistUntilPositionIsNot) until the row's text passes the
-    // test in three listings in a row over the Inspector's refresh.
+    // test and has stayed the same over several listings in a row (the
+    // Inspector refreshes its values every 30 frames).
     bool relistUntilRow(const std::string& name, const std::function<bool(const std::string&)>& test) {
         std::string last;
         int same = 0;
@@ -463,10 +464,11 @@ public:
             return l.find(title) != nullptr && l.find("position") != nullptr;
         });
     }
-    // Opens the Inspector's entry of the selected node's component ("the
-    // node entry's title" and the component's "node:Type" button name it):
-    // its toggle sits at the entry's left, one indent right of the node's
-    // title, on the button's row.
+    // Opens the Inspector's entry of one of the selected node's components
+    // until the row shows. The listing names the node's title row and the
+    // component's stack button ("node:Type", on the entry's title row); the
+    // entry's open toggle lies at its left edge, which is one indent in from
+    // the node's entry, where the node's title begins.
     bool openComponent(const std::string& title, const std::string& component, const std::string& row) {
         KestraneTest::lastLayoutListing(programLog(), 0, listing);
         if (listing.find(row)) return true;
