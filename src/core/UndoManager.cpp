@@ -111,6 +111,13 @@ void UndoManager::push(Entry* entry) {
 
 void UndoManager::snap() { push(new Entry("Snap", nullptr)); }
 
+bool UndoManager::reopenLastStep() {
+    if (m_entries.empty() || !m_entries.back()->isSnap()) return false;
+    delete m_entries.back();
+    m_entries.pop_back();
+    return true;
+}
+
 void UndoManager::undo() {
     // The step: from the top down to (not including) the "Snap" that closed
     // the step before it; a "Snap" on the very top belongs to the step.

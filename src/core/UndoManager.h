@@ -81,6 +81,9 @@ public:
     void push(Entry* entry);
     // Pushes a "Snap" marker.
     void snap();
+    // The entries pushed next join the latest step: the "Snap" on top that
+    // closed it goes. False (nothing changed) when the top is no "Snap".
+    bool reopenLastStep();
     // Undoes the latest step; nothing on an empty stack.
     void undo();
     // Applies the step undo reverted last again, skipping entries whose

@@ -291,25 +291,33 @@ public:
     }
     // Opens the Templates pop-up and its global category, presses the
     // template's row and closes the pop-up again: the new node is selected
-    // and the Inspector lists its rows.
+    // and the Inspector lists its rows. The row is the one inside the
+    // category's pop-up (its window carries the category's name): with a
+    // node of the template selected, the Inspector's "Template" button bears
+    // the template's name too.
     bool pressTemplate(const std::string& name) {
         std::size_t mark = programLog().size();
         const KestraneTest::ListedControl* templates = control("Templates");
         if (!templates) return false;
+        const std::string before = selectedTitle(name);
         const KestraneTest::ListedControl toggleAt = *templates;
         hand->click(toggleAt.centreX(), toggleAt.centreY());
         if (!waitForControl(mark, "global")) return false;
-        if (!listing.find(name)) {
+        if (!listing.findIn("global", name)) {
             const KestraneTest::ListedControl global = *listing.find("global");
             mark = programLog().size();
             hand->click(global.centreX(), global.centreY());
-            if (!waitForControl(mark, name)) return false;
+            if (!waitForListing(mark, [&](const KestraneTest::LayoutListing& l) { return l.findIn("global", name); }))
+                return false;
         }
-        const KestraneTest::ListedControl row = *listing.find(name);
+        const KestraneTest::ListedControl row = *listing.findIn("global", name);
         mark = programLog().size();
         hand->click(row.centreX(), row.centreY());
+        // The new node's title row in the Inspector: another node of the
+        // template than the one selected before.
         if (!waitForListing(mark, [&](const KestraneTest::LayoutListing& l) {
-                return l.find("position") != nullptr;
+                const std::string now = selectedTitle(l, name);
+                return !now.empty() && now != before && l.find("position") != nullptr;
             }))
             return false;
         mark = programLog().size();
@@ -317,6 +325,20 @@ public:
         return waitForListing(mark, [](const KestraneTest::LayoutListing& l) {
             return !l.find("TemplateList") && l.find("position");
         });
+    }
+    // The Inspector's title of the selected node when it is an instance of
+    // the template ("crate_002 (crate)"), else empty.
+    static std::string selectedTitle(const KestraneTest::LayoutListing& l, const std::string& templ) {
+        const std::string tail = " (" + templ + ")";
+        for (const KestraneTest::ListedControl& c : l.controls)
+            if (c.name == c.text && c.text.size() > tail.size() &&
+                c.text.compare(c.text.size() - tail.size(), tail.size(), tail) == 0)
+                return c.text;
+        return "";
+    }
+    std::string selectedTitle(const std::string& templ) {
+        KestraneTest::lastLayoutListing(programLog(), 0, listing);
+        return selectedTitle(listing, templ);
     }
     // The selected node's "position" as the Inspector shows it: the text of
     // the row's value box (the second control of that name).
@@ -350,9 +372,9 @@ public:
         return false;
     }
 
-    // Step 4 as far as the editor takes it: a crate dragged right and a
-    // boulder dragged left (the second crate between them is the case
-    // below). Fills in where the nodes stand.
+    // Step 4: a crate dragged right, a second crate left at the view's
+    // centre and a boulder placed over it dragged left. Fills in where the
+    // nodes stand.
     void placeCratesAndBoulder() {
         // A new node stands where the editor camera looks.
         const int cx = windowX(editorCamera().x), cy = windowY(editorCamera().y);
@@ -369,6 +391,11 @@ public:
         firstCrateX = x;
         EXPECT_NEAR(x - centreX, 200.0 * worldPerPixel(), worldPerPixel()) << positionText();
         EXPECT_NEAR(y, centreY, worldPerPixel()) << positionText();
+
+        // A second crate stays where it is placed, at the view's centre.
+        ASSERT_TRUE(pressTemplate("crate")) << stepFailed("4: the second crate placed");
+        ASSERT_NE(listing.find("crate_002 (crate)"), nullptr) << stepFailed("4: the second crate is selected");
+        EXPECT_EQ(positionText(), centreText) << "the second crate is not at the view's centre";
 
         ASSERT_TRUE(pressTemplate("boulder")) << stepFailed("4: the boulder placed");
         EXPECT_EQ(positionText(), centreText) << "the boulder is not at the view's centre";
@@ -564,6 +591,93 @@ public:
     KestraneTest::ShownWindow shown;
     std::unique_ptr<KestraneTest::XTestHand> hand;
     KestraneTest::LayoutListing listing;
+
+    // Steps 4 to 6: the Inspector's rows read back and typed into, its
+    // component entries opened, the scene clicked, the saved nodes read.
+    // The text of a row's value box (the second control of the row's name).
+    std::string rowText(const std::string& name) const {
+        const KestraneTest::ListedControl* box = listing.find(name, 1);
+        return box ? box->text : std::string();
+    }
+    // Relists (as relistUntilPositionIsNot) until the row's text passes the
+    // test and has stayed the same over several listings in a row (the
+    // Inspector refreshes its values every 30 frames).
+    bool relistUntilRow(const std::string& name, const std::function<bool(const std::string&)>& test) {
+        std::string last;
+        int same = 0;
+        for (int round = 0; round < 60; ++round) {
+            if (!toggle("Layers") || !toggle("Layers")) return false;
+            const std::string now = rowText(name);
+            same = now == last ? same + 1 : 0;
+            last = now;
+            if (test(now) && same >= 3) return true;
+        }
+        return false;
+    }
+    bool relistUntilRowIs(const std::string& name, const std::string& want) {
+        return relistUntilRow(name, [&](const std::string& now) { return now == want; });
+    }
+    // A click on the scene that selects the node the Inspector then titles
+    // `title` ("crate_001 (crate)").
+    bool clickToSelect(int x, int y, const std::string& title) {
+        const std::size_t mark = programLog().size();
+        hand->click(x, y);
+        return waitForListing(mark, [&](const KestraneTest::LayoutListing& l) {
+            return l.find(title) != nullptr && l.find("position") != nullptr;
+        });
+    }
+    // Opens the Inspector's entry of one of the selected node's components
+    // until the row shows. The listing names the node's title row and the
+    // component's stack button ("node:Type", on the entry's title row); the
+    // entry's open toggle lies at its left edge, which is one indent in from
+    // the node's entry, where the node's title begins.
+    bool openComponent(const std::string& title, const std::string& component, const std::string& row) {
+        KestraneTest::lastLayoutListing(programLog(), 0, listing);
+        if (listing.find(row)) return true;
+        const KestraneTest::ListedControl* node = listing.find(title);
+        const KestraneTest::ListedControl* stack = listing.find(component);
+        if (!node || !stack) return false;
+        const int x = node->x + 7, y = stack->y + 5;
+        const std::size_t mark = programLog().size();
+        hand->click(x, y);
+        return waitForControl(mark, row);
+    }
+    // Types into a row's value box as a hand does: a click into it, End,
+    // the old text erased, the new typed, Return.
+    bool typeIntoRow(const std::string& name, const std::string& text) {
+        KestraneTest::lastLayoutListing(programLog(), 0, listing);
+        const KestraneTest::ListedControl* found = listing.find(name, 1);
+        if (!found) return false;
+        const KestraneTest::ListedControl box = *found;
+        // Near the box's left: a number row with a range has its slider at
+        // the right.
+        hand->click(box.x + 6, box.centreY());
+        hand->tap(XK_End);
+        for (std::size_t i = 0; i < box.text.size() + 2; ++i) hand->tap(XK_BackSpace);
+        hand->type(text);
+        hand->tap(XK_Return);
+        return true;
+    }
+    // The pointer parked over the scene, away from every node, so that keys
+    // reach the editor rather than a control.
+    void parkPointerOverTheScene() { hand->moveTo(shown.width / 2, shown.height - 40); }
+
+    // The level's saved objects file as it is now, and one root node's
+    // element in it (up to the next root node).
+    std::string savedObjectsText() const {
+        for (const auto& [path, bytes] : levelFiles())
+            if (path.size() > 12 && path.compare(path.size() - 12, 12, ".objects.xml") == 0) return bytes;
+        return "";
+    }
+    static std::string savedNodeText(const std::string& objects, const std::string& name) {
+        const std::size_t at = objects.find("\n\t<node name=\"" + name + "\"");
+        if (at == std::string::npos) return "";
+        const std::size_t end = objects.find("\n\t<", at + 1);
+        return objects.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    }
+
+    std::string firstCrateRotation, firstCrateScale, firstCratePosition, firstCrateSize;
+    std::string boulderBlend, boulderFriction;
 };
 
 } // namespace KestraneEditorE2e

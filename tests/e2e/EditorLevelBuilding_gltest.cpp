@@ -23,6 +23,22 @@ TEST_F(EditorLevelBuilding, ADesignerBuildsALevelSavesItAndFindsItAgainAfterARes
     std::string objects;
     for (const auto& [path, bytes] : first)
         if (path.size() > 12 && path.compare(path.size() - 12, 12, ".objects.xml") == 0) objects = bytes;
+    // Steps 4 to 6's nodes, each with only its changed values as overrides.
+    ASSERT_TRUE(waitUntil([&] {
+        objects = savedObjectsText();
+        return objects.find("<node name=\"boulder_001\"") != std::string::npos;
+    })) << "the saved objects file never held the placed nodes\n" << objects;
+    const std::string crate = savedNodeText(objects, "crate_001");
+    EXPECT_NE(crate.find(" ref=\"crate\""), std::string::npos) << crate;
+    EXPECT_NE(crate.find(" position=\"" + firstCratePosition + "\""), std::string::npos) << crate;
+    // The f32 nearest a quarter of pi, as the level file writes it.
+    EXPECT_NE(crate.find(" rotation=\"0.785\""), std::string::npos) << crate;
+    EXPECT_NE(crate.find(" scale=\"" + firstCrateScale + "\""), std::string::npos) << crate;
+    EXPECT_NE(crate.find("<SpriteRenderer size=\"" + firstCrateSize + "\" />"), std::string::npos) << crate;
+    EXPECT_NE(savedNodeText(objects, "crate_002").find(" position=\"0.0 0.0\""), std::string::npos) << objects;
+    const std::string boulder = savedNodeText(objects, "boulder_001");
+    EXPECT_NE(boulder.find("blendColor=\"1.0 0.0 0.0 1.0\""), std::string::npos) << boulder;
+    EXPECT_NE(boulder.find("friction=\"0.25\""), std::string::npos) << boulder;
     // Only the changed values are overrides of the template instances: the
     // boulder's tag holds its name, its template and its position, 150
     // pixels' worth left of the view's centre at the logged zoom.
@@ -47,10 +63,8 @@ TEST_F(EditorLevelBuilding, ADesignerBuildsALevelSavesItAndFindsItAgainAfterARes
 }
 
 // A second press on the "crate" row places a second crate at the view's
-// centre. Found broken: the second press places no node (no "crate_002"
-// in the Inspector or the saved level). Enable once the template list
-// places a node at every press through the window.
-TEST_F(EditorLevelBuilding, DISABLED_ASecondPressOfATemplateRowPlacesASecondNode) {
+// centre, selected.
+TEST_F(EditorLevelBuilding, ASecondPressOfATemplateRowPlacesASecondNode) {
     ASSERT_NO_FATAL_FAILURE(openEditorAndStartScratch());
     ASSERT_TRUE(pressTemplate("crate")) << stepFailed("the first crate placed");
     ASSERT_NE(listing.find("crate_001 (crate)"), nullptr) << stepFailed("the first crate is selected");

@@ -122,6 +122,7 @@ void GraphicalEditor::reset() {
     updateDefinitions = true;
     forgetPointerNodes();
     grabOffsets.clear();
+    turnsLeftOut.clear();
     registerProperties();
 }
 
@@ -316,7 +317,12 @@ void GraphicalEditor::rotateSelectionBy(f32 radians) {
         f32 value = old + radians;
         if (shiftHeld) {
             constexpr f32 quarter = 0.7853982f;
-            value = std::round(value / quarter) * quarter;
+            f32& leftOut = turnsLeftOut[handle];
+            const f32 wanted = value + leftOut;
+            value = std::round(wanted / quarter) * quarter;
+            leftOut = wanted - value;
+        } else {
+            turnsLeftOut.erase(handle);
         }
         keepPivot(
             node, [&] { node->setRotation(value); }, [&] { node->setRotation(old); },
@@ -585,6 +591,7 @@ bool GraphicalEditor::mousePressed(i32 x, i32 y, u32 button) {
     TulvedEditorBase::mousePressed(x, y, button);
     if (!selection) return false;
     if (button == 0) {
+        turnsLeftOut.clear();
         if (InputManager::instance().isKeyDown(Key::X) && selection->count() > 0) {
             computeFrame();
             const std::vector<PoolHandle> nodes = selection->nodes;
@@ -736,6 +743,7 @@ bool GraphicalEditor::mouseReleased(i32 x, i32 y, u32 button) {
     if (TulvedEditorBase::mouseReleased(x, y, button)) return true;
     if (button != 0 || !selection) return false;
     grabOffsets.clear();
+    turnsLeftOut.clear();
     if (pressedOnSelection || dragged) {
         if (shiftHeld && selection->contains(focus) && !dragged) selection->remove(focus);
     } else if (dragMode == 0 && !rectSelecting) {

@@ -90,6 +90,10 @@ public:
     std::vector<PoolHandle> visited;
     std::vector<PoolHandle> underPointer;
     std::map<PoolHandle, V2f> grabOffsets;
+    // Per selected node: the turn that rounding to 45 degree steps left out
+    // so far in this drag. A pointer turns the selection by many small
+    // angles, each of which alone rounds back to the old step.
+    std::map<PoolHandle, f32> turnsLeftOut;
     // Grid lines the last draw produced.
     u32 gridLinesDrawn = 0;
     u32 cursorCode = 0;

@@ -78,8 +78,8 @@ void HSVAColorPicker::UpdateControls(uint32_t color) {
     if (auto* hex = dynamic_cast<TextBoxHex*>(FindChildByName("HexColor"))) {
         char text[16];
         std::snprintf(text, sizeof text, "%02x%02x%02x", c.r, c.g, c.b);
-        hex->SetText(text, false);
-        if (auto* alpha = dynamic_cast<TextBoxHex*>(FindChildByName("Alpha"))) {
+        if (hex != m_TypedBox) hex->SetText(text, false);
+        if (auto* alpha = dynamic_cast<TextBoxHex*>(FindChildByName("Alpha")); alpha && alpha != m_TypedBox) {
             std::snprintf(text, sizeof text, "%02x", c.a);
             alpha->SetText(text, false);
         }
@@ -116,7 +116,15 @@ void HSVAColorPicker::onHexChanged(Base* control) {
     c.r = static_cast<unsigned char>(value >> 16 & 0xff);
     c.g = static_cast<unsigned char>(value >> 8 & 0xff);
     c.b = static_cast<unsigned char>(value & 0xff);
-    SetColor(ColorToU32(c), false, false);
+    setColorFromText(box, ColorToU32(c));
+}
+
+void HSVAColorPicker::setColorFromText(Base* box, uint32_t color) {
+    // Only a box that holds the keyboard is being typed into; a text set
+    // from outside (a paste, a program) is shown as read back.
+    m_TypedBox = box->HasFocus() ? box : nullptr;
+    SetColor(color, false, false);
+    m_TypedBox = nullptr;
 }
 
 void HSVAColorPicker::onAlphaChanged(Base* control) {
@@ -124,7 +132,7 @@ void HSVAColorPicker::onAlphaChanged(Base* control) {
     if (!box) return;
     Color c = U32ToColor(GetColor());
     c.a = static_cast<unsigned char>(hsvaPickHexValue(box->GetText()) & 0xff);
-    SetColor(ColorToU32(c), false, false);
+    setColorFromText(box, ColorToU32(c));
 }
 
 void HSVAColorPicker::onRestore(Base* control) {

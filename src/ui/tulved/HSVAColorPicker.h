@@ -45,12 +45,19 @@ protected:
     void onHexChanged(Base* control);
     void onAlphaChanged(Base* control);
     void onRestore(Base* control);
+    void setColorFromText(Base* box, uint32_t color);
 
     ColorLerpBox* m_LerpBox;
     ColorSlider* m_ColorSlider;
     AlphaSlider* m_AlphaSlider;
     ControlsInternal::ColorDisplay* m_Before;
     ControlsInternal::ColorDisplay* m_After;
+    // The text box being typed into while its own change sets the colour:
+    // its text stays as typed. Read back through the hue's whole degrees
+    // and the lerp box's whole pixels, the colour would come back slightly
+    // changed and, written over the typed digits, turn the next keystroke's
+    // colour into another.
+    Base* m_TypedBox = nullptr;
 };
 
 } // namespace Gwen::Controls

@@ -5,11 +5,13 @@
 #include "core/Node.h"
 #include "core/NodeUtils.h"
 #include "core/TemplateManager.h"
+#include "core/UndoManager.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
 #include "core/properties/ValueType.h"
 #include "ui/tulved/ImageButton.h"
 #include "ui/tulved/gwen/Controls/Property.h"
+#include "ui/tulved/gwen/Controls/TextBox.h"
 #include "utils/StringConversions.h"
 
 namespace Gwen::Controllers {
@@ -42,6 +44,8 @@ PropertyNodeDefController::PropertyNodeDefController(Controls::Base* parent, TUL
         refreshOverrideState();
     }
     editor->onHoverEnter.Add(this, &PropertyNodeDefController::showDefValue);
+    if (auto* text = dynamic_cast<Controls::Property::Text*>(editor); text && text->GetTextBox())
+        text->GetTextBox()->onKeyboardFocus.Add(this, &PropertyNodeDefController::onEditStarted);
     const bool instance = TUL::TemplateManager::instance().getInstanceInfo(object.live()) != nullptr;
     if (!instance || property->readOnly || property->writeOnly || property->typeCode == TUL::ValueType::Callback) {
         overrideToggle->SetHidden(true);
@@ -57,7 +61,28 @@ void* PropertyNodeDefController::liveDef() const {
 
 void* PropertyNodeDefController::templateDef() const { return propDefTemplateDefOf(propDefTemplateOf(object.live())); }
 
+void PropertyNodeDefController::onEditStarted(Controls::Base*) { m_editGoesOn = false; }
+
 void PropertyNodeDefController::setValueText(const std::string& text) {
+    TUL::UndoManager& undo = TUL::UndoManager::instance();
+    // Nothing else was recorded since this row's last change: the step
+    // that change closed is opened again for this one.
+    const bool joined = m_editGoesOn && undo.size() == m_sizeAfterEdit && undo.reopenLastStep();
+    const TUL::u32 before = undo.size();
+    applyValueText(text);
+    if (undo.size() == before) {
+        // Nothing recorded: the reopened step is closed again as it was.
+        if (joined) undo.snap();
+        m_editGoesOn = false;
+        return;
+    }
+    m_sizeAfterEdit = undo.size();
+    // The commit of a row that has just lost the keyboard still joins; the
+    // next change starts an edit of its own.
+    m_editGoesOn = editor->HasFocus();
+}
+
+void PropertyNodeDefController::applyValueText(const std::string& text) {
     if (TUL::Node* node = object.node()) {
         TUL::NodeUtils::setProperty(property, node, defProperty, static_cast<TUL::Node::Def*>(liveDef()), text.c_str());
     } else if (TUL::Component* component = object.component()) {
@@ -93,11 +118,16 @@ void PropertyNodeDefController::refreshOverrideState() {
     if (property->readOnly && !property->writeOnly) return;
     void* live = object.live();
     if (!live) return;
+    // The toggle shows the mark; its change here is no switch by the user,
+    // whose revert to the template's value would record an edit (and an
+    // undo just taken back would lose its redo).
+    m_showingMark = true;
     overrideToggle->SetToggleState(TUL::TemplateManager::instance().isOverridden(live, defProperty));
+    m_showingMark = false;
 }
 
 void PropertyNodeDefController::onOverrideToggled(Controls::Base*) {
-    if (property->readOnly || property->writeOnly || !defProperty) return;
+    if (m_showingMark || property->readOnly || property->writeOnly || !defProperty) return;
     void* live = object.live();
     if (!live) return;
     TUL::TemplateManager& templates = TUL::TemplateManager::instance();

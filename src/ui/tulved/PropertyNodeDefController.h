@@ -17,7 +17,10 @@ public:
     PropertyNodeDefController(Controls::Base* parent, TUL::PropertyBase* property, PropertyRowObject object, void* def,
                               std::unique_ptr<Controls::HeldObjectRef> reference);
 
-    // Live value and definition in one closed undo step.
+    // Live value and definition in one closed undo step. A number row
+    // writes at every change of its text: while it is typed in (and at the
+    // commit when it loses the keyboard) each change joins the step the
+    // first change made, so that one undo takes back the whole edit.
     void setValueText(const std::string& text) override;
     // Leaves an editor alone while it is typed in or under the mouse.
     void refresh() override;
@@ -32,6 +35,17 @@ public:
     TUL::PropertyBase* defProperty;
 
 protected:
+    void onEditStarted(Controls::Base* sender);
+    void applyValueText(const std::string& text);
+
+    // The last change of this row made the latest undo step, which then
+    // had `m_sizeAfterEdit` entries, and the row kept the keyboard.
+    bool m_editGoesOn = false;
+    // refreshOverrideState is setting the toggle to the template manager's
+    // mark.
+    bool m_showingMark = false;
+    TUL::u32 m_sizeAfterEdit = 0;
+
     // The definition while it is still the live object's own, else null.
     void* liveDef() const;
     // The live object's template and the definition it keeps its values

@@ -153,12 +153,14 @@ TEST(TulvedColorEditing, TheHexTextsSetTheColourAtEveryChangeAndShowItAsReadBack
     EXPECT_EQ(alpha->GetText(), "84");
     EXPECT_EQ(f.pickerColor().a, 132);
 
-    // A lone digit typed over the selected text.
+    // A lone digit typed over the selected text: the colour follows, the
+    // text being typed stays as typed.
     f.frame();
     f.press(hex);
     EXPECT_EQ(f.canvas->GetKeyboardFocus(), hex);
     kitType(f, "f");
-    EXPECT_EQ(hex->GetText(), "00000f");
+    EXPECT_EQ(hex->GetText(), "f");
+    EXPECT_EQ(alpha->GetText(), "88");
     // Each setting reads the alpha back through the slider once more.
     EXPECT_EQ(f.pickerColor(), Color(0, 0, 15, 136));
     // Text that is no hexadecimal number reads as 0; an empty one is ignored.
@@ -169,6 +171,26 @@ TEST(TulvedColorEditing, TheHexTextsSetTheColourAtEveryChangeAndShowItAsReadBack
     // The "before" swatch restores the colour of the last opening.
     f.press(f.picker()->GetBefore());
     EXPECT_EQ(f.pickerColor(), Color(0, 0, 0, 255));
+}
+
+// Each keystroke rewrites the text from the colour read back; the caret
+// stays at the text's end, where the next digit comes in, so the six
+// digits typed one by one give the colour they spell.
+TEST(TulvedColorEditing, SixHexDigitsTypedOneByOneGiveTheirColour) {
+    for (const char* start : {"1 1 1 1", "0 0 0 1", "0.2 0.6 0.4 1"}) {
+        ColorEdFixture f;
+        f.selector->SetPropertyValue(start, false);
+        f.selector->Focus();
+        TextBox* hex = f.pickerText("HexColor");
+        ASSERT_NE(hex, nullptr);
+        f.frame();
+        f.press(hex);
+        ASSERT_EQ(f.canvas->GetKeyboardFocus(), hex);
+        kitType(f, "ff0000");
+        EXPECT_EQ(hex->GetText(), "ff0000") << start;
+        EXPECT_EQ(f.pickerColor(), Color(255, 0, 0, 255)) << start;
+        EXPECT_EQ(f.selector->GetPropertyValue(), "1.000000 0.000000 0.000000 1.000000") << start;
+    }
 }
 
 TEST(TulvedColorEditing, TextsThatAreNotFourNumbersGiveADefinedColour) {

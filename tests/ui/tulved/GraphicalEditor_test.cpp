@@ -299,6 +299,46 @@ TEST_F(GraphicalEditorTest, ShiftRotatesInStepsOfFortyFiveDegrees) {
     }
 }
 
+// A hand turns the corner in many small moves, none of which alone reaches
+// half a step: with shift the turn still comes to whole 45 degree steps.
+TEST_F(GraphicalEditorTest, ACornerTurnedByThePointerWithShiftHeldComesToWholeSteps) {
+    Node* node = sized("box", V2f(0, 0), V2f(20, 20));
+    selection().selectOnly(node->handle());
+    selection().computeBounds(select().frame);
+    const V2f pivot = select().frame.pivot, corner = select().frame.corners[1];
+    const struct {
+        float degrees;
+        float steps;
+    } rows[] = {{50.0f, 1.0f}, {20.0f, 0.0f}, {-100.0f, -2.0f}};
+    for (const auto& row : rows) {
+        node->setRotation(0.0f);
+        selection().computeBounds(select().frame);
+        TUL::InputSignals::onKeyDown.fire(TUL::Key::LALT, true, false, false);
+        TUL::InputSignals::onKeyDown.fire(TUL::Key::LSHFT, true, false, true);
+        // The pointer on the corner point itself: a rounded pixel off it
+        // is still within the handle's reach.
+        const TUL::V2i from = pixelOf(corner);
+        moveTo(from);
+        ASSERT_EQ(select().dragMode, 2u) << row.degrees;
+        press(from);
+        TUL::V2i at = from;
+        const int moves = 50;
+        for (int i = 1; i <= moves; ++i) {
+            const float a = row.degrees * static_cast<float>(i) / moves * 3.14159265f / 180.0f;
+            const V2f r = corner - pivot;
+            at = pixelOf(pivot + V2f(r.x * std::cos(a) - r.y * std::sin(a), r.x * std::sin(a) + r.y * std::cos(a)));
+            moveTo(at);
+        }
+        release(at);
+        TUL::InputSignals::onKeyUp.fire(TUL::Key::LSHFT, true, false, false);
+        TUL::InputSignals::onKeyUp.fire(TUL::Key::LALT, false, false, false);
+        EXPECT_EQ(node->rotation(), row.steps * 0.7853982f) << row.degrees;
+        EXPECT_EQ(node->def()->rotation, row.steps * 0.7853982f) << row.degrees;
+        EXPECT_NEAR(node->worldPosition().x, 0.0f, 1e-5f) << row.degrees;
+        EXPECT_NEAR(node->worldPosition().y, 0.0f, 1e-5f) << row.degrees;
+    }
+}
+
 TEST_F(GraphicalEditorTest, APointerDraggedThroughThePivotWhileScalingLeavesFiniteScales) {
     Node* node = sized("box", V2f(0, 0), V2f(2, 2));
     selection().selectOnly(node->handle());

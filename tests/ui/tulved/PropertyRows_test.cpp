@@ -247,6 +247,64 @@ TEST_F(PropertyRowsTest, ARowWhoseNodeWentShowsNothingAndIgnoresCommits) {
     row->applyButton->onPress.Call(row->applyButton);
 }
 
+// A number row writes at every keystroke; the whole edit, typed over the
+// old text and ended with Return, is still one undo step, and the next
+// edit of the same row is a step of its own.
+TEST_F(PropertyRowsTest, ANumberTypedKeyByKeyIsOneUndoStep) {
+    Node* node = defNode("wheel");
+    PropertyNodeDefController* row = nodeRow(node, "rotation");
+    auto* editor = dynamic_cast<Gwen::Controls::Property::Text*>(row->getEditor());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(dynamic_cast<Gwen::Controls::Property::Numeric*>(editor), nullptr);
+    UndoManager& undo = UndoManager::instance();
+    const auto typeOver = [&](const char* text) {
+        editor->Focus();
+        TulvedKitTest::kitTap(*kit, Gwen::Key::End);
+        for (int i = 0; i < 8; ++i) TulvedKitTest::kitTap(*kit, Gwen::Key::Backspace);
+        TulvedKitTest::kitType(*kit, text);
+        TulvedKitTest::kitTap(*kit, Gwen::Key::Return);
+    };
+    const float quarter = 0.7853982f;
+    typeOver("45");
+    EXPECT_NEAR(node->rotation(), quarter, 1e-6f);
+    typeOver("90");
+    EXPECT_NEAR(node->rotation(), 2.0f * quarter, 1e-6f);
+    EXPECT_NEAR(node->def()->rotation, 2.0f * quarter, 1e-6f);
+    undo.undo();
+    EXPECT_NEAR(node->rotation(), quarter, 1e-6f);
+    EXPECT_NEAR(node->def()->rotation, quarter, 1e-6f);
+    undo.undo();
+    EXPECT_EQ(node->rotation(), 0.0f);
+    EXPECT_EQ(node->def()->rotation, 0.0f);
+    undo.redo();
+    EXPECT_NEAR(node->rotation(), quarter, 1e-6f);
+    undo.redo();
+    EXPECT_NEAR(node->def()->rotation, 2.0f * quarter, 1e-6f);
+}
+
+// An undone edit of an instance's row takes its override mark back; the
+// refresh that shows the mark gone is no revert by the user, and the edit
+// can still be redone.
+TEST_F(PropertyRowsTest, TheRefreshAfterAnUndoKeepsTheRedo) {
+    Node* node = bushInstance();
+    ASSERT_NE(node, nullptr);
+    PropertyNodeDefController* row = nodeRow(node, "pivot");
+    commitTyped(row, "1 2");
+    ASSERT_EQ(node->def()->pivot, V2f(1.0f, 2.0f));
+    ASSERT_TRUE(TemplateManager::instance().isOverridden(node, row->defProperty));
+    row->refresh();
+    ASSERT_TRUE(row->overrideToggle->GetToggleState());
+    UndoManager& undo = UndoManager::instance();
+    undo.undo();
+    ASSERT_EQ(node->def()->pivot, V2f(0.0f, 0.0f));
+    const u32 entries = undo.size();
+    row->refresh();
+    EXPECT_EQ(undo.size(), entries) << "the refresh recorded an edit";
+    undo.redo();
+    EXPECT_EQ(node->def()->pivot, V2f(1.0f, 2.0f));
+    EXPECT_TRUE(TemplateManager::instance().isOverridden(node, row->defProperty));
+}
+
 // A component's row writes the live value and the component's own
 // definition (what the level saves) as one step, and one undo takes both.
 TEST_F(PropertyRowsTest, AComponentRowWritesItsDefinitionAndOneUndoTakesBothBack) {
