@@ -16,14 +16,17 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -451,6 +454,9 @@ public:
         const KestraneTest::ListedControl* box = listing.find(row, 1);
         return box ? box->text : std::string();
     }
+
+    // The first save's files hold what steps 7 to 9 made.
+    void checkSavedPathJointAndWind(const std::map<std::string, std::string>& files);
 
     // What steps 7 to 9 made, for the checks after the save.
     struct ScenePoint {

@@ -24,10 +24,15 @@ TEST_F(EditorLevelBuilding, ADesignerBuildsALevelSavesItAndFindsItAgainAfterARes
     for (const auto& [path, bytes] : first)
         if (path.size() > 12 && path.compare(path.size() - 12, 12, ".objects.xml") == 0) objects = bytes;
     // Only the changed values are overrides of the template instances.
-    EXPECT_NE(objects.find("<node name=\"crate_001\" ref=\"crate\" position=\"200.0 0.0\""), std::string::npos)
+    // While step 4 places no second crate, the joint of step 8 is on the
+    // first crate, and its anchor's drag moved it 20 pixels further.
+    const char* const firstCrateAt = jointOwner == "crate_001" ? "220.0 0.0" : "200.0 0.0";
+    EXPECT_NE(objects.find("<node name=\"crate_001\" ref=\"crate\" position=\"" + std::string(firstCrateAt) + "\""),
+              std::string::npos)
         << objects;
     EXPECT_NE(objects.find("<node name=\"boulder_001\" ref=\"boulder\" position=\"-150.0 0.0\""), std::string::npos)
         << objects;
+    ASSERT_NO_FATAL_FAILURE(checkSavedPathJointAndWind(first));
     keepLog(runs);
     ASSERT_EQ(closeWindow(), 0) << log();
 
