@@ -187,7 +187,6 @@ void EditorLevelBuilding::drawPathJointAndWind() {
         hand->drag(strokeFromX, strokeY, strokeToX, strokeY, (strokeToX - strokeFromX) / 20);
         hand->keyUp(XK_f);
     })) << stepFailed("9: the wind stroke painted");
-    screenshot("step9.png");
     // Back to the select tool, so that the save finds the editor as a
     // designer leaves it.
     ASSERT_TRUE(toggle("Select")) << stepFailed("9: the select tool's button");
