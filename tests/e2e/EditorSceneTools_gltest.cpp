@@ -68,9 +68,8 @@ std::string EditorLevelBuilding::addComponentWithTheBrowser(const std::string& c
 std::string EditorLevelBuilding::openInspectorEntry(const std::string& componentPath, const std::string& row) {
     // The entry's stack button (named by the component's path) lies in the
     // entry's title; the tree toggle is the title row's left end, where the
-    // node's own rows begin.
-    // The Inspector shows a component added a moment ago at its next
-    // refresh.
+    // node's own rows begin. A component added a moment ago is shown at the
+    // Inspector's next refresh.
     if (!waitForControl(0, componentPath)) return "the Inspector lists " + componentPath;
     const KestraneTest::ListedControl* stack = listing.find(componentPath);
     const KestraneTest::ListedControl* first = listing.find("active");
@@ -181,7 +180,10 @@ void EditorLevelBuilding::drawPathJointAndWind() {
     strokeFromX = 380;
     strokeToX = shown.width - 120;
     strokeY = cy;
-    ASSERT_TRUE(actAndWaitForPicture(strokeFromX, strokeY - 40, 160, 80, [&] {
+    // The painted cells show under the stroke's middle once the brush has
+    // gone on to the stroke's end.
+    const int middle = (strokeFromX + strokeToX) / 2;
+    ASSERT_TRUE(actAndWaitForPicture(middle - 30, strokeY - 30, 60, 60, [&] {
         hand->moveTo(strokeFromX - 4, strokeY);
         hand->keyDown(XK_f);
         hand->drag(strokeFromX, strokeY, strokeToX, strokeY, (strokeToX - strokeFromX) / 20);
