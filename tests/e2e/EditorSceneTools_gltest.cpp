@@ -178,7 +178,8 @@ void EditorLevelBuilding::drawPathJointAndWind() {
     // the fill brush ('f' held).
     ASSERT_TRUE(toggle("Forced")) << stepFailed("9: the force-grid tool's button");
     strokeFromX = 380;
-    strokeToX = shown.width - 120;
+    // Ends clear of the grid's right edge, which cuts the brush's square.
+    strokeToX = shown.width - 200;
     strokeY = cy;
     // The painted cells show under the stroke's middle once the brush has
     // gone on to the stroke's end.
