@@ -138,8 +138,9 @@ void EditorLevelBuilding::drawPathJointAndWind() {
     jointOwnerX = secondCrate ? centreX : firstCrateX;
     jointOwnerY = centreY;
     mark = programLog().size();
-    // Off the pivot, as in step 4: a press near it takes the pivot handle.
-    hand->click(sceneX(jointOwnerX) + 12, sceneY(jointOwnerY) + 12);
+    // Off the pivot, as in step 4 (a press near it takes the pivot handle),
+    // and at the view's centre clear of the bird, but inside the crate.
+    hand->click(sceneX(jointOwnerX) + 20, sceneY(jointOwnerY) + 20);
     ASSERT_TRUE(waitForListing(mark, [&](const KestraneTest::LayoutListing& l) {
         return l.find(jointOwner + " (crate)") != nullptr;
     })) << stepFailed("8: a click selects " + jointOwner);
