@@ -16,14 +16,17 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -678,6 +681,66 @@ public:
 
     std::string firstCrateRotation, firstCrateScale, firstCratePosition, firstCrateSize;
     std::string boulderBlend, boulderFriction;
+
+    // ---- Steps 7 to 9 (the path, the joint and the wind): helpers --------------
+    // The window pixel of a world point: the editor camera looks at the
+    // view's centre found in step 4, world y upward.
+    int sceneX(double worldX) const {
+        return shown.width / 2 + static_cast<int>(std::lround((worldX - centreX) / worldPerPixel()));
+    }
+    int sceneY(double worldY) const {
+        return shown.height / 2 - static_cast<int>(std::lround((worldY - centreY) / worldPerPixel()));
+    }
+    double worldX(int x) const { return centreX + (x - shown.width / 2) * worldPerPixel(); }
+    double worldY(int y) const { return centreY - (y - shown.height / 2) * worldPerPixel(); }
+    // Clicks the control `name` of the last listing (the first inside
+    // `container` when one is given) and waits for a listing written after
+    // the click that passes `test`.
+    bool pressListed(const std::string& container, const std::string& name,
+                     const std::function<bool(const KestraneTest::LayoutListing&)>& test) {
+        KestraneTest::lastLayoutListing(programLog(), 0, listing);
+        const KestraneTest::ListedControl* found = container.empty() ? listing.find(name)
+                                                                     : listing.findIn(container, name);
+        if (!found) return false;
+        const KestraneTest::ListedControl at = *found;
+        const std::size_t mark = programLog().size();
+        hand->click(at.centreX(), at.centreY());
+        return waitForListing(mark, test);
+    }
+    // The node browser adds a component of `type` from `category` to the
+    // selected node: the "Node" toggle, "Add Component", the category's row
+    // and the type's row; the pop-ups are closed again. Empty on success,
+    // else what did not come.
+    std::string addComponentWithTheBrowser(const std::string& category, const std::string& type);
+    // Opens the selected node's component entry in the Inspector (its tree
+    // toggle, left of the entry's title) so that its rows are listed.
+    std::string openInspectorEntry(const std::string& componentPath, const std::string& row);
+    // Waits until the window's picture changes in the rectangle after `act`.
+    bool actAndWaitForPicture(int x, int y, int w, int h, const std::function<void()>& act) {
+        KestraneTest::ScreenPixels before;
+        if (!grab(before, x, y, w, h)) return false;
+        act();
+        return waitForChange(before);
+    }
+    // The text of the Inspector's value box of a row (the second control of
+    // that name), read from a listing written now.
+    std::string rowTextNow(const std::string& row) {
+        if (!toggle("Layers") || !toggle("Layers")) return std::string();
+        const KestraneTest::ListedControl* box = listing.find(row, 1);
+        return box ? box->text : std::string();
+    }
+
+    // The first save's files hold what steps 7 to 9 made.
+    void checkSavedPathJointAndWind(const std::map<std::string, std::string>& files);
+
+    // What steps 7 to 9 made, for the checks after the save.
+    struct ScenePoint {
+        double x = 0, y = 0;
+    };
+    std::vector<ScenePoint> pathPoints;
+    std::string jointOwner, jointBodyA;
+    double jointOwnerX = 0, jointOwnerY = 0, jointDragWorld = 0;
+    int strokeFromX = 0, strokeToX = 0, strokeY = 0;
 };
 
 } // namespace KestraneEditorE2e

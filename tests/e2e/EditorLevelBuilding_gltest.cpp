@@ -35,7 +35,9 @@ TEST_F(EditorLevelBuilding, ADesignerBuildsALevelSavesItAndFindsItAgainAfterARes
     EXPECT_NE(crate.find(" rotation=\"0.785\""), std::string::npos) << crate;
     EXPECT_NE(crate.find(" scale=\"" + firstCrateScale + "\""), std::string::npos) << crate;
     EXPECT_NE(crate.find("<SpriteRenderer size=\"" + firstCrateSize + "\" />"), std::string::npos) << crate;
-    EXPECT_NE(savedNodeText(objects, "crate_002").find(" position=\"0.0 0.0\""), std::string::npos) << objects;
+    // The second crate was placed at the view's centre; the drag of its
+    // joint's anchor B moved it (checked with the joint below).
+    EXPECT_NE(savedNodeText(objects, "crate_002").find(" ref=\"crate\""), std::string::npos) << objects;
     const std::string boulder = savedNodeText(objects, "boulder_001");
     EXPECT_NE(boulder.find("blendColor=\"1.0 0.0 0.0 1.0\""), std::string::npos) << boulder;
     EXPECT_NE(boulder.find("friction=\"0.25\""), std::string::npos) << boulder;
@@ -50,6 +52,7 @@ TEST_F(EditorLevelBuilding, ADesignerBuildsALevelSavesItAndFindsItAgainAfterARes
     ASSERT_TRUE(parsePair(savedAttribute(boulderTag, "position"), savedX, savedY)) << boulderTag;
     EXPECT_NEAR(centreX - savedX, 150.0 * worldPerPixel(), worldPerPixel()) << boulderTag;
     EXPECT_NEAR(savedY, centreY, worldPerPixel()) << boulderTag;
+    ASSERT_NO_FATAL_FAILURE(checkSavedPathJointAndWind(first));
     keepLog(runs);
     ASSERT_EQ(closeWindow(), 0) << log();
 

@@ -28,6 +28,7 @@
 #include "graphics/RenderManager.h"
 #include "ui/tulved/NodeSelection.h"
 #include "utils/AngleUtils.h"
+#include "utils/MathUtils.h"
 
 namespace TUL {
 
@@ -50,8 +51,11 @@ color4f jointEdFaded(color4f colour, f32 factor) {
     return colour;
 }
 
+// The engine's identity: a glm matrix made from 1 reads as a transform that
+// squashes the marker onto one line.
 void jointEdMarker(const V2f& at, f32 half, const color4f& colour) {
-    drawBox(at - V2f(half, half), at + V2f(half, half), M23f(1.0f), colour, false, jointEdLayer, jointEdDepth);
+    drawBox(at - V2f(half, half), at + V2f(half, half), MathUtils::m23Identity(), colour, false, jointEdLayer,
+            jointEdDepth);
 }
 
 std::string jointEdFloat(f32 value) {

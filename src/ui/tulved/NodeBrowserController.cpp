@@ -90,10 +90,12 @@ NodeBrowserController::NodeBrowserController(Controls::Base* parent) : m_Parent(
     m_NodePopUp->Dock(Pos::None);
     m_NodePopUp->SetSize(220, 300);
 
-    auto* addComponent = new Controls::Button(m_NodePopUp);
+    // Named after their texts, as every control a designer presses is
+    // named in the window's layout listing.
+    auto* addComponent = new Controls::Button(m_NodePopUp, "Add Component");
     addComponent->SetText("Add Component");
     addComponent->Dock(Pos::Bottom);
-    auto* addNode = new Controls::Button(m_NodePopUp);
+    auto* addNode = new Controls::Button(m_NodePopUp, "Add Node");
     addNode->SetText("Add Node");
     addNode->Dock(Pos::Top);
 

@@ -25,6 +25,7 @@
 #include "ui/tulved/GraphicalEditor.h"
 #include "ui/tulved/NodeSelection.h"
 #include "ui/tulved/PathActions.h"
+#include "utils/MathUtils.h"
 #include "utils/Random.h"
 
 namespace TUL {
@@ -54,8 +55,12 @@ u32 pathEdLayerOf(const Path* path) {
     return node ? static_cast<u32>(node->layer()) : 0u;
 }
 
+// The engine's identity (a glm matrix made from 1 is not: its six numbers
+// read as the engine's two columns and translation squash every point onto
+// one line, and the marker is never seen).
 void pathEdMarker(const V2f& at, f32 half, const color4f& colour) {
-    drawBox(at - V2f(half, half), at + V2f(half, half), M23f(1.0f), colour, false, pathEdLayer, pathEdDepth);
+    drawBox(at - V2f(half, half), at + V2f(half, half), MathUtils::m23Identity(), colour, false, pathEdLayer,
+            pathEdDepth);
 }
 
 V2f pathEdRound(const V2f& p, const V2f& step) {

@@ -3,6 +3,7 @@
 // handles, anchor B only while paused, wrapped limits, shift-click
 // re-attaching body A, one undo step per edit, and the faults of joints and
 // bodies that go while the tool holds them and of a stale query hit.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "core/SceneState.h"
 #include "platform/Keys.h"
 #include "ui/tulved/JointEditor.h"
+#include "utils/MathUtils.h"
 
 namespace KestraneTest {
 namespace {
@@ -201,6 +203,43 @@ TEST_F(JointEditorTest, ShiftHighlightsAnotherBodyAndShiftClickRewritesBodyA) {
     EXPECT_FALSE(def->attachToWorld);
     TUL::InputSignals::onKeyUp.fire(TUL::Key::LSHFT, false, false, false);
     EXPECT_TRUE(joints().highlightedBody.isNull());
+}
+
+// The handle markers (the limits', the reference's and the shown angle's)
+// are squares where their lines end, not squashed onto one line.
+TEST_F(JointEditorTest, HandleMarkersAreSquaresAtTheEndsOfTheirLines) {
+    joints().currentJoint = handJoint->handle();
+    const V2f anchor = TUL::Box2dManager::fromPhysics(handJoint->joint()->GetAnchorB());
+    // The scene's camera receives the draws and gives the tool its pixels.
+    DebugDrawScene scene;
+    scene.camera->zoom = 1.0f;
+    scene.camera->setViewport(TUL::V4f(0.0f, 0.0f, 1.0f, 1.0f));
+    scene.camera->update();
+    TUL::Camera2D* tools = joints().camera;
+    joints().camera = scene.camera;
+    ASSERT_TRUE(std::isfinite(scene.camera->pixelSize().x));
+    joints().draw();
+    std::vector<TUL::f32> reaches;
+    for (const QueuedDebugDraw& draw : scene.queued()) {
+        if (draw.vertexCount() != 4) continue;
+        V2f low(1e9f, 1e9f), high(-1e9f, -1e9f);
+        for (TUL::u32 i = 0; i < 4; ++i) {
+            const V2f p = TUL::MathUtils::m23Apply(draw.transform, draw.point(i));
+            low = V2f(std::min(low.x, p.x), std::min(low.y, p.y));
+            high = V2f(std::max(high.x, p.x), std::max(high.y, p.y));
+        }
+        EXPECT_GT(high.x - low.x, 1e-3f);
+        EXPECT_NEAR(high.y - low.y, high.x - low.x, 1e-4f);
+        const V2f centre = (low + high) * 0.5f - anchor;
+        reaches.push_back(std::sqrt(centre.x * centre.x + centre.y * centre.y));
+    }
+    joints().camera = tools;
+    // Both limits (enabled) and the two angle lines: at 60 pixels from the
+    // shared anchor, the reference's at 0.7 of that.
+    ASSERT_EQ(reaches.size(), 4u);
+    std::sort(reaches.begin(), reaches.end());
+    EXPECT_NEAR(reaches[0], 0.7f * reaches[3], 1e-3f * reaches[3]);
+    for (std::size_t i = 1; i < 4; ++i) EXPECT_NEAR(reaches[i], reaches[3], 1e-3f * reaches[3]);
 }
 
 TEST_F(JointEditorTest, DrawnGreyWithTheCurrentJointOpaqueAndTheOthersFaded) {

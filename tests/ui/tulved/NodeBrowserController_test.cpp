@@ -16,6 +16,7 @@
 #include "ui/tulved/PopUpWindow.h"
 #include "ui/tulved/StackBox.h"
 #include "ui/tulved/StackableView.h"
+#include "ui/tulved/gwen/Controls/Button.h"
 #include "ui/tulved/gwen/Controls/TextBox.h"
 
 namespace TulvedBrowserTypes {
@@ -281,6 +282,27 @@ TEST_F(TulvedNodeBrowserController, AddNodeMakesARootOnMainOrAChildFollowingTheC
     EXPECT_EQ(child->layer(), 30);
     EXPECT_EQ(child->def()->layer, TUL::Layer::none);
     EXPECT_EQ(selection().nodes.size(), 1u);
+}
+
+// The window's layout listing names only named controls: the node pop-up's
+// two buttons carry their texts as names, so a designer's script finds and
+// presses them.
+TEST_F(TulvedNodeBrowserController, TheNodePopUpsButtonsAreNamedAfterTheirTexts) {
+    auto* addNode = dynamic_cast<Gwen::Controls::Button*>(browser->GetNodePopUp()->FindChildByName("Add Node", true));
+    auto* addComponent =
+        dynamic_cast<Gwen::Controls::Button*>(browser->GetNodePopUp()->FindChildByName("Add Component", true));
+    ASSERT_NE(addNode, nullptr);
+    ASSERT_NE(addComponent, nullptr);
+    EXPECT_EQ(addNode->GetText(), "Add Node");
+    EXPECT_EQ(addComponent->GetText(), "Add Component");
+
+    addNode->onPress.Call(addNode);
+    TUL::Node* made = selection().firstNode();
+    ASSERT_NE(made, nullptr);
+    EXPECT_STREQ(made->name().c_str(), "NewNode");
+    EXPECT_TRUE(browser->GetComponentsPopUp()->Hidden());
+    addComponent->onPress.Call(addComponent);
+    EXPECT_FALSE(browser->GetComponentsPopUp()->Hidden());
 }
 
 TEST_F(TulvedNodeBrowserController, TheAllFilterShowsMatchingRowsAndEveryRowForItsOwnText) {

@@ -3,10 +3,12 @@
 // grid rounding against 's' flooring, snapping to other points, axis lock,
 // nudges, drawing a path that saves and reads back, resampling, removal,
 // and the faults of stale entries and indices past the definition's end.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 #include <tinyxml.h>
+#include "../../support/DebugDrawQueue.h"
 #include "EditorCoreFixture.h"
 #include "componentsystem/ComponentManager.h"
 #include "components/motion/NurbsPath.h"
@@ -16,6 +18,7 @@
 #include "ui/tulved/GraphicalEditor.h"
 #include "ui/tulved/PathActions.h"
 #include "ui/tulved/PathEditor.h"
+#include "utils/MathUtils.h"
 #include "utils/Random.h"
 
 namespace KestraneTest {
@@ -284,6 +287,57 @@ TEST_F(PathEditorTest, DrawingFivePointsIsOneStepEachAndSavesAndReadsBack) {
 
     TUL::UndoManager::instance().undo();
     EXPECT_EQ(path->points.size(), 5u) << "one drawn point per step";
+}
+
+// A designer clears a new path's points with 'r' and clicks the points of a
+// new one in draw mode: for each, the pointer comes close, 'd' goes down, the
+// pointer moves onto the point (which draws it), a click there, 'd' up.
+TEST_F(PathEditorTest, ClickedPointsInDrawModeAfterRMakeTheNewPath) {
+    Path* path = pathAt("shape", V2f(0, 0), {V2f(-2, -2), V2f(2, -2), V2f(0, 2.8f)});
+    const std::vector<V2f> wanted = {V2f(-22, 16), V2f(-12, 21), V2f(-2, 16), V2f(8, 21), V2f(18, 16)};
+    moveTo(pixelOf(V2f(-20, 20)));
+    key(TUL::Key::R);
+    ASSERT_TRUE(path->points.empty());
+    for (const V2f& point : wanted) {
+        const V2i at = pixelOf(point);
+        moveTo(V2i(at.x - 4, at.y - 4));
+        TUL::InputSignals::onKeyDown.fire(TUL::Key::D, false, false, false);
+        moveTo(at);
+        press(at);
+        release(at);
+        TUL::InputSignals::onKeyUp.fire(TUL::Key::D, false, false, false);
+    }
+    expectNear(path->points, wanted, 1.5f * px(), "live");
+    expectNear(defPoints(path), wanted, 1.5f * px(), "definition");
+}
+
+// Each point's marker is a filled square around the point, where it lies in
+// the world (the first point's in its own colour).
+TEST_F(PathEditorTest, EachPointsMarkerIsDrawnAroundThePoint) {
+    DebugDrawScene scene;
+    scene.camera->zoom = 1.0f;
+    paths().camera = scene.camera;
+    pathAt("shape", V2f(0, 0), {V2f(10, 5), V2f(-20, 15)});
+    paths().draw();
+    std::vector<V2f> centres;
+    for (const QueuedDebugDraw& draw : scene.queued()) {
+        if (draw.vertexCount() != 4) continue;
+        const TUL::color4f c = draw.vertexColour(0);
+        const bool first = std::fabs(c.r - 0.8f) < 1e-6f && std::fabs(c.a - 1.0f) < 1e-6f && c.g == 0.0f;
+        const bool other = std::fabs(c.r - 0.6f) < 1e-6f && std::fabs(c.a - 0.6f) < 1e-6f && c.g == 0.0f;
+        if (!first && !other) continue;
+        V2f low(1e9f, 1e9f), high(-1e9f, -1e9f);
+        for (TUL::u32 i = 0; i < 4; ++i) {
+            const V2f p = TUL::MathUtils::m23Apply(draw.transform, draw.point(i));
+            low = V2f(std::min(low.x, p.x), std::min(low.y, p.y));
+            high = V2f(std::max(high.x, p.x), std::max(high.y, p.y));
+        }
+        EXPECT_GT(high.x - low.x, 1e-3f);
+        EXPECT_NEAR(high.y - low.y, high.x - low.x, 1e-4f);
+        centres.push_back((low + high) * 0.5f);
+    }
+    paths().camera = nullptr;
+    expectNear(centres, {V2f(10, 5), V2f(-20, 15)}, 1e-4f, "markers");
 }
 
 TEST_F(PathEditorTest, ResampleGivesTheHalfIndicesAndRemovingEveryPointLeavesAnEmptyPath) {
