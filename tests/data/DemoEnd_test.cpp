@@ -403,4 +403,50 @@ TEST_F(DemoEndTest, AGameClosedOnTheBoardStartsThereAgainAndReturnsToTheStart) {
     EXPECT_EQ("mainMenu", openMenu());
 }
 
+// A game closed at dusk starts there again from the player's own copy of
+// the level's unique objects: each of them once (the slivers, the shards,
+// the pedestal), with what the player did to them kept.
+TEST_F(DemoEndTest, AGameClosedAtDuskStartsThereWithEachUniqueObjectOnce) {
+    startStates("Singleplayer", "dusk");
+    ASSERT_EQ("Singleplayer.dusk", level());
+    const std::size_t zones = TUL::ComponentManager::getAllComponents(Game::ShardDropZone::s_componentType.id).size();
+    ASSERT_EQ(1u, zones);
+    // One shard filed in the pedestal before the game is closed.
+    auto* zone = demoEndComponent<Game::ShardDropZone>(node("pedestal"));
+    auto* shard = demoEndComponent<TUL::Box2dBody>(node("shard0"));
+    ASSERT_TRUE(zone && shard);
+    const V2f ring = node("pedestal")->worldPosition() + V2f(0.0f, 40.0f);
+    ASSERT_TRUE(runUntil([&] {
+        if (zone->numShardsStored() > 0) return true;
+        if (zone->attracted().empty()) {
+            shard->teleport(ring);
+            shard->setVelocity(V2f(0.0f, 0.0f));
+        }
+        return false;
+    }, 15.0)) << "the shard was never stored";
+    run(0.2);
+    TUL::GameStateManager& states = TUL::GameStateManager::instance();
+    quietly([&] {
+        states.onQuit();
+        states.shutdown();
+    });
+    EXPECT_NE(std::string::npos, progressFile().find("lastLevelName=\"dusk\"")) << progressFile();
+    Game::resetProgress();
+    TUL::UniqueObjectManager::instance().clear();
+    quietly([] { TUL::SavegameManager::instance().load(); });
+    startStates(nullptr, nullptr);
+    ASSERT_EQ("Singleplayer.dusk", level());
+    EXPECT_EQ(1u, TUL::ComponentManager::getAllComponents(Game::ShardDropZone::s_componentType.id).size())
+        << "one pedestal, not one more from the save";
+    for (const char* name : {"shard1", "sliver0", "sliver1"}) {
+        int found = 0;
+        for (Node* root : Node::rootNodes())
+            if (root && !root->deleted() && std::string(root->name().c_str()) == name) ++found;
+        EXPECT_EQ(1, found) << name;
+    }
+    auto* again = demoEndComponent<Game::ShardDropZone>(node("pedestal"));
+    ASSERT_NE(nullptr, again);
+    EXPECT_EQ(1u, again->numShardsStored()) << "the filed shard is kept";
+}
+
 } // namespace
