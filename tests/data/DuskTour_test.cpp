@@ -633,4 +633,5 @@ TEST_F(DuskTourTest, TheUpdraftLiftsTheShardTheBirdCarriesAcrossIt) {
         << "in the updraft the shard climbs with the bird: " << inside.rise << " against " << beside.rise;
 }
 
+
 } // namespace
