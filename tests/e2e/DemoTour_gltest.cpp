@@ -392,8 +392,9 @@ TEST_F(DemoTour, TheBirdCarriesAShardToThePedestalAndItsRingLightsASlot) {
     ASSERT_TRUE(grabWindow(shot));
     tourKeepScreenshot(shot, "tour-shard.ppm");
     // Q held from high up: the bird seizes a shard as it comes within
-    // reach on the way down, before it stands on them (a bird standing
-    // pressed against a shard does not take off). The shard is held once
+    // reach on the way down, before it stands among them (a bird that had
+    // come to stand there was seen not to take off again on any flap,
+    // with Q held or not). The shard is held once
     // it is seen hanging at the bird's feet on several drawn frames in a
     // row while the bird flaps up and away from the ground.
     TourCarrySight seen;
