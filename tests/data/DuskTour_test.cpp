@@ -35,6 +35,7 @@
 #include "Kestrane/gameplay/Health.h"
 #include "Kestrane/gameplay/SpawnPoint.h"
 #include "Kestrane/wind/CarriedByWind.h"
+#include "Kestrane/wind/LocalWindGust.h"
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dManager.h"
 #include "components/animation/AnimationStateMachine.h"
@@ -502,6 +503,21 @@ TEST_F(DuskTourTest, TheCoinBoxGivesItsOrbsOnceAndTheyAreCounted) {
     EXPECT_EQ(before + 5, Game::progress.coins);
 }
 
+// What lies placed in the level stays there: coins and slivers float at
+// their places until the bird comes for them.
+TEST_F(DuskTourTest, PlacedCoinsAndSliversFloatAtTheirPlaces) {
+    std::vector<std::pair<const char*, V2f>> placed;
+    for (const char* name : {"coin0", "coin1", "coin2", "sliver0", "sliver1"}) {
+        ASSERT_NE(nullptr, body(name)) << name;
+        placed.emplace_back(name, body(name)->position());
+    }
+    run(5.0);
+    for (const auto& [name, at] : placed) {
+        const V2f now = body(name)->position();
+        EXPECT_LT(std::hypot(now.x - at.x, now.y - at.y), 1.0f) << name << " moved to " << now.x << " " << now.y;
+    }
+}
+
 // The storm cloud: its bolts strike the ground beneath it, and a bird
 // standing there is hurt by one sooner or later.
 TEST_F(DuskTourTest, TheStormCloudsBoltsHurtTheBirdBeneathIt) {
@@ -554,5 +570,68 @@ TEST_F(DuskTourTest, TheUpdraftLiftsTheBirdThatBesideItSinks) {
     EXPECT_LT(beside.first, 5.0f) << "beside it the bird only sank";
     EXPECT_FLOAT_EQ(0.0f, beside.second);
 }
+
+// The wind and what the bird carries: a shard the bird flies across the
+// updraft while the gust blows meets the wind through its own
+// CarriedByWind (a held body is pushed like a loose one) and climbs with
+// the bird; on the same flight beside the updraft it meets none and sinks
+// with the bird.
+TEST_F(DuskTourTest, TheUpdraftLiftsTheShardTheBirdCarriesAcrossIt) {
+    auto* bird = duskComponent<TUL::Box2dBody>(player());
+    auto* grabber = duskComponent<Game::Grabber>(player());
+    auto* shard = body("shard0");
+    auto* grabable = duskComponent<Game::Grabable>(node("shard0"));
+    auto* gust = duskComponent<Game::LocalWindGust>(node("updraft"));
+    ASSERT_TRUE(bird && grabber && shard && grabable && gust);
+    auto* wind = duskComponent<Game::CarriedByWind>(node("shard0"));
+    ASSERT_NE(nullptr, wind) << "the shard the bird carries has no CarriedByWind";
+    ASSERT_NE(nullptr, wind->forceGrid()) << "the shard finds the level's grid";
+    const V2f draft = node("updraft")->worldPosition();
+    struct Carry {
+        float rise = 0.0f;      // how far the shard climbed over the flight
+        float strongest = 0.0f; // the strongest upward wind the shard met
+        bool held = true;
+    };
+    // Across 200 at a steady 100 a second, the bird's height left to the
+    // flight; before it the bird is kept at the start until it holds the
+    // shard, the shard has settled and a blow has just reached its full
+    // strength (a blow lasts three seconds or more).
+    auto carry = [&](float middle) {
+        Carry out;
+        const V2f start(middle - 100.0f, draft.y + 160.0f);
+        auto holdUntil = [&](const std::function<bool()>& done, double seconds) {
+            return runUntil([&] {
+                bird->teleport(start);
+                bird->setVelocity(V2f(0.0f, 0.0f));
+                return done();
+            }, seconds);
+        };
+        shard->teleport(start + V2f(0.0f, -20.0f));
+        shard->setVelocity(V2f(0.0f, 0.0f));
+        holdUntil([] { return false; }, 0.05);
+        if (!grabber->isGrabbing()) grabber->grab(grabable, shard->position(), true);
+        if (!holdUntil([&] { return grabber->isGrabbing(); }, 1.0)) return out.held = false, out;
+        holdUntil([] { return false; }, 0.5);
+        holdUntil([&] { return !gust->blowing(); }, 6.0);
+        holdUntil([&] { return gust->blowing() && gust->blowLevel() >= 1.0f; }, 6.0);
+        const float from = shard->position().y;
+        for (int step = 0; bird->position().x < middle + 100.0f && out.held && step < 10 * 60; ++step) {
+            bird->setVelocity(V2f(100.0f, bird->velocity().y));
+            frame();
+            out.held = grabber->isGrabbing();
+            out.strongest = std::max(out.strongest, wind->appliedForce().y);
+        }
+        out.rise = shard->position().y - from;
+        return out;
+    };
+    const Carry inside = carry(draft.x);
+    const Carry beside = carry(draft.x + 400.0f);
+    ASSERT_TRUE(inside.held && beside.held) << "the bird kept the shard";
+    EXPECT_GT(inside.strongest, 0.0f) << "the gust's wind reached the carried shard";
+    EXPECT_FLOAT_EQ(0.0f, beside.strongest) << "beside the updraft no wind";
+    EXPECT_GT(inside.rise, beside.rise + 100.0f)
+        << "in the updraft the shard climbs with the bird: " << inside.rise << " against " << beside.rise;
+}
+
 
 } // namespace

@@ -6,9 +6,9 @@
 // updraft and the thorns to the gate at the east end, which leads home into
 // the meadow with the progress saved. Dropped onto the thorns, the bird
 // dies, and the level starts again with the bird at the lit start camp,
-// where the save puts it. Standing on a shard, the bird seizes it with Q
-// and flies it over the pedestal, whose ring lights a slot once the shard
-// is let go and drawn in. Every wait is for something the game does (a log line, a
+// where the save puts it. Gliding down onto the shards with Q held, the
+// bird seizes one and is steered by where it is seen over the pedestal,
+// whose ring lights a slot once the shard is let go and drawn in. Every wait is for something the game does (a log line, a
 // changed picture, a save), bounded by the game's progress; a screenshot of
 // each place is kept beside the test binary.
 #include <gtest/gtest.h>
@@ -74,36 +74,54 @@ bool tourNear(const unsigned char* p, const int colour[3], int tolerance) {
     return true;
 }
 
-// The median column of the pixels of that colour within the rows (screen
-// space, relative to the shot), or -1 without any: a few stray pixels of
-// the colour elsewhere don't move it off the object.
-double tourCentreX(const TourScreen& shot, const int colour[3], int tolerance, int fromRow, int toRow) {
-    std::vector<int> columns;
-    for (int y = std::max(0, fromRow); y < std::min(shot.height, toRow); ++y)
-        for (int x = 0; x < shot.width; ++x)
-            if (tourNear(&shot.rgb[(static_cast<std::size_t>(y) * shot.width + x) * 3], colour, tolerance))
-                columns.push_back(x);
-    if (columns.empty()) return -1.0;
-    std::nth_element(columns.begin(), columns.begin() + columns.size() / 2, columns.end());
-    return columns[columns.size() / 2];
-}
-// The mean row of the pixels of that colour, or -1 without any.
-double tourCentreY(const TourScreen& shot, const int colour[3], int tolerance) {
-    double sum = 0.0;
-    int count = 0;
-    for (int y = 0; y < shot.height; ++y)
-        for (int x = 0; x < shot.width; ++x)
-            if (tourNear(&shot.rgb[(static_cast<std::size_t>(y) * shot.width + x) * 3], colour, tolerance)) {
-                sum += y;
-                ++count;
-            }
-    return count ? sum / count : -1.0;
-}
-
 int tourCount(const TourScreen& shot, const int colour[3], int tolerance) {
     int count = 0;
     for (std::size_t i = 0; i + 2 < shot.rgb.size(); i += 3) count += tourNear(&shot.rgb[i], colour, tolerance);
     return count;
+}
+
+// The middle (median column and row) of the pixels of that colour within
+// a box of the shot; false without any.
+bool tourMiddleIn(const TourScreen& shot, const int colour[3], int tolerance, int x0, int y0, int x1, int y1,
+                  double& x, double& y) {
+    std::vector<int> columns, rows;
+    for (int row = std::max(0, y0); row < std::min(shot.height, y1); ++row)
+        for (int column = std::max(0, x0); column < std::min(shot.width, x1); ++column)
+            if (tourNear(&shot.rgb[(static_cast<std::size_t>(row) * shot.width + column) * 3], colour, tolerance)) {
+                columns.push_back(column);
+                rows.push_back(row);
+            }
+    if (columns.size() < 6) return false;
+    std::nth_element(columns.begin(), columns.begin() + columns.size() / 2, columns.end());
+    std::nth_element(rows.begin(), rows.begin() + rows.size() / 2, rows.end());
+    x = columns[columns.size() / 2];
+    y = rows[rows.size() / 2];
+    return true;
+}
+
+// Where the carry is seen on a picture (in the shot's pixels, -1 unseen):
+// the bird, a shard where a held one hangs, close by the bird's feet (so
+// the HUD's shard and shards lying further off don't count), and the
+// pedestal's column. The camera follows the bird: places are compared
+// with the bird's, never with earlier pictures.
+struct TourCarrySight {
+    double birdX = -1.0, birdY = -1.0, shardX = -1.0, shardY = -1.0, columnX = -1.0, columnY = -1.0;
+    bool bird() const { return birdX >= 0.0; }
+    bool shard() const { return shardX >= 0.0; }
+    bool column() const { return columnX >= 0.0; }
+};
+TourCarrySight tourCarrySight(const TourScreen& shot) {
+    TourCarrySight seen;
+    if (!tourMiddleIn(shot, tourBirdBody, 16, 0, 0, shot.width, shot.height, seen.birdX, seen.birdY)) {
+        seen.birdX = seen.birdY = -1.0;
+        return seen;
+    }
+    const int bx = static_cast<int>(seen.birdX), by = static_cast<int>(seen.birdY);
+    if (!tourMiddleIn(shot, tourShardColour, 12, bx - 40, by - 45, bx + 41, by + 41, seen.shardX, seen.shardY))
+        seen.shardX = seen.shardY = -1.0;
+    if (!tourMiddleIn(shot, tourPedestalColour, 4, 0, by - 300, shot.width, by + 300, seen.columnX, seen.columnY))
+        seen.columnX = seen.columnY = -1.0;
+    return seen;
 }
 
 void tourKeepScreenshot(const TourScreen& shot, const std::string& name) {
@@ -168,11 +186,12 @@ protected:
     // Waits for the window's picture to hold what `test` asks: the wait
     // goes on while the picture keeps changing (each change is a frame the
     // game drew) until at least `frames` changes and `seconds` have passed,
-    // a minute without any change, or a quarter of an hour.
-    bool waitFor(const std::function<bool(const TourScreen&)>& test, int seconds, int frames = 120) {
+    // `still` seconds without any change (a minute by default), or a
+    // quarter of an hour.
+    bool waitFor(const std::function<bool(const TourScreen&)>& test, int seconds, int frames = 120, int still = 60) {
         const auto cap = TourClock::now() + std::chrono::minutes(15);
         const auto deadline = TourClock::now() + std::chrono::seconds(seconds);
-        auto stall = TourClock::now() + std::chrono::seconds(60);
+        auto stall = TourClock::now() + std::chrono::seconds(still);
         TourScreen shot;
         std::vector<unsigned char> before;
         int changes = 0;
@@ -183,7 +202,7 @@ protected:
                 if (shot.rgb != before) {
                     ++changes;
                     before = shot.rgb;
-                    stall = TourClock::now() + std::chrono::seconds(60);
+                    stall = TourClock::now() + std::chrono::seconds(still);
                 }
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -355,15 +374,16 @@ TEST_F(DemoTour, TheThornsKillTheBirdWhichComesBackAtTheLitCamp) {
     EXPECT_EQ("", dataComplaint());
 }
 
-// Disabled: in a process of its own on a loaded machine the carried shard
-// once never reached the ring (the flight east with it held is timed by
-// flaps, not by where the bird is); the headless dusk test carries a shard
-// to the pedestal and checks the lit slot.
-TEST_F(DemoTour, DISABLED_TheBirdCarriesAShardToThePedestalAndItsRingLightsASlot) {
+// The bird steers by where it is seen: the flight with the shard goes
+// east or west toward the pedestal's column, flapping whenever the shard
+// hangs lower than the pull's reach, until bird and shard are over the
+// column; only then is the shard let go. Each step waits for frames the
+// game drew, so a slow machine only makes the flight take longer.
+TEST_F(DemoTour, TheBirdCarriesAShardToThePedestalAndItsRingLightsASlot) {
     const char* displayName = std::getenv("DISPLAY");
     if (!displayName || !*displayName) GTEST_SKIP() << "no display (run under Xvfb)";
     // High above the first shard, so that the closed menu's place shows
-    // the sky and not the dark woods: the bird drops onto the shard.
+    // the sky and not the dark woods: the bird glides down onto the shards.
     ASSERT_EQ("", startAtDusk(tourShardX, tourShardY + tourShardHalf + 300.0));
     ASSERT_EQ("", resume());
     TourScreen shot;
@@ -371,33 +391,101 @@ TEST_F(DemoTour, DISABLED_TheBirdCarriesAShardToThePedestalAndItsRingLightsASlot
         << "a slot was lit before any shard came";
     ASSERT_TRUE(grabWindow(shot));
     tourKeepScreenshot(shot, "tour-shard.ppm");
-    EXPECT_TRUE(waitFor([&](const TourScreen& s) {
-        const double birdY = tourCentreY(s, tourBirdBody, 16);
-        const double shardY = tourCentreY(s, tourShardColour, 12);
-        return birdY >= 0.0 && shardY >= 0.0 && shardY - birdY < 40.0;
-    }, 30)) << "the bird never came down onto the shard";
-    // Q held: the bird seizes the shard and keeps it; flaps east carry it
-    // until the bird is over the pedestal's column, where it lets go.
+    // Q held from high up: the bird seizes a shard as it comes within
+    // reach on the way down, before it stands among them (a bird that had
+    // come to stand there was seen not to take off again on any flap,
+    // with Q held or not). The shard is held once
+    // it is seen hanging at the bird's feet on several drawn frames in a
+    // row while the bird flaps up and away from the ground.
+    TourCarrySight seen;
     sendKey(XK_q, KeyPress);
-    // A few frames for the seizing.
-    waitFor([](const TourScreen&) { return false; }, 1, 10);
-    sendKey(XK_Right, KeyPress);
-    int flaps = 0;
-    bool over = false;
-    while (!over && flaps < 40 && KestraneTest::isAlive(pid)) {
+    int together = 0;
+    std::vector<unsigned char> last;
+    auto heldOver = [&](const TourScreen& s, int frames) {
+        seen = tourCarrySight(s);
+        if (s.rgb == last) return together >= frames;
+        last = s.rgb;
+        together = seen.shard() ? together + 1 : 0;
+        return together >= frames;
+    };
+    EXPECT_TRUE(waitFor([&](const TourScreen& s) { return heldOver(s, 3); }, 60, 1200))
+        << "the bird never came down to the shards";
+    bool lifted = false;
+    for (int attempt = 0; !lifted && attempt < 6 && KestraneTest::isAlive(pid); ++attempt) {
+        // A press the game missed is given again.
+        if (attempt == 3) {
+            sendKey(XK_q, KeyRelease);
+            sendKey(XK_q, KeyPress);
+        }
         flap();
-        ++flaps;
-        if (!grabWindow(shot)) continue;
-        const double birdY = tourCentreY(shot, tourBirdBody, 16);
-        const double birdX = tourCentreX(shot, tourBirdBody, 16, 0, shot.height);
-        const double column = birdY < 0.0 ? -1.0
-                                           : tourCentreX(shot, tourPedestalColour, 4, static_cast<int>(birdY) - 200,
-                                                         static_cast<int>(birdY) + 200);
-        over = birdX >= 0.0 && column >= 0.0 && birdX >= column - 10.0;
+        together = 0;
+        lifted = waitFor([&](const TourScreen& s) { return heldOver(s, 8); }, 0, 12, 4);
     }
-    sendKey(XK_Right, KeyRelease);
-    EXPECT_TRUE(over) << "the bird never came over the pedestal in " << flaps << " flaps";
-    waitFor([](const TourScreen&) { return false; }, 1, 10);
+    if (!lifted && grabWindow(shot)) tourKeepScreenshot(shot, "tour-carry-unlifted.ppm");
+    ASSERT_TRUE(lifted) << "the bird never lifted the shard\n" << log();
+
+    // Steered toward the column by what the screen shows; the game's
+    // progress bounds the flight (a minute without a drawn frame, or a
+    // quarter of an hour in all).
+    int heading = 0;
+    auto steer = [&](int to) {
+        if (to == heading) return;
+        if (heading > 0) sendKey(XK_Right, KeyRelease);
+        if (heading < 0) sendKey(XK_Left, KeyRelease);
+        if (to > 0) sendKey(XK_Right, KeyPress);
+        if (to < 0) sendKey(XK_Left, KeyPress);
+        heading = to;
+    };
+    const auto cap = TourClock::now() + std::chrono::minutes(15);
+    bool over = false, held = true;
+    int steps = 0, unseen = 0;
+    double overX = -1.0;
+    while (!over && held && TourClock::now() < cap && KestraneTest::isAlive(pid)) {
+        ++steps;
+        if (!grabWindow(shot)) continue;
+        const std::vector<unsigned char> before = shot.rgb;
+        seen = tourCarrySight(shot);
+        if (!seen.bird()) {
+            // Lost from sight for a frame: wait for the next one.
+            if (!waitFor([&](const TourScreen& s) { return s.rgb != before; }, 0, 1)) break;
+            continue;
+        }
+        // A frame may show the shard swinging out of the box around the
+        // bird; it is lost only when several frames in a row don't show it.
+        unseen = seen.shard() ? 0 : unseen + 1;
+        held = unseen < 6;
+        if (!held) break;
+        if (!seen.shard()) {
+            if (!waitFor([&](const TourScreen& s) { return s.rgb != before; }, 0, 1)) break;
+            continue;
+        }
+        if (!seen.column()) {
+            steer(1);
+            flap();
+            continue;
+        }
+        // The pull reaches from the ground to about 150 above the column's
+        // middle: the shard is kept within it, clear of the ground.
+        // The game goes on between a picture and the release it leads to:
+        // the shard is let go only once two pictures in a row show it over
+        // the column and hardly moving, so it is still over the pull when
+        // the game takes the release.
+        const double gap = seen.columnX - seen.shardX;
+        const bool above = std::fabs(gap) < 30.0 && std::fabs(seen.columnX - seen.birdX) < 40.0 &&
+                           seen.shardY > seen.columnY - 140.0 && seen.shardY < seen.columnY;
+        over = above && overX >= 0.0 && std::fabs(seen.shardX - overX) < 6.0;
+        if (over) break;
+        overX = above ? seen.shardX : -1.0;
+        steer(gap > 15.0 ? 1 : gap < -15.0 ? -1 : 0);
+        if (seen.shardY > seen.columnY - 70.0)
+            flap();
+        else if (!waitFor([&](const TourScreen& s) { return s.rgb != before; }, 0, 1))
+            break;
+    }
+    steer(0);
+    if (!held && grabWindow(shot)) tourKeepScreenshot(shot, "tour-carry-lost.ppm");
+    ASSERT_TRUE(held) << "the shard was lost on the way (" << steps << " steps)";
+    EXPECT_TRUE(over) << "the bird never came over the pedestal in " << steps << " steps";
     ASSERT_TRUE(grabWindow(shot));
     tourKeepScreenshot(shot, "tour-carried.ppm");
     sendKey(XK_q, KeyRelease);

@@ -590,14 +590,49 @@ CollisionFilter Box2dFixture::filter() const {
     return CollisionFilter{m_categoryBits, m_maskBits, m_notExcludedBits, m_fixtureDef.filter.groupIndex};
 }
 
+namespace {
+// Wakes the bodies a fixture whose filter changed may now touch.
+struct FixtureFilterWaker : b2QueryCallback {
+    const b2Body* own = nullptr;
+    bool ReportFixture(b2Fixture* other) override {
+        b2Body* body = other->GetBody();
+        if (body != own && body->GetType() != b2_staticBody && !body->IsAwake()) body->SetAwake(true);
+        return true;
+    }
+};
+
+void wakeFilteredFixtureNeighbours(b2Fixture* fixture) {
+    b2Body* body = fixture->GetBody();
+    if (!body) return;
+    if (body->GetType() != b2_staticBody) {
+        body->SetAwake(true);
+        return;
+    }
+    b2World* world = body->GetWorld();
+    if (!world || world->IsLocked()) return;
+    FixtureFilterWaker waker;
+    waker.own = body;
+    for (int32 child = 0; child < fixture->GetShape()->GetChildCount(); ++child)
+        world->QueryAABB(&waker, fixture->GetAABB(child));
+}
+} // namespace
+
 void Box2dFixture::applyFilter() {
     b2Filter words;
     words.categoryBits = m_categoryBits;
     words.maskBits = isActive() ? m_maskBits : 0;
     words.groupIndex = m_fixtureDef.filter.groupIndex;
     // SetFilterData has Box2D ask the contact filter again for every contact
-    // of the fixture, which also covers a changed fourth word.
-    forEachLive([&words](b2Fixture* fixture) { fixture->SetFilterData(words); });
+    // of the fixture, which also covers a changed fourth word. It finds the
+    // pairs the new words admit, but Box2D updates a contact only while one
+    // of its bodies is awake: a changed filter between bodies at rest (an
+    // item whose spawn phase ends beside a bird standing still) would wait
+    // for one of them to move. So the bodies the fixture may now meet are
+    // woken: its own, or for a static body the others that overlap it.
+    forEachLive([&words](b2Fixture* fixture) {
+        fixture->SetFilterData(words);
+        wakeFilteredFixtureNeighbours(fixture);
+    });
 }
 
 // ---- Contact events --------------------------------------------------------------

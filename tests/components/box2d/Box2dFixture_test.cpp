@@ -479,6 +479,33 @@ TEST_F(Box2dFixtureContactTest, ExcludingTheCategoryKeepsThemApart) {
     EXPECT_EQ(world().GetContactCount(), 0);
 }
 
+// Two bodies that came to rest overlapping while one excluded the other
+// have both fallen asleep; lifting the exclusion (a collectible's spawn
+// phase ending beside a bird standing still) must still bring them into
+// contact, without either of them having to move first.
+TEST_F(Box2dFixtureContactTest, LiftingAnExclusionBetweenSleepingBodiesBringsTheirContact) {
+    Box2dFixture* player = collider("p", V2f(0.0f, 0.0f), "player", "environment");
+    Box2dFixture* item = collider("i", V2f(1.5f, 0.0f), "environment", "player");
+    item->setExcludeMask(names({"player"}));
+    u32* began = count(player->getNode(), "onBeginContact");
+    b2Body* playerBody = player->fixtures()[0]->GetBody();
+    b2Body* itemBody = item->fixtures()[0]->GetBody();
+    for (int i = 0; i < 120 && (playerBody->IsAwake() || itemBody->IsAwake()); ++i) Box2dManager::step(1.0f / 60.0f);
+    ASSERT_FALSE(playerBody->IsAwake());
+    ASSERT_FALSE(itemBody->IsAwake());
+    ASSERT_EQ(*began, 0u);
+    item->removeExcludeMask(names({"player"}));
+    stepTwice();
+    EXPECT_EQ(*began, 1u) << "the contact waited for one of them to move";
+    // The same for a fixture switched on again while both sleep.
+    item->setActive(false);
+    for (int i = 0; i < 120 && (playerBody->IsAwake() || itemBody->IsAwake()); ++i) Box2dManager::step(1.0f / 60.0f);
+    ASSERT_FALSE(playerBody->IsAwake() || itemBody->IsAwake());
+    item->setActive(true);
+    stepTwice();
+    EXPECT_EQ(*began, 2u);
+}
+
 TEST_F(Box2dFixtureContactTest, AModelWithIgnoreModelCollisionNeverMeetsItself) {
     Node* root = bodyNode("root", V2f(0.0f, 0.0f));
     Box2dFixture::Def def;
