@@ -1,6 +1,5 @@
 #include "ui/tulved/AnimationEditor.h"
 
-#include <algorithm>
 #include <vector>
 #include "components/animation/NodeAnimator.h"
 #include "components/animation/PhysicsAnimator.h"
@@ -26,11 +25,6 @@ namespace TUL {
 namespace {
 
 constexpr const char* animToolOwner = "AnimationEditor";
-
-f32 animToolDiagonal(Node* node) {
-    const Rect2f& b = node->getWorldBounds();
-    return b.width() * b.width() + b.height() * b.height();
-}
 
 // The physics animator of the node that drives no joint: the figure's root.
 PhysicsAnimator* animToolRootAnimator(Node* node) {
@@ -193,10 +187,7 @@ void AnimationEditor::hoverPick(const V2f& point) {
     for (Node* node : all)
         if (node->findComponent(static_cast<u16>(NodeAnimator::s_componentType.id), true, Symbol(), true, false))
             candidates.push_back(node);
-    std::vector<Node*> found;
-    focus = selection->pickNode(point, found, true, &candidates);
-    underPointer.clear();
-    for (Node* node : found) underPointer.push_back(node->handle());
+    pickAmong(point, true, candidates);
 }
 
 void AnimationEditor::clickSelect(const V2f& point) {
@@ -207,27 +198,7 @@ void AnimationEditor::clickSelect(const V2f& point) {
         return;
     }
     // Stacked parts are taken in turn, smallest first, whatever their layer.
-    std::vector<Node*> stack;
-    for (const PoolHandle handle : underPointer)
-        if (Node* node = Node::get(handle)) stack.push_back(node);
-    std::stable_sort(stack.begin(), stack.end(),
-                     [](Node* a, Node* b) { return animToolDiagonal(a) < animToolDiagonal(b); });
-    if (stack.empty()) {
-        visited.clear();
-    } else {
-        Node* next = nullptr;
-        for (Node* node : stack)
-            if (std::find(visited.begin(), visited.end(), node->handle()) == visited.end()) {
-                next = node;
-                break;
-            }
-        if (!next) {
-            visited.clear();
-            next = stack.front();
-        }
-        visited.push_back(next->handle());
-        focus = next->handle();
-    }
+    focusNextStacked(false);
     if (Node* picked = Node::get(focus)) {
         selection->selectOnly(focus);
         if (controller) controller->selectTrackOfNode(picked);
@@ -278,22 +249,9 @@ bool AnimationEditor::mouseReleased(i32 x, i32 y, u32 button) {
 
 // ---- Keys -------------------------------------------------------------------------------
 
-void AnimationEditor::focusFirstSelected() {
-    if (selection && selection->count() > 0 && dragMode != 0)
-        if (Node* first = selection->firstNode()) focus = first->handle();
-}
-
 bool AnimationEditor::keyDown(u32 key, bool alt, bool ctrl, bool shift) {
-    altHeld = alt;
-    ctrlHeld = ctrl;
-    shiftHeld = shift;
-    if (key == Key::LALT || key == Key::RALT) altHeld = true;
-    if (key == Key::LCTRL || key == Key::RCTRL) ctrlHeld = true;
-    if (key == Key::LSHFT || key == Key::RSHFT) {
-        shiftHeld = true;
-        axisLockArmed = true;
-        lockHorizontal = lockVertical = false;
-    }
+    // The base's own keys (space, Page Up, Page Down) are not this tool's.
+    noteModifiersPressed(key, alt, ctrl, shift);
     if (controller && !controller->noPopUpOpen()) return true;
     if (key == Key::SPACE) {
         if (mode == EditMode) setMode(alt ? StateMachineMode : PlayMode);

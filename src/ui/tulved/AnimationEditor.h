@@ -86,7 +86,6 @@ private:
     AnimationEditor();
     ~AnimationEditor() override;
     static void registerSettings();
-    void focusFirstSelected();
     // The panel's keys while the editor window holds the pointer or keyboard.
     bool panelKey(u32 key, bool alt, bool ctrl, bool shift);
     void recordPose();
