@@ -19,12 +19,18 @@
 #include "ui/tulved/GwenManager.h"
 #include "ui/tulved/NodeSelection.h"
 #include "ui/tulved/TrackController.h"
+#include "ui/tulved/gwen/Controls/Canvas.h"
 
 namespace TUL {
 
 namespace {
 
 constexpr const char* animToolOwner = "AnimationEditor";
+
+// The canvas the panel is built on, or null while it has no host.
+Gwen::Controls::Canvas* animToolPanelCanvas(const Gwen::Controllers::AnimationEditorController* controller) {
+    return controller && controller->panel ? controller->panel->GetCanvas() : nullptr;
+}
 
 // The physics animator of the node that drives no joint: the figure's root.
 PhysicsAnimator* animToolRootAnimator(Node* node) {
@@ -260,12 +266,23 @@ bool AnimationEditor::keyDown(u32 key, bool alt, bool ctrl, bool shift) {
     }
     if (mode != EditMode) return false;
     focusFirstSelected();
-    if (GwenManager::instance().isGuiBusy()) return panelKey(key, alt, ctrl, shift);
+    if (windowHoldsInput()) return panelKey(key, alt, ctrl, shift);
     if (mouseJoint && nudge(key)) {
         recordPose();
         return true;
     }
     return false;
+}
+
+bool AnimationEditor::windowHoldsInput() const {
+    const Gwen::Controls::Canvas* canvas = animToolPanelCanvas(controller.get());
+    if (!canvas) return GwenManager::instance().isGuiBusy();
+    return GwenManager::pointerHeldOn(canvas) || GwenManager::keyboardHeldOn(canvas);
+}
+
+bool AnimationEditor::windowHoldsKeyboard() const {
+    const Gwen::Controls::Canvas* canvas = animToolPanelCanvas(controller.get());
+    return canvas ? GwenManager::keyboardHeldOn(canvas) : GwenManager::instance().hasKeyboardFocus();
 }
 
 bool AnimationEditor::panelKey(u32 key, bool alt, bool ctrl, bool shift) {
@@ -286,7 +303,7 @@ bool AnimationEditor::panelKey(u32 key, bool alt, bool ctrl, bool shift) {
     switch (key) {
     case Key::ESCAPE: panel->clearKeyframeSelection(); return true;
     case Key::BACKSPACE:
-        if (!GwenManager::instance().hasKeyboardFocus()) panel->deleteSelectedKeyframes();
+        if (!windowHoldsKeyboard()) panel->deleteSelectedKeyframes();
         return true;
     case Key::PLUS:
         if (alt) panel->addKeyframesAtCursorOnAllTracks();
