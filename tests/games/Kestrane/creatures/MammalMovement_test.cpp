@@ -58,6 +58,18 @@ protected:
     }
     // One probing update now, whatever the update period left.
     static void probe(const MammalRig& r) { r.legs->update(UpdatePhase::FixedMotion); }
+    // A jump planned to the target at launch angle 0.9, performed as the
+    // route follower asks for it: the machine enters "jump", the jump
+    // animation's event performs it. False when no jump was planned.
+    static bool jumpToward(const MammalRig& r, V2f target) {
+        V2f velocity;
+        if (!r.legs->jumpVelocityTo(target, velocity, 0.9f)) return false;
+        r.pilot->requestedJump = velocity;
+        r.machine->changeState(Symbol("jump"));
+        if (!r.legs->jumpRequested) return false;
+        r.legs->jump();
+        return true;
+    }
 };
 
 TEST_F(MammalMovementTest, BindsTheRigTagsTheTreeAndOwnsSixIdleTasks) {
@@ -772,15 +784,8 @@ TEST_F(MammalMovementTest, AJumpWithAPlannedVelocityLandsNearItsTarget) {
     const MammalRig r = rig();
     run(0.5);
     const V2f start = r.body->position();
-    V2f velocity;
     const V2f target(start.x + 4.0f, start.y);
-    ASSERT_TRUE(r.legs->jumpVelocityTo(target, velocity, 0.9f));
-    // As the route follower asks for it: the machine enters "jump", the
-    // jump animation's event performs it.
-    r.pilot->requestedJump = velocity;
-    r.machine->changeState(Symbol("jump"));
-    ASSERT_TRUE(r.legs->jumpRequested);
-    r.legs->jump();
+    ASSERT_TRUE(jumpToward(r, target));
     ASSERT_TRUE(tickUntil([&] { return r.body->velocity().y < 0.0f; }, 2.0));
     // Where it comes down a wheel touches the ground (it slides on after,
     // with nothing braking it in "jump").
@@ -800,12 +805,7 @@ TEST_F(MammalMovementTest, AJumpPlannedOverAThreeUnitGapClearsIt) {
     const V2f start = r.body->position();
     // Aimed so that the whole rig comes down beyond the far edge.
     const V2f target(farEdge + mammalRigWheelX + 0.5f, start.y);
-    V2f velocity;
-    ASSERT_TRUE(r.legs->jumpVelocityTo(target, velocity, 0.9f));
-    r.pilot->requestedJump = velocity;
-    r.machine->changeState(Symbol("jump"));
-    ASSERT_TRUE(r.legs->jumpRequested);
-    r.legs->jump();
+    ASSERT_TRUE(jumpToward(r, target));
     // The wheels weigh in: launched with the root's mass alone, the rig
     // comes down short, against the far floor's side.
     ASSERT_TRUE(tickUntil([&] { return r.body->velocity().y < 0.0f; }, 2.0));
