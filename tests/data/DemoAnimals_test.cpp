@@ -1,26 +1,21 @@
 // The rabbit on the demo meadow and the daw in the air west of the pond, as
 // data/ makes them, without a window: the meadow, both creatures and their
 // watch areas built from the level's own objects file and stepped by the
-// engine's fixed step. A plain body of the player's collision category
-// stands in for the hoopoe: it is what the watch areas and the rabbit's
-// flee area let in.
+// engine's fixed step, with a stand-in for the hoopoe.
 #include <gtest/gtest.h>
 
-#include <tinyxml.h>
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
-#include "../games/Kestrane/creatures/FishTestSupport.h"
 #include "Kestrane/creatures/BirdBrains.h"
 #include "Kestrane/creatures/MammalBrains.h"
 #include "components/ai/Brain.h"
 #include "components/rendering/SpriteRenderer.h"
 #include "core/Node.h"
-#include "core/PropertyReference.h"
-#include "support/TestPaths.h"
+#include "data/DemoMeadowFixture.h"
 #include "support/UnusableValues.h"
 
 namespace KestraneTest {
@@ -59,42 +54,18 @@ struct AnimalInLevel {
     }
 };
 
-class DemoAnimalTest : public FishFixture {
+class DemoAnimalTest : public DemoMeadowFixture {
 protected:
     void SetUp() override {
-        FishFixture::SetUp();
-        // The picture setters hold references to the renderers.
-        TUL::PropertyReferenceManager::instance().clear();
-        TUL::PropertyReferenceManager::instance().init();
-        // The engine's own gravity: the demo's settings leave it as it is.
-        TUL::Box2dManager::setGravity(V2f(0.0f, -9.81f));
-        const std::string path = sourceDir() + "/data/Kestrane/levels/demo.objects.xml";
-        ASSERT_TRUE(document.LoadFile(path.c_str())) << path;
-        ASSERT_NE(document.RootElement(), nullptr);
-        complaints = errorLinesOf([&] {
-            for (const TiXmlElement* e = document.RootElement()->FirstChildElement("node"); e;
-                 e = e->NextSiblingElement("node")) {
-                const char* name = e->Attribute("name");
-                if (!name) continue;
-                const std::string n = name;
-                if (n == "meadowTop" || n == "rabbitWatch" || n == "rabbit" || n == "dawWatch" || n == "daw") {
-                    ASSERT_NE(Node::createFromXml(e, Symbol("level")), nullptr) << name;
-                }
-            }
-            Node::setStageForAllNodes(4);
-            fishStep();
-        });
+        DemoMeadowFixture::SetUp();
+        if (HasFatalFailure()) return;
+        build({"meadowTop", "rabbitWatch", "rabbit", "dawWatch", "daw"});
         rabbit = creature("rabbit", "rabbit.calm", "rabbit.panicked");
         daw = creature("daw", "daw.calm", "daw.alarmed");
         hoopoe = visitor(animalFarAway);
         ASSERT_NE(hoopoe, nullptr);
         // The rabbit comes down onto the meadow and stands.
         fishRun(2.0);
-    }
-
-    void TearDown() override {
-        FishFixture::TearDown();
-        TUL::PropertyReferenceManager::instance().clear();
     }
 
     static AnimalInLevel creature(const char* name, const char* calm, const char* alarmed) {
@@ -108,27 +79,6 @@ protected:
         return c;
     }
 
-    // The hoopoe's stand-in: a floating body of the player's category that
-    // nothing moves but the test.
-    static Node* visitor(V2f at) {
-        TiXmlDocument xml;
-        xml.Parse("<node name=\"visitor\">"
-                  "<Box2dBody gravityScale=\"0.0\" allowSleep=\"false\" />"
-                  "<Path points=\"-20 -15,20 -15,20 15,-20 15\" />"
-                  "<Box2dFixture collisionCategory=\"player\" collisionMask=\"environment,creature\" />"
-                  "</node>");
-        Node* node = Node::createFromXml(xml.RootElement(), Symbol("level"));
-        if (node) moveTo(node, at);
-        return node;
-    }
-    static void moveTo(Node* node, V2f at) {
-        auto* body = node->getComponent<TUL::Box2dBody>();
-        if (body && body->b2body()) {
-            body->b2body()->SetTransform(TUL::Box2dManager::toPhysics(at), 0.0f);
-            body->b2body()->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
-        }
-        node->setPosition(at);
-    }
     // The stand-in held in place over frames; whether `done` held within
     // that many seconds.
     bool runUntil(const std::function<bool()>& done, float seconds) {
@@ -139,8 +89,6 @@ protected:
         return done();
     }
 
-    TiXmlDocument document;
-    std::vector<std::string> complaints;
     AnimalInLevel rabbit, daw;
     Node* hoopoe = nullptr;
 };

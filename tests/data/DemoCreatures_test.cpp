@@ -1,22 +1,17 @@
 // The demo meadow's creatures as data/ makes them, without a window: the
 // pond, its banks and its fish, the small bird with its perch and its watch
 // area, and the meadow under them, built from the level's own objects file
-// and stepped by the engine's fixed step. A plain body of the player's
-// collision category stands in for the hoopoe: it is what the watch area
-// lets in.
+// and stepped by the engine's fixed step, with a stand-in for the hoopoe.
 #include <gtest/gtest.h>
 
-#include <tinyxml.h>
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
-#include "../games/Kestrane/creatures/FishTestSupport.h"
 #include "components/ai/Brain.h"
 #include "components/rendering/SpriteRenderer.h"
 #include "core/Node.h"
-#include "core/PropertyReference.h"
-#include "support/TestPaths.h"
+#include "data/DemoMeadowFixture.h"
 #include "support/UnusableValues.h"
 
 namespace KestraneTest {
@@ -31,68 +26,9 @@ constexpr float creaturePondLeft = -210.0f, creaturePondRight = 90.0f;
 constexpr float creaturePondSurface = -150.0f, creaturePondBottom = -240.0f;
 constexpr float creaturePerchX = 860.0f, creaturePerchY = 2.0f;
 
-class DemoCreaturesTest : public FishFixture {
+class DemoCreaturesTest : public DemoMeadowFixture {
 protected:
-    void SetUp() override {
-        FishFixture::SetUp();
-        // The bird's picture setters hold references to the renderers.
-        TUL::PropertyReferenceManager::instance().clear();
-        TUL::PropertyReferenceManager::instance().init();
-        TUL::Box2dManager::setGravity(V2f(0.0f, -9.81f));
-        TiXmlDocument& level = document;
-        const std::string path = sourceDir() + "/data/Kestrane/levels/demo.objects.xml";
-        ASSERT_TRUE(level.LoadFile(path.c_str())) << path;
-        ASSERT_NE(level.RootElement(), nullptr);
-    }
-
-    // The level's nodes of these names, made in the file's order, as a
-    // level load makes them; the lines they logged go to `complaints`.
-    void build(const std::vector<std::string>& names) {
-        complaints = errorLinesOf([&] {
-            for (const TiXmlElement* e = document.RootElement()->FirstChildElement("node"); e;
-                 e = e->NextSiblingElement("node")) {
-                const char* name = e->Attribute("name");
-                if (name && std::find(names.begin(), names.end(), name) != names.end()) {
-                    ASSERT_NE(Node::createFromXml(e, Symbol("level")), nullptr) << name;
-                }
-            }
-            TUL::Node::setStageForAllNodes(4);
-            fishStep();
-        });
-    }
-
-    // The hoopoe's stand-in: a floating body of the player's category that
-    // nothing moves but the test (dynamic: a static watch area meets only
-    // dynamic bodies).
-    Node* visitor(V2f at) {
-        TiXmlDocument xml;
-        xml.Parse("<node name=\"visitor\">"
-                  "<Box2dBody gravityScale=\"0.0\" allowSleep=\"false\" />"
-                  "<Path points=\"-20 -15,20 -15,20 15,-20 15\" />"
-                  "<Box2dFixture collisionCategory=\"player\" collisionMask=\"environment,creature\" />"
-                  "</node>");
-        Node* node = Node::createFromXml(xml.RootElement(), Symbol("level"));
-        if (node) moveTo(node, at);
-        return node;
-    }
-    static void moveTo(Node* node, V2f at) {
-        auto* body = node->getComponent<TUL::Box2dBody>();
-        if (body && body->b2body()) {
-            body->b2body()->SetTransform(TUL::Box2dManager::toPhysics(at), 0.0f);
-            body->b2body()->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
-        }
-        node->setPosition(at);
-    }
-
     static Node* named(const char* name) { return Node::findNode(Symbol(name)); }
-
-    void TearDown() override {
-        FishFixture::TearDown();
-        TUL::PropertyReferenceManager::instance().clear();
-    }
-
-    TiXmlDocument document;
-    std::vector<std::string> complaints;
 };
 
 TEST_F(DemoCreaturesTest, TheFishSwimsToAndFroTurningInsideThePond) {

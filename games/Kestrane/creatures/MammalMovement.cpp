@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 #include "Kestrane/GameTags.h"
 #include "Kestrane/bird/Grabber.h"
 #include "Kestrane/creatures/MammalStateMachine.h"
@@ -59,6 +60,19 @@ Node* mmNodeOfFixture(b2Fixture* fixture) {
 bool mmFixtureNodeHas(b2Fixture* fixture, u64 tag) {
     const Node* node = mmNodeOfFixture(fixture);
     return node && node->hasAnyTag(tag);
+}
+
+// The mass a jump launches: every body of the mammal's tree. The root's
+// model mass stops at a child node without a body, and the wheels hang on
+// such nodes (their suspensions), so it leaves them out.
+f32 mmWholeMass(Node* node) {
+    std::vector<Node*> tree;
+    node->getDescendants(tree);
+    tree.push_back(node);
+    f32 total = 0.0f;
+    for (Node* part : tree)
+        if (const Box2dBody* body = part->getComponent<Box2dBody>()) total += body->mass();
+    return total;
 }
 
 
@@ -869,13 +883,20 @@ void MammalMovement::jump() {
     setSoftCollisionFilter(true, -1.0f);
     root->setVelocityRecursive(V2f(0.0f, 0.0f));
     root->setAngularVelocityRecursive(0.0f);
+    // The impulse gives the whole mammal, wheels and held load included,
+    // the planned velocity; the root's model mass, which the mass-independent
+    // impulse is scaled by, is the part of it that the factor leaves out.
     f32 m = 1.0f;
-    const Grabber* holder = grabber();
-    if (holder && holder->isGrabbing()) {
-        // A held object need not have a body: then it adds nothing.
-        const Node* held = holder->grabbedNode();
-        const Box2dBody* heldBody = held ? held->getComponent<Box2dBody>() : nullptr;
-        if (heldBody && root->modelMass() > 0.0f) m = heldBody->modelMass() / root->modelMass() + 1.0f;
+    if (root->modelMass() > 0.0f) {
+        f32 launched = mmWholeMass(getNode());
+        const Grabber* holder = grabber();
+        if (holder && holder->isGrabbing()) {
+            // A held object need not have a body: then it adds nothing.
+            const Node* held = holder->grabbedNode();
+            if (const Box2dBody* heldBody = held ? held->getComponent<Box2dBody>() : nullptr)
+                launched += heldBody->modelMass();
+        }
+        if (launched > 0.0f) m = launched / root->modelMass();
     }
     root->applyImpulseAtCenter(V2f(m * impulse.x, m * impulse.y), true);
 }

@@ -215,6 +215,12 @@ bool CollisionEvent::admitsOther(const ContactInfo& info) const {
 
 // ---- Measuring -------------------------------------------------------------------
 
+CollisionEvent::Approach* CollisionEvent::findApproach(const b2Fixture* own, const b2Fixture* other) {
+    for (Approach& approach : m_approach)
+        if (approach.own == own && approach.other == other) return &approach;
+    return nullptr;
+}
+
 void CollisionEvent::onPreSolve(const ContactInfo& info) {
     if (!isActive() || (once && done)) return;
     if (!info.contact || info.contact->GetManifold()->pointCount == 0) return;
@@ -222,7 +228,12 @@ void CollisionEvent::onPreSolve(const ContactInfo& info) {
     const V2f n = toV2f(Box2dManager::contactNormal(info));
     b2WorldManifold manifold;
     info.contact->GetWorldManifold(&manifold);
-    ApproachSpeeds& speeds = m_approach[{info.ownB2Fixture, info.otherB2Fixture}];
+    Approach* approach = findApproach(info.ownB2Fixture, info.otherB2Fixture);
+    if (!approach) {
+        m_approach.push_back(Approach{info.ownB2Fixture, info.otherB2Fixture, ApproachSpeeds()});
+        approach = &m_approach.back();
+    }
+    ApproachSpeeds& speeds = approach->speeds;
     speeds = ApproachSpeeds();
     const b2Body* own = info.ownB2Fixture->GetBody();
     const b2Body* other = info.otherB2Fixture->GetBody();
@@ -239,7 +250,7 @@ void CollisionEvent::onPreSolve(const ContactInfo& info) {
 void CollisionEvent::onPostSolve(const ContactInfo& info) {
     if (!info.contact || !info.impulse) return;
     if (!admitsOther(info)) return;
-    const auto pair = m_approach.find({info.ownB2Fixture, info.otherB2Fixture});
+    const Approach* pair = findApproach(info.ownB2Fixture, info.otherB2Fixture);
     const i32 count = std::min(info.impulse->count, static_cast<i32>(b2_maxManifoldPoints));
     f32 sum = 0.0f;
     bool added = false;
@@ -254,8 +265,8 @@ void CollisionEvent::onPostSolve(const ContactInfo& info) {
                 m_squash = 0.0f;
             m_previousNormal = m;
         }
-        if (pair != m_approach.end()) {
-            sum += t * pair->second.values[i];
+        if (pair) {
+            sum += t * pair->speeds.values[i];
             added = true;
         }
     }

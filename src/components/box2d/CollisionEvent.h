@@ -18,7 +18,6 @@
 // The contact handlers run inside the world's step and only record; the
 // event goes out after the step, so its listeners may change the world.
 // A node without a body leaves the component inert (logged once).
-#include <map>
 #include <utility>
 #include <vector>
 #include "componentsystem/Component.h"
@@ -122,6 +121,12 @@ protected:
     struct ApproachSpeeds {
         f32 values[2] = {0.0f, 0.0f};
     };
+    // The approach speeds of one pair of fixtures in contact this step.
+    struct Approach {
+        const b2Fixture* own = nullptr;
+        const b2Fixture* other = nullptr;
+        ApproachSpeeds speeds;
+    };
 
     void subscribe(bool on);
     bool admitsOther(const ContactInfo& info) const;
@@ -130,7 +135,11 @@ protected:
     PoolHandle m_filter;
     f32 m_squash = 0.0f;
     V2f m_previousNormal{1.0f, 0.0f};
-    std::map<std::pair<const b2Fixture*, const b2Fixture*>, ApproachSpeeds> m_approach;
+    // Emptied every step and filled again by the step's contacts: a list
+    // keeps its room (a few pairs, searched in turn), where a map would
+    // allocate an entry for every pair of every step.
+    std::vector<Approach> m_approach;
+    Approach* findApproach(const b2Fixture* own, const b2Fixture* other);
     // In the order the other bodies first reported in the step.
     std::vector<Candidate> m_impacts;
     CollisionImpact m_lastImpact;

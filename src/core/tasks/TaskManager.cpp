@@ -83,9 +83,23 @@ TaskBase* TaskManager::getTask(PoolHandle handle) const {
 
 void TaskManager::removeEntry(TaskBase* task) {
     if (task->m_hasEntry) {
-        m_schedule.erase(task->m_scheduleEntry);
+        dropEntry(task->m_scheduleEntry);
         task->m_hasEntry = false;
     }
+}
+
+TaskBase::Schedule::iterator TaskManager::addEntry(f64 due, TaskBase* task) {
+    if (m_spareEntries.empty()) return m_schedule.emplace(due, task);
+    TaskBase::Schedule::node_type entry = std::move(m_spareEntries.back());
+    m_spareEntries.pop_back();
+    entry.key() = due;
+    entry.mapped() = task;
+    // Among equal due times it goes last, as emplace puts it.
+    return m_schedule.insert(std::move(entry));
+}
+
+void TaskManager::dropEntry(TaskBase::Schedule::iterator entry) {
+    m_spareEntries.push_back(m_schedule.extract(entry));
 }
 
 PoolHandle TaskManager::schedule(PoolHandle handle, bool deleteWhenDone, bool repeat, f32 delay) {
@@ -104,7 +118,7 @@ PoolHandle TaskManager::schedule(PoolHandle handle, bool deleteWhenDone, bool re
     }
     if (task->m_scheduled || task->m_hasEntry)
         cancel(handle, false);
-    task->m_scheduleEntry = m_schedule.emplace(now() + static_cast<f64>(delay), task);
+    task->m_scheduleEntry = addEntry(now() + static_cast<f64>(delay), task);
     task->m_hasEntry = true;
     task->m_scheduled = true;
     task->m_repeat = repeat;
@@ -179,9 +193,8 @@ f32 TaskManager::interval(PoolHandle handle) const {
 void TaskManager::update() {
     // Deletions first. A task's destructor may create or destroy tasks, so
     // the list is taken out before it is walked.
-    std::vector<PoolHandle> deletions;
-    deletions.swap(m_deletions);
-    for (PoolHandle handle : deletions) {
+    m_deleting.swap(m_deletions);
+    for (PoolHandle handle : m_deleting) {
         TaskBase* task = getTask(handle);
         if (!task)
             continue;
@@ -190,6 +203,7 @@ void TaskManager::update() {
         m_ids.releaseId(handle.index());
         delete task;
     }
+    m_deleting.clear();
     ++m_updates;
     dropOrphans();
 
@@ -208,7 +222,7 @@ void TaskManager::update() {
         TaskBase* task = it->second;
         task->m_lastPass = pass;
         if (task->m_repeat) {
-            task->m_scheduleEntry = m_schedule.emplace(time + static_cast<f64>(task->m_interval), task);
+            task->m_scheduleEntry = addEntry(time + static_cast<f64>(task->m_interval), task);
             task->m_hasEntry = true;
         } else {
             task->m_hasEntry = false;
@@ -218,7 +232,7 @@ void TaskManager::update() {
         // cancel, destroy or reschedule its own task.
         if (!task->m_pendingDelete)
             task->run();
-        m_schedule.erase(it);
+        dropEntry(it);
         if (!task->m_repeat && task->m_deleteWhenDone)
             destroy(task->handle());
     }

@@ -85,16 +85,25 @@ private:
 
     void registerTask(TaskBase* task);
     void removeEntry(TaskBase* task);
+    // A schedule entry, made from a kept one when there is one, and its
+    // removal, which keeps it: tasks are scheduled again and again, and
+    // an entry allocated afresh each time is a heap allocation a frame.
+    TaskBase::Schedule::iterator addEntry(f64 due, TaskBase* task);
+    void dropEntry(TaskBase::Schedule::iterator entry);
     // Deletes the refused tasks, counting them by kind.
     void dropOrphans();
     // "3 Task0<void, Timer>, 1 LifeTimeTask" for the refused tasks.
     std::string refusedKinds() const;
 
     TaskBase::Schedule m_schedule;
+    std::vector<TaskBase::Schedule::node_type> m_spareEntries;
     IdPool m_ids;
     std::vector<TaskBase*> m_slots;
     u32 m_serial = 0;
     std::vector<PoolHandle> m_deletions;
+    // The deletions being walked by update; kept so both lists keep their
+    // room from pass to pass.
+    std::vector<PoolHandle> m_deleting;
     // Tasks that found no free slot; deleted at the next pass.
     std::vector<TaskBase*> m_orphans;
     u64 m_pass = 0;

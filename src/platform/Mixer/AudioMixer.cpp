@@ -158,13 +158,19 @@ void AudioMixer::mixGroup(Group* group, f32* out, u32 frames, u64 startClock, bo
         override3DVelocity = group->velocity;
     }
     const V3f position = group->has3D ? group->position : override3D;
-    std::vector<f32> buffer(frames * 2, 0.0f);
+    if (groupDepth >= groupBuffers.size()) groupBuffers.emplace_back();
+    groupBuffers[groupDepth].assign(frames * 2, 0.0f);
+    // By its data: a deeper group may add a buffer, which moves the vectors
+    // but not what they hold.
+    f32* buffer = groupBuffers[groupDepth].data();
+    ++groupDepth;
     for (auto& channel : channels)
         if (channel->active && !channel->ended && channel->group == group)
-            mixChannel(*channel, buffer.data(), frames, startClock, has3DOverride, position);
-    for (Group* child : group->children) mixGroup(child, buffer.data(), frames, startClock, has3DOverride, position);
+            mixChannel(*channel, buffer, frames, startClock, has3DOverride, position);
+    for (Group* child : group->children) mixGroup(child, buffer, frames, startClock, has3DOverride, position);
     for (auto& effect : group->effects)
-        if (!effect->bypass) effect->process(buffer.data(), frames, outputRate);
+        if (!effect->bypass) effect->process(buffer, frames, outputRate);
+    --groupDepth;
     const f32 gain = group->mute ? 0.0f : group->volume;
     for (u32 i = 0; i < frames * 2; ++i) out[i] += buffer[i] * gain;
     override3DVelocity = outerVelocity;

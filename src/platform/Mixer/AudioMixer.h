@@ -233,6 +233,11 @@ private:
     std::vector<f32> lastMixed;
     // The 3D override velocity of the group being mixed (mixing thread).
     V3f override3DVelocity{0.0f};
+    // A mixing buffer for each depth of the group tree, kept from block to
+    // block so the mixing thread allocates nothing once they are as large
+    // as a block; the depth of the group being mixed.
+    std::vector<std::vector<f32>> groupBuffers;
+    u32 groupDepth = 0;
     EndCallback endCallback;
     bool opened = false;
     Device deviceInUse = Device::SilentManual;

@@ -1,6 +1,5 @@
 #include "ui/tulved/AnimationEditor.h"
 
-#include <algorithm>
 #include <vector>
 #include "components/animation/NodeAnimator.h"
 #include "components/animation/PhysicsAnimator.h"
@@ -20,6 +19,7 @@
 #include "ui/tulved/GwenManager.h"
 #include "ui/tulved/NodeSelection.h"
 #include "ui/tulved/TrackController.h"
+#include "ui/tulved/gwen/Controls/Canvas.h"
 
 namespace TUL {
 
@@ -27,9 +27,9 @@ namespace {
 
 constexpr const char* animToolOwner = "AnimationEditor";
 
-f32 animToolDiagonal(Node* node) {
-    const Rect2f& b = node->getWorldBounds();
-    return b.width() * b.width() + b.height() * b.height();
+// The canvas the panel is built on, or null while it has no host.
+Gwen::Controls::Canvas* animToolPanelCanvas(const Gwen::Controllers::AnimationEditorController* controller) {
+    return controller && controller->panel ? controller->panel->GetCanvas() : nullptr;
 }
 
 // The physics animator of the node that drives no joint: the figure's root.
@@ -193,10 +193,7 @@ void AnimationEditor::hoverPick(const V2f& point) {
     for (Node* node : all)
         if (node->findComponent(static_cast<u16>(NodeAnimator::s_componentType.id), true, Symbol(), true, false))
             candidates.push_back(node);
-    std::vector<Node*> found;
-    focus = selection->pickNode(point, found, true, &candidates);
-    underPointer.clear();
-    for (Node* node : found) underPointer.push_back(node->handle());
+    pickAmong(point, true, candidates);
 }
 
 void AnimationEditor::clickSelect(const V2f& point) {
@@ -207,27 +204,7 @@ void AnimationEditor::clickSelect(const V2f& point) {
         return;
     }
     // Stacked parts are taken in turn, smallest first, whatever their layer.
-    std::vector<Node*> stack;
-    for (const PoolHandle handle : underPointer)
-        if (Node* node = Node::get(handle)) stack.push_back(node);
-    std::stable_sort(stack.begin(), stack.end(),
-                     [](Node* a, Node* b) { return animToolDiagonal(a) < animToolDiagonal(b); });
-    if (stack.empty()) {
-        visited.clear();
-    } else {
-        Node* next = nullptr;
-        for (Node* node : stack)
-            if (std::find(visited.begin(), visited.end(), node->handle()) == visited.end()) {
-                next = node;
-                break;
-            }
-        if (!next) {
-            visited.clear();
-            next = stack.front();
-        }
-        visited.push_back(next->handle());
-        focus = next->handle();
-    }
+    focusNextStacked(false);
     if (Node* picked = Node::get(focus)) {
         selection->selectOnly(focus);
         if (controller) controller->selectTrackOfNode(picked);
@@ -278,22 +255,9 @@ bool AnimationEditor::mouseReleased(i32 x, i32 y, u32 button) {
 
 // ---- Keys -------------------------------------------------------------------------------
 
-void AnimationEditor::focusFirstSelected() {
-    if (selection && selection->count() > 0 && dragMode != 0)
-        if (Node* first = selection->firstNode()) focus = first->handle();
-}
-
 bool AnimationEditor::keyDown(u32 key, bool alt, bool ctrl, bool shift) {
-    altHeld = alt;
-    ctrlHeld = ctrl;
-    shiftHeld = shift;
-    if (key == Key::LALT || key == Key::RALT) altHeld = true;
-    if (key == Key::LCTRL || key == Key::RCTRL) ctrlHeld = true;
-    if (key == Key::LSHFT || key == Key::RSHFT) {
-        shiftHeld = true;
-        axisLockArmed = true;
-        lockHorizontal = lockVertical = false;
-    }
+    // The base's own keys (space, Page Up, Page Down) are not this tool's.
+    noteModifiersPressed(key, alt, ctrl, shift);
     if (controller && !controller->noPopUpOpen()) return true;
     if (key == Key::SPACE) {
         if (mode == EditMode) setMode(alt ? StateMachineMode : PlayMode);
@@ -302,12 +266,23 @@ bool AnimationEditor::keyDown(u32 key, bool alt, bool ctrl, bool shift) {
     }
     if (mode != EditMode) return false;
     focusFirstSelected();
-    if (GwenManager::instance().isGuiBusy()) return panelKey(key, alt, ctrl, shift);
+    if (windowHoldsInput()) return panelKey(key, alt, ctrl, shift);
     if (mouseJoint && nudge(key)) {
         recordPose();
         return true;
     }
     return false;
+}
+
+bool AnimationEditor::windowHoldsInput() const {
+    const Gwen::Controls::Canvas* canvas = animToolPanelCanvas(controller.get());
+    if (!canvas) return GwenManager::instance().isGuiBusy();
+    return GwenManager::pointerHeldOn(canvas) || GwenManager::keyboardHeldOn(canvas);
+}
+
+bool AnimationEditor::windowHoldsKeyboard() const {
+    const Gwen::Controls::Canvas* canvas = animToolPanelCanvas(controller.get());
+    return canvas ? GwenManager::keyboardHeldOn(canvas) : GwenManager::instance().hasKeyboardFocus();
 }
 
 bool AnimationEditor::panelKey(u32 key, bool alt, bool ctrl, bool shift) {
@@ -328,7 +303,7 @@ bool AnimationEditor::panelKey(u32 key, bool alt, bool ctrl, bool shift) {
     switch (key) {
     case Key::ESCAPE: panel->clearKeyframeSelection(); return true;
     case Key::BACKSPACE:
-        if (!GwenManager::instance().hasKeyboardFocus()) panel->deleteSelectedKeyframes();
+        if (!windowHoldsKeyboard()) panel->deleteSelectedKeyframes();
         return true;
     case Key::PLUS:
         if (alt) panel->addKeyframesAtCursorOnAllTracks();

@@ -86,9 +86,13 @@ private:
     AnimationEditor();
     ~AnimationEditor() override;
     static void registerSettings();
-    void focusFirstSelected();
     // The panel's keys while the editor window holds the pointer or keyboard.
     bool panelKey(u32 key, bool alt, bool ctrl, bool shift);
+    // Whether the window holds the pointer or the keyboard, asked of the
+    // canvas the panel is built on (the window's own in the program), or of
+    // the window while the panel has no host.
+    bool windowHoldsInput() const;
+    bool windowHoldsKeyboard() const;
     void recordPose();
 };
 

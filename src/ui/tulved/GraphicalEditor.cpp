@@ -207,40 +207,51 @@ void GraphicalEditor::hoverPick(const V2f& point) {
         const std::vector<Node*>& spawned = Node::spawnedRootNodes();
         candidates.insert(candidates.end(), spawned.begin(), spawned.end());
     }
+    pickAmong(point, includeChildren, candidates);
+}
+
+void GraphicalEditor::pickAmong(const V2f& point, bool includeChildren, std::vector<Node*>& candidates) {
+    if (!selection) return;
     std::vector<Node*> found;
     focus = selection->pickNode(point, found, includeChildren, &candidates);
     underPointer.clear();
     for (Node* node : found) underPointer.push_back(node->handle());
 }
 
+void GraphicalEditor::focusNextStacked(bool layerChecked) {
+    // Nodes that died since the hover drop out here.
+    std::vector<Node*> stack;
+    for (const PoolHandle handle : underPointer)
+        if (Node* node = Node::get(handle)) stack.push_back(node);
+    std::stable_sort(stack.begin(), stack.end(),
+                     [](Node* a, Node* b) { return graphEdDiagonal(a) < graphEdDiagonal(b); });
+    if (stack.empty()) {
+        visited.clear();
+        return;
+    }
+    Node* next = nullptr;
+    for (Node* node : stack)
+        if (std::find(visited.begin(), visited.end(), node->handle()) == visited.end()) {
+            next = node;
+            break;
+        }
+    if (!next) {
+        visited.clear();
+        next = stack.front();
+    }
+    if (layerChecked && !graphEdLayerPickable(next)) return;
+    visited.push_back(next->handle());
+    focus = next->handle();
+}
+
+void GraphicalEditor::focusFirstSelected() {
+    if (selection && selection->count() > 0 && dragMode != 0)
+        if (Node* first = selection->firstNode()) focus = first->handle();
+}
+
 void GraphicalEditor::clickSelect(const V2f&) {
     if (!selection) return;
-    if (cycleMode) {
-        // Nodes that died since the hover drop out here.
-        std::vector<Node*> stack;
-        for (const PoolHandle handle : underPointer)
-            if (Node* node = Node::get(handle)) stack.push_back(node);
-        std::stable_sort(stack.begin(), stack.end(),
-                         [](Node* a, Node* b) { return graphEdDiagonal(a) < graphEdDiagonal(b); });
-        if (stack.empty()) {
-            visited.clear();
-        } else {
-            Node* next = nullptr;
-            for (Node* node : stack)
-                if (std::find(visited.begin(), visited.end(), node->handle()) == visited.end()) {
-                    next = node;
-                    break;
-                }
-            if (!next) {
-                visited.clear();
-                next = stack.front();
-            }
-            if (graphEdLayerPickable(next)) {
-                visited.push_back(next->handle());
-                focus = next->handle();
-            }
-        }
-    }
+    if (cycleMode) focusNextStacked(true);
     if (!Node::get(focus)) {
         selection->clear();
     } else if (selection->contains(focus)) {
@@ -778,7 +789,7 @@ bool GraphicalEditor::keyDown(u32 key, bool alt, bool ctrl, bool shift) {
     if (TulvedEditorBase::keyDown(key, alt, ctrl, shift)) return true;
     if (!selection) return false;
     const bool any = selection->count() > 0;
-    if (any && dragMode != 0) focus = selection->firstNode() ? selection->firstNode()->handle() : focus;
+    focusFirstSelected();
     if (GwenManager::instance().isGuiBusy()) return false;
     if (key == Key::BACKSPACE || key == Key::DEL) {
         if (!any) return false;
@@ -898,8 +909,7 @@ bool GraphicalEditor::keyDown(u32 key, bool alt, bool ctrl, bool shift) {
 
 bool GraphicalEditor::keyUp(u32 key, bool alt, bool ctrl, bool shift) {
     TulvedEditorBase::keyUp(key, alt, ctrl, shift);
-    if (selection && selection->count() > 0 && dragMode != 0 && selection->firstNode())
-        focus = selection->firstNode()->handle();
+    focusFirstSelected();
     if (key == Key::Y && !GwenManager::instance().isGuiBusy()) {
         cycleMode = false;
         return true;

@@ -98,6 +98,18 @@ public:
     u32 gridLinesDrawn = 0;
     u32 cursorCode = 0;
 
+protected:
+    // The pick of hoverPick among the candidates: focus becomes the node
+    // under the point, underPointer every node found there.
+    void pickAmong(const V2f& point, bool includeChildren, std::vector<Node*>& candidates);
+    // The stacked-node cycle over underPointer: smallest node first, the
+    // first not yet visited, starting over after the last. The taken node
+    // becomes the focus and is remembered; with layerChecked, a node on a
+    // hidden or locked layer is taken but neither focused nor remembered.
+    void focusNextStacked(bool layerChecked);
+    // While a drag mode is set, the focus follows the first selected node.
+    void focusFirstSelected();
+
 private:
     // Structural edits of the selection (they make or destroy nodes), each
     // one undo step that gives back the nodes as the level file had them.

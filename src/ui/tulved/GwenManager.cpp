@@ -499,19 +499,22 @@ void GwenManager::placeSizedControls() {
     animationsWindow->SetBounds(270, ch - 270, std::max(0, cw - 280), 260);
 }
 
-bool GwenManager::isPointerOverGui() const {
-    if (pointerHeldByTest) return true;
-    if (!canvas) return false;
-    const Controls::Base* focus = canvas->GetMouseFocus();
-    const Controls::Base* hovered = canvas->GetHoveredControl();
-    return (focus && focus != canvas) || (hovered && hovered != canvas);
+bool GwenManager::pointerHeldOn(const Controls::Canvas* on) {
+    if (!on) return false;
+    const Controls::Base* focus = on->GetMouseFocus();
+    const Controls::Base* hovered = on->GetHoveredControl();
+    return (focus && focus != on) || (hovered && hovered != on);
 }
 
-bool GwenManager::hasKeyboardFocus() const {
-    if (!canvas) return false;
-    const Controls::Base* focus = canvas->GetKeyboardFocus();
-    return focus && focus != canvas;
+bool GwenManager::keyboardHeldOn(const Controls::Canvas* on) {
+    if (!on) return false;
+    const Controls::Base* focus = on->GetKeyboardFocus();
+    return focus && focus != on;
 }
+
+bool GwenManager::isPointerOverGui() const { return pointerHeldOn(canvas); }
+
+bool GwenManager::hasKeyboardFocus() const { return keyboardHeldOn(canvas); }
 
 // ---- Showing and refreshing -------------------------------------------------
 

@@ -146,13 +146,14 @@ public:
 
     // A control other than the canvas is hovered or holds the mouse.
     bool isPointerOverGui() const;
-    // Set by tests that drive a tool's keys with its panel on a canvas of
-    // their own, without this window: the window then counts as holding
-    // the pointer. Nothing in the program sets it.
-    bool pointerHeldByTest = false;
     // A control other than the canvas holds the keyboard focus.
     bool hasKeyboardFocus() const;
     bool isGuiBusy() const { return isPointerOverGui() || hasKeyboardFocus(); }
+    // The same questions of a given canvas (false for none): a tool whose
+    // panel is built on a canvas asks that one, which in the program is
+    // this window's own.
+    static bool pointerHeldOn(const Gwen::Controls::Canvas* on);
+    static bool keyboardHeldOn(const Gwen::Controls::Canvas* on);
 
     void selectNode(Node* node);
     void selectNodeByPath(const std::string& path);

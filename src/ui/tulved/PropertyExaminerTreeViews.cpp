@@ -206,13 +206,10 @@ void bindStateBox(Controllers::ConfigurationNodeController* row, const TUL::Conf
 
 void PropertyExaminerTree::showConfiguration() {
     Clear();
-    Properties* panel = addConfigurationEntries();
+    addConfigurationEntries();
+    // Every setting shows: the sections inside the Configuration entry's
+    // rows panel open too.
     ExpandAll();
-    // The sections are entries inside the Configuration entry's rows panel,
-    // where the tree's expansion (which walks entries directly inside
-    // entries) doesn't reach: open them here, so every setting shows.
-    for (Base* child : panel->GetChildren())
-        if (auto* section = dynamic_cast<TreeNode*>(child)) section->ExpandAll();
 }
 
 Properties* PropertyExaminerTree::addConfigurationEntries() {

@@ -220,7 +220,7 @@ void TulvedEditorBase::scheduleResume() {
                                                static_cast<Actions::ActionBase*>(nullptr));
 }
 
-bool TulvedEditorBase::keyDown(u32 key, bool alt, bool ctrl, bool shift) {
+void TulvedEditorBase::noteModifiersPressed(u32 key, bool alt, bool ctrl, bool shift) {
     altHeld = alt;
     ctrlHeld = ctrl;
     shiftHeld = shift;
@@ -232,6 +232,10 @@ bool TulvedEditorBase::keyDown(u32 key, bool alt, bool ctrl, bool shift) {
         lockHorizontal = false;
         lockVertical = false;
     }
+}
+
+bool TulvedEditorBase::keyDown(u32 key, bool alt, bool ctrl, bool shift) {
+    noteModifiersPressed(key, alt, ctrl, shift);
     if (guiBusy()) return false;
     if (key == Key::PAGE_UP || key == Key::PAGE_DOWN) {
         if (camera) camera->setZoom(false, camera->zoom * (key == Key::PAGE_UP ? 1.02f : 0.98f));

@@ -110,6 +110,9 @@ public:
 
 protected:
     void updatePointer(bool press, f32 x, f32 y);
+    // Takes the modifier state of a key press; a shift press also arms the
+    // axis lock and frees both axes, which the next drag then locks anew.
+    void noteModifiersPressed(u32 key, bool alt, bool ctrl, bool shift);
     void scheduleResume();
     // Removes a delayed resume that is still waiting; whether there was one.
     static bool takeOverPendingResume();

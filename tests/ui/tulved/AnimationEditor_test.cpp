@@ -1,7 +1,7 @@
 // The animation tool current in the editor over a figure whose root hangs
 // on the pin: activation and the space key's modes, the root and a limb
 // dragged on the mouse joint, a moved part keyed at the cursor, and a
-// figure picked when there is none.
+// figure picked when there is none, stacked parts clicked in turn.
 #include "ui/tulved/AnimationPanelFixture.h"
 
 namespace {
@@ -110,5 +110,24 @@ TEST_F(AnimationToolTest, WithoutAFigurePressesAreSwallowedAndAClickPicksOne) {
     EXPECT_EQ(stateNames(), (std::vector<std::string>{"idle"}));
 }
 
+TEST_F(AnimationToolTest, ClicksTakeTheStackedPartsInTurnSmallestFirstEvenOnALockedLayer) {
+    Puppet p = activePuppet();
+    const bool wasLocked = Layer::locked[Layer::main];
+    // The select tool would skip them: the figure's parts are picked anyway.
+    Layer::locked[Layer::main] = true;
+    // Where the hand overlaps its arm and the figure.
+    const V2f at = p.hand->worldPosition();
+    tool().hoverPick(at);
+    std::vector<Node*> picked;
+    std::vector<Node*> tracked;
+    for (int i = 0; i < 4; ++i) {
+        tool().clickSelect(at);
+        picked.push_back(GUIManager::instance().selection->firstNode());
+        tracked.push_back(panel->currentTrack ? panel->currentTrack->node() : nullptr);
+    }
+    Layer::locked[Layer::main] = wasLocked;
+    EXPECT_EQ(picked, (std::vector<Node*>{p.hand, p.arm, p.root, p.hand})) << "starts over after the last";
+    EXPECT_EQ(tracked, picked) << "each pick selects its track";
+}
 
 } // namespace

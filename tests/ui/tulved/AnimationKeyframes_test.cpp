@@ -249,7 +249,7 @@ TEST_F(AnimationKeyframeTest, TheCursorKeysStopAtFrameZeroAndOtherKeysPassOutsid
     EXPECT_EQ(panel->cursorFrame(), 0);
     // The pointer over the scene: the arrows are not the panel's.
     AnimationEditor::instance().setMode(AnimationEditor::EditMode);
-    TUL::GwenManager::instance().pointerHeldByTest = false;
+    pointerOverScene();
     EXPECT_FALSE(key(Key::RIGHT));
 }
 

@@ -270,18 +270,22 @@ protected:
 
 // ---- Keyframe editing --------------------------------------------------------------------
 
-// The tool's keys while the editor window holds the pointer.
+// The tool's keys with the pointer over its panel, so the canvas the panel
+// is built on holds the pointer as the editor window's does.
 class AnimationKeyframeTest : public AnimationPanelTest {
 protected:
     void SetUp() override {
         AnimationPanelTest::SetUp();
-        TUL::GwenManager::instance().pointerHeldByTest = true;
+        pointerOverPanel();
     }
-    void TearDown() override {
-        TUL::GwenManager::instance().pointerHeldByTest = false;
-        AnimationPanelTest::TearDown();
-    }
-    static bool key(u32 code, bool alt = false, bool ctrl = false, bool shift = false) {
+    // The middle of the panel's host.
+    void pointerOverPanel() { kit.moveTo(770, 580); }
+    // A corner of the canvas that no control covers.
+    void pointerOverScene() { kit.moveTo(5, 5); }
+    // The pointer stays where it was; moving it there again lets the canvas
+    // find the control under it anew, as a rebuilt panel's rows are new ones.
+    bool key(u32 code, bool alt = false, bool ctrl = false, bool shift = false) {
+        kit.moveTo(kit.lastX, kit.lastY);
         return AnimationEditor::instance().keyDown(code, alt, ctrl, shift);
     }
     static void setKeyframes(Animation* animation, std::vector<i32> at) {

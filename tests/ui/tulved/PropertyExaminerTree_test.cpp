@@ -308,7 +308,10 @@ TEST_F(InspectorTreeTest, RootSettingsSitUnderConfigurationAndHiddenOnesAreAbsen
         Gwen::Controls::Base* at = open.back();
         open.pop_back();
         for (Gwen::Controls::Base* c : at->GetChildren()) {
-            if (auto* section = dynamic_cast<TreeNode*>(c)) sections.push_back(section->GetText());
+            if (auto* section = dynamic_cast<TreeNode*>(c)) {
+                sections.push_back(section->GetText());
+                EXPECT_TRUE(section->IsOpen()) << section->GetText() << ": every setting shows";
+            }
             open.push_back(c);
         }
     }

@@ -32,6 +32,19 @@ bool mmtNear(V2f a, V2f b, f32 tolerance = 1e-3f) {
     return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance;
 }
 
+// The rig's bodies: the root and the wheels on their body-less suspensions.
+f32 mmtRigMass(const MammalRig& r) {
+    return r.body->mass() + r.wheelBodies[0]->mass() + r.wheelBodies[1]->mass();
+}
+// The velocity of the rig's centre of mass: what a jump gives the whole
+// mammal (right after the impulse the root alone moves, faster).
+V2f mmtRigVelocity(const MammalRig& r) {
+    V2f momentum(0.0f, 0.0f);
+    for (const Box2dBody* body : {r.body, r.wheelBodies[0], r.wheelBodies[1]})
+        momentum += body->velocity() * body->mass();
+    return momentum / mmtRigMass(r);
+}
+
 class MammalMovementTest : public MammalWorldFixture {
 protected:
     // Static ground whose top lies at the height, wide enough for any walk.
@@ -45,6 +58,18 @@ protected:
     }
     // One probing update now, whatever the update period left.
     static void probe(const MammalRig& r) { r.legs->update(UpdatePhase::FixedMotion); }
+    // A jump planned to the target at launch angle 0.9, performed as the
+    // route follower asks for it: the machine enters "jump", the jump
+    // animation's event performs it. False when no jump was planned.
+    static bool jumpToward(const MammalRig& r, V2f target) {
+        V2f velocity;
+        if (!r.legs->jumpVelocityTo(target, velocity, 0.9f)) return false;
+        r.pilot->requestedJump = velocity;
+        r.machine->changeState(Symbol("jump"));
+        if (!r.legs->jumpRequested) return false;
+        r.legs->jump();
+        return true;
+    }
 };
 
 TEST_F(MammalMovementTest, BindsTheRigTagsTheTreeAndOwnsSixIdleTasks) {
@@ -124,7 +149,7 @@ TEST_F(MammalMovementTest, PropertiesWalkSpeedAndInclinationGoThroughTheirSavedS
     // The callback jumps.
     r.pilot->requestedJump = V2f(2.0f, 3.0f);
     properties.findProperty("MammalMovement", "jump")->invoke(&legs);
-    EXPECT_TRUE(mmtNear(r.body->velocity(), V2f(2.0f, 3.0f)));
+    EXPECT_TRUE(mmtNear(mmtRigVelocity(r), V2f(2.0f, 3.0f)));
 }
 
 TEST_F(MammalMovementTest, TheInclinationOfTheDefReachesTheBodiesOnlyAtStageThree) {
@@ -731,22 +756,22 @@ TEST_F(MammalMovementTest, AJumpFacesItsDirectionAndAHeldLoadOfEqualMassDoublesT
     r.legs->jump();
     EXPECT_FALSE(r.legs->jumpRequested);
     EXPECT_TRUE(r.controller->isMirrored()) << "mirrored at once";
-    EXPECT_TRUE(mmtNear(r.body->velocity(), V2f(-5.0f, 8.0f), 1e-3f));
+    EXPECT_TRUE(mmtNear(mmtRigVelocity(r), V2f(-5.0f, 8.0f), 1e-3f)) << "the wheels are launched too";
 
-    // A load whose model mass equals the mammal's.
+    // A load whose model mass equals the whole mammal's, wheels included.
     Box2dBody* load = makeBody("load", V2f(0.0f, 30.0f), V2f(0.0f, 0.0f));
-    addBox(load->getNode(), V2f(0.5f, 0.2f), 1.0f);
+    addBox(load->getNode(), V2f(0.5f, 0.2f), mmtRigMass(r) / r.body->mass());
     load->updateModelMass();
-    ASSERT_NEAR(load->modelMass(), r.body->modelMass(), 1e-4f);
+    ASSERT_NEAR(load->modelMass(), mmtRigMass(r), 1e-4f);
     r.grabber->hold(load->getNode());
     r.legs->jump();
-    EXPECT_TRUE(mmtNear(r.body->velocity(), V2f(-10.0f, 16.0f), 1e-3f));
+    EXPECT_TRUE(mmtNear(mmtRigVelocity(r), V2f(-10.0f, 16.0f), 1e-3f));
 
     // A held object without a body jumps as nothing held; one without a
     // fixture adds no ignored group.
     r.grabber->hold(Node::create("feather", Symbol()));
     r.legs->jump();
-    EXPECT_TRUE(mmtNear(r.body->velocity(), V2f(-5.0f, 8.0f), 1e-3f));
+    EXPECT_TRUE(mmtNear(mmtRigVelocity(r), V2f(-5.0f, 8.0f), 1e-3f));
     std::vector<i16> groups;
     r.legs->collectIgnoredGroups(groups);
     EXPECT_EQ(groups, std::vector<i16>{-1});
@@ -759,19 +784,35 @@ TEST_F(MammalMovementTest, AJumpWithAPlannedVelocityLandsNearItsTarget) {
     const MammalRig r = rig();
     run(0.5);
     const V2f start = r.body->position();
-    V2f velocity;
     const V2f target(start.x + 4.0f, start.y);
-    ASSERT_TRUE(r.legs->jumpVelocityTo(target, velocity, 0.9f));
-    // As the route follower asks for it: the machine enters "jump", the
-    // jump animation's event performs it.
-    r.pilot->requestedJump = velocity;
-    r.machine->changeState(Symbol("jump"));
-    ASSERT_TRUE(r.legs->jumpRequested);
-    r.legs->jump();
+    ASSERT_TRUE(jumpToward(r, target));
     ASSERT_TRUE(tickUntil([&] { return r.body->velocity().y < 0.0f; }, 2.0));
-    // Where it comes down to its launch height its wheels touch the ground.
-    ASSERT_TRUE(tickUntil([&] { return r.body->position().y <= start.y + 0.05f; }, 3.0));
+    // Where it comes down a wheel touches the ground (it slides on after,
+    // with nothing braking it in "jump").
+    ASSERT_TRUE(tickUntil([&] { return r.legs->probes[0].wheelContact || r.legs->probes[1].wheelContact; }, 3.0));
     EXPECT_NEAR(r.body->position().x, target.x, 0.3f);
+}
+
+TEST_F(MammalMovementTest, AJumpPlannedOverAThreeUnitGapClearsIt) {
+    // The near floor ends just past the front wheel; the far one starts
+    // three units on.
+    const f32 nearEdge = mammalRigWheelX + mammalRigWheelRadius + 0.05f;
+    const f32 farEdge = nearEdge + 3.0f;
+    floor(mammalRigGroundTop, nearEdge - 20.0f, 20.0f);
+    floor(mammalRigGroundTop, farEdge + 20.0f, 20.0f);
+    const MammalRig r = rig();
+    run(0.5);
+    const V2f start = r.body->position();
+    // Aimed so that the whole rig comes down beyond the far edge.
+    const V2f target(farEdge + mammalRigWheelX + 0.5f, start.y);
+    ASSERT_TRUE(jumpToward(r, target));
+    // The wheels weigh in: launched with the root's mass alone, the rig
+    // comes down short, against the far floor's side.
+    ASSERT_TRUE(tickUntil([&] { return r.body->velocity().y < 0.0f; }, 2.0));
+    ASSERT_TRUE(tickUntil([&] { return r.body->position().y <= start.y + 0.25f; }, 3.0));
+    EXPECT_GT(r.wheelBodies[0]->position().x, farEdge) << "the rear wheel came down in the gap";
+    run(0.5);
+    EXPECT_GT(r.body->position().y, start.y - 0.2f) << "on the far floor, not in the gap";
 }
 
 // ---- Scenarios on the real machine ----

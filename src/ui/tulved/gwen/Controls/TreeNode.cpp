@@ -119,13 +119,22 @@ Base* TreeNode::contentPanel() const {
     return panel;
 }
 
-void TreeNode::ExpandAll() {
-    Open();
-    Base* panel = contentPanel();
-    const std::vector<Base*> children(panel->GetChildren().begin(), panel->GetChildren().end());
+namespace {
+// Opens every entry among the controls below `control`, however deep: an
+// entry may sit inside another control (a property panel of an entry),
+// not only directly in its parent entry's panel.
+void treeNodeExpandBelow(Base* control) {
+    const std::vector<Base*> children(control->GetChildren().begin(), control->GetChildren().end());
     for (Base* child : children) {
         if (auto* node = dynamic_cast<TreeNode*>(child)) node->ExpandAll();
+        else treeNodeExpandBelow(child);
     }
+}
+} // namespace
+
+void TreeNode::ExpandAll() {
+    Open();
+    treeNodeExpandBelow(contentPanel());
 }
 
 void TreeNode::OnToggleChanged(Base*) {

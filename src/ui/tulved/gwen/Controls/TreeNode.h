@@ -80,7 +80,8 @@ public:
 
     virtual void Open();
     virtual void Close();
-    // Opens this entry and every entry below it.
+    // Opens this entry and every entry below it, also those inside other
+    // controls of its panel.
     void ExpandAll();
     bool IsOpen() const;
 

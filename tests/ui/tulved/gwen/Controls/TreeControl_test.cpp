@@ -87,6 +87,26 @@ TEST(GwenTreeNode, ExpandAllOpensEveryLevel) {
     }
 }
 
+TEST(GwenTreeNode, ExpandAllOpensEntriesHeldInsideOtherControlsOfAnEntry) {
+    KitTree f;
+    TreeNode* top = f.tree->AddNode("top");
+    top->AddNode("plain");
+    // A panel of the entry holding entries, as a property panel holds its
+    // sections, two controls deep.
+    auto* holder = new Base(top->GetInnerPanel(), "holder");
+    holder->Dock(Gwen::Pos::Top);
+    auto* inner = new Base(holder, "inner");
+    auto* section = new TreeNode(inner, "section");
+    section->SetText("section");
+    TreeNode* setting = section->AddNode("setting");
+    TreeNode* leaf = setting->AddNode("leaf");
+    f.tree->ExpandAll();
+    for (TreeNode* node : {top, section, setting, leaf})
+        EXPECT_TRUE(node->IsOpen()) << node->GetText();
+    f.canvas->LayoutNow();
+    EXPECT_TRUE(leaf->Visible());
+}
+
 TEST(GwenTreeNode, FiveHundredEntriesOpenedAndClosedLayOutInOnePass) {
     KitTree f;
     std::vector<TreeNode*> tops;
