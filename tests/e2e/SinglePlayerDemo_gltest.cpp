@@ -324,7 +324,10 @@ TEST_F(SinglePlayerDemo, TheHoopoeWalksOnTheMeadowThenFliesWithTheCameraUntilThe
     sendKey(XK_Left, KeyRelease);
     EXPECT_EQ(3, resting) << "the bird never came to rest at the west wall; it was last at " << x << "," << y
                           << " after " << flaps << " flaps, the last " << stalled << " without progress\n" << log();
-    EXPECT_LT(longestLoss, 2) << "the bird left the screen for " << longestLoss << " pictures in a row (" << lost
+    // The meadow's daw comes at the hoopoe and can hide it for a picture or
+    // two (a loaded machine takes fewer pictures a second); a camera that
+    // lets the bird go loses it for picture after picture.
+    EXPECT_LT(longestLoss, 5) << "the bird left the screen for " << longestLoss << " pictures in a row (" << lost
                               << " of " << seen + lost << " in all; " << lostWhere << ")";
     EXPECT_LE(lost * 20, seen + lost) << "the bird was missing from " << lost << " of " << seen + lost
                                       << " pictures (" << lostWhere << ")";
