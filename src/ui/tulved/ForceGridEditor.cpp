@@ -17,6 +17,7 @@
 #include "platform/OpenGL/GL.h"
 #include "resources/Texture.h"
 #include "resources/TextureManager.h"
+#include "utils/MathUtils.h"
 
 namespace TUL {
 
@@ -377,7 +378,9 @@ void ForceGridEditor::draw() {
     const V2f low = o + V2f(static_cast<f32>(range.firstColumn), static_cast<f32>(range.firstRow)) * size;
     const V2f high = o + V2f(static_cast<f32>(range.endColumn), static_cast<f32>(range.endRow)) * size;
     drawRect(low, high, color4f(0.0f, 0.0f, 0.0f, 0.5f));
-    const M23f identity(1.0f);
+    // The engine's identity: a glm matrix made from 1 would put every line
+    // and square of the cells onto the line y = 0.
+    const M23f identity = MathUtils::m23Identity();
     for (u32 row = range.firstRow; row < range.endRow; ++row)
         for (u32 column = range.firstColumn; column < range.endColumn; ++column) {
             const ForceGrid::Cell& cell = g->cells[static_cast<std::size_t>(row) * g->columns + column];

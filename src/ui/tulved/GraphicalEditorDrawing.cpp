@@ -9,6 +9,7 @@
 #include "graphics/DebugDraw.h"
 #include "graphics/RenderManager.h"
 #include "ui/tulved/GUIManager.h"
+#include "utils/MathUtils.h"
 
 // What the select tool draws each frame: the frames of the nodes, the
 // selection's frame with its handles and pivot, the entered group with the
@@ -31,9 +32,11 @@ void GraphicalEditor::draw() {
     gridLinesDrawn = 0;
     const color4f selected(1.0f, 1.0f, 0.0f, 0.8f);
     const V2f pixel = camera ? camera->pixelSize() : V2f(0.033f, 0.033f);
-    // A filled box: its outline and a fill in half the colour.
+    // A filled box: its outline and a fill in half the colour. Through the
+    // engine's identity: a glm matrix made from 1 reads as a transform that
+    // squashes the box onto a dash.
     auto filledBox = [](const V2f& at, const V2f& half, const color4f& colour) {
-        drawCenteredBox(at, half, M23f(1.0f), colour);
+        drawCenteredBox(at, half, MathUtils::m23Identity(), colour);
     };
     auto boundsOf = [this](Node* node) {
         const Rect2f b = node->getLayerBounds(camera);

@@ -1,8 +1,9 @@
 // The force-grid tool: the erase brush's reach, the clamp to the maximum,
 // the wheel's limits, uploads of only the painted cells inside the grid on
 // unit 7 (then unit 0 active again), no upload without the texture, ctrl
-// silencing the letter keys, and a painted grid that the level's force file
-// gives back cell for cell.
+// silencing the letter keys, a painted grid that the level's force file
+// gives back cell for cell, and a painted cell drawn where it lies.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -10,15 +11,19 @@
 #include <vector>
 #include <tinyxml.h>
 #include "EditorCoreFixture.h"
+#include "support/DebugDrawQueue.h"
 #include "components/fluid/ForceGrid.h"
 #include "components/fluid/ForceGridTexture.h"
 #include "platform/Keys.h"
 #include "platform/OpenGL/RecordingBackend.h"
 #include "resources/ForceGridResourceManager.h"
+#include "resources/MaterialManager.h"
+#include "resources/ShaderManager.h"
 #include "resources/Texture.h"
 #include "resources/TextureManager.h"
 #include "support/TempDir.h"
 #include "ui/tulved/ForceGridEditor.h"
+#include "utils/MathUtils.h"
 
 namespace KestraneTest {
 namespace {
@@ -232,6 +237,61 @@ TEST_F(ForceGridEditorTest, APaintedGridSavedAndReadBackHasTheSameCells) {
         ASSERT_EQ(std::memcmp(&loaded->forces[i], &grid->cells[i].staticForce, sizeof(V2f)), 0)
             << i << ": " << loaded->forces[i].x << " " << loaded->forces[i].y << " / "
             << grid->cells[i].staticForce.x << " " << grid->cells[i].staticForce.y;
+}
+
+// A painted cell is drawn where it lies: its arrow from the cell's point
+// along half its force, and a square one cell wide around the point (a
+// transform that is not the engine's identity lays them all on y = 0).
+TEST_F(ForceGridEditorTest, APaintedCellsArrowAndSquareAreDrawnAroundItsPoint) {
+    gl.activeAttributes = {"a_position", "a_color"};
+    gl.activeUniforms = {"u_mvpMtx", "u_blendcolor", "u_id"};
+    for (const char* name : {"flatVColored", "defaultEditorMaterial"}) {
+        TUL::ShaderManager::instance().create(TUL::FixedSymbol("shForceEdDraw"), TUL::Shader::Definition());
+        TUL::Material::Def def;
+        def.shader = TUL::FixedSymbol("shForceEdDraw");
+        ASSERT_NE(TUL::MaterialManager::instance().create(TUL::FixedSymbol(name), def), nullptr);
+    }
+    cell(4, 3).staticForce = V2f(2.0f, 0.0f);
+    cell(4, 3).staticMagnitude = 2.0f;
+    tool().draw();
+    std::vector<QueuedDebugDraw> draws = queuedDraws(*gameCamera);
+    if (draws.empty()) draws = queuedDraws(*directors);
+    TUL::RenderManager::instance().resetBatches();
+    TUL::MaterialManager::instance().clear();
+    TUL::ShaderManager::instance().clear();
+
+    // Half the force (1, 0) gives the colour (0.5, 0.5, 0.75).
+    auto isBase = [](TUL::color4f c, float alpha) {
+        return std::fabs(c.r - 0.5f) < 1e-5f && std::fabs(c.g - 0.5f) < 1e-5f && std::fabs(c.b - 0.75f) < 1e-5f &&
+               std::fabs(c.a - alpha) < 1e-5f;
+    };
+    int squares = 0, arrows = 0;
+    for (const QueuedDebugDraw& draw : draws) {
+        std::vector<V2f> points;
+        for (TUL::u32 i = 0; i < draw.vertexCount(); ++i)
+            points.push_back(TUL::MathUtils::m23Apply(draw.transform, draw.point(i)));
+        if (draw.vertexCount() == 4 && isBase(draw.vertexColour(0), 0.1f)) {
+            ++squares;
+            V2f low(1e9f, 1e9f), high(-1e9f, -1e9f);
+            for (const V2f& p : points) {
+                low = V2f(std::min(low.x, p.x), std::min(low.y, p.y));
+                high = V2f(std::max(high.x, p.x), std::max(high.y, p.y));
+            }
+            EXPECT_NEAR(low.x, 3.5f, 1e-5f);
+            EXPECT_NEAR(low.y, 2.5f, 1e-5f);
+            EXPECT_NEAR(high.x, 4.5f, 1e-5f);
+            EXPECT_NEAR(high.y, 3.5f, 1e-5f);
+        } else if (draw.vertexCount() == 2 && isBase(draw.vertexColour(0), 1.0f)) {
+            if (points[0] != points[1]) ++arrows;
+            if (points[0] == V2f(4.0f, 3.0f)) {
+                EXPECT_EQ(points[1], V2f(5.0f, 3.0f));
+                EXPECT_TRUE(isBase(draw.vertexColour(1), 0.1f));
+                ++arrows;
+            }
+        }
+    }
+    EXPECT_EQ(squares, 1) << "one painted cell";
+    EXPECT_EQ(arrows, 2) << "one arrow of length, starting at the painted cell";
 }
 
 } // namespace

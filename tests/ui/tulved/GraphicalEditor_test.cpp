@@ -4,6 +4,7 @@
 // layer keys, every edit undone and redone against the saved level, the
 // template override marks through undo, picking among a template's
 // instances, its setting, its cursor and what it draws.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -23,6 +24,7 @@
 #include "platform/InputManager.h"
 #include "platform/Keys.h"
 #include "ui/tulved/GraphicalEditor.h"
+#include "utils/MathUtils.h"
 
 namespace KestraneTest {
 namespace {
@@ -710,6 +712,53 @@ TEST_F(GraphicalEditorDrawTest, RotatingDrawsTheCircleThroughTheFarthestCorner) 
             const V2f p = draw.point(0);
             EXPECT_NEAR(std::hypot(p.x, p.y), std::sqrt(2.0f), 1e-3f);
         }
+}
+
+// The selection's handles are squares of six pixels around the corners and
+// the edge centres of its frame, and the pivot's around the pivot, each an
+// outline over a fill, where they lie in the world.
+TEST_F(GraphicalEditorDrawTest, EachHandleIsASquareDrawnAroundItsPoint) {
+    Node* node = sized("box", V2f(3, -2), V2f(2, 2));
+    selection().selectOnly(node->handle());
+    const std::vector<QueuedDebugDraw> draws = drawnFrame();
+    const TUL::f32 px = select().camera->pixelSize().x;
+    ASSERT_GT(px, 0.0f);
+    const TUL::color4f yellow(1.0f, 1.0f, 0.0f, 0.8f);
+    const TUL::color4f fill = yellow * 0.5f;
+    auto is = [](TUL::color4f a, TUL::color4f b) {
+        return std::fabs(a.r - b.r) < 1e-5f && std::fabs(a.g - b.g) < 1e-5f && std::fabs(a.b - b.b) < 1e-5f &&
+               std::fabs(a.a - b.a) < 1e-5f;
+    };
+    std::vector<V2f> outlines, fills;
+    for (const QueuedDebugDraw& draw : draws) {
+        if (draw.vertexCount() != 4) continue;
+        const TUL::color4f c = draw.vertexColour(0);
+        if (!is(c, yellow) && !is(c, fill)) continue;
+        V2f low(1e9f, 1e9f), high(-1e9f, -1e9f);
+        for (TUL::u32 i = 0; i < 4; ++i) {
+            const V2f p = TUL::MathUtils::m23Apply(draw.transform, draw.point(i));
+            low = V2f(std::min(low.x, p.x), std::min(low.y, p.y));
+            high = V2f(std::max(high.x, p.x), std::max(high.y, p.y));
+        }
+        // The selection's frame is the one yellow box larger than a handle.
+        if (is(c, yellow) && high.x - low.x > 1.0f) continue;
+        EXPECT_NEAR(high.x - low.x, 6.0f * px, 1e-4f) << "width at " << low.x << " " << low.y;
+        EXPECT_NEAR(high.y - low.y, 6.0f * px, 1e-4f) << "height at " << low.x << " " << low.y;
+        (is(c, yellow) ? outlines : fills).push_back((low + high) * 0.5f);
+    }
+    // Corners, edge centres, then the pivot (the node's position).
+    const std::vector<V2f> points = {V2f(2, -3), V2f(4, -3), V2f(4, -1), V2f(2, -1), V2f(3, -3),
+                                     V2f(4, -2), V2f(3, -1), V2f(2, -2), V2f(3, -2)};
+    for (const std::vector<V2f>* drawn : {&outlines, &fills}) {
+        ASSERT_EQ(drawn->size(), points.size()) << (drawn == &outlines ? "outlines" : "fills");
+        for (const V2f& point : points) {
+            const bool found = std::any_of(drawn->begin(), drawn->end(), [&](const V2f& centre) {
+                return std::fabs(centre.x - point.x) < 1e-4f && std::fabs(centre.y - point.y) < 1e-4f;
+            });
+            EXPECT_TRUE(found) << "no handle around " << point.x << " " << point.y
+                               << (drawn == &outlines ? " (outline)" : " (fill)");
+        }
+    }
 }
 
 } // namespace
