@@ -174,6 +174,33 @@ public:
                    now.rgb != before.rgb;
         });
     }
+    // The pointer as a hand moves it: each move waits until the strip's
+    // statistics line, which shows the pointer's place in the world, is
+    // drawn anew, so the program takes every press, move and release in a
+    // frame of its own, however slowly it draws (the emulated deliverable
+    // draws a few frames a second; events sent at once all land in one).
+    bool nextStatsFrame(const std::function<void()>& act) {
+        const KestraneTest::ListedControl* stats = listing.find("Stats");
+        KestraneTest::ScreenPixels before;
+        if (!stats || !grab(before, stats->x, stats->y, stats->w, stats->h)) {
+            act();
+            return true;
+        }
+        act();
+        return waitForChange(before);
+    }
+    bool moveAsAHand(int x, int y) {
+        return nextStatsFrame([&] { hand->moveTo(x, y); });
+    }
+    bool pressAsAHand() { return nextStatsFrame([&] { hand->press(); }); }
+    bool releaseAsAHand() { return nextStatsFrame([&] { hand->release(); }); }
+    bool dragAsAHand(int x0, int y0, int x1, int y1, int steps = 12) {
+        KestraneTest::lastLayoutListing(programLog(), 0, listing);
+        bool seen = moveAsAHand(x0, y0) && pressAsAHand();
+        for (int i = 1; seen && i <= steps; ++i)
+            seen = moveAsAHand(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
+        return releaseAsAHand() && seen;
+    }
     void screenshot(const std::string& name) {
         KestraneTest::ScreenPixels shot;
         if (grab(shot, 0, 0, shown.width, shown.height) && levelBuildingWritePng(logFolder + name, shot))
@@ -387,7 +414,7 @@ public:
         ASSERT_TRUE(parsePair(centreText, centreX, centreY)) << centreText << "\n" << log();
         // Grabbed off its pivot: a press within a few pixels of the pivot
         // takes the pivot handle instead of the node.
-        hand->drag(cx + 12, cy + 12, cx + 212, cy + 12);
+        ASSERT_TRUE(dragAsAHand(cx + 12, cy + 12, cx + 212, cy + 12)) << stepFailed("4: the crate's drag drawn");
         ASSERT_TRUE(relistUntilPositionIsNot(centreText)) << stepFailed("4: the crate dragged right");
         double x = 0, y = 0;
         ASSERT_TRUE(parsePair(positionText(), x, y));
@@ -402,7 +429,7 @@ public:
 
         ASSERT_TRUE(pressTemplate("boulder")) << stepFailed("4: the boulder placed");
         EXPECT_EQ(positionText(), centreText) << "the boulder is not at the view's centre";
-        hand->drag(cx + 12, cy + 12, cx - 138, cy + 12);
+        ASSERT_TRUE(dragAsAHand(cx + 12, cy + 12, cx - 138, cy + 12)) << stepFailed("4: the boulder's drag drawn");
         ASSERT_TRUE(relistUntilPositionIsNot(centreText)) << stepFailed("4: the boulder dragged left");
         boulderText = positionText();
         ASSERT_TRUE(parsePair(boulderText, x, y));
@@ -512,11 +539,19 @@ public:
     bool steerMenuTo(const std::vector<MenuSpot>& entries, int target, KeySym forth, KeySym back) {
         const auto cap = LevelBuildingClock::now() + std::chrono::minutes(3);
         int lit = waitForLitMenuEntryOtherThan(entries, -1, 60);
-        while (lit != target && LevelBuildingClock::now() < cap && KestraneTest::isAlive(pid)) {
-            if (lit >= 0) hand->tap(lit < target ? forth : back);
-            lit = waitForLitMenuEntryOtherThan(entries, lit, 5);
+        while (LevelBuildingClock::now() < cap && KestraneTest::isAlive(pid)) {
+            while (lit != target && LevelBuildingClock::now() < cap && KestraneTest::isAlive(pid)) {
+                if (lit >= 0) hand->tap(lit < target ? forth : back);
+                lit = waitForLitMenuEntryOtherThan(entries, lit, 5);
+            }
+            if (lit != target) return false;
+            // A press repeated because the first seemed unheard can still
+            // arrive late and move the highlight on: it must stay put.
+            const int later = waitForLitMenuEntryOtherThan(entries, target, 3);
+            if (later == target) return true;
+            lit = later;
         }
-        return lit == target;
+        return false;
     }
     // The main menu's row of entries ("Editor" is the fourth) and the
     // editor menu's column (the workshop, play, edit and back).

@@ -21,7 +21,7 @@ void EditorLevelBuilding::transformAndEditTheNodes() {
     const int edgeX = crateX + static_cast<int>(std::lround(half));
     hand->moveTo(edgeX - 1, cy);
     hand->moveTo(edgeX, cy);
-    hand->drag(edgeX, cy, edgeX + 32, cy, 8);
+    ASSERT_TRUE(dragAsAHand(edgeX, cy, edgeX + 32, cy, 8)) << stepFailed("5: the edge handle's drag drawn");
     ASSERT_TRUE(relistUntilRow("scale", [](const std::string& now) { return !now.empty() && now != "1.0 1.0"; }))
         << stepFailed("5: the edge handle scales the crate");
     firstCrateScale = rowText("scale");
@@ -38,16 +38,17 @@ void EditorLevelBuilding::transformAndEditTheNodes() {
               cornerY = cy - static_cast<int>(std::lround(cornerDy));
     hand->keyDown(XK_Alt_L);
     hand->keyDown(XK_Shift_L);
-    hand->moveTo(cornerX - 1, cornerY + 1);
-    hand->moveTo(cornerX, cornerY);
-    hand->press();
+    KestraneTest::lastLayoutListing(programLog(), 0, listing);
+    ASSERT_TRUE(moveAsAHand(cornerX - 1, cornerY + 1) && moveAsAHand(cornerX, cornerY) && pressAsAHand())
+        << stepFailed("5: the corner handle pressed");
     const double radius = std::hypot(cornerDx, cornerDy), from = std::atan2(cornerDy, cornerDx);
     for (int i = 1; i <= 20; ++i) {
         const double a = from + 50.0 * 3.14159265358979 / 180.0 * i / 20;
-        hand->moveTo(crateX + static_cast<int>(std::lround(radius * std::cos(a))),
-                     cy - static_cast<int>(std::lround(radius * std::sin(a))));
+        ASSERT_TRUE(moveAsAHand(crateX + static_cast<int>(std::lround(radius * std::cos(a))),
+                                cy - static_cast<int>(std::lround(radius * std::sin(a)))))
+            << stepFailed("5: the corner handle turned");
     }
-    hand->release();
+    ASSERT_TRUE(releaseAsAHand()) << stepFailed("5: the corner handle let go");
     hand->keyUp(XK_Shift_L);
     hand->keyUp(XK_Alt_L);
     ASSERT_TRUE(relistUntilRow("rotation", [](const std::string& now) { return !now.empty() && now != "0.0"; }))

@@ -163,10 +163,11 @@ void EditorLevelBuilding::drawPathJointAndWind() {
     // owner with it; the Inspector (hidden with the joint tool) reads its
     // place once the select tool is back.
     const int ax = sceneX(jointOwnerX), ay = sceneY(jointOwnerY);
+    bool dragged = false;
     ASSERT_TRUE(actAndWaitForPicture(ax - 40, ay - 40, 100, 80, [&] {
-        hand->moveTo(ax + 1, ay);
-        hand->drag(ax, ay, ax + 20, ay);
+        dragged = moveAsAHand(ax + 1, ay) && dragAsAHand(ax, ay, ax + 20, ay);
     })) << stepFailed("8: anchor B dragged");
+    ASSERT_TRUE(dragged) << stepFailed("8: anchor B's drag drawn");
     ASSERT_TRUE(toggle("Select")) << stepFailed("8: the select tool's button");
     ASSERT_TRUE(relistUntilPositionIsNot(before)) << stepFailed("8: anchor B dragged moves " + jointOwner);
     double x = 0, y = 0;
@@ -185,12 +186,14 @@ void EditorLevelBuilding::drawPathJointAndWind() {
     // The painted cells show under the stroke's middle once the brush has
     // gone on to the stroke's end.
     const int middle = (strokeFromX + strokeToX) / 2;
+    bool stroked = false;
     ASSERT_TRUE(actAndWaitForPicture(middle - 30, strokeY - 30, 60, 60, [&] {
-        hand->moveTo(strokeFromX - 4, strokeY);
+        stroked = moveAsAHand(strokeFromX - 4, strokeY);
         hand->keyDown(XK_f);
-        hand->drag(strokeFromX, strokeY, strokeToX, strokeY, (strokeToX - strokeFromX) / 20);
+        stroked = dragAsAHand(strokeFromX, strokeY, strokeToX, strokeY, (strokeToX - strokeFromX) / 20) && stroked;
         hand->keyUp(XK_f);
     })) << stepFailed("9: the wind stroke painted");
+    ASSERT_TRUE(stroked) << stepFailed("9: the wind stroke's drag drawn");
     // Back to the select tool, so that the save finds the editor as a
     // designer leaves it.
     ASSERT_TRUE(toggle("Select")) << stepFailed("9: the select tool's button");
