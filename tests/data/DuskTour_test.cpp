@@ -21,7 +21,9 @@
 #include "Kestrane/GameEnums.h"
 #include "Kestrane/GameState.h"
 #include "Kestrane/GameSymbols.h"
+#include "Kestrane/bird/BirdStateMachine.h"
 #include "Kestrane/bird/Grabber.h"
+#include "Kestrane/bird/Pilot.h"
 #include "Kestrane/collectibles/CoinOrb.h"
 #include "Kestrane/environment/Buoyancy.h"
 #include "Kestrane/environment/Grabable.h"
@@ -62,6 +64,9 @@
 #include "core/tasks/TaskManager.h"
 #include "graphics/Camera2D.h"
 #include "platform/FMod/SoundManager.h"
+#include "platform/InputManager.h"
+#include "platform/Keys.h"
+#include "platform/MappingManager.h"
 #include "resources/AnimationManager.h"
 #include "resources/FontManager.h"
 #include "resources/ForceGridResourceManager.h"
@@ -633,5 +638,70 @@ TEST_F(DuskTourTest, TheUpdraftLiftsTheShardTheBirdCarriesAcrossIt) {
         << "in the updraft the shard climbs with the bird: " << inside.rise << " against " << beside.rise;
 }
 
+// Standing on a shard: the shard is a light loose body, so the bird
+// standing on it keeps touching it anew, and each touch is checked for
+// ground a moment later. The player's flap (the up key held, the grab key
+// held or not) takes the bird up off the shard all the same: a ground
+// check that comes while the flap is under way does not stand it down
+// again.
+TEST_F(DuskTourTest, AFlapTakesTheBirdStandingOnAShardUpAgain) {
+    auto* bird = duskComponent<TUL::Box2dBody>(player());
+    auto* machine = duskComponent<Game::BirdStateMachine>(player());
+    ASSERT_TRUE(bird && machine && node("shard0"));
+    TUL::InputManager& input = TUL::InputManager::instance();
+    auto state = [&] { return std::string(machine->currentStateName().c_str()); };
+    // The frame loop here has no window: the key mappings are read as the
+    // program's input pass reads them, before each frame.
+    auto keyFrame = [&] {
+        TUL::MappingManager::instance().update();
+        frame();
+    };
+    // The bird's touches, as its landing hears them.
+    static int duskBirdTouches = 0;
+    TUL::Event* touched = TUL::EventManager::instance().getNodeEvent(player(), "touched");
+    ASSERT_NE(nullptr, touched);
+    touched->connect(&duskBirdTouches, [](void* count, void*) { ++*static_cast<int*>(count); });
+    // The flap comes that many frames after a touch: with a wait of a
+    // quarter second or less the touch's ground check comes during it.
+    struct Flap {
+        int wait;
+        bool grab;
+    };
+    const Flap flaps[] = {{4, false}, {9, false}, {12, false}, {15, false},
+                          {4, true},  {9, true},  {12, true},  {15, true}};
+    for (const auto [wait, grab] : flaps) {
+        SCOPED_TRACE(std::string(grab ? "the grab key held" : "no grab key") + ", the flap " + std::to_string(wait) +
+                     " frames after a touch");
+        bird->teleport(node("shard0")->worldPosition() + V2f(0.0f, 40.0f));
+        bird->setVelocity(V2f(0.0f, 0.0f));
+        ASSERT_TRUE(runUntil([&] { return state() == "landed"; }, 4.0)) << "the bird never stood: " << state();
+        input.setKeyState(TUL::Key::UP, true);
+        input.setKeyState(TUL::Key::Q, grab);
+        const int before = duskBirdTouches;
+        bool stood = true;
+        for (int i = 0; i < 3 * 60 && duskBirdTouches == before; ++i) {
+            keyFrame();
+            stood = stood && state() == "landed";
+        }
+        ASSERT_GT(duskBirdTouches, before) << "the bird standing on the shard touched it no more";
+        ASSERT_TRUE(stood) << "the bird left the shard before the flap: " << state();
+        for (int i = 0; i < wait; ++i) keyFrame();
+        const float from = bird->position().y;
+        float highest = from;
+        std::string seen = state(), last = state();
+        input.setKeyState(TUL::Key::SPACE, true);
+        for (int i = 0; i < 90; ++i) {
+            if (i == 2) input.setKeyState(TUL::Key::SPACE, false);
+            keyFrame();
+            highest = std::max(highest, bird->position().y);
+            if (state() != last) seen += " " + (last = state());
+        }
+        input.setKeyState(TUL::Key::UP, false);
+        input.setKeyState(TUL::Key::Q, false);
+        keyFrame();
+        EXPECT_GT(highest, from + 40.0f) << "the flap never lifted the bird: " << seen;
+    }
+    touched->disconnect(&duskBirdTouches);
+}
 
 } // namespace
