@@ -704,4 +704,52 @@ TEST_F(DuskTourTest, AFlapTakesTheBirdStandingOnAShardUpAgain) {
     touched->disconnect(&duskBirdTouches);
 }
 
+// A wind component switched off carries nothing: the bird whose
+// CarriedByWind is switched off while the updraft blows on it reads no
+// wind and does not climb in it; switched on again, it climbs.
+TEST_F(DuskTourTest, TheBirdWhoseWindIsSwitchedOffDoesNotClimbInTheUpdraft) {
+    auto* bird = duskComponent<TUL::Box2dBody>(player());
+    auto* wind = duskComponent<Game::CarriedByWind>(player());
+    auto* gust = duskComponent<Game::LocalWindGust>(node("updraft"));
+    ASSERT_TRUE(bird && wind && gust);
+    const V2f at = node("updraft")->worldPosition() + V2f(0.0f, 60.0f);
+    auto holdUntil = [&](const std::function<bool()>& done, double seconds) {
+        return runUntil([&] {
+            bird->teleport(at);
+            bird->setVelocity(V2f(0.0f, 0.0f));
+            return done();
+        }, seconds);
+    };
+    // The fastest climb over the next second of the blow, let go at rest.
+    auto climb = [&] {
+        float fastest = -1e9f;
+        for (int i = 0; i < 60; ++i) {
+            frame();
+            fastest = std::max(fastest, bird->velocity().y);
+        }
+        return fastest;
+    };
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on ? "switched on again" : "switched off");
+        wind->setActive(true);
+        holdUntil([&] { return !gust->blowing(); }, 6.0);
+        ASSERT_TRUE(holdUntil([&] { return gust->blowing() && gust->blowLevel() >= 1.0f && wind->appliedForce().y > 0.0f; }, 8.0))
+            << "the blow never reached the bird";
+        // Off and on again in the blow, or off for the flight.
+        wind->setActive(false);
+        if (on) wind->setActive(true);
+        holdUntil([] { return false; }, 0.05);
+        if (on) {
+            EXPECT_GT(wind->appliedForce().y, 0.0f);
+            EXPECT_GT(climb(), 20.0f) << "the bird carried by the wind again climbs";
+        } else {
+            EXPECT_FLOAT_EQ(0.0f, wind->appliedForce().x);
+            EXPECT_FLOAT_EQ(0.0f, wind->appliedForce().y) << "a wind component switched off reports no wind";
+            EXPECT_LT(climb(), 5.0f) << "the bird without its wind climbed in the updraft";
+            EXPECT_FLOAT_EQ(0.0f, wind->appliedForce().y);
+        }
+        EXPECT_TRUE(gust->blowing()) << "the blow ended during the flight";
+    }
+}
+
 } // namespace
