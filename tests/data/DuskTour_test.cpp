@@ -23,7 +23,6 @@
 #include "Kestrane/GameSymbols.h"
 #include "Kestrane/bird/BirdStateMachine.h"
 #include "Kestrane/bird/Grabber.h"
-#include "Kestrane/bird/Pilot.h"
 #include "Kestrane/collectibles/CoinOrb.h"
 #include "Kestrane/environment/Buoyancy.h"
 #include "Kestrane/environment/Grabable.h"
@@ -649,6 +648,13 @@ TEST_F(DuskTourTest, AFlapTakesTheBirdStandingOnAShardUpAgain) {
     auto* machine = duskComponent<Game::BirdStateMachine>(player());
     ASSERT_TRUE(bird && machine && node("shard0"));
     TUL::InputManager& input = TUL::InputManager::instance();
+    // The keys are let go however the test ends.
+    struct DuskBirdKeysReleased {
+        ~DuskBirdKeysReleased() {
+            for (const TUL::u32 key : {TUL::u32(TUL::Key::UP), TUL::u32(TUL::Key::Q), TUL::u32(TUL::Key::SPACE)})
+                TUL::InputManager::instance().setKeyState(key, false);
+        }
+    } keysReleased;
     auto state = [&] { return std::string(machine->currentStateName().c_str()); };
     // The frame loop here has no window: the key mappings are read as the
     // program's input pass reads them, before each frame.
