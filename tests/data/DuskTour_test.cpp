@@ -21,6 +21,7 @@
 #include "Kestrane/GameEnums.h"
 #include "Kestrane/GameState.h"
 #include "Kestrane/GameSymbols.h"
+#include "Kestrane/bird/BirdStateMachine.h"
 #include "Kestrane/bird/Grabber.h"
 #include "Kestrane/collectibles/CoinOrb.h"
 #include "Kestrane/environment/Buoyancy.h"
@@ -62,6 +63,9 @@
 #include "core/tasks/TaskManager.h"
 #include "graphics/Camera2D.h"
 #include "platform/FMod/SoundManager.h"
+#include "platform/InputManager.h"
+#include "platform/Keys.h"
+#include "platform/MappingManager.h"
 #include "resources/AnimationManager.h"
 #include "resources/FontManager.h"
 #include "resources/ForceGridResourceManager.h"
@@ -633,5 +637,125 @@ TEST_F(DuskTourTest, TheUpdraftLiftsTheShardTheBirdCarriesAcrossIt) {
         << "in the updraft the shard climbs with the bird: " << inside.rise << " against " << beside.rise;
 }
 
+// Standing on a shard: the shard is a light loose body, so the bird
+// standing on it keeps touching it anew, and each touch is checked for
+// ground a moment later. The player's flap (the up key held, the grab key
+// held or not) takes the bird up off the shard all the same: a ground
+// check that comes while the flap is under way does not stand it down
+// again.
+TEST_F(DuskTourTest, AFlapTakesTheBirdStandingOnAShardUpAgain) {
+    auto* bird = duskComponent<TUL::Box2dBody>(player());
+    auto* machine = duskComponent<Game::BirdStateMachine>(player());
+    ASSERT_TRUE(bird && machine && node("shard0"));
+    TUL::InputManager& input = TUL::InputManager::instance();
+    // The keys are let go however the test ends.
+    struct DuskBirdKeysReleased {
+        ~DuskBirdKeysReleased() {
+            for (const TUL::u32 key : {TUL::u32(TUL::Key::UP), TUL::u32(TUL::Key::Q), TUL::u32(TUL::Key::SPACE)})
+                TUL::InputManager::instance().setKeyState(key, false);
+        }
+    } keysReleased;
+    auto state = [&] { return std::string(machine->currentStateName().c_str()); };
+    // The frame loop here has no window: the key mappings are read as the
+    // program's input pass reads them, before each frame.
+    auto keyFrame = [&] {
+        TUL::MappingManager::instance().update();
+        frame();
+    };
+    // The bird's touches, as its landing hears them.
+    static int duskBirdTouches = 0;
+    TUL::Event* touched = TUL::EventManager::instance().getNodeEvent(player(), "touched");
+    ASSERT_NE(nullptr, touched);
+    touched->connect(&duskBirdTouches, [](void* count, void*) { ++*static_cast<int*>(count); });
+    // The flap comes that many frames after a touch: with a wait of a
+    // quarter second or less the touch's ground check comes during it.
+    struct Flap {
+        int wait;
+        bool grab;
+    };
+    const Flap flaps[] = {{4, false}, {9, false}, {12, false}, {15, false},
+                          {4, true},  {9, true},  {12, true},  {15, true}};
+    for (const auto [wait, grab] : flaps) {
+        SCOPED_TRACE(std::string(grab ? "the grab key held" : "no grab key") + ", the flap " + std::to_string(wait) +
+                     " frames after a touch");
+        bird->teleport(node("shard0")->worldPosition() + V2f(0.0f, 40.0f));
+        bird->setVelocity(V2f(0.0f, 0.0f));
+        ASSERT_TRUE(runUntil([&] { return state() == "landed"; }, 4.0)) << "the bird never stood: " << state();
+        input.setKeyState(TUL::Key::UP, true);
+        input.setKeyState(TUL::Key::Q, grab);
+        const int before = duskBirdTouches;
+        bool stood = true;
+        for (int i = 0; i < 3 * 60 && duskBirdTouches == before; ++i) {
+            keyFrame();
+            stood = stood && state() == "landed";
+        }
+        ASSERT_GT(duskBirdTouches, before) << "the bird standing on the shard touched it no more";
+        ASSERT_TRUE(stood) << "the bird left the shard before the flap: " << state();
+        for (int i = 0; i < wait; ++i) keyFrame();
+        const float from = bird->position().y;
+        float highest = from;
+        std::string seen = state(), last = state();
+        input.setKeyState(TUL::Key::SPACE, true);
+        for (int i = 0; i < 90; ++i) {
+            if (i == 2) input.setKeyState(TUL::Key::SPACE, false);
+            keyFrame();
+            highest = std::max(highest, bird->position().y);
+            if (state() != last) seen += " " + (last = state());
+        }
+        input.setKeyState(TUL::Key::UP, false);
+        input.setKeyState(TUL::Key::Q, false);
+        keyFrame();
+        EXPECT_GT(highest, from + 40.0f) << "the flap never lifted the bird: " << seen;
+    }
+    touched->disconnect(&duskBirdTouches);
+}
+
+// A wind component switched off carries nothing: the bird whose
+// CarriedByWind is switched off while the updraft blows on it reads no
+// wind and does not climb in it; switched on again, it climbs.
+TEST_F(DuskTourTest, TheBirdWhoseWindIsSwitchedOffDoesNotClimbInTheUpdraft) {
+    auto* bird = duskComponent<TUL::Box2dBody>(player());
+    auto* wind = duskComponent<Game::CarriedByWind>(player());
+    auto* gust = duskComponent<Game::LocalWindGust>(node("updraft"));
+    ASSERT_TRUE(bird && wind && gust);
+    const V2f at = node("updraft")->worldPosition() + V2f(0.0f, 60.0f);
+    auto holdUntil = [&](const std::function<bool()>& done, double seconds) {
+        return runUntil([&] {
+            bird->teleport(at);
+            bird->setVelocity(V2f(0.0f, 0.0f));
+            return done();
+        }, seconds);
+    };
+    // The fastest climb over the next second of the blow, let go at rest.
+    auto climb = [&] {
+        float fastest = -1e9f;
+        for (int i = 0; i < 60; ++i) {
+            frame();
+            fastest = std::max(fastest, bird->velocity().y);
+        }
+        return fastest;
+    };
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on ? "switched on again" : "switched off");
+        wind->setActive(true);
+        holdUntil([&] { return !gust->blowing(); }, 6.0);
+        ASSERT_TRUE(holdUntil([&] { return gust->blowing() && gust->blowLevel() >= 1.0f && wind->appliedForce().y > 0.0f; }, 8.0))
+            << "the blow never reached the bird";
+        // Off and on again in the blow, or off for the flight.
+        wind->setActive(false);
+        if (on) wind->setActive(true);
+        holdUntil([] { return false; }, 0.05);
+        if (on) {
+            EXPECT_GT(wind->appliedForce().y, 0.0f);
+            EXPECT_GT(climb(), 20.0f) << "the bird carried by the wind again climbs";
+        } else {
+            EXPECT_FLOAT_EQ(0.0f, wind->appliedForce().x);
+            EXPECT_FLOAT_EQ(0.0f, wind->appliedForce().y) << "a wind component switched off reports no wind";
+            EXPECT_LT(climb(), 5.0f) << "the bird without its wind climbed in the updraft";
+            EXPECT_FLOAT_EQ(0.0f, wind->appliedForce().y);
+        }
+        EXPECT_TRUE(gust->blowing()) << "the blow ended during the flight";
+    }
+}
 
 } // namespace

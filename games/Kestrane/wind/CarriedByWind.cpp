@@ -49,6 +49,11 @@ void CarriedByWind::readDef(const Component::Def* base, bool reinit) {
     if (reinit) onInitStage(nullptr, 1);
 }
 
+u32 CarriedByWind::applyActive(bool active) {
+    if (!active) m_appliedForce = V2f(0.0f, 0.0f);
+    return Component::applyActive(active);
+}
+
 void CarriedByWind::writeDef(Component::Def* base) const {
     if (!base) return;
     Component::writeDef(base);

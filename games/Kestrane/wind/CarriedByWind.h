@@ -36,6 +36,9 @@ public:
     // "forceGrid". A wind component on an inactive node stays active.
     void onInitStage(const TUL::Component::Def* def, TUL::u32 stage) override;
     void readDef(const TUL::Component::Def* def, bool reinit) override;
+    // Switched off, the component finds no wind: its last value would
+    // otherwise go on carrying the bird, whose movements read it.
+    TUL::u32 applyActive(bool active) override;
     void writeDef(TUL::Component::Def* def) const override;
     TUL::Component::Def* createDef() const override;
     const TUL::Component::Def* defaultDef() const override;
@@ -43,7 +46,8 @@ public:
     // Phase 4, every fixed step.
     void update(TUL::u32 phase);
 
-    // The wind found in the last step; (0, 0) when there was none.
+    // The wind found in the last step; (0, 0) when there was none and
+    // while the component is switched off.
     TUL::V2f appliedForce() const { return m_appliedForce; }
     // The grid while it lives, else null.
     TUL::ForceGrid* forceGrid() const;
