@@ -40,11 +40,11 @@ protected:
     // start camp and the camera stands at the west wall), 40 a cell, so
     // its top three rows lie 600 to 720 above the view's bottom; the band
     // reaches a cell further either way (seeds are moved upstream and
-    // jittered, streams bend), and leaves out the view's western part,
-    // where the storm's bolts strike and the bird stands.
+    // jittered, streams bend), and keeps to the view's eastern quarter,
+    // clear of the storm's bolts, the bird and the crate bobbing in the pond.
     Grab breezeBand() const {
         return [this](KestraneTest::DemoPicture& shot) {
-            return KestraneTest::grabScreen(display, shot, left + W * 7 / 16, top + H - 760, W * 9 / 16, 200);
+            return KestraneTest::grabScreen(display, shot, left + W * 3 / 4, top + H - 760, W / 4, 200);
         };
     }
 };
@@ -58,7 +58,8 @@ TEST_F(DuskWind, TheBreezeOverTheMiddleOfTheDuskIsDrawnByItsWindStreams) {
         << "the level placed no wind streams\n"
         << log();
     // Once the first frames are past, the band changes only by what the
-    // streams draw (nothing else there moves).
+    // streams draw: a pixel counts when a channel moved by more than 24 (the
+    // sky's light flickers by a step or two as the storm flashes).
     waitUntilStill(std::chrono::milliseconds(300), 60, breezeBand());
     KestraneTest::DemoPicture first;
     ASSERT_TRUE(breezeBand()(first));
@@ -68,8 +69,8 @@ TEST_F(DuskWind, TheBreezeOverTheMiddleOfTheDuskIsDrawnByItsWindStreams) {
         [&](const KestraneTest::DemoPicture& shot) {
             changed = 0;
             for (std::size_t i = 0; i + 2 < shot.rgb.size() && shot.rgb.size() == first.rgb.size(); i += 3)
-                changed += shot.rgb[i] != first.rgb[i] || shot.rgb[i + 1] != first.rgb[i + 1] ||
-                           shot.rgb[i + 2] != first.rgb[i + 2];
+                changed += std::abs(shot.rgb[i] - first.rgb[i]) > 24 || std::abs(shot.rgb[i + 1] - first.rgb[i + 1]) > 24 ||
+                           std::abs(shot.rgb[i + 2] - first.rgb[i + 2]) > 24;
             return changed > 20;
         },
         20, 120);
