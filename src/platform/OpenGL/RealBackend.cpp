@@ -65,7 +65,7 @@ public:
     void genTextures(i32 count, u32* names) override { glGenTextures(count, names); }
     void deleteTextures(i32 count, const u32* names) override { glDeleteTextures(count, names); }
     void bindTexture(GLenum target, u32 name) override { glBindTexture(target, name); }
-    void activeTexture(GLenum unit) override { glActiveTexture(unit); }
+    void activeTexture(GLenum unit) override { TUL_GLEW_CALL(glActiveTexture, unit); }
     void texParameteri(GLenum target, GLenum parameter, i32 value) override {
         glTexParameteri(target, parameter, value);
     }
