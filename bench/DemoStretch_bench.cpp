@@ -144,6 +144,11 @@ public:
     void prepareRender() override {
         counted(StretchTally::cameras, [] { RenderManager::instance().prepareRender(); });
     }
+    // Nothing is drawn, yet the frame's draws leave the queues as drawing
+    // them would: else every frame's draws pile onto the last frame's.
+    void render() override {
+        counted(StretchTally::cameras, [] { RenderManager::instance().discardFrame(); });
+    }
     void updateTasks() override {
         counted(StretchTally::tasks, [] { TaskManager::instance().update(); });
     }

@@ -170,6 +170,15 @@ void RenderManager::render() {
     GL::unbindArrayBuffer();
 }
 
+void RenderManager::discardFrame() {
+    run.batch = nullptr;
+    for (Camera2D* cam : list)
+        cam->renderer->clear();
+    for (auto& [key, batch] : batchMap)
+        if (!Renderer2D::keyField(key, Renderer2D::StaticField))
+            batch->empty();
+}
+
 // ---- Cameras ----------------------------------------------------------------------
 
 void RenderManager::setupCameras() {

@@ -62,6 +62,11 @@ public:
     void prepareRender() { update(); }
     void endFrame();
     void render();
+    // What render leaves behind, without drawing anything: every camera's
+    // queue and the frame's (not static) batches emptied. For a frame loop
+    // without a window, whose queues would otherwise grow by a frame's
+    // draws every frame.
+    void discardFrame();
 
     // Cameras.
     void setupCameras();

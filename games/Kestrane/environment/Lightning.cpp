@@ -53,6 +53,52 @@ bool lightningFinite(const b2Vec2& v) { return std::isfinite(v.x) && std::isfini
 
 } // namespace
 
+// The roots of the reused scripts, which are the scripts' own records:
+// kept alive, so the action manager leaves them to the bolt when they
+// finish. One deleted by somebody else (the manager's clear at a scene
+// unload) clears the bolt's pointer, and the bolt builds anew.
+struct Lightning::StrikeScript : Actions::Sequence {
+    explicit StrikeScript(Lightning* owner) : Actions::Sequence(static_cast<Actions::ActionBase*>(nullptr)), owner(owner) {
+        setKeepAlive(true);
+    }
+    ~StrikeScript() override {
+        if (owner) owner->m_strikeScript = nullptr;
+    }
+    Lightning* owner;
+    Actions::Delay* wait = nullptr;
+    Actions::FadeAlpha* previewIn = nullptr;
+    Actions::FadeAlpha* previewOut = nullptr;
+    Actions::Delay* previewHold = nullptr;
+    Actions::SetNodeActive* particlesOn = nullptr;
+    Actions::Parallel* flash = nullptr;
+    Actions::FadeAlpha* boltIn = nullptr;
+    Actions::FadeAlpha* impactIn = nullptr;
+    Actions::ScaleNodeTo* impactGrow = nullptr;
+    Actions::MoveNodeBy* impactLift = nullptr;
+    Actions::FadeAlpha* previewGone = nullptr;
+};
+
+struct Lightning::MissScript : Actions::Sequence {
+    explicit MissScript(Lightning* owner) : Actions::Sequence(static_cast<Actions::ActionBase*>(nullptr)), owner(owner) {
+        setKeepAlive(true);
+    }
+    ~MissScript() override {
+        if (owner) owner->m_missScript = nullptr;
+    }
+    Lightning* owner;
+    Actions::Delay* wait = nullptr;
+};
+
+namespace {
+
+// Whether the action manager has let go of the script (finished and taken
+// out, or never run), so it may run again.
+bool lightningScriptIdle(const Actions::ActionBase* script) {
+    return script && !ActionManager::instance().getAction(script->handle);
+}
+
+} // namespace
+
 void Lightning::registerProperties() {
     const PropertyRegistrar<Def> defs{"Lightning::Def"};
     defs.field<f32>(ValueType::F32, "idleDuration", "", &Def::idleDuration, 3.0f);
@@ -140,6 +186,7 @@ void Lightning::release() {
     ActionManager& actions = ActionManager::instance();
     for (PoolHandle action : m_actions) actions.removeAction(action);
     m_actions.clear();
+    dropScripts();
     m_strikeAction = PoolHandle();
     m_striking = false;
     Component::release();
@@ -267,24 +314,113 @@ void Lightning::strike(f32 minX, f32 minY, f32 maxX, f32 maxY, f32 minAngle, f32
     using namespace Actions;
     const f32 L = loadDuration;
     const f32 F = fireDuration;
-    auto* script = new Sequence(
-        new Delay(waitTime), new SendEvent(m_node, "startedLightning", this),
-        new SendEvent(m_node, "loadLightning", this), new FadeAlpha(preview->handle(), 0.625f * L, 0.2f, false),
-        new FadeAlpha(preview->handle(), 0.25f * L, 0.0f, false), new Delay(0.125f * L),
-        new SendEvent(m_node, "fireLightning", this), new SetNodeActive(particles, true),
-        new Parallel(new FadeAlpha(bolt->handle(), F, 1.0f, false), new FadeAlpha(impactSprite->handle(), F, 0.8f, false),
-                     new ScaleNodeTo(impact, V2f(0.8f, 0.8f), F / 3.0f),
-                     new MoveNodeBy(impact, V2f(0.0f, 3.0f), F / 3.0f),
-                     new FadeAlpha(preview->handle(), F, 0.0f, false), nullptr),
-        new SendEvent(m_node, "finishedLightning", this), nullptr);
-    keepAction(ActionManager::instance().runAction(script));
+    if (!lightningScriptIdle(m_strikeScript)) {
+        // The first strike, or one while the reusable script is still
+        // under way: a throwaway tree (the manager deletes it).
+        auto* script = new Sequence(
+            new Delay(waitTime), new SendEvent(m_node, "startedLightning", this),
+            new SendEvent(m_node, "loadLightning", this), new FadeAlpha(preview->handle(), 0.625f * L, 0.2f, false),
+            new FadeAlpha(preview->handle(), 0.25f * L, 0.0f, false), new Delay(0.125f * L),
+            new SendEvent(m_node, "fireLightning", this), new SetNodeActive(particles, true),
+            new Parallel(new FadeAlpha(bolt->handle(), F, 1.0f, false), new FadeAlpha(impactSprite->handle(), F, 0.8f, false),
+                         new ScaleNodeTo(impact, V2f(0.8f, 0.8f), F / 3.0f),
+                         new MoveNodeBy(impact, V2f(0.0f, 3.0f), F / 3.0f),
+                         new FadeAlpha(preview->handle(), F, 0.0f, false), nullptr),
+            new SendEvent(m_node, "finishedLightning", this), nullptr);
+        keepAction(ActionManager::instance().runAction(script));
+        // The same script once more, kept for the strikes to come.
+        if (!m_strikeScript) buildStrikeScript();
+        return;
+    }
+    StrikeScript& script = *m_strikeScript;
+    script.wait->duration = waitTime;
+    script.previewIn->component = preview->handle();
+    script.previewIn->duration = 0.625f * L;
+    script.previewOut->component = preview->handle();
+    script.previewOut->duration = 0.25f * L;
+    script.previewHold->duration = 0.125f * L;
+    script.particlesOn->node = particles->handle();
+    script.boltIn->component = bolt->handle();
+    script.boltIn->duration = F;
+    script.impactIn->component = impactSprite->handle();
+    script.impactIn->duration = F;
+    script.impactGrow->node = impact->handle();
+    script.impactGrow->duration = F / 3.0f;
+    // A "by" move aims from where the impact stands now.
+    script.impactLift->node = impact->handle();
+    script.impactLift->duration = F / 3.0f;
+    script.impactLift->from = impact->position();
+    script.impactLift->to = impact->position() + V2f(0.0f, 3.0f);
+    script.impactLift->delta = script.impactLift->to - script.impactLift->from;
+    script.previewGone->component = preview->handle();
+    script.previewGone->duration = F;
+    // The sequence sums its children's durations when it starts, before the
+    // flash has started and taken the longest of its own children: the
+    // flash carries this strike's length already, as a new one would.
+    script.flash->duration = 0.0f;
+    for (const Actions::ActionBase* child : script.flash->getChildren())
+        script.flash->duration = std::max(script.flash->duration, child->getDuration());
+    keepAction(ActionManager::instance().runAction(&script));
+}
+
+void Lightning::buildStrikeScript() {
+    using namespace Actions;
+    auto* script = new StrikeScript(this);
+    script->add(script->wait = new Delay(0.0f));
+    script->add(new SendEvent(m_node, "startedLightning", this));
+    script->add(new SendEvent(m_node, "loadLightning", this));
+    script->add(script->previewIn = new FadeAlpha(PoolHandle(), 0.0f, 0.2f, false));
+    script->add(script->previewOut = new FadeAlpha(PoolHandle(), 0.0f, 0.0f, false));
+    script->add(script->previewHold = new Delay(0.0f));
+    script->add(new SendEvent(m_node, "fireLightning", this));
+    script->add(script->particlesOn = new SetNodeActive(nullptr, true));
+    auto* flash = script->flash = new Parallel(script->boltIn = new FadeAlpha(PoolHandle(), 0.0f, 1.0f, false),
+                               script->impactIn = new FadeAlpha(PoolHandle(), 0.0f, 0.8f, false),
+                               script->impactGrow = new ScaleNodeTo(nullptr, V2f(0.8f, 0.8f), 0.0f),
+                               script->impactLift = new MoveNodeBy(nullptr, V2f(0.0f, 3.0f), 0.0f),
+                               script->previewGone = new FadeAlpha(PoolHandle(), 0.0f, 0.0f, false), nullptr);
+    script->add(flash);
+    script->add(new SendEvent(m_node, "finishedLightning", this));
+    m_strikeScript = script;
 }
 
 void Lightning::runMiss(f32 waitTime) {
     m_striking = false;
     using namespace Actions;
-    keepAction(ActionManager::instance().runSequence(new Delay(waitTime),
-                                                     new SendEvent(m_node, "finishedLightning", this), nullptr));
+    if (!lightningScriptIdle(m_missScript)) {
+        keepAction(ActionManager::instance().runSequence(new Delay(waitTime),
+                                                         new SendEvent(m_node, "finishedLightning", this), nullptr));
+        if (!m_missScript) {
+            auto* script = new MissScript(this);
+            script->add(script->wait = new Delay(0.0f));
+            script->add(new SendEvent(m_node, "finishedLightning", this));
+            m_missScript = script;
+        }
+        return;
+    }
+    m_missScript->wait->duration = waitTime;
+    keepAction(ActionManager::instance().runAction(m_missScript));
+}
+
+void Lightning::dropScripts() {
+    ActionManager& actions = ActionManager::instance();
+    auto drop = [&actions](Actions::ActionBase* script) {
+        if (!script) return;
+        if (actions.getAction(script->handle)) {
+            // Still in the manager's lists (maybe being stepped right now):
+            // the manager deletes it when it takes it out.
+            script->setKeepAlive(false);
+            actions.removeAction(script);
+        } else {
+            delete script;
+        }
+    };
+    if (m_strikeScript) m_strikeScript->owner = nullptr;
+    if (m_missScript) m_missScript->owner = nullptr;
+    drop(m_strikeScript);
+    drop(m_missScript);
+    m_strikeScript = nullptr;
+    m_missScript = nullptr;
 }
 
 void Lightning::onFireLightning() {

@@ -116,6 +116,19 @@ private:
     TUL::SpriteRenderer* sprite(TUL::PoolHandle renderer) const;
     void runMiss(TUL::f32 waitTime);
     void keepAction(TUL::PoolHandle action);
+    // The scripts of a strike and of a miss are built once and run again
+    // for every strike that finds them idle (a strike is frequent enough
+    // that building its tree each time showed in the frame's allocations);
+    // one that is still under way gets a fresh, throwaway tree as before.
+    struct StrikeScript;
+    struct MissScript;
+    // Hands a script over to the action manager, which deletes it once it
+    // is taken out, or deletes it now when the manager no longer holds it.
+    void dropScripts();
+    void buildStrikeScript();
+
+    StrikeScript* m_strikeScript = nullptr;
+    MissScript* m_missScript = nullptr;
 
     bool m_striking = false;
     bool m_layoutComplete = false;

@@ -343,6 +343,16 @@ b2Joint* createLooseJoint(const b2JointDef& def, JointGoneHandler gone) {
 
 void changeBody(Box2dBody* owner, std::function<void(b2Body*)> change) {
     if (!owner || !change || !Box2dManager::world()) return;
+    if (!isDeferring()) {
+        // What perform does with a request it need not queue, without
+        // wrapping the change in a request of its own: a body is moved or
+        // turned many times a frame, and the wrapper is an allocation.
+        ++s_depth;
+        if (b2Body* body = owner->b2body()) change(body);
+        --s_depth;
+        if (s_depth == 0 && !s_queue.empty()) drain();
+        return;
+    }
     Request request;
     request.owner = owner->handle();
     request.run = [owner, change = std::move(change)] {

@@ -523,12 +523,23 @@ void Box2dBody::applyAngularImpulse(f32 impulse, bool massIndependent) {
 
 template <class F> void Box2dBody::forDirectChildBodies(F&& apply) const {
     if (!m_node) return;
-    // By handle: an operation below may change the tree.
-    std::vector<PoolHandle> children;
-    children.reserve(m_node->children().size());
-    for (const Node* child : m_node->children()) children.push_back(child->handle());
-    for (PoolHandle handle : children)
-        if (Box2dBody* body = box2dBodyBodyOf(Node::get(handle))) apply(body);
+    // By handle: an operation below may change the tree. A node's few
+    // children are listed on the stack (a body moved is walked several
+    // times a move, and a list on the heap each time showed in a frame).
+    constexpr std::size_t onStack = 16;
+    PoolHandle nearby[onStack];
+    std::vector<PoolHandle> many;
+    const std::size_t count = m_node->children().size();
+    PoolHandle* children = nearby;
+    if (count > onStack) {
+        many.resize(count);
+        children = many.data();
+    }
+    std::size_t listed = 0;
+    for (const Node* child : m_node->children())
+        if (listed < count) children[listed++] = child->handle();
+    for (std::size_t i = 0; i < listed; ++i)
+        if (Box2dBody* body = box2dBodyBodyOf(Node::get(children[i]))) apply(body);
 }
 
 void Box2dBody::computeModelMass() {

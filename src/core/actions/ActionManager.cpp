@@ -14,6 +14,9 @@ bool actionManagerContains(const std::vector<ActionBase*>& list, const ActionBas
     return std::find(list.begin(), list.end(), action) != list.end();
 }
 
+// Enough for the actions a frame starts and ends; beyond it entries go.
+constexpr std::size_t maxSpareHandles = 64;
+
 void eraseFirst(std::vector<ActionBase*>& list, const ActionBase* action) {
     auto it = std::find(list.begin(), list.end(), action);
     if (it != list.end()) list.erase(it);
@@ -72,7 +75,15 @@ PoolHandle ActionManager::runAction(ActionBase* action) {
 
     const PoolHandle handle = makeHandle();
     action->handle = handle;
-    handles[handle.value()] = action;
+    if (!spareHandles.empty()) {
+        auto entry = std::move(spareHandles.back());
+        spareHandles.pop_back();
+        entry.key() = handle.value();
+        entry.mapped() = action;
+        handles.insert(std::move(entry));
+    } else {
+        handles[handle.value()] = action;
+    }
     pending.push_back(action);
     ++runCounter;
     return handle;
@@ -135,7 +146,12 @@ void ActionManager::markForRemoval(ActionBase* action) {
 
 void ActionManager::eraseHandle(PoolHandle handle, const ActionBase* action) {
     auto it = handles.find(handle.value());
-    if (it != handles.end() && it->second == action) handles.erase(it);
+    if (it == handles.end() || it->second != action) return;
+    if (spareHandles.capacity() == 0) spareHandles.reserve(maxSpareHandles);
+    if (spareHandles.size() < maxSpareHandles)
+        spareHandles.push_back(handles.extract(it));
+    else
+        handles.erase(it);
 }
 
 void ActionManager::takeOutOfRunning(ActionBase* action) {

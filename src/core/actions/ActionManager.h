@@ -123,6 +123,9 @@ private:
     std::vector<Actions::ActionBase*> pending;
     std::vector<Actions::ActionBase*> finished;
     std::map<u64, Actions::ActionBase*> handles;
+    // Entries of `handles` taken out, kept for the next runs: an action run
+    // again and again (a kept-alive script) then costs no allocation.
+    std::vector<std::map<u64, Actions::ActionBase*>::node_type> spareHandles;
     bool updating = false;
     TimeScaleLimiter timeScaleLimiter;
     GameTimeSource gameTimeSource;

@@ -295,6 +295,89 @@ TEST_F(LightningTest, TheFirePhaseSendsElectricDamageToEveryNodeInsideInEverySte
     }
 }
 
+// A bolt reuses its script from the second strike on: every strike still
+// waits, loads and fires on its own durations, and the impact's lift starts
+// from where that strike laid the impact, not from where the last one left it.
+TEST_F(LightningTest, EveryStrikeInARowRunsItsOwnScriptAsTheFirstDid) {
+    ground();
+    Lightning* l = bolt("bolt", V2f(40.0f, 40.0f), quick(1.0f, 1.6f, 0.3f));
+    hearPhases(l->getNode());
+    SpriteRenderer* preview = spriteOf(l, "preview");
+    Node* impact = part(l, "impact");
+    const struct {
+        u32 seed;
+        f32 load;
+        f32 fire;
+    } strikes[] = {{21, 1.6f, 0.3f}, {22, 1.0f, 0.2f}, {23, 0.6f, 0.45f}, {24, 1.2f, 0.3f}};
+    for (const auto& s : strikes) {
+        SCOPED_TRACE(s.seed);
+        heard.clear();
+        l->loadDuration = s.load;
+        l->fireDuration = s.fire;
+        const f32 wait = nextWait(s.seed, 1.0f);
+        const f64 start = clock;
+        strikeFrom(l, 3.0f, 0.0f);
+        ASSERT_TRUE(l->striking());
+        pass(wait + 0.625 * s.load);
+        EXPECT_NEAR(0.2f, preview->alpha(), 0.01f);
+        pass(0.375 * s.load + s.fire * 0.5);
+        EXPECT_NEAR(0.8f, impact->scale().x, 1e-4f);
+        EXPECT_NEAR(-10.0f + 3.0f, impact->position().y, 1e-4f);
+        pass(s.fire * 0.5 + 0.1);
+        ASSERT_EQ((std::vector<std::string>{"startedLightning", "loadLightning", "fireLightning", "finishedLightning"}),
+                  heardNames());
+        const f64 expected[] = {wait, wait, wait + s.load, wait + s.load + s.fire};
+        for (size_t i = 0; i < 4; ++i) {
+            EXPECT_NEAR(expected[i], heard[i].time - start, 1.5 * tickSeconds) << heard[i].event;
+            EXPECT_EQ(l, heard[i].payload);
+        }
+        EXPECT_FALSE(l->striking());
+    }
+    // Misses in a row reuse theirs too, each finishing after its own wait.
+    for (u32 seed : {31u, 32u, 33u}) {
+        heard.clear();
+        const f32 wait = nextWait(seed, 1.0f);
+        const f64 start = clock;
+        l->strike(3.0f, 20.0f, 3.0f, 20.0f, 0.0f, 0.0f);
+        pass(wait + 2.0 * tickSeconds);
+        ASSERT_EQ(std::vector<std::string>{"finishedLightning"}, heardNames()) << seed;
+        EXPECT_NEAR(wait, heard[0].time - start, 1.5 * tickSeconds) << seed;
+    }
+}
+
+// The reused script goes with the bolt, and a clear of every action (a
+// scene unload) in its middle leaves the bolt able to strike again.
+TEST_F(LightningTest, AReusedScriptClearedOrReleasedInItsMiddleSendsNothingMore) {
+    ground();
+    Lightning* l = bolt("bolt", V2f(40.0f, 40.0f), quick(0.0f, 1.0f, 0.2f));
+    Node* node = l->getNode();
+    hearPhases(node);
+    strikeFrom(l, 3.0f, 0.0f);
+    pass(1.5);
+    ASSERT_EQ(4u, heard.size());
+    heard.clear();
+    strikeFrom(l, 3.0f, 0.0f);
+    pass(0.5);
+    ActionManager::instance().clear();
+    l->onFinishedLightning();
+    pass(2.0);
+    EXPECT_EQ((std::vector<std::string>{"startedLightning", "loadLightning"}), heardNames());
+    heard.clear();
+    strikeFrom(l, 3.0f, 0.0f);
+    pass(1.5);
+    ASSERT_EQ((std::vector<std::string>{"startedLightning", "loadLightning", "fireLightning", "finishedLightning"}),
+              heardNames());
+    heard.clear();
+    strikeFrom(l, 3.0f, 0.0f);
+    pass(0.5);
+    const PoolHandle action = l->strikeAction();
+    ASSERT_NE(nullptr, ActionManager::instance().getAction(action));
+    node->removeComponent(l, true);
+    pass(2.0);
+    EXPECT_EQ((std::vector<std::string>{"startedLightning", "loadLightning"}), heardNames());
+    EXPECT_EQ(nullptr, ActionManager::instance().getAction(action));
+}
+
 TEST_F(LightningTest, AReleaseInTheMiddleOfTheScriptSendsNothingMore) {
     ground();
     Lightning* l = bolt("bolt", V2f(40.0f, 40.0f), quick(0.0f, 1.0f, 0.2f));
