@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <ftw.h>
+#include <map>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <unistd.h>
@@ -11,6 +13,20 @@
 namespace KestraneTest {
 
 namespace {
+// The process that made each folder. A child forked from a test (a death
+// test's child that calls exit) runs the destructors of what it inherited
+// when it ends: it must not remove its parent's folders, which the parent
+// still uses (a folder kept for the life of the process, the test's home).
+// Never destroyed: folders held by statics and by the test framework's
+// listeners outlive every static made after the framework started.
+std::map<std::string, pid_t>& tempDirOwners() {
+    static auto* const owners = new std::map<std::string, pid_t>;
+    return *owners;
+}
+std::mutex& tempDirOwnersLock() {
+    static auto* const lock = new std::mutex;
+    return *lock;
+}
 int removeEntry(const char* path, const struct stat*, int, struct FTW*) {
     return ::remove(path);
 }
@@ -21,9 +37,18 @@ TempDir::TempDir() {
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/kestrane-test-XXXXXX";
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     root = pattern + "/";
+    const std::lock_guard<std::mutex> hold(tempDirOwnersLock());
+    tempDirOwners()[root] = ::getpid();
 }
 
 TempDir::~TempDir() {
+    {
+        const std::lock_guard<std::mutex> hold(tempDirOwnersLock());
+        auto& owners = tempDirOwners();
+        const auto owner = owners.find(root);
+        if (owner == owners.end() || owner->second != ::getpid()) return;
+        owners.erase(owner);
+    }
     // FTW_PHYS: never follow links out of the folder being removed.
     ::nftw(root.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
 }

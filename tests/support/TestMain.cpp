@@ -70,10 +70,19 @@ void replayNotesNameTheDyingTest() {
 // the test itself takes a tenth of that: a suite shares that cost among
 // its tests, and the suites still start from a fresh process each.
 //
+// "--whole-run-first", with either of them: this process first runs the
+// whole binary itself, as the command line's order flags say (shuffled),
+// and then forks the children from there. An emulated program's children
+// inherit the code the emulator translated for the whole run, and
+// translate little anew; they start from the state the whole run left,
+// whose tests have torn down what they set up (a native run checks each
+// test in a fresh process of its own).
+//
 // "--test-time-limit=S" gives each test S seconds instead of 120: the
 // display tests wait for their frames as long as the picture still changes.
 constexpr const char* oneTestPerProcessFlag = "--one-test-per-process=";
 constexpr const char* oneSuitePerProcessFlag = "--one-suite-per-process=";
+constexpr const char* wholeRunFirstFlag = "--whole-run-first";
 constexpr const char* testTimeLimitFlag = "--test-time-limit=";
 // A test that runs longer than this is stopped and fails; a suite has this
 // long for each of its tests.
@@ -160,6 +169,7 @@ std::string describe(int status) {
 }
 
 int runEachInAChild(unsigned jobs, bool bySuite) {
+    // Listed before any run, from the command line's filter.
     const std::vector<Work> work = allWork(bySuite);
     std::map<pid_t, Child> running;
     std::vector<std::string> failed;
@@ -184,6 +194,8 @@ int runEachInAChild(unsigned jobs, bool bySuite) {
                 alarm(testTimeoutSeconds * static_cast<unsigned>(child.work.tests));
                 GTEST_FLAG_SET(filter, child.work.filter);
                 GTEST_FLAG_SET(brief, true);
+                // In the order the program lists them, as in a fresh start.
+                GTEST_FLAG_SET(shuffle, false);
                 int result = RUN_ALL_TESTS();
                 // The filter names the child's tests: anything else ran the wrong set.
                 const int ran = ::testing::UnitTest::GetInstance()->test_to_run_count();
@@ -269,12 +281,24 @@ int main(int argc, char** argv) {
                 testTimeoutSeconds = static_cast<unsigned>(seconds);
         }
     }
+    bool wholeRunFirst = false;
+    for (int i = 1; i < argc; ++i)
+        wholeRunFirst = wholeRunFirst || std::strcmp(argv[i], wholeRunFirstFlag) == 0;
     for (int i = 1; i < argc; ++i) {
         for (const char* flag : {oneTestPerProcessFlag, oneSuitePerProcessFlag}) {
             if (std::strncmp(argv[i], flag, std::strlen(flag)) != 0)
                 continue;
             const long jobs = std::strtol(argv[i] + std::strlen(flag), nullptr, 10);
-            return runEachInAChild(jobs > 0 ? static_cast<unsigned>(jobs) : 1u, flag == oneSuitePerProcessFlag);
+            int whole = 0;
+            if (wholeRunFirst) {
+                whole = RUN_ALL_TESTS();
+                std::printf("the whole run %s; now each %s in a process of its own\n",
+                            whole == 0 ? "passed" : "FAILED", flag == oneSuitePerProcessFlag ? "suite" : "test");
+                if (whole != 0)
+                    std::printf("FAILED: the whole run\n");
+            }
+            const int each = runEachInAChild(jobs > 0 ? static_cast<unsigned>(jobs) : 1u, flag == oneSuitePerProcessFlag);
+            return whole != 0 ? 1 : each;
         }
     }
     return RUN_ALL_TESTS();
