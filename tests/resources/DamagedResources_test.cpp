@@ -55,6 +55,10 @@ protected:
         ForceGridResourceManager::instance().setCurrentLevel("world.damaged", dir.file("package/"));
         savedDefaultName = TextureManager::instance().defaultName();
         AnimationManager::instance().setBundleFolders(dir.file("package/"), kDamaged);
+        // Counts of what the managers hold start from nothing, whatever an
+        // earlier test left in them.
+        TextureAtlasManager::instance().clear();
+        TextureManager::instance().clear();
     }
     void TearDown() override {
         TextureAtlasManager::instance().clear();
