@@ -176,31 +176,34 @@ public:
     }
     // The pointer as a hand moves it: each move waits until the strip's
     // statistics line, which shows the pointer's place in the world, is
-    // drawn anew, so the program takes every press, move and release in a
-    // frame of its own, however slowly it draws (the emulated deliverable
-    // draws a few frames a second; events sent at once all land in one).
-    bool nextStatsFrame(const std::function<void()>& act) {
+    // drawn with the new place, so the program takes every move in a frame
+    // of its own, however slowly it draws (the emulated deliverable draws a
+    // few frames a second; events sent at once all land in one). A press
+    // lands in the frame of the move after it, a release after the last
+    // move's frame: neither changes that line by itself.
+    bool moveAsAHand(int x, int y) {
+        if (x == handX && y == handY) return true;
+        handX = x;
+        handY = y;
         const KestraneTest::ListedControl* stats = listing.find("Stats");
         KestraneTest::ScreenPixels before;
         if (!stats || !grab(before, stats->x, stats->y, stats->w, stats->h)) {
-            act();
+            hand->moveTo(x, y);
             return true;
         }
-        act();
+        hand->moveTo(x, y);
         return waitForChange(before);
     }
-    bool moveAsAHand(int x, int y) {
-        return nextStatsFrame([&] { hand->moveTo(x, y); });
-    }
-    bool pressAsAHand() { return nextStatsFrame([&] { hand->press(); }); }
-    bool releaseAsAHand() { return nextStatsFrame([&] { hand->release(); }); }
     bool dragAsAHand(int x0, int y0, int x1, int y1, int steps = 12) {
         KestraneTest::lastLayoutListing(programLog(), 0, listing);
-        bool seen = moveAsAHand(x0, y0) && pressAsAHand();
+        bool seen = moveAsAHand(x0, y0);
+        hand->press();
         for (int i = 1; seen && i <= steps; ++i)
             seen = moveAsAHand(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
-        return releaseAsAHand() && seen;
+        hand->release();
+        return seen;
     }
+    int handX = -1, handY = -1;
     void screenshot(const std::string& name) {
         KestraneTest::ScreenPixels shot;
         if (grab(shot, 0, 0, shown.width, shown.height) && levelBuildingWritePng(logFolder + name, shot))

@@ -39,8 +39,9 @@ void EditorLevelBuilding::transformAndEditTheNodes() {
     hand->keyDown(XK_Alt_L);
     hand->keyDown(XK_Shift_L);
     KestraneTest::lastLayoutListing(programLog(), 0, listing);
-    ASSERT_TRUE(moveAsAHand(cornerX - 1, cornerY + 1) && moveAsAHand(cornerX, cornerY) && pressAsAHand())
-        << stepFailed("5: the corner handle pressed");
+    ASSERT_TRUE(moveAsAHand(cornerX - 1, cornerY + 1) && moveAsAHand(cornerX, cornerY))
+        << stepFailed("5: the pointer on the corner handle");
+    hand->press();
     const double radius = std::hypot(cornerDx, cornerDy), from = std::atan2(cornerDy, cornerDx);
     for (int i = 1; i <= 20; ++i) {
         const double a = from + 50.0 * 3.14159265358979 / 180.0 * i / 20;
@@ -48,7 +49,7 @@ void EditorLevelBuilding::transformAndEditTheNodes() {
                                 cy - static_cast<int>(std::lround(radius * std::sin(a)))))
             << stepFailed("5: the corner handle turned");
     }
-    ASSERT_TRUE(releaseAsAHand()) << stepFailed("5: the corner handle let go");
+    hand->release();
     hand->keyUp(XK_Shift_L);
     hand->keyUp(XK_Alt_L);
     ASSERT_TRUE(relistUntilRow("rotation", [](const std::string& now) { return !now.empty() && now != "0.0"; }))
