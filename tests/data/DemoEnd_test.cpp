@@ -96,6 +96,23 @@ protected:
         return running ? running->menus.getCurrentStateName().c_str() : "";
     }
 
+    // The program ends: closing the window saves, as quitting does.
+    void closeTheProgram() {
+        TUL::GameStateManager& states = TUL::GameStateManager::instance();
+        quietly([&] {
+            states.onQuit();
+            states.shutdown();
+        });
+    }
+    // The program starts again with nothing of the game in memory: the
+    // user's files are read and the start-up state chooses the level.
+    void startAgainFromTheSave() {
+        Game::resetProgress();
+        TUL::UniqueObjectManager::instance().clear();
+        quietly([] { TUL::SavegameManager::instance().load(); });
+        startStates(nullptr, nullptr);
+    }
+
     // At dusk: the bird takes the three coins the level lays out and every
     // shard is brought under the pedestal's ring, which draws it in and
     // files it. Returns the number of shards the level has.
@@ -208,11 +225,7 @@ TEST_F(DemoEndTest, ANewStartAfterTheEndContinuesInTheMeadowWithWhatWasGathered)
     run(0.1);
 
     // The program ends (closing the window saves, as quitting does) ...
-    TUL::GameStateManager& states = TUL::GameStateManager::instance();
-    quietly([&] {
-        states.onQuit();
-        states.shutdown();
-    });
+    closeTheProgram();
     TUL::Tulvar::instance().setPaused(false);
     Game::resetProgress();
     TUL::UniqueObjectManager::instance().clear();
@@ -253,16 +266,9 @@ TEST_F(DemoEndTest, AGameClosedOnTheBoardStartsThereAgainAndReturnsToTheStart) {
     bird->teleport(node("exitHome")->worldPosition() + V2f(-60.0f, 0.0f));
     ASSERT_TRUE(runUntil([] { return level() == "Credits.sp_credits"; }, 5.0)) << level();
     run(0.2);
-    TUL::GameStateManager& states = TUL::GameStateManager::instance();
-    quietly([&] {
-        states.onQuit();
-        states.shutdown();
-    });
+    closeTheProgram();
     EXPECT_NE(std::string::npos, progressFile().find("lastLevelKind=\"Credits\"")) << progressFile();
-    Game::resetProgress();
-    TUL::UniqueObjectManager::instance().clear();
-    quietly([] { TUL::SavegameManager::instance().load(); });
-    startStates(nullptr, nullptr);
+    startAgainFromTheSave();
     ASSERT_EQ("Credits.sp_credits", level());
     const std::vector<TUL::Component*> containers =
         TUL::ComponentManager::getAllComponents(Game::SliverContainer::s_componentType.id);
@@ -297,16 +303,9 @@ TEST_F(DemoEndTest, AGameClosedAtDuskStartsThereWithEachUniqueObjectOnce) {
         return false;
     }, 15.0)) << "the shard was never stored";
     run(0.2);
-    TUL::GameStateManager& states = TUL::GameStateManager::instance();
-    quietly([&] {
-        states.onQuit();
-        states.shutdown();
-    });
+    closeTheProgram();
     EXPECT_NE(std::string::npos, progressFile().find("lastLevelName=\"dusk\"")) << progressFile();
-    Game::resetProgress();
-    TUL::UniqueObjectManager::instance().clear();
-    quietly([] { TUL::SavegameManager::instance().load(); });
-    startStates(nullptr, nullptr);
+    startAgainFromTheSave();
     ASSERT_EQ("Singleplayer.dusk", level());
     EXPECT_EQ(1u, TUL::ComponentManager::getAllComponents(Game::ShardDropZone::s_componentType.id).size())
         << "one pedestal, not one more from the save";
