@@ -40,7 +40,6 @@
 #include "core/Tulvar.h"
 #include "core/UniqueObjectManager.h"
 #include "core/actions/ActionManager.h"
-#include "core/gameManagement/GameDataFixture.h"
 #include "core/gameManagement/GameStateManager.h"
 #include "core/gameManagement/LevelState.h"
 #include "core/gameManagement/PackageManager.h"
@@ -56,6 +55,7 @@
 #include "resources/TextureManager.h"
 #include "support/EngineFrameClock.h"
 #include "support/TestPaths.h"
+#include "data/DemoLevelFixture.h"
 
 namespace {
 
@@ -64,140 +64,17 @@ using TUL::Symbol;
 using TUL::V2f;
 namespace Game = TulvarGames;
 
-// The frame loop of the program without its window: the update phases,
-// the physics step, the actions, the pending node changes, the game's
-// state machine and the tasks.
-class DemoEndServices : public KestraneTest::ClockOnlyEngineServices {
-public:
-    void updatePhase(TUL::u32 phase) override { TUL::ComponentManager::update(static_cast<TUL::i32>(phase)); }
-    void stepPhysics(TUL::f32 dt) override { TUL::Box2dManager::step(dt); }
-    void updateActions(TUL::f32 scaled, TUL::f32 real) override { TUL::ActionManager::instance().update(scaled, real); }
-    void processNodes() override { Node::processPendingChanges(); }
-    void updateStateMachine() override { TUL::GameStateManager::instance().stateMachine().update(); }
-    void updateTasks() override { TUL::TaskManager::instance().update(); }
-};
-
 template <class C> C* demoEndComponent(Node* node) {
     if (!node) return nullptr;
     return static_cast<C*>(node->findComponent(static_cast<TUL::u16>(C::s_componentType.id), true, Symbol(), false, false));
 }
 
-class DemoEndTest : public KestraneTest::GameDataFixture {
+class DemoEndTest : public KestraneTest::DemoLevelFixture {
 protected:
-    void SetUp() override {
-        GameDataFixture::SetUp();
-        // The game's data, copied: nothing the game writes reaches the tree.
-        std::filesystem::copy(KestraneTest::sourceDir() + "/data", work.path() + "data",
-                              std::filesystem::copy_options::recursive);
-        TUL::SceneState::setLoadState(TUL::SceneState::Loading);
-        Node::destroyAll();
-        TUL::EventManager::instance().clear();
-        KestraneTest::registerNodeTestTypes();
-        Node::initPool(1024);
-        Game::registerGameEnums();
-        Game::registerGameSymbols();
-        Game::initGameState();
-        TUL::Box2dManager::init();
-        TUL::PropertyReferenceManager::instance().init();
-        TUL::ConfigurationManager::instance().shutdown();
-        TUL::ConfigurationManager::instance().load();
-        TUL::Camera2D::setWindowSizeSource([] { return TUL::V2u(1280, 720); });
-        TUL::Tulvar::running = true;
-        TUL::ActionManager::instance().clear();
-        TUL::SoundManager::instance().clear();
-        TUL::SoundManager::instance().init();
-        TUL::UniqueObjectManager::instance().clear();
-        TUL::TaskManager& tasks = TUL::TaskManager::instance();
-        tasks.clear();
-        tasks.update();
-        engine.setClock([this] { return now; });
-        engine.init();
-        tasks.setTimeSource([this] { return engine.gameTime(); });
-        TUL::MotionClock::setEngine(&engine);
-        quietly([] {
-            TUL::PackageManager::loadAll();
-            TUL::PackageManager::activateMasterPackage(false);
-        });
-        // A user's game, as the program plays it: only then is progress saved.
-        TUL::SavegameManager::instance().user = TUL::FixedSymbol("tester");
-        TUL::GameStateManager::instance().setGame(&game);
-    }
-    void TearDown() override {
-        TUL::GameStateManager& states = TUL::GameStateManager::instance();
-        quietly([&] { states.shutdown(); });
-        states.setGame(nullptr);
-        TUL::SavegameManager::instance().user = TUL::FixedSymbol();
-        TUL::MotionClock::setEngine(nullptr);
-        TUL::TaskManager::instance().clear();
-        TUL::TaskManager::instance().setTimeSource(nullptr);
-        TUL::ActionManager::instance().clear();
-        TUL::Camera2D::setWindowSizeSource(nullptr);
-        TUL::SoundManager::instance().clear();
-        TUL::SoundManager::instance().init();
-        TUL::Tulvar::running = true;
-        TUL::Tulvar::instance().setPaused(false);
-        TUL::UniqueObjectManager::instance().clear();
-        Game::releaseGameState();
-        Game::resetProgress();
-        Game::resetPlayers();
-        TUL::SceneState::setLoadState(TUL::SceneState::Loading);
-        Node::destroyAll();
-        TUL::EventManager::instance().clear();
-        TUL::Box2dManager::shutdown();
-        quietly([] {
-            TUL::SceneManager::instance().shutdown();
-            TUL::FontManager::instance().clear();
-            TUL::TextureManager::instance().clear();
-            TUL::ShaderManager::instance().clear();
-            TUL::MaterialManager::instance().clear();
-            TUL::AnimationManager::instance().clear();
-            TUL::LanguageManager::instance().clear();
-            TUL::ForceGridResourceManager::instance().clear();
-        });
-        TUL::ConfigurationManager::instance().shutdown();
-        GameDataFixture::TearDown();
-    }
+    DemoEndTest() { clearsUniqueObjects = true; }
+    // The tests choose where the game starts.
+    void openFirstLevel() override {}
 
-    // Starts the game's states as the program does and goes to the level,
-    // or (empty) lets the start-up state choose as a starting program does.
-    void startStates(const char* kind, const char* level) {
-        TUL::GameStateManager& states = TUL::GameStateManager::instance();
-        quietly([&] {
-            states.init();
-            states.resetStates();
-            states.stateMachine().changeState(states.defaultState());
-            if (kind) states.requestLevel(Symbol(kind), Symbol(level));
-        });
-        run(0.5);
-    }
-
-    static void quietly(const std::function<void()>& work) {
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        work();
-        testing::internal::GetCapturedStderr();
-        testing::internal::GetCapturedStdout();
-    }
-    void frame() {
-        now += 1.0 / 60.0;
-        engine.update();
-    }
-    void run(double seconds) {
-        for (double t = 0.0; t < seconds; t += 1.0 / 60.0) frame();
-    }
-    bool runUntil(const std::function<bool()>& done, double seconds) {
-        for (double t = 0.0; t < seconds; t += 1.0 / 60.0) {
-            if (done()) return true;
-            frame();
-        }
-        return done();
-    }
-    static std::string level() {
-        const TUL::LevelState* state = TUL::GameStateManager::instance().currentLevelState();
-        return state ? std::string(state->kind.c_str()) + "." + state->levelName.c_str() : "(none)";
-    }
-    static Node* node(const char* name) { return Node::find(Symbol::find(name)); }
-    static Node* player() { return node("thePlayer"); }
     static std::string labelText(const char* path) {
         Node* found = Node::findNode(Symbol(path));
         auto* label = demoEndComponent<TUL::BitmapFontLabel>(found);
@@ -217,6 +94,23 @@ protected:
     static std::string openMenu() {
         auto* running = dynamic_cast<Game::GameLevel*>(TUL::GameStateManager::instance().currentLevelState());
         return running ? running->menus.getCurrentStateName().c_str() : "";
+    }
+
+    // The program ends: closing the window saves, as quitting does.
+    void closeTheProgram() {
+        TUL::GameStateManager& states = TUL::GameStateManager::instance();
+        quietly([&] {
+            states.onQuit();
+            states.shutdown();
+        });
+    }
+    // The program starts again with nothing of the game in memory: the
+    // user's files are read and the start-up state chooses the level.
+    void startAgainFromTheSave() {
+        Game::resetProgress();
+        TUL::UniqueObjectManager::instance().clear();
+        quietly([] { TUL::SavegameManager::instance().load(); });
+        startStates(nullptr, nullptr);
     }
 
     // At dusk: the bird takes the three coins the level lays out and every
@@ -262,11 +156,6 @@ protected:
         bird->teleport(ring + V2f(0.0f, 200.0f));
         return shards;
     }
-
-    Game::DefaultGame game;
-    double now = 50.0;
-    DemoEndServices services;
-    TUL::Tulvar engine{&services};
 };
 
 // The end: through the east gate the bird reaches the end board, which
@@ -336,11 +225,7 @@ TEST_F(DemoEndTest, ANewStartAfterTheEndContinuesInTheMeadowWithWhatWasGathered)
     run(0.1);
 
     // The program ends (closing the window saves, as quitting does) ...
-    TUL::GameStateManager& states = TUL::GameStateManager::instance();
-    quietly([&] {
-        states.onQuit();
-        states.shutdown();
-    });
+    closeTheProgram();
     TUL::Tulvar::instance().setPaused(false);
     Game::resetProgress();
     TUL::UniqueObjectManager::instance().clear();
@@ -381,16 +266,9 @@ TEST_F(DemoEndTest, AGameClosedOnTheBoardStartsThereAgainAndReturnsToTheStart) {
     bird->teleport(node("exitHome")->worldPosition() + V2f(-60.0f, 0.0f));
     ASSERT_TRUE(runUntil([] { return level() == "Credits.sp_credits"; }, 5.0)) << level();
     run(0.2);
-    TUL::GameStateManager& states = TUL::GameStateManager::instance();
-    quietly([&] {
-        states.onQuit();
-        states.shutdown();
-    });
+    closeTheProgram();
     EXPECT_NE(std::string::npos, progressFile().find("lastLevelKind=\"Credits\"")) << progressFile();
-    Game::resetProgress();
-    TUL::UniqueObjectManager::instance().clear();
-    quietly([] { TUL::SavegameManager::instance().load(); });
-    startStates(nullptr, nullptr);
+    startAgainFromTheSave();
     ASSERT_EQ("Credits.sp_credits", level());
     const std::vector<TUL::Component*> containers =
         TUL::ComponentManager::getAllComponents(Game::SliverContainer::s_componentType.id);
@@ -425,16 +303,9 @@ TEST_F(DemoEndTest, AGameClosedAtDuskStartsThereWithEachUniqueObjectOnce) {
         return false;
     }, 15.0)) << "the shard was never stored";
     run(0.2);
-    TUL::GameStateManager& states = TUL::GameStateManager::instance();
-    quietly([&] {
-        states.onQuit();
-        states.shutdown();
-    });
+    closeTheProgram();
     EXPECT_NE(std::string::npos, progressFile().find("lastLevelName=\"dusk\"")) << progressFile();
-    Game::resetProgress();
-    TUL::UniqueObjectManager::instance().clear();
-    quietly([] { TUL::SavegameManager::instance().load(); });
-    startStates(nullptr, nullptr);
+    startAgainFromTheSave();
     ASSERT_EQ("Singleplayer.dusk", level());
     EXPECT_EQ(1u, TUL::ComponentManager::getAllComponents(Game::ShardDropZone::s_componentType.id).size())
         << "one pedestal, not one more from the save";

@@ -46,7 +46,6 @@
 #include "core/SceneState.h"
 #include "core/Tulvar.h"
 #include "core/actions/ActionManager.h"
-#include "core/gameManagement/GameDataFixture.h"
 #include "core/gameManagement/GameStateManager.h"
 #include "core/gameManagement/LevelState.h"
 #include "core/gameManagement/PackageManager.h"
@@ -63,6 +62,7 @@
 #include "resources/TextureManager.h"
 #include "support/EngineFrameClock.h"
 #include "support/TestPaths.h"
+#include "data/DemoLevelFixture.h"
 
 namespace {
 
@@ -70,23 +70,6 @@ using TUL::Node;
 using TUL::Symbol;
 using TUL::V2f;
 namespace Game = TulvarGames;
-
-// The mixer's samples in one frame of 60 a second at its 48000 Hz.
-constexpr TUL::u64 duskSoundFrameSamples = 800;
-
-// The program's frame loop without its window, with the sound manager's
-// and the music clock's updates in their place.
-class DuskSoundServices : public KestraneTest::ClockOnlyEngineServices {
-public:
-    void updatePhase(TUL::u32 phase) override { TUL::ComponentManager::update(static_cast<TUL::i32>(phase)); }
-    void stepPhysics(TUL::f32 dt) override { TUL::Box2dManager::step(dt); }
-    void updateActions(TUL::f32 scaled, TUL::f32 real) override { TUL::ActionManager::instance().update(scaled, real); }
-    void processNodes() override { Node::processPendingChanges(); }
-    void updateStateMachine() override { TUL::GameStateManager::instance().stateMachine().update(); }
-    void updateTasks() override { TUL::TaskManager::instance().update(); }
-    void updateSound() override { TUL::SoundManager::instance().update(); }
-    void updateMusic() override { TUL::MusicManager::instance().update(); }
-};
 
 template <class C> C* duskSoundComponent(Node* node, const char* instance = nullptr) {
     if (!node) return nullptr;
@@ -104,124 +87,10 @@ std::vector<std::string> duskSoundsPlaying(const TUL::SoundEvent* event) {
     return names;
 }
 
-class DuskSoundsTest : public KestraneTest::GameDataFixture {
+class DuskSoundsTest : public KestraneTest::DemoLevelFixture {
 protected:
-    void SetUp() override {
-        GameDataFixture::SetUp();
-        std::filesystem::copy(KestraneTest::sourceDir() + "/data", work.path() + "data",
-                              std::filesystem::copy_options::recursive);
-        TUL::SceneState::setLoadState(TUL::SceneState::Loading);
-        Node::destroyAll();
-        TUL::EventManager::instance().clear();
-        KestraneTest::registerNodeTestTypes();
-        Node::initPool(1024);
-        Game::registerGameEnums();
-        Game::registerGameSymbols();
-        Game::initGameState();
-        TUL::Box2dManager::init();
-        TUL::PropertyReferenceManager::instance().init();
-        TUL::ConfigurationManager::instance().shutdown();
-        TUL::ConfigurationManager::instance().load();
-        TUL::Camera2D::setWindowSizeSource([] { return TUL::V2u(1280, 720); });
-        TUL::Tulvar::running = true;
-        TUL::ActionManager::instance().clear();
-        // The mixer mixes only when the test moves its clock, so what plays
-        // follows the frames exactly.
-        TUL::SoundManager::setDevice(TUL::AudioMixer::Device::SilentManual);
-        quietly([] {
-            TUL::SoundManager::instance().clear();
-            TUL::SoundManager::instance().init();
-            TUL::MusicManager::instance().init();
-        });
-        TUL::TaskManager& tasks = TUL::TaskManager::instance();
-        tasks.clear();
-        tasks.update();
-        engine.setClock([this] { return now; });
-        engine.init();
-        tasks.setTimeSource([this] { return engine.gameTime(); });
-        TUL::MotionClock::setEngine(&engine);
-        quietly([] {
-            TUL::PackageManager::loadAll();
-            TUL::PackageManager::activateMasterPackage(false);
-        });
-        // A user's game: the gate saves the progress only then.
-        TUL::SavegameManager::instance().user = TUL::FixedSymbol("tester");
-        TUL::GameStateManager& states = TUL::GameStateManager::instance();
-        states.setGame(&game);
-        quietly([&] {
-            states.init();
-            states.resetStates();
-            states.stateMachine().changeState(states.defaultState());
-            states.requestLevel(Symbol("Singleplayer"), Symbol("dusk"));
-        });
-        run(0.5);
-    }
-    void TearDown() override {
-        TUL::GameStateManager& states = TUL::GameStateManager::instance();
-        quietly([&] { states.shutdown(); });
-        states.setGame(nullptr);
-        TUL::SavegameManager::instance().user = TUL::FixedSymbol();
-        TUL::MotionClock::setEngine(nullptr);
-        TUL::TaskManager::instance().clear();
-        TUL::TaskManager::instance().setTimeSource(nullptr);
-        TUL::ActionManager::instance().clear();
-        TUL::Camera2D::setWindowSizeSource(nullptr);
-        TUL::Tulvar::running = true;
-        TUL::Tulvar::instance().setPaused(false);
-        Game::releaseGameState();
-        Game::resetProgress();
-        Game::resetPlayers();
-        TUL::SceneState::setLoadState(TUL::SceneState::Loading);
-        Node::destroyAll();
-        TUL::EventManager::instance().clear();
-        TUL::Box2dManager::shutdown();
-        quietly([] {
-            TUL::SoundManager::instance().clear();
-            TUL::SoundManager::instance().init();
-            TUL::MusicManager::instance().init();
-            TUL::SceneManager::instance().shutdown();
-            TUL::FontManager::instance().clear();
-            TUL::TextureManager::instance().clear();
-            TUL::ShaderManager::instance().clear();
-            TUL::MaterialManager::instance().clear();
-            TUL::AnimationManager::instance().clear();
-            TUL::LanguageManager::instance().clear();
-            TUL::ForceGridResourceManager::instance().clear();
-        });
-        TUL::ConfigurationManager::instance().shutdown();
-        GameDataFixture::TearDown();
-    }
+    DuskSoundsTest() { soundOnSilentManualMixer = true; }
 
-    static void quietly(const std::function<void()>& work) {
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        work();
-        testing::internal::GetCapturedStderr();
-        testing::internal::GetCapturedStdout();
-    }
-    // One frame: the mixer mixes the frame's samples, as the output device
-    // does while a frame runs, then the engine runs the frame.
-    void frame() {
-        TUL::SoundManager::instance().mixer().advance(duskSoundFrameSamples);
-        now += 1.0 / 60.0;
-        engine.update();
-    }
-    void run(double seconds) {
-        for (double t = 0.0; t < seconds; t += 1.0 / 60.0) frame();
-    }
-    bool runUntil(const std::function<bool()>& done, double seconds) {
-        for (double t = 0.0; t < seconds; t += 1.0 / 60.0) {
-            if (done()) return true;
-            frame();
-        }
-        return done();
-    }
-    static std::string level() {
-        const TUL::LevelState* state = TUL::GameStateManager::instance().currentLevelState();
-        return state ? std::string(state->kind.c_str()) + "." + state->levelName.c_str() : "(none)";
-    }
-    static Node* node(const char* name) { return Node::find(Symbol::find(name)); }
-    static Node* player() { return node("thePlayer"); }
     static TUL::Box2dBody* body(Node* of) { return duskSoundComponent<TUL::Box2dBody>(of); }
     // Puts the body there at rest.
     static void place(TUL::Box2dBody* body, V2f at) {
@@ -240,13 +109,9 @@ protected:
         return false;
     }
 
-    Game::DefaultGame game;
-    double now = 50.0;
     // Where a case sends the bird, taken once: what it goes to may fly to
     // it.
     std::optional<V2f> birdTarget;
-    DuskSoundServices services;
-    TUL::Tulvar engine{&services};
 };
 
 // What the bird does or meets, the sound event that answers it and the

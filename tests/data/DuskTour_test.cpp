@@ -56,7 +56,6 @@
 #include "core/Tulvar.h"
 #include "core/UniqueObjectManager.h"
 #include "core/actions/ActionManager.h"
-#include "core/gameManagement/GameDataFixture.h"
 #include "core/gameManagement/GameStateManager.h"
 #include "core/gameManagement/LevelState.h"
 #include "core/gameManagement/PackageManager.h"
@@ -75,6 +74,7 @@
 #include "resources/TextureManager.h"
 #include "support/EngineFrameClock.h"
 #include "support/TestPaths.h"
+#include "data/DemoLevelFixture.h"
 
 namespace {
 
@@ -83,143 +83,14 @@ using TUL::Symbol;
 using TUL::V2f;
 namespace Game = TulvarGames;
 
-// The frame loop of the program without its window: the update phases,
-// the physics step, the actions, the pending node changes, the game's
-// state machine and the tasks.
-class DuskTourServices : public KestraneTest::ClockOnlyEngineServices {
-public:
-    void updatePhase(TUL::u32 phase) override { TUL::ComponentManager::update(static_cast<TUL::i32>(phase)); }
-    void stepPhysics(TUL::f32 dt) override { TUL::Box2dManager::step(dt); }
-    void updateActions(TUL::f32 scaled, TUL::f32 real) override { TUL::ActionManager::instance().update(scaled, real); }
-    void processNodes() override { Node::processPendingChanges(); }
-    void updateStateMachine() override { TUL::GameStateManager::instance().stateMachine().update(); }
-    void updateTasks() override { TUL::TaskManager::instance().update(); }
-};
-
 template <class C> C* duskComponent(Node* node) {
     if (!node) return nullptr;
     return static_cast<C*>(node->findComponent(static_cast<TUL::u16>(C::s_componentType.id), true, Symbol(), false, false));
 }
 
-class DuskTourTest : public KestraneTest::GameDataFixture {
+class DuskTourTest : public KestraneTest::DemoLevelFixture {
 protected:
-    void SetUp() override {
-        GameDataFixture::SetUp();
-        // The game's data, copied: nothing the game writes reaches the tree.
-        std::filesystem::copy(KestraneTest::sourceDir() + "/data", work.path() + "data",
-                              std::filesystem::copy_options::recursive);
-        TUL::SceneState::setLoadState(TUL::SceneState::Loading);
-        Node::destroyAll();
-        TUL::EventManager::instance().clear();
-        KestraneTest::registerNodeTestTypes();
-        Node::initPool(1024);
-        Game::registerGameEnums();
-        Game::registerGameSymbols();
-        Game::initGameState();
-        TUL::Box2dManager::init();
-        // Event components reach the properties they write through it.
-        TUL::PropertyReferenceManager::instance().init();
-        TUL::ConfigurationManager::instance().shutdown();
-        TUL::ConfigurationManager::instance().load();
-        TUL::Camera2D::setWindowSizeSource([] { return TUL::V2u(1280, 720); });
-        TUL::Tulvar::running = true;
-        TUL::ActionManager::instance().clear();
-        TUL::SoundManager::instance().clear();
-        TUL::SoundManager::instance().init();
-        TUL::TaskManager& tasks = TUL::TaskManager::instance();
-        tasks.clear();
-        tasks.update();
-        engine.setClock([this] { return now; });
-        engine.init();
-        tasks.setTimeSource([this] { return engine.gameTime(); });
-        TUL::MotionClock::setEngine(&engine);
-        quietly([] {
-            TUL::PackageManager::loadAll();
-            TUL::PackageManager::activateMasterPackage(false);
-        });
-        // The program plays a user's game (the store's persona): the gate
-        // saves the progress only then.
-        TUL::SavegameManager::instance().user = TUL::FixedSymbol("tester");
-        TUL::GameStateManager& states = TUL::GameStateManager::instance();
-        states.setGame(&game);
-        quietly([&] {
-            states.init();
-            states.resetStates();
-            states.stateMachine().changeState(states.defaultState());
-            states.requestLevel(Symbol("Singleplayer"), Symbol("dusk"));
-        });
-        // The level plays on from the main menu it opens on.
-        run(0.5);
-    }
-    void TearDown() override {
-        TUL::GameStateManager& states = TUL::GameStateManager::instance();
-        quietly([&] { states.shutdown(); });
-        states.setGame(nullptr);
-        TUL::SavegameManager::instance().user = TUL::FixedSymbol();
-        TUL::MotionClock::setEngine(nullptr);
-        TUL::TaskManager::instance().clear();
-        TUL::TaskManager::instance().setTimeSource(nullptr);
-        TUL::ActionManager::instance().clear();
-        TUL::Camera2D::setWindowSizeSource(nullptr);
-        TUL::SoundManager::instance().clear();
-        TUL::SoundManager::instance().init();
-        TUL::Tulvar::running = true;
-        TUL::Tulvar::instance().setPaused(false);
-        Game::releaseGameState();
-        Game::resetProgress();
-        Game::resetPlayers();
-        TUL::SceneState::setLoadState(TUL::SceneState::Loading);
-        Node::destroyAll();
-        TUL::EventManager::instance().clear();
-        TUL::Box2dManager::shutdown();
-        // What the levels loaded, as the program's shutdown lets it go.
-        quietly([] {
-            TUL::SceneManager::instance().shutdown();
-            TUL::FontManager::instance().clear();
-            TUL::TextureManager::instance().clear();
-            TUL::ShaderManager::instance().clear();
-            TUL::MaterialManager::instance().clear();
-            TUL::AnimationManager::instance().clear();
-            TUL::LanguageManager::instance().clear();
-            TUL::ForceGridResourceManager::instance().clear();
-        });
-        TUL::ConfigurationManager::instance().shutdown();
-        GameDataFixture::TearDown();
-    }
-
-    static void quietly(const std::function<void()>& work) {
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        work();
-        testing::internal::GetCapturedStderr();
-        testing::internal::GetCapturedStdout();
-    }
-    void frame() {
-        now += 1.0 / 60.0;
-        engine.update();
-    }
-    void run(double seconds) {
-        for (double t = 0.0; t < seconds; t += 1.0 / 60.0) frame();
-    }
-    bool runUntil(const std::function<bool()>& done, double seconds) {
-        for (double t = 0.0; t < seconds; t += 1.0 / 60.0) {
-            if (done()) return true;
-            frame();
-        }
-        return done();
-    }
-    static std::string level() {
-        const TUL::LevelState* state = TUL::GameStateManager::instance().currentLevelState();
-        return state ? std::string(state->kind.c_str()) + "." + state->levelName.c_str() : "(none)";
-    }
-    static Node* node(const char* name) { return Node::find(Symbol::find(name)); }
-    static Node* player() { return node("thePlayer"); }
     static TUL::Box2dBody* body(const char* name) { return duskComponent<TUL::Box2dBody>(node(name)); }
-
-    Game::DefaultGame game;
-    double now = 50.0;
-    DuskTourServices services;
-    TUL::Tulvar engine{&services};
 };
 
 // The pond: the crate comes to rest partly under the surface, carried by
