@@ -113,7 +113,15 @@ void EditorLevelBuilding::transformAndEditTheNodes() {
     parkPointerOverTheScene();
     hand->chord({XK_Control_L}, XK_z);
     ASSERT_TRUE(relistUntilRowIs("friction", oldFriction)) << stepFailed("6: ctrl + z undoes the friction");
-    EXPECT_EQ(rowText("blendColor"), boulderBlend) << "undo took back more than the friction";
+    // The same colour, maybe in the row's own text form by now (the picker
+    // writes six decimals, a refresh of the row one).
+    double r = -1, g = -1, b = -1, a = -1;
+    EXPECT_TRUE(std::sscanf(rowText("blendColor").c_str(), "%lf %lf %lf %lf", &r, &g, &b, &a) == 4 && r == 1.0 &&
+                g == 0.0 && b == 0.0 && a == 1.0)
+        << "undo took back more than the friction: " << rowText("blendColor");
+    // The relisting clicks leave the pointer on the strip; keys for the
+    // editor are given over the scene.
+    parkPointerOverTheScene();
     hand->chord({XK_Control_L, XK_Shift_L}, XK_z);
     ASSERT_TRUE(relistUntilRowIs("friction", boulderFriction)) << stepFailed("6: ctrl + shift + z redoes it");
 }
