@@ -64,6 +64,11 @@ void* PropertyNodeDefController::templateDef() const { return propDefTemplateDef
 void PropertyNodeDefController::onEditStarted(Controls::Base*) { m_editGoesOn = false; }
 
 void PropertyNodeDefController::setValueText(const std::string& text) {
+    // A row given the value it already holds changes nothing and records
+    // nothing: a row showing a value anew (after an undo, or a colour
+    // picked as six decimals shown in the value's own form) would else
+    // record an edit and lose the undone step's redo.
+    if (object.live() && property->typeCode != TUL::ValueType::Callback && text == getValueText()) return;
     TUL::UndoManager& undo = TUL::UndoManager::instance();
     // Nothing else was recorded since this row's last change: the step
     // that change closed is opened again for this one.

@@ -305,6 +305,25 @@ TEST_F(PropertyRowsTest, TheRefreshAfterAnUndoKeepsTheRedo) {
     EXPECT_TRUE(TemplateManager::instance().isOverridden(node, row->defProperty));
 }
 
+// A row given the value it already holds (as when it shows a value anew
+// while it keeps the keyboard) records nothing, and an undone edit can
+// still be redone.
+TEST_F(PropertyRowsTest, TheValueARowAlreadyHoldsRecordsNothingAndKeepsTheRedo) {
+    Node* node = bushInstance();
+    ASSERT_NE(node, nullptr);
+    PropertyNodeDefController* row = nodeRow(node, "pivot");
+    commitTyped(row, "1 2");
+    ASSERT_EQ(node->def()->pivot, V2f(1.0f, 2.0f));
+    UndoManager& undo = UndoManager::instance();
+    undo.undo();
+    ASSERT_EQ(node->def()->pivot, V2f(0.0f, 0.0f));
+    const u32 entries = undo.size();
+    commitTyped(row, row->getValueText());
+    EXPECT_EQ(undo.size(), entries) << "the same value recorded an edit";
+    undo.redo();
+    EXPECT_EQ(node->def()->pivot, V2f(1.0f, 2.0f));
+}
+
 // A component's row writes the live value and the component's own
 // definition (what the level saves) as one step, and one undo takes both.
 TEST_F(PropertyRowsTest, AComponentRowWritesItsDefinitionAndOneUndoTakesBothBack) {
