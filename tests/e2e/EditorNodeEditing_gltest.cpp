@@ -123,7 +123,12 @@ void EditorLevelBuilding::transformAndEditTheNodes() {
     // editor are given over the scene.
     parkPointerOverTheScene();
     hand->chord({XK_Control_L, XK_Shift_L}, XK_z);
-    ASSERT_TRUE(relistUntilRowIs("friction", boulderFriction)) << stepFailed("6: ctrl + shift + z redoes it");
+    // The row may show the value in its own text form by now ("0.25" for
+    // the "0.250" it showed while typed into).
+    const double redone = std::atof(boulderFriction.c_str());
+    ASSERT_TRUE(relistUntilRow("friction", [&](const std::string& now) {
+        return !now.empty() && std::fabs(std::atof(now.c_str()) - redone) < 1e-6;
+    })) << stepFailed("6: ctrl + shift + z redoes it");
 }
 
 } // namespace KestraneEditorE2e
