@@ -73,6 +73,7 @@
 #include "resources/MaterialManager.h"
 #include "resources/ShaderManager.h"
 #include "resources/TextureManager.h"
+#include "support/DataComplaint.h"
 #include "support/EngineFrameClock.h"
 #include "support/TestPaths.h"
 #include "data/DemoLevelFixture.h"
@@ -99,17 +100,6 @@ protected:
     std::string loadLog;
 };
 
-// What a component logs about data it cannot use.
-std::string duskWindComplaint(const std::string& text) {
-    for (const char* sign : {": no ", " has no ", "not found", "unknown", "missing key", "missing template",
-                             "is ignored", "refused", "does not exist", " lacks ", "cant find", "can't find"}) {
-        const std::size_t at = text.find(sign);
-        if (at == std::string::npos) continue;
-        const std::size_t begin = text.rfind('\n', at);
-        return text.substr(begin == std::string::npos ? 0 : begin + 1, text.find('\n', at) - begin);
-    }
-    return "";
-}
 
 // The dusk's breeze: laid over the program's first view (the camera at the
 // middle screen, one design resolution wide), the top three rows of the
@@ -117,7 +107,7 @@ std::string duskWindComplaint(const std::string& text) {
 // streams on one node are seeded where it blows.
 TEST_F(DuskWindTest, TheBreezeBlowsAlongTheTopOfTheGridAndTheStreamsStartInIt) {
     ASSERT_EQ("Singleplayer.dusk", level());
-    EXPECT_EQ("", duskWindComplaint(loadLog)) << "the level's data drew a complaint";
+    EXPECT_EQ("", KestraneTest::dataComplaintIn(loadLog)) << "the level's data drew a complaint";
     Node* gridNode = node("forceGrid");
     auto* grid = duskWindComponent<TUL::ForceGrid>(gridNode);
     ASSERT_NE(nullptr, grid);

@@ -182,9 +182,7 @@ public:
     // lands in the frame of the move after it, a release after the last
     // move's frame: neither changes that line by itself.
     bool moveAsAHand(int x, int y) {
-        if (x == handX && y == handY) return true;
-        handX = x;
-        handY = y;
+        if (pointerIsAt(x, y)) return true;
         const KestraneTest::ListedControl* stats = listing.find("Stats");
         KestraneTest::ScreenPixels before;
         if (!stats || !grab(before, stats->x, stats->y, stats->w, stats->h)) {
@@ -203,7 +201,16 @@ public:
         hand->release();
         return seen;
     }
-    int handX = -1, handY = -1;
+    // Whether the server has the pointer at that window pixel already (a
+    // move there changes nothing on the statistics line).
+    bool pointerIsAt(int x, int y) const {
+        Window rootWindow = 0, child = 0;
+        int rootX = 0, rootY = 0, inWindowX = 0, inWindowY = 0;
+        unsigned int buttons = 0;
+        return XQueryPointer(display, DefaultRootWindow(display), &rootWindow, &child, &rootX, &rootY, &inWindowX,
+                             &inWindowY, &buttons) &&
+               rootX == shown.left + x && rootY == shown.top + y;
+    }
     void screenshot(const std::string& name) {
         KestraneTest::ScreenPixels shot;
         if (grab(shot, 0, 0, shown.width, shown.height) && levelBuildingWritePng(logFolder + name, shot))
@@ -375,10 +382,7 @@ public:
     }
     // The selected node's "position" as the Inspector shows it: the text of
     // the row's value box (the second control of that name).
-    std::string positionText() const {
-        const KestraneTest::ListedControl* box = listing.find("position", 1);
-        return box ? box->text : std::string();
-    }
+    std::string positionText() const { return rowText("position"); }
     static bool parsePair(const std::string& text, double& x, double& y) {
         return std::sscanf(text.c_str(), "%lf %lf", &x, &y) == 2;
     }
@@ -392,17 +396,8 @@ public:
         // a drag may still be on its way: the value counts once listings in
         // a row agree on it over more than the Inspector's refresh period
         // (two listings take a few frames). A bounded number of rounds.
-        if (!waitForPositionIsNot(old)) return false;
-        std::string last;
-        int same = 0;
-        for (int round = 0; round < 60; ++round) {
-            if (!toggle("Layers") || !toggle("Layers")) return false;
-            const std::string now = positionText();
-            same = now == last ? same + 1 : 0;
-            last = now;
-            if (!now.empty() && now != old && same >= 5) return true;
-        }
-        return false;
+        return waitForPositionIsNot(old) &&
+               relistUntilRow("position", [&](const std::string& now) { return !now.empty() && now != old; }, 5);
     }
 
     // Step 4: a crate dragged right, a second crate left at the view's
@@ -640,10 +635,12 @@ public:
         const KestraneTest::ListedControl* box = listing.find(name, 1);
         return box ? box->text : std::string();
     }
-    // Relists (as relistUntilPositionIsNot) until the row's text passes the
-    // test and has stayed the same over several listings in a row (the
-    // Inspector refreshes its values every 30 frames).
-    bool relistUntilRow(const std::string& name, const std::function<bool(const std::string&)>& test) {
+    // Relists (the Layers pop-up opened and closed) until the row's text
+    // passes the test and has stayed the same over `agreeing` listings in a
+    // row (the Inspector refreshes its values every 30 frames). A bounded
+    // number of rounds.
+    bool relistUntilRow(const std::string& name, const std::function<bool(const std::string&)>& test,
+                        int agreeing = 3) {
         std::string last;
         int same = 0;
         for (int round = 0; round < 60; ++round) {
@@ -651,7 +648,7 @@ public:
             const std::string now = rowText(name);
             same = now == last ? same + 1 : 0;
             last = now;
-            if (test(now) && same >= 3) return true;
+            if (test(now) && same >= agreeing) return true;
         }
         return false;
     }
@@ -764,8 +761,7 @@ public:
     // that name), read from a listing written now.
     std::string rowTextNow(const std::string& row) {
         if (!toggle("Layers") || !toggle("Layers")) return std::string();
-        const KestraneTest::ListedControl* box = listing.find(row, 1);
-        return box ? box->text : std::string();
+        return rowText(row);
     }
 
     // The first save's files hold what steps 7 to 9 made.

@@ -25,6 +25,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "support/DataComplaint.h"
 #include "support/ProgramRun.h"
 #include "support/ScreenGrab.h"
 #include "support/ShownLevel.h"
@@ -98,17 +99,7 @@ protected:
 
     // The first line of the log that complains about the data or a
     // component's set-up in it; "" when there is none.
-    std::string dataComplaint() const {
-        const std::string text = log();
-        for (const char* sign : {": no ", " has no ", "not found", "unknown", "missing key", "missing template",
-                                 "is ignored", "refused", "does not exist", " lacks ", "cant find", "can't find"}) {
-            const std::size_t at = text.find(sign);
-            if (at == std::string::npos) continue;
-            const std::size_t begin = text.rfind('\n', at);
-            return text.substr(begin == std::string::npos ? 0 : begin + 1, text.find('\n', at) - begin);
-        }
-        return "";
-    }
+    std::string dataComplaint() const { return dataComplaintIn(log()); }
 
     // Starts the program with `options` as its settings file (nullptr keeps
     // the file an earlier run left) and waits for its window and for the
