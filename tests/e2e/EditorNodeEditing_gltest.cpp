@@ -112,7 +112,15 @@ void EditorLevelBuilding::transformAndEditTheNodes() {
     // Undo takes back the friction edit alone, redo gives it again.
     parkPointerOverTheScene();
     hand->chord({XK_Control_L}, XK_z);
-    ASSERT_TRUE(relistUntilRowIs("friction", oldFriction)) << stepFailed("6: ctrl + z undoes the friction");
+    // As a number: the row shows the value in the text form of whoever wrote
+    // it last ("0.2" from the fixture, "0.200" from the box's own
+    // formatting), and which wrote it last depends on the Inspector's
+    // refresh falling before or after the first listing.
+    const double undone = std::atof(oldFriction.c_str());
+    ASSERT_TRUE(relistUntilRow("friction", [&](const std::string& now) {
+        return !now.empty() && std::fabs(std::atof(now.c_str()) - undone) < 1e-6;
+    })) << stepFailed("6: ctrl + z undoes the friction (the row shows \"" + rowText("friction") + "\", it showed \"" +
+                      oldFriction + "\")");
     // The same colour, maybe in the row's own text form by now (the picker
     // writes six decimals, a refresh of the row one).
     double r = -1, g = -1, b = -1, a = -1;

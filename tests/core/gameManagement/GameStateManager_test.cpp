@@ -157,6 +157,10 @@ protected:
         states.shutdown();
         testing::internal::GetCapturedStdout();
         states.setGame(nullptr);
+        // A test that writes the editor's flag around a level change leaves
+        // the editor listening to the window (the change switched it off
+        // and on again); nothing of it may hear the next test's window.
+        TUL::GUIManager::instance().shutdown();
         TUL::Node::destroyAll();
         TUL::EventManager::instance().clear();
         TUL::LevelState::resetLoadCounter();
