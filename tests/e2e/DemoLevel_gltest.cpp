@@ -33,6 +33,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "support/DemoWindow.h"
 #include "support/ProgramRun.h"
 #include "support/ScreenGrab.h"
 #include "support/TempDir.h"
@@ -170,13 +171,16 @@ public:
         if (!displayName || !*displayName) return "no display (run under Xvfb)";
         display = XOpenDisplay(nullptr);
         if (!display) return std::string("can't open the display ") + displayName;
-        // No window manager runs under Xvfb: the window loses the input
-        // focus as it maps, which pauses the level and slides its main menu
-        // over the picture. The player's setting for that keeps it running.
-        const std::string keepRunning = "\t<editor>\n\t\t<ignoreLostFocus value=\"true\" />\n\t</editor>\n";
+        // The drawn runs' settings go first (a level left paused would slide
+        // its main menu over the picture).
         std::string settings = options.empty() ? "<root>\n</root>\n" : options;
         const std::size_t body = settings.find("<root>\n");
-        if (body != std::string::npos) settings.insert(body + 7, keepRunning);
+        const std::size_t rendering = settings.find("\t<rendering>\n");
+        if (rendering != std::string::npos)
+            settings.insert(rendering + 13, KestraneTest::demoWindowSettings);
+        else if (body != std::string::npos)
+            settings.insert(body + 7, std::string("\t<rendering>\n") + KestraneTest::demoWindowSettings + "\t</rendering>\n");
+        if (body != std::string::npos) settings.insert(body + 7, KestraneTest::demoEditorSettings);
         const std::string folder = home.path() + ".wings-of-kestrane/";
         mkdir(folder.c_str(), 0755);
         KestraneTest::writeAll(folder + "Options.xml", settings);

@@ -29,6 +29,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "support/DemoWindow.h"
 #include "support/ProgramRun.h"
 #include "support/ScreenGrab.h"
 #include "support/ShownLevel.h"
@@ -159,10 +160,7 @@ protected:
         mkdir(folder().c_str(), 0755);
         mkdir((folder() + "sync").c_str(), 0755);
         mkdir((folder() + "sync/master").c_str(), 0755);
-        // Without a window manager the window loses the focus as it maps;
-        // the player's setting keeps the game running.
-        KestraneTest::writeAll(folder() + "Options.xml",
-                               "<root>\n\t<editor>\n\t\t<ignoreLostFocus value=\"true\" />\n\t</editor>\n</root>\n");
+        KestraneTest::writeAll(folder() + "Options.xml", KestraneTest::demoRunOptions);
         char progress[256];
         std::snprintf(progress, sizeof progress,
                       "<root playerPosition=\"%f %f\" health=\"100.000000\" lives=\"0\" coins=\"0\" "

@@ -22,6 +22,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "support/DemoWindow.h"
 #include "support/ProgramRun.h"
 #include "support/ScreenGrab.h"
 #include "support/TempDir.h"
@@ -176,12 +177,9 @@ TEST_P(HostileLevels, KeepTheGameDrawingAndCloseNormally) {
     ASSERT_TRUE(addHostileNodes(game.path() + "data/Kestrane/levels/demo.objects.xml",
                                 KestraneTest::fixturesDir() + "/hostile-levels/" + c.file + ".nodes.xml"));
 
-    // No window manager runs under Xvfb: the window loses the input focus
-    // as it maps, which would pause the level.
     const std::string folder = home.path() + ".wings-of-kestrane/";
     mkdir(folder.c_str(), 0755);
-    KestraneTest::writeAll(folder + "Options.xml",
-                           "<root>\n\t<editor>\n\t\t<ignoreLostFocus value=\"true\" />\n\t</editor>\n</root>\n");
+    KestraneTest::writeAll(folder + "Options.xml", KestraneTest::demoRunOptions);
     windowsBefore = KestraneTest::windowsTitled(display, hostileWindowTitle);
     pid = KestraneTest::startProgram(home.path(), game.path());
     ASSERT_GT(pid, 0);

@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 #include "support/DataComplaint.h"
+#include "support/DemoWindow.h"
 #include "support/ProgramRun.h"
 #include "support/ScreenGrab.h"
 #include "support/ShownLevel.h"
@@ -38,11 +39,6 @@ namespace KestraneTest {
 // The program's window title.
 inline const char* const demoWindowTitle = "WINGS OF KESTRANE";
 
-// The settings every demo run starts with: no window manager runs under
-// Xvfb, so the window loses the input focus as it maps, which would pause
-// the level; the player's setting for that keeps the game running.
-inline const char* const demoRunOptions =
-    "<root>\n\t<editor>\n\t\t<ignoreLostFocus value=\"true\" />\n\t</editor>\n</root>\n";
 
 // A part of the screen; `at` takes screen coordinates inside it.
 struct DemoPicture : ScreenPixels {

@@ -1,0 +1,30 @@
+#pragma once
+// The settings file every drawn run of the game starts with.
+//
+// No window manager runs under Xvfb, so the window loses the input focus as
+// it maps, which would pause the level: the player's setting for that keeps
+// the game running.
+//
+// The game opens in a 960 x 540 window rather than full screen on the test
+// server's 1280 x 1024: the software GL driver's time goes into the pixels
+// it shades, and the emulated 32-bit program spends two to three seconds of
+// processor time on every full-screen frame. At 960 x 540 a frame takes
+// about a quarter of that, and a test waits for as many frames either way
+// (game time moves at most a twentieth of a second a frame). The tests read
+// the window's place and size from the server and scale what they look for
+// from the camera's width, so they hold at any size.
+namespace KestraneTest {
+
+// The settings' parts: the editor's section, and the lines of the
+// rendering section that ask for the window.
+inline const char* const demoEditorSettings = "\t<editor>\n\t\t<ignoreLostFocus value=\"true\" />\n\t</editor>\n";
+inline const char* const demoWindowSettings =
+    "\t\t<windowSize value=\"960 540\" />\n\t\t<fullscreen value=\"false\" />\n";
+
+inline const char* const demoRunOptions =
+    "<root>\n"
+    "\t<editor>\n\t\t<ignoreLostFocus value=\"true\" />\n\t</editor>\n"
+    "\t<rendering>\n\t\t<windowSize value=\"960 540\" />\n\t\t<fullscreen value=\"false\" />\n\t</rendering>\n"
+    "</root>\n";
+
+} // namespace KestraneTest
