@@ -2,8 +2,9 @@
 // source tree with a fresh home folder, the level loaded, its start menu
 // left with Escape, and the window showing the gradient sky, the
 // ground and the title. A screenshot of the window is kept in the build
-// folder ("demo-level.ppm") for a person to look at; the test probes it for the sky's and the ground's colours and
-// for the title's glyphs inside the box the font's layout gives the label;
+// folder ("demo-level.ppm") for a person to look at; the test probes it for
+// the sky's and the ground's colours and for the title's glyphs inside the
+// box the font's layout gives the label;
 // two heights of the sky show its gradient running from the top colour to
 // the bottom one.
 // The window is then closed the way a window manager does; the program
@@ -55,7 +56,8 @@ const std::string dataFolder = KestraneTest::sourceDir() + "/data";
 // section of data/global/levels/config.xml, and the colours the data
 // generator paints).
 // The world is drawn at the window's width over cameraWidth pixels a unit,
-// so the probes hold at any window size.
+// so the probes hold at any window size of 16:9 or taller (a wider one shows
+// less than the ground's edge, and its probes fail as outside the picture).
 constexpr double cameraWidth = 1280.0;   // world units across the window
 // The camera follows the hoopoe: when the level's first frames are shown it
 // is centred on the bird's start position.
@@ -75,7 +77,8 @@ constexpr Colour skyTop{64, 118, 196}, skyBottom{150, 192, 232};
 // The grass there is the data generator's grass lightened towards the edge.
 // The probes lie right of the knoll, whose green is close to the grass's:
 // behind them are only the sky and the far hills and woods, so a ground that
-// is missing, or drawn higher or lower, fails them.
+// is missing or drawn lower fails them, and one drawn 50 units higher or
+// more shows its soil there.
 constexpr double groundY = -250.0;
 constexpr double groundXs[] = {850.0, 900.0, 950.0, 1000.0};
 constexpr Colour grassEdge{86, 150, 62};
@@ -263,7 +266,8 @@ public:
         auto panel = [&](const Screenshot& s) {
             auto dark = [](const Colour& c) { return c.r <= 60 && c.g <= 60 && c.b <= 70; };
             for (double x : {-side, 0.0, side})
-                if (dark(s.at(static_cast<int>(std::lround(left + W / 2 + x)), static_cast<int>(std::lround(top + H / 2 + 62)))))
+                if (dark(s.at(static_cast<int>(std::lround(left + W / 2 + x)),
+                              static_cast<int>(std::lround(top + H / 2 + 62)))))
                     return true;
             for (double x : groundXs)
                 if (dark(s.at(screenX(x), screenY(groundY)))) return true;
@@ -396,8 +400,10 @@ TEST(DemoLevel, ShowsTheSkyTheGroundAndTheTitleAndLeavesTheDataAlone) {
     const int y0 = run.screenY(titleY + halfH), y1 = run.screenY(titleY + halfH - blockHeight);
     int inside = 0, around = 0;
     const int margin = 4, band = static_cast<int>(std::lround(24 * run.scale()));
-    const int bandLeft = std::max(x0 - margin - band, shot.left), bandRight = std::min(x1 + margin + band, shot.left + shot.width);
-    const int bandTop = std::max(y0 - margin - band, shot.top), bandBottom = std::min(y1 + margin + band, shot.top + shot.height);
+    const int bandLeft = std::max(x0 - margin - band, shot.left);
+    const int bandRight = std::min(x1 + margin + band, shot.left + shot.width);
+    const int bandTop = std::max(y0 - margin - band, shot.top);
+    const int bandBottom = std::min(y1 + margin + band, shot.top + shot.height);
     for (int y = bandTop; y < bandBottom; ++y)
         for (int x = bandLeft; x < bandRight; ++x) {
             if (!isGlyphPixel(shot.at(x, y))) continue;
