@@ -1,10 +1,10 @@
 // The demo level as a new player sees it: the program started from the
 // source tree with a fresh home folder, the level loaded, its start menu
 // left with Escape, and the window showing the gradient sky, the
-// ground and the title. A screenshot of the Xvfb
-// screen is kept in the build folder ("demo-level.ppm") for a person to
-// look at; the test probes it for the sky's and the ground's colours and
-// for the title's glyphs inside the box the font's layout gives the label;
+// ground and the title. A screenshot of the window is kept in the build
+// folder ("demo-level.ppm") for a person to look at; the test probes it for
+// the sky's and the ground's colours and for the title's glyphs inside the
+// box the font's layout gives the label;
 // two heights of the sky show its gradient running from the top colour to
 // the bottom one.
 // The window is then closed the way a window manager does; the program
@@ -55,6 +55,9 @@ const std::string dataFolder = KestraneTest::sourceDir() + "/data";
 // the sky of data/Kestrane/environments/common.objects.xml, the "camera1"
 // section of data/global/levels/config.xml, and the colours the data
 // generator paints).
+// The world is drawn at the window's width over cameraWidth pixels a unit,
+// so the probes hold at any window size of 16:9 or taller (a wider one shows
+// less than the ground's edge, and its probes fail as outside the picture).
 constexpr double cameraWidth = 1280.0;   // world units across the window
 // The camera follows the hoopoe: when the level's first frames are shown it
 // is centred on the bird's start position.
@@ -66,12 +69,35 @@ constexpr double skyHalfHeight = 1200.0; // the sky's gradient runs from 1200 do
 struct Colour {
     double r, g, b;
 };
-constexpr Colour skyTop{64, 118, 196}, skyBottom{150, 192, 232}, soil{122, 86, 54};
+constexpr Colour skyTop{64, 118, 196}, skyBottom{150, 192, 232};
+// The ground as the level's first frames show it. The view's height follows
+// the window's shape: a window of 16:9 shows 720 units, down to 260 below the
+// camera's centre, so of the meadow (its top edge at -240) only the grass
+// along its edge shows, at the window's foot; the soil below it does not.
+// The grass there is the data generator's grass lightened towards the edge.
+// The probes lie right of the knoll, whose green is close to the grass's:
+// behind them are only the sky and the far hills and woods, so a ground that
+// is missing or drawn lower fails them, and one drawn 50 units higher or
+// more shows its soil there.
+constexpr double groundY = -250.0;
+constexpr double groundXs[] = {850.0, 900.0, 950.0, 1000.0};
+constexpr Colour grassEdge{86, 150, 62};
 
-// The screen as 8-bit RGB, rows top to bottom.
+// The window's picture as 8-bit RGB, rows top to bottom, read by screen
+// coordinates. A probe outside the picture is a fault of the test: it fails
+// the test, once for each picture, naming the point, and reads as a colour
+// that matches nothing.
 struct Screenshot : KestraneTest::ScreenPixels {
     Colour at(int x, int y) const {
-        const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
+        if (x < left || y < top || x >= left + width || y >= top + height) {
+            if (!strayed)
+                ADD_FAILURE() << "a probe at " << x << "," << y << " lies outside the picture of " << width << "x"
+                              << height << " at " << left << "," << top;
+            strayed = true;
+            const double none = std::nan("");
+            return Colour{none, none, none};
+        }
+        const std::size_t i = (static_cast<std::size_t>(y - top) * width + (x - left)) * 3;
         return Colour{double(rgb[i]), double(rgb[i + 1]), double(rgb[i + 2])};
     }
     // The mean colour of the 5 x 5 pixels around a point.
@@ -91,11 +117,14 @@ struct Screenshot : KestraneTest::ScreenPixels {
         const bool ok = std::fwrite(rgb.data(), 1, rgb.size(), file) == rgb.size();
         return std::fclose(file) == 0 && ok;
     }
+    // Whether a probe has fallen outside the picture.
+    mutable bool strayed = false;
 };
 
-Screenshot capture(Display* display) {
+// The window's rectangle of the screen.
+Screenshot capture(Display* display, int left, int top, int width, int height) {
     Screenshot shot;
-    if (!KestraneTest::grabScreen(display, shot)) return Screenshot();
+    if (!KestraneTest::grabScreen(display, shot, left, top, width, height)) return Screenshot();
     return shot;
 }
 
@@ -214,27 +243,34 @@ public:
         XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &left, &top, &child);
         W = attributes.width;
         H = attributes.height;
+        auto grab = [&] { return capture(display, left, top, attributes.width, attributes.height); };
         // The game opens on its main menu over the dimmed level; Escape, the
         // pause key, lets it play. The picture is taken once the sky at the
         // window's top has lost the dimming and the menu's dark panel has
         // left the window's middle.
-        const Screenshot dimmed = capture(display);
+        const Screenshot dimmed = grab();
         if (dimmed.rgb.empty()) return "can't read the screen";
+        if (W <= 100 || dimmed.width != attributes.width || dimmed.height != attributes.height)
+            return "the window is not on the screen";
         KestraneTest::tapKey(display, window, XK_Escape);
         auto brightness = [&](const Screenshot& s) {
             const Colour c = s.around(static_cast<int>(left + W / 2), static_cast<int>(top + H / 20));
             return c.r + c.g + c.b;
         };
         // The panel slides out downwards: it has gone once neither the
-        // window's middle nor the row of the ground probes shows it.
+        // window's middle nor the ground probes show it. The menu is drawn
+        // in pixels whatever the window's size (its panel is 1236 across and
+        // 150 high around the window's centre), so the probes below its
+        // labels are too; the ground probes lie in the world.
+        const double side = std::min(560.0, 0.4375 * W);
         auto panel = [&](const Screenshot& s) {
-            for (double x : {-560.0, 0.0, 560.0})
-                for (double below : {62.0, (cameraY + 330.0) * W / cameraWidth}) {
-                    if (x == 0.0 && below > 62.0) continue; // the flap prompt's box
-                    const Colour c = s.at(static_cast<int>(std::lround(left + W / 2 + x)),
-                                          static_cast<int>(std::lround(top + H / 2 + below)));
-                    if (c.r <= 60 && c.g <= 60 && c.b <= 70) return true;
-                }
+            auto dark = [](const Colour& c) { return c.r <= 60 && c.g <= 60 && c.b <= 70; };
+            for (double x : {-side, 0.0, side})
+                if (dark(s.at(static_cast<int>(std::lround(left + W / 2 + x)),
+                              static_cast<int>(std::lround(top + H / 2 + 62)))))
+                    return true;
+            for (double x : groundXs)
+                if (dark(s.at(screenX(x), screenY(groundY)))) return true;
             return false;
         };
         const auto resumeCap = Clock::now() + std::chrono::minutes(5);
@@ -242,8 +278,8 @@ public:
         // Keys are dropped for a moment after a level starts: Escape goes
         // again while the picture stays dimmed three seconds after the last.
         auto again = Clock::now() + std::chrono::seconds(3);
-        while (!playing && Clock::now() < resumeCap && isAlive(pid)) {
-            shot = capture(display);
+        while (!playing && !shot.strayed && Clock::now() < resumeCap && isAlive(pid)) {
+            shot = grab();
             playing = !shot.rgb.empty() && brightness(shot) > brightness(dimmed) * 1.4 && !panel(shot);
             if (!playing && Clock::now() > again && brightness(shot) <= brightness(dimmed) * 1.1) {
                 KestraneTest::tapKey(display, window, XK_Escape);
@@ -251,24 +287,23 @@ public:
             }
             if (!playing) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
+        if (dimmed.strayed || shot.strayed) return "the start menu's probes lie outside the window";
         if (!playing) return "the level never came out from under the start menu\n" + log();
         const std::string shotPath = KestraneTest::buildDir() + "/" + shotName;
         std::printf("screenshot: %s (window %dx%d at %d,%d)\n", shotPath.c_str(), attributes.width,
                     attributes.height, left, top);
         if (!shot.write(shotPath)) return "can't write " + shotPath;
-        if (W <= 100 || left + W > shot.width || top + H > shot.height) return "the window is not on the screen";
         return "";
     }
+
+    // Window pixels per world unit.
+    double scale() const { return W / cameraWidth; }
 
     // World to screen: camera1 sits at (cameraX, cameraY) and spans
     // cameraWidth units across the window; its height follows the window's
     // aspect.
-    int screenX(double x) const {
-        return static_cast<int>(std::lround(left + W / 2 + (x - cameraX) * W / cameraWidth));
-    }
-    int screenY(double y) const {
-        return static_cast<int>(std::lround(top + H / 2 - (y - cameraY) * W / cameraWidth));
-    }
+    int screenX(double x) const { return static_cast<int>(std::lround(left + W / 2 + (x - cameraX) * scale())); }
+    int screenY(double y) const { return static_cast<int>(std::lround(top + H / 2 - (y - cameraY) * scale())); }
     Colour around(double x, double y) const { return shot.around(screenX(x), screenY(y)); }
 
     // "" when the program ended by itself with 0 after the close request.
@@ -309,20 +344,17 @@ Colour skyAt(double y) {
                   skyTop.b + (skyBottom.b - skyTop.b) * v};
 }
 
-// Of the ground's colours along a row below the grass edge, the one nearest
-// the expected colour.
-Colour demoLevelGroundNearest(const DemoRun& run, const Colour& expected) {
-    Colour best{0, 0, 0};
-    double bestDistance = 1e9;
-    for (double x : {-450.0, -300.0, -150.0, 0.0, 150.0, 300.0, 450.0}) {
-        const Colour c = run.around(x, -330.0);
-        const double d = std::fabs(c.r - expected.r) + std::fabs(c.g - expected.g) + std::fabs(c.b - expected.b);
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = c;
-        }
+// The ground probes that do not show the expected colour, described; ""
+// when every one does.
+std::string demoLevelGroundMismatches(const DemoRun& run, const Colour& expected) {
+    std::string mismatches;
+    for (double x : groundXs) {
+        const Colour c = run.around(x, groundY);
+        if (!near(c, expected, 20.0))
+            mismatches += "ground at " + std::to_string(int(x)) + ", " + std::to_string(int(groundY)) + ": " +
+                          describe(c) + ", expected " + describe(expected) + "\n";
     }
-    return best;
+    return mismatches;
 }
 
 // Two heights of the sky in the middle of the view, right of the title,
@@ -355,20 +387,25 @@ TEST(DemoLevel, ShowsTheSkyTheGroundAndTheTitleAndLeavesTheDataAlone) {
     const double rise = skyAt(skyHeights[1]).r - skyAt(skyHeights[0]).r;
     EXPECT_GT(skies[1].r - skies[0].r, rise / 2) << "no gradient: " << describe(skies[0]) << " over " << describe(skies[1]);
 
-    // The ground, below its grass edge, at one of a row of points at least
-    // (its pebbles and the flap prompt cover some).
-    const Colour ground = demoLevelGroundNearest(run, soil);
-    EXPECT_TRUE(near(ground, soil, 30.0)) << "ground " << describe(ground) << ", expected " << describe(soil);
+    // The ground's grass edge along a row of points.
+    EXPECT_EQ("", demoLevelGroundMismatches(run, grassEdge));
 
     // The title: white glyph pixels inside the text block centred on its
-    // node, none in a band around it.
+    // node, none in a band around it. The band is 24 units wide in the world
+    // (the margin, for the glyphs' smoothed edges, is in pixels); the view's
+    // left edge lies 31 units left of the block, so in a small window the
+    // window's edge cuts the band.
     const double halfW = std::floor(blockWidth / 2), halfH = std::floor(blockHeight / 2);
     const int x0 = run.screenX(-halfW), x1 = run.screenX(blockWidth - halfW);
     const int y0 = run.screenY(titleY + halfH), y1 = run.screenY(titleY + halfH - blockHeight);
     int inside = 0, around = 0;
-    const int margin = 4, band = 24;
-    for (int y = y0 - margin - band; y < y1 + margin + band; ++y)
-        for (int x = x0 - margin - band; x < x1 + margin + band; ++x) {
+    const int margin = 4, band = static_cast<int>(std::lround(24 * run.scale()));
+    const int bandLeft = std::max(x0 - margin - band, shot.left);
+    const int bandRight = std::min(x1 + margin + band, shot.left + shot.width);
+    const int bandTop = std::max(y0 - margin - band, shot.top);
+    const int bandBottom = std::min(y1 + margin + band, shot.top + shot.height);
+    for (int y = bandTop; y < bandBottom; ++y)
+        for (int x = bandLeft; x < bandRight; ++x) {
             if (!isGlyphPixel(shot.at(x, y))) continue;
             if (x >= x0 && x < x1 && y >= y0 && y < y1)
                 ++inside;
@@ -440,16 +477,17 @@ TEST(DemoLevel, WithPostProcessingOnThePictureGoesThroughTheColourGrade) {
         EXPECT_TRUE(near(sky, graded(skyAt(y)), 8.0))
             << "sky at " << y << ": " << describe(sky) << ", expected " << describe(graded(skyAt(y)));
     }
-    const Colour ground = demoLevelGroundNearest(run, graded(soil));
-    EXPECT_TRUE(near(ground, graded(soil), 30.0)) << "ground " << describe(ground) << ", expected "
-                                                  << describe(graded(soil));
+    EXPECT_EQ("", demoLevelGroundMismatches(run, graded(grassEdge)));
+    // The title's middle: a window of 1280 shows 50 glyph pixels at least
+    // in these 200 by 30 units, a smaller one as many for its area.
     int glyphs = 0;
-    for (int x = run.screenX(-100.0); x < run.screenX(100.0); ++x)
-        for (int y = run.screenY(215.0); y < run.screenY(185.0); ++y) {
+    const int gx0 = run.screenX(-100.0), gx1 = run.screenX(100.0), gy0 = run.screenY(215.0), gy1 = run.screenY(185.0);
+    for (int x = gx0; x < gx1; ++x)
+        for (int y = gy0; y < gy1; ++y) {
             const Colour c = run.shot.at(x, y);
             glyphs += c.r > 170 && c.g > 170 && c.b > 170;
         }
-    EXPECT_GT(glyphs, 50) << "no title";
+    EXPECT_GT(glyphs, (gx1 - gx0) * (gy1 - gy0) / 120) << "no title";
 
     ASSERT_EQ("", run.close());
     const std::string log = run.log();

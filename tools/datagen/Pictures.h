@@ -6,8 +6,8 @@
 namespace DataGen {
 
 // The colours the demo's pictures are painted in; the end-to-end test
-// looks for the soil on screen. The sky's colours are those of its
-// gradient in the level's files.
+// looks for the grass along the ground's edge on screen. The sky's colours
+// are those of its gradient in the level's files.
 namespace Palette {
 inline constexpr Rgba soil{122, 86, 54, 255};
 inline constexpr Rgba grass{74, 140, 58, 255};
