@@ -42,6 +42,7 @@
 #include "components/animation/AnimationStateMachine.h"
 #include "components/rendering/PrimitiveRenderer.h"
 #include "components/motion/MotionSupport.h"
+#include "components/particlesystems/ParticleRenderers.h"
 #include "components/particlesystems/ParticleSystem.h"
 #include "components/rendering/BitmapFontLabel.h"
 #include "componentsystem/ComponentManager.h"
@@ -180,6 +181,29 @@ TEST_F(DuskTourTest, TheBushCatchesAtTheTorchLightsTheCheckpointAndGoesOutInTheP
     EXPECT_TRUE(runUntil([&] { return !bush->isBurning(); }, 2.0)) << "the pond put the bush out";
     EXPECT_TRUE(runUntil([&] { return !flame("bush")->enabled(); }, 1.0));
     EXPECT_TRUE(checkpoint->isBurning()) << "the checkpoint burns on";
+}
+
+// Each particle of a triangle-drawn effect (the fires, the candle's glow)
+// is drawn as the triangle of its node's path, scaled by the particle's
+// size: without that path all three corners sit on the particle and the
+// effect draws nothing.
+TEST_F(DuskTourTest, EveryTriangleParticleEffectHasATriangleToDraw) {
+    std::vector<TUL::Component*> found;
+    for (Node* root : Node::rootNodes())
+        root->getComponents(found, static_cast<TUL::u16>(TUL::TriangleParticleRenderer::s_componentType.id), true,
+                            true, true);
+    std::vector<std::string> drawn;
+    for (TUL::Component* component : found) {
+        const auto* renderer = static_cast<TUL::TriangleParticleRenderer*>(component);
+        const V2f a = renderer->corners[1] - renderer->corners[0], b = renderer->corners[2] - renderer->corners[0];
+        const std::string holder = component->getNode() && component->getNode()->parent()
+                                       ? component->getNode()->parent()->name().c_str()
+                                       : "?";
+        EXPECT_GT(std::fabs(a.x * b.y - a.y * b.x) / 2.0f, 0.25f) << "the effect over " << holder << " draws nothing";
+        drawn.push_back(holder);
+    }
+    for (const char* fire : {"torch", "checkpoint", "startCamp", "bush", "candle"})
+        EXPECT_NE(drawn.end(), std::find(drawn.begin(), drawn.end(), fire)) << fire << " has no triangle-drawn effect";
 }
 
 // The thorns: the bird that lands in them loses health and is pushed away.

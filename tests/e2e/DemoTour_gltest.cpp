@@ -8,9 +8,13 @@
 // dies, and the level starts again with the bird at the lit start camp,
 // where the save puts it. Gliding down onto the shards with Q held, the
 // bird seizes one and is steered by where it is seen over the pedestal,
-// whose ring lights a slot once the shard is let go and drawn in. Every wait is for something the game does (a log line, a
-// changed picture, a save), bounded by the game's progress; a screenshot of
-// each place is kept beside the test binary.
+// whose ring lights a slot once the shard is let go and drawn in. Every
+// wait is for something the game does (a log line, a changed picture, a
+// save), bounded by the game's progress; a screenshot of each place is
+// kept beside the test binary. The window's size comes from the X server:
+// the camera shows tourCameraWidth world units across it, so places and
+// boxes in the world scale with W / tourCameraWidth and pixel counts with
+// its square, while the menus are laid out in window pixels.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -43,9 +47,10 @@ using TourClock = std::chrono::steady_clock;
 
 const char* const tourWindowTitle = "WINGS OF KESTRANE";
 // What data/Kestrane/levels/dusk.objects.xml places where: the torch's
-// flame colour, the start camp (the level's lit start point) and the
-// thorns.
+// flame colour and its post's, the start camp (the level's lit start
+// point) and the thorns.
 constexpr int tourFlameColour[3] = {255, 230, 64};
+constexpr int tourTorchPostColour[3] = {89, 64, 51};
 constexpr double tourStartCampX = -1750.0, tourStartCampY = -200.0;
 constexpr double tourThornsX = 300.0;
 // The first shard on the ground (its node's place, and the shard's half
@@ -59,8 +64,10 @@ constexpr int tourShardColour[3] = {140, 217, 255};
 constexpr int tourPedestalColour[3] = {102, 87, 117};
 // The bird's body colour, as tools/datagen paints it.
 constexpr int tourBirdBody[3] = {226, 150, 92};
-// The menus' highlighted entry colour and the first entry's place.
+// The menus' highlighted entry colour.
 constexpr int tourHighlightColour[3] = {255, 199, 64};
+// The world units the camera shows across the window (its height follows
+// the window's aspect).
 constexpr double tourCameraWidth = 1280.0;
 
 struct TourScreen : KestraneTest::ScreenPixels {
@@ -82,9 +89,9 @@ int tourCount(const TourScreen& shot, const int colour[3], int tolerance) {
 }
 
 // The middle (median column and row) of the pixels of that colour within
-// a box of the shot; false without any.
+// a box of the shot; false with fewer than `fewest`.
 bool tourMiddleIn(const TourScreen& shot, const int colour[3], int tolerance, int x0, int y0, int x1, int y1,
-                  double& x, double& y) {
+                  std::size_t fewest, double& x, double& y) {
     std::vector<int> columns, rows;
     for (int row = std::max(0, y0); row < std::min(shot.height, y1); ++row)
         for (int column = std::max(0, x0); column < std::min(shot.width, x1); ++column)
@@ -92,7 +99,7 @@ bool tourMiddleIn(const TourScreen& shot, const int colour[3], int tolerance, in
                 columns.push_back(column);
                 rows.push_back(row);
             }
-    if (columns.size() < 6) return false;
+    if (columns.empty() || columns.size() < fewest) return false;
     std::nth_element(columns.begin(), columns.begin() + columns.size() / 2, columns.end());
     std::nth_element(rows.begin(), rows.begin() + rows.size() / 2, rows.end());
     x = columns[columns.size() / 2];
@@ -100,27 +107,55 @@ bool tourMiddleIn(const TourScreen& shot, const int colour[3], int tolerance, in
     return true;
 }
 
+// The flame's pixels that burn on a torch's post: those with the post's
+// colour a little below them (the flame sits 7 to 17 units over the post's
+// top, the post is 12 across). Flame-coloured pixels elsewhere (the HUD's
+// coin count, the coins) don't count.
+int tourFlameOnTorch(const TourScreen& shot, double scale) {
+    const int across = static_cast<int>(std::ceil(8.0 * scale)), below = static_cast<int>(std::ceil(40.0 * scale));
+    int count = 0;
+    for (int row = 0; row < shot.height; ++row)
+        for (int column = 0; column < shot.width; ++column) {
+            if (!tourNear(&shot.rgb[(static_cast<std::size_t>(row) * shot.width + column) * 3], tourFlameColour, 30))
+                continue;
+            bool onPost = false;
+            const int x0 = std::max(0, column - across), x1 = std::min(shot.width - 1, column + across);
+            for (int y = row + 1; !onPost && y <= std::min(shot.height - 1, row + below); ++y)
+                for (int x = x0; !onPost && x <= x1; ++x)
+                    onPost = tourNear(&shot.rgb[(static_cast<std::size_t>(y) * shot.width + x) * 3],
+                                      tourTorchPostColour, 6);
+            count += onPost;
+        }
+    return count;
+}
+
 // Where the carry is seen on a picture (in the shot's pixels, -1 unseen):
 // the bird, a shard where a held one hangs, close by the bird's feet (so
 // the HUD's shard and shards lying further off don't count), and the
 // pedestal's column. The camera follows the bird: places are compared
-// with the bird's, never with earlier pictures.
+// with the bird's, never with earlier pictures. The boxes are in world
+// units, `scale` the window pixels per unit.
 struct TourCarrySight {
     double birdX = -1.0, birdY = -1.0, shardX = -1.0, shardY = -1.0, columnX = -1.0, columnY = -1.0;
     bool bird() const { return birdX >= 0.0; }
     bool shard() const { return shardX >= 0.0; }
     bool column() const { return columnX >= 0.0; }
 };
-TourCarrySight tourCarrySight(const TourScreen& shot) {
+TourCarrySight tourCarrySight(const TourScreen& shot, double scale) {
     TourCarrySight seen;
-    if (!tourMiddleIn(shot, tourBirdBody, 16, 0, 0, shot.width, shot.height, seen.birdX, seen.birdY)) {
+    auto px = [scale](double units) { return static_cast<int>(std::lround(units * scale)); };
+    // Fewer pixels than six units' square at full scale are noise.
+    const std::size_t fewest = static_cast<std::size_t>(std::max(1L, std::lround(6.0 * scale * scale)));
+    if (!tourMiddleIn(shot, tourBirdBody, 16, 0, 0, shot.width, shot.height, fewest, seen.birdX, seen.birdY)) {
         seen.birdX = seen.birdY = -1.0;
         return seen;
     }
     const int bx = static_cast<int>(seen.birdX), by = static_cast<int>(seen.birdY);
-    if (!tourMiddleIn(shot, tourShardColour, 12, bx - 40, by - 45, bx + 41, by + 41, seen.shardX, seen.shardY))
+    if (!tourMiddleIn(shot, tourShardColour, 12, bx - px(40.0), by - px(45.0), bx + px(41.0), by + px(41.0), fewest,
+                      seen.shardX, seen.shardY))
         seen.shardX = seen.shardY = -1.0;
-    if (!tourMiddleIn(shot, tourPedestalColour, 4, 0, by - 300, shot.width, by + 300, seen.columnX, seen.columnY))
+    if (!tourMiddleIn(shot, tourPedestalColour, 4, 0, by - px(300.0), shot.width, by + px(300.0), fewest,
+                      seen.columnX, seen.columnY))
         seen.columnX = seen.columnY = -1.0;
     return seen;
 }
@@ -181,6 +216,11 @@ protected:
         return failed;
     }
     bool grabWindow(TourScreen& shot) const { return KestraneTest::grabScreen(display, shot, left, top, W, H); }
+    // Window pixels per world unit; a length and an area in the world in
+    // window pixels.
+    double scale() const { return W / tourCameraWidth; }
+    double px(double units) const { return units * scale(); }
+    int pixels(double area) const { return static_cast<int>(std::lround(area * scale() * scale())); }
     // Waits for the window's picture to hold what `test` asks: the wait
     // goes on while the picture keeps changing (each change is a frame the
     // game drew) until at least `frames` changes and `seconds` have passed,
@@ -208,15 +248,20 @@ protected:
         return false;
     }
     // The main menu's dark panel below its row of entries, across the row.
+    // The menu is laid out in window pixels, 1236 across: a narrower window
+    // cuts it at its sides, so the row is looked at within the window.
     bool menuShown(const TourScreen& shot) const {
-        for (double x : {-560.0, 0.0, 560.0}) {
+        const double reach = std::min(560.0, W / 2 - 8.0);
+        for (double x : {-reach, 0.0, reach}) {
             const unsigned char* p = shot.at(static_cast<int>(std::lround(left + W / 2 + x)),
                                              static_cast<int>(std::lround(top + H / 2 + 62.0)));
             if (p[0] > 60 || p[1] > 60 || p[2] > 70) return false;
         }
         return true;
     }
-    // The game opens on the main menu; Enter on "Resume" plays on.
+    // The game opens on the main menu; Enter on "Resume" plays on. The
+    // highlighted entry is "Resume", 504 pixels left of the middle: in a
+    // window under about 900 pixels across the menu shows none of it.
     std::string resume() {
         auto menuUp = [this](const TourScreen& s) {
             return menuShown(s) && tourCount(s, tourHighlightColour, 20) > 30;
@@ -297,9 +342,9 @@ TEST_F(DemoTour, FromTheTorchPastTheUpdraftAndTheThornsTheGateAtDuskLeadsHome) {
     ASSERT_EQ("", startAtDusk(-760.0, -100.0));
     ASSERT_EQ("", resume());
 
-    // The torch's flame: its particles in their own colour.
+    // The torch's flame: its particles in their own colour, on its post.
     TourScreen shot;
-    EXPECT_TRUE(waitFor([](const TourScreen& s) { return tourCount(s, tourFlameColour, 30) > 15; }, 30))
+    EXPECT_TRUE(waitFor([&](const TourScreen& s) { return tourFlameOnTorch(s, scale()) > pixels(15.0); }, 30))
         << "no flame by the torch\n" << log();
     ASSERT_TRUE(grabWindow(shot));
     tourKeepScreenshot(shot, "tour-fire.ppm");
@@ -340,9 +385,9 @@ TEST_F(DemoTour, TheThornsKillTheBirdWhichComesBackAtTheLitCamp) {
     // Right above the thorns: the bird drops into them.
     ASSERT_EQ("", startAtDusk(tourThornsX, -120.0));
     ASSERT_EQ("", resume());
-    const int area = W * H;
     // The bird falls into the thorns.
-    EXPECT_TRUE(waitFor([&](const TourScreen& s) { return tourCount(s, tourBirdBody, 16) > 20; }, 30)) << log();
+    EXPECT_TRUE(waitFor([&](const TourScreen& s) { return tourCount(s, tourBirdBody, 16) > pixels(20.0); }, 30))
+        << log();
     TourScreen shot;
     ASSERT_TRUE(grabWindow(shot));
     tourKeepScreenshot(shot, "tour-thorns.ppm");
@@ -361,10 +406,11 @@ TEST_F(DemoTour, TheThornsKillTheBirdWhichComesBackAtTheLitCamp) {
     EXPECT_TRUE(waitFor([&](const TourScreen&) {
         return KestraneTest::readAll(progressFile()).find(camp) != std::string::npos;
     }, 60, 600)) << KestraneTest::readAll(progressFile()) << "\n" << log();
-    // And it plays on there, the camera back at its distance.
+    // And it plays on there, the camera back at its distance: the bird
+    // covers less than a fiftieth of a view 1280 by 1024 units.
     EXPECT_TRUE(waitFor([&](const TourScreen& s) {
         const int bird = tourCount(s, tourBirdBody, 16);
-        return bird > 20 && bird < area / 50;
+        return bird > pixels(20.0) && bird < pixels(tourCameraWidth * 1024.0 / 50.0);
     }, 60, 600)) << log();
     ASSERT_TRUE(grabWindow(shot));
     tourKeepScreenshot(shot, "tour-respawn.ppm");
@@ -400,7 +446,7 @@ TEST_F(DemoTour, TheBirdCarriesAShardToThePedestalAndItsRingLightsASlot) {
     int together = 0;
     std::vector<unsigned char> last;
     auto heldOver = [&](const TourScreen& s, int frames) {
-        seen = tourCarrySight(s);
+        seen = tourCarrySight(s, scale());
         if (s.rgb == last) return together >= frames;
         last = s.rgb;
         together = seen.shard() ? together + 1 : 0;
@@ -442,7 +488,7 @@ TEST_F(DemoTour, TheBirdCarriesAShardToThePedestalAndItsRingLightsASlot) {
         ++steps;
         if (!grabWindow(shot)) continue;
         const std::vector<unsigned char> before = shot.rgb;
-        seen = tourCarrySight(shot);
+        seen = tourCarrySight(shot, scale());
         if (!seen.bird()) {
             // Lost from sight for a frame: wait for the next one.
             if (!waitFor([&](const TourScreen& s) { return s.rgb != before; }, 0, 1)) break;
@@ -469,13 +515,13 @@ TEST_F(DemoTour, TheBirdCarriesAShardToThePedestalAndItsRingLightsASlot) {
         // the column and hardly moving, so it is still over the pull when
         // the game takes the release.
         const double gap = seen.columnX - seen.shardX;
-        const bool above = std::fabs(gap) < 30.0 && std::fabs(seen.columnX - seen.birdX) < 40.0 &&
-                           seen.shardY > seen.columnY - 140.0 && seen.shardY < seen.columnY;
-        over = above && overX >= 0.0 && std::fabs(seen.shardX - overX) < 6.0;
+        const bool above = std::fabs(gap) < px(30.0) && std::fabs(seen.columnX - seen.birdX) < px(40.0) &&
+                           seen.shardY > seen.columnY - px(140.0) && seen.shardY < seen.columnY;
+        over = above && overX >= 0.0 && std::fabs(seen.shardX - overX) < px(6.0);
         if (over) break;
         overX = above ? seen.shardX : -1.0;
-        steer(gap > 15.0 ? 1 : gap < -15.0 ? -1 : 0);
-        if (seen.shardY > seen.columnY - 70.0)
+        steer(gap > px(15.0) ? 1 : gap < -px(15.0) ? -1 : 0);
+        if (seen.shardY > seen.columnY - px(70.0))
             flap();
         else if (!waitFor([&](const TourScreen& s) { return s.rgb != before; }, 0, 1))
             break;
@@ -487,7 +533,8 @@ TEST_F(DemoTour, TheBirdCarriesAShardToThePedestalAndItsRingLightsASlot) {
     ASSERT_TRUE(grabWindow(shot));
     tourKeepScreenshot(shot, "tour-carried.ppm");
     sendKey(XK_q, KeyRelease);
-    EXPECT_TRUE(waitFor([](const TourScreen& s) { return tourCount(s, tourLitSlotColour, 20) > 40; }, 60, 600))
+    EXPECT_TRUE(waitFor([&](const TourScreen& s) { return tourCount(s, tourLitSlotColour, 20) > pixels(40.0); },
+                        60, 600))
         << "no slot of the ring was lit\n" << log();
     ASSERT_TRUE(grabWindow(shot));
     tourKeepScreenshot(shot, "tour-pedestal.ppm");
