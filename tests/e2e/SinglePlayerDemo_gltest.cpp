@@ -91,6 +91,9 @@ protected:
     int screenX(double x) const { return static_cast<int>(std::lround(left + W / 2 + x * worldScale())); }
     int screenY(double y) const { return static_cast<int>(std::lround(top + H / 2 - y * worldScale())); }
     double worldY(double screen) const { return (top + H / 2 - screen) / worldScale(); }
+    // The fewest body pixels that count as the bird seen: 20 where a world
+    // unit is a pixel, as many for the same part of its body at any scale.
+    int birdSeenPixels() const { return static_cast<int>(std::lround(20.0 * worldScale() * worldScale())); }
     // A point of the menus (window pixels from the window's centre, y up)
     // on the screen.
     int menuX(double x) const { return static_cast<int>(std::lround(left + W / 2 + x)); }
@@ -107,7 +110,7 @@ protected:
                     sum += sy;
                     ++count;
                 }
-        if (count < 20) return false;
+        if (count < birdSeenPixels()) return false;
         y = worldY(sum / count);
         return true;
     }
@@ -134,7 +137,7 @@ public:
                     sy += py;
                     ++count;
                 }
-        if (count < 20) return false;
+        if (count < birdSeenPixels()) return false;
         x = (sx / count - left - W / 2) / worldScale();
         y = worldY(sy / count);
         return true;
@@ -182,16 +185,44 @@ protected:
     // a moment after its menu comes in or its highlight moves, and a key
     // pressed then is lost (a smaller window draws its frames sooner, so the
     // test is there sooner): while the screen still shows `unheard`, what
-    // it showed before the key, after some frames, the key is pressed again.
-    // A key heard then gets the game 20 s and at least 60 drawn frames (the
-    // screen never stands still behind a paused menu: the clouds drift and
-    // the flap prompt blinks).
+    // it showed before the key, the key is pressed again once the game has
+    // drawn 20 frames since, or the window has stood still for 5 s (a heard
+    // key changes the screen within a frame or two, and an emulated program
+    // draws one in under that). A key pressed again too soon, while the list
+    // still holds the first, would move it twice: the check then fails. A
+    // heard key gets the game 20 s and at least 60 drawn frames to show
+    // `shown`.
     bool pressUntilShown(KeySym key, const Shown& shown, const Shown& unheard) {
         for (int tries = 0; tries < 5; ++tries) {
             pressKey(key);
-            if (waitWithin([&](const DemoScreen& s) { return shown(s) || !unheard(s); }, 2, 20)) break;
+            if (demoKeyHeard([&](const DemoScreen& s) { return shown(s) || !unheard(s); })) break;
         }
         return waitWithin(shown, 20, 60);
+    }
+    // True once `heard` holds; false once 2 s have passed and the window has
+    // changed 20 times, or stood still for 5 s.
+    bool demoKeyHeard(const Shown& heard) {
+        const auto start = Clock::now();
+        auto still = Clock::now();
+        DemoScreen shot;
+        std::vector<unsigned char> before;
+        int changes = 0;
+        while (KestraneTest::isAlive(pid)) {
+            if (grabWindow(shot)) {
+                if (heard(shot)) return true;
+                if (shot.rgb != before) {
+                    ++changes;
+                    before = shot.rgb;
+                    still = Clock::now();
+                }
+            }
+            const auto now = Clock::now();
+            if (now - start >= std::chrono::seconds(2) &&
+                (changes >= 20 || now - still >= std::chrono::seconds(5)))
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
     }
     // The game opens on the main menu by itself; Enter on "Resume" starts
     // the play. "" once the menu has gone.
@@ -580,7 +611,7 @@ TEST_F(SinglePlayerDemo, EscapeDimsTheLevelAndNewGameAsksFirstThenStartsTheLevel
     };
     for (int tries = 0; tries < 5 && !loading(); ++tries) {
         pressKey(XK_Return);
-        waitWithin([&](const DemoScreen& s) { return loading() || !lit(s, 0.0, confirmYesY); }, 5, 30);
+        demoKeyHeard([&](const DemoScreen& s) { return loading() || !lit(s, 0.0, confirmYesY); });
         if (loading()) break;
         DemoScreen now;
         if (!grabWindow(now) || !lit(now, 0.0, confirmYesY)) break;
