@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -37,9 +38,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// What the demo data puts where: camera1 at the origin, 1280 units across;
-// the start position, the meadow's top, the bird's body colour (as
-// tools/datagen paints it) and the main menu's colour.
+// Two kinds of places: the level's world and the menus.
+// The world: camera1 at the origin shows 1280 units across the window's
+// width, whatever its size, so a world length is W / cameraWidth pixels a
+// unit. Given in world units: the start position, the meadow's top, the
+// bird's body colour (as tools/datagen paints it).
 constexpr double cameraWidth = 1280.0;
 constexpr double startX = 400.0, startY = 100.0;
 constexpr double meadowTop = -240.0;
@@ -48,9 +51,16 @@ constexpr double birdHalfHeight = 15.0;
 // centre stays that far from the wall.
 constexpr double birdHalfWidth = 20.0;
 constexpr int birdBody[3] = {226, 150, 92};
-// The menus' text colours (environments/menus.objects.xml): an entry, and
-// the highlighted one; the main menu's entries stand in a row at these x,
-// 10 pixels below the window's centre, in window pixels.
+// The menus lie on the layer "UI", drawn in window pixels around the
+// window's centre at any window size (environments/menus.objects.xml; the
+// menu states move them only to slide them in from below the window): their
+// places, and the sizes of their texts in pixels, do not change with the
+// window, nor do the counts of lit pixels a text has. The main menu's panel
+// is 1236 pixels wide: a narrower window cuts its first and last entries,
+// which are then seen and clicked on their part inside the window.
+// The menus' text colours: an entry, and the highlighted one; the main
+// menu's entries stand in a row at these x, 10 pixels below the window's
+// centre.
 constexpr int entryColour[3] = {219, 224, 235};
 constexpr int highlightColour[3] = {255, 199, 64};
 constexpr double mainMenuEntryX[7] = {-504.0, -336.0, -168.0, 0.0, 168.0, 336.0, 504.0};
@@ -76,9 +86,18 @@ protected:
         return startProgramShowing("\n0: " + levelLoadedLine(levelName), "the demo was not shown",
                                    keepOptions ? nullptr : KestraneTest::demoRunOptions);
     }
-    int screenX(double x) const { return static_cast<int>(std::lround(left + W / 2 + x * W / cameraWidth)); }
-    int screenY(double y) const { return static_cast<int>(std::lround(top + H / 2 - y * W / cameraWidth)); }
-    double worldY(double screen) const { return (top + H / 2 - screen) * cameraWidth / W; }
+    // Window pixels a world unit.
+    double worldScale() const { return W / cameraWidth; }
+    int screenX(double x) const { return static_cast<int>(std::lround(left + W / 2 + x * worldScale())); }
+    int screenY(double y) const { return static_cast<int>(std::lround(top + H / 2 - y * worldScale())); }
+    double worldY(double screen) const { return (top + H / 2 - screen) / worldScale(); }
+    // The fewest body pixels that count as the bird seen: 20 where a world
+    // unit is a pixel, as many for the same part of its body at any scale.
+    int birdSeenPixels() const { return static_cast<int>(std::lround(20.0 * worldScale() * worldScale())); }
+    // A point of the menus (window pixels from the window's centre, y up)
+    // on the screen.
+    int menuX(double x) const { return static_cast<int>(std::lround(left + W / 2 + x)); }
+    int menuY(double y) const { return static_cast<int>(std::lround(top + H / 2 - y)); }
 
     // The mean world height of the bird's body pixels in a band around the
     // start's x; false when none is seen.
@@ -91,7 +110,7 @@ protected:
                     sum += sy;
                     ++count;
                 }
-        if (count < 20) return false;
+        if (count < birdSeenPixels()) return false;
         y = worldY(sum / count);
         return true;
     }
@@ -118,23 +137,27 @@ public:
                     sy += py;
                     ++count;
                 }
-        if (count < 20) return false;
-        x = (sx / count - left - W / 2) * cameraWidth / W;
+        if (count < birdSeenPixels()) return false;
+        x = (sx / count - left - W / 2) / worldScale();
         y = worldY(sy / count);
         return true;
     }
 
 protected:
-    // How many pixels of the colour the text of main-menu entry i has.
-    int entryPixels(const DemoScreen& shot, int i, const int colour[3]) const {
-        const int cx = static_cast<int>(std::lround(left + W / 2 + mainMenuEntryX[i]));
-        const int cy = static_cast<int>(std::lround(top + H / 2 - mainMenuEntryY));
+    // How many pixels of the colour the text of main-menu entry i has in
+    // the shot; with `meanX`, also their mean x on the screen.
+    int entryPixels(const DemoScreen& shot, int i, const int colour[3], double* meanX = nullptr) const {
+        const int cx = menuX(mainMenuEntryX[i]), cy = menuY(mainMenuEntryY);
         int count = 0;
+        double sumX = 0.0;
         for (int y = cy - 14; y <= cy + 14; ++y)
             for (int x = cx - 70; x <= cx + 70; ++x)
                 if (x >= shot.left && x < shot.left + shot.width && y >= shot.top && y < shot.top + shot.height &&
-                    near(shot.at(x, y), colour, 20))
+                    near(shot.at(x, y), colour, 20)) {
                     ++count;
+                    sumX += x;
+                }
+        if (meanX && count > 0) *meanX = sumX / count;
         return count;
     }
     // Entry i is drawn highlighted and its neighbours as plain entries.
@@ -146,16 +169,61 @@ protected:
         }
         return true;
     }
-    // The main menu's dark panel below its row of entries, across the row.
+    // The main menu's dark panel below its row of entries, across the row
+    // (its ends 560 pixels from the centre, or the window's edges when the
+    // window is narrower than the panel).
     bool menuShown(const DemoScreen& shot) const {
-        for (double x : {-560.0, 0.0, 560.0}) {
-            const unsigned char* p = shot.at(static_cast<int>(std::lround(left + W / 2 + x)),
-                                             static_cast<int>(std::lround(top + H / 2 + 62.0)));
+        const double end = std::min(560.0, W / 2 - 8.0);
+        for (double x : {-end, 0.0, end}) {
+            const unsigned char* p = shot.at(menuX(x), menuY(-62.0));
             if (p[0] > 60 || p[1] > 60 || p[2] > 70) return false;
         }
         return true;
     }
     void pressEscape() { pressKey(XK_Escape); }
+    // Presses `key` until the screen shows `shown`. A list takes no keys for
+    // a moment after its menu comes in or its highlight moves, and a key
+    // pressed then is lost (a smaller window draws its frames sooner, so the
+    // test is there sooner): while the screen still shows `unheard`, what
+    // it showed before the key, the key is pressed again once the game has
+    // drawn 20 frames since, or the window has stood still for 5 s (a heard
+    // key changes the screen within a frame or two, and an emulated program
+    // draws one in under that). A key pressed again too soon, while the list
+    // still holds the first, would move it twice: the check then fails. A
+    // heard key gets the game 20 s and at least 60 drawn frames to show
+    // `shown`.
+    bool pressUntilShown(KeySym key, const Shown& shown, const Shown& unheard) {
+        for (int tries = 0; tries < 5; ++tries) {
+            pressKey(key);
+            if (demoKeyHeard([&](const DemoScreen& s) { return shown(s) || !unheard(s); })) break;
+        }
+        return waitWithin(shown, 20, 60);
+    }
+    // True once `heard` holds; false once 2 s have passed and the window has
+    // changed 20 times, or stood still for 5 s.
+    bool demoKeyHeard(const Shown& heard) {
+        const auto start = Clock::now();
+        auto still = Clock::now();
+        DemoScreen shot;
+        std::vector<unsigned char> before;
+        int changes = 0;
+        while (KestraneTest::isAlive(pid)) {
+            if (grabWindow(shot)) {
+                if (heard(shot)) return true;
+                if (shot.rgb != before) {
+                    ++changes;
+                    before = shot.rgb;
+                    still = Clock::now();
+                }
+            }
+            const auto now = Clock::now();
+            if (now - start >= std::chrono::seconds(2) &&
+                (changes >= 20 || now - still >= std::chrono::seconds(5)))
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
     // The game opens on the main menu by itself; Enter on "Resume" starts
     // the play. "" once the menu has gone.
     std::string playFromTheStartMenu() {
@@ -229,9 +297,11 @@ TEST_F(SinglePlayerDemo, TheHoopoeWalksOnTheMeadowThenFliesWithTheCameraUntilThe
 
     // It falls onto the meadow, the camera with it: once the meadow under
     // the bird stands still, the bird stands on it, near the window's
-    // middle. The meadow's picture lies from the bird's feet down.
+    // middle. The meadow's picture lies from the bird's feet down: 40 to
+    // 200 world units below the window's middle.
     auto grabMeadow = [this](DemoScreen& shot) {
-        return KestraneTest::grabScreen(display, shot, left, top + H / 2 + 40, W, 160);
+        const int y0 = screenY(-40.0), y1 = screenY(-200.0);
+        return KestraneTest::grabScreen(display, shot, left, y0, W, y1 - y0);
     };
     // The window's lowest eighth, below the meadow when the bird flies.
     auto grabGround = [this](DemoScreen& shot) {
@@ -337,13 +407,13 @@ TEST_F(SinglePlayerDemo, TheHoopoeWalksOnTheMeadowThenFliesWithTheCameraUntilThe
 }
 
 // The pixels of a box of the window around a point given in window pixels
-// from its centre (y up).
+// from its centre (y up), as far as the shot holds them.
 std::vector<unsigned char> demoWindowBox(const DemoScreen& shot, int left, int top, int W, int H, double x, double y,
                                          int halfWidth, int halfHeight) {
     std::vector<unsigned char> box;
     const int cx = static_cast<int>(std::lround(left + W / 2 + x)), cy = static_cast<int>(std::lround(top + H / 2 - y));
-    for (int py = cy - halfHeight; py <= cy + halfHeight; ++py)
-        for (int px = cx - halfWidth; px <= cx + halfWidth; ++px) {
+    for (int py = std::max(cy - halfHeight, shot.top); py <= cy + halfHeight && py < shot.top + shot.height; ++py)
+        for (int px = std::max(cx - halfWidth, shot.left); px <= cx + halfWidth && px < shot.left + shot.width; ++px) {
             const unsigned char* p = shot.at(px, py);
             box.insert(box.end(), p, p + 3);
         }
@@ -398,8 +468,11 @@ TEST_F(SinglePlayerDemo, ThroughTheGateAtTheEastEndTheGameGoesOnAtDuskAndTheNext
     ASSERT_EQ("", close());
     EXPECT_EQ("", dataComplaint());
 
-    // The next start opens at dusk, on the main menu.
+    // The next start opens at dusk, on the main menu, in the same window.
+    const int firstWidth = W, firstHeight = H;
     ASSERT_EQ("", start(true, "dusk"));
+    EXPECT_EQ(firstWidth, W);
+    EXPECT_EQ(firstHeight, H);
     EXPECT_TRUE(waitWhileChanging([&](const DemoScreen& s) { return highlightOn(s, 0); }, 60))
         << log();
     EXPECT_EQ("", close());
@@ -419,12 +492,8 @@ TEST_F(SinglePlayerDemo, TheSettingsSliderChangesTheMusicVolumeShownAndKeepsItAc
         for (std::size_t i = 0; i + 2 < box.size(); i += 3) count += near(&box[i], highlightColour, 20);
         return count > 20;
     };
-    // The screen never stands still behind a paused menu (the clouds drift
-    // and the flap prompt blinks): each wait gives the game 20 s and at least
-    // 60 drawn frames.
-    auto pressUntil = [&](KeySym key, const std::function<bool(const DemoScreen&)>& shown, const char* what) {
-        pressKey(key);
-        EXPECT_TRUE(waitWithin(shown, 20, 60)) << what << "\n" << log();
+    auto pressUntil = [&](KeySym key, const Shown& shown, const Shown& unheard, const char* what) {
+        EXPECT_TRUE(pressUntilShown(key, shown, unheard)) << what << "\n" << log();
     };
     // The music volume's text as the count of its lit pixels: "10" has about
     // twice those of a single digit.
@@ -434,12 +503,14 @@ TEST_F(SinglePlayerDemo, TheSettingsSliderChangesTheMusicVolumeShownAndKeepsItAc
         for (std::size_t i = 0; i + 2 < box.size(); i += 3) count += near(&box[i], highlightColour, 40);
         return count;
     };
+    bool keptSettings = false;
     auto openSettingsOnMusic = [&]() {
         // The game opens on the main menu.
         EXPECT_TRUE(waitWithin([&](const DemoScreen& s) { return highlightOn(s, 0); },
                                20, 60)) << "the main menu\n" << log();
         for (int i = 1; i <= 4; ++i)
-            pressUntil(XK_Right, [&](const DemoScreen& s) { return highlightOn(s, i); }, "the next entry");
+            pressUntil(XK_Right, [&](const DemoScreen& s) { return highlightOn(s, i); },
+                       [&](const DemoScreen& s) { return highlightOn(s, i - 1); }, "the next entry");
         // The settings' captions; the first row's highlight fades in when
         // the list wakes up, a moment later.
         pressUntil(XK_Return, [&](const DemoScreen& s) {
@@ -447,13 +518,18 @@ TEST_F(SinglePlayerDemo, TheSettingsSliderChangesTheMusicVolumeShownAndKeepsItAc
             int count = 0;
             for (std::size_t i = 0; i + 2 < box.size(); i += 3) count += near(&box[i], entryColour, 20);
             return count > 40;
-        }, "the settings");
+        }, [&](const DemoScreen& s) { return highlightOn(s, 4); }, "the settings");
+        if (!keptSettings) {
+            DemoScreen settings;
+            keptSettings = grabWindow(settings) && keepDemoPicture(settings, "demo-settings.ppm");
+        }
         // Keys reach the list once it wakes up and lights its first row; a
         // row still bumping its slider arrow then may stay unlit, so this
         // wait only gives it the time.
         waitWithin([&](const DemoScreen& s) { return lit(s, settingsValueX, settingsRowY[0]); }, 20, 60);
         for (int i = 1; i <= 3; ++i)
             pressUntil(XK_Down, [&](const DemoScreen& s) { return lit(s, settingsValueX, settingsRowY[i]); },
+                       [&](const DemoScreen& s) { return lit(s, settingsValueX, settingsRowY[i - 1]); },
                        "the next setting");
     };
     openSettingsOnMusic();
@@ -465,19 +541,25 @@ TEST_F(SinglePlayerDemo, TheSettingsSliderChangesTheMusicVolumeShownAndKeepsItAc
     pressUntil(XK_Left, [&](const DemoScreen& s) {
         lowered = musicPixels(s);
         return lowered > 20 && lowered < full * 3 / 4;
-    }, "the lowered volume");
+    }, [&](const DemoScreen& s) { return musicPixels(s) >= full * 3 / 4; }, "the lowered volume");
     // "Back" stores the settings.
-    pressUntil(XK_Down, [&](const DemoScreen& s) { return lit(s, settingsValueX, settingsRowY[4]); }, "effects");
-    pressUntil(XK_Down, [&](const DemoScreen& s) { return lit(s, 0.0, settingsBackY); }, "back");
+    pressUntil(XK_Down, [&](const DemoScreen& s) { return lit(s, settingsValueX, settingsRowY[4]); },
+               [&](const DemoScreen& s) { return lit(s, settingsValueX, settingsRowY[3]); }, "effects");
+    pressUntil(XK_Down, [&](const DemoScreen& s) { return lit(s, 0.0, settingsBackY); },
+               [&](const DemoScreen& s) { return lit(s, settingsValueX, settingsRowY[4]); }, "back");
     const std::string optionsFile = home.path() + ".wings-of-kestrane/Options.xml";
     pressUntil(XK_Return, [&](const DemoScreen&) {
         return KestraneTest::readAll(optionsFile).find("<musicVolume value=\"0.9\" />") != std::string::npos;
-    }, "the stored volume");
+    }, [&](const DemoScreen& s) { return lit(s, 0.0, settingsBackY); }, "the stored volume");
     ASSERT_EQ("", close());
     EXPECT_EQ("", dataComplaint());
 
-    // The next start shows the stored value.
+    // The next start, from the settings file the program wrote, opens the
+    // same window and shows the stored value.
+    const int firstWidth = W, firstHeight = H;
     ASSERT_EQ("", start(true));
+    EXPECT_EQ(firstWidth, W) << KestraneTest::readAll(optionsFile);
+    EXPECT_EQ(firstHeight, H) << KestraneTest::readAll(optionsFile);
     openSettingsOnMusic();
     int shown = 0;
     EXPECT_TRUE(waitWithin([&](const DemoScreen& s) {
@@ -498,9 +580,8 @@ TEST_F(SinglePlayerDemo, EscapeDimsTheLevelAndNewGameAsksFirstThenStartsTheLevel
         for (std::size_t i = 0; i + 2 < box.size(); i += 3) count += near(&box[i], highlightColour, 20);
         return count > 20;
     };
-    auto pressUntil = [&](KeySym key, const std::function<bool(const DemoScreen&)>& shown, const char* what) {
-        pressKey(key);
-        EXPECT_TRUE(waitWithin(shown, 20, 60)) << what << "\n" << log();
+    auto pressUntil = [&](KeySym key, const Shown& shown, const Shown& unheard, const char* what) {
+        EXPECT_TRUE(pressUntilShown(key, shown, unheard)) << what << "\n" << log();
     };
     // The sky high above the menu, bright before the pause and dimmed under it.
     auto brightness = [&](const DemoScreen& shot) {
@@ -514,11 +595,13 @@ TEST_F(SinglePlayerDemo, EscapeDimsTheLevelAndNewGameAsksFirstThenStartsTheLevel
     ASSERT_TRUE(grabWindow(before));
     const double bright = brightness(before);
     pressUntil(XK_Escape, [&](const DemoScreen& s) { return highlightOn(s, 0) && brightness(s) < bright * 0.6; },
-               "the main menu over the dimmed level");
+               [&](const DemoScreen& s) { return !menuShown(s); }, "the main menu over the dimmed level");
     for (int i = 1; i <= 5; ++i)
-        pressUntil(XK_Right, [&](const DemoScreen& s) { return highlightOn(s, i); }, "the next entry");
+        pressUntil(XK_Right, [&](const DemoScreen& s) { return highlightOn(s, i); },
+                   [&](const DemoScreen& s) { return highlightOn(s, i - 1); }, "the next entry");
     // "New game" asks first.
-    pressUntil(XK_Return, [&](const DemoScreen& s) { return lit(s, 0.0, confirmYesY); }, "the question");
+    pressUntil(XK_Return, [&](const DemoScreen& s) { return lit(s, 0.0, confirmYesY); },
+               [&](const DemoScreen& s) { return highlightOn(s, 5); }, "the question");
     const std::size_t loads = log().size();
     // The question's list takes keys only once its busy time after showing
     // has passed, which a loaded machine may draw the question before: while
@@ -528,7 +611,7 @@ TEST_F(SinglePlayerDemo, EscapeDimsTheLevelAndNewGameAsksFirstThenStartsTheLevel
     };
     for (int tries = 0; tries < 5 && !loading(); ++tries) {
         pressKey(XK_Return);
-        waitWithin([&](const DemoScreen& s) { return loading() || !lit(s, 0.0, confirmYesY); }, 5, 30);
+        demoKeyHeard([&](const DemoScreen& s) { return loading() || !lit(s, 0.0, confirmYesY); });
         if (loading()) break;
         DemoScreen now;
         if (!grabWindow(now) || !lit(now, 0.0, confirmYesY)) break;
@@ -552,8 +635,9 @@ TEST_F(SinglePlayerDemo, EscapeDimsTheLevelAndNewGameAsksFirstThenStartsTheLevel
 
 // The highlight follows the mouse too, whatever the window's size: a click
 // on an entry, where it is drawn, highlights it, and Enter then chooses it
-// as for the arrow keys. The window here is the test server's whole screen,
-// not the design's 16:9.
+// as for the arrow keys. The click goes to the middle of the entry's text as
+// the screen shows it: on "Resume", which a window narrower than the main
+// menu cuts, the part inside the window.
 TEST_F(SinglePlayerDemo, AClickOnAMenuEntryWhereItIsDrawnHighlightsIt) {
     const char* displayName = std::getenv("DISPLAY");
     if (!displayName || !*displayName) GTEST_SKIP() << "no display (run under Xvfb)";
@@ -561,8 +645,15 @@ TEST_F(SinglePlayerDemo, AClickOnAMenuEntryWhereItIsDrawnHighlightsIt) {
     ASSERT_TRUE(waitWhileChanging([&](const DemoScreen& s) { return highlightOn(s, 0); }, 60))
         << log();
     for (int entry : {4, 2, 0}) {
-        const int x = static_cast<int>(std::lround(W / 2 + mainMenuEntryX[entry] * W / cameraWidth));
-        const int y = static_cast<int>(std::lround(H / 2 - mainMenuEntryY * W / cameraWidth));
+        DemoScreen shot;
+        ASSERT_TRUE(grabWindow(shot));
+        double drawnX = 0.0;
+        // Each entry clicked is not the highlighted one: its text is plain.
+        const int drawn = entryPixels(shot, entry, entryColour, &drawnX);
+        ASSERT_GT(drawn, 30) << "entry " << entry << " is not drawn in the " << W << " x " << H << " window";
+        // Window coordinates, from the window's top-left corner.
+        const int x = static_cast<int>(std::lround(drawnX)) - left;
+        const int y = menuY(mainMenuEntryY) - top;
         KestraneTest::clickAt(display, window, x, y);
         EXPECT_TRUE(
             waitWhileChanging([&](const DemoScreen& s) { return highlightOn(s, entry); }, 60))
