@@ -332,11 +332,10 @@ TEST_F(DemoTour, FromTheTorchPastTheUpdraftAndTheThornsTheGateAtDuskLeadsHome) {
     const char* displayName = std::getenv("DISPLAY");
     if (!displayName || !*displayName) GTEST_SKIP() << "no display (run under Xvfb)";
 #if defined(__i386__)
-    // Emulated, the game draws a few frames a second, and a flight over two
-    // screens takes longer than the 32-bit run gives a test (the meadow's
-    // flight west did not end in twenty-seven minutes); the 64-bit run
-    // checks it.
-    GTEST_SKIP() << "the emulated flight east to the gate outlasts the 32-bit run's limit for a test";
+    // Emulated, the flight over two screens costs about eleven
+    // processor-minutes even in the small window (it passed there in two
+    // minutes of wall time on many processors); the 64-bit run checks it.
+    GTEST_SKIP() << "the emulated flight east to the gate costs eleven processor-minutes; the 64-bit run checks it";
 #endif
     // Just east of the torch, in the air.
     ASSERT_EQ("", startAtDusk(-760.0, -100.0));

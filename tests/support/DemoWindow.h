@@ -11,8 +11,9 @@
 // processor time on every full-screen frame. At 960 x 540 a frame takes
 // about a quarter of that, and a test waits for as many frames either way
 // (game time moves at most a twentieth of a second a frame). The tests read
-// the window's place and size from the server and scale what they look for
-// from the camera's width, so they hold at any size.
+// the window's place and size from the server: the world scales with the
+// camera's width (1280 units across the window), while the menus and the
+// HUD stand in window pixels around the window's centre.
 namespace KestraneTest {
 
 // The settings' parts: the editor's section, and the lines of the
