@@ -206,6 +206,32 @@ TEST_F(DuskTourTest, EveryTriangleParticleEffectHasATriangleToDraw) {
         EXPECT_NE(drawn.end(), std::find(drawn.begin(), drawn.end(), fire)) << fire << " has no triangle-drawn effect";
 }
 
+// The camp's fire burns from the start: its flame's particles rise from
+// where they are born and fade as they age, so the flame flickers upwards
+// instead of standing as one still triangle.
+TEST_F(DuskTourTest, TheCampFireRisesAndFades) {
+    TUL::Node* effect = node("startCamp") ? node("startCamp")->findChild(TUL::Symbol("fireEffect"), false) : nullptr;
+    ASSERT_NE(nullptr, effect);
+    auto* flame = duskComponent<TUL::ParticleSystem>(effect);
+    ASSERT_NE(nullptr, flame);
+    // No camera draws in the headless run, and a system emits only while a
+    // camera sees it.
+    flame->needsCamera = false;
+    run(1.0);
+    ASSERT_GT(flame->liveCount(), 5u);
+    float lowest = 1e9f, highest = -1e9f, palest = 1.0f, fullest = 0.0f;
+    // The live particles fill the first slots.
+    for (TUL::u32 i = 0; i < flame->liveCount(); ++i) {
+        const TUL::Particle& p = flame->particles()[i];
+        lowest = std::min(lowest, p.position.y);
+        highest = std::max(highest, p.position.y);
+        palest = std::min(palest, p.color.a);
+        fullest = std::max(fullest, p.color.a);
+    }
+    EXPECT_GT(highest - lowest, 10.0f) << "the particles stay where they were born";
+    EXPECT_LT(palest, fullest * 0.6f) << "the older particles do not fade";
+}
+
 // The thorns: the bird that lands in them loses health and is pushed away.
 TEST_F(DuskTourTest, TheThornsTakeHealthAndPushTheBirdBack) {
     auto* health = duskComponent<Game::Health>(player());
