@@ -170,6 +170,15 @@ void EditorLevelBuilding::drawPathJointAndWind() {
     ASSERT_TRUE(dragged) << stepFailed("8: anchor B's drag drawn");
     ASSERT_TRUE(toggle("Select")) << stepFailed("8: the select tool's button");
     ASSERT_TRUE(relistUntilPositionIsNot(before)) << stepFailed("8: anchor B dragged moves " + jointOwner);
+    // The Inspector refreshes its values every 30 frames, hidden or not: a
+    // refresh in the middle of the drag can show where the owner was then
+    // for listings in a row. The row is read until it shows the drag's end,
+    // for a bounded number of listings (many refreshes); a drag that left
+    // the owner short still fails below.
+    relistUntilRow("position", [&](const std::string& now) {
+        double nx = 0, ny = 0;
+        return parsePair(now, nx, ny) && std::fabs(nx - jointOwnerX - 20.0 * worldPerPixel()) <= worldPerPixel();
+    });
     double x = 0, y = 0;
     ASSERT_TRUE(parsePair(positionText(), x, y)) << positionText();
     jointDragWorld = x - jointOwnerX;
