@@ -49,6 +49,7 @@
 #include "resources/TextureManager.h"
 #include "support/EngineFrameClock.h"
 #include "support/TestPaths.h"
+#include "support/Quietly.h"
 
 namespace KestraneTest {
 
@@ -205,13 +206,7 @@ protected:
         *log += testing::internal::GetCapturedStderr();
     }
 
-    static void quietly(const std::function<void()>& work) {
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        work();
-        testing::internal::GetCapturedStderr();
-        testing::internal::GetCapturedStdout();
-    }
+    template <class Work> static void quietly(Work&& work) { KestraneTest::quietly(work); }
     // One frame. On the silent mixer, the mixer first mixes the frame's
     // samples, as the output device does while a frame runs.
     void frame() {

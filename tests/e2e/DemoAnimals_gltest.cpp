@@ -107,17 +107,13 @@ struct AnimalView {
 // loses it above its top until it comes down, alarmed, with no calm
 // picture to measure its approach from. This test's window has the
 // camera's whole 5:4 view, at the drawn runs' scale.
-const char* const animalRunOptions =
-    "<root>\n"
-    "\t<editor>\n\t\t<ignoreLostFocus value=\"true\" />\n\t</editor>\n"
-    "\t<rendering>\n\t\t<windowSize value=\"960 768\" />\n\t\t<fullscreen value=\"false\" />\n\t</rendering>\n"
-    "</root>\n";
+const std::string animalRunOptions = KestraneTest::demoOptionsFor("960 768");
 
 class DemoAnimal : public KestraneTest::DemoProgramTest {
 protected:
     // "" once the window shows the demo level's first frames.
     std::string start() {
-        return startProgramShowing("\n0: " + levelLoadedLine("demo"), "the demo was not shown", animalRunOptions);
+        return startProgramShowing("\n0: " + levelLoadedLine("demo"), "the demo was not shown", animalRunOptions.c_str());
     }
 
     AnimalView look(const KestraneTest::ScreenPixels& shot) const {

@@ -206,9 +206,9 @@ public:
         const std::size_t body = settings.find("<root>\n");
         const std::size_t rendering = settings.find("\t<rendering>\n");
         if (rendering != std::string::npos)
-            settings.insert(rendering + 13, KestraneTest::demoWindowSettings);
+            settings.insert(rendering + 13, KestraneTest::demoWindowSettings());
         else if (body != std::string::npos)
-            settings.insert(body + 7, std::string("\t<rendering>\n") + KestraneTest::demoWindowSettings + "\t</rendering>\n");
+            settings.insert(body + 7, "\t<rendering>\n" + KestraneTest::demoWindowSettings() + "\t</rendering>\n");
         if (body != std::string::npos) settings.insert(body + 7, KestraneTest::demoEditorSettings);
         const std::string folder = home.path() + ".wings-of-kestrane/";
         mkdir(folder.c_str(), 0755);

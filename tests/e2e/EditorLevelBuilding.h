@@ -655,6 +655,14 @@ public:
     bool relistUntilRowIs(const std::string& name, const std::string& want) {
         return relistUntilRow(name, [&](const std::string& now) { return now == want; });
     }
+    // As relistUntilRowIs, for a number: the row shows a value in the text
+    // form of whoever wrote it last ("0.2" from the Inspector's refresh,
+    // "0.200" from the number box's own formatting).
+    bool relistUntilRowReads(const std::string& name, double want, double tolerance = 1e-6) {
+        return relistUntilRow(name, [&](const std::string& now) {
+            return !now.empty() && std::fabs(std::atof(now.c_str()) - want) < tolerance;
+        });
+    }
     // A click on the scene that selects the node the Inspector then titles
     // `title` ("crate_001 (crate)").
     bool clickToSelect(int x, int y, const std::string& title) {

@@ -112,14 +112,8 @@ void EditorLevelBuilding::transformAndEditTheNodes() {
     // Undo takes back the friction edit alone, redo gives it again.
     parkPointerOverTheScene();
     hand->chord({XK_Control_L}, XK_z);
-    // As a number: the row shows the value in the text form of whoever wrote
-    // it last ("0.2" from the fixture, "0.200" from the box's own
-    // formatting), and which wrote it last depends on the Inspector's
-    // refresh falling before or after the first listing.
-    const double undone = std::atof(oldFriction.c_str());
-    ASSERT_TRUE(relistUntilRow("friction", [&](const std::string& now) {
-        return !now.empty() && std::fabs(std::atof(now.c_str()) - undone) < 1e-6;
-    })) << stepFailed("6: ctrl + z undoes the friction (the row shows \"" + rowText("friction") + "\", it showed \"" +
+    ASSERT_TRUE(relistUntilRowReads("friction", std::atof(oldFriction.c_str())))
+        << stepFailed("6: ctrl + z undoes the friction (the row shows \"" + rowText("friction") + "\", it showed \"" +
                       oldFriction + "\")");
     // The same colour, maybe in the row's own text form by now (the picker
     // writes six decimals, a refresh of the row one).
@@ -131,12 +125,8 @@ void EditorLevelBuilding::transformAndEditTheNodes() {
     // editor are given over the scene.
     parkPointerOverTheScene();
     hand->chord({XK_Control_L, XK_Shift_L}, XK_z);
-    // The row may show the value in its own text form by now ("0.25" for
-    // the "0.250" it showed while typed into).
-    const double redone = std::atof(boulderFriction.c_str());
-    ASSERT_TRUE(relistUntilRow("friction", [&](const std::string& now) {
-        return !now.empty() && std::fabs(std::atof(now.c_str()) - redone) < 1e-6;
-    })) << stepFailed("6: ctrl + shift + z redoes it");
+    ASSERT_TRUE(relistUntilRowReads("friction", std::atof(boulderFriction.c_str())))
+        << stepFailed("6: ctrl + shift + z redoes it");
 }
 
 } // namespace KestraneEditorE2e

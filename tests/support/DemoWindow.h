@@ -14,18 +14,27 @@
 // the window's place and size from the server: the world scales with the
 // camera's width (1280 units across the window), while the menus and the
 // HUD stand in window pixels around the window's centre.
+#include <string>
+
 namespace KestraneTest {
 
-// The settings' parts: the editor's section, and the lines of the
-// rendering section that ask for the window.
-inline const char* const demoEditorSettings = "\t<editor>\n\t\t<ignoreLostFocus value=\"true\" />\n\t</editor>\n";
-inline const char* const demoWindowSettings =
-    "\t\t<windowSize value=\"960 540\" />\n\t\t<fullscreen value=\"false\" />\n";
+// The window the drawn runs ask for.
+inline const char* const demoWindowSize = "960 540";
 
-inline const char* const demoRunOptions =
-    "<root>\n"
-    "\t<editor>\n\t\t<ignoreLostFocus value=\"true\" />\n\t</editor>\n"
-    "\t<rendering>\n\t\t<windowSize value=\"960 540\" />\n\t\t<fullscreen value=\"false\" />\n\t</rendering>\n"
-    "</root>\n";
+// The settings' parts: the editor's section, and the lines of the
+// rendering section that ask for a window of `size` ("960 540").
+inline const char* const demoEditorSettings = "\t<editor>\n\t\t<ignoreLostFocus value=\"true\" />\n\t</editor>\n";
+inline std::string demoWindowSettings(const char* size = demoWindowSize) {
+    return std::string("\t\t<windowSize value=\"") + size + "\" />\n\t\t<fullscreen value=\"false\" />\n";
+}
+
+// The settings file of a drawn run in a window of `size`.
+inline std::string demoOptionsFor(const char* size) {
+    return std::string("<root>\n") + demoEditorSettings + "\t<rendering>\n" + demoWindowSettings(size) +
+           "\t</rendering>\n</root>\n";
+}
+
+inline const std::string demoRunOptionsText = demoOptionsFor(demoWindowSize);
+inline const char* const demoRunOptions = demoRunOptionsText.c_str();
 
 } // namespace KestraneTest

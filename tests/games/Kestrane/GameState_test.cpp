@@ -23,6 +23,7 @@
 #include "core/gameManagement/LevelState.h"
 #include "support/FileFaults.h"
 #include "support/UnusableValues.h"
+#include "support/Quietly.h"
 
 namespace KestraneTest {
 namespace {
@@ -111,13 +112,7 @@ protected:
         EXPECT_TRUE(Game::progress.incals);
         EXPECT_TRUE(Game::progress.hasFinishedGame);
     }
-    static void quietly(const std::function<void()>& work) {
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        work();
-        testing::internal::GetCapturedStderr();
-        testing::internal::GetCapturedStdout();
-    }
+    template <class Work> static void quietly(Work&& work) { KestraneTest::quietly(work); }
 };
 
 TEST_F(GameStateTest, AResetProgressWithoutAPlayerSavesTheDefaults) {

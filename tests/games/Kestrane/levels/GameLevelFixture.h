@@ -38,6 +38,7 @@
 #include "platform/FMod/SoundManager.h"
 #include "platform/InputManager.h"
 #include "ui/tulved/GUIManager.h"
+#include "support/Quietly.h"
 
 namespace KestraneTest {
 
@@ -146,13 +147,7 @@ protected:
         ProgressFixture::TearDown();
     }
 
-    static void quietly(const std::function<void()>& work) {
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        work();
-        testing::internal::GetCapturedStderr();
-        testing::internal::GetCapturedStdout();
-    }
+    template <class Work> static void quietly(Work&& work) { KestraneTest::quietly(work); }
 
     // The package: its start level and (name, kind) levels, all on "menus".
     void writePackage(const char* startKind, const char* startLevel,

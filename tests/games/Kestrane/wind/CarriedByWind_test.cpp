@@ -14,6 +14,7 @@
 #include "core/properties/Property.h"
 #include "graphics/Camera2D.h"
 #include "graphics/RenderManager.h"
+#include "support/Quietly.h"
 
 namespace KestraneTest {
 namespace {
@@ -68,13 +69,7 @@ protected:
         return attach<CarriedByWind>(body->getNode(), def);
     }
     static TUL::Box2dBody* bodyOf(CarriedByWind* wind) { return wind->getNode()->getComponent<TUL::Box2dBody>(); }
-    template <class F> static void quietly(F&& work) {
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        work();
-        testing::internal::GetCapturedStderr();
-        testing::internal::GetCapturedStdout();
-    }
+    template <class Work> static void quietly(Work&& work) { KestraneTest::quietly(work); }
 };
 
 TEST_F(CarriedByWindTest, ABodyIsPushedWithFourTimesTheWindAtItsCentreOfMass) {

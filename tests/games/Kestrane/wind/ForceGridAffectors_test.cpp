@@ -16,6 +16,7 @@
 #include "components/particlesystems/ParticleTestSupport.h"
 #include "graphics/Camera2D.h"
 #include "graphics/RenderManager.h"
+#include "support/Quietly.h"
 
 namespace KestraneTest {
 namespace {
@@ -90,13 +91,7 @@ protected:
     template <class C> static C* on(ParticleSystem* system, const typename C::Def& def = typename C::Def()) {
         return attach<C>(system->getNode(), def);
     }
-    template <class F> static void quietly(F&& work) {
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        work();
-        testing::internal::GetCapturedStderr();
-        testing::internal::GetCapturedStdout();
-    }
+    template <class Work> static void quietly(Work&& work) { KestraneTest::quietly(work); }
     static bool removed(const Particle& p) { return p.color.a == 0.0f && p.age == p.lifetime; }
 };
 
