@@ -11,9 +11,6 @@
 #include <string>
 #include <vector>
 #include <fnmatch.h>
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -61,8 +58,15 @@ void replayNotesNameTheDyingTest() {
 // program and scan for leaks at exit, and an emulated 32-bit program
 // translates its start-up code), so the children are forked from this
 // process once it has started, before any test ran: each child begins from
-// the state a fresh start gives, runs exactly one test and ends with its
-// own leak check.
+// the state a fresh start gives and runs exactly one test.
+//
+// The children end without a leak check. The checker scans every global of
+// the program, and the undefined-behaviour checks' records of their call
+// sites make those a quarter of a gigabyte: the scan took half of each
+// child's processor time (0.12 s of 0.25 s; 8.7 of 17.7 processor-minutes
+// for the whole binary). The same tests run in the binary's whole run,
+// which ends with the leak check: memory a test loses stays lost there, and
+// the checker names the stack that allocated it.
 //
 // "--one-suite-per-process=N": the same, a test suite to a process. The
 // emulated 32-bit program translates anew in every child the code its test
@@ -206,15 +210,11 @@ int runEachInAChild(unsigned jobs, bool bySuite) {
                 }
                 std::fflush(stdout);
                 std::fflush(stderr);
-                // The leak check, then out without the static destructors:
-                // what the statics hold is no leak, and running their
-                // destructors in every child (code the parent never ran,
-                // which an emulated program translates anew in each one)
-                // cost more than most tests. A leak ends the child with
-                // the checker's failure code.
-#if defined(__SANITIZE_ADDRESS__)
-                __lsan_do_leak_check();
-#endif
+                // Out without the static destructors (and without the leak
+                // check at exit, see above): running the destructors in
+                // every child (code the parent never ran, which an emulated
+                // program translates anew in each one) cost more than most
+                // tests.
                 std::_Exit(result);
             }
             running.emplace(pid, std::move(child));
