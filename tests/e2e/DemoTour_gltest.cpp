@@ -247,6 +247,13 @@ protected:
         }
         return false;
     }
+    // Waits for a picture other than `before`: the game's next frame. False
+    // after a minute without one. (waitFor counts its own first picture as
+    // a change, so its one change would be that picture, new or not: a
+    // slow machine's game had drawn no new frame yet.)
+    bool nextPicture(const std::vector<unsigned char>& before) {
+        return waitFor([&](const TourScreen& s) { return s.rgb != before; }, 0, 2);
+    }
     // The main menu's dark panel below its row of entries, across the row.
     // The menu is laid out in window pixels, 1236 across: a narrower window
     // cuts it at its sides, so the row is looked at within the window.
@@ -490,7 +497,7 @@ TEST_F(DemoTour, TheBirdCarriesAShardToThePedestalAndItsRingLightsASlot) {
         seen = tourCarrySight(shot, scale());
         if (!seen.bird()) {
             // Lost from sight for a frame: wait for the next one.
-            if (!waitFor([&](const TourScreen& s) { return s.rgb != before; }, 0, 1)) break;
+            if (!nextPicture(before)) break;
             continue;
         }
         // A frame may show the shard swinging out of the box around the
@@ -499,7 +506,7 @@ TEST_F(DemoTour, TheBirdCarriesAShardToThePedestalAndItsRingLightsASlot) {
         held = unseen < 6;
         if (!held) break;
         if (!seen.shard()) {
-            if (!waitFor([&](const TourScreen& s) { return s.rgb != before; }, 0, 1)) break;
+            if (!nextPicture(before)) break;
             continue;
         }
         if (!seen.column()) {
@@ -522,7 +529,7 @@ TEST_F(DemoTour, TheBirdCarriesAShardToThePedestalAndItsRingLightsASlot) {
         steer(gap > px(15.0) ? 1 : gap < -px(15.0) ? -1 : 0);
         if (seen.shardY > seen.columnY - px(70.0))
             flap();
-        else if (!waitFor([&](const TourScreen& s) { return s.rgb != before; }, 0, 1))
+        else if (!nextPicture(before))
             break;
     }
     steer(0);

@@ -51,6 +51,10 @@ constexpr double birdHalfHeight = 15.0;
 // centre stays that far from the wall.
 constexpr double birdHalfWidth = 20.0;
 constexpr int birdBody[3] = {226, 150, 92};
+// At most this many flaps east from the start to the gate: natively the
+// crossing takes about 200, and a flap held for two slow frames lifts the
+// bird for less game time than one held for 150 ms.
+constexpr int crossingFlaps = 800;
 // The menus lie on the layer "UI", drawn in window pixels around the
 // window's centre at any window size (environments/menus.objects.xml; the
 // menu states move them only to slide them in from below the window): their
@@ -433,12 +437,15 @@ TEST_F(SinglePlayerDemo, ThroughTheGateAtTheEastEndTheGameGoesOnAtDuskAndTheNext
         const std::size_t at = text.find(arrival);
         return at != std::string::npos && text.find("\n------------- Loading took ", at) != std::string::npos;
     };
+    // The flaps bound the flight, not the clock: a machine that draws slowly
+    // takes longer for the same flaps.
     sendKey(XK_Right, KeyPress);
-    const auto cap = Clock::now() + std::chrono::minutes(10);
-    while (!arrived() && Clock::now() < cap && KestraneTest::isAlive(pid))
-        holdKeyForTwoFrames(XK_space);
+    int flaps = 0;
+    while (!arrived() && flaps < crossingFlaps && holdKeyForTwoFrames(XK_space))
+        ++flaps;
     sendKey(XK_Right, KeyRelease);
-    ASSERT_TRUE(arrived()) << log();
+    std::printf("the crossing to the gate took %d flaps\n", flaps);
+    ASSERT_TRUE(arrived()) << "not at dusk after " << flaps << " flaps\n" << log();
     // Dusk: the sky high above the bird turns from the meadow's blue to
     // the evening's violet (more red than blue up there, never so by day).
     auto dusky = [this](const DemoScreen& shot) {

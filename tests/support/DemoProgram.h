@@ -244,8 +244,9 @@ protected:
     // sooner than 150 ms: the second change is a frame begun after the
     // press, so the game has read the key while it was down. A key held as
     // a state (the flap) is missed by a slow frame that reads the press and
-    // the release together.
-    void holdKeyForTwoFrames(KeySym key, const Grab& grab = nullptr) {
+    // the release together. False when the game drew no two frames within
+    // a minute (or ended).
+    bool holdKeyForTwoFrames(KeySym key, const Grab& grab = nullptr) {
         sendKey(key, KeyPress);
         const auto pressed = DemoClock::now();
         const auto stall = pressed + std::chrono::seconds(60);
@@ -261,6 +262,7 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         sendKey(key, KeyRelease);
+        return changes >= 2;
     }
 
     // Keeps a picture of the whole window beside the test binary.
