@@ -52,8 +52,9 @@ constexpr double birdHalfHeight = 15.0;
 constexpr double birdHalfWidth = 20.0;
 constexpr int birdBody[3] = {226, 150, 92};
 // At most this many flaps east from the start to the gate: natively the
-// crossing takes about 200, and a flap held for two slow frames lifts the
-// bird for less game time than one held for 150 ms.
+// crossing takes about 200, emulated about 410. A flap is held for two
+// frames and 150 ms; two slow frames are only a tenth of a second of game
+// time (a frame moves it at most 0.05 s), so a slower machine needs no more.
 constexpr int crossingFlaps = 800;
 // The menus lie on the layer "UI", drawn in window pixels around the
 // window's centre at any window size (environments/menus.objects.xml; the
