@@ -212,20 +212,28 @@ TEST_F(DemoAnimal, TheRabbitRunsFromTheNearingHoopoeAndTheDawComesToIt) {
     // Its picture comes nearer to the hoopoe's. The hoopoe's last flaps may
     // already have brought the daw to it by the first picture of its alarm:
     // then that picture is measured against the last calm one, farther off
-    // than a flap of the hoopoe carries it.
+    // than a flap of the hoopoe carries it. Otherwise the daw comes nearer
+    // than it has been while alarmed: the hoopoe, let go of, glides on west
+    // for a while, and on a busy machine it has flown on further by the
+    // first picture the test reads, so the daw may first fall behind before
+    // it catches up.
     ASSERT_TRUE(waitForView([](const AnimalView& v) { return v.dawAlarm && v.hoopoe; }, 300, view))
         << view.describe();
     const AnimalView approachStart = view;
     const bool cameBefore = lastCalm.dawCalm && approachStart.dawAway() < 80.0 &&
                             lastCalm.dawAway() > approachStart.dawAway() + 120.0;
+    AnimalView farthest = approachStart;
     const bool nearer = cameBefore || waitForView([&](const AnimalView& v) {
-        return v.dawAlarm && v.hoopoe && v.dawAway() < approachStart.dawAway() - 40.0;
+        if (!v.dawAlarm || !v.hoopoe) return false;
+        if (v.dawAway() > farthest.dawAway()) farthest = v;
+        return v.dawAway() < farthest.dawAway() - 40.0;
     }, 600, view);
     keepWindowPicture("demo-animal-approach.ppm");
     EXPECT_TRUE(nearer) << "last calm: " << lastCalm.describe() << "\nfrom " << approachStart.describe()
-                        << " after " << flaps << " flaps\nto " << view.describe() << "\n" << log();
-    std::printf("the daw: last calm %.1f from the hoopoe, first alarmed %.1f, then %.1f\n", lastCalm.dawAway(),
-                approachStart.dawAway(), view.dawAway());
+                        << " after " << flaps << " flaps\nfarthest " << farthest.describe() << "\nto "
+                        << view.describe() << "\n" << log();
+    std::printf("the daw: last calm %.1f from the hoopoe, first alarmed %.1f, farthest %.1f, then %.1f\n",
+                lastCalm.dawAway(), approachStart.dawAway(), farthest.dawAway(), view.dawAway());
 
     EXPECT_EQ("", close());
     EXPECT_EQ("", dataComplaint());

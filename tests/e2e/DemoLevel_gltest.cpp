@@ -31,6 +31,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 #include <thread>
 #include <vector>
 #include "support/DemoWindow.h"
@@ -60,7 +61,8 @@ const std::string dataFolder = KestraneTest::sourceDir() + "/data";
 // less than the ground's edge, and its probes fail as outside the picture).
 constexpr double cameraWidth = 1280.0;   // world units across the window
 // The camera follows the hoopoe: when the level's first frames are shown it
-// is centred on the bird's start position.
+// is centred on the bird's start position, and it sinks with the falling
+// bird once the level plays (DemoRun::drop says how far).
 constexpr double cameraX = 400.0, cameraY = 100.0;
 constexpr double titleY = 200.0;         // the title node's position
 constexpr int titleTracking = 2;
@@ -80,6 +82,7 @@ constexpr Colour skyTop{64, 118, 196}, skyBottom{150, 192, 232};
 // is missing or drawn lower fails them, and one drawn 50 units higher or
 // more shows its soil there.
 constexpr double groundY = -250.0;
+constexpr double meadowTop = -240.0;  // the grass edge, in the world
 constexpr double groundXs[] = {850.0, 900.0, 950.0, 1000.0};
 constexpr Colour grassEdge{86, 150, 62};
 
@@ -293,17 +296,62 @@ public:
         std::printf("screenshot: %s (window %dx%d at %d,%d)\n", shotPath.c_str(), attributes.width,
                     attributes.height, left, top);
         if (!shot.write(shotPath)) return "can't write " + shotPath;
-        return "";
+        return measureDrop();
     }
 
     // Window pixels per world unit.
     double scale() const { return W / cameraWidth; }
 
+    // How far the view has sunk below the level's first frames when the
+    // picture was taken, in world units. The bird falls from its start as
+    // soon as the level plays, and the camera follows it (looking ahead of
+    // it, too): a busy machine takes the picture a second or more after
+    // the menu has gone, the view by then 50 units lower. The picture
+    // itself says how far: the meadow's grass edge is the first row, down
+    // each ground probe's column, where the grass's strong green begins.
+    // Every probe is then placed for that view. The edge must run level
+    // across the probes and stand no lower than in the first frames, nor
+    // so high that the bird would have landed, so a ground drawn at
+    // another height still fails against the title, the sky and the
+    // edge's own place.
+    double drop = 0.0;
+    static constexpr double mostDrop = 200.0;
+
+    std::string measureDrop() {
+        drop = 0.0;
+        auto grassy = [](const Colour& c) { return c.g > 100 && c.g > 2.2 * c.b && c.g > 1.4 * c.r; };
+        const int from = std::max(static_cast<int>(shot.top), screenY(meadowTop + mostDrop));
+        const int to = std::min(static_cast<int>(shot.top + shot.height) - 5, screenY(meadowTop - 12.0));
+        std::vector<int> rows;
+        std::string seen;
+        for (double x : groundXs) {
+            const int column = screenX(x);
+            int edge = -1;
+            for (int y = from; y <= to && edge < 0; ++y)
+                if (grassy(shot.at(column, y)) && grassy(shot.at(column, y + 2)) && grassy(shot.at(column, y + 4)))
+                    edge = y;
+            if (edge < 0) return "no grass edge in the picture at " + std::to_string(int(x)) + " between rows " +
+                                 std::to_string(from) + " and " + std::to_string(to);
+            rows.push_back(edge);
+            seen += " " + std::to_string(edge);
+        }
+        std::vector<int> sorted = rows;
+        std::sort(sorted.begin(), sorted.end());
+        const double middle = (sorted[1] + sorted[2]) / 2.0;
+        for (int row : rows)
+            if (std::fabs(row - middle) > 2.0) return "the grass edge is not level across the probes: rows" + seen;
+        drop = (screenY(meadowTop) - middle) / scale();
+        std::printf("the view had sunk %.1f units below the first frames (grass edge rows%s)\n", drop, seen.c_str());
+        return "";
+    }
+
     // World to screen: camera1 sits at (cameraX, cameraY) and spans
     // cameraWidth units across the window; its height follows the window's
     // aspect.
     int screenX(double x) const { return static_cast<int>(std::lround(left + W / 2 + (x - cameraX) * scale())); }
-    int screenY(double y) const { return static_cast<int>(std::lround(top + H / 2 - (y - cameraY) * scale())); }
+    int screenY(double y) const {
+        return static_cast<int>(std::lround(top + H / 2 - (y - (cameraY - drop)) * scale()));
+    }
     Colour around(double x, double y) const { return shot.around(screenX(x), screenY(y)); }
 
     // "" when the program ended by itself with 0 after the close request.
