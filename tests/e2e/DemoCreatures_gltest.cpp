@@ -228,23 +228,39 @@ TEST_F(DemoCreatures, TheFishSwimsToAndFroAndTheBirdAtItsPerchChasesTheNearingHo
     }, 120, view);
     EXPECT_EQ("", moved) << "the bird left its perch while the hoopoe was far; at first: " << atRest.describe();
 
-    // East, flapping, until the bird shows its alarm colour.
-    sendKey(XK_Right, KeyPress);
+    // East, flapping, until the bird shows its alarm colour. Once the bird
+    // is in sight the hoopoe steers for it: it flaps only while it is not
+    // above the bird, and turns should it pass the bird. How high a run of
+    // flaps carries it depends on how many frames the game draws between
+    // them, which a busy machine changes; flown blind, it could pass over
+    // the bird's watch.
+    KeySym heading = XK_Right;
+    sendKey(heading, KeyPress);
     int flaps = 0;
     bool alarmed = false;
     while (!alarmed && flaps < 400 && KestraneTest::isAlive(pid)) {
-        holdKeyForTwoFrames(XK_space);
+        if (!view.calm || view.calmSY > 0.0)
+            holdKeyForTwoFrames(XK_space);
+        else
+            waitForFrames(2);
         ++flaps;
         KestraneTest::DemoPicture shot;
         if (grabWindow(shot)) {
             view = look(shot);
             alarmed = view.alarm;
+            const KeySym toward = !view.calm || view.calmSX >= 0.0 ? XK_Right : XK_Left;
+            if (!alarmed && toward != heading) {
+                sendKey(heading, KeyRelease);
+                heading = toward;
+                sendKey(heading, KeyPress);
+            }
         }
     }
-    sendKey(XK_Right, KeyRelease);
+    sendKey(heading, KeyRelease);
     keepWindowPicture("demo-creatures-alarm.ppm");
     ASSERT_TRUE(alarmed) << "no alarm after " << flaps << " flaps; last seen: " << view.describe() << "\n" << log();
     EXPECT_FALSE(view.calm) << "both pictures at once: " << view.describe();
+    std::printf("the bird took alarm after %d flaps\n", flaps);
 
     // It comes nearer to the hoopoe.
     ASSERT_TRUE(waitForView([](const CreaturesView& v) { return v.alarm && v.hoopoe; }, 300, view)) << view.describe();

@@ -232,7 +232,7 @@ protected:
         auto stall = TourClock::now() + std::chrono::seconds(still);
         TourScreen shot;
         std::vector<unsigned char> before;
-        int changes = 0;
+        int changes = -1; // the first picture is no change
         while ((TourClock::now() < deadline || changes < frames) && TourClock::now() < cap &&
                TourClock::now() < stall && KestraneTest::isAlive(pid)) {
             if (grabWindow(shot)) {
@@ -248,11 +248,9 @@ protected:
         return false;
     }
     // Waits for a picture other than `before`: the game's next frame. False
-    // after a minute without one. (waitFor counts its own first picture as
-    // a change, so its one change would be that picture, new or not: a
-    // slow machine's game had drawn no new frame yet.)
+    // after a minute without one.
     bool nextPicture(const std::vector<unsigned char>& before) {
-        return waitFor([&](const TourScreen& s) { return s.rgb != before; }, 0, 2);
+        return waitFor([&](const TourScreen& s) { return s.rgb != before; }, 0, 1);
     }
     // The main menu's dark panel below its row of entries, across the row.
     // The menu is laid out in window pixels, 1236 across: a narrower window

@@ -211,7 +211,7 @@ protected:
         auto still = Clock::now();
         DemoScreen shot;
         std::vector<unsigned char> before;
-        int changes = 0;
+        int changes = -1; // the first picture is no change
         while (KestraneTest::isAlive(pid)) {
             if (grabWindow(shot)) {
                 if (heard(shot)) return true;

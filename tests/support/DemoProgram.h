@@ -168,7 +168,7 @@ protected:
         auto stall = DemoClock::now() + std::chrono::seconds(60);
         DemoPicture shot;
         std::vector<unsigned char> before;
-        int changes = 0;
+        int changes = -1; // the first picture is no change
         while ((DemoClock::now() < deadline || changes < frames) && DemoClock::now() < cap &&
                DemoClock::now() < stall && isAlive(pid)) {
             if (grab(shot)) {
