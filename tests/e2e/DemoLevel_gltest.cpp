@@ -31,7 +31,6 @@
 #include <cstring>
 #include <map>
 #include <string>
-#include <vector>
 #include <thread>
 #include <vector>
 #include "support/DemoWindow.h"
@@ -335,9 +334,8 @@ public:
             rows.push_back(edge);
             seen += " " + std::to_string(edge);
         }
-        std::vector<int> sorted = rows;
-        std::sort(sorted.begin(), sorted.end());
-        const double middle = (sorted[1] + sorted[2]) / 2.0;
+        std::sort(rows.begin(), rows.end());
+        const double middle = (rows[1] + rows[2]) / 2.0;
         for (int row : rows)
             if (std::fabs(row - middle) > 2.0) return "the grass edge is not level across the probes: rows" + seen;
         drop = (screenY(meadowTop) - middle) / scale();

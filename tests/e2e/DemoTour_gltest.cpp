@@ -33,6 +33,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "support/DemoProgram.h"
 #include "support/DemoWindow.h"
 #include "support/ProgramRun.h"
 #include "support/ScreenGrab.h"
@@ -45,7 +46,6 @@ namespace {
 
 using TourClock = std::chrono::steady_clock;
 
-const char* const tourWindowTitle = "WINGS OF KESTRANE";
 // What data/Kestrane/levels/dusk.objects.xml places where: the torch's
 // flame colour and its post's, the start camp (the level's lit start
 // point) and the thorns.
@@ -70,23 +70,9 @@ constexpr int tourHighlightColour[3] = {255, 199, 64};
 // the window's aspect).
 constexpr double tourCameraWidth = 1280.0;
 
-struct TourScreen : KestraneTest::ScreenPixels {
-    const unsigned char* at(int x, int y) const {
-        return &rgb[(static_cast<std::size_t>(y - top) * width + (x - left)) * 3];
-    }
-};
-
-bool tourNear(const unsigned char* p, const int colour[3], int tolerance) {
-    for (int i = 0; i < 3; ++i)
-        if (std::abs(static_cast<int>(p[i]) - colour[i]) > tolerance) return false;
-    return true;
-}
-
-int tourCount(const TourScreen& shot, const int colour[3], int tolerance) {
-    int count = 0;
-    for (std::size_t i = 0; i + 2 < shot.rgb.size(); i += 3) count += tourNear(&shot.rgb[i], colour, tolerance);
-    return count;
-}
+using TourScreen = KestraneTest::DemoPicture;
+using KestraneTest::demoColourCount;
+using KestraneTest::demoColourNear;
 
 // The middle (median column and row) of the pixels of that colour within
 // a box of the shot; false with fewer than `fewest`.
@@ -95,7 +81,7 @@ bool tourMiddleIn(const TourScreen& shot, const int colour[3], int tolerance, in
     std::vector<int> columns, rows;
     for (int row = std::max(0, y0); row < std::min(shot.height, y1); ++row)
         for (int column = std::max(0, x0); column < std::min(shot.width, x1); ++column)
-            if (tourNear(&shot.rgb[(static_cast<std::size_t>(row) * shot.width + column) * 3], colour, tolerance)) {
+            if (demoColourNear(&shot.rgb[(static_cast<std::size_t>(row) * shot.width + column) * 3], colour, tolerance)) {
                 columns.push_back(column);
                 rows.push_back(row);
             }
@@ -116,13 +102,13 @@ int tourFlameOnTorch(const TourScreen& shot, double scale) {
     int count = 0;
     for (int row = 0; row < shot.height; ++row)
         for (int column = 0; column < shot.width; ++column) {
-            if (!tourNear(&shot.rgb[(static_cast<std::size_t>(row) * shot.width + column) * 3], tourFlameColour, 30))
+            if (!demoColourNear(&shot.rgb[(static_cast<std::size_t>(row) * shot.width + column) * 3], tourFlameColour, 30))
                 continue;
             bool onPost = false;
             const int x0 = std::max(0, column - across), x1 = std::min(shot.width - 1, column + across);
             for (int y = row + 1; !onPost && y <= std::min(shot.height - 1, row + below); ++y)
                 for (int x = x0; !onPost && x <= x1; ++x)
-                    onPost = tourNear(&shot.rgb[(static_cast<std::size_t>(y) * shot.width + x) * 3],
+                    onPost = demoColourNear(&shot.rgb[(static_cast<std::size_t>(y) * shot.width + x) * 3],
                                       tourTorchPostColour, 6);
             count += onPost;
         }
@@ -170,87 +156,32 @@ void tourKeepScreenshot(const TourScreen& shot, const std::string& name) {
     }
 }
 
-class DemoTour : public ::testing::Test {
+class DemoTour : public KestraneTest::DemoProgramTest {
 protected:
-    void TearDown() override {
-        if (pid > 0 && KestraneTest::isAlive(pid)) {
-            kill(pid, SIGKILL);
-            int status = 0;
-            waitpid(pid, &status, 0);
-        }
-        if (display) XCloseDisplay(display);
-    }
-
-    std::string folder() const { return home.path() + ".wings-of-kestrane/"; }
     std::string progressFile() const { return folder() + "sync/master/user.progress.xml"; }
-    std::string log() const {
-        return KestraneTest::readAll(folder() + "Tulvar.log") + KestraneTest::readAll(home.path() + "stderr.txt");
-    }
-
     // Starts the program as a returning player whose last save was at dusk,
     // at that place; "" once the level's first frames are shown.
     std::string startAtDusk(double x, double y) {
-        display = XOpenDisplay(nullptr);
-        if (!display) return "can't open the display";
         mkdir(folder().c_str(), 0755);
         mkdir((folder() + "sync").c_str(), 0755);
         mkdir((folder() + "sync/master").c_str(), 0755);
-        KestraneTest::writeAll(folder() + "Options.xml", KestraneTest::demoRunOptions);
         char progress[256];
         std::snprintf(progress, sizeof progress,
                       "<root playerPosition=\"%f %f\" health=\"100.000000\" lives=\"0\" coins=\"0\" "
                       "lastLevelName=\"dusk\" lastLevelKind=\"Singleplayer\" />\n",
                       x, y);
         KestraneTest::writeAll(progressFile(), progress);
-        const std::vector<Window> before = KestraneTest::windowsTitled(display, tourWindowTitle);
-        pid = KestraneTest::startProgram(home.path());
-        if (pid <= 0) return "the program did not start";
-        KestraneTest::ShownWindow shown;
-        const std::string failed = KestraneTest::waitForShownLevel(
-            display, tourWindowTitle, before, pid, [this] { return log(); }, "Loading level Singleplayer.dusk of kind Singleplayer\n", "dusk was not shown", shown);
-        window = shown.window;
-        left = shown.left;
-        top = shown.top;
-        W = shown.width;
-        H = shown.height;
-        return failed;
+        return startProgramShowing(levelLoadedLine("dusk"), "dusk was not shown");
     }
-    bool grabWindow(TourScreen& shot) const { return KestraneTest::grabScreen(display, shot, left, top, W, H); }
     // Window pixels per world unit; a length and an area in the world in
     // window pixels.
     double scale() const { return W / tourCameraWidth; }
     double px(double units) const { return units * scale(); }
     int pixels(double area) const { return static_cast<int>(std::lround(area * scale() * scale())); }
-    // Waits for the window's picture to hold what `test` asks: the wait
-    // goes on while the picture keeps changing (each change is a frame the
-    // game drew) until at least `frames` changes and `seconds` have passed,
-    // `still` seconds without any change (a minute by default), or a
-    // quarter of an hour.
-    bool waitFor(const std::function<bool(const TourScreen&)>& test, int seconds, int frames = 120, int still = 60) {
-        const auto cap = TourClock::now() + std::chrono::minutes(15);
-        const auto deadline = TourClock::now() + std::chrono::seconds(seconds);
-        auto stall = TourClock::now() + std::chrono::seconds(still);
-        TourScreen shot;
-        std::vector<unsigned char> before;
-        int changes = -1; // the first picture is no change
-        while ((TourClock::now() < deadline || changes < frames) && TourClock::now() < cap &&
-               TourClock::now() < stall && KestraneTest::isAlive(pid)) {
-            if (grabWindow(shot)) {
-                if (test(shot)) return true;
-                if (shot.rgb != before) {
-                    ++changes;
-                    before = shot.rgb;
-                    stall = TourClock::now() + std::chrono::seconds(still);
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
     // Waits for a picture other than `before`: the game's next frame. False
     // after a minute without one.
     bool nextPicture(const std::vector<unsigned char>& before) {
-        return waitFor([&](const TourScreen& s) { return s.rgb != before; }, 0, 1);
+        return waitWithin([&](const TourScreen& s) { return s.rgb != before; }, 0, 1);
     }
     // The main menu's dark panel below its row of entries, across the row.
     // The menu is laid out in window pixels, 1236 across: a narrower window
@@ -269,15 +200,15 @@ protected:
     // window under about 900 pixels across the menu shows none of it.
     std::string resume() {
         auto menuUp = [this](const TourScreen& s) {
-            return menuShown(s) && tourCount(s, tourHighlightColour, 20) > 30;
+            return menuShown(s) && demoColourCount(s, tourHighlightColour, 20) > 30;
         };
-        if (!waitFor(menuUp, 60)) return "the game did not open on the main menu\n" + log();
+        if (!waitWithin(menuUp, 60)) return "the game did not open on the main menu\n" + log();
         KestraneTest::tapKey(display, window, XK_Return);
         // A tap the window took before its menu read keys is lost: one
         // more while the menu is still up.
-        if (!waitFor([&](const TourScreen& s) { return !menuShown(s); }, 15, 30) && menuShown(lastShot())) {
+        if (!waitWithin([&](const TourScreen& s) { return !menuShown(s); }, 15, 30) && menuShown(lastShot())) {
             KestraneTest::tapKey(display, window, XK_Return);
-            if (!waitFor([&](const TourScreen& s) { return !menuShown(s); }, 60)) return "Resume did not close the menu\n" + log();
+            if (!waitWithin([&](const TourScreen& s) { return !menuShown(s); }, 60)) return "Resume did not close the menu\n" + log();
         }
         return "";
     }
@@ -286,51 +217,6 @@ protected:
         grabWindow(shot);
         return shot;
     }
-    void sendKey(KeySym key, int type) { KestraneTest::sendKeyEvent(display, window, key, type); }
-    // A flap: SPACE goes down and up again once the picture has changed
-    // twice (no sooner than 150 ms), so the game read it while it was down.
-    void flap() {
-        sendKey(XK_space, KeyPress);
-        const auto pressed = TourClock::now();
-        const auto stall = pressed + std::chrono::seconds(60);
-        TourScreen shot;
-        std::vector<unsigned char> before;
-        int changes = -1;
-        while ((changes < 2 || TourClock::now() - pressed < std::chrono::milliseconds(150)) &&
-               TourClock::now() < stall && KestraneTest::isAlive(pid)) {
-            if (grabWindow(shot) && shot.rgb != before) {
-                ++changes;
-                before = shot.rgb;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        sendKey(XK_space, KeyRelease);
-    }
-    std::string close() {
-        KestraneTest::sendCloseRequest(display, window);
-        int status = 0;
-        if (KestraneTest::waitForExit(pid, std::chrono::seconds(90), status) != 0) return "did not stop";
-        pid = 0;
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "" : "ended badly\n" + log();
-    }
-    // A line of the log that complains about the data.
-    std::string dataComplaint() const {
-        const std::string text = log();
-        for (const char* sign : {": no ", " has no ", "not found", "unknown", "missing key", "is ignored",
-                                 "cant find", "can't find"}) {
-            const std::size_t at = text.find(sign);
-            if (at == std::string::npos) continue;
-            const std::size_t begin = text.rfind('\n', at);
-            return text.substr(begin == std::string::npos ? 0 : begin + 1, text.find('\n', at) - begin);
-        }
-        return "";
-    }
-
-    KestraneTest::TempHome home;
-    Display* display = nullptr;
-    Window window = 0;
-    pid_t pid = 0;
-    int left = 0, top = 0, W = 0, H = 0;
 };
 
 TEST_F(DemoTour, FromTheTorchPastTheUpdraftAndTheThornsTheGateAtDuskLeadsHome) {
@@ -348,7 +234,7 @@ TEST_F(DemoTour, FromTheTorchPastTheUpdraftAndTheThornsTheGateAtDuskLeadsHome) {
 
     // The torch's flame: its particles in their own colour, on its post.
     TourScreen shot;
-    EXPECT_TRUE(waitFor([&](const TourScreen& s) { return tourFlameOnTorch(s, scale()) > pixels(15.0); }, 30))
+    EXPECT_TRUE(waitWithin([&](const TourScreen& s) { return tourFlameOnTorch(s, scale()) > pixels(15.0); }, 30))
         << "no flame by the torch\n" << log();
     ASSERT_TRUE(grabWindow(shot));
     tourKeepScreenshot(shot, "tour-fire.ppm");
@@ -364,7 +250,7 @@ TEST_F(DemoTour, FromTheTorchPastTheUpdraftAndTheThornsTheGateAtDuskLeadsHome) {
     sendKey(XK_Right, KeyPress);
     int flaps = 0;
     while (!arrived() && flaps < 1500 && KestraneTest::isAlive(pid)) {
-        flap();
+        holdKeyForTwoFrames(XK_space);
         ++flaps;
         if (flaps == 12 || flaps == 40) {
             ASSERT_TRUE(grabWindow(shot));
@@ -373,7 +259,7 @@ TEST_F(DemoTour, FromTheTorchPastTheUpdraftAndTheThornsTheGateAtDuskLeadsHome) {
     }
     sendKey(XK_Right, KeyRelease);
     ASSERT_TRUE(arrived()) << "the gate never led home after " << flaps << " flaps\n" << log();
-    EXPECT_TRUE(waitFor([](const TourScreen&) { return true; }, 1, 1));
+    EXPECT_TRUE(waitWithin([](const TourScreen&) { return true; }, 1, 1));
     ASSERT_TRUE(grabWindow(shot));
     tourKeepScreenshot(shot, "tour-home.ppm");
     // The save on the way names the meadow.
@@ -390,7 +276,7 @@ TEST_F(DemoTour, TheThornsKillTheBirdWhichComesBackAtTheLitCamp) {
     ASSERT_EQ("", startAtDusk(tourThornsX, -120.0));
     ASSERT_EQ("", resume());
     // The bird falls into the thorns.
-    EXPECT_TRUE(waitFor([&](const TourScreen& s) { return tourCount(s, tourBirdBody, 16) > pixels(20.0); }, 30))
+    EXPECT_TRUE(waitWithin([&](const TourScreen& s) { return demoColourCount(s, tourBirdBody, 16) > pixels(20.0); }, 30))
         << log();
     TourScreen shot;
     ASSERT_TRUE(grabWindow(shot));
@@ -398,7 +284,7 @@ TEST_F(DemoTour, TheThornsKillTheBirdWhichComesBackAtTheLitCamp) {
     // They hurt it until it dies; after the death sequence the level starts
     // again (a second load of it in the log).
     const std::string load = "Loading level Singleplayer.dusk of kind Singleplayer\n";
-    EXPECT_TRUE(waitFor([&](const TourScreen&) {
+    EXPECT_TRUE(waitWithin([&](const TourScreen&) {
         const std::string text = log();
         const std::size_t first = text.find(load);
         return first != std::string::npos && text.find(load, first + 1) != std::string::npos;
@@ -407,13 +293,13 @@ TEST_F(DemoTour, TheThornsKillTheBirdWhichComesBackAtTheLitCamp) {
     // names the camp's place.
     char camp[64];
     std::snprintf(camp, sizeof camp, "playerPosition=\"%f %f\"", tourStartCampX, tourStartCampY);
-    EXPECT_TRUE(waitFor([&](const TourScreen&) {
+    EXPECT_TRUE(waitWithin([&](const TourScreen&) {
         return KestraneTest::readAll(progressFile()).find(camp) != std::string::npos;
     }, 60, 600)) << KestraneTest::readAll(progressFile()) << "\n" << log();
     // And it plays on there, the camera back at its distance: the bird
     // covers less than a fiftieth of a view 1280 by 1024 units.
-    EXPECT_TRUE(waitFor([&](const TourScreen& s) {
-        const int bird = tourCount(s, tourBirdBody, 16);
+    EXPECT_TRUE(waitWithin([&](const TourScreen& s) {
+        const int bird = demoColourCount(s, tourBirdBody, 16);
         return bird > pixels(20.0) && bird < pixels(tourCameraWidth * 1024.0 / 50.0);
     }, 60, 600)) << log();
     ASSERT_TRUE(grabWindow(shot));
@@ -435,7 +321,7 @@ TEST_F(DemoTour, TheBirdCarriesAShardToThePedestalAndItsRingLightsASlot) {
     ASSERT_EQ("", startAtDusk(tourShardX, tourShardY + tourShardHalf + 300.0));
     ASSERT_EQ("", resume());
     TourScreen shot;
-    EXPECT_TRUE(waitFor([](const TourScreen& s) { return tourCount(s, tourLitSlotColour, 20) == 0; }, 10, 2))
+    EXPECT_TRUE(waitWithin([](const TourScreen& s) { return demoColourCount(s, tourLitSlotColour, 20) == 0; }, 10, 2))
         << "a slot was lit before any shard came";
     ASSERT_TRUE(grabWindow(shot));
     tourKeepScreenshot(shot, "tour-shard.ppm");
@@ -456,7 +342,7 @@ TEST_F(DemoTour, TheBirdCarriesAShardToThePedestalAndItsRingLightsASlot) {
         together = seen.shard() ? together + 1 : 0;
         return together >= frames;
     };
-    EXPECT_TRUE(waitFor([&](const TourScreen& s) { return heldOver(s, 3); }, 60, 1200))
+    EXPECT_TRUE(waitWithin([&](const TourScreen& s) { return heldOver(s, 3); }, 60, 1200))
         << "the bird never came down to the shards";
     bool lifted = false;
     for (int attempt = 0; !lifted && attempt < 6 && KestraneTest::isAlive(pid); ++attempt) {
@@ -465,9 +351,9 @@ TEST_F(DemoTour, TheBirdCarriesAShardToThePedestalAndItsRingLightsASlot) {
             sendKey(XK_q, KeyRelease);
             sendKey(XK_q, KeyPress);
         }
-        flap();
+        holdKeyForTwoFrames(XK_space);
         together = 0;
-        lifted = waitFor([&](const TourScreen& s) { return heldOver(s, 8); }, 0, 12, 4);
+        lifted = waitWithin([&](const TourScreen& s) { return heldOver(s, 8); }, 0, 12, 4);
     }
     if (!lifted && grabWindow(shot)) tourKeepScreenshot(shot, "tour-carry-unlifted.ppm");
     ASSERT_TRUE(lifted) << "the bird never lifted the shard\n" << log();
@@ -509,7 +395,7 @@ TEST_F(DemoTour, TheBirdCarriesAShardToThePedestalAndItsRingLightsASlot) {
         }
         if (!seen.column()) {
             steer(1);
-            flap();
+            holdKeyForTwoFrames(XK_space);
             continue;
         }
         // The pull reaches from the ground to about 150 above the column's
@@ -526,7 +412,7 @@ TEST_F(DemoTour, TheBirdCarriesAShardToThePedestalAndItsRingLightsASlot) {
         overX = above ? seen.shardX : -1.0;
         steer(gap > px(15.0) ? 1 : gap < -px(15.0) ? -1 : 0);
         if (seen.shardY > seen.columnY - px(70.0))
-            flap();
+            holdKeyForTwoFrames(XK_space);
         else if (!nextPicture(before))
             break;
     }
@@ -537,7 +423,7 @@ TEST_F(DemoTour, TheBirdCarriesAShardToThePedestalAndItsRingLightsASlot) {
     ASSERT_TRUE(grabWindow(shot));
     tourKeepScreenshot(shot, "tour-carried.ppm");
     sendKey(XK_q, KeyRelease);
-    EXPECT_TRUE(waitFor([&](const TourScreen& s) { return tourCount(s, tourLitSlotColour, 20) > pixels(40.0); },
+    EXPECT_TRUE(waitWithin([&](const TourScreen& s) { return demoColourCount(s, tourLitSlotColour, 20) > pixels(40.0); },
                         60, 600))
         << "no slot of the ring was lit\n" << log();
     ASSERT_TRUE(grabWindow(shot));

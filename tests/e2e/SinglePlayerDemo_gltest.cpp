@@ -206,29 +206,7 @@ protected:
     }
     // True once `heard` holds; false once 2 s have passed and the window has
     // changed 20 times, or stood still for 5 s.
-    bool demoKeyHeard(const Shown& heard) {
-        const auto start = Clock::now();
-        auto still = Clock::now();
-        DemoScreen shot;
-        std::vector<unsigned char> before;
-        int changes = -1; // the first picture is no change
-        while (KestraneTest::isAlive(pid)) {
-            if (grabWindow(shot)) {
-                if (heard(shot)) return true;
-                if (shot.rgb != before) {
-                    ++changes;
-                    before = shot.rgb;
-                    still = Clock::now();
-                }
-            }
-            const auto now = Clock::now();
-            if (now - start >= std::chrono::seconds(2) &&
-                (changes >= 20 || now - still >= std::chrono::seconds(5)))
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
+    bool demoKeyHeard(const Shown& heard) { return waitWithin(heard, 2, 20, 5); }
     // The game opens on the main menu by itself; Enter on "Resume" starts
     // the play. "" once the menu has gone.
     std::string playFromTheStartMenu() {

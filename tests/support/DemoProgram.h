@@ -160,12 +160,12 @@ protected:
     // Like waitWhileChanging, for parts of the screen that never stand still
     // (clouds drift, creatures move): it gives up only once `seconds` have
     // passed and the part has changed at least `frames` times since the
-    // start, after a minute without any change, or after a quarter of an
-    // hour.
-    bool waitWithin(const Grab& grab, const Shown& test, int seconds, int frames = 120) {
+    // start, after `still` seconds without any change (a minute by
+    // default), or after a quarter of an hour.
+    bool waitWithin(const Grab& grab, const Shown& test, int seconds, int frames = 120, int still = 60) {
         const auto cap = DemoClock::now() + std::chrono::minutes(15);
         const auto deadline = DemoClock::now() + std::chrono::seconds(seconds);
-        auto stall = DemoClock::now() + std::chrono::seconds(60);
+        auto stall = DemoClock::now() + std::chrono::seconds(still);
         DemoPicture shot;
         std::vector<unsigned char> before;
         int changes = -1; // the first picture is no change
@@ -176,15 +176,15 @@ protected:
                 if (shot.rgb != before) {
                     ++changes;
                     before = shot.rgb;
-                    stall = DemoClock::now() + std::chrono::seconds(60);
+                    stall = DemoClock::now() + std::chrono::seconds(still);
                 }
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return false;
     }
-    bool waitWithin(const Shown& test, int seconds, int frames = 120) {
-        return waitWithin(wholeWindow(), test, seconds, frames);
+    bool waitWithin(const Shown& test, int seconds, int frames = 120, int still = 60) {
+        return waitWithin(wholeWindow(), test, seconds, frames, still);
     }
     // True once the window has changed `frames` times: that many pictures
     // of the game have been drawn.
