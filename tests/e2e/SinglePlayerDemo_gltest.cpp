@@ -269,12 +269,11 @@ int demoChangedPixels(const DemoScreen& a, const DemoScreen& b) {
 TEST_F(SinglePlayerDemo, TheHoopoeWalksOnTheMeadowThenFliesWithTheCameraUntilTheWestWallStopsBoth) {
     const char* displayName = std::getenv("DISPLAY");
     if (!displayName || !*displayName) GTEST_SKIP() << "no display (run under Xvfb)";
-#if defined(__i386__)
     // Emulated, the game draws so few frames a second that the flight west
     // still makes progress after eighteen minutes, beyond the twenty the
     // 32-bit run gives a test; the 64-bit run checks it (in about four).
-    GTEST_SKIP() << "the emulated flight to the west wall outlasts the 32-bit run's limit for a test";
-#endif
+    if (KestraneTest::programIsEmulated())
+        GTEST_SKIP() << "the emulated flight to the west wall outlasts the 32-bit run's limit for a test";
     ASSERT_EQ("", start());
     ASSERT_EQ("", playFromTheStartMenu());
 

@@ -5,6 +5,7 @@
 #include "ui/tulved/GwenManager.h"
 #include "ui/tulved/ImageButton.h"
 #include "ui/tulved/PopUpWindow.h"
+#include "ui/tulved/gwen/Controls/Canvas.h"
 #include "ui/tulved/gwen/Controls/ListBox.h"
 #include "ui/tulved/gwen/Controls/TextBox.h"
 #include "utils/Finder.h"

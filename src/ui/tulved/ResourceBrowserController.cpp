@@ -3,6 +3,7 @@
 #include <algorithm>
 #include "ui/tulved/CachedListBox.h"
 #include "ui/tulved/CachedTable.h"
+#include "ui/tulved/gwen/Controls/Canvas.h"
 #include "ui/tulved/PopUpWindow.h"
 
 namespace Gwen::Controllers {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 #include "CollisionGridTestSupport.h"
+#include "components/motion/MotionTestSupport.h"
 #include "core/Node.h"
 #include "support/UnusableValues.h"
 
@@ -18,6 +19,7 @@ using namespace TUL;
 namespace {
 
 using KestraneTest::NavGridFixture;
+using KestraneTest::near2;
 
 class CollisionGridTest : public NavGridFixture {};
 
