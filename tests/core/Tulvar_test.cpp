@@ -353,10 +353,20 @@ TEST_F(EngineFixture, OneFrameTimeScaleLimitTakesTheSmallestFactorForOneFrame) {
     EXPECT_FLOAT_EQ(services.actionTimes.back().first, 0.005f);
     frame(0.01);
     EXPECT_DOUBLE_EQ(engine.effectiveTimeScale(), 2.0);
-    // A negative factor stops the frame, a NaN changes nothing.
+    // Neither a NaN nor a negative factor changes anything; 0 stops the
+    // frame. The negative one is said once.
     engine.limitFrameTimeScale(std::nanf(""));
     EXPECT_EQ(engine.frameTimeScaleLimit(), FLT_MAX);
+    testing::internal::CaptureStderr();
     engine.limitFrameTimeScale(-3.0f);
+    engine.limitFrameTimeScale(-1.0f);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("-3"), std::string::npos) << said;
+    EXPECT_EQ(said.find("-1"), std::string::npos) << said;
+    EXPECT_EQ(engine.frameTimeScaleLimit(), FLT_MAX);
+    frame(0.01);
+    EXPECT_DOUBLE_EQ(engine.effectiveTimeScale(), 2.0);
+    engine.limitFrameTimeScale(0.0f);
     frame(0.01);
     EXPECT_DOUBLE_EQ(engine.effectiveTimeScale(), 0.0);
 }

@@ -1,6 +1,8 @@
 // Levels written to misuse the engine's components, as a player may
 // download them: the demo level with the nodes of one file of
-// tests/fixtures/hostile-levels/ added at the end of its objects, played
+// tests/fixtures/hostile-levels/ added at the end of its objects (and the
+// templates of its ".templates-add.xml", when it has one, at the end of
+// the demo's templates), played
 // by the real program from a copy of the data folder with a fresh home
 // folder. The program logs the cut loop or the refused value, keeps
 // drawing frames (the sun's pulse and the drifting clouds change the
@@ -52,6 +54,11 @@ const HostileLevel hostileLevels[] = {
     // The wind-stream simulation's size is bounded where it is read; its
     // line names the property.
     {"windstreams-huge", "fboDimension"},
+    {"astar-waycost-overflow", "wayCost 2147483647,2147483647"},
+    {"grid-cell-0.5", "cellSize 0.5 over a frame"},
+    {"timescaler-negative", "factor -1 is below 0"},
+    // With its own template added to the demo's templates file.
+    {"shard-circle-self", "Spawn loop cut: ShardProgressCircle"},
 };
 
 // The demo level's objects with the file's nodes added at the end.
@@ -176,6 +183,10 @@ TEST_P(HostileLevels, KeepTheGameDrawingAndCloseNormally) {
     ASSERT_FALSE(error) << error.message();
     ASSERT_TRUE(addHostileNodes(game.path() + "data/Kestrane/levels/demo.objects.xml",
                                 KestraneTest::fixturesDir() + "/hostile-levels/" + c.file + ".nodes.xml"));
+    // Some files bring templates of their own, for the demo's templates file.
+    const std::string templates = KestraneTest::fixturesDir() + "/hostile-levels/" + c.file + ".templates-add.xml";
+    if (fs::exists(templates))
+        ASSERT_TRUE(addHostileNodes(game.path() + "data/Kestrane/levels/demo.templates.xml", templates));
 
     const std::string folder = home.path() + ".wings-of-kestrane/";
     mkdir(folder.c_str(), 0755);

@@ -5,6 +5,7 @@
 #include <string>
 #include "components/ai/LiveComponent.h"
 #include "componentsystem/ComponentManager.h"
+#include "componentsystem/DataChecks.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/TemplateManager.h"
@@ -68,6 +69,14 @@ V2f WayPoint::worldPosition() const { return m_node ? m_node->worldPosition() : 
 void WayPoint::onInitStage(const Component::Def* def, u32 stage) {
     Component::onInitStage(def, stage);
     if (stage != 3) return;
+    // A way point at a place that is no number is never the nearest, nor
+    // reachable: every creature passes it over, which the level should hear.
+    if (m_node) {
+        const V2f at = m_node->worldPosition();
+        if (!std::isfinite(at.x) || !std::isfinite(at.y))
+            DataChecks::report(this, "position", DataChecks::text(at.x) + " " + DataChecks::text(at.y),
+                               "is not a finite number", "no creature goes to this way point");
+    }
     setNeighbours(neighbourPaths);
     EventManager& events = EventManager::instance();
     if (Event* clicked = events.getEvent(FixedSymbol("nodeRightClicked"))) {
