@@ -65,8 +65,9 @@ TEST_F(DemoHudTest, TheHealthBarFollowsTheBirdsHealthDownAndUp) {
     EXPECT_NEAR(healed, middle->scale().x, 0.01f);
 }
 
-// The prompt's box and its text have one alpha on every frame while it
-// blinks, and both are gone for good after the flaps it asks for.
+// The prompt's text lies over its box, the two have one alpha on every
+// frame while the prompt blinks, and both are gone for good after the
+// flaps it asks for.
 TEST_F(DemoHudTest, TheFlapPromptsBoxAndTextBlinkTogetherAndGoAfterTheFlapsItAsksFor) {
     Node* prompt = node("modeHUD.HUD.flapPrompt");
     auto* counter = hudComponent<Game::FlapButtonHUD>(prompt);
@@ -74,6 +75,10 @@ TEST_F(DemoHudTest, TheFlapPromptsBoxAndTextBlinkTogetherAndGoAfterTheFlapsItAsk
     auto* text = hudComponent<TUL::RenderBase2D>(prompt ? prompt->findChild(Symbol("text"), false) : nullptr);
     auto* pilot = hudComponent<Game::Pilot>(player());
     ASSERT_TRUE(counter && box && text && pilot);
+    // Within one layer, what a frame draws first goes by material: only a
+    // later layer puts the text over its box.
+    EXPECT_GT(static_cast<int>(text->getNode()->layer()), static_cast<int>(prompt->layer()))
+        << "the text can be drawn under its box";
     float lowest = 1.0f, highest = 0.0f;
     for (int i = 0; i < 120; ++i) {
         frame();
