@@ -735,6 +735,70 @@ TEST(DemoData, PictureMaterialsClampToTheirEdgeTexels) {
     }
 }
 
+// The layers (clouds, hills, woods, grass, ground) repeat their picture
+// with the texture's "repeat" wrap and are filtered between texels. Two
+// things then draw a thin dark line across the sky: a top row that is
+// clear over a bottom row that is not (the quad's top edge reads the
+// bottom row through the wrap), and clear texels left black beside
+// covered ones (the filter mixes that black into the edge's colour).
+void layerTextures(const TiXmlElement* parent, std::set<std::string>& out) {
+    for (const TiXmlElement* e = parent->FirstChildElement(); e; e = e->NextSiblingElement()) {
+        if (std::strcmp(e->Value(), "MovingTextureRenderer") == 0 && e->Attribute("texture"))
+            out.insert(e->Attribute("texture"));
+        layerTextures(e, out);
+    }
+}
+
+TEST(DemoData, LayerPicturesShowNoDarkEdgeWhereTheyAreFilteredOrWrapped) {
+    std::set<std::string> names;
+    std::vector<std::string> files;
+    listFiles(gameFolder, "levels/", files);
+    for (const std::string& file : files) {
+        if (!endsWith(file, ".objects.xml")) continue;
+        TiXmlDocument level;
+        ASSERT_TRUE(load(level, gameFolder + file)) << file;
+        layerTextures(level.RootElement(), names);
+    }
+    ASSERT_GE(names.size(), 4u);
+    const DemoResources defs;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const Resource* texture = defs.find("texture", name);
+        ASSERT_TRUE(texture && !texture->files.empty());
+        const Pixels pixels = decode(texture->files[0]);
+        ASSERT_GT(pixels.width, 0);
+        const int w = pixels.width, h = pixels.height;
+        auto at = [&](int x, int y) { return &pixels.rgba[(static_cast<std::size_t>(y) * w + x) * 4]; };
+        int wrapped = 0, blackened = 0;
+        for (int x = 0; x < w; ++x)
+            if (std::abs(pixels.alpha(x, 0) - pixels.alpha(x, h - 1)) > 8) ++wrapped;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const unsigned char* clear = at(x, y);
+                if (clear[3] != 0) continue;
+                // The neighbours as the repeating texture has them.
+                const int near[4][2] = {{(x + 1) % w, y}, {(x + w - 1) % w, y}, {x, (y + 1) % h}, {x, (y + h - 1) % h}};
+                // Its colour lies among those of its covered neighbours.
+                int low[3] = {255, 255, 255}, high[3] = {0, 0, 0};
+                bool beside = false;
+                for (const auto& n : near) {
+                    const unsigned char* covered = at(n[0], n[1]);
+                    if (covered[3] < 64) continue;
+                    beside = true;
+                    for (int c = 0; c < 3; ++c) {
+                        low[c] = std::min(low[c], static_cast<int>(covered[c]));
+                        high[c] = std::max(high[c], static_cast<int>(covered[c]));
+                    }
+                }
+                bool among = true;
+                for (int c = 0; c < 3; ++c) among = among && clear[c] + 16 >= low[c] && clear[c] <= high[c] + 16;
+                if (beside && !among) ++blackened;
+            }
+        EXPECT_EQ(0, wrapped) << "columns whose top and bottom rows differ in cover";
+        EXPECT_EQ(0, blackened) << "clear texels beside covered ones with another colour";
+    }
+}
+
 // The picture goes through the colour grade only when the player switches
 // post-processing on; for that the chain needs the node template it makes
 // its full-screen sprites from.
