@@ -16,11 +16,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
+#include "core/Layer.h"
 #include "platform/Mixer/AudioDecoder.h"
 #include "resources/ResourcePaths.h"
 #include "support/TempDir.h"
@@ -797,6 +799,61 @@ TEST(DemoData, LayerPicturesShowNoDarkEdgeWhereTheyAreFilteredOrWrapped) {
         EXPECT_EQ(0, wrapped) << "columns whose top and bottom rows differ in cover";
         EXPECT_EQ(0, blackened) << "clear texels beside covered ones with another colour";
     }
+}
+
+// The meadow's title and sun never come under the HUD's top row (the sliver
+// count on the left, the health bar on the right), wherever the camera
+// goes: the lowest the camera looks is with the bird standing on the
+// meadow, at the point of the bird it follows. The title is drawn without
+// parallax; the sun's layer follows the camera at its factor, which shrinks
+// both its offset and its size on the screen.
+const TiXmlElement* namedChild(const TiXmlElement* parent, const char* name) {
+    for (const TiXmlElement* e = parent ? parent->FirstChildElement("node") : nullptr; e; e = e->NextSiblingElement("node"))
+        if (attribute(e, "name") == name) return e;
+    return nullptr;
+}
+
+double yOf(const TiXmlElement* node) {
+    double x = 0.0, y = 0.0;
+    if (node && node->Attribute("position")) std::sscanf(node->Attribute("position"), "%lf %lf", &x, &y);
+    return y;
+}
+
+TEST(DemoData, TheMeadowsTitleAndSunStayBelowTheHudsTopRowWhereverTheCameraLooks) {
+    TiXmlDocument hud, player, meadow;
+    ASSERT_TRUE(load(hud, gameFolder + "environments/hud.objects.xml"));
+    ASSERT_TRUE(load(player, gameFolder + "environments/player_hoopoe.objects.xml"));
+    ASSERT_TRUE(load(meadow, gameFolder + "levels/demo.objects.xml"));
+    const TiXmlElement* row = namedChild(namedChild(hud.RootElement(), "modeHUD"), "HUD");
+    ASSERT_TRUE(namedChild(row, "slivers") && namedChild(row, "healthBar"));
+    // The row's lowest edge: the sliver's picture, 32 high, around its node.
+    const double rowBottom = std::min(yOf(namedChild(row, "slivers")), yOf(namedChild(row, "healthBar"))) - 16.0;
+    // The bird standing on the meadow's top, and the point the camera follows.
+    const TiXmlElement* bird = namedChild(player.RootElement(), "thePlayer");
+    ASSERT_TRUE(bird);
+    const double standing = yOf(namedChild(meadow.RootElement(), "meadowTop")) + 15.0;
+    const double lowestView = standing + yOf(namedChild(bird, "trackedNodePivot"));
+
+    const TiXmlElement* title = namedChild(meadow.RootElement(), "title");
+    ASSERT_TRUE(title);
+    // The title font's glyphs stand at most 20 units above the line's middle.
+    EXPECT_LT(yOf(title) + 20.0 - lowestView, rowBottom) << "the title rises under the HUD's row";
+
+    const TiXmlElement* sun = namedChild(meadow.RootElement(), "sun");
+    ASSERT_TRUE(sun);
+    ASSERT_EQ("backParallax06", attribute(sun, "layer"));
+    const TiXmlElement* sprite = sun->FirstChildElement("SpriteRenderer");
+    ASSERT_TRUE(sprite);
+    double width = 0.0, height = 0.0;
+    std::sscanf(sprite->Attribute("size"), "%lf %lf", &width, &height);
+    // "backParallax06" is layer 5; its picture moves by 1 - factor of the camera's moves.
+    std::vector<TUL::f32> factors(std::begin(TUL::Layer::parallaxFactor), std::end(TUL::Layer::parallaxFactor));
+    TUL::Layer::setDefaultParallax();
+    const double shown = 1.0 - TUL::Layer::parallaxOf(5);
+    std::copy(factors.begin(), factors.end(), std::begin(TUL::Layer::parallaxFactor));
+    // The sun picture's disc, with the bright part of its glow: a fifth of its size.
+    const double disc = height / 5.0;
+    EXPECT_LT((yOf(sun) - lowestView + disc) * shown, rowBottom - 12.0) << "the sun rises under the HUD's row";
 }
 
 // The picture goes through the colour grade only when the player switches
