@@ -801,8 +801,8 @@ TEST(DemoData, LayerPicturesShowNoDarkEdgeWhereTheyAreFilteredOrWrapped) {
     }
 }
 
-// The meadow's title and sun never come under the HUD's top row (the sliver
-// count on the left, the health bar on the right), wherever the camera
+// The meadow's title and sun never come under the HUD's top rows (the sliver
+// and coin counts on the left, the health bar on the right), wherever the camera
 // goes: the lowest the camera looks is with the bird standing on the
 // meadow, at the point of the bird it follows. The title is drawn without
 // parallax; the sun's layer follows the camera at its factor, which shrinks
@@ -825,9 +825,13 @@ TEST(DemoData, TheMeadowsTitleAndSunStayBelowTheHudsTopRowWhereverTheCameraLooks
     ASSERT_TRUE(load(player, gameFolder + "environments/player_hoopoe.objects.xml"));
     ASSERT_TRUE(load(meadow, gameFolder + "levels/demo.objects.xml"));
     const TiXmlElement* row = namedChild(namedChild(hud.RootElement(), "modeHUD"), "HUD");
-    ASSERT_TRUE(namedChild(row, "slivers") && namedChild(row, "healthBar"));
-    // The row's lowest edge: the sliver's picture, 32 high, around its node.
-    const double rowBottom = std::min(yOf(namedChild(row, "slivers")), yOf(namedChild(row, "healthBar"))) - 16.0;
+    // The row's lowest edge: the counts and the bar, each within 16 units
+    // of its node (the sliver's picture is 32 high).
+    double rowBottom = 1e9;
+    for (const char* part : {"slivers", "coins", "healthBar"}) {
+        ASSERT_TRUE(namedChild(row, part)) << part;
+        rowBottom = std::min(rowBottom, yOf(namedChild(row, part)) - 16.0);
+    }
     // The bird standing on the meadow's top, and the point the camera follows.
     const TiXmlElement* bird = namedChild(player.RootElement(), "thePlayer");
     ASSERT_TRUE(bird);

@@ -65,7 +65,7 @@ constexpr double cameraWidth = 1280.0;   // world units across the window
 // position, and it sinks with the falling bird once the level plays
 // (DemoRun::drop says how far).
 constexpr double cameraX = 400.0, cameraY = 100.0;
-constexpr double titleY = 170.0;         // the title node's position
+constexpr double titleY = 140.0;         // the title node's position
 constexpr int titleTracking = 2;
 const char* const titleText = "Wings of Kestrane";
 constexpr double skyHalfHeight = 1200.0; // the sky's gradient runs from 1200 down to -1200
