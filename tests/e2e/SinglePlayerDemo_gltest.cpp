@@ -278,11 +278,13 @@ TEST_F(SinglePlayerDemo, TheHoopoeWalksOnTheMeadowThenFliesWithTheCameraUntilThe
     ASSERT_EQ("", playFromTheStartMenu());
 
     // It falls onto the meadow, the camera with it: once the meadow under
-    // the bird stands still, the bird stands on it, near the window's
-    // middle. The meadow's picture lies from the bird's feet down: 40 to
-    // 200 world units below the window's middle.
+    // the bird stands still, the bird stands on it, a little below the
+    // window's middle (the camera follows a point 140 units above the bird,
+    // data/Kestrane/environments/player_hoopoe.objects.xml). The meadow's
+    // picture lies from the bird's feet down: 180 to 340 world units below
+    // the window's middle.
     auto grabMeadow = [this](DemoScreen& shot) {
-        const int y0 = screenY(-40.0), y1 = screenY(-200.0);
+        const int y0 = screenY(-180.0), y1 = screenY(-340.0);
         return KestraneTest::grabScreen(display, shot, left, y0, W, y1 - y0);
     };
     // The window's lowest eighth, below the meadow when the bird flies.
