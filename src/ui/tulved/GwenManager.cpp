@@ -42,7 +42,7 @@
 #include "ui/tulved/PlainMenu.h"
 #include "ui/tulved/PopUpWindow.h"
 #include "ui/tulved/PropertyFinderListBoxController.h"
-#include "ui/tulved/PropertyExaminerTree.h"
+#include "ui/tulved/PropertyInspectorTree.h"
 #include "ui/tulved/TemplateList.h"
 #include "ui/tulved/TulvarRenderer.h"
 #include "ui/tulved/TulvedSkin.h"
@@ -324,7 +324,7 @@ void GwenManager::buildWindow() {
     inspectorWindow->SetBounds(3, 35, 260, std::max(260, ch - 40));
     stackBox = std::make_unique<Controllers::UniversalStackBoxController>();
     stackBox->createStack(inspectorWindow);
-    propertyInspector = new Controls::PropertyExaminerTree(inspectorWindow, "PropertyInspector");
+    propertyInspector = new Controls::PropertyInspectorTree(inspectorWindow, "PropertyInspector");
     propertyInspector->SetPadding(Padding(0, 0, 0, 0));
     propertyInspector->SetMargin(Margin(0, 0, 0, 0));
     propertyInspector->Dock(Pos::Fill);
@@ -354,7 +354,7 @@ void GwenManager::buildWindow() {
 
     addStripButton(mainStrip, "Settings", "Settings", "Ctrl + Shift + ;", nullptr, true, gwenToggleWidth);
     settingsPopUp = addPopUp(control("Settings"), "Settings", 250, 400);
-    settingsInspector = new Controls::PropertyExaminerTree(settingsPopUp, "SettingsInspector");
+    settingsInspector = new Controls::PropertyInspectorTree(settingsPopUp, "SettingsInspector");
     settingsInspector->Dock(Pos::Fill);
 
     addStripButton(mainStrip, "Levels", "Levels", "Ctrl + Shift + l", nullptr, true, gwenToggleWidth);
