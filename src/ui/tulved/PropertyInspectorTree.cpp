@@ -187,9 +187,16 @@ void PropertyInspectorTree::addNodeEntry(TUL::Node* node, TreeNode* parentEntry)
     if (topLevel) {
         auto* bar = new Base(this);
         bar->Dock(Pos::Top);
+        // As tall as a button: at the kit's default height of a plain
+        // control the buttons' words are cut.
+        bar->SetHeight(20);
         auto addButton = [&](const char* text, const std::string& name, void (PropertyInspectorTreeHandler::*press)(Base*)) {
             auto* button = new Button(bar, name);
             button->SetText(text);
+            // As wide as its word: three buttons of the kit's width overrun
+            // the inspector.
+            button->SizeToContents();
+            button->SetWidth(button->Width() + 12);
             button->Dock(Pos::Left);
             button->onPress.Add(&handler, press);
             return button;
