@@ -65,7 +65,9 @@ TEST_F(TulvedTemplateList, OriginsAndTheirTemplatesAreInByteOrder) {
     EXPECT_EQ(rowNames(list->listOf(TUL::Symbol("level"))), (std::vector<std::string>{"Crate", "crate"}));
     EXPECT_EQ(rowNames(list->listOf(TUL::Symbol("Cirrus"))), (std::vector<std::string>{"Cloud"}));
     EXPECT_TRUE(list->popUpOf(TUL::Symbol("global"))->Hidden());
-    EXPECT_EQ(list->popUpOf(TUL::Symbol("global"))->GetAnchor(), rowNamed(list, "global"));
+    // Beside the whole list, not its row: centred on a row near the top it
+    // rose over the editor's strips.
+    EXPECT_EQ(list->popUpOf(TUL::Symbol("global"))->GetAnchor(), list);
 }
 
 TEST_F(TulvedTemplateList, OneOriginPopUpIsOpenAtATime) {
