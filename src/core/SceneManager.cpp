@@ -721,6 +721,8 @@ bool SceneManager::saveLevel(const LevelFiles& files) {
     written &= saveFile(PartKind::UniqueObjects, Symbol("level"), syncFilePath(files));
     for (const ObjectsFile& file : templates)
         written &= saveFile(PartKind::Template, file.scope, file.path);
+    // The user's settings once for the whole save, not once per file.
+    if (!config.empty()) ConfigurationManager::instance().save();
     for (const ObjectsFile& file : config)
         written &= saveFile(PartKind::Configuration, file.scope, file.path);
     for (const ObjectsFile& file : resources)
@@ -747,7 +749,6 @@ bool SceneManager::saveFile(PartKind kind, Symbol scope, const std::string& path
         TemplateManager::instance().save(root, scope);
         break;
     case PartKind::Configuration:
-        ConfigurationManager::instance().save();
         ConfigurationManager::instance().saveSection(root, scope);
         break;
     case PartKind::Resource:

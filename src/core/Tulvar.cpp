@@ -170,6 +170,7 @@ void Tulvar::update() {
 void Tulvar::frozenFrame() {
     EngineServices& s = services();
     s.updateSessionLogger();
+    if (m_frameCut) m_framesSinceLevelChange = 0;
     m_frameCut = false;
     s.updateInput(0.0);
     s.prepareRender();
@@ -249,7 +250,10 @@ void Tulvar::normalFrame() {
         m_stepAlpha = m_accumulator / stepLength;
     }
 
-    // 9.-10. Input; a quit or a level change ends the frame here.
+    // 9.-10. Input; a quit or a level change ends the frame here. A level
+    // changed by the last frame's tasks (the editor's level list) left its
+    // cut for this frame: the count of the new level's frames starts again.
+    if (m_frameCut) m_framesSinceLevelChange = 0;
     m_frameCut = false;
     s.updateInput(m_frameDelta);
     if (!running || m_frameCut) {

@@ -63,7 +63,9 @@ Controls::Label* DetailbarController::addLabel(const char* text, const Margin& m
 Controls::Button* DetailbarController::addButton(int index, const char* text, const char* tip) {
     auto* button = new Controls::Button(panel);
     button->SetText(text);
+    // Room on both sides of the text, so that neighbours stand apart.
     button->SizeToContents();
+    button->SetWidth(button->Width() + 12);
     button->SetToolTip(tip);
     button->SetTag(index);
     button->Dock(Pos::Left);

@@ -8,6 +8,7 @@
 #include "core/ConfigurationManager.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
+#include "ui/tulved/EditorToggleHook.h"
 #include "core/TemplateManager.h"
 #include "core/Tulvar.h"
 #include "core/UndoManager.h"
@@ -295,6 +296,21 @@ void GUIManager::disconnectInput() {
     events.forgetListener(this, changed);
 }
 
+namespace {
+EditorToggleHook& guiManagerToggleHook() {
+    static EditorToggleHook hook = nullptr;
+    return hook;
+}
+} // namespace
+
+void setEditorToggleHook(EditorToggleHook hook) { guiManagerToggleHook() = hook; }
+
+namespace {
+// Any control of the window under the pointer keeps the pointer's events,
+// the notification window too (which leaves the keys to the scene).
+bool guiManagerPointerOnWindow() { return GwenManager::pointerHeldOn(GwenManager::instance().canvas); }
+} // namespace
+
 void GUIManager::setEditorEnabled(bool on) {
     if (on == editorEnabled) return;
     if (currentTool) currentTool->setActive(on);
@@ -315,6 +331,7 @@ void GUIManager::setEditorEnabled(bool on) {
         InputManager::instance().releaseAllKeys();
     }
     GwenManager::instance().setVisible(on);
+    if (EditorToggleHook hook = guiManagerToggleHook()) hook(on);
 
     EventManager& events = EventManager::instance();
     events.sendKey(Symbol("onEditorToggled"), &editorEnabled);
@@ -371,32 +388,32 @@ void GUIManager::onKeyUp(u32 key, bool alt, bool ctrl, bool shift) {
 }
 
 void GUIManager::onMousePressed(i32 x, i32 y, u32 button) {
-    if (GwenManager::instance().isPointerOverGui()) return;
+    if (guiManagerPointerOnWindow()) return;
     if (editorEnabled && currentTool && !currentTool->mousePressed(x, y, button) && navigatorEnabled && navigator)
         navigator->onMousePressed(static_cast<u32>(x), static_cast<u32>(y), button);
     pressInScene = true;
 }
 
 void GUIManager::onDoubleClick(i32 x, i32 y, u32 button) {
-    if (GwenManager::instance().isPointerOverGui()) return;
+    if (guiManagerPointerOnWindow()) return;
     if (editorEnabled && currentTool) currentTool->doubleClicked(x, y, button);
     pressInScene = true;
 }
 
 void GUIManager::onMouseReleased(i32 x, i32 y, u32 button) {
-    if (GwenManager::instance().isPointerOverGui() || !pressInScene || !editorEnabled || !currentTool) return;
+    if (guiManagerPointerOnWindow() || !pressInScene || !editorEnabled || !currentTool) return;
     if (!currentTool->mouseReleased(x, y, button) && navigatorEnabled && navigator)
         navigator->onMouseReleased(static_cast<u32>(x), static_cast<u32>(y), button);
 }
 
 void GUIManager::onMouseMoved(i32 x, i32 y) {
-    if (GwenManager::instance().isPointerOverGui() || !editorEnabled || !currentTool) return;
+    if (guiManagerPointerOnWindow() || !editorEnabled || !currentTool) return;
     if (!currentTool->mouseMoved(x, y) && navigatorEnabled && navigator)
         navigator->onMouseMoved(static_cast<u32>(x), static_cast<u32>(y));
 }
 
 void GUIManager::onMouseWheel(i32 delta) {
-    if (GwenManager::instance().isPointerOverGui() || !currentTool) return;
+    if (guiManagerPointerOnWindow() || !currentTool) return;
     if (!currentTool->wheel(delta) && navigatorEnabled && navigator) navigator->onMouseWheel(delta);
 }
 

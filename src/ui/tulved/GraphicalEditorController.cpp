@@ -80,7 +80,10 @@ GraphicalEditorController::GraphicalEditorController(TUL::GraphicalEditor* tool)
     for (int i = 0; i < buttonCount; ++i) {
         auto* button = new Controls::Button(panel);
         button->SetText(selectBarButtons[i].text);
+        // Room on both sides of the text: buttons sized to their texts
+        // alone read as one word ("Sortvv Z vv").
         button->SizeToContents();
+        button->SetWidth(button->Width() + 12);
         if (selectBarButtons[i].shortcut) button->AddAccelerator(selectBarButtons[i].shortcut);
         button->SetToolTip(selectBarButtons[i].tip);
         button->SetTag(i);

@@ -42,7 +42,7 @@
 #include "ui/tulved/PlainMenu.h"
 #include "ui/tulved/PopUpWindow.h"
 #include "ui/tulved/PropertyFinderListBoxController.h"
-#include "ui/tulved/PropertyExaminerTree.h"
+#include "ui/tulved/PropertyInspectorTree.h"
 #include "ui/tulved/TemplateList.h"
 #include "ui/tulved/TulvarRenderer.h"
 #include "ui/tulved/TulvedSkin.h"
@@ -324,7 +324,7 @@ void GwenManager::buildWindow() {
     inspectorWindow->SetBounds(3, 35, 260, std::max(260, ch - 40));
     stackBox = std::make_unique<Controllers::UniversalStackBoxController>();
     stackBox->createStack(inspectorWindow);
-    propertyInspector = new Controls::PropertyExaminerTree(inspectorWindow, "PropertyInspector");
+    propertyInspector = new Controls::PropertyInspectorTree(inspectorWindow, "PropertyInspector");
     propertyInspector->SetPadding(Padding(0, 0, 0, 0));
     propertyInspector->SetMargin(Margin(0, 0, 0, 0));
     propertyInspector->Dock(Pos::Fill);
@@ -345,7 +345,11 @@ void GwenManager::buildWindow() {
     findBox->AddAccelerator("Ctrl + f", &GwenFindBoxHandler::onShortcut, &gwenFindBoxHandler());
 
     statsLabel = new Controls::Label(mainStrip, "Stats");
-    statsLabel->SetWidth(160);
+    // 160 pixels at the least, and as wide as the longest line it shows in
+    // the editor's font, so the frame rate at its left is never cut away.
+    statsLabel->SetText("000 fps   -00000.00/-00000.00 (00.0)");
+    statsLabel->SetWidth(std::max(160, statsLabel->TextSize().x + 8));
+    statsLabel->SetText("");
     statsLabel->SetAlignment(Pos::Right | Pos::CenterV);
     statsLabel->Dock(Pos::Right);
     statsLabel->SetTextColor(Color(230, 230, 230, 255));
@@ -354,7 +358,7 @@ void GwenManager::buildWindow() {
 
     addStripButton(mainStrip, "Settings", "Settings", "Ctrl + Shift + ;", nullptr, true, gwenToggleWidth);
     settingsPopUp = addPopUp(control("Settings"), "Settings", 250, 400);
-    settingsInspector = new Controls::PropertyExaminerTree(settingsPopUp, "SettingsInspector");
+    settingsInspector = new Controls::PropertyInspectorTree(settingsPopUp, "SettingsInspector");
     settingsInspector->Dock(Pos::Fill);
 
     addStripButton(mainStrip, "Levels", "Levels", "Ctrl + Shift + l", nullptr, true, gwenToggleWidth);
@@ -512,7 +516,28 @@ bool GwenManager::keyboardHeldOn(const Controls::Canvas* on) {
     return focus && focus != on;
 }
 
-bool GwenManager::isPointerOverGui() const { return pointerHeldOn(canvas); }
+namespace {
+// The pointer is over the notification window only (or nothing holds it).
+bool gwenPointerOnNotesOnly(const Controls::Canvas* canvas, const Controls::Base* notes) {
+    if (!canvas || !notes) return false;
+    auto within = [notes](const Controls::Base* c) { return c && c->IsSelfOrInside(notes); };
+    const Controls::Base* focus = canvas->GetMouseFocus();
+    const Controls::Base* hovered = canvas->GetHoveredControl();
+    const bool focusHere = !focus || focus == canvas || within(focus);
+    const bool hoverHere = !hovered || hovered == canvas || within(hovered);
+    return (within(focus) || within(hovered)) && focusHere && hoverHere;
+}
+} // namespace
+
+// The tools ask this (through isGuiBusy) before they take a key or the
+// pointer as a scene edit. The notification window takes no keys: with the
+// pointer over it, Delete and the other keys still reach the scene. Its
+// clicks stay its own all the same: the editor manager asks the canvas
+// itself (pointerHeldOn) before it passes a pointer event to a tool.
+bool GwenManager::isPointerOverGui() const {
+    return pointerHeldOn(canvas) &&
+           !gwenPointerOnNotesOnly(canvas, notificationList ? notificationList->GetWindow() : nullptr);
+}
 
 bool GwenManager::hasKeyboardFocus() const { return keyboardHeldOn(canvas); }
 

@@ -1,5 +1,7 @@
 #include "ui/tulved/NotificationController.h"
 
+#include <algorithm>
+
 #include "core/Node.h"
 #include "memory/PoolHandle.h"
 #include "ui/tulved/GUIManager.h"
@@ -7,7 +9,9 @@
 #include "ui/tulved/NodeSelection.h"
 #include "ui/tulved/RowHandle.h"
 #include "ui/tulved/gwen/Controls/Canvas.h"
+#include "ui/tulved/gwen/Controls/Label.h"
 #include "ui/tulved/gwen/Controls/ListBox.h"
+#include "ui/tulved/gwen/Controls/Table.h"
 #include "ui/tulved/gwen/Controls/WindowControl.h"
 
 namespace Gwen::Controllers {
@@ -16,6 +20,8 @@ namespace {
 
 constexpr std::size_t notesLongest = 60;
 constexpr std::size_t notesKeptEnd = 30;
+// A widened window stops short of the inspector along the canvas's left.
+constexpr int notesLeftmost = 270;
 
 } // namespace
 
@@ -28,6 +34,7 @@ NotificationController::NotificationController(Controls::Base* canvasControl) : 
     m_Window->SetSize(280, 400);
     m_Window->SetPos(canvas->Width() - 350, 50);
     m_Window->onDelete.Add(this, &NotificationController::onWindowDeleted);
+    m_Window->onLayoutDone.Add(this, &NotificationController::onWindowLaidOut);
     m_List = new Controls::ListBox(m_Window);
     m_List->Dock(Pos::Fill);
     m_Window->SetHidden(true);
@@ -72,6 +79,27 @@ void NotificationController::toggleVisible() {
 void NotificationController::onWindowDeleted(Controls::Base*) {
     m_Window = nullptr;
     m_List = nullptr;
+}
+
+void NotificationController::onWindowLaidOut(Controls::Base*) {
+    if (!m_Window || !m_List || m_Window->Hidden()) return;
+    Controls::Layout::Table* table = m_List->GetTable();
+    int widest = 0;
+    for (int i = 0; i < table->RowCount(); ++i) {
+        Controls::Layout::TableRow* row = table->GetRow(i);
+        Controls::Label* cell = row ? row->GetCellContents(0) : nullptr;
+        if (!cell) continue;
+        const Padding& pad = cell->GetPadding();
+        const Padding& textPad = cell->GetTextPadding();
+        widest = std::max(widest, cell->TextSize().x + pad.left + pad.right + textPad.left + textPad.right);
+    }
+    const int room = table->Width();
+    if (widest <= room) return;
+    const int right = m_Window->X() + m_Window->Width();
+    const int wanted = m_Window->Width() + widest - room;
+    const int width = std::min(wanted, std::max(m_Window->Width(), right - notesLeftmost));
+    if (width <= m_Window->Width()) return;
+    m_Window->SetBounds(std::max(0, right - width), m_Window->Y(), width, m_Window->Height());
 }
 
 void NotificationController::onNotificationDoubleClicked(Controls::Base* row) {

@@ -49,6 +49,9 @@ public:
 
 private:
     void onWindowDeleted(Controls::Base* control);
+    // Widens the window (keeping its right edge, never over the canvas's
+    // left-hand panels) until every row's text shows whole.
+    void onWindowLaidOut(Controls::Base* control);
     void onNotificationDoubleClicked(Controls::Base* row);
 
     Controls::WindowControl* m_Window = nullptr;

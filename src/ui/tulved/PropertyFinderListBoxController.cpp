@@ -17,6 +17,8 @@ namespace {
 // Labels longer than this show their two ends around " ... ".
 constexpr size_t finderLabelLimit = 40;
 constexpr size_t finderLabelEnd = 20;
+// The stack button's width and its right margin.
+constexpr int finderButtonRoom = 11 + 7;
 
 std::string finderShortened(const std::string& label) {
     if (label.size() <= finderLabelLimit) return label;
@@ -104,6 +106,16 @@ void PropertyFinderListBoxController::addHit(const std::string& text, TUL::u32 k
         cell->SetWidth(stack->Width());
         cell->Dock(Pos::Fill);
     }
+    // The label's cell takes the row but the button's corner, so the hit's
+    // text shows whole and a click anywhere on it reaches the row.
+    row->onLayoutDone.Add(this, &PropertyFinderListBoxController::onHitLaidOut);
+}
+
+void PropertyFinderListBoxController::onHitLaidOut(Controls::Base* control) {
+    auto* row = dynamic_cast<Controls::Layout::TableRow*>(control);
+    if (!row) return;
+    // Unchanged widths change nothing (no new layout).
+    row->SetColumnWidth(0, std::max(0, row->Width() - finderButtonRoom));
 }
 
 void PropertyFinderListBoxController::onHitSelected(Controls::Base* row) {

@@ -51,6 +51,7 @@ private:
     void onHitSelected(Controls::Base* row);
     void onHitStackPressed(Controls::Base* button);
     void onHitDeleted(Controls::Base* row);
+    void onHitLaidOut(Controls::Base* row);
 
     std::string m_LastQuery;
     Controls::PopUpWindow* m_PopUp = nullptr;

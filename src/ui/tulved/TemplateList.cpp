@@ -86,7 +86,10 @@ void TemplateList::addCategory(TUL::Symbol origin) {
     if (!row) return;
     row->onRowSelected.Add(this, &TemplateList::onCategorySelected);
     row->SetUserData(const_cast<char*>(origin.get()));
-    popUp->SetAnchor(row, 2);
+    // Beside the list, centred on the whole list: centred on a row near the
+    // list's top, the pop-up would rise over the editor's strips and cover
+    // their buttons.
+    popUp->SetAnchor(this, 2);
 }
 
 void TemplateList::onCategorySelected(Base* row) {

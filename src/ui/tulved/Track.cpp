@@ -1,6 +1,7 @@
 #include "ui/tulved/Track.h"
 
 #include <algorithm>
+#include "ui/tulved/gwen/Controls/Label.h"
 #include "ui/tulved/gwen/Renderer.h"
 #include "ui/tulved/gwen/Skin.h"
 
@@ -25,6 +26,15 @@ void Track::Render(Skin::Base* skin) {
     render->SetDrawColor(drawColor());
     render->DrawFilledRect(GetRenderBounds());
     render->DrawFilledRect(Rect(cursorFrame * pixelsPerFrame, 0, pixelsPerFrame, Height()));
+}
+
+void Track::RenderOver(Skin::Base* skin) {
+    auto* label = dynamic_cast<Label*>(GetParent());
+    Renderer::Base* render = skin->GetRender();
+    if (!label || !render || label->GetText().empty()) return;
+    const Point at = label->TextPosition();
+    render->SetDrawColor(label->GetTextColor());
+    render->RenderText(label->GetFont(), Point(at.x - X(), at.y - Y()), label->GetText());
 }
 
 void Track::OnMouseClickLeft(int x, int y, bool down) {

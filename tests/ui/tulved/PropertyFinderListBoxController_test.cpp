@@ -17,6 +17,7 @@
 namespace TulvedFinderListTests {
 
 using Gwen::Controllers::PropertyFinderListBoxController;
+using KitDrawCallRef = const TulvedKitTest::KitDrawCall*;
 
 class FinderListTest : public KestraneTest::NodeFixture {
 protected:
@@ -124,6 +125,30 @@ TEST_F(FinderListTest, AHitOpensItsObjectAndItsButtonStacksIt) {
     finder->clear();
     EXPECT_EQ(node->GetUserData(), nullptr);
     node->onRowSelected.Call(node);
+}
+
+// Drawn on the canvas: a hit's label shows whole beside its button, and a
+// click on the label selects the row.
+TEST_F(FinderListTest, AHitShowsItsWholeLabelAndAClickOnItSelectsIt) {
+    for (const char* name : {"meadow.rockpile", "meadow.rockface"}) TUL::Finder::addEntry(name, TUL::Finder::Kind::Node);
+    finder->search("rock", PropertyFinderListBoxController::maxHits);
+    ASSERT_EQ(rows(), 2);
+    kit->frame();
+    kit->frame();
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        Gwen::Controls::Label* cell = row(i)->GetCellContents(0);
+        const std::string label = cell->GetText();
+        const KitDrawCallRef drawn = kit->renderer.findText(label);
+        ASSERT_NE(drawn, nullptr) << label;
+        const Gwen::Point at = cell->LocalPosToCanvas();
+        EXPECT_LE(at.x + cell->Width(), row(i)->LocalPosToCanvas().x + row(i)->Width() - 11) << "room for the button";
+        EXPECT_GE(at.x + cell->Width(), drawn->rect.x + drawn->rect.w) << label << " is cut";
+    }
+    Gwen::Controls::Label* second = row(1)->GetCellContents(0);
+    const Gwen::Point at = second->LocalPosToCanvas();
+    kit->click(at.x + second->Width() / 2, at.y + second->Height() / 2);
+    EXPECT_EQ(finder->GetList()->GetSelectedRow(), row(1));
 }
 
 TEST_F(FinderListTest, OnlyARealTextIsAQuery) {

@@ -33,12 +33,12 @@ class PropertyNodeDefController;
 namespace Gwen::Controls {
 
 class Properties;
-class PropertyExaminerTree;
+class PropertyInspectorTree;
 
 // Receives the button and toggle events of the inspector's entries.
-class PropertyExaminerTreeHandler : public Event::Handler {
+class PropertyInspectorTreeHandler : public Event::Handler {
 public:
-    explicit PropertyExaminerTreeHandler(PropertyExaminerTree* owner) : tree(owner) {}
+    explicit PropertyInspectorTreeHandler(PropertyInspectorTree* owner) : tree(owner) {}
 
     void onTemplatePressed(Base* sender);
     void onDetachPressed(Base* sender);
@@ -49,13 +49,13 @@ public:
     void onApplyToTemplatePressed(Base* sender);
     void onEntryToggled(Base* sender);
 
-    PropertyExaminerTree* tree;
+    PropertyInspectorTree* tree;
 };
 
-class PropertyExaminerTree : public PropertyTree {
+class PropertyInspectorTree : public PropertyTree {
 public:
-    explicit PropertyExaminerTree(Base* parent, const std::string& name = "");
-    ~PropertyExaminerTree() override;
+    explicit PropertyInspectorTree(Base* parent, const std::string& name = "");
+    ~PropertyInspectorTree() override;
 
     void Clear() override;
     virtual void deleteControllers();
@@ -100,7 +100,7 @@ protected:
     std::vector<Controllers::PropertyNodeBaseController*> controllers;
     std::vector<std::unique_ptr<HeldObjectRef>> m_Refs;
     std::vector<std::unique_ptr<HeldObjectRef>> m_RetiredRefs;
-    PropertyExaminerTreeHandler handler{this};
+    PropertyInspectorTreeHandler handler{this};
     // The node of the top entry shown from the selection.
     TUL::PoolHandle m_ShownNode;
     // The material shown, by id and name: a material unloaded or defined

@@ -21,7 +21,7 @@
 #include "ui/tulved/KitCanvasFixture.h"
 #include "ui/tulved/KitInput.h"
 #include "ui/tulved/NodeSelection.h"
-#include "ui/tulved/PropertyExaminerTree.h"
+#include "ui/tulved/PropertyInspectorTree.h"
 #include "ui/tulved/ConfigurationNodeController.h"
 #include "ui/tulved/PropertyNodeDefController.h"
 #include "ui/tulved/PropertyState.h"
@@ -33,7 +33,7 @@
 namespace TulvedInspectorTreeTests {
 
 using namespace TUL;
-using Gwen::Controls::PropertyExaminerTree;
+using Gwen::Controls::PropertyInspectorTree;
 using Gwen::Controls::TreeNode;
 
 class InspectorTreeTest : public KestraneTest::NodeUtilsFixture {
@@ -41,7 +41,7 @@ protected:
     void SetUp() override {
         NodeUtilsFixture::SetUp();
         kit = std::make_unique<TulvedKitTest::KitCanvasFixture>();
-        tree = new PropertyExaminerTree(kit->canvas.get(), "inspector");
+        tree = new PropertyInspectorTree(kit->canvas.get(), "inspector");
         tree->SetBounds(0, 0, 300, 280);
         keptSelection = GUIManager::instance().selection;
         GUIManager::instance().selection = &selection;
@@ -122,7 +122,7 @@ protected:
     }
 
     std::unique_ptr<TulvedKitTest::KitCanvasFixture> kit;
-    PropertyExaminerTree* tree = nullptr;
+    PropertyInspectorTree* tree = nullptr;
     NodeSelection selection;
     NodeSelection* keptSelection = nullptr;
 };
@@ -235,7 +235,7 @@ TEST_F(InspectorTreeTest, ApplyingToTheTemplateKeepsTheTopInstancesPlacement) {
     NodeUtils::rotateTo(bush, true, false, 0.5f);
     NodeUtils::scaleTo(bush, V2f(2.0f, 2.0f), true, false);
     NodeUtils::shearTo(bush, V2f(0.25f, 0.0f), true, false);
-    PropertyExaminerTree::applyToTemplate(bush);
+    PropertyInspectorTree::applyToTemplate(bush);
     auto* templ = static_cast<NodeTemplate*>(templates.getNodeTemplate(Symbol("Bush")));
     for (const char* kept : {"position", "rotation", "scale"}) EXPECT_TRUE(templates.isOverridden(bush, defProp(kept)));
     EXPECT_FALSE(templates.isOverridden(bush, defProp("shear")));

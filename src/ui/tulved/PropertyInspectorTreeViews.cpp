@@ -10,7 +10,7 @@
 #include "core/properties/ValueType.h"
 #include "resources/MaterialManager.h"
 #include "ui/tulved/ConfigurationNodeController.h"
-#include "ui/tulved/PropertyExaminerTree.h"
+#include "ui/tulved/PropertyInspectorTree.h"
 #include "ui/tulved/PropertyNodeDefController.h"
 #include "ui/tulved/PropertyState.h"
 #include "ui/tulved/ShaderParameterNodeController.h"
@@ -50,27 +50,27 @@ void inspViewOpenEntryOf(Base* panel) {
 
 } // namespace
 
-void PropertyExaminerTree::inspectTemplate(const std::string& name) {
+void PropertyInspectorTree::inspectTemplate(const std::string& name) {
     Clear();
     TUL::NodeTemplate* templ = TUL::TemplateManager::instance().getNodeTemplate(TUL::Symbol(name.c_str()));
     if (!templ) return;
     inspViewOpenEntryOf(addTemplateEntries(templ));
 }
 
-void PropertyExaminerTree::inspectMaterial(TUL::Symbol name) {
+void PropertyInspectorTree::inspectMaterial(TUL::Symbol name) {
     Clear();
     if (name.empty()) return;
     inspViewOpenEntryOf(addMaterialEntries(name));
 }
 
-Properties* PropertyExaminerTree::addMaterialEntries(TUL::Symbol name) {
+Properties* PropertyInspectorTree::addMaterialEntries(TUL::Symbol name) {
     auto* bar = new Base(this);
     bar->Dock(Pos::Top);
     auto* stack = new Button(bar, name.c_str());
     stack->SetText("Stack");
     stack->Dock(Pos::Left);
     attachRef(stack, 0, name.c_str());
-    stack->onPress.Add(&handler, &PropertyExaminerTreeHandler::onStackPressed);
+    stack->onPress.Add(&handler, &PropertyInspectorTreeHandler::onStackPressed);
     bar->SizeToChildren(true, true);
 
     PropertyTreeNode* entry = AddPropertyNode(name.c_str());
@@ -112,7 +112,7 @@ Properties* PropertyExaminerTree::addMaterialEntries(TUL::Symbol name) {
     return panel;
 }
 
-Properties* PropertyExaminerTree::addTemplateEntries(TUL::NodeTemplate* templ) {
+Properties* PropertyInspectorTree::addTemplateEntries(TUL::NodeTemplate* templ) {
     if (!templ) return nullptr;
     const std::string name = templ->name.c_str();
     if (!name.empty()) {
@@ -122,11 +122,11 @@ Properties* PropertyExaminerTree::addTemplateEntries(TUL::NodeTemplate* templ) {
         stack->SetText("Stack");
         stack->Dock(Pos::Left);
         attachRef(stack, 2, name);
-        stack->onPress.Add(&handler, &PropertyExaminerTreeHandler::onStackPressed);
+        stack->onPress.Add(&handler, &PropertyInspectorTreeHandler::onStackPressed);
         auto* instantiate = new Button(bar, name);
         instantiate->SetText("Instantiate");
         instantiate->Dock(Pos::Left);
-        instantiate->onPress.Add(&handler, &PropertyExaminerTreeHandler::onInstantiatePressed);
+        instantiate->onPress.Add(&handler, &PropertyInspectorTreeHandler::onInstantiatePressed);
         bar->SizeToChildren(true, true);
     }
     std::string label = "[T] \"";
@@ -204,7 +204,7 @@ void bindStateBox(Controllers::ConfigurationNodeController* row, const TUL::Conf
 }
 } // namespace
 
-void PropertyExaminerTree::showConfiguration() {
+void PropertyInspectorTree::showConfiguration() {
     Clear();
     addConfigurationEntries();
     // Every setting shows: the sections inside the Configuration entry's
@@ -212,7 +212,7 @@ void PropertyExaminerTree::showConfiguration() {
     ExpandAll();
 }
 
-Properties* PropertyExaminerTree::addConfigurationEntries() {
+Properties* PropertyInspectorTree::addConfigurationEntries() {
     PropertyTreeNode* entry = AddPropertyNode("Configuration");
     Properties* panel = addPanel(entry, true);
     TUL::ConfigurationManager& config = TUL::ConfigurationManager::instance();

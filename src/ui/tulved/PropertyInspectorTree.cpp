@@ -1,4 +1,4 @@
-#include "ui/tulved/PropertyExaminerTree.h"
+#include "ui/tulved/PropertyInspectorTree.h"
 
 #include <algorithm>
 #include <cstring>
@@ -107,16 +107,16 @@ void inspApplyOverrides(const void* object, void* ownDef, TUL::TemplateBase* tem
 
 } // namespace
 
-PropertyExaminerTree::PropertyExaminerTree(Base* parent, const std::string& name) : PropertyTree(parent, name) {}
+PropertyInspectorTree::PropertyInspectorTree(Base* parent, const std::string& name) : PropertyTree(parent, name) {}
 
-PropertyExaminerTree::~PropertyExaminerTree() { deleteControllers(); }
+PropertyInspectorTree::~PropertyInspectorTree() { deleteControllers(); }
 
-void PropertyExaminerTree::deleteControllers() {
+void PropertyInspectorTree::deleteControllers() {
     for (Controllers::PropertyNodeBaseController* controller : controllers) delete controller;
     controllers.clear();
 }
 
-void PropertyExaminerTree::Clear() {
+void PropertyInspectorTree::Clear() {
     deleteControllers();
     PropertyTree::Clear();
     m_ShownNode = TUL::PoolHandle();
@@ -125,7 +125,7 @@ void PropertyExaminerTree::Clear() {
     m_Refs.clear();
 }
 
-void PropertyExaminerTree::attachRef(Base* control, TUL::u32 kind, const std::string& name) {
+void PropertyInspectorTree::attachRef(Base* control, TUL::u32 kind, const std::string& name) {
     auto ref = std::make_unique<HeldObjectRef>();
     ref->kind = kind;
     ref->name = TUL::Symbol(name.c_str());
@@ -133,7 +133,7 @@ void PropertyExaminerTree::attachRef(Base* control, TUL::u32 kind, const std::st
     m_Refs.push_back(std::move(ref));
 }
 
-void PropertyExaminerTree::refresh() {
+void PropertyInspectorTree::refresh() {
     // The shown node went without a selection change: its rows are dead.
     if (!m_ShownNode.isNull() && !TUL::Node::get(m_ShownNode)) dirty = true;
     // Likewise a shown material that went: its rows would read it freed.
@@ -146,7 +146,7 @@ void PropertyExaminerTree::refresh() {
     for (Controllers::PropertyNodeBaseController* controller : controllers) controller->refresh();
 }
 
-void PropertyExaminerTree::rebuildFromSelection() {
+void PropertyInspectorTree::rebuildFromSelection() {
     Clear();
     TUL::NodeSelection* selection = TUL::GUIManager::instance().selection;
     if (!selection || selection->nodes.empty()) return;
@@ -156,14 +156,14 @@ void PropertyExaminerTree::rebuildFromSelection() {
     m_ShownNode = node->handle();
 }
 
-Properties* PropertyExaminerTree::addPanel(TreeNode* entry, bool rootEntry) {
+Properties* PropertyInspectorTree::addPanel(TreeNode* entry, bool rootEntry) {
     auto* panel = new Properties(entry);
     panel->Dock(Pos::Top);
     if (rootEntry) panel->SetPadding(Padding(0, 0, 3, 0));
     return panel;
 }
 
-void PropertyExaminerTree::addPropertyRow(Properties* panel, TUL::PropertyBase* property, TUL::Node* node,
+void PropertyInspectorTree::addPropertyRow(Properties* panel, TUL::PropertyBase* property, TUL::Node* node,
                                            TUL::Component* component, void* def, const std::string& referencePath) {
     auto ref = std::make_unique<HeldObjectRef>();
     ref->kind = 4;
@@ -175,7 +175,7 @@ void PropertyExaminerTree::addPropertyRow(Properties* panel, TUL::PropertyBase* 
     controllers.push_back(controller);
 }
 
-void PropertyExaminerTree::addNodeEntry(TUL::Node* node, TreeNode* parentEntry) {
+void PropertyInspectorTree::addNodeEntry(TUL::Node* node, TreeNode* parentEntry) {
     if (!node) return;
     const bool topLevel = parentEntry == nullptr;
     const std::string label = inspNodeLabel(node, topLevel);
@@ -187,21 +187,28 @@ void PropertyExaminerTree::addNodeEntry(TUL::Node* node, TreeNode* parentEntry) 
     if (topLevel) {
         auto* bar = new Base(this);
         bar->Dock(Pos::Top);
-        auto addButton = [&](const char* text, const std::string& name, void (PropertyExaminerTreeHandler::*press)(Base*)) {
+        // As tall as a button: at the kit's default height of a plain
+        // control the buttons' words are cut.
+        bar->SetHeight(20);
+        auto addButton = [&](const char* text, const std::string& name, void (PropertyInspectorTreeHandler::*press)(Base*)) {
             auto* button = new Button(bar, name);
             button->SetText(text);
+            // As wide as its word: three buttons of the kit's width overrun
+            // the inspector.
+            button->SizeToContents();
+            button->SetWidth(button->Width() + 12);
             button->Dock(Pos::Left);
             button->onPress.Add(&handler, press);
             return button;
         };
         if (named) {
-            addButton("Template", record->templ->name.c_str(), &PropertyExaminerTreeHandler::onTemplatePressed);
+            addButton("Template", record->templ->name.c_str(), &PropertyInspectorTreeHandler::onTemplatePressed);
             Button* detach =
-                addButton("Detach", record->templ->name.c_str(), &PropertyExaminerTreeHandler::onDetachPressed);
+                addButton("Detach", record->templ->name.c_str(), &PropertyInspectorTreeHandler::onDetachPressed);
             // The node by path, not by pointer: it may go before the press.
             attachRef(detach, 1, path);
         }
-        addButton("Locate", path, &PropertyExaminerTreeHandler::onLocatePressed);
+        addButton("Locate", path, &PropertyInspectorTreeHandler::onLocatePressed);
         entry = AddPropertyNode(label);
     } else {
         auto* nested = new PropertyTreeNode(parentEntry);
@@ -227,21 +234,21 @@ void PropertyExaminerTree::addNodeEntry(TUL::Node* node, TreeNode* parentEntry) 
     Base* title = entry->GetButton();
     title->SetName(label);
     attachRef(title, 1, path);
-    entry->GetButton()->onDoubleClick.Add(&handler, &PropertyExaminerTreeHandler::onShowObject);
+    entry->GetButton()->onDoubleClick.Add(&handler, &PropertyInspectorTreeHandler::onShowObject);
     entry->GetToggleButton()->SetUserData(entry);
-    entry->GetToggleButton()->onToggle.Add(&handler, &PropertyExaminerTreeHandler::onEntryToggled);
+    entry->GetToggleButton()->onToggle.Add(&handler, &PropertyInspectorTreeHandler::onEntryToggled);
     for (int image : {5, 4}) {
         auto* button = new ImageButton(title, label);
         button->SetImageIndex(image);
         button->Dock(772);
         attachRef(button, 1, path);
-        button->onPress.Add(&handler, image == 5 ? &PropertyExaminerTreeHandler::onApplyToTemplatePressed
-                                                 : &PropertyExaminerTreeHandler::onStackPressed);
+        button->onPress.Add(&handler, image == 5 ? &PropertyInspectorTreeHandler::onApplyToTemplatePressed
+                                                 : &PropertyInspectorTreeHandler::onStackPressed);
     }
     if (topLevel || inspOpenSubnodes()) entry->Open();
 }
 
-void PropertyExaminerTree::addNodeContents(TUL::Node* node, TreeNode* entry) {
+void PropertyInspectorTree::addNodeContents(TUL::Node* node, TreeNode* entry) {
     std::vector<TUL::Component*> components(node->components().begin(), node->components().end());
     std::stable_sort(components.begin(), components.end(), [](TUL::Component* a, TUL::Component* b) {
         const TUL::ComponentType* ta = a->getType();
@@ -255,7 +262,7 @@ void PropertyExaminerTree::addNodeContents(TUL::Node* node, TreeNode* entry) {
     for (TUL::Node* child : children) addNodeEntry(child, entry);
 }
 
-TreeNode* PropertyExaminerTree::addComponentEntry(Base* parent, TUL::Component* component) {
+TreeNode* PropertyInspectorTree::addComponentEntry(Base* parent, TUL::Component* component) {
     auto* entry = new PropertyTreeNode(parent);
     entry->Dock(Pos::Top);
     entry->GetToggleButton()->SetAlternativeLook(true);
@@ -274,7 +281,7 @@ TreeNode* PropertyExaminerTree::addComponentEntry(Base* parent, TUL::Component* 
     stack->SetMargin(Margin(2, 2, 13, 0));
     stack->Dock(772);
     attachRef(stack, 3, path);
-    stack->onPress.Add(&handler, &PropertyExaminerTreeHandler::onStackPressed);
+    stack->onPress.Add(&handler, &PropertyInspectorTreeHandler::onStackPressed);
 
     Properties* panel = addPanel(entry, false);
     std::vector<TUL::PropertyBase*> properties;
@@ -296,14 +303,14 @@ TreeNode* PropertyExaminerTree::addComponentEntry(Base* parent, TUL::Component* 
     return entry;
 }
 
-void PropertyExaminerTree::focusComponent(const char* componentPath) {
+void PropertyInspectorTree::focusComponent(const char* componentPath) {
     Clear();
     TUL::Component* component =
         componentPath ? TUL::ComponentManager::findComponentByPath(nullptr, componentPath, true) : nullptr;
     if (component) addComponentEntry(this, component)->Open();
 }
 
-void PropertyExaminerTree::inspectProperty(const char* propertyPath) {
+void PropertyInspectorTree::inspectProperty(const char* propertyPath) {
     if (!propertyPath) return;
     const std::string path = propertyPath;
     const size_t slash = path.rfind('/');
@@ -336,7 +343,7 @@ void PropertyExaminerTree::inspectProperty(const char* propertyPath) {
     entry->Open();
 }
 
-void PropertyExaminerTree::applyToTemplate(TUL::Node* node) {
+void PropertyInspectorTree::applyToTemplate(TUL::Node* node) {
     if (!node) return;
     TUL::TemplateManager::InstanceRecord* record = inspRecordOf(node);
     if (!record || !record->templ || record->templ->kind != 1) return;
@@ -354,36 +361,36 @@ void PropertyExaminerTree::applyToTemplate(TUL::Node* node) {
 
 // ---- handlers
 
-void PropertyExaminerTreeHandler::onTemplatePressed(Base* sender) { tree->inspectTemplate(sender->GetName()); }
+void PropertyInspectorTreeHandler::onTemplatePressed(Base* sender) { tree->inspectTemplate(sender->GetName()); }
 
-void PropertyExaminerTreeHandler::onDetachPressed(Base* sender) {
+void PropertyInspectorTreeHandler::onDetachPressed(Base* sender) {
     if (TUL::Node* node = inspNodeOf(sender)) TUL::TemplateManager::instance().removeInstanceRecursive(node);
     tree->dirty = true;
 }
 
-void PropertyExaminerTreeHandler::onLocatePressed(Base* sender) {
+void PropertyInspectorTreeHandler::onLocatePressed(Base* sender) {
     TUL::Node* node = TUL::Node::find(TUL::Symbol(sender->GetName().c_str()));
     TUL::CameraNavigator* navigator = TUL::GUIManager::instance().navigator;
     if (node && navigator) navigator->moveTo(node->position());
 }
 
-void PropertyExaminerTreeHandler::onStackPressed(Base* sender) {
+void PropertyInspectorTreeHandler::onStackPressed(Base* sender) {
     if (HeldObjectRef* ref = inspRefOf(sender)) TUL::GwenManager::instance().addStackedObject(ref->kind, ref->name);
 }
 
-void PropertyExaminerTreeHandler::onInstantiatePressed(Base* sender) {
+void PropertyInspectorTreeHandler::onInstantiatePressed(Base* sender) {
     TUL::GwenManager::instance().instantiateTemplate(TUL::Symbol(sender->GetName().c_str()));
 }
 
-void PropertyExaminerTreeHandler::onShowObject(Base* sender) {
+void PropertyInspectorTreeHandler::onShowObject(Base* sender) {
     if (HeldObjectRef* ref = inspRefOf(sender)) TUL::GwenManager::instance().showObject(ref->kind, ref->name);
 }
 
-void PropertyExaminerTreeHandler::onApplyToTemplatePressed(Base* sender) {
-    if (TUL::Node* node = inspNodeOf(sender)) PropertyExaminerTree::applyToTemplate(node);
+void PropertyInspectorTreeHandler::onApplyToTemplatePressed(Base* sender) {
+    if (TUL::Node* node = inspNodeOf(sender)) PropertyInspectorTree::applyToTemplate(node);
 }
 
-void PropertyExaminerTreeHandler::onEntryToggled(Base* sender) {
+void PropertyInspectorTreeHandler::onEntryToggled(Base* sender) {
     auto* entry = static_cast<TreeNode*>(sender->GetUserData());
     if (!entry) return;
     TUL::Node* node = inspNodeOf(entry->GetButton());
