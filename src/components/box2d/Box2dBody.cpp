@@ -198,6 +198,11 @@ void Box2dBody::bindToNode() {
     }
 }
 
+Box2dBody::~Box2dBody() {
+    if (m_b2Body && m_b2Body->GetUserData().pointer == reinterpret_cast<uintptr_t>(this))
+        m_b2Body->GetUserData().pointer = 0;
+}
+
 void Box2dBody::release() {
     if (m_b2Body) Box2dAdapter::destroyBody(this);
     m_b2Body = nullptr;
