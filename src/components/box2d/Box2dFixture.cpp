@@ -290,6 +290,11 @@ void Box2dFixture::destroyFixtures() {
     for (auto it = live.rbegin(); it != live.rend(); ++it) Box2dAdapter::destroyFixture(*it);
 }
 
+Box2dFixture::~Box2dFixture() {
+    for (b2Fixture* fixture : m_fixtures)
+        if (fixture->GetUserData().pointer == reinterpret_cast<uintptr_t>(this)) fixture->GetUserData().pointer = 0;
+}
+
 void Box2dFixture::forgetFixture(b2Fixture* fixture) {
     for (auto it = m_fixtures.rbegin(); it != m_fixtures.rend(); ++it) {
         if (*it == fixture) {
