@@ -5,6 +5,7 @@
 #include <string>
 #include "components/ai/LiveComponent.h"
 #include "componentsystem/ComponentManager.h"
+#include "core/EditorView.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/TemplateManager.h"
@@ -13,8 +14,6 @@
 #include "core/properties/PropertyRegistrar.h"
 #include "graphics/DebugDraw.h"
 #include "platform/Logger.h"
-#include "ui/tulved/GUIManager.h"
-#include "ui/tulved/NodeSelection.h"
 
 namespace TUL {
 
@@ -150,8 +149,7 @@ void WayPoint::writeBackNeighbours() {
 }
 
 void WayPoint::onNodeRightClicked(void* payload) {
-    const NodeSelection* selection = GUIManager::instance().selection;
-    if (!m_node || !selection || !selection->contains(m_node->handle())) return;
+    if (!m_node || !EditorView::current().isSelected(m_node)) return;
     auto* clicked = static_cast<Node*>(payload);
     if (!clicked) return;
     Component* other = ComponentManager::findComponent(s_componentType.id, clicked->components());
