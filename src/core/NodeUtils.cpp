@@ -7,6 +7,7 @@
 #include <type_traits>
 #include "componentsystem/ComponentManager.h"
 #include "components/box2d/Box2dBody.h"
+#include "core/EditorView.h"
 #include "core/EventManager.h"
 #include "core/NodeUtilsDetail.h"
 #include "graphics/RenderManager.h"
@@ -17,7 +18,6 @@
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
 #include "platform/Logger.h"
-#include "ui/tulved/GUIManager.h"
 #include "utils/AngleUtils.h"
 #include "utils/MathConstants.h"
 #include "utils/StringUtils.h"
@@ -59,12 +59,12 @@ namespace {
 
 // A node moved by its body is left to the body while the game runs.
 bool isRefusedForBody(const Node* node) {
-    return bodyOf(node) && node->parent() && !GUIManager::instance().isPausedForEditing();
+    return bodyOf(node) && node->parent() && !EditorView::current().isPausedForEditing();
 }
 
 // The animation tool records keys, not definitions.
 bool effectiveUpdateDef(bool updateDef) {
-    return updateDef && GUIManager::instance().currentToolCode != GUIManager::animationToolCode;
+    return updateDef && !EditorView::current().isAnimationToolCurrent();
 }
 
 // The body follows its node; with updateDef the bodies' nodes keep their
@@ -366,7 +366,7 @@ Node* instantiateTemplate(const char* templateName, Node* parent) {
             std::string message = "cannot add physical node to non physical parent ";
             message += parent->fullName().c_str();
             message += '!';
-            GUIManager::instance().notifyNode(2, message.c_str(), parent);
+            EditorView::current().notifyNode(2, message.c_str(), parent);
             Node::destroy(node, false);
             return nullptr;
         }

@@ -11,11 +11,11 @@
 #include <tinyxml.h>
 
 #include "componentsystem/ComponentManager.h"
+#include "core/EditorView.h"
 #include "core/TemplateDetail.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
 #include "platform/Logger.h"
-#include "ui/tulved/GUIManager.h"
 
 namespace TUL {
 
@@ -52,7 +52,7 @@ void reportMissingComponent(const char* elementName, Node* node) {
     char text[2048];
     std::snprintf(text, sizeof text, "Component %s does not exist!", elementName ? elementName : "");
     TUL_LOG_ERROR("%s", text);
-    GUIManager::instance().notifyNode(2, text, node);
+    EditorView::current().notifyNode(2, text, node);
 }
 
 bool readNodeOverrides(const TiXmlElement* element, void* def, TemplateInstanceRecord& record) {

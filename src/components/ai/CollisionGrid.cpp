@@ -11,6 +11,7 @@
 #include "components/box2d/Box2dManager.h"
 #include "componentsystem/ComponentManager.h"
 #include "componentsystem/DataChecks.h"
+#include "core/EditorView.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/Tulvar.h"
@@ -20,7 +21,6 @@
 #include "graphics/DebugDraw.h"
 #include "graphics/RenderManager.h"
 #include "platform/Logger.h"
-#include "ui/tulved/GUIManager.h"
 
 namespace TUL {
 
@@ -229,7 +229,7 @@ void CollisionGrid::setExcludeMask(const FixedSymbolArray& names) {
 }
 
 u8 CollisionGrid::debugCellAtCursor() const {
-    const V2i cell = worldToCell(GUIManager::instance().pointerWorldPosition());
+    const V2i cell = worldToCell(EditorView::current().pointerWorldPosition());
     return cellValue(cell.x, cell.y);
 }
 

@@ -6,6 +6,7 @@
 #include "components/ai/LiveComponent.h"
 #include "componentsystem/ComponentManager.h"
 #include "componentsystem/DataChecks.h"
+#include "core/EditorView.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/TemplateManager.h"
@@ -14,8 +15,6 @@
 #include "core/properties/PropertyRegistrar.h"
 #include "graphics/DebugDraw.h"
 #include "platform/Logger.h"
-#include "ui/tulved/GUIManager.h"
-#include "ui/tulved/NodeSelection.h"
 
 namespace TUL {
 
@@ -159,8 +158,7 @@ void WayPoint::writeBackNeighbours() {
 }
 
 void WayPoint::onNodeRightClicked(void* payload) {
-    const NodeSelection* selection = GUIManager::instance().selection;
-    if (!m_node || !selection || !selection->contains(m_node->handle())) return;
+    if (!m_node || !EditorView::current().isSelected(m_node)) return;
     auto* clicked = static_cast<Node*>(payload);
     if (!clicked) return;
     Component* other = ComponentManager::findComponent(s_componentType.id, clicked->components());

@@ -8,6 +8,7 @@
 #include "components/box2d/Box2dManager.h"
 #include "components/motion/TickInterpolator.h"
 #include "componentsystem/ComponentManager.h"
+#include "core/EditorView.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/TemplateManager.h"
@@ -15,7 +16,6 @@
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
 #include "platform/Logger.h"
-#include "ui/tulved/GUIManager.h"
 #include "utils/AngleUtils.h"
 #include "utils/MathUtils.h"
 
@@ -183,7 +183,7 @@ void Box2dBody::onInitStage(const Component::Def* def, u32 stage) {
 }
 
 void Box2dBody::bindToNode() {
-    if (m_node && m_node->parent() && !GUIManager::instance().isPausedForEditing()) {
+    if (m_node && m_node->parent() && !EditorView::current().isPausedForEditing()) {
         // Simulated in world space from now on.
         M23f world = m_node->worldTransform();
         m_node->setUseParentTransform(false);
@@ -604,7 +604,7 @@ void Box2dBody::update(u32 /*phase*/) {
     if (!m_b2Body) return;
     if (m_b2Body->GetType() != b2_staticBody || m_moved) {
         const f32 a = m_b2Body->GetAngle();
-        if (GUIManager::instance().currentToolCode == GUIManager::animationToolCode && (a < -fourPi || a > fourPi)) normalizeAngle(true);
+        if (EditorView::current().isAnimationToolCurrent() && (a < -fourPi || a > fourPi)) normalizeAngle(true);
         if (fixedPosition && m_node) {
             const b2Vec2 target = Box2dManager::toPhysics(m_node->position());
             Box2dAdapter::changeBody(this, [target](b2Body* body) { body->SetTransform(target, body->GetAngle()); });
@@ -712,7 +712,7 @@ void Box2dBody::teleport(const V2f& position) {
             Box2dManager::step(0.0055555557f);
         }
     }
-    const bool paused = GUIManager::instance().isPausedForEditing();
+    const bool paused = EditorView::current().isPausedForEditing();
     if (!paused) attachChildBodies();
     m_node->setPosition(position);
     syncBodyFromNode(true, false);

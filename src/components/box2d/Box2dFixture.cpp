@@ -11,13 +11,13 @@
 #include "components/logic/NodeFilter.h"
 #include "components/motion/Path.h"
 #include "componentsystem/ComponentManager.h"
+#include "core/EditorView.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/actions/ActionTargets.h"
 #include "core/properties/EnumDescriptor.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
-#include "ui/tulved/GUIManager.h"
 #include "utils/ConvexDecomposition.h"
 #include "utils/MathUtils.h"
 
@@ -314,7 +314,7 @@ void Box2dFixture::createFixtures(bool withFilter) {
 void Box2dFixture::reportMissingPath() {
     const std::string text = std::string(m_node ? m_node->fullName().c_str() : "") + "(" + m_name.c_str() +
                              ") has no Path!";
-    GUIManager::instance().notifyComponent(2, text.c_str(), this);
+    EditorView::current().notifyComponent(2, text.c_str(), this);
 }
 
 void Box2dFixture::rebuild(bool withFilter) {

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "core/ConfigurationManager.h"
+#include "core/EditorView.h"
 #include "core/EventManager.h"
 #include "core/SceneManager.h"
 #include "graphics/RenderManager.h"
-#include "ui/tulved/GUIManager.h"
 #include "core/Node.h"
 #include "core/SavegameManager.h"
 #include "core/SceneState.h"
@@ -154,11 +154,11 @@ void GameStateManager::performLevelChange() {
 
     // The editor is switched off around a change (never around the first,
     // which starts the game) and keeps its camera when the level reloads.
-    GUIManager& editor = GUIManager::instance();
+    EditorView& editor = EditorView::current();
     bool editorWasOn = false;
     bool keepCamera = false;
     if (!firstChange) {
-        editorWasOn = editor.editorEnabled;
+        editorWasOn = editor.editorEnabled();
         if (editorWasOn && target->levelIndex == currentLevelIndex) {
             keepCamera = true;
             editor.saveCamera();
@@ -198,7 +198,7 @@ void GameStateManager::performLevelChange() {
             (*hook)();
 
     pausingPad = -1;
-    if (!editor.editorEnabled)
+    if (!editor.editorEnabled())
         engine.setPaused(false);
     firstChange = false;
 

@@ -6,6 +6,7 @@
 #include "componentsystem/Component.h"
 #include "components/box2d/Box2dBody.h"
 #include "core/ConfigurationManager.h"
+#include "core/EditorView.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "ui/tulved/EditorToggleHook.h"
@@ -20,7 +21,9 @@
 #include "platform/InputManager.h"
 #include "platform/InputSignal.h"
 #include "platform/Keys.h"
+#include "resources/Animation.h"
 #include "ui/tulved/AnimationEditor.h"
+#include "ui/tulved/AnimationEditorController.h"
 #include "ui/tulved/CameraNavigator.h"
 #include "ui/tulved/GraphicalEditor.h"
 #include "ui/tulved/ForceGridEditor.h"
@@ -28,8 +31,70 @@
 #include "ui/tulved/JointEditor.h"
 #include "ui/tulved/NodeSelection.h"
 #include "ui/tulved/PathEditor.h"
+#include "ui/tulved/TrackController.h"
+#include "ui/tulved/TulvedEditorBase.h"
 
 namespace TUL {
+
+namespace {
+
+// The editor as the engine sees it: every call goes to the editor's own
+// classes, which are made on first use as before.
+class GUIManagerEditorView final : public EditorView {
+public:
+    void init() override { GUIManager::instance().init(); }
+    void update() override { GUIManager::instance().update(); }
+    void shutdown() override { GUIManager::instance().shutdown(); }
+
+    bool editorEnabled() const override { return GUIManager::instance().editorEnabled; }
+    bool isPausedForEditing() const override { return GUIManager::instance().isPausedForEditing(); }
+    bool isAnimationToolCurrent() const override {
+        return GUIManager::instance().currentToolCode == GUIManager::animationToolCode;
+    }
+    V2f pointerWorldPosition() const override { return GUIManager::instance().pointerWorldPosition(); }
+    bool isSelected(const Node* node) const override {
+        const NodeSelection* selection = GUIManager::instance().selection;
+        return node && selection && selection->contains(node->handle());
+    }
+
+    f32 animationRootTorque() const override { return AnimationEditor::instance().rootTorque; }
+    Box2dRevoluteJoint* pinJoint() const override { return TulvedEditorBase::pinJointComponent(); }
+    Box2dBody* dragTarget() const override { return TUL::dragTarget(); }
+    bool recordKeyframePosition(const Node* node, const V2f& position) override {
+        AnimationEditor& tool = AnimationEditor::instance();
+        Gwen::Controllers::AnimationEditorController* panel = tool.panel();
+        if (!panel || !node || tool.mode != AnimationEditor::EditMode) return false;
+        Gwen::Controllers::TrackController* track = panel->currentTrack;
+        if (!track || track->node() != node) return false;
+        Gwen::ControlsInternal::Keyframe* marker = panel->addKeyframeAtCursor(track);
+        Animation::Keyframe* keyframe = marker ? track->keyframeOf(marker) : nullptr;
+        if (!keyframe) return false;
+        keyframe->setPosition(position);
+        return true;
+    }
+
+    void setEditorEnabled(bool on) override { GUIManager::instance().setEditorEnabled(on); }
+    void saveCamera() override { GUIManager::instance().saveCamera(); }
+    void restoreCamera() override { GUIManager::instance().restoreCamera(); }
+    void onSceneLoaded() override { GUIManager::instance().onSceneLoaded(); }
+    void showNewSceneDialog() override { GwenManager::instance().showNewSceneDialog(); }
+    void refreshPackageList() override { GwenManager::instance().refreshPackageList(); }
+
+    void notify(u32 level, const char* text) override { GUIManager::instance().notify(level, text); }
+    void notifyNode(u32 level, const char* text, Node* node) override {
+        GUIManager::instance().notifyNode(level, text, node);
+    }
+    void notifyComponent(u32 level, const char* text, const Component* component) override {
+        GUIManager::instance().notifyComponent(level, text, component);
+    }
+};
+
+// Installed before main, as components register themselves: the engine
+// finds the editor from its first frame, and so does every test. Never
+// destroyed, so that teardown code run at exit still finds it.
+[[maybe_unused]] const bool guiManagerViewInstalled = (EditorView::install(new GUIManagerEditorView()), true);
+
+} // namespace
 
 GUIManager& GUIManager::instance() {
     static GUIManager manager;
