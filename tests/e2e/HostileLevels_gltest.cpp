@@ -9,6 +9,7 @@
 // picture in every frame), and closes normally with exit 0 when its window
 // is closed the way a window manager does. Every wait is for a log line or
 // a changed picture, with generous limits for the emulated 32-bit program.
+#include <cctype>
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -216,8 +217,9 @@ TEST_P(HostileLevels, KeepTheGameDrawingAndCloseNormally) {
 INSTANTIATE_TEST_SUITE_P(Files, HostileLevels, ::testing::ValuesIn(hostileLevels),
                          [](const ::testing::TestParamInfo<HostileLevel>& info) {
                              std::string name;
+                             // Test names take letters, digits and '_' only ("grid-cell-0.5").
                              for (const char* p = info.param.file; *p; ++p)
-                                 if (*p != '-') name += *p;
+                                 if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
                              return name;
                          });
 
