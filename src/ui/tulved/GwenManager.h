@@ -144,7 +144,9 @@ public:
     // Deletes the five bars; the create calls build them again.
     void deleteToolControls();
 
-    // A control other than the canvas is hovered or holds the mouse.
+    // A control other than the canvas is hovered or holds the mouse; the
+    // notification window alone does not count, so keys still reach the
+    // scene while the pointer rests on it.
     bool isPointerOverGui() const;
     // A control other than the canvas holds the keyboard focus.
     bool hasKeyboardFocus() const;
