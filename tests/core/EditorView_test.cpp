@@ -8,7 +8,7 @@
 #include "core/EditorView.h"
 #include "core/NodeTestSupport.h"
 #include "ui/tulved/GUIManager.h"
-#include "ui/tulved/GwenManager.h"
+#include "ui/tulved/window/GwenManager.h"
 
 namespace KestraneTest {
 namespace {

@@ -23,7 +23,7 @@
 #include "components/box2d/Box2dManager.h"
 #include "platform/InputManager.h"
 #include "platform/Keys.h"
-#include "ui/tulved/GraphicalEditor.h"
+#include "ui/tulved/tools/GraphicalEditor.h"
 #include "utils/MathUtils.h"
 
 namespace KestraneTest {

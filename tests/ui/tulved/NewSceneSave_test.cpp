@@ -17,7 +17,7 @@
 #include "platform/Linux/FileIo.h"
 #include "support/TestPaths.h"
 #include "ui/tulved/GUIManager.h"
-#include "ui/tulved/GwenManager.h"
+#include "ui/tulved/window/GwenManager.h"
 
 namespace KestraneTest {
 namespace {

@@ -4,13 +4,13 @@
 #include <memory>
 #include <string>
 #include "core/NodeTestSupport.h"
-#include "ui/tulved/FinderTextBox.h"
-#include "ui/tulved/GwenManager.h"
-#include "ui/tulved/ImageButton.h"
+#include "ui/tulved/widgets/FinderTextBox.h"
+#include "ui/tulved/window/GwenManager.h"
+#include "ui/tulved/widgets/ImageButton.h"
 #include "ui/tulved/KitCanvasFixture.h"
-#include "ui/tulved/PopUpWindow.h"
-#include "ui/tulved/PropertyFinderListBoxController.h"
-#include "ui/tulved/UniversalStackBoxController.h"
+#include "ui/tulved/widgets/PopUpWindow.h"
+#include "ui/tulved/browsers/PropertyFinderListBoxController.h"
+#include "ui/tulved/inspector/UniversalStackBoxController.h"
 #include "ui/tulved/gwen/Controls/ListBox.h"
 #include "utils/Finder.h"
 

@@ -11,8 +11,8 @@
 #include "core/TemplateManager.h"
 #include "support/TestPaths.h"
 #include "ui/tulved/EditorPanelsFixture.h"
-#include "ui/tulved/PopUpWindow.h"
-#include "ui/tulved/TemplateList.h"
+#include "ui/tulved/widgets/PopUpWindow.h"
+#include "ui/tulved/browsers/TemplateList.h"
 
 namespace TulvedTemplateListTests {
 

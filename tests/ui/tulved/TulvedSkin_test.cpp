@@ -6,7 +6,7 @@
 #include "resources/TextureImage.h"
 #include "support/TestPaths.h"
 #include "ui/tulved/KitRecordingRenderer.h"
-#include "ui/tulved/TulvedSkin.h"
+#include "ui/tulved/window/TulvedSkin.h"
 #include "ui/tulved/gwen/Controls/Base.h"
 
 namespace {
