@@ -4,6 +4,7 @@
 // tour. The updraft lifts the bird, its coins are taken and counted, the
 // campfire burns with its flame and the thorns scratch. Positions come from
 // the level's own nodes, never from numbers copied here.
+#include <vector>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -44,6 +45,17 @@ TEST_F(DemoMeadowTourTest, TheUpdraftLiftsTheBirdToItsCoinsWhichAreCounted) {
     ASSERT_EQ("Singleplayer.demo", level());
     ASSERT_TRUE(bird() && node("updraft"));
     const V2f draft = node("updraft")->worldPosition();
+    // Where the coins hang, read before the lift: the rising bird may take
+    // some of them on its way up.
+    std::vector<V2f> coins;
+    for (int i = 0; i < 3; ++i) {
+        Node* coin = node(("coin" + std::to_string(i)).c_str());
+        ASSERT_NE(nullptr, coin) << i;
+        coins.push_back(coin->worldPosition());
+        EXPECT_GT(coins.back().y, -200.0f) << "coin " << i << " hangs in the air";
+        EXPECT_LT(std::fabs(coins.back().x - draft.x), 100.0f) << "coin " << i << " lies over the updraft";
+    }
+    const TUL::i64 before = Game::progress.coins;
     // Standing in the updraft's foot, the bird is lifted well above it.
     bird()->teleport(V2f(draft.x, -215.0f));
     bird()->setVelocity(V2f(0.0f, 0.0f));
@@ -53,19 +65,16 @@ TEST_F(DemoMeadowTourTest, TheUpdraftLiftsTheBirdToItsCoinsWhichAreCounted) {
         return highest > -60.0f;
     }, 8.0)) << "the updraft never lifted the bird; highest " << highest;
 
-    const TUL::i64 before = Game::progress.coins;
+    // Each coin still hanging is taken where it hangs; every one is counted.
     for (int i = 0; i < 3; ++i) {
-        Node* coin = node(("coin" + std::to_string(i)).c_str());
-        ASSERT_NE(nullptr, coin) << i;
-        const V2f at = coin->worldPosition();
-        EXPECT_GT(at.y, -200.0f) << "coin " << i << " hangs in the air";
-        EXPECT_LT(std::fabs(at.x - draft.x), 100.0f) << "coin " << i << " lies over the updraft";
+        if (!node(("coin" + std::to_string(i)).c_str())) continue;
         EXPECT_TRUE(runUntil([&] {
-            bird()->teleport(at);
+            bird()->teleport(coins[i]);
             bird()->setVelocity(V2f(0.0f, 0.0f));
-            return Game::progress.coins >= before + i + 1;
+            return !node(("coin" + std::to_string(i)).c_str());
         }, 3.0)) << "coin " << i;
     }
+    EXPECT_EQ(Game::progress.coins, before + 3);
 }
 
 TEST_F(DemoMeadowTourTest, TheCampfireBurnsAndTheThornsScratchTheBird) {
