@@ -43,10 +43,10 @@
 #include "ui/tulved/window/NotificationController.h"
 #include "ui/tulved/widgets/PlainMenu.h"
 #include "ui/tulved/widgets/PopUpWindow.h"
-#include "ui/tulved/inspector/PropertyInspectorTree.h"
+#include "ui/tulved/examiner/PropertyExaminerTree.h"
 #include "ui/tulved/browsers/TemplateList.h"
 #include "ui/tulved/tools/TulvedEditorBase.h"
-#include "ui/tulved/inspector/UniversalStackBoxController.h"
+#include "ui/tulved/examiner/UniversalStackBoxController.h"
 #include "ui/tulved/gwen/Controls/Button.h"
 #include "ui/tulved/gwen/Controls/Canvas.h"
 #include "ui/tulved/gwen/Controls/Label.h"
@@ -303,8 +303,8 @@ TEST_F(GwenWindowTest, At1280x720TheStripsFitThePopUpsStayInsideAndNothingCovers
 
 // At 1280 x 720 the strips' words stand apart and show whole: the select
 // bar's buttons, the statistics line with its frame rate, and the
-// Inspector's buttons and row labels of a node made from a template.
-TEST_F(GwenWindowTest, At1280x720TheStripsAndTheInspectorShowTheirWordsWhole) {
+// property panel's buttons and row labels of a node made from a template.
+TEST_F(GwenWindowTest, At1280x720TheStripsAndThePropertyPanelShowTheirWordsWhole) {
     show();
     window().update();
     canvas().LayoutNow();
@@ -715,8 +715,8 @@ TEST_F(GwenWindowTest, NotesAreShortenedAndAnErrorEventAddsAnErrorRow) {
 }
 
 // The notification window at 1280 x 720: a long error's row shows whole
-// (the window widens, never over the inspector), the pointer over it leaves
-// the keys to the scene (over the inspector it does not), and its close
+// (the window widens, never over the property panel), the pointer over it leaves
+// the keys to the scene (over the property panel it does not), and its close
 // button shows and closes it.
 TEST_F(GwenWindowTest, TheNotificationWindowShowsWholeRowsLetsKeysThroughAndCloses) {
     show();

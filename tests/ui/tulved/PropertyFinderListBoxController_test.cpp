@@ -10,7 +10,7 @@
 #include "ui/tulved/KitCanvasFixture.h"
 #include "ui/tulved/widgets/PopUpWindow.h"
 #include "ui/tulved/browsers/PropertyFinderListBoxController.h"
-#include "ui/tulved/inspector/UniversalStackBoxController.h"
+#include "ui/tulved/examiner/UniversalStackBoxController.h"
 #include "ui/tulved/gwen/Controls/ListBox.h"
 #include "utils/Finder.h"
 

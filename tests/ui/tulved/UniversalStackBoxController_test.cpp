@@ -10,7 +10,7 @@
 #include "ui/tulved/KitCanvasFixture.h"
 #include "ui/tulved/widgets/StackBox.h"
 #include "ui/tulved/widgets/StackableView.h"
-#include "ui/tulved/inspector/UniversalStackBoxController.h"
+#include "ui/tulved/examiner/UniversalStackBoxController.h"
 #include "ui/tulved/gwen/Controls/Table.h"
 
 namespace TulvedStackBoxTests {

@@ -22,7 +22,7 @@
 #include "core/Types.h"
 #include "memory/PoolHandle.h"
 #include "resources/Animation.h"
-#include "ui/tulved/inspector/PropertyReferenceNodeController.h"
+#include "ui/tulved/examiner/PropertyReferenceNodeController.h"
 #include "ui/tulved/gwen/Events.h"
 
 namespace TUL {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 #include "core/Types.h"
-#include "ui/tulved/inspector/HeldObjectRef.h"
+#include "ui/tulved/examiner/HeldObjectRef.h"
 #include "ui/tulved/gwen/Events.h"
 
 namespace Gwen::Controls {

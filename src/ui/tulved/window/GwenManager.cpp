@@ -42,11 +42,11 @@
 #include "ui/tulved/widgets/PlainMenu.h"
 #include "ui/tulved/widgets/PopUpWindow.h"
 #include "ui/tulved/browsers/PropertyFinderListBoxController.h"
-#include "ui/tulved/inspector/PropertyInspectorTree.h"
+#include "ui/tulved/examiner/PropertyExaminerTree.h"
 #include "ui/tulved/browsers/TemplateList.h"
 #include "ui/tulved/window/TulvarRenderer.h"
 #include "ui/tulved/window/TulvedSkin.h"
-#include "ui/tulved/inspector/UniversalStackBoxController.h"
+#include "ui/tulved/examiner/UniversalStackBoxController.h"
 #include "ui/tulved/gwen/Controls/Canvas.h"
 #include "ui/tulved/gwen/Controls/Label.h"
 #include "ui/tulved/gwen/Controls/ListBox.h"
@@ -324,7 +324,7 @@ void GwenManager::buildWindow() {
     inspectorWindow->SetBounds(3, 35, 260, std::max(260, ch - 40));
     stackBox = std::make_unique<Controllers::UniversalStackBoxController>();
     stackBox->createStack(inspectorWindow);
-    propertyInspector = new Controls::PropertyInspectorTree(inspectorWindow, "PropertyInspector");
+    propertyInspector = new Controls::PropertyExaminerTree(inspectorWindow, "PropertyInspector");
     propertyInspector->SetPadding(Padding(0, 0, 0, 0));
     propertyInspector->SetMargin(Margin(0, 0, 0, 0));
     propertyInspector->Dock(Pos::Fill);
@@ -358,7 +358,7 @@ void GwenManager::buildWindow() {
 
     addStripButton(mainStrip, "Settings", "Settings", "Ctrl + Shift + ;", nullptr, true, gwenToggleWidth);
     settingsPopUp = addPopUp(control("Settings"), "Settings", 250, 400);
-    settingsInspector = new Controls::PropertyInspectorTree(settingsPopUp, "SettingsInspector");
+    settingsInspector = new Controls::PropertyExaminerTree(settingsPopUp, "SettingsInspector");
     settingsInspector->Dock(Pos::Fill);
 
     addStripButton(mainStrip, "Levels", "Levels", "Ctrl + Shift + l", nullptr, true, gwenToggleWidth);

@@ -20,7 +20,7 @@ namespace {
 
 constexpr std::size_t notesLongest = 60;
 constexpr std::size_t notesKeptEnd = 30;
-// A widened window stops short of the inspector along the canvas's left.
+// A widened window stops short of the property panel along the canvas's left.
 constexpr int notesLeftmost = 270;
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "ui/tulved/inspector/TemplateNodeController.h"
+#include "ui/tulved/examiner/TemplateNodeController.h"
 
 #include "componentsystem/Component.h"
 #include "componentsystem/ComponentManager.h"

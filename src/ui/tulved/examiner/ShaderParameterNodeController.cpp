@@ -1,4 +1,4 @@
-#include "ui/tulved/inspector/ShaderParameterNodeController.h"
+#include "ui/tulved/examiner/ShaderParameterNodeController.h"
 
 namespace Gwen::Controllers {
 

@@ -2,7 +2,7 @@
 // A row of the settings view: it shows a configuration value's text and
 // stores what the user commits (which also sets a bound property); a value
 // bound to a callback runs the callback instead.
-#include "ui/tulved/inspector/PropertyNodeBaseController.h"
+#include "ui/tulved/examiner/PropertyNodeBaseController.h"
 
 namespace TUL {
 class ConfigurationValue;

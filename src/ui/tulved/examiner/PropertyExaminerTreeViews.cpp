@@ -9,13 +9,13 @@
 #include "core/properties/PropertyManager.h"
 #include "core/properties/ValueType.h"
 #include "resources/MaterialManager.h"
-#include "ui/tulved/inspector/ConfigurationNodeController.h"
-#include "ui/tulved/inspector/PropertyInspectorTree.h"
-#include "ui/tulved/inspector/PropertyNodeDefController.h"
+#include "ui/tulved/examiner/ConfigurationNodeController.h"
+#include "ui/tulved/examiner/PropertyExaminerTree.h"
+#include "ui/tulved/examiner/PropertyNodeDefController.h"
 #include "ui/tulved/values/PropertyState.h"
-#include "ui/tulved/inspector/ShaderParameterNodeController.h"
+#include "ui/tulved/examiner/ShaderParameterNodeController.h"
 #include "ui/tulved/widgets/StatemachineTextBox.h"
-#include "ui/tulved/inspector/TemplateNodeController.h"
+#include "ui/tulved/examiner/TemplateNodeController.h"
 #include "ui/tulved/gwen/Controls/Button.h"
 #include "ui/tulved/gwen/Controls/Properties.h"
 #include "ui/tulved/gwen/Controls/Property.h"
@@ -50,27 +50,27 @@ void inspViewOpenEntryOf(Base* panel) {
 
 } // namespace
 
-void PropertyInspectorTree::inspectTemplate(const std::string& name) {
+void PropertyExaminerTree::inspectTemplate(const std::string& name) {
     Clear();
     TUL::NodeTemplate* templ = TUL::TemplateManager::instance().getNodeTemplate(TUL::Symbol(name.c_str()));
     if (!templ) return;
     inspViewOpenEntryOf(addTemplateEntries(templ));
 }
 
-void PropertyInspectorTree::inspectMaterial(TUL::Symbol name) {
+void PropertyExaminerTree::inspectMaterial(TUL::Symbol name) {
     Clear();
     if (name.empty()) return;
     inspViewOpenEntryOf(addMaterialEntries(name));
 }
 
-Properties* PropertyInspectorTree::addMaterialEntries(TUL::Symbol name) {
+Properties* PropertyExaminerTree::addMaterialEntries(TUL::Symbol name) {
     auto* bar = new Base(this);
     bar->Dock(Pos::Top);
     auto* stack = new Button(bar, name.c_str());
     stack->SetText("Stack");
     stack->Dock(Pos::Left);
     attachRef(stack, 0, name.c_str());
-    stack->onPress.Add(&handler, &PropertyInspectorTreeHandler::onStackPressed);
+    stack->onPress.Add(&handler, &PropertyExaminerTreeHandler::onStackPressed);
     bar->SizeToChildren(true, true);
 
     PropertyTreeNode* entry = AddPropertyNode(name.c_str());
@@ -112,7 +112,7 @@ Properties* PropertyInspectorTree::addMaterialEntries(TUL::Symbol name) {
     return panel;
 }
 
-Properties* PropertyInspectorTree::addTemplateEntries(TUL::NodeTemplate* templ) {
+Properties* PropertyExaminerTree::addTemplateEntries(TUL::NodeTemplate* templ) {
     if (!templ) return nullptr;
     const std::string name = templ->name.c_str();
     if (!name.empty()) {
@@ -122,11 +122,11 @@ Properties* PropertyInspectorTree::addTemplateEntries(TUL::NodeTemplate* templ) 
         stack->SetText("Stack");
         stack->Dock(Pos::Left);
         attachRef(stack, 2, name);
-        stack->onPress.Add(&handler, &PropertyInspectorTreeHandler::onStackPressed);
+        stack->onPress.Add(&handler, &PropertyExaminerTreeHandler::onStackPressed);
         auto* instantiate = new Button(bar, name);
         instantiate->SetText("Instantiate");
         instantiate->Dock(Pos::Left);
-        instantiate->onPress.Add(&handler, &PropertyInspectorTreeHandler::onInstantiatePressed);
+        instantiate->onPress.Add(&handler, &PropertyExaminerTreeHandler::onInstantiatePressed);
         bar->SizeToChildren(true, true);
     }
     std::string label = "[T] \"";
@@ -204,7 +204,7 @@ void bindStateBox(Controllers::ConfigurationNodeController* row, const TUL::Conf
 }
 } // namespace
 
-void PropertyInspectorTree::showConfiguration() {
+void PropertyExaminerTree::showConfiguration() {
     Clear();
     addConfigurationEntries();
     // Every setting shows: the sections inside the Configuration entry's
@@ -212,7 +212,7 @@ void PropertyInspectorTree::showConfiguration() {
     ExpandAll();
 }
 
-Properties* PropertyInspectorTree::addConfigurationEntries() {
+Properties* PropertyExaminerTree::addConfigurationEntries() {
     PropertyTreeNode* entry = AddPropertyNode("Configuration");
     Properties* panel = addPanel(entry, true);
     TUL::ConfigurationManager& config = TUL::ConfigurationManager::instance();

@@ -4,7 +4,7 @@
 // node or component it names is checked at each use.
 #include <memory>
 #include "core/PropertyReference.h"
-#include "ui/tulved/inspector/PropertyNodeBaseController.h"
+#include "ui/tulved/examiner/PropertyNodeBaseController.h"
 
 namespace Gwen::Controllers {
 

@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 #include "core/actions/PropertyActions.h"
-#include "ui/tulved/inspector/HeldObjectRef.h"
-#include "ui/tulved/inspector/PropertyNodeBaseController.h"
+#include "ui/tulved/examiner/HeldObjectRef.h"
+#include "ui/tulved/examiner/PropertyNodeBaseController.h"
 
 namespace TUL {
 class Component;

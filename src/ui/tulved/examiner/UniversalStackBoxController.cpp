@@ -1,4 +1,4 @@
-#include "ui/tulved/inspector/UniversalStackBoxController.h"
+#include "ui/tulved/examiner/UniversalStackBoxController.h"
 
 #include <algorithm>
 #include <string>

@@ -1,4 +1,4 @@
-#include "ui/tulved/inspector/PropertyInspectorTree.h"
+#include "ui/tulved/examiner/PropertyExaminerTree.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,7 +17,7 @@
 #include "ui/tulved/window/GwenManager.h"
 #include "ui/tulved/widgets/ImageButton.h"
 #include "ui/tulved/NodeSelection.h"
-#include "ui/tulved/inspector/PropertyNodeDefController.h"
+#include "ui/tulved/examiner/PropertyNodeDefController.h"
 #include "ui/tulved/gwen/Controls/Button.h"
 #include "ui/tulved/gwen/Controls/Properties.h"
 #include "ui/tulved/gwen/Controls/Property.h"
@@ -107,16 +107,16 @@ void inspApplyOverrides(const void* object, void* ownDef, TUL::TemplateBase* tem
 
 } // namespace
 
-PropertyInspectorTree::PropertyInspectorTree(Base* parent, const std::string& name) : PropertyTree(parent, name) {}
+PropertyExaminerTree::PropertyExaminerTree(Base* parent, const std::string& name) : PropertyTree(parent, name) {}
 
-PropertyInspectorTree::~PropertyInspectorTree() { deleteControllers(); }
+PropertyExaminerTree::~PropertyExaminerTree() { deleteControllers(); }
 
-void PropertyInspectorTree::deleteControllers() {
+void PropertyExaminerTree::deleteControllers() {
     for (Controllers::PropertyNodeBaseController* controller : controllers) delete controller;
     controllers.clear();
 }
 
-void PropertyInspectorTree::Clear() {
+void PropertyExaminerTree::Clear() {
     deleteControllers();
     PropertyTree::Clear();
     m_ShownNode = TUL::PoolHandle();
@@ -125,7 +125,7 @@ void PropertyInspectorTree::Clear() {
     m_Refs.clear();
 }
 
-void PropertyInspectorTree::attachRef(Base* control, TUL::u32 kind, const std::string& name) {
+void PropertyExaminerTree::attachRef(Base* control, TUL::u32 kind, const std::string& name) {
     auto ref = std::make_unique<HeldObjectRef>();
     ref->kind = kind;
     ref->name = TUL::Symbol(name.c_str());
@@ -133,7 +133,7 @@ void PropertyInspectorTree::attachRef(Base* control, TUL::u32 kind, const std::s
     m_Refs.push_back(std::move(ref));
 }
 
-void PropertyInspectorTree::refresh() {
+void PropertyExaminerTree::refresh() {
     // The shown node went without a selection change: its rows are dead.
     if (!m_ShownNode.isNull() && !TUL::Node::get(m_ShownNode)) dirty = true;
     // Likewise a shown material that went: its rows would read it freed.
@@ -146,7 +146,7 @@ void PropertyInspectorTree::refresh() {
     for (Controllers::PropertyNodeBaseController* controller : controllers) controller->refresh();
 }
 
-void PropertyInspectorTree::rebuildFromSelection() {
+void PropertyExaminerTree::rebuildFromSelection() {
     Clear();
     TUL::NodeSelection* selection = TUL::GUIManager::instance().selection;
     if (!selection || selection->nodes.empty()) return;
@@ -156,14 +156,14 @@ void PropertyInspectorTree::rebuildFromSelection() {
     m_ShownNode = node->handle();
 }
 
-Properties* PropertyInspectorTree::addPanel(TreeNode* entry, bool rootEntry) {
+Properties* PropertyExaminerTree::addPanel(TreeNode* entry, bool rootEntry) {
     auto* panel = new Properties(entry);
     panel->Dock(Pos::Top);
     if (rootEntry) panel->SetPadding(Padding(0, 0, 3, 0));
     return panel;
 }
 
-void PropertyInspectorTree::addPropertyRow(Properties* panel, TUL::PropertyBase* property, TUL::Node* node,
+void PropertyExaminerTree::addPropertyRow(Properties* panel, TUL::PropertyBase* property, TUL::Node* node,
                                            TUL::Component* component, void* def, const std::string& referencePath) {
     auto ref = std::make_unique<HeldObjectRef>();
     ref->kind = 4;
@@ -175,7 +175,7 @@ void PropertyInspectorTree::addPropertyRow(Properties* panel, TUL::PropertyBase*
     controllers.push_back(controller);
 }
 
-void PropertyInspectorTree::addNodeEntry(TUL::Node* node, TreeNode* parentEntry) {
+void PropertyExaminerTree::addNodeEntry(TUL::Node* node, TreeNode* parentEntry) {
     if (!node) return;
     const bool topLevel = parentEntry == nullptr;
     const std::string label = inspNodeLabel(node, topLevel);
@@ -190,11 +190,11 @@ void PropertyInspectorTree::addNodeEntry(TUL::Node* node, TreeNode* parentEntry)
         // As tall as a button: at the kit's default height of a plain
         // control the buttons' words are cut.
         bar->SetHeight(20);
-        auto addButton = [&](const char* text, const std::string& name, void (PropertyInspectorTreeHandler::*press)(Base*)) {
+        auto addButton = [&](const char* text, const std::string& name, void (PropertyExaminerTreeHandler::*press)(Base*)) {
             auto* button = new Button(bar, name);
             button->SetText(text);
             // As wide as its word: three buttons of the kit's width overrun
-            // the inspector.
+            // the property panel.
             button->SizeToContents();
             button->SetWidth(button->Width() + 12);
             button->Dock(Pos::Left);
@@ -202,13 +202,13 @@ void PropertyInspectorTree::addNodeEntry(TUL::Node* node, TreeNode* parentEntry)
             return button;
         };
         if (named) {
-            addButton("Template", record->templ->name.c_str(), &PropertyInspectorTreeHandler::onTemplatePressed);
+            addButton("Template", record->templ->name.c_str(), &PropertyExaminerTreeHandler::onTemplatePressed);
             Button* detach =
-                addButton("Detach", record->templ->name.c_str(), &PropertyInspectorTreeHandler::onDetachPressed);
+                addButton("Detach", record->templ->name.c_str(), &PropertyExaminerTreeHandler::onDetachPressed);
             // The node by path, not by pointer: it may go before the press.
             attachRef(detach, 1, path);
         }
-        addButton("Locate", path, &PropertyInspectorTreeHandler::onLocatePressed);
+        addButton("Locate", path, &PropertyExaminerTreeHandler::onLocatePressed);
         entry = AddPropertyNode(label);
     } else {
         auto* nested = new PropertyTreeNode(parentEntry);
@@ -234,21 +234,21 @@ void PropertyInspectorTree::addNodeEntry(TUL::Node* node, TreeNode* parentEntry)
     Base* title = entry->GetButton();
     title->SetName(label);
     attachRef(title, 1, path);
-    entry->GetButton()->onDoubleClick.Add(&handler, &PropertyInspectorTreeHandler::onShowObject);
+    entry->GetButton()->onDoubleClick.Add(&handler, &PropertyExaminerTreeHandler::onShowObject);
     entry->GetToggleButton()->SetUserData(entry);
-    entry->GetToggleButton()->onToggle.Add(&handler, &PropertyInspectorTreeHandler::onEntryToggled);
+    entry->GetToggleButton()->onToggle.Add(&handler, &PropertyExaminerTreeHandler::onEntryToggled);
     for (int image : {5, 4}) {
         auto* button = new ImageButton(title, label);
         button->SetImageIndex(image);
         button->Dock(772);
         attachRef(button, 1, path);
-        button->onPress.Add(&handler, image == 5 ? &PropertyInspectorTreeHandler::onApplyToTemplatePressed
-                                                 : &PropertyInspectorTreeHandler::onStackPressed);
+        button->onPress.Add(&handler, image == 5 ? &PropertyExaminerTreeHandler::onApplyToTemplatePressed
+                                                 : &PropertyExaminerTreeHandler::onStackPressed);
     }
     if (topLevel || inspOpenSubnodes()) entry->Open();
 }
 
-void PropertyInspectorTree::addNodeContents(TUL::Node* node, TreeNode* entry) {
+void PropertyExaminerTree::addNodeContents(TUL::Node* node, TreeNode* entry) {
     std::vector<TUL::Component*> components(node->components().begin(), node->components().end());
     std::stable_sort(components.begin(), components.end(), [](TUL::Component* a, TUL::Component* b) {
         const TUL::ComponentType* ta = a->getType();
@@ -262,7 +262,7 @@ void PropertyInspectorTree::addNodeContents(TUL::Node* node, TreeNode* entry) {
     for (TUL::Node* child : children) addNodeEntry(child, entry);
 }
 
-TreeNode* PropertyInspectorTree::addComponentEntry(Base* parent, TUL::Component* component) {
+TreeNode* PropertyExaminerTree::addComponentEntry(Base* parent, TUL::Component* component) {
     auto* entry = new PropertyTreeNode(parent);
     entry->Dock(Pos::Top);
     entry->GetToggleButton()->SetAlternativeLook(true);
@@ -281,7 +281,7 @@ TreeNode* PropertyInspectorTree::addComponentEntry(Base* parent, TUL::Component*
     stack->SetMargin(Margin(2, 2, 13, 0));
     stack->Dock(772);
     attachRef(stack, 3, path);
-    stack->onPress.Add(&handler, &PropertyInspectorTreeHandler::onStackPressed);
+    stack->onPress.Add(&handler, &PropertyExaminerTreeHandler::onStackPressed);
 
     Properties* panel = addPanel(entry, false);
     std::vector<TUL::PropertyBase*> properties;
@@ -303,14 +303,14 @@ TreeNode* PropertyInspectorTree::addComponentEntry(Base* parent, TUL::Component*
     return entry;
 }
 
-void PropertyInspectorTree::focusComponent(const char* componentPath) {
+void PropertyExaminerTree::focusComponent(const char* componentPath) {
     Clear();
     TUL::Component* component =
         componentPath ? TUL::ComponentManager::findComponentByPath(nullptr, componentPath, true) : nullptr;
     if (component) addComponentEntry(this, component)->Open();
 }
 
-void PropertyInspectorTree::inspectProperty(const char* propertyPath) {
+void PropertyExaminerTree::inspectProperty(const char* propertyPath) {
     if (!propertyPath) return;
     const std::string path = propertyPath;
     const size_t slash = path.rfind('/');
@@ -343,7 +343,7 @@ void PropertyInspectorTree::inspectProperty(const char* propertyPath) {
     entry->Open();
 }
 
-void PropertyInspectorTree::applyToTemplate(TUL::Node* node) {
+void PropertyExaminerTree::applyToTemplate(TUL::Node* node) {
     if (!node) return;
     TUL::TemplateManager::InstanceRecord* record = inspRecordOf(node);
     if (!record || !record->templ || record->templ->kind != 1) return;
@@ -361,36 +361,36 @@ void PropertyInspectorTree::applyToTemplate(TUL::Node* node) {
 
 // ---- handlers
 
-void PropertyInspectorTreeHandler::onTemplatePressed(Base* sender) { tree->inspectTemplate(sender->GetName()); }
+void PropertyExaminerTreeHandler::onTemplatePressed(Base* sender) { tree->inspectTemplate(sender->GetName()); }
 
-void PropertyInspectorTreeHandler::onDetachPressed(Base* sender) {
+void PropertyExaminerTreeHandler::onDetachPressed(Base* sender) {
     if (TUL::Node* node = inspNodeOf(sender)) TUL::TemplateManager::instance().removeInstanceRecursive(node);
     tree->dirty = true;
 }
 
-void PropertyInspectorTreeHandler::onLocatePressed(Base* sender) {
+void PropertyExaminerTreeHandler::onLocatePressed(Base* sender) {
     TUL::Node* node = TUL::Node::find(TUL::Symbol(sender->GetName().c_str()));
     TUL::CameraNavigator* navigator = TUL::GUIManager::instance().navigator;
     if (node && navigator) navigator->moveTo(node->position());
 }
 
-void PropertyInspectorTreeHandler::onStackPressed(Base* sender) {
+void PropertyExaminerTreeHandler::onStackPressed(Base* sender) {
     if (HeldObjectRef* ref = inspRefOf(sender)) TUL::GwenManager::instance().addStackedObject(ref->kind, ref->name);
 }
 
-void PropertyInspectorTreeHandler::onInstantiatePressed(Base* sender) {
+void PropertyExaminerTreeHandler::onInstantiatePressed(Base* sender) {
     TUL::GwenManager::instance().instantiateTemplate(TUL::Symbol(sender->GetName().c_str()));
 }
 
-void PropertyInspectorTreeHandler::onShowObject(Base* sender) {
+void PropertyExaminerTreeHandler::onShowObject(Base* sender) {
     if (HeldObjectRef* ref = inspRefOf(sender)) TUL::GwenManager::instance().showObject(ref->kind, ref->name);
 }
 
-void PropertyInspectorTreeHandler::onApplyToTemplatePressed(Base* sender) {
-    if (TUL::Node* node = inspNodeOf(sender)) PropertyInspectorTree::applyToTemplate(node);
+void PropertyExaminerTreeHandler::onApplyToTemplatePressed(Base* sender) {
+    if (TUL::Node* node = inspNodeOf(sender)) PropertyExaminerTree::applyToTemplate(node);
 }
 
-void PropertyInspectorTreeHandler::onEntryToggled(Base* sender) {
+void PropertyExaminerTreeHandler::onEntryToggled(Base* sender) {
     auto* entry = static_cast<TreeNode*>(sender->GetUserData());
     if (!entry) return;
     TUL::Node* node = inspNodeOf(entry->GetButton());

@@ -13,7 +13,7 @@
 #include <vector>
 #include "core/Symbol.h"
 #include "core/Types.h"
-#include "ui/tulved/inspector/HeldObjectRef.h"
+#include "ui/tulved/examiner/HeldObjectRef.h"
 #include "ui/tulved/gwen/Events.h"
 
 namespace Gwen::Controls {

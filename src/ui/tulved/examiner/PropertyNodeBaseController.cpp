@@ -1,4 +1,4 @@
-#include "ui/tulved/inspector/PropertyNodeBaseController.h"
+#include "ui/tulved/examiner/PropertyNodeBaseController.h"
 
 #include "core/properties/EnumDescriptor.h"
 #include "core/properties/ValueType.h"

@@ -15,7 +15,7 @@
 #include <vector>
 #include "core/Symbol.h"
 #include "memory/PoolHandle.h"
-#include "ui/tulved/inspector/HeldObjectRef.h"
+#include "ui/tulved/examiner/HeldObjectRef.h"
 #include "ui/tulved/gwen/Controls/TreeControl.h"
 
 namespace TUL {
@@ -33,12 +33,12 @@ class PropertyNodeDefController;
 namespace Gwen::Controls {
 
 class Properties;
-class PropertyInspectorTree;
+class PropertyExaminerTree;
 
 // Receives the button and toggle events of the inspector's entries.
-class PropertyInspectorTreeHandler : public Event::Handler {
+class PropertyExaminerTreeHandler : public Event::Handler {
 public:
-    explicit PropertyInspectorTreeHandler(PropertyInspectorTree* owner) : tree(owner) {}
+    explicit PropertyExaminerTreeHandler(PropertyExaminerTree* owner) : tree(owner) {}
 
     void onTemplatePressed(Base* sender);
     void onDetachPressed(Base* sender);
@@ -49,13 +49,13 @@ public:
     void onApplyToTemplatePressed(Base* sender);
     void onEntryToggled(Base* sender);
 
-    PropertyInspectorTree* tree;
+    PropertyExaminerTree* tree;
 };
 
-class PropertyInspectorTree : public PropertyTree {
+class PropertyExaminerTree : public PropertyTree {
 public:
-    explicit PropertyInspectorTree(Base* parent, const std::string& name = "");
-    ~PropertyInspectorTree() override;
+    explicit PropertyExaminerTree(Base* parent, const std::string& name = "");
+    ~PropertyExaminerTree() override;
 
     void Clear() override;
     virtual void deleteControllers();
@@ -100,7 +100,7 @@ protected:
     std::vector<Controllers::PropertyNodeBaseController*> controllers;
     std::vector<std::unique_ptr<HeldObjectRef>> m_Refs;
     std::vector<std::unique_ptr<HeldObjectRef>> m_RetiredRefs;
-    PropertyInspectorTreeHandler handler{this};
+    PropertyExaminerTreeHandler handler{this};
     // The node of the top entry shown from the selection.
     TUL::PoolHandle m_ShownNode;
     // The material shown, by id and name: a material unloaded or defined

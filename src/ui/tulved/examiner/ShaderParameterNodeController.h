@@ -5,7 +5,7 @@
 #include "core/Symbol.h"
 #include "resources/Material.h"
 #include "resources/Shader.h"
-#include "ui/tulved/inspector/PropertyNodeBaseController.h"
+#include "ui/tulved/examiner/PropertyNodeBaseController.h"
 
 namespace Gwen::Controllers {
 

@@ -1,4 +1,4 @@
-#include "ui/tulved/inspector/ConfigurationNodeController.h"
+#include "ui/tulved/examiner/ConfigurationNodeController.h"
 
 #include "core/ConfigurationManager.h"
 #include "core/properties/Property.h"

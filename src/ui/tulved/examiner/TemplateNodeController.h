@@ -5,7 +5,7 @@
 // make no undo step, and the row shows what it was made with and what the
 // user typed: refresh does nothing.
 #include "core/Symbol.h"
-#include "ui/tulved/inspector/PropertyNodeBaseController.h"
+#include "ui/tulved/examiner/PropertyNodeBaseController.h"
 
 namespace TUL {
 class PropertyBase;

@@ -16,16 +16,16 @@
 #include "resources/MaterialManager.h"
 #include "resources/ShaderManager.h"
 #include "ui/tulved/window/GwenManager.h"
-#include "ui/tulved/inspector/UniversalStackBoxController.h"
+#include "ui/tulved/examiner/UniversalStackBoxController.h"
 #include "ui/tulved/widgets/ImageButton.h"
 #include "ui/tulved/KitCanvasFixture.h"
 #include "ui/tulved/KitInput.h"
 #include "ui/tulved/NodeSelection.h"
-#include "ui/tulved/inspector/PropertyInspectorTree.h"
-#include "ui/tulved/inspector/ConfigurationNodeController.h"
-#include "ui/tulved/inspector/PropertyNodeDefController.h"
+#include "ui/tulved/examiner/PropertyExaminerTree.h"
+#include "ui/tulved/examiner/ConfigurationNodeController.h"
+#include "ui/tulved/examiner/PropertyNodeDefController.h"
 #include "ui/tulved/values/PropertyState.h"
-#include "ui/tulved/inspector/ShaderParameterNodeController.h"
+#include "ui/tulved/examiner/ShaderParameterNodeController.h"
 #include "ui/tulved/widgets/StatemachineTextBox.h"
 #include "ui/tulved/gwen/Controls/Button.h"
 #include "ui/tulved/gwen/Controls/TextBox.h"
@@ -33,7 +33,7 @@
 namespace TulvedInspectorTreeTests {
 
 using namespace TUL;
-using Gwen::Controls::PropertyInspectorTree;
+using Gwen::Controls::PropertyExaminerTree;
 using Gwen::Controls::TreeNode;
 
 class InspectorTreeTest : public KestraneTest::NodeUtilsFixture {
@@ -41,7 +41,7 @@ protected:
     void SetUp() override {
         NodeUtilsFixture::SetUp();
         kit = std::make_unique<TulvedKitTest::KitCanvasFixture>();
-        tree = new PropertyInspectorTree(kit->canvas.get(), "inspector");
+        tree = new PropertyExaminerTree(kit->canvas.get(), "inspector");
         tree->SetBounds(0, 0, 300, 280);
         keptSelection = GUIManager::instance().selection;
         GUIManager::instance().selection = &selection;
@@ -122,7 +122,7 @@ protected:
     }
 
     std::unique_ptr<TulvedKitTest::KitCanvasFixture> kit;
-    PropertyInspectorTree* tree = nullptr;
+    PropertyExaminerTree* tree = nullptr;
     NodeSelection selection;
     NodeSelection* keptSelection = nullptr;
 };
@@ -235,7 +235,7 @@ TEST_F(InspectorTreeTest, ApplyingToTheTemplateKeepsTheTopInstancesPlacement) {
     NodeUtils::rotateTo(bush, true, false, 0.5f);
     NodeUtils::scaleTo(bush, V2f(2.0f, 2.0f), true, false);
     NodeUtils::shearTo(bush, V2f(0.25f, 0.0f), true, false);
-    PropertyInspectorTree::applyToTemplate(bush);
+    PropertyExaminerTree::applyToTemplate(bush);
     auto* templ = static_cast<NodeTemplate*>(templates.getNodeTemplate(Symbol("Bush")));
     for (const char* kept : {"position", "rotation", "scale"}) EXPECT_TRUE(templates.isOverridden(bush, defProp(kept)));
     EXPECT_FALSE(templates.isOverridden(bush, defProp("shear")));

@@ -1,4 +1,4 @@
-#include "ui/tulved/inspector/PropertyNodeDefController.h"
+#include "ui/tulved/examiner/PropertyNodeDefController.h"
 
 #include <cstring>
 #include "componentsystem/Component.h"

@@ -8,7 +8,7 @@
 //
 // The definition is used only while it still is the object's own (the
 // node's def(), the component's ownDef()).
-#include "ui/tulved/inspector/PropertyNodeController.h"
+#include "ui/tulved/examiner/PropertyNodeController.h"
 
 namespace Gwen::Controllers {
 

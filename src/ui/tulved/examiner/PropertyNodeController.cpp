@@ -1,4 +1,4 @@
-#include "ui/tulved/inspector/PropertyNodeController.h"
+#include "ui/tulved/examiner/PropertyNodeController.h"
 
 #include "componentsystem/Component.h"
 #include "core/Node.h"

@@ -1,4 +1,4 @@
-#include "ui/tulved/inspector/PropertyReferenceNodeController.h"
+#include "ui/tulved/examiner/PropertyReferenceNodeController.h"
 
 namespace Gwen::Controllers {
 
