@@ -135,8 +135,9 @@ TEST_F(DemoHudTest, ThePromptAndTheControlsPageNameKeysThatDoWhatTheySay) {
     EXPECT_EQ(steering, shown);
     for (Node* row : page->children()) {
         const std::string name = row->name().c_str();
-        if (name.rfind("caption_", 0) == 0)
+        if (name.rfind("caption_", 0) == 0) {
             EXPECT_TRUE(steering.count(name.substr(8))) << "a caption without its key: " << name;
+        }
     }
 }
 
