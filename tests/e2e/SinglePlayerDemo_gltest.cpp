@@ -364,12 +364,16 @@ TEST_F(SinglePlayerDemo, TheHoopoeWalksOnTheMeadowThenFliesWithTheCameraUntilThe
             progressX = x;
             stalled = 0;
         }
-        if (scrolling) farthestFollowed = std::max(farthestFollowed, std::fabs(x));
+        // At the wall the camera has stopped; what still changes the
+        // window's foot then (the bird flapping low, the daw passing) is
+        // not the camera following.
+        const bool againstTheWall = std::fabs(x - atTheWall) < 30.0;
+        if (scrolling && !againstTheWall) farthestFollowed = std::max(farthestFollowed, std::fabs(x));
         if (flaps == 3) {
             EXPECT_TRUE(keepDemoPicture(shot, "demo-flight.ppm"));
         }
         const bool still = std::fabs(x - last) < 4.0 && !scrolling;
-        resting = still && std::fabs(x - atTheWall) < 30.0 ? resting + 1 : 0;
+        resting = still && againstTheWall ? resting + 1 : 0;
         last = x;
         if (resting == 3) {
             EXPECT_TRUE(keepDemoPicture(shot, "demo-far-end.ppm"));
