@@ -1,13 +1,15 @@
 // A game continued at dusk near the east gate: the program opens on the
 // main menu over the paused level, so the camera's first placement is
 // what the player looks at until Resume. It must already keep the view
-// inside the level, before the physics world has taken a single step.
+// inside the level, before the physics world has taken a single step;
+// and the wind grid lies over the level, not where the camera stands.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "Kestrane/GameState.h"
 #include "components/box2d/Box2dBody.h"
+#include "components/fluid/ForceGrid.h"
 #include "core/Node.h"
 #include "core/gameManagement/GameStateManager.h"
 #include "graphics/Camera2D.h"
@@ -68,6 +70,17 @@ TEST_F(DuskCameraTest, TheFirstViewOfAContinuedGameStaysInsideTheLevel) {
     EXPECT_LE(camera->viewBounds.z, eastEnd + 0.5f) << "the first view reaches past the level's east end";
     EXPECT_GE(camera->viewBounds.x, westEnd - 0.5f);
     const float first = camera->position.x;
+
+    // The wind grid lies over the level's frame for the camera, not over
+    // where the camera stands.
+    auto* grid = static_cast<TUL::ForceGrid*>(node("forceGrid")->findComponent(
+        static_cast<TUL::u16>(TUL::ForceGrid::s_componentType.id), true, TUL::Symbol(), false, false));
+    ASSERT_NE(nullptr, grid);
+    const TUL::V4f frame = camera->getWorldFrame();
+    EXPECT_FLOAT_EQ(frame.x + frame.z * 0.5f, node("forceGrid")->worldPosition().x);
+    EXPECT_FLOAT_EQ(frame.y + frame.w * 0.5f, node("forceGrid")->worldPosition().y);
+    EXPECT_FLOAT_EQ(westEnd, frame.x);
+    EXPECT_FLOAT_EQ(eastEnd, frame.x + frame.z);
 
     // Resume: the level plays, and the view does not move for the stop.
     run(0.5);
