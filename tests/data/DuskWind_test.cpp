@@ -101,11 +101,14 @@ protected:
 };
 
 
-// The dusk's breeze: laid over the program's first view (the camera at the
-// middle screen, one design resolution wide), the top three rows of the
-// wind grid blow gently east and every other cell is still; the wind
-// streams on one node are seeded where it blows.
-TEST_F(DuskWindTest, TheBreezeBlowsAlongTheTopOfTheGridAndTheStreamsStartInIt) {
+// The dusk's breeze: the wind grid lies over the level's frame that the
+// level's settings give the game camera (wall to wall, from under the
+// meadow to the ceiling), and three rows of cells across the top of the
+// middle screen blow gently east; every other cell is still. The wind
+// streams on one node are seeded in the breeze, and the breeze lies in
+// sight of the bird standing on the meadow under it: the streams are drawn
+// where the player passes.
+TEST_F(DuskWindTest, TheBreezeBlowsAcrossTheMiddleScreenInSightOfTheBirdAndTheStreamsStartInIt) {
     ASSERT_EQ("Singleplayer.dusk", level());
     EXPECT_EQ("", KestraneTest::dataComplaintIn(loadLog)) << "the level's data drew a complaint";
     Node* gridNode = node("forceGrid");
@@ -114,6 +117,7 @@ TEST_F(DuskWindTest, TheBreezeBlowsAlongTheTopOfTheGridAndTheStreamsStartInIt) {
     const float cell = grid->cellSize;
     ASSERT_FLOAT_EQ(40.0f, cell);
 
+    const float meadowTop = node("meadowTop")->worldPosition().y;
     Node* streams = node("windStreams");
     ASSERT_NE(nullptr, streams);
     auto* configurator = duskWindComponent<TUL::GpuWindStreamsConfigurator>(streams);
@@ -123,45 +127,73 @@ TEST_F(DuskWindTest, TheBreezeBlowsAlongTheTopOfTheGridAndTheStreamsStartInIt) {
     ASSERT_TRUE(configurator && simulation && ribbons && particles);
     EXPECT_EQ(simulation->linkedTextures(), ribbons->linkedTextures());
     EXPECT_EQ(simulation->linkedTextures(), particles->linkedTextures());
-    // The simulation sits on the grid. Its seeds were placed from the grid
-    // as this run laid it (over the camera's frame here, without a window):
-    // the breeze is the last 96 of the file's 32 x 18 cells, so every seed
-    // lies in the rows those cells fill, within the jitter of half a cell.
+    // The simulation sits on the grid, and every seed (relative to it)
+    // lies in the breeze: within the jitter of half a cell, and up to a
+    // cell west of it (a seed is taken half a cell upstream).
     EXPECT_FLOAT_EQ(gridNode->worldPosition().x, streams->position().x);
     EXPECT_FLOAT_EQ(gridNode->worldPosition().y, streams->position().y);
-    ASSERT_GT(grid->columns, 0u);
-    const float firstRow = float((32u * 15u) / grid->columns), lastRow = float((32u * 18u - 1u) / grid->columns);
+    const V2f breezeLow = V2f(-660.0f, 180.0f) - V2f(cell, cell * 0.5f);
+    const V2f breezeHigh = V2f(660.0f, 300.0f) + V2f(cell * 0.5f, cell * 0.5f);
     const std::vector<TUL::f32> seeds = simulation->seedPositions();
     ASSERT_EQ(std::size_t(2 * 64), seeds.size());
+    std::vector<V2f> seeded;
+    std::string outside;
     for (std::size_t i = 0; i < seeds.size(); i += 2) {
-        const float row = (seeds[i + 1] + grid->size().y * 0.5f) / cell;
-        EXPECT_GE(row, firstRow - 0.5f) << "seed " << i / 2 << " lies below the breeze";
-        EXPECT_LE(row, lastRow + 0.5f) << "seed " << i / 2 << " lies above the breeze";
+        const V2f at = streams->position() + V2f(seeds[i], seeds[i + 1]);
+        seeded.push_back(at);
+        if (!(breezeLow.x <= at.x && at.x <= breezeHigh.x && breezeLow.y <= at.y && at.y <= breezeHigh.y))
+            outside += " (" + std::to_string(at.x) + ", " + std::to_string(at.y) + ")";
     }
+    EXPECT_EQ("", outside) << "seeds outside the breeze";
 
-    // The grid as the program lays it: 32 x 18 cells over the first view.
+    // The bird stands on the meadow in the middle screen, and the camera
+    // that follows it takes its place: the streams start in its view.
     TUL::Camera2D* camera = TUL::RenderManager::instance().gameCamera();
-    ASSERT_NE(nullptr, camera);
-    camera->setWorldFrame(TUL::V4f(-640.0f, -360.0f, 1280.0f, 720.0f));
-    grid->build();
-    ASSERT_EQ(32u, grid->columns);
-    ASSERT_EQ(18u, grid->rows);
+    auto* bird = body("thePlayer");
+    ASSERT_TRUE(camera && bird);
+    bird->teleport(V2f(0.0f, meadowTop + 40.0f));
+    TUL::Camera2D::setEngine(&engine);
+    camera->update();
+    TUL::Camera2D::setEngine(nullptr);
+    const TUL::V4f view = camera->viewBounds;
+    const std::size_t inView = std::size_t(std::count_if(seeded.begin(), seeded.end(), [&](const V2f& at) {
+        return view.x <= at.x && at.x <= view.z && view.y <= at.y && at.y <= view.w;
+    }));
+    EXPECT_GE(inView, seeded.size() / 2) << "of " << seeded.size() << " streams, " << inView
+                                         << " start in the view of the bird on the meadow (" << view.x << ", "
+                                         << view.y << " to " << view.z << ", " << view.w << ")";
+
+    // The grid as the level lays it: over the level, whatever the camera.
+    const float westEnd = node("westCameraStop")->pivotWorldPosition().x;
+    const float eastEnd = node("eastCameraStop")->pivotWorldPosition().x;
+    const float ceiling = node("ceiling")->worldPosition().y;
+    const V2f low = gridNode->worldPosition() - grid->size() * 0.5f;
+    const V2f high = gridNode->worldPosition() + grid->size() * 0.5f;
+    EXPECT_FLOAT_EQ(westEnd, low.x);
+    EXPECT_FLOAT_EQ(eastEnd, high.x);
+    EXPECT_LT(low.y, meadowTop) << "the grid starts above the meadow";
+    EXPECT_GE(high.y, ceiling) << "the grid stops below the ceiling";
+    ASSERT_EQ(96u, grid->columns);
+    ASSERT_EQ(26u, grid->rows);
+    // The breeze: rows 15 to 17 (180 to 300 units up), columns 32 to 64
+    // (660 units either side of the middle).
     for (TUL::u32 r = 0; r < grid->rows; ++r)
         for (TUL::u32 c = 0; c < grid->columns; ++c) {
+            const bool breeze = r >= 15u && r <= 17u && c >= 32u && c <= 64u;
             const V2f f = grid->cells[std::size_t(r) * grid->columns + c].staticForce;
-            EXPECT_FLOAT_EQ(r >= 15u ? 40.0f : 0.0f, f.x) << "cell " << c << ", " << r;
+            EXPECT_FLOAT_EQ(breeze ? 40.0f : 0.0f, f.x) << "cell " << c << ", " << r;
             EXPECT_FLOAT_EQ(0.0f, f.y) << "cell " << c << ", " << r;
         }
-    // Above the places the updraft's tests use (the leaf's rise, the bird in
-    // and beside the updraft, the carried shard's two flights): there the
-    // grid holds no static wind.
+    EXPECT_FLOAT_EQ(40.0f, grid->force(V2f(0.0f, 240.0f), TUL::ForceType::staticForce).x) << "the breeze";
+    // Below the breeze, at the places the updraft's tests use (the leaf's
+    // rise, the bird in and beside the updraft, the carried shard's two
+    // flights), the grid holds no static wind.
     const V2f draft = node("updraft")->worldPosition();
     for (const V2f at : {node("leaf")->worldPosition(), draft + V2f(0.0f, 60.0f), draft + V2f(-400.0f, 60.0f),
                          draft + V2f(-100.0f, 160.0f), draft + V2f(100.0f, 160.0f), draft + V2f(300.0f, 160.0f),
                          draft + V2f(500.0f, 160.0f)}) {
         EXPECT_FLOAT_EQ(0.0f, grid->force(at, TUL::ForceType::staticForce).x) << at.x << ", " << at.y;
     }
-    EXPECT_FLOAT_EQ(40.0f, grid->force(V2f(0.0f, 300.0f), TUL::ForceType::staticForce).x) << "the breeze";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "components/logic/SnapCamera.h"
 
 #include <cfloat>
+#include "components/logic/Trigger.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/EventJoin.h"
 #include "core/EventManager.h"
@@ -35,6 +36,14 @@ void SnapCamera::onInitStage(const Component::Def* def, u32 stage) {
     } else if (stage == 3) {
         join<&SnapCamera::snapCameras>("onEnter");
         join<&SnapCamera::releaseCameras>("onExit");
+    } else if (stage == 4 && m_node) {
+        for (Component* component : m_node->components()) {
+            if (component->getType() != &Trigger::s_componentType || component->state() == 0 ||
+                !component->name().empty())
+                continue;
+            if (!static_cast<Trigger*>(component)->overlappingNodes().empty()) snapCameras(nullptr);
+            break;
+        }
     }
 }
 

@@ -6,6 +6,12 @@
 // out the unlimited rectangle), and "onExit" lifts the limit from the
 // cameras that still carry this component's rectangle. A rectangle handed
 // out later by another SnapCamera replaces it, and stays at this exit.
+//
+// A level may open paused (the main menu over a continued game), and the
+// first "onEnter" waits for the world's first step; the camera places
+// itself before that. So when the level starts (stage 4), the node's
+// unnamed trigger is asked what already overlaps it, and anything it
+// would let in limits the cameras at once, as its "onEnter" will.
 #include "componentsystem/Component.h"
 #include "core/GeometryAlignment.h"
 #include "core/MathTypes.h"
@@ -21,7 +27,9 @@ public:
 
     SnapCamera() : Component(&s_componentType) {}
 
-    // At stage 3 joins the node's "onEnter" and "onExit".
+    // At stage 3 joins the node's "onEnter" and "onExit"; at stage 4
+    // limits the cameras if the node's unnamed trigger already holds
+    // something it lets in.
     void onInitStage(const Component::Def* def, u32 stage) override;
     void readDef(const Component::Def* def, bool reinit) override;
     void writeDef(Component::Def* def) const override;

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <box2d/box2d.h>
 #include "components/box2d/Box2dFixture.h"
+#include "components/box2d/Box2dListener.h"
+#include "components/box2d/Box2dManager.h"
 #include "components/box2d/ContactInfo.h"
 #include "components/logic/NodeFilter.h"
 #include "componentsystem/ComponentManager.h"
@@ -254,6 +257,67 @@ bool Trigger::containsCenterOf(Node* node) const {
     for (Box2dFixture* own : fixtures())
         if (own->testPoint(node->position())) return true;
     return false;
+}
+
+namespace {
+
+// The fixtures of the world whose bounds touch a box; the exact test
+// comes after.
+class TriggerOverlapQuery : public b2QueryCallback {
+public:
+    bool ReportFixture(b2Fixture* fixture) override {
+        found.push_back(fixture);
+        return true;
+    }
+    std::vector<b2Fixture*> found;
+};
+
+// What the world's contact search and its collision filter would let
+// touch: two owned fixtures of different bodies, at least one of them
+// moving, that the filter pairs.
+bool triggerPairMayTouch(b2Fixture* own, b2Fixture* other) {
+    if (other == own || other->GetBody() == own->GetBody()) return false;
+    if (own->GetUserData().pointer == 0 || other->GetUserData().pointer == 0) return false;
+    if (other->GetBody()->GetUserData().pointer == 0 || !other->GetBody()->IsEnabled()) return false;
+    if (own->GetBody()->GetType() != b2_dynamicBody && other->GetBody()->GetType() != b2_dynamicBody) return false;
+    Box2dListener* filter = Box2dManager::listener();
+    return !filter || filter->ShouldCollide(own, other);
+}
+
+} // namespace
+
+std::vector<Node*> Trigger::overlappingNodes() const {
+    std::vector<Node*> nodes;
+    if (!Box2dManager::world()) return nodes;
+    for (Box2dFixture* own : fixtures()) {
+        PoolHandle fixtureFilter;
+        if (useFixtureFilter)
+            if (NodeFilter* filter = own->nodeFilter()) fixtureFilter = filter->handle();
+        for (b2Fixture* shape : own->fixtures()) {
+            if (!shape) continue;
+            const i32 children = shape->GetShape()->GetChildCount();
+            for (i32 child = 0; child < children; ++child) {
+                TriggerOverlapQuery query;
+                Box2dManager::world()->QueryAABB(&query, shape->GetAABB(child));
+                for (b2Fixture* other : query.found) {
+                    // As for contacts, sensors never enter.
+                    if (other->IsSensor() || !triggerPairMayTouch(shape, other)) continue;
+                    bool touching = false;
+                    for (i32 otherChild = 0; !touching && otherChild < other->GetShape()->GetChildCount(); ++otherChild)
+                        touching = b2TestOverlap(shape->GetShape(), child, other->GetShape(), otherChild,
+                                                 shape->GetBody()->GetTransform(), other->GetBody()->GetTransform());
+                    if (!touching) continue;
+                    auto* owner = reinterpret_cast<Box2dFixture*>(other->GetUserData().pointer);
+                    Node* node = owner->getNode();
+                    if (!node || std::find(nodes.begin(), nodes.end(), node) != nodes.end()) continue;
+                    if (!passes(node, fixtureFilter)) continue;
+                    if (reactOnCenter && !containsCenterOf(node)) continue;
+                    nodes.push_back(node);
+                }
+            }
+        }
+    }
+    return nodes;
 }
 
 NodeFilter* Trigger::nodeFilter() const { return Actions::liveComponent<NodeFilter>(m_nodeFilter); }

@@ -99,6 +99,11 @@ public:
     Node* firstNodeInside() const;
     // Whether the node's own position lies in one of the fixtures.
     bool containsCenterOf(Node* node) const;
+    // The nodes that overlap the trigger's fixtures where the bodies stand
+    // now and that it would let in: what the world's next step will report
+    // as entries. For a reader that cannot wait for a step (a level that
+    // opens paused); the trigger itself changes nothing and sends nothing.
+    std::vector<Node*> overlappingNodes() const;
     NodeFilter* nodeFilter() const;
 
     const std::map<PoolHandle, TriggerContact>& contacts() const { return m_contacts; }

@@ -2,6 +2,7 @@
 // who enters, stays and leaves, and when. Cases Box2D can't make on its own
 // (two contacts in one step, a node dying without an end of contact) send
 // the fixtures' contact events by hand with real fixture components.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -86,6 +87,35 @@ TEST_F(TriggerTest, StageTwoSensorizesTheFixturesAndSwitchesOnTheirContactEvents
     EXPECT_TRUE(own->useEndContactEvent());
     EXPECT_TRUE(trigger->containsCenterOf(visitor("in", V2f(1.0f, 1.0f))));
     EXPECT_FALSE(trigger->containsCenterOf(visitor("out", V2f(3.0f, 0.0f))));
+}
+
+// A level that opens paused asks before the world's first step: what
+// overlaps the zone then is what that step lets in, and asking sends
+// nothing. Outside, resting with the zone (both static), a sensor, and a
+// category the zone's mask leaves out never count.
+TEST_F(TriggerTest, WhatOverlapsBeforeTheFirstStepIsWhatThatStepLetsIn) {
+    Trigger* trigger = zone();
+    fixtureOfTrigger(trigger)->setCollisionMaskBits(1);
+    record(trigger->getNode(), {"onEnter"});
+    visitor("inside", V2f(0.5f, 0.0f));
+    visitor("edge", V2f(2.1f, -1.0f));
+    visitor("outside", V2f(3.0f, 0.0f));
+    box("resting", V2f(0.0f, 0.5f), V2f(0.25f, 0.25f), b2_staticBody);
+    fixtureOf(box("ghost", V2f(-0.5f, 0.0f), V2f(0.25f, 0.25f), b2_dynamicBody))->setSensor(true);
+    fixtureOf(box("stranger", V2f(0.0f, -0.5f), V2f(0.25f, 0.25f), b2_dynamicBody))->setCollisionCategoryBits(2);
+
+    std::vector<std::string> overlapping;
+    for (Node* node : trigger->overlappingNodes()) overlapping.emplace_back(node->name().c_str());
+    std::sort(overlapping.begin(), overlapping.end());
+    EXPECT_EQ(overlapping, (std::vector<std::string>{"edge", "inside"}));
+    EXPECT_TRUE(take().empty());
+    EXPECT_EQ(trigger->numNodesInside(), 0u);
+
+    run(0.1);
+    std::vector<std::string> entered;
+    for (const auto& [event, name] : take()) entered.push_back(name);
+    std::sort(entered.begin(), entered.end());
+    EXPECT_EQ(entered, overlapping);
 }
 
 TEST_F(TriggerTest, ANodeTouchingWithTwoFixturesEntersOnceAndLeavesOnce) {

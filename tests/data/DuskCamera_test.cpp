@@ -1,0 +1,92 @@
+// A game continued at dusk near the east gate: the program opens on the
+// main menu over the paused level, so the camera's first placement is
+// what the player looks at until Resume. It must already keep the view
+// inside the level, before the physics world has taken a single step;
+// and the wind grid lies over the level, not where the camera stands.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Kestrane/GameState.h"
+#include "components/box2d/Box2dBody.h"
+#include "components/fluid/ForceGrid.h"
+#include "core/Node.h"
+#include "core/gameManagement/GameStateManager.h"
+#include "graphics/Camera2D.h"
+#include "graphics/RenderManager.h"
+#include "data/DemoLevelFixture.h"
+
+namespace {
+
+using TUL::Node;
+using TUL::V2f;
+namespace Game = TulvarGames;
+
+class DuskCameraTest : public KestraneTest::DemoLevelFixture {
+protected:
+    // The level is loaded as the program loads it for a returning player,
+    // and no frame runs: the test decides what comes first.
+    void openFirstLevel() override {
+        TUL::Camera2D::setEngine(&engine);
+        TUL::GameStateManager& states = TUL::GameStateManager::instance();
+        quietly([&] {
+            states.init();
+            states.resetStates();
+            states.stateMachine().changeState(states.defaultState());
+            Game::progress.playerPosition = savedPlace;
+            states.requestLevel(TUL::Symbol("Singleplayer"), TUL::Symbol("dusk"));
+        });
+    }
+    void TearDown() override {
+        TUL::Camera2D::setEngine(nullptr);
+        KestraneTest::DemoLevelFixture::TearDown();
+    }
+
+    // Between the last screen's middle and the gate: a view centred on
+    // the bird would reach past the level's east end.
+    const V2f savedPlace{1700.0f, -200.0f};
+};
+
+TEST_F(DuskCameraTest, TheFirstViewOfAContinuedGameStaysInsideTheLevel) {
+    ASSERT_EQ("Singleplayer.dusk", level());
+    Node* bird = player();
+    ASSERT_NE(nullptr, bird);
+    ASSERT_NEAR(savedPlace.x, bird->worldPosition().x, 1.0f) << "the bird is not where the save put it";
+    Node* eastStop = node("eastCameraStop");
+    Node* westStop = node("westCameraStop");
+    ASSERT_TRUE(eastStop && westStop);
+    const float eastEnd = eastStop->pivotWorldPosition().x;
+    const float westEnd = westStop->pivotWorldPosition().x;
+
+    TUL::Camera2D* camera = TUL::RenderManager::instance().gameCamera();
+    ASSERT_NE(nullptr, camera);
+    const float halfWidth = camera->size.x * 0.5f;
+    ASSERT_GT(eastEnd - savedPlace.x, 0.0f);
+    ASSERT_LT(eastEnd - savedPlace.x, halfWidth) << "the saved place must lie near the east end";
+
+    // The camera places itself once, as the first frame's drawing does,
+    // and the level pauses under the main menu: no physics step has run.
+    camera->update();
+    EXPECT_LE(camera->viewBounds.z, eastEnd + 0.5f) << "the first view reaches past the level's east end";
+    EXPECT_GE(camera->viewBounds.x, westEnd - 0.5f);
+    const float first = camera->position.x;
+
+    // The wind grid lies over the level's frame for the camera, not over
+    // where the camera stands.
+    auto* grid = static_cast<TUL::ForceGrid*>(node("forceGrid")->findComponent(
+        static_cast<TUL::u16>(TUL::ForceGrid::s_componentType.id), true, TUL::Symbol(), false, false));
+    ASSERT_NE(nullptr, grid);
+    const TUL::V4f frame = camera->getWorldFrame();
+    EXPECT_FLOAT_EQ(frame.x + frame.z * 0.5f, node("forceGrid")->worldPosition().x);
+    EXPECT_FLOAT_EQ(frame.y + frame.w * 0.5f, node("forceGrid")->worldPosition().y);
+    EXPECT_FLOAT_EQ(westEnd, frame.x);
+    EXPECT_FLOAT_EQ(eastEnd, frame.x + frame.z);
+
+    // Resume: the level plays, and the view does not move for the stop.
+    run(0.5);
+    camera->update();
+    EXPECT_NEAR(first, camera->position.x, 1.0f) << "the view snapped on Resume";
+    EXPECT_LE(camera->viewBounds.z, eastEnd + 0.5f);
+}
+
+} // namespace
