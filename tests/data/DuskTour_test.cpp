@@ -654,13 +654,16 @@ TEST_F(DuskTourTest, TheUpdraftLiftsTheShardTheBirdCarriesAcrossIt) {
 // Standing on a shard: the shard is a light loose body, so the bird
 // standing on it keeps touching it anew, and each touch is checked for
 // ground a moment later. The player's flap (the up key held, the grab key
-// held or not) takes the bird up off the shard all the same: a ground
+// held or not: held, it has the bird seize the shard) takes the bird up off
+// the shard all the same: a ground
 // check that comes while the flap is under way does not stand it down
 // again.
 TEST_F(DuskTourTest, AFlapTakesTheBirdStandingOnAShardUpAgain) {
     auto* bird = duskComponent<TUL::Box2dBody>(player());
     auto* machine = duskComponent<Game::BirdStateMachine>(player());
-    ASSERT_TRUE(bird && machine && node("shard0"));
+    auto* shardBody = duskComponent<TUL::Box2dBody>(node("shard0"));
+    ASSERT_TRUE(bird && machine && shardBody);
+    const V2f shardStart = shardBody->position();
     TUL::InputManager& input = TUL::InputManager::instance();
     // The keys are let go however the test ends.
     struct DuskBirdKeysReleased {
@@ -703,8 +706,11 @@ TEST_F(DuskTourTest, AFlapTakesTheBirdStandingOnAShardUpAgain) {
             keyFrame();
             stood = stood && state() == "landed";
         }
-        ASSERT_GT(duskBirdTouches, before) << "the bird standing on the shard touched it no more";
-        ASSERT_TRUE(stood) << "the bird left the shard before the flap: " << state();
+        // With the grab key held the standing bird goes into its grab and
+        // seizes the shard, which it then touches no more: it stands no more
+        // either, and the flap must lift it all the same.
+        ASSERT_TRUE(duskBirdTouches > before || grab) << "the bird standing on the shard touched it no more";
+        ASSERT_TRUE(stood || grab) << "the bird left the shard before the flap: " << state();
         for (int i = 0; i < wait; ++i) keyFrame();
         const float from = bird->position().y;
         float highest = from;
@@ -720,6 +726,12 @@ TEST_F(DuskTourTest, AFlapTakesTheBirdStandingOnAShardUpAgain) {
         input.setKeyState(TUL::Key::Q, false);
         keyFrame();
         EXPECT_GT(highest, from + 40.0f) << "the flap never lifted the bird: " << seen;
+        // A shard seized was carried off with the bird: it goes back to where
+        // it lay for the next row.
+        for (int i = 0; i < 30; ++i) keyFrame();
+        shardBody->teleport(shardStart);
+        shardBody->setVelocity(V2f(0.0f, 0.0f));
+        run(0.5);
     }
     touched->disconnect(&duskBirdTouches);
 }
