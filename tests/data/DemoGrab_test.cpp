@@ -1,8 +1,9 @@
 // The grab key as a player uses it in the dusk level, loaded from the
 // game's own data/ (copied into the test's working folder) and stepped by
 // the engine's frame loop with the keys read as the program's input pass
-// reads them: the bird standing beside a shard or the bush seizes it on the
-// grab key, and carries it up on the flap that follows. Places come from
+// reads them: the bird standing beside a shard (one alone, one beside
+// another) seizes it on the grab key, and carries it up on the flaps that
+// follow. Places come from
 // the level's own nodes.
 #include <gtest/gtest.h>
 
@@ -62,7 +63,7 @@ TEST_F(DemoGrabTest, TheStandingBirdSeizesWhatLiesBesideItOnTheGrabKeyAndFliesOf
         const char* name;
         float halfWidth;
     };
-    for (const Thing thing : {Thing{"shard0", 10.0f}, Thing{"bush", 24.0f}}) {
+    for (const Thing thing : {Thing{"shard2", 10.0f}, Thing{"shard0", 10.0f}}) {
         SCOPED_TRACE(thing.name);
         Node* object = node(thing.name);
         auto* body = grabComponent<TUL::Box2dBody>(object);
