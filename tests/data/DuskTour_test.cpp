@@ -661,9 +661,12 @@ TEST_F(DuskTourTest, TheUpdraftLiftsTheShardTheBirdCarriesAcrossIt) {
 TEST_F(DuskTourTest, AFlapTakesTheBirdStandingOnAShardUpAgain) {
     auto* bird = duskComponent<TUL::Box2dBody>(player());
     auto* machine = duskComponent<Game::BirdStateMachine>(player());
-    auto* shardBody = duskComponent<TUL::Box2dBody>(node("shard0"));
-    ASSERT_TRUE(bird && machine && shardBody);
-    const V2f shardStart = shardBody->position();
+    ASSERT_TRUE(bird && machine && node("shard0"));
+    // The dusk's shards and where they lie: the bird may seize any that lie
+    // by it.
+    std::vector<std::pair<TUL::Box2dBody*, V2f>> shardsAt;
+    for (const char* name : {"shard0", "shard1", "shard2"})
+        if (auto* body = duskComponent<TUL::Box2dBody>(node(name))) shardsAt.emplace_back(body, body->position());
     TUL::InputManager& input = TUL::InputManager::instance();
     // The keys are let go however the test ends.
     struct DuskBirdKeysReleased {
@@ -726,11 +729,13 @@ TEST_F(DuskTourTest, AFlapTakesTheBirdStandingOnAShardUpAgain) {
         input.setKeyState(TUL::Key::Q, false);
         keyFrame();
         EXPECT_GT(highest, from + 40.0f) << "the flap never lifted the bird: " << seen;
-        // A shard seized was carried off with the bird: it goes back to where
-        // it lay for the next row.
+        // A shard seized was carried off with the bird: the shards go back to
+        // where they lay for the next row.
         for (int i = 0; i < 30; ++i) keyFrame();
-        shardBody->teleport(shardStart);
-        shardBody->setVelocity(V2f(0.0f, 0.0f));
+        for (auto& [body, at] : shardsAt) {
+            body->teleport(at);
+            body->setVelocity(V2f(0.0f, 0.0f));
+        }
         run(0.5);
     }
     touched->disconnect(&duskBirdTouches);
