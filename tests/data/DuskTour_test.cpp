@@ -653,15 +653,21 @@ TEST_F(DuskTourTest, TheUpdraftLiftsTheShardTheBirdCarriesAcrossIt) {
 
 // Standing on a shard: the shard is a light loose body, so the bird
 // standing on it keeps touching it anew, and each touch is checked for
-// ground a moment later. The player's flap (the up key held, the grab key
-// held or not: held, it has the bird seize the shard) takes the bird up off
-// the shard all the same: a ground
-// check that comes while the flap is under way does not stand it down
-// again.
+// ground a moment later. The player's flap (the up key held) takes the bird
+// up off the shard all the same: a ground check that comes while the flap
+// is under way does not stand it down again. With the grab key held the
+// bird first seizes the shard under its feet and is in flight with it
+// while it still stands there: its flap then lifts bird and shard, and a
+// ground check of a touch before the flap must not cut that flap short
+// either. The shard, a sixth of the bird's weight on the grab rope, takes
+// its share of the flap's push, so the pair may rise only two thirds as high
+// as the bare bird.
 TEST_F(DuskTourTest, AFlapTakesTheBirdStandingOnAShardUpAgain) {
     auto* bird = duskComponent<TUL::Box2dBody>(player());
     auto* machine = duskComponent<Game::BirdStateMachine>(player());
-    ASSERT_TRUE(bird && machine && node("shard0"));
+    auto* grabber = duskComponent<Game::Grabber>(player());
+    auto* shard = duskComponent<TUL::Box2dBody>(node("shard0"));
+    ASSERT_TRUE(bird && machine && grabber && shard);
     // The dusk's shards and where they lie: the bird may seize any that lie
     // by it.
     std::vector<std::pair<TUL::Box2dBody*, V2f>> shardsAt;
@@ -703,32 +709,49 @@ TEST_F(DuskTourTest, AFlapTakesTheBirdStandingOnAShardUpAgain) {
         ASSERT_TRUE(runUntil([&] { return state() == "landed"; }, 4.0)) << "the bird never stood: " << state();
         input.setKeyState(TUL::Key::UP, true);
         input.setKeyState(TUL::Key::Q, grab);
+        if (grab) {
+            bool seized = false;
+            for (int i = 0; i < 60 && !seized; ++i) {
+                keyFrame();
+                seized = grabber->isGrabbing() && grabber->heldGrabable() &&
+                         grabber->heldGrabable()->getNode() == node("shard0");
+            }
+            ASSERT_TRUE(seized) << "the grab key never seized the shard under the bird: " << state();
+        }
         const int before = duskBirdTouches;
         bool stood = true;
         for (int i = 0; i < 3 * 60 && duskBirdTouches == before; ++i) {
             keyFrame();
             stood = stood && state() == "landed";
         }
-        // With the grab key held the standing bird goes into its grab and
-        // seizes the shard, which it then touches no more: it stands no more
-        // either, and the flap must lift it all the same.
-        ASSERT_TRUE(duskBirdTouches > before || grab) << "the bird standing on the shard touched it no more";
+        ASSERT_GT(duskBirdTouches, before) << "the bird standing on the shard touched it no more";
+        // Holding the shard the bird is in flight on the ground (its grab
+        // state ends as soon as it holds the shard) until a touch stands it
+        // down again.
         ASSERT_TRUE(stood || grab) << "the bird left the shard before the flap: " << state();
         for (int i = 0; i < wait; ++i) keyFrame();
-        const float from = bird->position().y;
-        float highest = from;
+        const float from = bird->position().y, shardFrom = shard->position().y;
+        float highest = from, shardHighest = shardFrom;
         std::string seen = state(), last = state();
         input.setKeyState(TUL::Key::SPACE, true);
         for (int i = 0; i < 90; ++i) {
             if (i == 2) input.setKeyState(TUL::Key::SPACE, false);
             keyFrame();
             highest = std::max(highest, bird->position().y);
+            shardHighest = std::max(shardHighest, shard->position().y);
             if (state() != last) seen += " " + (last = state());
         }
+        const bool held = grabber->isGrabbing();
         input.setKeyState(TUL::Key::UP, false);
         input.setKeyState(TUL::Key::Q, false);
         keyFrame();
-        EXPECT_GT(highest, from + 40.0f) << "the flap never lifted the bird: " << seen;
+        if (!grab) {
+            EXPECT_GT(highest, from + 40.0f) << "the flap never lifted the bird: " << seen;
+        } else {
+            EXPECT_TRUE(held) << "the bird let the shard go on the flap: " << seen;
+            EXPECT_GT(highest, from + 20.0f) << "the flap never lifted the bird with the shard: " << seen;
+            EXPECT_GT(shardHighest, shardFrom + 20.0f) << "the shard stayed on the ground: " << seen;
+        }
         // A shard seized was carried off with the bird: the shards go back to
         // where they lay for the next row.
         for (int i = 0; i < 30; ++i) keyFrame();
