@@ -108,4 +108,75 @@ TEST_F(DemoGrabTest, TheStandingBirdSeizesWhatLiesBesideItOnTheGrabKeyAndFliesOf
     }
 }
 
+// The grab key held where nothing lies in reach: the bird goes into its
+// grab, seizes nothing, and stands again, so that it walks on with the key
+// still held; its flap there takes it off as from standing.
+TEST_F(DemoGrabTest, TheStandingBirdThatSeizesNothingWalksOnWithTheGrabKeyHeld) {
+    auto* bird = grabComponent<TUL::Box2dBody>(player());
+    auto* grabber = grabComponent<Game::Grabber>(player());
+    auto* machine = grabComponent<Game::BirdStateMachine>(player());
+    ASSERT_TRUE(bird && grabber && machine && node("shard2"));
+    auto state = [&] { return std::string(machine->currentStateName().c_str()); };
+    // Open ground east of the lone shard, under the coins: nothing there can
+    // be grabbed.
+    const V2f open = node("shard2")->worldPosition() + V2f(100.0f, 30.0f);
+    auto standThere = [&] {
+        bird->teleport(open);
+        bird->setVelocity(V2f(0.0f, 0.0f));
+        return runUntil([&] { return state() == "landed"; }, 4.0);
+    };
+    ASSERT_TRUE(standThere()) << "the bird never stood: " << state();
+
+    key(TUL::Key::Q, true);
+    std::string seen = state();
+    bool searched = false, stoodAgain = false;
+    for (int i = 0; i < 60 && !stoodAgain; ++i) {
+        keyFrame();
+        if (state() != seen.substr(seen.rfind(' ') + 1)) seen += " " + state();
+        searched = searched || state() == "grab";
+        stoodAgain = searched && state() == "landed";
+    }
+    ASSERT_TRUE(searched) << "the grab key did not start a grab on the ground: " << seen;
+    ASSERT_TRUE(stoodAgain) << "the bird that seized nothing never stood again: " << seen;
+    EXPECT_FALSE(grabber->isGrabbing());
+
+    const float from = bird->position().x;
+    key(TUL::Key::RIGHT, true);
+    for (int i = 0; i < 60; ++i) keyFrame();
+    key(TUL::Key::RIGHT, false);
+    EXPECT_GT(bird->position().x, from + 40.0f) << "the bird did not walk on with the grab key held: " << state();
+
+    const float low = bird->position().y;
+    float highest = low;
+    key(TUL::Key::UP, true);
+    key(TUL::Key::SPACE, true);
+    for (int i = 0; i < 60; ++i) {
+        if (i == 2) key(TUL::Key::SPACE, false);
+        keyFrame();
+        highest = std::max(highest, bird->position().y);
+    }
+    EXPECT_GT(highest, low + 30.0f) << "the flap did not take the bird off: " << state();
+
+    // Standing again, the key pressed anew and a flap while the grab still
+    // searches: the grab state has no flap of its own, the bird takes off
+    // as from standing.
+    key(TUL::Key::Q, false);
+    key(TUL::Key::UP, false);
+    keyFrame();
+    ASSERT_TRUE(standThere()) << "the bird never stood again: " << state();
+    key(TUL::Key::Q, true);
+    for (int i = 0; i < 8 && state() != "grab"; ++i) keyFrame();
+    ASSERT_EQ("grab", state());
+    const float searching = bird->position().y;
+    highest = searching;
+    key(TUL::Key::UP, true);
+    key(TUL::Key::SPACE, true);
+    for (int i = 0; i < 60; ++i) {
+        if (i == 2) key(TUL::Key::SPACE, false);
+        keyFrame();
+        highest = std::max(highest, bird->position().y);
+    }
+    EXPECT_GT(highest, searching + 30.0f) << "the flap during the grab on the ground did not take the bird off: " << state();
+}
+
 } // namespace
