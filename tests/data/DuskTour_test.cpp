@@ -439,6 +439,59 @@ TEST_F(DuskTourTest, AShardCarriedToThePedestalLightsASlotOfItsRing) {
     EXPECT_EQ(empty, slotColour(1));
 }
 
+// The shard let go over the pedestal by the bird that brought it: the
+// pull draws the shard to its point, which lies at the bird's feet, and the
+// shard pushes the bird out of its way with the pull's force. That push
+// must leave the bird about where it let go (a bird thrown across the
+// ground went on east into the gate and left the level), and the shard is
+// taken in a few seconds of the game's time, however it swings at the
+// pull's point. One level per place: the bird over the column, the shard
+// at its feet, above the column and to either side of it, as a player lets
+// go there.
+struct DuskLetGoPlace {
+    float height; // the bird over the column's middle
+    float side;   // east of it
+};
+class DuskPedestalLetGoTest : public DuskTourTest, public ::testing::WithParamInterface<DuskLetGoPlace> {};
+
+TEST_P(DuskPedestalLetGoTest, TheShardIsTakenAndTheBirdStaysWhereItLetGo) {
+    auto* bird = duskComponent<TUL::Box2dBody>(player());
+    auto* grabber = duskComponent<Game::Grabber>(player());
+    auto* grabable = duskComponent<Game::Grabable>(node("shard0"));
+    auto* shard = body("shard0");
+    auto* zone = duskComponent<Game::ShardDropZone>(node("pedestal"));
+    ASSERT_TRUE(bird && grabber && grabable && shard && zone);
+    const V2f at = node("pedestal")->findDescendant("column")->worldPosition() + V2f(GetParam().side, GetParam().height);
+    auto hover = [&] {
+        bird->teleport(at);
+        bird->setVelocity(V2f(0.0f, 0.0f));
+        return false;
+    };
+    shard->teleport(at + V2f(0.0f, -20.0f));
+    shard->setVelocity(V2f(0.0f, 0.0f));
+    runUntil(hover, 0.05);
+    if (!grabber->isGrabbing()) grabber->grab(grabable, shard->position(), true);
+    ASSERT_TRUE(runUntil([&] { return hover(), grabber->isGrabbing(); }, 1.0));
+    // Held there a while, the shard in the pull.
+    runUntil(hover, 0.5);
+    ASSERT_EQ(0u, zone->numShardsStored());
+    grabber->releaseUnforced();
+    float farthest = 0.0f;
+    EXPECT_TRUE(runUntil([&] {
+        farthest = std::max(farthest, std::fabs(bird->position().x - at.x));
+        return zone->numShardsStored() == 1;
+    }, 4.0)) << "the shard let go was not taken";
+    EXPECT_LT(farthest, 100.0f) << "the shard threw the bird off along the ground";
+}
+
+INSTANTIATE_TEST_SUITE_P(OverTheColumn, DuskPedestalLetGoTest,
+                         ::testing::Values(DuskLetGoPlace{30.0f, -25.0f}, DuskLetGoPlace{30.0f, 0.0f},
+                                           DuskLetGoPlace{30.0f, 25.0f}, DuskLetGoPlace{70.0f, -25.0f},
+                                           DuskLetGoPlace{70.0f, 0.0f}, DuskLetGoPlace{70.0f, 25.0f},
+                                           DuskLetGoPlace{110.0f, -25.0f}, DuskLetGoPlace{110.0f, 0.0f},
+                                           DuskLetGoPlace{110.0f, 25.0f}, DuskLetGoPlace{150.0f, -25.0f},
+                                           DuskLetGoPlace{150.0f, 0.0f}, DuskLetGoPlace{150.0f, 25.0f}));
+
 // The pedestal's ring has a slot for every shard the dusk lays out (the
 // game's count when no setting gives one), the end board counts as many,
 // and the last one stored fills the pedestal.
