@@ -439,16 +439,9 @@ TEST_F(DemoTour, TheBirdCarriesAShardToThePedestalAndItsRingLightsASlot) {
     // stored on its own): the shard let go lights one more.
     const int litBefore = demoColourCount(shot, tourLitSlotColour, 20);
     sendKey(XK_q, KeyRelease);
-    // As a player does once the shard is let go, the bird flies off, west
-    // and away from the east gate: left where it was, it came down on the
-    // pedestal's ground and went on east into the gate, which ended the
-    // level before the pull had taken the shard (a few seconds at most).
-    sendKey(XK_Left, KeyPress);
-    for (int flap = 0; flap < 3 && KestraneTest::isAlive(pid); ++flap) holdKeyForTwoFrames(XK_space);
     EXPECT_TRUE(waitWithin([&](const TourScreen& s) {
         return demoColourCount(s, tourLitSlotColour, 20) > litBefore + pixels(40.0);
     }, 60, 600)) << "no slot of the ring was lit by the shard let go (" << litBefore << " lit pixels before)\n" << log();
-    sendKey(XK_Left, KeyRelease);
     ASSERT_TRUE(grabWindow(shot));
     tourKeepScreenshot(shot, "tour-pedestal.ppm");
     EXPECT_EQ("", close());
