@@ -492,6 +492,44 @@ INSTANTIATE_TEST_SUITE_P(OverTheColumn, DuskPedestalLetGoTest,
                                            DuskLetGoPlace{110.0f, 25.0f}, DuskLetGoPlace{150.0f, -25.0f},
                                            DuskLetGoPlace{150.0f, 0.0f}, DuskLetGoPlace{150.0f, 25.0f}));
 
+// Two shards into the pedestal: one pushed into the pull on its own while
+// the bird still holds another there, then the held one let go. Each lights
+// a slot of its own.
+TEST_F(DuskTourTest, TwoShardsIntoThePedestalLightTwoSlots) {
+    auto* bird = duskComponent<TUL::Box2dBody>(player());
+    auto* grabber = duskComponent<Game::Grabber>(player());
+    auto* grabable = duskComponent<Game::Grabable>(node("shard0"));
+    auto* held = body("shard0");
+    auto* loose = body("shard1");
+    auto* zone = duskComponent<Game::ShardDropZone>(node("pedestal"));
+    auto* ring = duskComponent<Game::ShardProgressCircle>(node("pedestal")->findDescendant("attractTo.progressCircle"));
+    ASSERT_TRUE(bird && grabber && grabable && held && loose && zone && ring);
+    const V2f at = node("pedestal")->findDescendant("column")->worldPosition() + V2f(-20.0f, 80.0f);
+    auto hover = [&] {
+        bird->teleport(at);
+        bird->setVelocity(V2f(0.0f, 0.0f));
+        return false;
+    };
+    held->teleport(at + V2f(0.0f, -20.0f));
+    held->setVelocity(V2f(0.0f, 0.0f));
+    runUntil(hover, 0.05);
+    if (!grabber->isGrabbing()) grabber->grab(grabable, held->position(), true);
+    ASSERT_TRUE(runUntil([&] { return hover(), grabber->isGrabbing(); }, 1.0));
+    loose->teleport(node("pedestal")->worldPosition() + V2f(60.0f, -110.0f));
+    loose->setVelocity(V2f(0.0f, 0.0f));
+    ASSERT_TRUE(runUntil([&] { return hover(), zone->numShardsStored() == 1; }, 4.0)) << "the loose shard was not taken";
+    grabber->releaseUnforced();
+    ASSERT_TRUE(runUntil([&] { return zone->numShardsStored() == 2; }, 4.0)) << "the shard let go was not taken";
+    run(0.1);
+    int full = 0;
+    for (Node* slot : ring->getNode()->children()) {
+        Node* animation = slot->findChild(Symbol::find("animation"), false);
+        auto* machine = duskComponent<TUL::AnimationStateMachine>(animation);
+        full += machine && machine->currentStateName() == Symbol::find("full");
+    }
+    EXPECT_EQ(2, full) << "two shards stored, " << full << " slots lit";
+}
+
 // The pedestal's ring has a slot for every shard the dusk lays out (the
 // game's count when no setting gives one), the end board counts as many,
 // and the last one stored fills the pedestal.
