@@ -439,6 +439,97 @@ TEST_F(DuskTourTest, AShardCarriedToThePedestalLightsASlotOfItsRing) {
     EXPECT_EQ(empty, slotColour(1));
 }
 
+// The shard let go over the pedestal by the bird that brought it: the
+// pull draws the shard to its point, which lies at the bird's feet, and the
+// shard pushes the bird out of its way with the pull's force. That push
+// must leave the bird about where it let go (a bird thrown across the
+// ground went on east into the gate and left the level), and the shard is
+// taken in a few seconds of the game's time, however it swings at the
+// pull's point. One level per place: the bird over the column, the shard
+// at its feet, above the column and to either side of it, as a player lets
+// go there.
+struct DuskLetGoPlace {
+    float height; // the bird over the column's middle
+    float side;   // east of it
+};
+class DuskPedestalLetGoTest : public DuskTourTest, public ::testing::WithParamInterface<DuskLetGoPlace> {};
+
+TEST_P(DuskPedestalLetGoTest, TheShardIsTakenAndTheBirdStaysWhereItLetGo) {
+    auto* bird = duskComponent<TUL::Box2dBody>(player());
+    auto* grabber = duskComponent<Game::Grabber>(player());
+    auto* grabable = duskComponent<Game::Grabable>(node("shard0"));
+    auto* shard = body("shard0");
+    auto* zone = duskComponent<Game::ShardDropZone>(node("pedestal"));
+    ASSERT_TRUE(bird && grabber && grabable && shard && zone);
+    const V2f at = node("pedestal")->findDescendant("column")->worldPosition() + V2f(GetParam().side, GetParam().height);
+    auto hover = [&] {
+        bird->teleport(at);
+        bird->setVelocity(V2f(0.0f, 0.0f));
+        return false;
+    };
+    shard->teleport(at + V2f(0.0f, -20.0f));
+    shard->setVelocity(V2f(0.0f, 0.0f));
+    runUntil(hover, 0.05);
+    if (!grabber->isGrabbing()) grabber->grab(grabable, shard->position(), true);
+    ASSERT_TRUE(runUntil([&] { return hover(), grabber->isGrabbing(); }, 1.0));
+    // Held there a while, the shard in the pull.
+    runUntil(hover, 0.5);
+    ASSERT_EQ(0u, zone->numShardsStored());
+    grabber->releaseUnforced();
+    float farthest = 0.0f;
+    EXPECT_TRUE(runUntil([&] {
+        farthest = std::max(farthest, std::fabs(bird->position().x - at.x));
+        return zone->numShardsStored() == 1;
+    }, 4.0)) << "the shard let go was not taken";
+    EXPECT_LT(farthest, 100.0f) << "the shard threw the bird off along the ground";
+}
+
+INSTANTIATE_TEST_SUITE_P(OverTheColumn, DuskPedestalLetGoTest,
+                         ::testing::Values(DuskLetGoPlace{30.0f, -25.0f}, DuskLetGoPlace{30.0f, 0.0f},
+                                           DuskLetGoPlace{30.0f, 25.0f}, DuskLetGoPlace{70.0f, -25.0f},
+                                           DuskLetGoPlace{70.0f, 0.0f}, DuskLetGoPlace{70.0f, 25.0f},
+                                           DuskLetGoPlace{110.0f, -25.0f}, DuskLetGoPlace{110.0f, 0.0f},
+                                           DuskLetGoPlace{110.0f, 25.0f}, DuskLetGoPlace{150.0f, -25.0f},
+                                           DuskLetGoPlace{150.0f, 0.0f}, DuskLetGoPlace{150.0f, 25.0f}));
+
+// Two shards into the pedestal: one pushed into the pull on its own while
+// the bird still holds another there, then the held one let go. Each lights
+// a slot of its own.
+TEST_F(DuskTourTest, TwoShardsIntoThePedestalLightTwoSlots) {
+    auto* bird = duskComponent<TUL::Box2dBody>(player());
+    auto* grabber = duskComponent<Game::Grabber>(player());
+    auto* grabable = duskComponent<Game::Grabable>(node("shard0"));
+    auto* held = body("shard0");
+    auto* loose = body("shard1");
+    auto* zone = duskComponent<Game::ShardDropZone>(node("pedestal"));
+    auto* ring = duskComponent<Game::ShardProgressCircle>(node("pedestal")->findDescendant("attractTo.progressCircle"));
+    ASSERT_TRUE(bird && grabber && grabable && held && loose && zone && ring);
+    const V2f at = node("pedestal")->findDescendant("column")->worldPosition() + V2f(-20.0f, 80.0f);
+    auto hover = [&] {
+        bird->teleport(at);
+        bird->setVelocity(V2f(0.0f, 0.0f));
+        return false;
+    };
+    held->teleport(at + V2f(0.0f, -20.0f));
+    held->setVelocity(V2f(0.0f, 0.0f));
+    runUntil(hover, 0.05);
+    if (!grabber->isGrabbing()) grabber->grab(grabable, held->position(), true);
+    ASSERT_TRUE(runUntil([&] { return hover(), grabber->isGrabbing(); }, 1.0));
+    loose->teleport(node("pedestal")->worldPosition() + V2f(60.0f, -110.0f));
+    loose->setVelocity(V2f(0.0f, 0.0f));
+    ASSERT_TRUE(runUntil([&] { return hover(), zone->numShardsStored() == 1; }, 4.0)) << "the loose shard was not taken";
+    grabber->releaseUnforced();
+    ASSERT_TRUE(runUntil([&] { return zone->numShardsStored() == 2; }, 4.0)) << "the shard let go was not taken";
+    run(0.1);
+    int full = 0;
+    for (Node* slot : ring->getNode()->children()) {
+        Node* animation = slot->findChild(Symbol::find("animation"), false);
+        auto* machine = duskComponent<TUL::AnimationStateMachine>(animation);
+        full += machine && machine->currentStateName() == Symbol::find("full");
+    }
+    EXPECT_EQ(2, full) << "two shards stored, " << full << " slots lit";
+}
+
 // The pedestal's ring has a slot for every shard the dusk lays out (the
 // game's count when no setting gives one), the end board counts as many,
 // and the last one stored fills the pedestal.
@@ -653,14 +744,26 @@ TEST_F(DuskTourTest, TheUpdraftLiftsTheShardTheBirdCarriesAcrossIt) {
 
 // Standing on a shard: the shard is a light loose body, so the bird
 // standing on it keeps touching it anew, and each touch is checked for
-// ground a moment later. The player's flap (the up key held, the grab key
-// held or not) takes the bird up off the shard all the same: a ground
-// check that comes while the flap is under way does not stand it down
-// again.
+// ground a moment later. The player's flap (the up key held) takes the bird
+// up off the shard all the same: a ground check that comes while the flap
+// is under way does not stand it down again. With the grab key held the
+// bird first seizes the shard under its feet and is in flight with it
+// while it still stands there: its flap then lifts bird and shard, and a
+// ground check of a touch before the flap must not cut that flap short
+// either. The shard, a sixth of the bird's weight on the grab rope, takes
+// its share of the flap's push, so the pair may rise only two thirds as high
+// as the bare bird.
 TEST_F(DuskTourTest, AFlapTakesTheBirdStandingOnAShardUpAgain) {
     auto* bird = duskComponent<TUL::Box2dBody>(player());
     auto* machine = duskComponent<Game::BirdStateMachine>(player());
-    ASSERT_TRUE(bird && machine && node("shard0"));
+    auto* grabber = duskComponent<Game::Grabber>(player());
+    auto* shard = duskComponent<TUL::Box2dBody>(node("shard0"));
+    ASSERT_TRUE(bird && machine && grabber && shard);
+    // The dusk's shards and where they lie: the bird may seize any that lie
+    // by it.
+    std::vector<std::pair<TUL::Box2dBody*, V2f>> shardsAt;
+    for (const char* name : {"shard0", "shard1", "shard2"})
+        if (auto* body = duskComponent<TUL::Box2dBody>(node(name))) shardsAt.emplace_back(body, body->position());
     TUL::InputManager& input = TUL::InputManager::instance();
     // The keys are let go however the test ends.
     struct DuskBirdKeysReleased {
@@ -697,6 +800,15 @@ TEST_F(DuskTourTest, AFlapTakesTheBirdStandingOnAShardUpAgain) {
         ASSERT_TRUE(runUntil([&] { return state() == "landed"; }, 4.0)) << "the bird never stood: " << state();
         input.setKeyState(TUL::Key::UP, true);
         input.setKeyState(TUL::Key::Q, grab);
+        if (grab) {
+            bool seized = false;
+            for (int i = 0; i < 60 && !seized; ++i) {
+                keyFrame();
+                seized = grabber->isGrabbing() && grabber->heldGrabable() &&
+                         grabber->heldGrabable()->getNode() == node("shard0");
+            }
+            ASSERT_TRUE(seized) << "the grab key never seized the shard under the bird: " << state();
+        }
         const int before = duskBirdTouches;
         bool stood = true;
         for (int i = 0; i < 3 * 60 && duskBirdTouches == before; ++i) {
@@ -704,22 +816,41 @@ TEST_F(DuskTourTest, AFlapTakesTheBirdStandingOnAShardUpAgain) {
             stood = stood && state() == "landed";
         }
         ASSERT_GT(duskBirdTouches, before) << "the bird standing on the shard touched it no more";
-        ASSERT_TRUE(stood) << "the bird left the shard before the flap: " << state();
+        // Holding the shard the bird is in flight on the ground (its grab
+        // state ends as soon as it holds the shard) until a touch stands it
+        // down again.
+        ASSERT_TRUE(stood || grab) << "the bird left the shard before the flap: " << state();
         for (int i = 0; i < wait; ++i) keyFrame();
-        const float from = bird->position().y;
-        float highest = from;
+        const float from = bird->position().y, shardFrom = shard->position().y;
+        float highest = from, shardHighest = shardFrom;
         std::string seen = state(), last = state();
         input.setKeyState(TUL::Key::SPACE, true);
         for (int i = 0; i < 90; ++i) {
             if (i == 2) input.setKeyState(TUL::Key::SPACE, false);
             keyFrame();
             highest = std::max(highest, bird->position().y);
+            shardHighest = std::max(shardHighest, shard->position().y);
             if (state() != last) seen += " " + (last = state());
         }
+        const bool held = grabber->isGrabbing();
         input.setKeyState(TUL::Key::UP, false);
         input.setKeyState(TUL::Key::Q, false);
         keyFrame();
-        EXPECT_GT(highest, from + 40.0f) << "the flap never lifted the bird: " << seen;
+        if (!grab) {
+            EXPECT_GT(highest, from + 40.0f) << "the flap never lifted the bird: " << seen;
+        } else {
+            EXPECT_TRUE(held) << "the bird let the shard go on the flap: " << seen;
+            EXPECT_GT(highest, from + 20.0f) << "the flap never lifted the bird with the shard: " << seen;
+            EXPECT_GT(shardHighest, shardFrom + 20.0f) << "the shard stayed on the ground: " << seen;
+        }
+        // A shard seized was carried off with the bird: the shards go back to
+        // where they lay for the next row.
+        for (int i = 0; i < 30; ++i) keyFrame();
+        for (auto& [body, at] : shardsAt) {
+            body->teleport(at);
+            body->setVelocity(V2f(0.0f, 0.0f));
+        }
+        run(0.5);
     }
     touched->disconnect(&duskBirdTouches);
 }

@@ -6,9 +6,10 @@
 // updraft and the thorns to the gate at the east end, which leads home into
 // the meadow with the progress saved. Dropped onto the thorns, the bird
 // dies, and the level starts again with the bird at the lit start camp,
-// where the save puts it. Gliding down onto the shards with Q held, the
-// bird seizes one and is steered by where it is seen over the pedestal,
-// whose ring lights a slot once the shard is let go and drawn in. Every
+// where the save puts it. Come down to stand among the shards, the bird
+// seizes one on Q, lifts it with Up and flaps and is steered by where it
+// is seen over the pedestal, whose ring lights one more slot once the
+// shard is let go and drawn in. Every
 // wait is for something the game does (a log line, a changed picture, a
 // save), bounded by the game's progress; a screenshot of each place is
 // kept beside the test binary. The window's size comes from the X server:
@@ -325,36 +326,48 @@ TEST_F(DemoTour, TheBirdCarriesAShardToThePedestalAndItsRingLightsASlot) {
         << "a slot was lit before any shard came";
     ASSERT_TRUE(grabWindow(shot));
     tourKeepScreenshot(shot, "tour-shard.ppm");
-    // Q held from high up: the bird seizes a shard as it comes within
-    // reach on the way down, before it stands among them (a bird that had
-    // come to stand there was seen not to take off again on any flap,
-    // with Q held or not). The shard is held once
-    // it is seen hanging at the bird's feet on several drawn frames in a
-    // row while the bird flaps up and away from the ground.
+    // As a player takes a shard: the bird comes down among the shards and
+    // stands, Q seizes the one by its feet, and Up with flaps lifts it. The
+    // pedestal's column, fixed in the world, tells the bird's height: the
+    // camera follows the bird, so its place on the picture does not.
     TourCarrySight seen;
-    sendKey(XK_q, KeyPress);
-    int together = 0;
+    auto heightOverColumn = [&](const TourCarrySight& s) { return (s.columnY - s.birdY) / scale(); };
+    int still = 0;
+    double lastHeight = 1e9;
     std::vector<unsigned char> last;
-    auto heldOver = [&](const TourScreen& s, int frames) {
+    auto stands = [&](const TourScreen& s) {
+        if (s.rgb == last) return still >= 8;
+        last = s.rgb;
         seen = tourCarrySight(s, scale());
+        const bool placed = seen.bird() && seen.shard() && seen.column();
+        const double height = placed ? heightOverColumn(seen) : 1e9;
+        still = placed && std::fabs(height - lastHeight) < 1.5 ? still + 1 : 0;
+        lastHeight = height;
+        return still >= 8;
+    };
+    EXPECT_TRUE(waitWithin(stands, 60, 1200)) << "the bird never came to stand by the shards";
+    const double standing = lastHeight;
+    if (grabWindow(shot)) tourKeepScreenshot(shot, "tour-standing.ppm");
+    sendKey(XK_q, KeyPress);
+    // Lifted: the bird flies well above where it stood with a shard at its
+    // feet on several drawn frames in a row.
+    int together = 0;
+    auto liftedWith = [&](const TourScreen& s, int frames) {
         if (s.rgb == last) return together >= frames;
         last = s.rgb;
-        together = seen.shard() ? together + 1 : 0;
+        seen = tourCarrySight(s, scale());
+        const bool up = seen.bird() && seen.shard() && seen.column() && heightOverColumn(seen) > standing + 30.0;
+        together = up ? together + 1 : 0;
         return together >= frames;
     };
-    EXPECT_TRUE(waitWithin([&](const TourScreen& s) { return heldOver(s, 3); }, 60, 1200))
-        << "the bird never came down to the shards";
+    sendKey(XK_Up, KeyPress);
     bool lifted = false;
-    for (int attempt = 0; !lifted && attempt < 6 && KestraneTest::isAlive(pid); ++attempt) {
-        // A press the game missed is given again.
-        if (attempt == 3) {
-            sendKey(XK_q, KeyRelease);
-            sendKey(XK_q, KeyPress);
-        }
+    for (int flap = 0; !lifted && flap < 12 && KestraneTest::isAlive(pid); ++flap) {
         holdKeyForTwoFrames(XK_space);
         together = 0;
-        lifted = waitWithin([&](const TourScreen& s) { return heldOver(s, 8); }, 0, 12, 4);
+        lifted = waitWithin([&](const TourScreen& s) { return liftedWith(s, 4); }, 0, 12, 4);
     }
+    sendKey(XK_Up, KeyRelease);
     if (!lifted && grabWindow(shot)) tourKeepScreenshot(shot, "tour-carry-unlifted.ppm");
     ASSERT_TRUE(lifted) << "the bird never lifted the shard\n" << log();
 
@@ -422,10 +435,13 @@ TEST_F(DemoTour, TheBirdCarriesAShardToThePedestalAndItsRingLightsASlot) {
     EXPECT_TRUE(over) << "the bird never came over the pedestal in " << steps << " steps";
     ASSERT_TRUE(grabWindow(shot));
     tourKeepScreenshot(shot, "tour-carried.ppm");
+    // The slots already lit (a shard the carry pushed into the pull is
+    // stored on its own): the shard let go lights one more.
+    const int litBefore = demoColourCount(shot, tourLitSlotColour, 20);
     sendKey(XK_q, KeyRelease);
-    EXPECT_TRUE(waitWithin([&](const TourScreen& s) { return demoColourCount(s, tourLitSlotColour, 20) > pixels(40.0); },
-                        60, 600))
-        << "no slot of the ring was lit\n" << log();
+    EXPECT_TRUE(waitWithin([&](const TourScreen& s) {
+        return demoColourCount(s, tourLitSlotColour, 20) > litBefore + pixels(40.0);
+    }, 60, 600)) << "no slot of the ring was lit by the shard let go (" << litBefore << " lit pixels before)\n" << log();
     ASSERT_TRUE(grabWindow(shot));
     tourKeepScreenshot(shot, "tour-pedestal.ppm");
     EXPECT_EQ("", close());

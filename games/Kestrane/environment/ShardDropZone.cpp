@@ -1,5 +1,6 @@
 #include "Kestrane/environment/ShardDropZone.h"
 
+#include <algorithm>
 #include <cmath>
 #include "Kestrane/collectibles/Shard.h"
 #include "Kestrane/environment/Grabable.h"
@@ -77,6 +78,7 @@ void ShardDropZone::onInitStage(const Component::Def* def, u32 stage) {
         m_attractPoint = PoolHandle();
         m_progressCircle = PoolHandle();
         m_overlay = PoolHandle();
+        m_filledSlots.clear();
     } else if (stage == 1) {
         m_shardsInArea = ShardProgressCircle::shardsNeeded(m_shardsInArea);
     } else if (stage == 3 && m_node) {
@@ -112,6 +114,7 @@ void ShardDropZone::onInitStage(const Component::Def* def, u32 stage) {
 
 void ShardDropZone::release() {
     m_attracted.clear();
+    m_filledSlots.clear();
     Component::release();
 }
 
@@ -268,8 +271,11 @@ void ShardDropZone::update(u32 /*phase*/) {
             const f32 d = attract(body, attractTarget, forceFactors.x);
             if (node->isActive() && d < distanceThresholds.x && body->velocityLength() < velocityThresholds.x &&
                 !isHeld(node)) {
+                // A slot of its own: counting the entries, as the plain
+                // rule does, gave two shards in the pull at once one slot,
+                // and the second stored lit no new one.
+                m_attracted[i].slot = freeSlot();
                 m_attracted[i].mode = Mode::ToSlot;
-                m_attracted[i].slot = numShardsStored() + static_cast<u32>(m_attracted.size()) - 1;
             }
         } else {
             Node* slot = slotNode(m_attracted[i].slot);
@@ -278,6 +284,18 @@ void ShardDropZone::update(u32 /*phase*/) {
                 !isHeld(node))
                 store(body, m_attracted[i].slot);
         }
+    }
+}
+
+u32 ShardDropZone::freeSlot() const {
+    const u32 stored = numShardsStored();
+    const u32 filledHere = static_cast<u32>(m_filledSlots.size());
+    const u32 earlier = stored > filledHere ? stored - filledHere : 0;
+    for (u32 slot = earlier;; ++slot) {
+        bool taken = std::find(m_filledSlots.begin(), m_filledSlots.end(), slot) != m_filledSlots.end();
+        for (const AttractedBody& entry : m_attracted)
+            taken = taken || (entry.mode == Mode::ToSlot && entry.slot == slot);
+        if (!taken) return slot;
     }
 }
 
@@ -293,6 +311,7 @@ void ShardDropZone::store(Box2dBody* body, u32 slot) {
     // The listeners may have destroyed the shard.
     if (!Actions::liveComponent<Box2dBody>(bodyHandle)) return;
     node->setActive(false);
+    m_filledSlots.push_back(slot);
     if (ShardProgressCircle* ring = circle()) ring->showElement(slot);
     if (numShardsStored() >= m_shardsInArea) EventManager::instance().sendDelayed(Symbol("pedestalFull"), this, timeToFinish);
 }

@@ -103,6 +103,9 @@ public:
 
 private:
     void store(TUL::Box2dBody* body, TUL::u32 slot);
+    // The first slot that holds no stored shard and is given to no shard
+    // on its way in.
+    TUL::u32 freeSlot() const;
     TUL::Node* slotNode(TUL::u32 slot) const;
     ShardProgressCircle* circle() const;
     TUL::SpriteRenderer* overlay() const;
@@ -115,6 +118,9 @@ private:
     TUL::PoolHandle m_progressCircle;
     TUL::PoolHandle m_overlay;
     std::vector<AttractedBody> m_attracted;
+    // The slots lit by the shards stored since the level began; those
+    // stored before it fill the first slots, as the ring shows them.
+    std::vector<TUL::u32> m_filledSlots;
 };
 
 } // namespace TulvarGames

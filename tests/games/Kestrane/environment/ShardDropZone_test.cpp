@@ -3,6 +3,7 @@
 // unique-object records, the events and the lit elements that follow.
 #include "games/Kestrane/environment/ShardPedestalTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include "componentsystem/ComponentManager.h"
 #include "core/properties/PropertyRegistrar.h"
@@ -99,7 +100,9 @@ TEST_F(ShardDropZoneTest, TheDampingRisesFromXBeyondFifteenUnitsToYWithinThree) 
     }
 }
 
-TEST_F(ShardDropZoneTest, TwoShardsSwitchingBeforeEitherIsStoredBothTakeSlotOne) {
+// Each shard in the pull at once gets a slot of its own, so each one
+// stored lights one more.
+TEST_F(ShardDropZoneTest, TwoShardsSwitchingBeforeEitherIsStoredTakeSlotsOfTheirOwn) {
     ShardDropZone* zone = pedestal(true);
     shard("first", V2f(1.0f, 0.0f));
     shard("second", V2f(-1.0f, 0.0f));
@@ -111,11 +114,11 @@ TEST_F(ShardDropZoneTest, TwoShardsSwitchingBeforeEitherIsStoredBothTakeSlotOne)
             return true;
         },
         1.0));
-    EXPECT_EQ(1u, zone->attracted()[0].slot);
-    EXPECT_EQ(1u, zone->attracted()[1].slot);
+    EXPECT_NE(zone->attracted()[0].slot, zone->attracted()[1].slot);
+    EXPECT_EQ(1u, std::max(zone->attracted()[0].slot, zone->attracted()[1].slot));
     ASSERT_TRUE(runUntil([&] { return storedIn(zone->getNode()) == 2; }, 10.0));
     Node* ring = ringNodeOf(zone);
-    EXPECT_EQ("", requestedStateOf(ring, 0));
+    EXPECT_EQ("full", requestedStateOf(ring, 0));
     EXPECT_EQ("full", requestedStateOf(ring, 1));
 }
 
