@@ -66,18 +66,18 @@ TEST_F(EditorLevelBuilding, ADesignerBuildsALevelSavesItAndFindsItAgainAfterARes
 }
 
 // A second press on the "crate" row places a second crate at the view's
-// centre, selected.
+// centre, selected; the window closed over it discards it.
 TEST_F(EditorLevelBuilding, ASecondPressOfATemplateRowPlacesASecondNode) {
     ASSERT_NO_FATAL_FAILURE(openEditorAndStartScratch());
     ASSERT_TRUE(pressTemplate("crate")) << stepFailed("the first crate placed");
     ASSERT_NE(listing.find("crate_001 (crate)"), nullptr) << stepFailed("the first crate is selected");
     ASSERT_TRUE(pressTemplate("crate")) << stepFailed("the second crate placed");
     EXPECT_NE(listing.find("crate_002 (crate)"), nullptr) << stepFailed("the second crate is selected");
-    EXPECT_EQ(closeWindow(), 0) << log();
+    EXPECT_EQ(closeWindowDiscarding(), 0) << log();
 }
 
 // Undo puts the dragged boulder back at the view's centre exactly, redo
-// moves it again; nothing is saved.
+// moves it again; nothing is saved (the close discards the edits).
 TEST_F(EditorLevelBuilding, UndoAndRedoOfTheBouldersDrag) {
     ASSERT_NO_FATAL_FAILURE(openEditorAndStartScratch());
     ASSERT_NO_FATAL_FAILURE(placeCratesAndBoulder());
@@ -88,7 +88,7 @@ TEST_F(EditorLevelBuilding, UndoAndRedoOfTheBouldersDrag) {
     hand->chord({XK_Control_L, XK_Shift_L}, XK_z);
     ASSERT_TRUE(relistUntilPositionIsNot(centreText)) << stepFailed("redo of the drag");
     EXPECT_EQ(positionText(), boulderText) << "redo did not move the boulder again";
-    EXPECT_EQ(closeWindow(), 0) << log();
+    EXPECT_EQ(closeWindowDiscarding(), 0) << log();
 }
 
 } // namespace

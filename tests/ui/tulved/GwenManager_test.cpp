@@ -45,6 +45,8 @@
 #include "ui/tulved/PopUpWindow.h"
 #include "ui/tulved/TulvedEditorBase.h"
 #include "ui/tulved/UniversalStackBoxController.h"
+#include "core/UndoManager.h"
+#include "ui/tulved/gwen/Controls/Button.h"
 #include "ui/tulved/gwen/Controls/Canvas.h"
 #include "ui/tulved/gwen/Controls/Label.h"
 #include "ui/tulved/gwen/Controls/ListBox.h"
@@ -407,6 +409,86 @@ TEST_F(GwenWindowTest, NewSceneOnTheMasterPackageMakesAnActiveUserPackageOfThatT
     EXPECT_EQ(named("New Scene"), nullptr);
 }
 
+// Unsaved edits: the strip's "Unsaved" mark, and the pop-up that asks
+// before anything drops them (here ctrl+r and a level of the Levels list).
+// Cancel leaves everything as it was, Discard goes on at the end of the
+// frame, and a Save that writes nothing (no level here) goes on with
+// nothing. Without edits nothing is asked.
+TEST_F(GwenWindowTest, UnsavedEditsAreAskedAboutAndCancelLeavesEverythingAsItWas) {
+    show();
+    auto answer = [](const char* row) {
+        auto* button = dynamic_cast<Gwen::Controls::Button*>(named(row));
+        ASSERT_NE(button, nullptr) << row;
+        button->AcceleratePressed();
+        canvas().ProcessDelayedDeletes();
+    };
+    auto asking = [] {
+        Base* dialog = named("Unsaved Changes");
+        return dialog && !dialog->Hidden();
+    };
+    window().update();
+    EXPECT_FALSE(editor().hasUnsavedEdits());
+    EXPECT_TRUE(named("Unsaved")->Hidden());
+    int ran = 0;
+    EXPECT_TRUE(editor().whenEditsMayGo([&ran] { ++ran; }));
+    EXPECT_EQ(ran, 1);
+    EXPECT_FALSE(asking());
+
+    TUL::Node* rock = TUL::Node::create("rock", TUL::Symbol("level"));
+    rock->initialize(nullptr);
+    TUL::NodeUtils::moveTo(rock, TUL::V2f(3.0f, 4.0f), true, true);
+    TUL::UndoManager::instance().snap();
+    EXPECT_TRUE(editor().hasUnsavedEdits());
+    window().update();
+    EXPECT_FALSE(named("Unsaved")->Hidden());
+
+    // ctrl+r asks; Cancel keeps the level, its edit and its undo step.
+    const TUL::u32 steps = TUL::UndoManager::instance().size();
+    TUL::GameStateManager::instance().onKeyPressed(TUL::Key::R, false, true, false);
+    ASSERT_TRUE(asking());
+    EXPECT_FALSE(editor().whenEditsMayGo([&ran] { ran += 100; })) << "one question at a time";
+    answer("UnsavedCancel");
+    requestAtEndOfFrame();
+    EXPECT_FALSE(asking());
+    EXPECT_EQ(ran, 1);
+    EXPECT_TRUE(editor().hasUnsavedEdits());
+    EXPECT_EQ(TUL::UndoManager::instance().size(), steps);
+    EXPECT_EQ(rock->position(), TUL::V2f(3.0f, 4.0f));
+    EXPECT_TRUE(editor().editorEnabled);
+
+    // The pop-up's close button is a Cancel too.
+    editor().whenEditsMayGo([&ran] { ++ran; });
+    ASSERT_TRUE(asking());
+    auto* dialog = dynamic_cast<Gwen::Controls::WindowControl*>(named("Unsaved Changes"));
+    ASSERT_NE(dialog, nullptr);
+    dialog->GetCloseButton()->AcceleratePressed();
+    canvas().ProcessDelayedDeletes();
+    requestAtEndOfFrame();
+    EXPECT_FALSE(asking());
+    EXPECT_FALSE(editor().isAskingAboutUnsavedEdits());
+    EXPECT_EQ(ran, 1);
+
+    // Save with no level to save: nothing goes on, the edits stay.
+    editor().whenEditsMayGo([&ran] { ++ran; });
+    testing::internal::CaptureStdout();
+    answer("UnsavedSave");
+    testing::internal::GetCapturedStdout();
+    requestAtEndOfFrame();
+    EXPECT_EQ(ran, 1);
+    EXPECT_TRUE(editor().hasUnsavedEdits());
+
+    // A level row asks too; Discard goes on at the end of the frame.
+    window().levelList->GetTable()->GetRow(0)->OnMouseClickLeft(0, 0, true);
+    ASSERT_TRUE(asking());
+    EXPECT_EQ(requestAtEndOfFrame().find("There is no level"), std::string::npos) << "nothing changes while asked";
+    answer("UnsavedDiscard");
+    EXPECT_FALSE(editor().hasUnsavedEdits());
+    const std::string changed = requestAtEndOfFrame() + requestAtEndOfFrame();
+    EXPECT_NE(changed.find("There is no level 'b'"), std::string::npos) << changed;
+    window().update();
+    EXPECT_TRUE(named("Unsaved")->Hidden());
+}
+
 // The "NewLevel" row follows the active package while the editor stays
 // shown: New Scene makes a user package active without a level change, and
 // a refresh after the master package comes back hides the row again.
@@ -564,6 +646,28 @@ TEST_F(GwenWindowTest, APlacedAndDraggedTemplateInstanceSavesOnlyItsPositionAsAn
     templates.clear();
     TUL::Node::destroyAll();
     TUL::Box2dManager::shutdown();
+}
+
+// Placing a template is an undo step of its own, as a paste is.
+TEST_F(GwenWindowTest, APlacedTemplateIsOneUndoStep) {
+    TUL::TemplateManager& templates = TUL::TemplateManager::instance();
+    templates.clear();
+    TiXmlDocument document;
+    document.Parse("<templates><node templateName=\"bush\" /></templates>");
+    ASSERT_EQ(templates.load(document.RootElement()->FirstChildElement(), TUL::Symbol("level")), 0u);
+    show();
+    const std::size_t roots = TUL::Node::rootNodes().size();
+    testing::internal::CaptureStdout();
+    window().instantiateTemplate(TUL::Symbol("bush"));
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(TUL::Node::rootNodes().size(), roots + 1);
+    EXPECT_TRUE(editor().hasUnsavedEdits());
+    TUL::UndoManager::instance().undo();
+    EXPECT_EQ(TUL::Node::rootNodes().size(), roots);
+    TUL::UndoManager::instance().redo();
+    EXPECT_EQ(TUL::Node::rootNodes().size(), roots + 1);
+    templates.clear();
+    TUL::Node::destroyAll();
 }
 
 TEST_F(GwenWindowTest, AHeldNodeComesBackAfterHidingAndSelectsItsNode) {

@@ -315,5 +315,33 @@ TEST_F(JointEditorTest, APressOnEmptySpaceDragsNoBodyAnEarlierQueryFound) {
     release(V2f(6, -6));
 }
 
+// A joint that still names a node the designer deleted: the level's node
+// references list it as finding nothing, and while the editor is on a new
+// node's name passes over it, so the joint never binds to a stranger.
+TEST_F(JointEditorTest, ANameAJointStillHoldsIsListedAsDanglingAndNeverGivenToANewNode) {
+    Node* crate = Node::create("crate", TUL::Symbol());
+    Node::rootNodes().push_back(crate);
+    refreshPaths(crate);
+    handJoint->setBodyA(TUL::Symbol("crate_001"));
+    bool listed = false;
+    for (const TUL::NodeUtils::NodeReference& reference : TUL::NodeUtils::nodeReferences()) {
+        if (reference.name != "crate_001") continue;
+        listed = true;
+        EXPECT_FALSE(reference.found);
+        EXPECT_EQ(reference.property, "Box2dRevoluteJoint.bodyA");
+        EXPECT_EQ(reference.holder, hand->getNode()->fullName().c_str());
+    }
+    EXPECT_TRUE(listed);
+    EXPECT_STREQ(TUL::NodeUtils::makeUniqueName(TUL::Symbol("crate")).c_str(), "crate_002");
+    // A level's load names its nodes as its file does.
+    editor().editorEnabled = false;
+    EXPECT_STREQ(TUL::NodeUtils::makeUniqueName(TUL::Symbol("crate")).c_str(), "crate_001");
+    editor().editorEnabled = true;
+    // A name that finds its node is no dangling one.
+    handJoint->setBodyA(TUL::Symbol("crate"));
+    for (const TUL::NodeUtils::NodeReference& reference : TUL::NodeUtils::nodeReferences())
+        if (reference.name == "crate") EXPECT_TRUE(reference.found);
+}
+
 } // namespace
 } // namespace KestraneTest
