@@ -15,13 +15,32 @@
 // (`physics_us`, `physics_share`), the heap allocations (`allocs_per_frame`,
 // goal 0) and where they came from (`allocs_<phase>`), and beside it the
 // reference: a bare b2World holding copies of the same bodies and
-// fixtures, taken at the end of the warm-up, stepped the same number of
-// times with the same step length and iterations (`raw_physics_us`), with
-// the ratio of the engine's physics step to it (`physics_ratio`).
+// fixtures, taken at the end of the warm-up, that follows the engine's
+// bodies. Right before each engine step the speeds, damping, awake state
+// and the forces the game put on every body for the step are noted; the
+// copies take the same step from the noted states (set untimed), in the
+// same frame, one step before the engine's and the next after it (so
+// neither side always finds the other's warm caches), each side timed per
+// step alike (`raw_physics_us`), with the ratio of the engine's physics
+// step to it (`physics_ratio`). `frame_us` leaves the reference's part out
+// (but for the clock reads around it). Left to themselves the copies drift
+// apart (no water or wind pushes them, no bird flies), fall asleep, and
+// the reference times a quieter scene than the engine's. A place is set
+// only where a copy is more than a hundredth of a unit or a thousandth of
+// a radian off its body's noted place, as where the game moved a body
+// itself (a set transform moves a body's proxies, as the game's move did
+// in the engine's world): `raw_moves` counts these per frame, and
+// `raw_drift` says how far apart the two ended (physics units). Contacts
+// with the water are switched off before the solver, as the water does in
+// the game. Each side's awake bodies and touching contacts after the last
+// step are printed (`awake`, `raw_awake`, `touching`, `raw_touching`).
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 #include <unistd.h>
 #include <benchmark/benchmark.h>
@@ -31,6 +50,7 @@
 #include "Kestrane/GameEnums.h"
 #include "Kestrane/GameState.h"
 #include "Kestrane/GameSymbols.h"
+#include "Kestrane/environment/Water.h"
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dManager.h"
 #include "components/motion/MotionSupport.h"
@@ -68,10 +88,175 @@ constexpr int stretchWarmupFrames = 240;
 constexpr int stretchMeasuredFrames = 600;
 constexpr f64 stretchFrameLength = 1.0 / 60.0;
 
+// The engine's bodies copied into a world of their own: types, places,
+// speeds, damping and flags, and every fixture's shape and material.
+// Joints are not copied (the stretch holds none that move).
+// Lets bodies through the water, as the water component does in the game.
+class StretchWaterListener : public b2ContactListener {
+public:
+    static constexpr uintptr_t waterMark = 1;
+    void PreSolve(b2Contact* contact, const b2Manifold*) override {
+        if (contact->GetFixtureA()->GetUserData().pointer == waterMark ||
+            contact->GetFixtureB()->GetUserData().pointer == waterMark)
+            contact->SetEnabled(false);
+    }
+};
+
+// The force and torque a body holds for its next step, which b2Body keeps
+// to itself: read through the one door the language leaves open to a
+// private member, an explicit instantiation naming it.
+template <class Tag> struct StretchPrivate {
+    static typename Tag::type member;
+};
+template <class Tag> typename Tag::type StretchPrivate<Tag>::member;
+template <class Tag, typename Tag::type M> struct StretchOpen {
+    StretchOpen() { StretchPrivate<Tag>::member = M; }
+    static StretchOpen instance;
+};
+template <class Tag, typename Tag::type M> StretchOpen<Tag, M> StretchOpen<Tag, M>::instance;
+struct StretchForceTag {
+    using type = b2Vec2 b2Body::*;
+};
+struct StretchTorqueTag {
+    using type = float b2Body::*;
+};
+template struct StretchOpen<StretchForceTag, &b2Body::m_force>;
+template struct StretchOpen<StretchTorqueTag, &b2Body::m_torque>;
+
+// What the engine's step starts from for one body, beyond its place.
+struct StretchBodyState {
+    b2Vec2 position;
+    f32 angle;
+    b2Vec2 force;
+    f32 torque;
+    b2Vec2 velocity;
+    f32 angularVelocity;
+    f32 linearDamping;
+    f32 angularDamping;
+    f32 gravityScale;
+    bool awake;
+};
+
+struct RawStretchWorld {
+    b2World world{b2Vec2(0.0f, 0.0f)};
+    StretchWaterListener water;
+    // Each engine body beside its copy.
+    std::vector<std::pair<b2Body*, b2Body*>> twins;
+    b2World* engineWorld = nullptr;
+    explicit RawStretchWorld(b2World& from) : engineWorld(&from) {
+        world.SetContactListener(&water);
+        world.SetGravity(from.GetGravity());
+        world.SetContinuousPhysics(from.GetContinuousPhysics());
+        world.SetSubStepping(from.GetSubStepping());
+        world.SetAllowSleeping(from.GetAllowSleeping());
+        world.SetWarmStarting(from.GetWarmStarting());
+        for (b2Body* body = from.GetBodyList(); body; body = body->GetNext()) {
+            b2BodyDef def;
+            def.type = body->GetType();
+            def.position = body->GetPosition();
+            def.angle = body->GetAngle();
+            def.linearVelocity = body->GetLinearVelocity();
+            def.angularVelocity = body->GetAngularVelocity();
+            def.linearDamping = body->GetLinearDamping();
+            def.angularDamping = body->GetAngularDamping();
+            def.allowSleep = body->IsSleepingAllowed();
+            def.awake = body->IsAwake();
+            def.fixedRotation = body->IsFixedRotation();
+            def.bullet = body->IsBullet();
+            def.enabled = body->IsEnabled();
+            def.gravityScale = body->GetGravityScale();
+            b2Body* copy = world.CreateBody(&def);
+            for (b2Fixture* fixture = body->GetFixtureList(); fixture; fixture = fixture->GetNext()) {
+                b2FixtureDef fixtureDef;
+                fixtureDef.shape = fixture->GetShape();
+                fixtureDef.density = fixture->GetDensity();
+                fixtureDef.friction = fixture->GetFriction();
+                fixtureDef.restitution = fixture->GetRestitution();
+                fixtureDef.isSensor = fixture->IsSensor();
+                fixtureDef.filter = fixture->GetFilterData();
+                if (isWater(body)) fixtureDef.userData.pointer = StretchWaterListener::waterMark;
+                copy->CreateFixture(&fixtureDef);
+            }
+            // Bodies whose fixtures have no density keep the engine's mass.
+            b2MassData mass;
+            body->GetMassData(&mass);
+            if (def.type == b2_dynamicBody) copy->SetMassData(&mass);
+            twins.emplace_back(body, copy);
+        }
+    }
+    static bool isWater(b2Body* body) {
+        const auto* owner = reinterpret_cast<Box2dBody*>(body->GetUserData().pointer);
+        return owner && owner->getNode() && owner->getNode()->getComponent<TulvarGames::Water>();
+    }
+    // Places set by follow().
+    u32 moves = 0;
+    // Whether the engine still holds the bodies the copies were made of.
+    bool following() const { return engineWorld->GetBodyCount() == static_cast<int>(twins.size()); }
+    // Notes every engine body's state (no allocation while room is left).
+    bool note(std::vector<StretchBodyState>& out) const {
+        if (out.size() + twins.size() > out.capacity()) return false;
+        for (const auto& [from, to] : twins)
+            out.push_back(StretchBodyState{from->GetPosition(), from->GetAngle(),
+                                           from->*StretchPrivate<StretchForceTag>::member,
+                                           from->*StretchPrivate<StretchTorqueTag>::member,
+                                           from->GetLinearVelocity(), from->GetAngularVelocity(),
+                                           from->GetLinearDamping(), from->GetAngularDamping(),
+                                           from->GetGravityScale(), from->IsAwake()});
+        return true;
+    }
+    // Gives every copy the noted state of its engine body.
+    void follow(const StretchBodyState* states) {
+        for (std::size_t i = 0; i < twins.size(); ++i) {
+            b2Body* to = twins[i].second;
+            const StretchBodyState& noted = states[i];
+            if (b2Distance(noted.position, to->GetPosition()) > 0.01f || std::fabs(noted.angle - to->GetAngle()) > 0.001f) {
+                to->SetTransform(noted.position, noted.angle);
+                ++moves;
+            }
+            if (to->GetType() == b2_staticBody) continue;
+            to->SetLinearDamping(noted.linearDamping);
+            to->SetAngularDamping(noted.angularDamping);
+            to->SetGravityScale(noted.gravityScale);
+            to->SetLinearVelocity(noted.velocity);
+            to->SetAngularVelocity(noted.angularVelocity);
+            to->SetAwake(noted.awake);
+            to->ApplyForceToCenter(noted.force, false);
+            to->ApplyTorque(noted.torque, false);
+        }
+    }
+    // The largest distance between an engine body and its copy.
+    f32 drift() const {
+        f32 largest = 0.0f;
+        for (const auto& [from, to] : twins) largest = std::max(largest, b2Distance(from->GetPosition(), to->GetPosition()));
+        return largest;
+    }
+};
+
+// Touching contacts and awake dynamic bodies of a world.
+struct StretchCensus {
+    int touching = 0;
+    int awake = 0;
+    explicit StretchCensus(b2World& world) {
+        for (b2Contact* contact = world.GetContactList(); contact; contact = contact->GetNext())
+            touching += contact->IsTouching() ? 1 : 0;
+        for (b2Body* body = world.GetBodyList(); body; body = body->GetNext())
+            awake += body->GetType() == b2_dynamicBody && body->IsAwake() ? 1 : 0;
+    }
+};
+
 // Where a frame's allocations and time go, by the engine's frame steps.
 struct StretchTally {
     bool counting = false;
     double physicsSeconds = 0.0;
+    // The reference whose bodies' states are noted while counting, step
+    // by step.
+    RawStretchWorld* raw = nullptr;
+    std::vector<StretchBodyState> noted;
+    bool rawLost = false;
+    double rawSeconds = 0.0;
+    // The reference's whole part of the frames, left out of frame_us.
+    double rawPartSeconds = 0.0;
+    u32 stepCount = 0;
     // The step lengths of the counted frames, kept without allocating
     // while counting (room for more steps than a frame can take).
     std::vector<f32> physicsSteps;
@@ -121,6 +306,29 @@ public:
         tally.add(phase ? __builtin_ctz(phase) : 0, allocationCount() - before);
     }
     void stepPhysics(f32 dt) override {
+        const bool reference = tally.counting && tally.raw && !tally.rawLost;
+        const bool referenceFirst = tally.stepCount++ % 2 == 0;
+        if (reference) {
+            const double partStart = threadSeconds();
+            tally.noted.clear();
+            tally.rawLost = !tally.raw->following() || !tally.raw->note(tally.noted);
+            if (referenceFirst && !tally.rawLost) referenceStep(dt);
+            tally.rawPartSeconds += threadSeconds() - partStart;
+        }
+        engineStep(dt);
+        if (reference && !referenceFirst && !tally.rawLost) {
+            const double partStart = threadSeconds();
+            referenceStep(dt);
+            tally.rawPartSeconds += threadSeconds() - partStart;
+        }
+    }
+    void referenceStep(f32 dt) {
+        tally.raw->follow(tally.noted.data());
+        const double start = threadSeconds();
+        tally.raw->world.Step(dt, Box2dManager::velocityIterations(), Box2dManager::positionIterations());
+        tally.rawSeconds += threadSeconds() - start;
+    }
+    void engineStep(f32 dt) {
         const unsigned long long before = allocationCount();
         const double start = threadSeconds();
         Box2dManager::step(dt);
@@ -151,51 +359,6 @@ public:
     }
     void updateTasks() override {
         counted(StretchTally::tasks, [] { TaskManager::instance().update(); });
-    }
-};
-
-// The engine's bodies copied into a world of their own: types, places,
-// speeds, damping and flags, and every fixture's shape and material.
-// Joints are not copied (the stretch holds none that move).
-struct RawStretchWorld {
-    b2World world{b2Vec2(0.0f, 0.0f)};
-    explicit RawStretchWorld(b2World& from) {
-        world.SetGravity(from.GetGravity());
-        world.SetContinuousPhysics(from.GetContinuousPhysics());
-        world.SetSubStepping(from.GetSubStepping());
-        world.SetAllowSleeping(from.GetAllowSleeping());
-        world.SetWarmStarting(from.GetWarmStarting());
-        for (b2Body* body = from.GetBodyList(); body; body = body->GetNext()) {
-            b2BodyDef def;
-            def.type = body->GetType();
-            def.position = body->GetPosition();
-            def.angle = body->GetAngle();
-            def.linearVelocity = body->GetLinearVelocity();
-            def.angularVelocity = body->GetAngularVelocity();
-            def.linearDamping = body->GetLinearDamping();
-            def.angularDamping = body->GetAngularDamping();
-            def.allowSleep = body->IsSleepingAllowed();
-            def.awake = body->IsAwake();
-            def.fixedRotation = body->IsFixedRotation();
-            def.bullet = body->IsBullet();
-            def.enabled = body->IsEnabled();
-            def.gravityScale = body->GetGravityScale();
-            b2Body* copy = world.CreateBody(&def);
-            for (b2Fixture* fixture = body->GetFixtureList(); fixture; fixture = fixture->GetNext()) {
-                b2FixtureDef fixtureDef;
-                fixtureDef.shape = fixture->GetShape();
-                fixtureDef.density = fixture->GetDensity();
-                fixtureDef.friction = fixture->GetFriction();
-                fixtureDef.restitution = fixture->GetRestitution();
-                fixtureDef.isSensor = fixture->IsSensor();
-                fixtureDef.filter = fixture->GetFilterData();
-                copy->CreateFixture(&fixtureDef);
-            }
-            // Bodies whose fixtures have no density keep the engine's mass.
-            b2MassData mass;
-            body->GetMassData(&mass);
-            if (def.type == b2_dynamicBody) copy->SetMassData(&mass);
-        }
     }
 };
 
@@ -344,22 +507,30 @@ void DemoStretch(benchmark::State& state) {
         }
         // The reference starts from the bodies as the warm-up left them.
         RawStretchWorld raw(*world);
+        tally.raw = &raw;
         bodies = world->GetBodyCount();
         tally.physicsSteps.reserve(stretchMeasuredFrames * 16);
+        tally.noted.reserve(raw.twins.size());
         tally.counting = true;
         const unsigned long long before = allocationCount();
         const double start = threadSeconds();
         for (int i = 0; i < stretchMeasuredFrames; ++i) stretch.frame();
-        frameSeconds = threadSeconds() - start;
+        frameSeconds = threadSeconds() - start - tally.rawPartSeconds;
         frameAllocations = allocationCount() - before;
         tally.counting = false;
-        for (b2Body* body = world->GetBodyList(); body; body = body->GetNext())
-            awake += body->GetType() == b2_dynamicBody && body->IsAwake() ? 1 : 0;
-
-        const i32 velocity = Box2dManager::velocityIterations(), position = Box2dManager::positionIterations();
-        const double rawStart = threadSeconds();
-        for (f32 dt : tally.physicsSteps) raw.world.Step(dt, velocity, position);
-        const double rawSeconds = threadSeconds() - rawStart;
+        tally.raw = nullptr;
+        if (tally.rawLost) {
+            state.SkipWithError("the engine's bodies changed: the reference lost them");
+            return;
+        }
+        const double rawSeconds = tally.rawSeconds;
+        const StretchCensus engineCensus(*world), rawCensus(raw.world);
+        awake = engineCensus.awake;
+        state.counters["raw_drift"] = raw.drift();
+        state.counters["raw_moves"] = static_cast<double>(raw.moves) / stretchMeasuredFrames;
+        state.counters["raw_awake"] = rawCensus.awake;
+        state.counters["touching"] = engineCensus.touching;
+        state.counters["raw_touching"] = rawCensus.touching;
 
         const double frames = stretchMeasuredFrames;
         state.counters["frame_us"] = frameSeconds / frames * 1e6;

@@ -43,7 +43,7 @@ template <class C> C* pathBenchAdd(Node* node) {
 }
 
 // The level: a camera over the field, the walls, the grid node and a
-// creature with its Pathfinder, made once per process.
+// creature with its Pathfinder, made for the benchmark's run and taken down after it.
 struct PathBenchLevel {
     GL::RecordingBackend gl;
     Pathfinder* finder = nullptr;
@@ -94,6 +94,16 @@ struct PathBenchLevel {
         finder->toPosition = V2f(253.5f, 20.5f);
         values = grid->cells();
     }
+    // The level goes as a level does when the next one loads: its nodes
+    // with their bodies, then the world, its cameras and its events. A
+    // benchmark after this one in the process starts from a clean engine.
+    ~PathBenchLevel() {
+        SceneState::setLoadState(SceneState::Loading);
+        Node::destroyAll();
+        Box2dManager::shutdown();
+        RenderManager::instance().reset();
+        EventManager::instance().clear();
+    }
     void addWall(V2f low, V2f high) {
         Node* node = Node::create("wall", Symbol());
         node->setPosition((low + high) * 0.5f);
@@ -125,13 +135,8 @@ struct PathBenchLevel {
     }
 };
 
-PathBenchLevel& pathBenchLevel() {
-    static PathBenchLevel* level = new PathBenchLevel();
-    return *level;
-}
-
 void PathSearchRatio(benchmark::State& state) {
-    PathBenchLevel& level = pathBenchLevel();
+    PathBenchLevel level;
     KestraneBench::Reference::GridSearchScratch scratch;
     std::vector<u32> referencePath;
     const V2i from = level.grid->worldToCell(level.finder->fromPosition);

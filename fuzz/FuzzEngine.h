@@ -12,6 +12,7 @@
 #include "core/SceneState.h"
 #include "core/Symbol.h"
 #include "core/TemplateManager.h"
+#include "resources/TextureManager.h"
 
 namespace KestraneFuzz {
 
@@ -32,6 +33,9 @@ inline void unloadScene() {
     TUL::SceneState::setLoadState(TUL::SceneState::Unloading);
     TUL::Node::destroyAll();
     TUL::TemplateManager::instance().clear();
+    // A level's render targets (the GPU simulations') keep their textures in
+    // the texture manager, which a level unload empties.
+    TUL::TextureManager::instance().unloadAll();
     TUL::SceneState::setLoadState(TUL::SceneState::Loading);
     TUL::Node::initPool(256);
 }

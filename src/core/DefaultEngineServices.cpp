@@ -4,6 +4,7 @@
 #include "componentsystem/ComponentManager.h"
 #include "componentsystem/StartupCallbacks.h"
 #include "core/ConfigurationManager.h"
+#include "core/EditorView.h"
 #include "core/EventManager.h"
 #include "core/MusicManager.h"
 #include "core/Node.h"
@@ -35,7 +36,6 @@
 #include "resources/ShaderManager.h"
 #include "resources/TextureManager.h"
 #include "stats/StatisticsManager.h"
-#include "ui/tulved/GUIManager.h"
 #include "utils/Finder.h"
 
 namespace TUL {
@@ -127,12 +127,12 @@ void DefaultEngineServices::connectGamePads() { InputManager::instance().hookUpG
 void DefaultEngineServices::connectWindowClosed(Tulvar& engine) {
     // Unsaved edits of the editor are asked about before the window goes.
     InputManager::instance().windowClosed().connect(static_cast<const void*>(&engine), [] {
-        GUIManager::instance().whenEditsMayGo([] { Tulvar::quit(); });
+        EditorView::current().whenEditsMayGo([] { Tulvar::quit(); });
     });
 }
 
 void DefaultEngineServices::initBrightness() { UserBrightnessConfig::instance().init(); }
-void DefaultEngineServices::initEditorGui() { GUIManager::instance().init(); }
+void DefaultEngineServices::initEditorGui() { EditorView::current().init(); }
 void DefaultEngineServices::initGameStates() { GameStateManager::instance().init(); }
 void DefaultEngineServices::loadPackages() { PackageManager::instance().loadAll(); }
 void DefaultEngineServices::activateMasterPackage() { PackageManager::instance().activateMasterPackage(false); }
@@ -165,7 +165,7 @@ void DefaultEngineServices::updateActions(f32 scaledDelta, f32 frameDelta) {
 void DefaultEngineServices::processNodes() { Node::processPendingChanges(); }
 void DefaultEngineServices::updateStateMachine() { GameStateManager::instance().stateMachine().update(); }
 void DefaultEngineServices::drawPhysicsDebug() { Box2dManager::drawDebugData(); }
-void DefaultEngineServices::updateEditorGui() { GUIManager::instance().update(); }
+void DefaultEngineServices::updateEditorGui() { EditorView::current().update(); }
 void DefaultEngineServices::runStoreCallbacks() { SteamClient::runCallbacks(); }
 void DefaultEngineServices::display() { RenderContext::instance().display(); }
 void DefaultEngineServices::updateTasks() { TaskManager::instance().update(); }
@@ -178,7 +178,7 @@ bool DefaultEngineServices::isSavingDisabled() { return SavegameManager::instanc
 void DefaultEngineServices::quitGameStates() { GameStateManager::instance().onQuit(); }
 void DefaultEngineServices::shutdownSessionLogger() { SessionLogger::getInstance().shutdown(); }
 void DefaultEngineServices::closeLog() { theLogger().close(); }
-void DefaultEngineServices::shutdownEditorGui() { GUIManager::instance().shutdown(); }
+void DefaultEngineServices::shutdownEditorGui() { EditorView::current().shutdown(); }
 void DefaultEngineServices::shutdownFinder() { Finder::shutdown(); }
 void DefaultEngineServices::shutdownGameStates() { GameStateManager::instance().shutdown(); }
 void DefaultEngineServices::clearSound() {

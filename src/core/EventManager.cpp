@@ -4,11 +4,11 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include "core/EditorView.h"
 #include "core/Node.h"
 #include "core/tasks/Task.h"
 #include "core/tasks/TaskManager.h"
 #include "platform/Logger.h"
-#include "ui/tulved/GUIManager.h"
 
 namespace TUL {
 
@@ -254,7 +254,7 @@ bool EventManager::keyText(Node* context, const char* pathText, std::string& key
             name = rest.substr(dot + 1);
             if (!node) {
                 const std::string message = "didn't find a node for your root.path event: " + std::string(path);
-                GUIManager::instance().notifyNode(2, message.c_str(), nullptr);
+                EditorView::current().notifyNode(2, message.c_str(), nullptr);
             }
         }
     } else if (eventManagerStartsWith(path, ".")) {

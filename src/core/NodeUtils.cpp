@@ -7,6 +7,7 @@
 #include <type_traits>
 #include "componentsystem/ComponentManager.h"
 #include "components/box2d/Box2dBody.h"
+#include "core/EditorView.h"
 #include "core/EventManager.h"
 #include "core/NodeUtilsDetail.h"
 #include "graphics/RenderManager.h"
@@ -18,7 +19,6 @@
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
 #include "platform/Logger.h"
-#include "ui/tulved/GUIManager.h"
 #include "utils/AngleUtils.h"
 #include "utils/MathConstants.h"
 #include "utils/StringUtils.h"
@@ -60,12 +60,12 @@ namespace {
 
 // A node moved by its body is left to the body while the game runs.
 bool isRefusedForBody(const Node* node) {
-    return bodyOf(node) && node->parent() && !GUIManager::instance().isPausedForEditing();
+    return bodyOf(node) && node->parent() && !EditorView::current().isPausedForEditing();
 }
 
 // The animation tool records keys, not definitions.
 bool effectiveUpdateDef(bool updateDef) {
-    return updateDef && GUIManager::instance().currentToolCode != GUIManager::animationToolCode;
+    return updateDef && !EditorView::current().isAnimationToolCurrent();
 }
 
 // The body follows its node; with updateDef the bodies' nodes keep their
@@ -371,7 +371,7 @@ Node* instantiateTemplate(const char* templateName, Node* parent) {
             std::string message = "cannot add physical node to non physical parent ";
             message += parent->fullName().c_str();
             message += '!';
-            GUIManager::instance().notifyNode(2, message.c_str(), parent);
+            EditorView::current().notifyNode(2, message.c_str(), parent);
             Node::destroy(node, false);
             return nullptr;
         }
@@ -499,7 +499,7 @@ Symbol makeUniqueName(Symbol path) {
     // Only the editor names nodes one at a time; a level's load keeps the
     // names its file gives.
     std::vector<NodeReference> references;
-    if (GUIManager::instance().editorEnabled) references = nodeReferences();
+    if (EditorView::current().editorEnabled()) references = nodeReferences();
     std::string stem = path.empty() ? std::string("Node") : std::string(path.c_str());
     std::size_t digits = stem.size();
     while (digits > 0 && stem[digits - 1] >= '0' && stem[digits - 1] <= '9') --digits;

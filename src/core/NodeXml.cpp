@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/Node.h"
+#include "core/EditorView.h"
 #include "core/NodePhysicsLink.h"
 #include "core/TemplateDetail.h"
 #include "core/TemplateManager.h"
@@ -17,7 +18,6 @@
 #include "utils/CompactXml.h"
 #include "utils/MathUtils.h"
 #include "utils/XmlUtils.h"
-#include "ui/tulved/GUIManager.h"
 
 namespace TUL {
 
@@ -36,7 +36,7 @@ void notifyError(Node* node, const char* format, const char* a, const char* b = 
     char message[2048];
     std::snprintf(message, sizeof message, format, a ? a : "", b ? b : "");
     TUL_LOG_ERROR("%s", message);
-    GUIManager::instance().notifyNode(errorLevel, message, node);
+    EditorView::current().notifyNode(errorLevel, message, node);
 }
 
 std::vector<PropertyBase*> defProperties() {

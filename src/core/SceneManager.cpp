@@ -10,6 +10,7 @@
 #include "components/box2d/Box2dManager.h"
 #include "componentsystem/ComponentManager.h"
 #include "componentsystem/ComponentPool.h"
+#include "core/EditorView.h"
 #include "core/MusicManager.h"
 #include "core/SavegameManager.h"
 #include "graphics/RenderManager.h"
@@ -41,8 +42,6 @@
 #include "utils/CompactXml.h"
 #include "utils/StringConversions.h"
 #include "utils/XmlUtils.h"
-#include "ui/tulved/GUIManager.h"
-#include "ui/tulved/GwenManager.h"
 
 namespace TUL {
 
@@ -683,7 +682,7 @@ bool SceneManager::saveLevel(const LevelFiles& files) {
     // first grid with forces in this save writes it, whatever its scope.
     ForceGridResourceManager::instance().beginLevelSave();
     if (!SavegameManager::instance().currentUser().empty()) {
-        GUIManager::instance().notifyNode(2, "Cannot save in sync mode! your changes will be lost. sorry.", nullptr);
+        EditorView::current().notifyNode(2, "Cannot save in sync mode! your changes will be lost. sorry.", nullptr);
         return false;
     }
     const PackageInfo* package = PackageManager::getActivePackage();
@@ -691,13 +690,13 @@ bool SceneManager::saveLevel(const LevelFiles& files) {
         // The editor offers to copy the package into one of the user's own,
         // which the level is then saved into.
         TUL_LOG("package '%s' is not editable: the level is not saved", package->id.c_str());
-        GwenManager::instance().showNewSceneDialog();
+        EditorView::current().showNewSceneDialog();
         return false;
     }
     if (levelLoaded && !levelWhole) {
         // Writing now would drop every object the load left out.
         TUL_LOG_ERROR("level '%s' did not load whole: not saving over its files", files.levelName.c_str());
-        GUIManager::instance().notifyNode(2, "This level did not load whole: saving it would lose objects.", nullptr);
+        EditorView::current().notifyNode(2, "This level did not load whole: saving it would lose objects.", nullptr);
         return false;
     }
     // The level's persistent objects change: progress saved against the
@@ -725,6 +724,8 @@ bool SceneManager::saveLevel(const LevelFiles& files) {
     written &= saveFile(PartKind::UniqueObjects, Symbol("level"), syncFilePath(files));
     for (const ObjectsFile& file : templates)
         written &= saveFile(PartKind::Template, file.scope, file.path);
+    // The user's settings once for the whole save, not once per file.
+    if (!config.empty()) ConfigurationManager::instance().save();
     for (const ObjectsFile& file : config)
         written &= saveFile(PartKind::Configuration, file.scope, file.path);
     for (const ObjectsFile& file : resources)
@@ -736,7 +737,7 @@ bool SceneManager::saveLevel(const LevelFiles& files) {
     const std::string text = "Level '" + std::string(files.levelName.c_str()) + "' not saved: '" + path +
                              "' could not be written (" + reason + "); its old files are kept";
     TUL_LOG_ERROR("%s", text.c_str());
-    GUIManager::instance().notifyNode(2, text.c_str(), nullptr);
+    EditorView::current().notifyNode(2, text.c_str(), nullptr);
     return false;
 }
 
@@ -759,7 +760,6 @@ bool SceneManager::saveFile(PartKind kind, Symbol scope, const std::string& path
         TemplateManager::instance().save(root, scope);
         break;
     case PartKind::Configuration:
-        ConfigurationManager::instance().save();
         ConfigurationManager::instance().saveSection(root, scope);
         break;
     case PartKind::Resource:

@@ -11,11 +11,11 @@
 #include <tinyxml.h>
 
 #include "componentsystem/ComponentManager.h"
+#include "core/EditorView.h"
 #include "core/TemplateDetail.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
 #include "platform/Logger.h"
-#include "ui/tulved/GUIManager.h"
 
 namespace TUL {
 
@@ -52,7 +52,7 @@ void reportMissingComponent(const char* elementName, Node* node) {
     char text[2048];
     std::snprintf(text, sizeof text, "Component %s does not exist!", elementName ? elementName : "");
     TUL_LOG_ERROR("%s", text);
-    GUIManager::instance().notifyNode(2, text, node);
+    EditorView::current().notifyNode(2, text, node);
 }
 
 bool readNodeOverrides(const TiXmlElement* element, void* def, TemplateInstanceRecord& record) {
@@ -152,8 +152,10 @@ u32 TemplateManager::load(const TiXmlElement* first, Symbol scope) {
             continue;
         const u32 count = countUnresolved(element);
         if (count > 0) {
-            // Left for a later pass, when what it refers to may be loaded.
+            // Left for a later pass, when what it refers to may be loaded;
+            // kept as read, in case it never is.
             unresolved += count;
+            m_unloaded[scope.c_str()].try_emplace(name.c_str(), *element);
             continue;
         }
         m_tooDeep = false;
@@ -180,6 +182,8 @@ u32 TemplateManager::load(const TiXmlElement* first, Symbol scope) {
         templ->scope = scope;
         templ->loadedScope = scope;
         m_templates[name] = templ;
+        if (auto kept = m_unloaded.find(scope.c_str()); kept != m_unloaded.end())
+            kept->second.erase(name.c_str());
     }
     m_loading = false;
     m_partsOfScope[scope.c_str()] = partsPerLoad - m_partsLeft;
@@ -193,16 +197,49 @@ void TemplateManager::save(TiXmlNode* parent, Symbol scope) const {
     for (const auto& entry : m_templates)
         if (entry.second && entry.second->scope == scope)
             ofScope.push_back(entry.second);
-    // Byte order of the names, so files don't change with symbol addresses.
-    std::sort(ofScope.begin(), ofScope.end(), [](const TemplateBase* a, const TemplateBase* b) {
-        return std::strcmp(a->name.c_str(), b->name.c_str()) < 0;
-    });
+    // The templates that never loaded go back as they were read, among the
+    // others in the order of their names.
+    std::vector<std::pair<const char*, const TiXmlElement*>> entries;
     for (const TemplateBase* templ : ofScope)
-        templ->save(parent);
+        entries.emplace_back(templ->name.c_str(), nullptr);
+    if (auto kept = m_unloaded.find(scope.c_str()); kept != m_unloaded.end())
+        for (const auto& [name, element] : kept->second) {
+            const TemplateBase* loaded = getTemplate(Symbol(name.c_str()));
+            if (!loaded || loaded->scope != scope)
+                entries.emplace_back(name.c_str(), &element);
+        }
+    // Byte order of the names, so files don't change with symbol addresses.
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+        return std::strcmp(a.first, b.first) < 0;
+    });
+    for (const auto& [name, element] : entries) {
+        if (!element) {
+            getTemplate(Symbol(name))->save(parent);
+            continue;
+        }
+        std::string refs;
+        collectUnloadedRefs(element, refs);
+        TUL_LOG_ERROR("template %s in scope %s was never loaded: it refers to %s, which never loaded (missing, or "
+                      "referring back to it); it is saved as it was read",
+                      name, scope.c_str(), refs.empty() ? "a template" : refs.c_str());
+        parent->InsertEndChild(*element);
+    }
+}
+
+void TemplateManager::collectUnloadedRefs(const TiXmlElement* element, std::string& out) const {
+    if (!element)
+        return;
+    const char* ref = element->Attribute("ref");
+    if (ref && *ref && !getNodeTemplate(Symbol(ref)) && out.find(std::string("'") + ref + "'") == std::string::npos)
+        out += (out.empty() ? "'" : ", '") + std::string(ref) + "'";
+    for (const TiXmlElement* child = element->FirstChildElement("node"); child;
+         child = child->NextSiblingElement("node"))
+        collectUnloadedRefs(child, out);
 }
 
 void TemplateManager::clear() {
     m_tooDeepNames.clear();
+    m_unloaded.clear();
     m_partsOfScope.clear();
     m_spentScopes.clear();
     // Records first: the templates' destructors then find nothing to forget,

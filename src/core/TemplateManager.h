@@ -20,6 +20,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include <tinyxml.h>
 #include "componentsystem/Component.h"
 #include "core/Node.h"
 #include "core/Symbol.h"
@@ -182,6 +183,9 @@ private:
     InstanceRecord& recordDerived(TemplateBase* templ, TemplateBase* base);
     // Takes one part of the budget; false once it is spent.
     bool takePart();
+    // The "ref" names in the element and its child nodes that name no
+    // loaded template, quoted and joined.
+    void collectUnloadedRefs(const TiXmlElement* element, std::string& out) const;
     u32 m_partsLeft = partsPerLoad;
     bool m_budgetSpent = false;
     // Parts held by the templates of each scope (by the scope's text, which
@@ -199,6 +203,12 @@ private:
     std::set<Symbol> m_tooDeepNames;
     std::map<Symbol, TemplateBase*> m_templates;
     std::map<const void*, InstanceRecord*> m_records;
+    // The elements of the templates that could not load for a reference
+    // that never resolved (a missing template, or templates that refer to
+    // each other), by scope text and name, as the last pass read them:
+    // saved back as they were, so that a level saved in the editor keeps
+    // them. Emptied by clear().
+    std::map<std::string, std::map<std::string, TiXmlElement>> m_unloaded;
 };
 
 } // namespace TUL

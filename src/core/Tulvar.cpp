@@ -170,6 +170,7 @@ void Tulvar::update() {
 void Tulvar::frozenFrame() {
     EngineServices& s = services();
     s.updateSessionLogger();
+    if (m_frameCut) m_framesSinceLevelChange = 0;
     m_frameCut = false;
     s.updateInput(0.0);
     s.prepareRender();
@@ -249,7 +250,10 @@ void Tulvar::normalFrame() {
         m_stepAlpha = m_accumulator / stepLength;
     }
 
-    // 9.-10. Input; a quit or a level change ends the frame here.
+    // 9.-10. Input; a quit or a level change ends the frame here. A level
+    // changed by the last frame's tasks (the editor's level list) left its
+    // cut for this frame: the count of the new level's frames starts again.
+    if (m_frameCut) m_framesSinceLevelChange = 0;
     m_frameCut = false;
     s.updateInput(m_frameDelta);
     if (!running || m_frameCut) {
@@ -357,7 +361,14 @@ void Tulvar::setTimeScale(f32 scale) {
 
 void Tulvar::limitFrameTimeScale(f32 factor) {
     if (std::isnan(factor)) return;
-    if (factor < 0.0f) factor = 0.0f;
+    // 0 stops the frame's time; below 0 is no speed at all. Its callers
+    // check what they take from data, so the line is said once.
+    if (factor < 0.0f) {
+        if (!m_negativeFrameScaleReported)
+            TUL_LOG_ERROR("Tulvar: a one-frame time scale of %g is below 0 and is ignored", static_cast<double>(factor));
+        m_negativeFrameScaleReported = true;
+        return;
+    }
     if (factor < m_frameTimeScaleLimit) m_frameTimeScaleLimit = factor;
 }
 

@@ -1,10 +1,10 @@
 #include "platform/GamePadEmulator.h"
 
 #include <utility>
+#include "core/EditorView.h"
 #include "platform/InputManager.h"
 #include "platform/InputSignal.h"
 #include "platform/Keys.h"
-#include "ui/tulved/GUIManager.h"
 
 namespace TUL {
 
@@ -37,13 +37,13 @@ void GamePadEmulator::detach() {
 }
 
 void GamePadEmulator::handleKeyPress(u32 key, bool, bool, bool) {
-    if (GUIManager::instance().editorEnabled) return;
+    if (EditorView::current().editorEnabled()) return;
     auto found = keyToButton.find(key);
     if (found != keyToButton.end()) InputManager::instance().onPadButton(0, found->second, true);
 }
 
 void GamePadEmulator::handleKeyRelease(u32 key, bool, bool, bool) {
-    if (GUIManager::instance().editorEnabled) return;
+    if (EditorView::current().editorEnabled()) return;
     auto found = keyToButton.find(key);
     if (found != keyToButton.end()) InputManager::instance().onPadButton(0, found->second, false);
 }

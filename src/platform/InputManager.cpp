@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include "core/EditorView.h"
 #include "core/EventManager.h"
 #include "core/SceneState.h"
 #include "core/Symbol.h"
@@ -10,7 +11,6 @@
 #include "platform/GamePadHandler.h"
 #include "platform/MappingManager.h"
 #include "platform/SFML/RenderContext.h"
-#include "ui/tulved/GUIManager.h"
 
 namespace TUL {
 
@@ -42,7 +42,7 @@ f32 curveComponent(f32 v) {
     return v < 0.0f ? -ramped : ramped;
 }
 
-bool inputManagerEditorOn() { return GUIManager::instance().editorEnabled; }
+bool inputManagerEditorOn() { return EditorView::current().editorEnabled(); }
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include <set>
 #include <tinyxml.h>
 #include <vector>
+#include "core/EditorView.h"
 #include "core/SceneManager.h"
 #include "core/properties/EnumDescriptor.h"
 #include "core/properties/Property.h"
@@ -17,7 +18,6 @@
 #include "utils/PathNames.h"
 #include "utils/StringConversions.h"
 #include "utils/XmlUtils.h"
-#include "ui/tulved/GUIManager.h"
 
 namespace TUL {
 namespace {
@@ -423,7 +423,7 @@ void AnimationManager::writeBundle(const Animation& bundle) const {
         if (user->bundleUnreadable) {
             const std::string message = "Animation bundle " + path + " was not saved: it couldn't be read when loaded";
             TUL_LOG_ERROR("%s", message.c_str());
-            GUIManager::instance().notifyNode(2, message.c_str(), nullptr);
+            EditorView::current().notifyNode(2, message.c_str(), nullptr);
             return;
         }
     }
@@ -464,7 +464,7 @@ void AnimationManager::writeBundle(const Animation& bundle) const {
     }
     if (!XmlUtils::saveDocument(&document)) {
         const std::string message = "Animation bundle " + path + " could not be written";
-        GUIManager::instance().notifyNode(2, message.c_str(), nullptr);
+        EditorView::current().notifyNode(2, message.c_str(), nullptr);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <tinyxml.h>
 #include <vector>
+#include "core/EditorView.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
 #include "platform/Logger.h"
@@ -11,7 +12,6 @@
 #include "platform/System.h"
 #include "utils/PathNames.h"
 #include "utils/StringConversions.h"
-#include "ui/tulved/GUIManager.h"
 
 namespace TUL {
 namespace {
@@ -36,7 +36,7 @@ f32 takeFloat(const char* bytes) {
 
 void report(const std::string& message) {
     TUL_LOG_ERROR("%s", message.c_str());
-    GUIManager::instance().notifyNode(2, message.c_str(), nullptr);
+    EditorView::current().notifyNode(2, message.c_str(), nullptr);
 }
 
 } // namespace

@@ -97,11 +97,15 @@ TEST_F(DataChecksTest, EveryUnusableValueIsReportedOnceAndTheDefaultTaken) {
         {"SoundEvent", "pitch", "nan", ""},
         {"SoundEvent", "pitch", "1e30", ""},
         {"SoundEvent", "minInterval", "nan", ""},
-        {"Health", "healthMax", "0", ""},
+        // Any finite number is arithmetic the health's tests take.
+        {"Health", "healthMax", "0", "="},
         {"Health", "healthMax", "nan", ""},
-        {"Health", "health", "-1", ""},
+        {"Health", "healthMax", "inf", ""},
+        {"Health", "health", "-1", "="},
         {"Health", "health", "nan", ""},
-        {"Health", "criticalThresholdFactor", "2", ""},
+        {"Health", "criticalThresholdFactor", "2", "="},
+        {"Health", "criticalThresholdFactor", "-inf", ""},
+        {"Health", "lowThresholdFactor", "1.5", "="},
         {"Health", "lowThresholdFactor", "nan", ""},
         // Counts that size memory or a loop: "-1" is the largest count.
         {"Spawner", "amount", "-1", ""},

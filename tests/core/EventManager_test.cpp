@@ -6,7 +6,7 @@
 #include "core/EventJoin.h"
 #include "core/NodeTestSupport.h"
 #include "core/tasks/TaskManager.h"
-#include "ui/tulved/GwenManager.h"
+#include "ui/tulved/window/GwenManager.h"
 
 namespace KestraneTest {
 namespace {

@@ -10,7 +10,7 @@
 #include "componentsystem/ComponentManager.h"
 #include "components/motion/Spatial2d.h"
 #include "components/rendering/RenderBase2D.h"
-#include "ui/tulved/GwenManager.h"
+#include "ui/tulved/window/GwenManager.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "graphics/RenderManager.h"

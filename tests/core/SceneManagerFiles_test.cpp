@@ -7,7 +7,7 @@
 #include "componentsystem/ComponentManager.h"
 #include "componentsystem/ComponentPool.h"
 #include "core/ConfigurationManager.h"
-#include "ui/tulved/GwenManager.h"
+#include "ui/tulved/window/GwenManager.h"
 #include "core/NodeTestSupport.h"
 #include "core/SceneManager.h"
 #include "core/TemplateManager.h"

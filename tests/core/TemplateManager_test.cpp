@@ -477,6 +477,55 @@ TEST_F(TemplateFixture, FixtureSavesBackByteForByte) {
     EXPECT_EQ(other.FirstChild(), nullptr);
 }
 
+// Templates that refer to each other (or to a template that never comes)
+// can't load; saved, they go back as they were read, among the others in
+// name order, each with a line naming it and what it waits for.
+TEST_F(TemplateFixture, TemplatesThatNeverLoadedAreSavedAsReadWithALine) {
+    loadInPasses(parse("<root><node templateName='loopA' ref='loopB' scale='2 2' />"
+                       "<node templateName='plain' />"
+                       "<node templateName='loopB' ref='loopA'><node name='kid' /></node>"
+                       "<node templateName='holder'><node name='slot' ref='nowhere' /></node></root>"),
+                 Sym::level);
+    ASSERT_EQ(nodeTemplate("loopA"), nullptr);
+    ASSERT_EQ(nodeTemplate("loopB"), nullptr);
+    TiXmlElement level("root");
+    testing::internal::CaptureStderr();
+    templates().save(&level, Sym::level);
+    const std::string said = testing::internal::GetCapturedStderr();
+    TiXmlPrinter printer;
+    printer.SetIndent("");
+    printer.SetLineBreak("");
+    level.Accept(&printer);
+    EXPECT_EQ(std::string(printer.CStr()),
+              "<root><node templateName=\"holder\"><node name=\"slot\" ref=\"nowhere\" /></node>"
+              "<node templateName=\"loopA\" ref=\"loopB\" scale=\"2 2\" />"
+              "<node templateName=\"loopB\" ref=\"loopA\"><node name=\"kid\" /></node>"
+              "<node templateName=\"plain\" /></root>");
+    EXPECT_NE(said.find("template loopA in scope level was never loaded: it refers to 'loopB'"), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("template loopB in scope level was never loaded: it refers to 'loopA'"), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("template holder in scope level was never loaded: it refers to 'nowhere'"), std::string::npos)
+        << said;
+    // Other scopes keep none of them; once what was missing loads, the
+    // template saves as a template again, and clear() forgets the rest.
+    TiXmlElement other("root");
+    templates().save(&other, Sym::global);
+    EXPECT_EQ(other.FirstChild(), nullptr);
+    loadInPasses(parse("<root><node templateName='nowhere' /></root>"), Sym::global);
+    loadInPasses(parse("<root><node templateName='holder'><node name='slot' ref='nowhere' /></node></root>"),
+                 Sym::level);
+    ASSERT_NE(nodeTemplate("holder"), nullptr);
+    TiXmlElement again("root");
+    testing::internal::CaptureStderr();
+    templates().save(&again, Sym::level);
+    EXPECT_EQ(testing::internal::GetCapturedStderr().find("holder"), std::string::npos);
+    templates().clear();
+    TiXmlElement cleared("root");
+    templates().save(&cleared, Sym::level);
+    EXPECT_EQ(cleared.FirstChild(), nullptr);
+}
+
 TEST_F(TemplateFixture, ScopesSaveInByteOrderAndDerivedTemplatesOnlyTheirChanges) {
     loadInPasses(parse("<root><node templateName='b' /><node templateName='B' /><node templateName='a' />"
                        "<node templateName='_x' ref='b' /><node templateName='Plain' ref='b'>"

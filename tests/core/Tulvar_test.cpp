@@ -27,7 +27,10 @@ using Log = std::vector<std::string>;
 class Recorder : public EngineServices {
 public:
 #define TUL_RECORD_ENGINE_STEP(name) \
-    void name() override { log.push_back(#name); }
+    void name() override {                 \
+        log.push_back(#name);              \
+        if (onStep) onStep(#name);         \
+    }
     TUL_ENGINE_SERVICE_STEPS(TUL_RECORD_ENGINE_STEP)
 #undef TUL_RECORD_ENGINE_STEP
 
@@ -63,6 +66,7 @@ public:
     u32 inputCalls = 0;
     std::function<void()> onInput;
     std::function<void(u32)> onPhase;
+    std::function<void(const std::string&)> onStep;
 };
 
 class RecordingGame : public TulvarGame {
@@ -258,7 +262,7 @@ TEST_F(EngineFixture, AQuitOrALevelChangeDuringInputEndsTheFrame) {
 // frame (during input) or comes later in it (a level's own logic), starts
 // the count again; frozen frames are presented too.
 TEST_F(EngineFixture, TheLogSaysOnceWhenALevelsFirstFramesArePresented) {
-    enum Change { None, DuringInput, DuringLogic };
+    enum Change { None, DuringInput, DuringLogic, DuringTasks };
     // How often the line was logged over the frames; the first frame
     // changes the level as asked.
     auto linesOver = [&](int frames, Change change) {
@@ -271,10 +275,16 @@ TEST_F(EngineFixture, TheLogSaysOnceWhenALevelsFirstFramesArePresented) {
             services.onPhase = [&, now](u32 phase) {
                 if (now == DuringLogic && phase == static_cast<u32>(UpdatePhase::FrameLogic)) engine.skipFrame();
             };
+            // The editor's level list changes the level in a task, after
+            // the frame was presented.
+            services.onStep = [&, now](const std::string& step) {
+                if (now == DuringTasks && step == "updateTasks") engine.skipFrame();
+            };
             frame(0.001);
         }
         services.onInput = nullptr;
         services.onPhase = nullptr;
+        services.onStep = nullptr;
         const std::string out = ::testing::internal::GetCapturedStdout();
         const std::string line = "First 3 frames of the level presented";
         int count = 0;
@@ -289,6 +299,9 @@ TEST_F(EngineFixture, TheLogSaysOnceWhenALevelsFirstFramesArePresented) {
         EXPECT_EQ(0, linesOver(3, change)) << change;
         EXPECT_EQ(1, linesOver(1, None)) << change;
     }
+    // Changed at the end of a frame: the three frames after it show it.
+    EXPECT_EQ(0, linesOver(3, DuringTasks));
+    EXPECT_EQ(1, linesOver(1, None)) << "tasks";
     EXPECT_EQ(0, linesOver(1, DuringInput));
     engine.setFrozen(true);
     EXPECT_EQ(1, linesOver(3, None)) << "frozen frames";
@@ -353,10 +366,20 @@ TEST_F(EngineFixture, OneFrameTimeScaleLimitTakesTheSmallestFactorForOneFrame) {
     EXPECT_FLOAT_EQ(services.actionTimes.back().first, 0.005f);
     frame(0.01);
     EXPECT_DOUBLE_EQ(engine.effectiveTimeScale(), 2.0);
-    // A negative factor stops the frame, a NaN changes nothing.
+    // Neither a NaN nor a negative factor changes anything; 0 stops the
+    // frame. The negative one is said once.
     engine.limitFrameTimeScale(std::nanf(""));
     EXPECT_EQ(engine.frameTimeScaleLimit(), FLT_MAX);
+    testing::internal::CaptureStderr();
     engine.limitFrameTimeScale(-3.0f);
+    engine.limitFrameTimeScale(-1.0f);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("-3"), std::string::npos) << said;
+    EXPECT_EQ(said.find("-1"), std::string::npos) << said;
+    EXPECT_EQ(engine.frameTimeScaleLimit(), FLT_MAX);
+    frame(0.01);
+    EXPECT_DOUBLE_EQ(engine.effectiveTimeScale(), 2.0);
+    engine.limitFrameTimeScale(0.0f);
     frame(0.01);
     EXPECT_DOUBLE_EQ(engine.effectiveTimeScale(), 0.0);
 }

@@ -158,6 +158,36 @@ TEST_F(DemoBirdWalkTest, TheHeldArrowWalksTheLandedBirdAlongTheMeadow) {
     }
 }
 
+// A player walks the bird across a good part of the view in a few seconds:
+// once under way, the held arrow keeps it at a steady pace of more than a
+// hundred units a second.
+TEST_F(DemoBirdWalkTest, TheHeldArrowWalksTheBirdAtAPaceThatCrossesTheViewInSeconds) {
+    ASSERT_NE(standingBird(), nullptr);
+    ASSERT_EQ(state(), "landed");
+    InputManager::instance().setKeyState(Key::RIGHT, true);
+    runNoting(1.0);
+    const f32 from = m_bird->worldPosition().x;
+    const std::string seen = runNoting(1.0);
+    InputManager::instance().setKeyState(Key::RIGHT, false);
+    EXPECT_EQ(seen, "landed");
+    EXPECT_GT(m_bird->worldPosition().x - from, 100.0f) << "units walked in the second second";
+    EXPECT_LT(m_bird->worldPosition().y, demoBirdWalkMeadowTop + 30.0f) << "still on its feet";
+}
+
+// The camera follows the bird's pivot child: it stands above the bird, so a
+// bird on the meadow sees more of the sky than of the soil below it.
+TEST_F(DemoBirdWalkTest, TheCameraLooksAboveTheStandingBirdSoTheSoilTakesLessThanAThirdOfTheView) {
+    ASSERT_NE(standingBird(), nullptr);
+    Node* pivot = m_bird->findChild(Symbol("trackedNodePivot"), false);
+    ASSERT_NE(nullptr, pivot) << "the camera would centre the bird itself";
+    const f32 viewHeight = 720.0f;
+    const f32 centre = pivot->pivotWorldPosition().y;
+    const f32 soil = demoBirdWalkMeadowTop - (centre - viewHeight / 2.0f);
+    EXPECT_LT(soil, viewHeight / 3.0f) << "the view's centre at " << centre;
+    EXPECT_GT(centre, m_bird->worldPosition().y) << "above the bird";
+    EXPECT_LT(centre - m_bird->worldPosition().y, viewHeight / 4.0f) << "the bird stays well inside the view";
+}
+
 TEST_F(DemoBirdWalkTest, AFlapLiftsTheStandingBirdIntoFlight) {
     ASSERT_NE(standingBird(), nullptr);
     ASSERT_EQ(state(), "landed");

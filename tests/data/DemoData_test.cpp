@@ -16,11 +16,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
+#include "core/Layer.h"
 #include "platform/Mixer/AudioDecoder.h"
 #include "resources/ResourcePaths.h"
 #include "support/TempDir.h"
@@ -733,6 +735,129 @@ TEST(DemoData, PictureMaterialsClampToTheirEdgeTexels) {
         ASSERT_TRUE(material);
         EXPECT_EQ("clampToEdge", attribute(material->element, "wrapMode"));
     }
+}
+
+// The layers (clouds, hills, woods, grass, ground) repeat their picture
+// with the texture's "repeat" wrap and are filtered between texels. Two
+// things then draw a thin dark line across the sky: a top row that is
+// clear over a bottom row that is not (the quad's top edge reads the
+// bottom row through the wrap), and clear texels left black beside
+// covered ones (the filter mixes that black into the edge's colour).
+void layerTextures(const TiXmlElement* parent, std::set<std::string>& out) {
+    for (const TiXmlElement* e = parent->FirstChildElement(); e; e = e->NextSiblingElement()) {
+        if (std::strcmp(e->Value(), "MovingTextureRenderer") == 0 && e->Attribute("texture"))
+            out.insert(e->Attribute("texture"));
+        layerTextures(e, out);
+    }
+}
+
+TEST(DemoData, LayerPicturesShowNoDarkEdgeWhereTheyAreFilteredOrWrapped) {
+    std::set<std::string> names;
+    std::vector<std::string> files;
+    listFiles(gameFolder, "levels/", files);
+    for (const std::string& file : files) {
+        if (!endsWith(file, ".objects.xml")) continue;
+        TiXmlDocument level;
+        ASSERT_TRUE(load(level, gameFolder + file)) << file;
+        layerTextures(level.RootElement(), names);
+    }
+    ASSERT_GE(names.size(), 4u);
+    const DemoResources defs;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const Resource* texture = defs.find("texture", name);
+        ASSERT_TRUE(texture && !texture->files.empty());
+        const Pixels pixels = decode(texture->files[0]);
+        ASSERT_GT(pixels.width, 0);
+        const int w = pixels.width, h = pixels.height;
+        auto at = [&](int x, int y) { return &pixels.rgba[(static_cast<std::size_t>(y) * w + x) * 4]; };
+        int wrapped = 0, blackened = 0;
+        for (int x = 0; x < w; ++x)
+            if (std::abs(pixels.alpha(x, 0) - pixels.alpha(x, h - 1)) > 8) ++wrapped;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const unsigned char* clear = at(x, y);
+                if (clear[3] != 0) continue;
+                // The neighbours as the repeating texture has them.
+                const int near[4][2] = {{(x + 1) % w, y}, {(x + w - 1) % w, y}, {x, (y + 1) % h}, {x, (y + h - 1) % h}};
+                // Its colour lies among those of its covered neighbours.
+                int low[3] = {255, 255, 255}, high[3] = {0, 0, 0};
+                bool beside = false;
+                for (const auto& n : near) {
+                    const unsigned char* covered = at(n[0], n[1]);
+                    if (covered[3] < 64) continue;
+                    beside = true;
+                    for (int c = 0; c < 3; ++c) {
+                        low[c] = std::min(low[c], static_cast<int>(covered[c]));
+                        high[c] = std::max(high[c], static_cast<int>(covered[c]));
+                    }
+                }
+                bool among = true;
+                for (int c = 0; c < 3; ++c) among = among && clear[c] + 16 >= low[c] && clear[c] <= high[c] + 16;
+                if (beside && !among) ++blackened;
+            }
+        EXPECT_EQ(0, wrapped) << "columns whose top and bottom rows differ in cover";
+        EXPECT_EQ(0, blackened) << "clear texels beside covered ones with another colour";
+    }
+}
+
+// The meadow's title and sun never come under the HUD's top rows (the sliver
+// and coin counts on the left, the health bar on the right), wherever the camera
+// goes: the lowest the camera looks is with the bird standing on the
+// meadow, at the point of the bird it follows. The title is drawn without
+// parallax; the sun's layer follows the camera at its factor, which shrinks
+// both its offset and its size on the screen.
+const TiXmlElement* namedChild(const TiXmlElement* parent, const char* name) {
+    for (const TiXmlElement* e = parent ? parent->FirstChildElement("node") : nullptr; e; e = e->NextSiblingElement("node"))
+        if (attribute(e, "name") == name) return e;
+    return nullptr;
+}
+
+double yOf(const TiXmlElement* node) {
+    double x = 0.0, y = 0.0;
+    if (node && node->Attribute("position")) std::sscanf(node->Attribute("position"), "%lf %lf", &x, &y);
+    return y;
+}
+
+TEST(DemoData, TheMeadowsTitleAndSunStayBelowTheHudsTopRowWhereverTheCameraLooks) {
+    TiXmlDocument hud, player, meadow;
+    ASSERT_TRUE(load(hud, gameFolder + "environments/hud.objects.xml"));
+    ASSERT_TRUE(load(player, gameFolder + "environments/player_hoopoe.objects.xml"));
+    ASSERT_TRUE(load(meadow, gameFolder + "levels/demo.objects.xml"));
+    const TiXmlElement* row = namedChild(namedChild(hud.RootElement(), "modeHUD"), "HUD");
+    // The row's lowest edge: the counts and the bar, each within 16 units
+    // of its node (the sliver's picture is 32 high).
+    double rowBottom = 1e9;
+    for (const char* part : {"slivers", "coins", "healthBar"}) {
+        ASSERT_TRUE(namedChild(row, part)) << part;
+        rowBottom = std::min(rowBottom, yOf(namedChild(row, part)) - 16.0);
+    }
+    // The bird standing on the meadow's top, and the point the camera follows.
+    const TiXmlElement* bird = namedChild(player.RootElement(), "thePlayer");
+    ASSERT_TRUE(bird);
+    const double standing = yOf(namedChild(meadow.RootElement(), "meadowTop")) + 15.0;
+    const double lowestView = standing + yOf(namedChild(bird, "trackedNodePivot"));
+
+    const TiXmlElement* title = namedChild(meadow.RootElement(), "title");
+    ASSERT_TRUE(title);
+    // The title font's glyphs stand at most 20 units above the line's middle.
+    EXPECT_LT(yOf(title) + 20.0 - lowestView, rowBottom) << "the title rises under the HUD's row";
+
+    const TiXmlElement* sun = namedChild(meadow.RootElement(), "sun");
+    ASSERT_TRUE(sun);
+    ASSERT_EQ("backParallax06", attribute(sun, "layer"));
+    const TiXmlElement* sprite = sun->FirstChildElement("SpriteRenderer");
+    ASSERT_TRUE(sprite);
+    double width = 0.0, height = 0.0;
+    std::sscanf(sprite->Attribute("size"), "%lf %lf", &width, &height);
+    // "backParallax06" is layer 5; its picture moves by 1 - factor of the camera's moves.
+    std::vector<TUL::f32> factors(std::begin(TUL::Layer::parallaxFactor), std::end(TUL::Layer::parallaxFactor));
+    TUL::Layer::setDefaultParallax();
+    const double shown = 1.0 - TUL::Layer::parallaxOf(5);
+    std::copy(factors.begin(), factors.end(), std::begin(TUL::Layer::parallaxFactor));
+    // The sun picture's disc, with the bright part of its glow: a fifth of its size.
+    const double disc = height / 5.0;
+    EXPECT_LT((yOf(sun) - lowestView + disc) * shown, rowBottom - 12.0) << "the sun rises under the HUD's row";
 }
 
 // The picture goes through the colour grade only when the player switches

@@ -50,6 +50,7 @@
 #include "resources/FontManager.h"
 #include "resources/ForceGridResourceManager.h"
 #include "resources/LanguageManager.h"
+#include "stats/StatisticsManager.h"
 #include "resources/MaterialManager.h"
 #include "resources/ShaderManager.h"
 #include "resources/TextureManager.h"
@@ -318,6 +319,41 @@ TEST_F(DemoEndTest, AGameClosedAtDuskStartsThereWithEachUniqueObjectOnce) {
     auto* again = demoEndComponent<Game::ShardDropZone>(node("pedestal"));
     ASSERT_NE(nullptr, again);
     EXPECT_EQ(1u, again->numShardsStored()) << "the filed shard is kept";
+}
+
+// The statistics page lists the meadow as visited once the bird has been
+// through its gate, saved with the user's scores, and once only however
+// often the bird comes back through it.
+TEST_F(DemoEndTest, TheMeadowsGateCountsTheMeadowAsVisitedOnceOnTheStatisticsPage) {
+    TUL::StatisticsManager& stats = TUL::StatisticsManager::instance();
+    quietly([&] { stats.init(); });
+    const TUL::StatisticsManager::AchievementEntry* visited = stats.findAchievement(TUL::FixedSymbol("demoVisited"));
+    ASSERT_NE(nullptr, visited) << "the game's achievements were not read";
+    EXPECT_NE(std::string::npos, stats.progressText().find(" 0/1\n")) << stats.progressText();
+    for (int visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE(visit);
+        startStates("Singleplayer", "demo");
+        ASSERT_EQ("Singleplayer.demo", level());
+        TUL::Tulvar::instance().setPaused(false);
+        auto* bird = demoEndComponent<TUL::Box2dBody>(player());
+        ASSERT_NE(nullptr, bird);
+        const V2f gate = node("exitToDusk")->worldPosition();
+        ASSERT_TRUE(runUntil([&] {
+            if (level() == "Singleplayer.demo" && player()) {
+                demoEndComponent<TUL::Box2dBody>(player())->teleport(gate + V2f(-60.0f, 0.0f));
+            }
+            return level() == "Singleplayer.dusk";
+        }, 10.0)) << level();
+        run(0.2);
+        EXPECT_EQ(1, visited->currentValue);
+        EXPECT_NE(std::string::npos, stats.progressText().find(" 1/1\n")) << stats.progressText();
+    }
+    // Saved: the scores file holds it.
+    closeTheProgram();
+    std::string scores;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home->path()))
+        if (entry.path().filename().string() == "user.scores.xml") scores = KestraneTest::readAll(entry.path().string());
+    EXPECT_NE(std::string::npos, scores.find("name=\"demoVisited\" currentValue=\"1\"")) << scores;
 }
 
 } // namespace

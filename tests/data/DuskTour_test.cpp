@@ -8,6 +8,7 @@
 // saved. Positions come from the level's own nodes, never from numbers
 // copied here.
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 #include <algorithm>
 #include <cmath>
@@ -181,6 +182,42 @@ TEST_F(DuskTourTest, TheBushCatchesAtTheTorchLightsTheCheckpointAndGoesOutInTheP
     EXPECT_TRUE(runUntil([&] { return !bush->isBurning(); }, 2.0)) << "the pond put the bush out";
     EXPECT_TRUE(runUntil([&] { return !flame("bush")->enabled(); }, 1.0));
     EXPECT_TRUE(checkpoint->isBurning()) << "the checkpoint burns on";
+}
+
+// The fire's row leads the player to the checkpoint: the bird that comes
+// east from the pond along the ground pushes the bush through the torch's
+// fire against the checkpoint's post, which the burning bush lights, and
+// the bush stays out of the updraft and the pond. The sign over the row
+// says so until the checkpoint burns.
+TEST_F(DuskTourTest, TheBirdPushingTheBushEastCarriesTheTorchsFireToTheCheckpoint) {
+    auto* bush = duskComponent<Game::Burnable>(node("bush"));
+    auto* checkpoint = duskComponent<Game::Burnable>(node("checkpoint"));
+    auto* bushBody = body("bush");
+    auto* bird = duskComponent<TUL::Box2dBody>(player());
+    ASSERT_TRUE(bush && checkpoint && bushBody && bird && node("fireHint") && node("pond") && node("updraft"));
+    const float pondEast = node("pond")->worldPosition().x + 220.0f;
+    const float updraftWest = node("updraft")->worldPosition().x - 120.0f;
+    const V2f from = node("bush")->worldPosition();
+    // West to east: the pond, the bush, the torch, the checkpoint, the updraft.
+    EXPECT_LT(pondEast, from.x);
+    EXPECT_LT(from.x, node("torch")->worldPosition().x);
+    EXPECT_LT(node("torch")->worldPosition().x, node("checkpoint")->worldPosition().x);
+    EXPECT_LT(node("checkpoint")->worldPosition().x, updraftWest);
+    EXPECT_TRUE(node("fireHint")->isActive()) << "the sign shows from the start";
+
+    bird->teleport(V2f(from.x - 50.0f, from.y));
+    bird->setVelocity(V2f(0.0f, 0.0f));
+    EXPECT_TRUE(runUntil([&] {
+        bird->setVelocity(V2f(100.0f, bird->velocity().y));
+        return checkpoint->isBurning();
+    }, 10.0)) << "the bush never lit the checkpoint; it stopped at " << bushBody->position().x;
+    EXPECT_TRUE(bush->isBurning());
+    EXPECT_EQ(node("checkpoint"), Game::SpawnPoint::currentSpawnNode());
+    // Pushed on, the bush stays against the post: out of the updraft.
+    run(1.0);
+    EXPECT_LT(bushBody->position().x, updraftWest);
+    EXPECT_GT(bushBody->position().x, pondEast);
+    EXPECT_TRUE(runUntil([&] { return !node("fireHint")->isActive(); }, 1.0)) << "the sign goes out once it burns";
 }
 
 // Each particle of a triangle-drawn effect (the fires, the candle's glow)
@@ -400,6 +437,62 @@ TEST_F(DuskTourTest, AShardCarriedToThePedestalLightsASlotOfItsRing) {
     run(0.1);
     EXPECT_NE(empty, slotColour(0)) << "the first slot is lit";
     EXPECT_EQ(empty, slotColour(1));
+}
+
+// The pedestal's ring has a slot for every shard the dusk lays out (the
+// game's count when no setting gives one), the end board counts as many,
+// and the last one stored fills the pedestal.
+TEST_F(DuskTourTest, ThePedestalsRingHasASlotForEveryShardAndTheLastStoredFillsIt) {
+    auto* zone = duskComponent<Game::ShardDropZone>(node("pedestal"));
+    auto* ring = duskComponent<Game::ShardProgressCircle>(node("pedestal")->findDescendant("attractTo.progressCircle"));
+    ASSERT_TRUE(zone && ring);
+    unsigned shards = 0;
+    while (node(("shard" + std::to_string(shards)).c_str())) ++shards;
+    ASSERT_GE(shards, 1u);
+    EXPECT_EQ(shards, ring->getNode()->children().size()) << "one slot per shard";
+    EXPECT_EQ(shards, zone->shardsInArea()) << "the pedestal is full with the last shard";
+
+    TiXmlDocument board;
+    const std::string boardPath = KestraneTest::sourceDir() + "/data/Kestrane/levels/sp_credits.sync.xml";
+    ASSERT_TRUE(board.LoadFile(boardPath.c_str())) << boardPath;
+    const TiXmlElement* pedestal = board.RootElement() ? board.RootElement()->FirstChildElement("node") : nullptr;
+    const TiXmlElement* container = pedestal ? pedestal->FirstChildElement("SliverContainer") : nullptr;
+    ASSERT_NE(nullptr, container);
+    int capacity = -1;
+    container->QueryIntAttribute("capacity", &capacity);
+    EXPECT_EQ(static_cast<int>(shards), capacity) << "the end board counts the shards the dusk has";
+    const TiXmlElement* label = nullptr;
+    for (const TiXmlElement* child = pedestal->FirstChildElement("node"); child && !label;
+         child = child->NextSiblingElement("node"))
+        label = child->FirstChildElement("BitmapFontLabel");
+    ASSERT_NE(nullptr, label);
+    EXPECT_EQ("0/" + std::to_string(shards), std::string(label->Attribute("text") ? label->Attribute("text") : ""));
+
+    struct Heard {
+        int full = 0;
+    } heard;
+    TUL::EventManager::instance().getEvent(Symbol("pedestalFull"))->connect(&heard, [](void* self, void*) {
+        ++static_cast<Heard*>(self)->full;
+    });
+    const V2f under = node("pedestal")->worldPosition() + V2f(0.0f, 40.0f);
+    for (unsigned i = 0; i < shards; ++i) {
+        auto* shard = body(("shard" + std::to_string(i)).c_str());
+        ASSERT_NE(nullptr, shard) << i;
+        EXPECT_TRUE(runUntil([&] {
+            if (zone->numShardsStored() > i) return true;
+            // Held under the ring until the pull has it.
+            if (zone->attracted().empty()) {
+                shard->teleport(under);
+                shard->setVelocity(V2f(0.0f, 0.0f));
+            }
+            return false;
+        }, 15.0)) << "shard " << i << " was never stored";
+        if (i + 1 < shards) {
+            EXPECT_EQ(0, heard.full) << "full before the last shard";
+        }
+    }
+    EXPECT_TRUE(runUntil([&] { return heard.full > 0; }, 10.0)) << "the last shard never filled the pedestal";
+    TUL::EventManager::instance().disconnectAll(&heard);
 }
 
 // The coin box: the bird that comes to it gets its handful of coin orbs,

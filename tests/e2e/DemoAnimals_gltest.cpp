@@ -170,13 +170,12 @@ protected:
 TEST_F(DemoAnimal, TheRabbitRunsFromTheNearingHoopoeAndTheDawComesToIt) {
     const char* displayName = std::getenv("DISPLAY");
     if (!displayName || !*displayName) GTEST_SKIP() << "no display (run under Xvfb)";
-#if defined(__i386__)
     // Emulated, the game draws a few frames a second, and the flight west
     // over two screens to the daw outlasts the 32-bit run's limit for a
     // test, as the meadow's flight to the west wall does; the 64-bit run
     // checks it.
-    GTEST_SKIP() << "the emulated flight west to the daw outlasts the 32-bit run's limit for a test";
-#endif
+    if (KestraneTest::programIsEmulated())
+        GTEST_SKIP() << "the emulated flight west to the daw outlasts the 32-bit run's limit for a test";
     ASSERT_EQ("", start());
     ASSERT_EQ("", resumeFromMainMenu());
 

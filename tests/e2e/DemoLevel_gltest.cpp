@@ -59,11 +59,13 @@ const std::string dataFolder = KestraneTest::sourceDir() + "/data";
 // so the probes hold at any window size of 16:9 or taller (a wider one shows
 // less than the ground's edge, and its probes fail as outside the picture).
 constexpr double cameraWidth = 1280.0;   // world units across the window
-// The camera follows the hoopoe: when the level's first frames are shown it
-// is centred on the bird's start position, and it sinks with the falling
-// bird once the level plays (DemoRun::drop says how far).
+// The camera follows the point above the hoopoe (its "trackedNodePivot",
+// data/Kestrane/environments/player_hoopoe.objects.xml): when the level's
+// first frames are shown it is centred on that point over the bird's start
+// position, and it sinks with the falling bird once the level plays
+// (DemoRun::drop says how far).
 constexpr double cameraX = 400.0, cameraY = 100.0;
-constexpr double titleY = 200.0;         // the title node's position
+constexpr double titleY = 140.0;         // the title node's position
 constexpr int titleTracking = 2;
 const char* const titleText = "Wings of Kestrane";
 constexpr double skyHalfHeight = 1200.0; // the sky's gradient runs from 1200 down to -1200
@@ -527,7 +529,8 @@ TEST(DemoLevel, WithPostProcessingOnThePictureGoesThroughTheColourGrade) {
     // The title's middle: a window of 1280 shows 50 glyph pixels at least
     // in these 200 by 30 units, a smaller one as many for its area.
     int glyphs = 0;
-    const int gx0 = run.screenX(-100.0), gx1 = run.screenX(100.0), gy0 = run.screenY(215.0), gy1 = run.screenY(185.0);
+    const int gx0 = run.screenX(-100.0), gx1 = run.screenX(100.0), gy0 = run.screenY(titleY + 15.0),
+              gy1 = run.screenY(titleY - 15.0);
     for (int x = gx0; x < gx1; ++x)
         for (int y = gy0; y < gy1; ++y) {
             const Colour c = run.shot.at(x, y);

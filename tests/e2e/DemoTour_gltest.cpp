@@ -222,12 +222,12 @@ protected:
 TEST_F(DemoTour, FromTheTorchPastTheUpdraftAndTheThornsTheGateAtDuskLeadsHome) {
     const char* displayName = std::getenv("DISPLAY");
     if (!displayName || !*displayName) GTEST_SKIP() << "no display (run under Xvfb)";
-#if defined(__i386__)
     // Emulated, the flight over two screens costs about eleven
     // processor-minutes even in the small window (it passed there in two
-    // minutes of wall time on many processors); the 64-bit run checks it.
-    GTEST_SKIP() << "the emulated flight east to the gate costs eleven processor-minutes; the 64-bit run checks it";
-#endif
+    // minutes of wall time on many processors); the 64-bit run and a native
+    // 32-bit run check it.
+    if (KestraneTest::programIsEmulated())
+        GTEST_SKIP() << "the emulated flight east to the gate costs eleven processor-minutes; the 64-bit run checks it";
     // Just east of the torch, in the air.
     ASSERT_EQ("", startAtDusk(-760.0, -100.0));
     ASSERT_EQ("", resume());

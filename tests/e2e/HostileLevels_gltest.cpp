@@ -1,12 +1,15 @@
 // Levels written to misuse the engine's components, as a player may
 // download them: the demo level with the nodes of one file of
-// tests/fixtures/hostile-levels/ added at the end of its objects, played
+// tests/fixtures/hostile-levels/ added at the end of its objects (and the
+// templates of its ".templates-add.xml", when it has one, at the end of
+// the demo's templates), played
 // by the real program from a copy of the data folder with a fresh home
 // folder. The program logs the cut loop or the refused value, keeps
 // drawing frames (the sun's pulse and the drifting clouds change the
 // picture in every frame), and closes normally with exit 0 when its window
 // is closed the way a window manager does. Every wait is for a log line or
 // a changed picture, with generous limits for the emulated 32-bit program.
+#include <cctype>
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -52,6 +55,11 @@ const HostileLevel hostileLevels[] = {
     // The wind-stream simulation's size is bounded where it is read; its
     // line names the property.
     {"windstreams-huge", "fboDimension"},
+    {"astar-waycost-overflow", "wayCost 2147483647,2147483647"},
+    {"grid-cell-0.5", "cellSize 0.5 over a frame"},
+    {"timescaler-negative", "factor -1 is below 0"},
+    // With its own template added to the demo's templates file.
+    {"shard-circle-self", "Spawn loop cut: ShardProgressCircle"},
 };
 
 // The demo level's objects with the file's nodes added at the end.
@@ -176,6 +184,10 @@ TEST_P(HostileLevels, KeepTheGameDrawingAndCloseNormally) {
     ASSERT_FALSE(error) << error.message();
     ASSERT_TRUE(addHostileNodes(game.path() + "data/Kestrane/levels/demo.objects.xml",
                                 KestraneTest::fixturesDir() + "/hostile-levels/" + c.file + ".nodes.xml"));
+    // Some files bring templates of their own, for the demo's templates file.
+    const std::string templates = KestraneTest::fixturesDir() + "/hostile-levels/" + c.file + ".templates-add.xml";
+    if (fs::exists(templates))
+        ASSERT_TRUE(addHostileNodes(game.path() + "data/Kestrane/levels/demo.templates.xml", templates));
 
     const std::string folder = home.path() + ".wings-of-kestrane/";
     mkdir(folder.c_str(), 0755);
@@ -205,8 +217,9 @@ TEST_P(HostileLevels, KeepTheGameDrawingAndCloseNormally) {
 INSTANTIATE_TEST_SUITE_P(Files, HostileLevels, ::testing::ValuesIn(hostileLevels),
                          [](const ::testing::TestParamInfo<HostileLevel>& info) {
                              std::string name;
+                             // Test names take letters, digits and '_' only ("grid-cell-0.5").
                              for (const char* p = info.param.file; *p; ++p)
-                                 if (*p != '-') name += *p;
+                                 if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
                              return name;
                          });
 

@@ -269,21 +269,22 @@ int demoChangedPixels(const DemoScreen& a, const DemoScreen& b) {
 TEST_F(SinglePlayerDemo, TheHoopoeWalksOnTheMeadowThenFliesWithTheCameraUntilTheWestWallStopsBoth) {
     const char* displayName = std::getenv("DISPLAY");
     if (!displayName || !*displayName) GTEST_SKIP() << "no display (run under Xvfb)";
-#if defined(__i386__)
     // Emulated, the game draws so few frames a second that the flight west
     // still makes progress after eighteen minutes, beyond the twenty the
     // 32-bit run gives a test; the 64-bit run checks it (in about four).
-    GTEST_SKIP() << "the emulated flight to the west wall outlasts the 32-bit run's limit for a test";
-#endif
+    if (KestraneTest::programIsEmulated())
+        GTEST_SKIP() << "the emulated flight to the west wall outlasts the 32-bit run's limit for a test";
     ASSERT_EQ("", start());
     ASSERT_EQ("", playFromTheStartMenu());
 
     // It falls onto the meadow, the camera with it: once the meadow under
-    // the bird stands still, the bird stands on it, near the window's
-    // middle. The meadow's picture lies from the bird's feet down: 40 to
-    // 200 world units below the window's middle.
+    // the bird stands still, the bird stands on it, a little below the
+    // window's middle (the camera follows a point 140 units above the bird,
+    // data/Kestrane/environments/player_hoopoe.objects.xml). The meadow's
+    // picture lies from the bird's feet down: 180 to 340 world units below
+    // the window's middle.
     auto grabMeadow = [this](DemoScreen& shot) {
-        const int y0 = screenY(-40.0), y1 = screenY(-200.0);
+        const int y0 = screenY(-180.0), y1 = screenY(-340.0);
         return KestraneTest::grabScreen(display, shot, left, y0, W, y1 - y0);
     };
     // The window's lowest eighth, below the meadow when the bird flies.
@@ -363,12 +364,16 @@ TEST_F(SinglePlayerDemo, TheHoopoeWalksOnTheMeadowThenFliesWithTheCameraUntilThe
             progressX = x;
             stalled = 0;
         }
-        if (scrolling) farthestFollowed = std::max(farthestFollowed, std::fabs(x));
+        // At the wall the camera has stopped; what still changes the
+        // window's foot then (the bird flapping low, the daw passing) is
+        // not the camera following.
+        const bool againstTheWall = std::fabs(x - atTheWall) < 30.0;
+        if (scrolling && !againstTheWall) farthestFollowed = std::max(farthestFollowed, std::fabs(x));
         if (flaps == 3) {
             EXPECT_TRUE(keepDemoPicture(shot, "demo-flight.ppm"));
         }
         const bool still = std::fabs(x - last) < 4.0 && !scrolling;
-        resting = still && std::fabs(x - atTheWall) < 30.0 ? resting + 1 : 0;
+        resting = still && againstTheWall ? resting + 1 : 0;
         last = x;
         if (resting == 3) {
             EXPECT_TRUE(keepDemoPicture(shot, "demo-far-end.ppm"));

@@ -19,7 +19,7 @@
 #include "networking/ScriptedClient.h"
 #include "networking/UgcSubscriptionManager.h"
 #include "platform/System.h"
-#include "ui/tulved/GwenManager.h"
+#include "ui/tulved/window/GwenManager.h"
 
 namespace KestraneTest {
 namespace {

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <tinyxml.h>
 
-#include "ui/tulved/GwenManager.h"
+#include "ui/tulved/window/GwenManager.h"
 #include "core/properties/EnumDescriptor.h"
 #include "core/properties/ValueType.h"
 #include "platform/System.h"

@@ -12,7 +12,7 @@
 #include <tinyxml.h>
 #include <unistd.h>
 
-#include "ui/tulved/GwenManager.h"
+#include "ui/tulved/window/GwenManager.h"
 #include "core/properties/PropertyManager.h"
 #include "platform/System.h"
 #include "resources/AnimationManager.h"

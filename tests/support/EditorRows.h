@@ -3,7 +3,7 @@
 // read the way the tests of warning components ask for them.
 #include <string>
 #include "core/Types.h"
-#include "ui/tulved/GwenManager.h"
+#include "ui/tulved/window/GwenManager.h"
 
 namespace KestraneTest {
 

@@ -34,9 +34,13 @@ inline void noteLoadedGlDriver(const char* path) {
 }
 
 inline void keepGlDriverLoaded() {
-#if defined(__SANITIZE_ADDRESS__) && defined(__x86_64__)
-    const char* driver = loadedGlDriver().empty() ? "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"
-                                                  : loadedGlDriver().c_str();
+#if defined(__SANITIZE_ADDRESS__) && (defined(__x86_64__) || defined(__i386__))
+#if defined(__x86_64__)
+    const char* const debianDriver = "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so";
+#else
+    const char* const debianDriver = "/usr/lib/i386-linux-gnu/dri/swrast_dri.so";
+#endif
+    const char* driver = loadedGlDriver().empty() ? debianDriver : loadedGlDriver().c_str();
     if (access(driver, R_OK) != 0) return;
     setenv("LD_PRELOAD", driver, 1);
     // The sanitizer's runtime then no longer comes first in the load order,

@@ -3,6 +3,8 @@
 // does, and watching it: whether it still runs, its exit, and what it left
 // in a folder.
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
@@ -21,14 +23,25 @@ namespace KestraneTest {
 // end-to-end test waits for it before it looks at the screen.
 inline constexpr const char* levelShownLine = "\n------------- First 3 frames of the level presented -------------\n";
 
+// Whether the 32-bit program runs under qemu-i386 rather than directly:
+// scripts/test finds out once whether the kernel runs 32-bit programs and
+// says so in KESTRANE_32 ("native" or "emulated"). Unset, the program runs
+// as this test binary does, directly.
+inline bool programIsEmulated() {
+    if (sizeof(void*) != 4) return false;
+    const char* run = std::getenv("KESTRANE_32");
+    return run && std::strcmp(run, "emulated") == 0;
+}
+
 // Starts the program in the source tree (where its data folder is), or in
 // another folder that holds a "data" folder; the 32-bit program runs under
-// the emulator. With an output folder, its standard output and error go to
-// "stdout.txt" and "stderr.txt" there.
+// the emulator where the run is emulated. With an output folder, its
+// standard output and error go to "stdout.txt" and "stderr.txt" there.
 inline pid_t startProgram(const std::string& outputFolder = std::string(),
                           const std::string& workingFolder = std::string()) {
     // Taken before the fork: the child only calls what is safe after one.
     const char* const program = programPath().c_str();
+    const bool emulated = programIsEmulated();
     const char* const checkout = workingFolder.empty() ? sourceDir().c_str() : workingFolder.c_str();
     const pid_t pid = fork();
     if (pid != 0) return pid;
@@ -39,7 +52,7 @@ inline pid_t startProgram(const std::string& outputFolder = std::string(),
     }
     if (chdir(checkout) != 0) _exit(126);
     keepGlDriverLoaded();
-    if (sizeof(void*) == 4)
+    if (emulated)
         execlp("qemu-i386", "qemu-i386", "-L", "/", program, static_cast<char*>(nullptr));
     else
         execl(program, program, static_cast<char*>(nullptr));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace DataGen {
 
@@ -54,6 +55,61 @@ void Image::frameRect(int x, int y, int w, int h, Rgba colour) {
     for (int j = y; j < y + h; ++j) {
         set(x, j, colour);
         set(x + w - 1, j, colour);
+    }
+}
+
+void Image::bleedIntoClear() {
+    if (m_channels != 4 || m_width == 0 || m_height == 0) return;
+    const std::size_t count = static_cast<std::size_t>(m_width) * m_height;
+    // Which texels have a colour to give: covered ones, then each ring.
+    std::vector<bool> coloured(count);
+    std::size_t left = 0;
+    for (int y = 0; y < m_height; ++y)
+        for (int x = 0; x < m_width; ++x) {
+            coloured[static_cast<std::size_t>(y) * m_width + x] = get(x, y).a > 0;
+            if (get(x, y).a == 0) ++left;
+        }
+    if (left == count) return;
+    while (left > 0) {
+        std::vector<std::pair<std::size_t, Rgba>> ring;
+        for (int y = 0; y < m_height; ++y)
+            for (int x = 0; x < m_width; ++x) {
+                if (coloured[static_cast<std::size_t>(y) * m_width + x]) continue;
+                const int near[4][2] = {{(x + 1) % m_width, y},
+                                        {(x + m_width - 1) % m_width, y},
+                                        {x, (y + 1) % m_height},
+                                        {x, (y + m_height - 1) % m_height}};
+                // Weighted by cover (a colour spread earlier weighs 1), in
+                // integers so every machine makes the same bytes.
+                long r = 0, g = 0, b = 0, weight = 0;
+                for (const auto& n : near) {
+                    if (!coloured[static_cast<std::size_t>(n[1]) * m_width + n[0]]) continue;
+                    const Rgba c = get(n[0], n[1]);
+                    const long w = c.a > 0 ? c.a : 1;
+                    r += c.r * w;
+                    g += c.g * w;
+                    b += c.b * w;
+                    weight += w;
+                }
+                if (weight == 0) continue;
+                ring.emplace_back(static_cast<std::size_t>(y) * m_width + x,
+                                  Rgba{static_cast<std::uint8_t>((r + weight / 2) / weight),
+                                       static_cast<std::uint8_t>((g + weight / 2) / weight),
+                                       static_cast<std::uint8_t>((b + weight / 2) / weight), 0});
+            }
+        for (const auto& [index, colour] : ring) {
+            set(static_cast<int>(index % m_width), static_cast<int>(index / m_width), colour);
+            coloured[index] = true;
+        }
+        left -= ring.size();
+    }
+}
+
+void Image::clearBottomRow() {
+    for (int x = 0; x < m_width; ++x) {
+        Rgba c = get(x, m_height - 1);
+        c.a = 0;
+        set(x, m_height - 1, c);
     }
 }
 

@@ -29,6 +29,17 @@ public:
     void fillRect(int x, int y, int w, int h, Rgba colour);
     // A one-pixel outline of the rectangle.
     void frameRect(int x, int y, int w, int h, Rgba colour);
+    // Gives every clear texel (alpha 0) the colour of the covered texels
+    // nearest to it, spreading outwards ring by ring with the picture's
+    // edges wrapped, as a repeating texture has them; alpha stays 0. A
+    // filtered texture mixes a clear texel's colour into its neighbours':
+    // left black, every outline would be drawn with a dark rim.
+    void bleedIntoClear();
+    // Clears the bottom row. A picture that repeats sideways is drawn with
+    // the texture's "repeat" wrap in both directions, so the quad's top edge
+    // is filtered with the bottom row: over a clear top row a covered bottom
+    // row draws a thin line along the top of the layer.
+    void clearBottomRow();
 
 private:
     int m_width, m_height, m_channels;

@@ -20,7 +20,8 @@ void blendCovered(Image& image, int x, int y, Rgba colour, double coverage) {
 
 } // namespace
 
-// Rounded tree crowns over a dark band; tiles side by side.
+// Rounded tree crowns over a dark band; tiles side by side (its bottom row
+// clear, hidden behind the ground).
 Image woods() {
     const int w = 512, h = 256;
     Image image(w, h, 4, Rgba{0, 0, 0, 0});
@@ -44,6 +45,8 @@ Image woods() {
                 for (double shift : {-static_cast<double>(w), 0.0, static_cast<double>(w)})
                     blendCovered(image, x, y, crown.colour, disc(px, py, crown.x + shift, crown.y, crown.r));
         }
+    image.clearBottomRow();
+    image.bleedIntoClear();
     return image;
 }
 
@@ -66,6 +69,8 @@ Image grassFront() {
             }
         }
     }
+    image.clearBottomRow();
+    image.bleedIntoClear();
     return image;
 }
 

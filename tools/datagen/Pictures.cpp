@@ -98,10 +98,12 @@ Image clouds() {
             c.a = static_cast<std::uint8_t>(std::lround(230.0 * cover));
             image.set(x, y, c);
         }
+    image.bleedIntoClear();
     return image;
 }
 
-// Two ranges of hills, the further one paler, transparent above them.
+// Two ranges of hills, the further one paler, transparent above them (and
+// in the bottom row, which the ground hides).
 Image farHills() {
     const int w = 1024, h = 256;
     Image image(w, h, 4, Rgba{0, 0, 0, 0});
@@ -128,6 +130,8 @@ Image farHills() {
                 image.blend(x, y, c);
             }
         }
+    image.clearBottomRow();
+    image.bleedIntoClear();
     return image;
 }
 

@@ -21,6 +21,7 @@
 // and the body are held by handle; a missing one is logged once and the
 // draw that needs it sets no target.
 #include "components/ai/Behaviour.h"
+#include "core/MathTypes.h"
 #include "memory/PoolHandle.h"
 
 namespace TulvarGames {

@@ -12,6 +12,7 @@
 // The FlyToPosition and the Pilot (exact types) are held by handle; without
 // either the step writes nothing and it is logged once.
 #include "componentsystem/Component.h"
+#include "core/MathTypes.h"
 #include "memory/PoolHandle.h"
 
 namespace TulvarGames {

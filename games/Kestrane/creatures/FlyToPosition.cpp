@@ -10,6 +10,7 @@
 #include "core/Node.h"
 #include "core/PropertyReference.h"
 #include "core/properties/PropertyRegistrar.h"
+#include "components/ai/Pathfinder.h"
 #include "graphics/DebugDraw.h"
 
 namespace TulvarGames {
@@ -216,9 +217,14 @@ void FlyToPosition::update(u32 phase) {
 void FlyToPosition::drawHeading() {
     if (!m_node || currentPathPoint == path.end()) return;
     const V4f green(0.0f, 1.0f, 0.0f, 1.0f);
-    // The path finder cannot draw its own path yet: the line to the current
+    // Flying by the path finder's route, the finder draws its path; in
+    // sight of the target, or without a finder, the line to the current
     // point stands for it.
-    drawLine(m_node->worldPosition(), currentPathPoint->position, green);
+    const Pathfinder* finder = !lineOfSight && usePathFinder() ? m_node->getComponent<Pathfinder>() : nullptr;
+    if (finder)
+        finder->debugDraw(false);
+    else
+        drawLine(m_node->worldPosition(), currentPathPoint->position, green);
     const V4f colour = waitingDistance > flyToPositionNoOffset ? V4f(1.0f, 0.0f, 0.0f, 1.0f) : green;
     drawCircle(currentPathPoint->position, colour, false, V2f(0.0f, 0.0f), 52, pointReachedDistance, 7.0f);
 }

@@ -480,8 +480,8 @@ void MammalMovement::onPathPointReached(void*) { setSoftCollisionFilter(false, 0
 
 bool MammalMovement::standsOnSoftGround() const {
     if (probes[Rear].valid) {
-        if (mmFixtureNodeHas(probes[Rear].hit.fixture, GameTag::heavyRock) && probes[Front].valid)
-            return !mmFixtureNodeHas(probes[Front].hit.fixture, GameTag::heavyRock);
+        if (mmFixtureNodeHas(probes[Rear].hit.fixture(), GameTag::heavyRock) && probes[Front].valid)
+            return !mmFixtureNodeHas(probes[Front].hit.fixture(), GameTag::heavyRock);
         return true;
     }
     return probes[Front].valid;
@@ -519,8 +519,9 @@ bool MammalMovement::validateGroundHit(TerrainHit& hit) const {
 }
 
 bool MammalMovement::hasObstacleAhead() const {
-    if (!preview.hit.hit || preview.valid || !preview.hit.fixture) return false;
-    b2Body* body = preview.hit.fixture->GetBody();
+    b2Fixture* ahead = preview.hit.hit && !preview.valid ? preview.hit.fixture() : nullptr;
+    if (!ahead) return false;
+    b2Body* body = ahead->GetBody();
     if (!body) return false;
     if (body->GetType() == b2_staticBody) return true;
     if (body->GetType() != b2_dynamicBody) return false;
@@ -797,7 +798,7 @@ void MammalMovement::locomotion(bool steering) {
             } else {
                 force = V2f(k * dv.x, k * dv.y);
             }
-            if (probe.hit.fixture && !mmFixtureNodeHas(probe.hit.fixture, underwater))
+            if (b2Fixture* under = probe.hit.fixture(); under && !mmFixtureNodeHas(under, underwater))
                 force = V2f(force.x - gripForce * n.x, force.y - gripForce * n.y);
             root->applyForceAtCenter(force, true);
         }
@@ -953,7 +954,7 @@ void MammalMovement::setSticky(Side side, bool on) {
         static_cast<u16>(Box2dRevoluteJoint::s_componentType.id), false, Symbol::find("stickyJoint"), false, false));
     if (!joint || Symbol::find("stickyJoint").empty()) return;
     if ((joint->joint() != nullptr) == on) return;
-    Node* groundNode = on && probes[side].hit.hit ? mmNodeOfFixture(probes[side].hit.fixture) : nullptr;
+    Node* groundNode = on && probes[side].hit.hit ? mmNodeOfFixture(probes[side].hit.fixture()) : nullptr;
     Box2dBody* wheelBody = fixture->body();
     if (on && groundNode && wheelBody) {
         joint->setBodyANode(groundNode);

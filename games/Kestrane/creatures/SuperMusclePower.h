@@ -18,6 +18,7 @@
 #include <vector>
 #include "componentsystem/Component.h"
 #include "core/Symbol.h"
+#include "core/properties/ValueType.h"
 #include "memory/PoolHandle.h"
 
 namespace TulvarGames {

@@ -3,12 +3,15 @@
 #include <cfloat>
 #include <cmath>
 #include "Kestrane/GameTags.h"
+#include "components/ai/LiveComponent.h"
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dFixture.h"
 #include "components/box2d/Box2dListener.h"
 #include "components/box2d/Box2dManager.h"
 #include "components/box2d/SoftCollision.h"
 #include "components/logic/NodeFilter.h"
+#include "componentsystem/DataChecks.h"
+#include "core/EventManager.h"
 #include "core/Node.h"
 
 namespace TulvarGames {
@@ -38,7 +41,19 @@ bool TerrainRaycaster::cast(V2f start, V2f end) {
 bool TerrainRaycaster::castPhysics(b2Vec2 start, b2Vec2 end) {
     if (std::fabs(start.x - end.x) < FLT_EPSILON && std::fabs(start.y - end.y) < FLT_EPSILON) return false;
     // A NaN fails the length test above too; Box2D would abort on it.
-    if (!terrainRaycasterFinite(start) || !terrainRaycasterFinite(end)) return false;
+    if (!terrainRaycasterFinite(start) || !terrainRaycasterFinite(end)) {
+        // The creature stands at a place that is no number (a level put it
+        // there, or a force that was): said once a level for each caster.
+        // The key is one byte past the fixture, so that the fixture's own
+        // reports keep theirs.
+        const void* key = fixture ? static_cast<const void*>(reinterpret_cast<const char*>(fixture) + 1) : nullptr;
+        if (key && EventManager::instance().firstReport(key)) {
+            const V2f at = Box2dManager::fromPhysics(start);
+            DataChecks::report(fixture, "position", DataChecks::text(at.x) + " " + DataChecks::text(at.y),
+                               "gives a ground ray that is not a finite number", "the ray is not cast");
+        }
+        return false;
+    }
     b2World* world = Box2dManager::world();
     if (!world || !result || !fixture) return false;
     from = start;
@@ -46,11 +61,26 @@ bool TerrainRaycaster::castPhysics(b2Vec2 start, b2Vec2 end) {
     result->hit = false;
     result->soft = false;
     result->water = false;
-    result->fixture = nullptr;
+    result->setFixture(nullptr);
     bestDistanceSquared = terrainRaycasterNoDistance;
     world->RayCast(this, from, to);
     result->distance = result->hit ? std::sqrt(bestDistanceSquared) : terrainRaycasterNoDistance;
     return result->hit;
+}
+
+b2Fixture* TerrainHit::fixture() const {
+    const auto* owner =
+        static_cast<const Box2dFixture*>(TUL::liveComponent(Box2dFixture::s_componentType.id, fixtureOwner));
+    if (!owner || !fixtureKey) return nullptr;
+    for (b2Fixture* live : owner->fixtures())
+        if (live == fixtureKey) return live;
+    return nullptr;
+}
+
+void TerrainHit::setFixture(b2Fixture* hitFixture) {
+    const auto* owner = hitFixture ? reinterpret_cast<const Box2dFixture*>(hitFixture->GetUserData().pointer) : nullptr;
+    fixtureOwner = owner ? owner->handle() : TUL::PoolHandle();
+    fixtureKey = owner ? hitFixture : nullptr;
 }
 
 float TerrainRaycaster::ReportFixture(b2Fixture* hitFixture, const b2Vec2& point, const b2Vec2& normal,
@@ -105,7 +135,7 @@ float TerrainRaycaster::ReportFixture(b2Fixture* hitFixture, const b2Vec2& point
         result->normal = V2f(normal.x, normal.y);
         result->water = false;
         result->point = Box2dManager::fromPhysics(point);
-        result->fixture = hitFixture;
+        result->setFixture(hitFixture);
         result->soft = soft;
         bestDistanceSquared = distanceSquared;
     }

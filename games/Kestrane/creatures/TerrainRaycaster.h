@@ -21,6 +21,7 @@
 #include <box2d/box2d.h>
 #include "core/MathTypes.h"
 #include "core/Types.h"
+#include "memory/PoolHandle.h"
 
 namespace TUL {
 class Box2dFixture;
@@ -40,7 +41,16 @@ struct TerrainHit {
     TUL::V2f point{0.0f, 0.0f};
     // From the segment's start, physics units; the largest f32 without a hit.
     TUL::f32 distance = 3.4028235e38f;
-    b2Fixture* fixture = nullptr;
+
+    // The fixture hit. The record outlives its cast (a movement reads its
+    // probes in later steps), so the fixture is held by its component's
+    // handle and found again in that component's list: a fixture destroyed
+    // since, with its component or its body, reads as none.
+    b2Fixture* fixture() const;
+    void setFixture(b2Fixture* hitFixture);
+    TUL::PoolHandle fixtureOwner;
+    // Compared with the owner's live fixtures, never followed by itself.
+    const b2Fixture* fixtureKey = nullptr;
 };
 
 class TerrainRaycaster : public b2RayCastCallback {

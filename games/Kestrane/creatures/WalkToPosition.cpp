@@ -501,7 +501,10 @@ void WalkToPosition::probeBeyondObstacle(MammalMovement& legs, Box2dBody& own) {
     std::vector<i16> groups;
     legs.collectIgnoredGroups(groups);
     const bool drawn = Tulvar::instance().debugStageActive();
-    for (f32 x = g;; x += step) {
+    // The probes are counted, not stepped along a float: far from the
+    // origin x + 1 rounds back to x, and the probe would never end.
+    for (int i = 0; i <= 10; ++i) {
+        const f32 x = g + static_cast<f32>(i) * step;
         const V2f at = own.position();
         const V2f from(x, at.y + 0.7f * height);
         const V2f to(x, at.y - height);
@@ -511,7 +514,7 @@ void WalkToPosition::probeBeyondObstacle(MammalMovement& legs, Box2dBody& own) {
         if (ray.cast(from, to) && legs.isWalkableNormal(hit.normal) && attemptJump(hit.point, true, true)) return;
         // No step to take when the preview point and the body share their x:
         // one cast, then the probe gives up.
-        if (step == 0.0f || std::fabs(x + step - g) > 10.0f) break;
+        if (step == 0.0f) break;
     }
     steer(V2f(0.0f, 0.0f));
     replanRequested = true;

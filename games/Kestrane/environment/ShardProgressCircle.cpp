@@ -4,13 +4,16 @@
 #include <cmath>
 #include <vector>
 #include "components/animation/NodeAnimator.h"
+#include "components/logic/SpawnNesting.h"
 #include "components/logic/UniqueObject.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/ConfigurationManager.h"
+#include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/TemplateManager.h"
 #include "core/UniqueObjectManager.h"
 #include "core/properties/PropertyRegistrar.h"
+#include "platform/Logger.h"
 #include "utils/StringConversions.h"
 
 namespace TulvarGames {
@@ -80,6 +83,16 @@ void ShardProgressCircle::build() {
     const u32 n = shardsNeeded(3);
     NodeTemplate* templ = TemplateManager::instance().getNodeTemplate(Symbol(elementTemplate.c_str()));
     if (!templ || n == 0) return;
+    // The elements are spawned like any spawner's nodes: an element whose
+    // template builds a circle of itself is a loop, cut at the same bound.
+    const SpawnNesting nested;
+    if (!nested.entered()) {
+        if (nested.cutHere() && EventManager::instance().firstReport(templ))
+            TUL_LOG_ERROR("Spawn loop cut: ShardProgressCircle on node '%s' would spawn template '%s' deeper than %u "
+                          "nested spawns; the spawns of this loop are dropped",
+                          m_node->fullName().c_str(), elementTemplate.c_str(), SpawnNesting::maxNestedSpawns);
+        return;
+    }
     const f32 step = -2.0f * Math::pi / static_cast<f32>(n);
     for (u32 i = 0; i < n; ++i) {
         Node* element = templ->instantiate(nullptr, Symbol());
@@ -98,6 +111,7 @@ void ShardProgressCircle::build() {
         element->advanceStage(nullptr, 2, true);
         element->advanceStage(nullptr, 3, true);
         element->setActive(false);
+        if (SpawnNesting::cutting()) break;
     }
 }
 

@@ -207,16 +207,17 @@ void Health::readDef(const Component::Def* def, bool reinit) {
     if (!def) return;
     Component::readDef(def, false);
     const auto* own = static_cast<const Def*>(def);
-    // A health that is not a number would compare false with every
-    // threshold: the creature could neither be hurt nor die.
+    // A value that is not a finite number would compare false with every
+    // threshold (or make one so): the creature could neither be hurt nor
+    // die. Any finite value is arithmetic the tests take: a factor above 1
+    // makes a creature that is always low, a health at or below 0 one that
+    // starts dead; the editor's 0 to 1 is a hint, not a bound.
     const Def defaults;
-    healthMax = DataChecks::above(this, "healthMax", own->healthMax, 0.0f, defaults.healthMax);
-    health = DataChecks::atLeast(this, "health", own->health, 0.0f, defaults.health);
+    healthMax = DataChecks::finite(this, "healthMax", own->healthMax, defaults.healthMax);
+    health = DataChecks::finite(this, "health", own->health, defaults.health);
     criticalThresholdFactor =
-        DataChecks::within(this, "criticalThresholdFactor", own->criticalThresholdFactor, 0.0f, 1.0f,
-                           defaults.criticalThresholdFactor);
-    lowThresholdFactor =
-        DataChecks::within(this, "lowThresholdFactor", own->lowThresholdFactor, 0.0f, 1.0f, defaults.lowThresholdFactor);
+        DataChecks::finite(this, "criticalThresholdFactor", own->criticalThresholdFactor, defaults.criticalThresholdFactor);
+    lowThresholdFactor = DataChecks::finite(this, "lowThresholdFactor", own->lowThresholdFactor, defaults.lowThresholdFactor);
     if (reinit) onInitStage(nullptr, 1);
 }
 

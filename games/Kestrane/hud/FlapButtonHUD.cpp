@@ -1,8 +1,10 @@
 #include "Kestrane/hud/FlapButtonHUD.h"
 
+#include <vector>
 #include "Kestrane/GameState.h"
 #include "Kestrane/player/PlayableCharacter.h"
 #include "componentsystem/ComponentManager.h"
+#include "components/rendering/RenderBase2D.h"
 #include "components/rendering/SpriteRenderer.h"
 #include "core/Node.h"
 #include "components/motion/MotionSupport.h"
@@ -114,7 +116,16 @@ SpriteRenderer* FlapButtonHUD::sprite() const {
 }
 
 void FlapButtonHUD::setAlpha(f32 alpha) {
-    if (SpriteRenderer* own = sprite()) own->setAlpha(alpha);
+    SpriteRenderer* own = sprite();
+    if (!own) return;
+    own->setAlpha(alpha);
+    // What the prompt says lies on its sprite, on the nodes below: it comes
+    // and goes with it, so neither shows without the other.
+    if (!m_node) return;
+    std::vector<Component*> below;
+    for (Node* child : m_node->children())
+        child->getComponents(below, static_cast<u16>(RenderBase2D::s_componentType.id), true, true, true);
+    for (Component* renderer : below) static_cast<RenderBase2D*>(renderer)->setAlpha(alpha);
 }
 
 void FlapButtonHUD::subscribe() {

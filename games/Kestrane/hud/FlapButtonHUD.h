@@ -1,7 +1,8 @@
 #pragma once
 // The tutorial prompt that blinks the sprite on its node (fade in, stay,
 // fade out, pause, again) until the player has flapped playerFlapsNeeded
-// times, then keeps it invisible. Flaps are counted on "flapStarted" of the
+// times, then keeps it invisible. What is drawn on the nodes below (the
+// prompt's text) takes the sprite's alpha, so box and text blink together. Flaps are counted on "flapStarted" of the
 // character in player slot 0, subscribed whenever the prompt is active:
 // at activation and, for a prompt active from its creation on, at stages 3
 // and 4. The count survives deactivation; 0 flaps needed ends the prompt

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include "components/ai/CollisionGrid.h"
@@ -23,6 +24,13 @@ namespace TUL {
 TUL_REGISTER_COMPONENT(AStar, UpdatePhase::FixedPostPhysics | UpdatePhase::DebugDraw)
 
 namespace {
+
+// Sums of costs over long paths stay within 32 bits: a path that costs
+// more than that is as costly as any other such path.
+i32 aStarSum(i32 a, i32 b) {
+    const i64 sum = static_cast<i64>(a) + b;
+    return static_cast<i32>(std::clamp<i64>(sum, INT32_MIN, INT32_MAX));
+}
 
 // Min-heap order: smaller f first, then the earlier filing.
 bool aStarLater(i32 fa, u32 oa, i32 fb, u32 ob) {
@@ -284,9 +292,11 @@ void AStar::startSearch() {
     m_closed.clear();
     m_pathNodes.clear();
 
-    // The costs as the Pathfinder has them now; a short list keeps the
+    // The costs as the Pathfinder has them now (set from events too, so
+    // bounded here as well as where a definition is read); a short list keeps the
     // default table's values for the moves it does not give.
     const i32 defaults[9] = {14, 10, 14, 10, 0, 10, 14, 10, 14};
+    finder->boundCosts();
     for (i32 dy = -1; dy <= 1; ++dy)
         for (i32 dx = -1; dx <= 1; ++dx) {
             const std::size_t at = static_cast<std::size_t>((dy + 1) * 3 + (dx + 1));
@@ -346,10 +356,22 @@ void AStar::pushOpen(u32 index) {
         ++m_openCount;
     }
     ++node.filing;
-    m_open.push_back(OpenEntry{node.f, m_order++, index, node.filing});
-    std::push_heap(m_open.begin(), m_open.end(), [](const OpenEntry& a, const OpenEntry& b) {
+    const auto later = [](const OpenEntry& a, const OpenEntry& b) {
         return aStarLater(a.f, a.order, b.f, b.order);
-    });
+    };
+    // Refiled nodes leave stale entries behind; swept before they outgrow
+    // the open nodes, the heap stays within what a grid's cells allow.
+    // The order (f, then filing) is total, so the sweep changes no pop.
+    if (m_open.size() >= 2 * static_cast<std::size_t>(m_openCount) + 64) {
+        const auto stale = [this](const OpenEntry& entry) {
+            const SearchNode& held = m_nodes[entry.node];
+            return held.stamp != openStamp || held.filing != entry.filing;
+        };
+        m_open.erase(std::remove_if(m_open.begin(), m_open.end(), stale), m_open.end());
+        std::make_heap(m_open.begin(), m_open.end(), later);
+    }
+    m_open.push_back(OpenEntry{node.f, m_order++, index, node.filing});
+    std::push_heap(m_open.begin(), m_open.end(), later);
 }
 
 u32 AStar::popOpen() {
@@ -419,19 +441,19 @@ void AStar::step() {
                 SearchNode& next = m_nodes[index];
                 if (next.stamp == closedStamp)
                     continue;
-                const i32 g = current.g + stepCost(dx, dy, nx, ny);
+                const i32 g = aStarSum(current.g, stepCost(dx, dy, nx, ny));
                 if (next.stamp != openStamp) {
                     next.g = g;
                     next.parent = currentIndex;
                     next.h = heuristic(nx, ny);
-                    next.f = g + next.h;
+                    next.f = aStarSum(g, next.h);
                     pushOpen(index);
                     m_maxH = std::max(m_maxH, static_cast<f32>(next.h));
                 } else if (g < next.g) {
                     // Filed again behind the entries already under the new f.
                     next.parent = currentIndex;
                     next.g = g;
-                    next.f = g + next.h;
+                    next.f = aStarSum(g, next.h);
                     pushOpen(index);
                 }
             }
@@ -441,7 +463,7 @@ void AStar::step() {
             abortSearch();
             return;
         }
-        if (m_stepIterations >= m_iterationsPerTick)
+        if (m_stepIterations >= std::min(m_iterationsPerTick, maxStepExpansions))
             return;
     }
 }
@@ -450,7 +472,8 @@ i32 AStar::heuristic(i32 column, i32 row) const {
     if (m_goal >= m_nodes.size())
         return 0;
     const SearchNode& goal = m_nodes[m_goal];
-    return 10 * (std::abs(static_cast<i32>(goal.column) - column) + std::abs(static_cast<i32>(goal.row) - row));
+    const i64 cells = std::abs(static_cast<i64>(goal.column) - column) + std::abs(static_cast<i64>(goal.row) - row);
+    return static_cast<i32>(std::min<i64>(10 * cells, INT32_MAX));
 }
 
 i32 AStar::stepCost(i32 dx, i32 dy, i32 column, i32 row) const {
@@ -466,8 +489,9 @@ i32 AStar::stepCost(i32 dx, i32 dy, i32 column, i32 row) const {
     const bool onGround = value(column, row - 1) >= m_unpassableCost ||
                           (m_treatWallsAsGround && (value(column - 1, row) >= m_unpassableCost ||
                                                     value(column + 1, row) >= m_unpassableCost));
-    const i32 perUnit = onGround ? m_groundCost.x : m_groundCost.y;
-    return base + static_cast<i32>(extra) + (std::abs(dx) + std::abs(dy)) * perUnit;
+    const i64 perUnit = onGround ? m_groundCost.x : m_groundCost.y;
+    const i64 cost = static_cast<i64>(base) + extra + (std::abs(dx) + std::abs(dy)) * perUnit;
+    return static_cast<i32>(std::clamp<i64>(cost, INT32_MIN, INT32_MAX));
 }
 
 void AStar::finishSearch() {

@@ -54,6 +54,16 @@ public:
     // Past this open stamp the table is cleared, so no stamp ever wraps.
     static constexpr u32 stampResetLimit = 0xffffffffu - 10u;
     static constexpr u32 defaultMaxIterations = 10000;
+    // The most expansions of one fixed step, whatever iterationsPerTick
+    // and the configured limit allow, so that a frame always ends: a
+    // search of the default limit still runs within its request, a longer
+    // one goes on in the steps that follow.
+    static constexpr u32 maxStepExpansions = 10000;
+    // The most a search holds for one cell of its grid: the cell's node,
+    // its entries in the closed and path lists, the open heap's entries
+    // (stale ones are swept before they pass twice the open nodes) and the
+    // requester's path point. A grid bounds its cells by this.
+    static constexpr u64 bytesPerCell();
 
     AStar() : Component(&s_componentType) {}
 
@@ -173,5 +183,9 @@ private:
     u32 m_stepNumber = 0;
     f32 m_maxH = 0.0f;
 };
+
+constexpr u64 AStar::bytesPerCell() {
+    return sizeof(SearchNode) + 2 * sizeof(u32) + 3 * sizeof(OpenEntry) + sizeof(V2f);
+}
 
 } // namespace TUL

@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include "components/ai/AStar.h"
 #include "components/ai/CollisionGridUpdate.h"
 #include "components/ai/Terrain.h"
 #include "components/box2d/Box2dFixture.h"
 #include "components/box2d/Box2dManager.h"
 #include "componentsystem/ComponentManager.h"
 #include "componentsystem/DataChecks.h"
+#include "core/EditorView.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/Tulvar.h"
@@ -19,7 +21,6 @@
 #include "graphics/DebugDraw.h"
 #include "graphics/RenderManager.h"
 #include "platform/Logger.h"
-#include "ui/tulved/GUIManager.h"
 
 namespace TUL {
 
@@ -34,12 +35,16 @@ constexpr u8 gridFreeValue = 100;
 // 2147483520, so a count up to it fits a signed 32-bit cell number, and a
 // saturated number (INT32_MAX) always lies outside.
 constexpr f32 gridCellNumberLimit = 2147483648.0f;
-// One byte a cell: a level's grid at the usual cell size of 10 over a large
-// frame has a few hundred thousand cells, and even cells of one unit over
-// 4000 x 4000 stay under this. A cell size from level data that asks for
-// more (0.065 over that frame would take 3.8 GB) is refused rather than
-// allocated.
-constexpr u64 gridMaxCells = u64{1} << 26;
+// A grid costs its own byte a cell and the marking's second byte, and its
+// searcher's table follows it cell for cell. A level's grid at the usual
+// cell size of 10 over a large frame has a few hundred thousand cells; a
+// cell size from level data that asks for more than this memory (cells of
+// half a unit over a frame of 4000 x 4000 would take 6 GB) is refused
+// rather than allocated. The bound holds in the 32-bit program too, whose
+// whole address space is a few GB and whose largest block is far less.
+constexpr u64 gridMaxBytes = u64{384} << 20;
+constexpr u64 gridBytesPerCell = 2 + AStar::bytesPerCell();
+constexpr u64 gridMaxCells = gridMaxBytes / gridBytesPerCell;
 
 // Truncation toward zero into a signed 32-bit number; a quotient beyond
 // the range saturates, not a number gives the smallest.
@@ -224,7 +229,7 @@ void CollisionGrid::setExcludeMask(const FixedSymbolArray& names) {
 }
 
 u8 CollisionGrid::debugCellAtCursor() const {
-    const V2i cell = worldToCell(GUIManager::instance().pointerWorldPosition());
+    const V2i cell = worldToCell(EditorView::current().pointerWorldPosition());
     return cellValue(cell.x, cell.y);
 }
 
@@ -268,7 +273,8 @@ bool CollisionGrid::countCells(f32 width, f32 height, f32 cellSize, u32& columns
     }
     if (!fits) {
         const std::string why = "over a frame of " + DataChecks::text(width) + " x " + DataChecks::text(height) +
-                                " gives more than " + std::to_string(gridMaxCells) + " cells";
+                                " gives more than the " + std::to_string(gridMaxCells) + " cells that " +
+                                std::to_string(gridMaxBytes >> 20) + " MB of grid and search hold";
         DataChecks::report(this, "cellSize", DataChecks::text(cellSize), why.c_str(),
                            "the grid keeps cell size " + DataChecks::text(m_cellSize) + " and its " +
                                std::to_string(m_columns) + " x " + std::to_string(m_rows) + " cells");

@@ -3,6 +3,7 @@
 #include <cmath>
 #include "components/ai/CollisionGrid.h"
 #include "componentsystem/ComponentManager.h"
+#include "componentsystem/DataChecks.h"
 #include "core/EventJoin.h"
 #include "core/Node.h"
 #include "core/properties/PropertyManager.h"
@@ -60,7 +61,9 @@ void CollisionGridUpdate::readDef(const Component::Def* base, bool reinit) {
         return;
     Component::readDef(base, false);
     const Def& def = *static_cast<const Def*>(base);
-    updateDistance = def.updateDistance;
+    // Not a number, the moves would never be measured past it; an
+    // infinite one says the same in another way. Below 0 re-marks every step.
+    updateDistance = DataChecks::finite(this, "updateDistance", def.updateDistance, Def().updateDistance);
     updateWhileMoving = def.updateWhileMoving;
     updateOnWakeUp = def.updateOnWakeUp;
     enabled = def.enabled;

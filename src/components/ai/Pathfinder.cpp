@@ -1,9 +1,12 @@
 #include "components/ai/Pathfinder.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include "components/ai/AStar.h"
 #include "components/ai/LiveComponent.h"
 #include "componentsystem/ComponentManager.h"
+#include "componentsystem/DataChecks.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/properties/PropertyRegistrar.h"
@@ -69,6 +72,7 @@ void Pathfinder::onInitStage(const Component::Def* def, u32 stage) {
         checkTargetSurrounding = true;
         treatWallsAsGround = false;
         visible = false;
+        m_wayCostReported = m_groundCostReported = false;
     } else if (stage == 1) {
         if (wayCost.empty())
             wayCost = defaultWayCost();
@@ -99,6 +103,7 @@ void Pathfinder::readDef(const Component::Def* base, bool reinit) {
     visible = def.visible;
     wayCost = def.wayCost;
     groundCost = def.groundCost;
+    boundCosts();
     setSavedUnpassableCost(def.unpassableCost);
     fromPosition = def.fromPosition;
     toPosition = def.toPosition;
@@ -132,6 +137,32 @@ const Component::Def* Pathfinder::defaultDef() const {
     return defaults;
 }
 
+void Pathfinder::boundCosts() {
+    const auto outside = [](i32 cost) { return cost < 0 || cost > maxMoveCost; };
+    const auto bound = [](i32 cost) { return std::clamp(cost, 0, maxMoveCost); };
+    const std::string range = "has a cost outside 0 to " + std::to_string(maxMoveCost);
+    if (std::any_of(wayCost.begin(), wayCost.end(), outside)) {
+        std::string given, taken;
+        for (i32 cost : wayCost) {
+            given += (given.empty() ? "" : ",") + std::to_string(cost);
+            taken += (taken.empty() ? "" : ",") + std::to_string(bound(cost));
+        }
+        if (!m_wayCostReported)
+            DataChecks::report(this, "wayCost", given, range.c_str(), "it takes " + taken);
+        m_wayCostReported = true;
+        for (i32& cost : wayCost)
+            cost = bound(cost);
+    }
+    if (outside(groundCost.x) || outside(groundCost.y)) {
+        const V2i taken(bound(groundCost.x), bound(groundCost.y));
+        if (!m_groundCostReported)
+            DataChecks::report(this, "groundCost", std::to_string(groundCost.x) + " " + std::to_string(groundCost.y),
+                               range.c_str(), "it takes " + std::to_string(taken.x) + " " + std::to_string(taken.y));
+        m_groundCostReported = true;
+        groundCost = taken;
+    }
+}
+
 AStar* Pathfinder::astar() const {
     return static_cast<AStar*>(liveComponent(AStar::s_componentType.id, m_astar));
 }
@@ -157,6 +188,16 @@ void Pathfinder::requestPath() {
     }
     searching = true;
     m_hasPath = false;
+    // Such a point lies in no cell: the search reports no path. Said once
+    // a level for each finder (asked again and again by its behaviours).
+    const bool fromFinite = std::isfinite(fromPosition.x) && std::isfinite(fromPosition.y);
+    const bool toFinite = std::isfinite(toPosition.x) && std::isfinite(toPosition.y);
+    if ((!fromFinite || !toFinite) && EventManager::instance().firstReport(this)) {
+        const V2f& bad = fromFinite ? toPosition : fromPosition;
+        DataChecks::report(this, fromFinite ? "toPosition" : "fromPosition",
+                           DataChecks::text(bad.x) + " " + DataChecks::text(bad.y), "is not a finite number",
+                           "the search finds no path");
+    }
     searcher->request(this);
 }
 

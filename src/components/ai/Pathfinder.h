@@ -44,6 +44,10 @@ public:
 
     // The move costs by (dy + 1) × 3 + (dx + 1): 10 straight, 14 diagonal.
     static const i32Array& defaultWayCost();
+    // What one move may cost by the table or per unit of move: a search
+    // adds these up over paths of millions of cells, and a cost below 0
+    // has no meaning for a shortest path.
+    static constexpr i32 maxMoveCost = 1000000;
 
     Pathfinder() : Component(&s_componentType) {}
 
@@ -103,6 +107,11 @@ public:
     void setUnpassableCost(u8 cost) { m_unpassableCost = cost; }
     void resetUnpassableCost() { m_unpassableCost = m_savedUnpassableCost; }
 
+    // Brings wayCost and groundCost into 0 to maxMoveCost, with one line
+    // for each property that had a cost outside (once per component, so
+    // that costs set again and again from events don't flood the log).
+    void boundCosts();
+
     // The path as a line; withSearch adds the AStar's cells.
     void debugDraw(bool withSearch) const;
 
@@ -127,6 +136,8 @@ private:
     u8 m_savedUnpassableCost = 200;
     Symbol m_collisionGrid;
     PoolHandle m_astar;
+    bool m_wayCostReported = false;
+    bool m_groundCostReported = false;
 };
 
 } // namespace TUL

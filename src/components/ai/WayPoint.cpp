@@ -5,6 +5,8 @@
 #include <string>
 #include "components/ai/LiveComponent.h"
 #include "componentsystem/ComponentManager.h"
+#include "componentsystem/DataChecks.h"
+#include "core/EditorView.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/TemplateManager.h"
@@ -13,8 +15,6 @@
 #include "core/properties/PropertyRegistrar.h"
 #include "graphics/DebugDraw.h"
 #include "platform/Logger.h"
-#include "ui/tulved/GUIManager.h"
-#include "ui/tulved/NodeSelection.h"
 
 namespace TUL {
 
@@ -68,6 +68,14 @@ V2f WayPoint::worldPosition() const { return m_node ? m_node->worldPosition() : 
 void WayPoint::onInitStage(const Component::Def* def, u32 stage) {
     Component::onInitStage(def, stage);
     if (stage != 3) return;
+    // A way point at a place that is no number is never the nearest, nor
+    // reachable: every creature passes it over, which the level should hear.
+    if (m_node) {
+        const V2f at = m_node->worldPosition();
+        if (!std::isfinite(at.x) || !std::isfinite(at.y))
+            DataChecks::report(this, "position", DataChecks::text(at.x) + " " + DataChecks::text(at.y),
+                               "is not a finite number", "no creature goes to this way point");
+    }
     setNeighbours(neighbourPaths);
     EventManager& events = EventManager::instance();
     if (Event* clicked = events.getEvent(FixedSymbol("nodeRightClicked"))) {
@@ -150,8 +158,7 @@ void WayPoint::writeBackNeighbours() {
 }
 
 void WayPoint::onNodeRightClicked(void* payload) {
-    const NodeSelection* selection = GUIManager::instance().selection;
-    if (!m_node || !selection || !selection->contains(m_node->handle())) return;
+    if (!m_node || !EditorView::current().isSelected(m_node)) return;
     auto* clicked = static_cast<Node*>(payload);
     if (!clicked) return;
     Component* other = ComponentManager::findComponent(s_componentType.id, clicked->components());

@@ -18,6 +18,7 @@
 #include "components/box2d/Box2dQueries.h"
 #include "components/motion/MotionSupport.h"
 #include "componentsystem/ComponentManager.h"
+#include "core/EditorView.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/actions/ActionTargets.h"
@@ -28,7 +29,6 @@
 #include "core/tasks/TaskManager.h"
 #include "platform/Logger.h"
 #include "resources/AnimationManager.h"
-#include "ui/tulved/GUIManager.h"
 #include "utils/AngleUtils.h"
 
 namespace TUL {
@@ -495,7 +495,7 @@ void AnimationController::applyScale(Node* node, f32 value) {
 }
 
 void AnimationController::flip() {
-    if (GUIManager::instance().currentToolCode == GUIManager::animationToolCode) return;
+    if (EditorView::current().isAnimationToolCurrent()) return;
     const f32 target = -storedScale;
     if (!(flipSpeed > 0.0f) || !std::isfinite(flipSpeed)) {
         // The scale would never reach the target (or run away from it).

@@ -10,6 +10,7 @@
 #include "components/box2d/Box2dQueries.h"
 #include "components/box2d/Box2dRevoluteJoint.h"
 #include "components/motion/MotionSupport.h"
+#include "core/EditorView.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/TemplateManager.h"
@@ -17,9 +18,6 @@
 #include "core/properties/Property.h"
 #include "core/properties/PropertyRegistrar.h"
 #include "resources/AnimationManager.h"
-#include "ui/tulved/AnimationEditor.h"
-#include "ui/tulved/GUIManager.h"
-#include "ui/tulved/TulvedEditorBase.h"
 #include "utils/AngleUtils.h"
 #include "utils/MathConstants.h"
 
@@ -404,16 +402,15 @@ void PhysicsAnimator::applyBlend(f32 wCur, f32 wNext) {
 
     const f32 adaption = adaptionFactor(*own);
     if (!j) {
-        GUIManager& gui = GUIManager::instance();
-        Box2dRevoluteJoint* pin =
-            gui.currentToolCode == GUIManager::animationToolCode ? TulvedEditorBase::pinJointComponent() : nullptr;
-        if (pin && pin->joint() && dragTarget() == own) {
+        EditorView& editor = EditorView::current();
+        Box2dRevoluteJoint* pin = editor.isAnimationToolCurrent() ? editor.pinJoint() : nullptr;
+        if (pin && pin->joint() && editor.dragTarget() == own) {
             d = std::max(d, 10.0f);
             const f32 delta = driveRevolute(*pin, target, d, adaption);
             driveSpeed(*pin, delta, v, c);
             return;
         }
-        const f32 g = playbackState == Editor ? AnimationEditor::instance().rootTorque : c.maxTorqueFactor();
+        const f32 g = playbackState == Editor ? editor.animationRootTorque() : c.maxTorqueFactor();
         const f32 e = wrapAngle(target - own->angle()) - AnimationManager::torqueDampingFactor() * own->angularVelocity();
         own->applyTorque(std::clamp(e * adaption, -1.0f, 1.0f) * g, false);
         return;

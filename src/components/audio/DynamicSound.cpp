@@ -4,6 +4,7 @@
 #include "components/audio/SoundEvent.h"
 #include "components/box2d/CollisionEvent.h"
 #include "componentsystem/ComponentManager.h"
+#include "core/EditorView.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/PropertyReference.h"
@@ -11,7 +12,6 @@
 #include "core/properties/Property.h"
 #include "core/properties/PropertyRegistrar.h"
 #include "platform/FMod/Sound.h"
-#include "ui/tulved/GUIManager.h"
 
 namespace TUL {
 
@@ -24,7 +24,7 @@ namespace {
 constexpr u32 warningLevel = 1;
 
 void warn(const Component* component, const std::string& text) {
-    GUIManager::instance().notifyComponent(warningLevel, text.c_str(), component);
+    EditorView::current().notifyComponent(warningLevel, text.c_str(), component);
 }
 
 } // namespace

@@ -4,9 +4,11 @@
 #include "components/animation/AnimationController.h"
 #include "components/box2d/Box2dAdapter.h"
 #include "components/box2d/Box2dFixture.h"
+#include "components/box2d/Box2dListener.h"
 #include "components/box2d/Box2dManager.h"
 #include "components/motion/TickInterpolator.h"
 #include "componentsystem/ComponentManager.h"
+#include "core/EditorView.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/TemplateManager.h"
@@ -14,7 +16,6 @@
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
 #include "platform/Logger.h"
-#include "ui/tulved/GUIManager.h"
 #include "utils/AngleUtils.h"
 #include "utils/MathUtils.h"
 
@@ -51,6 +52,15 @@ Symbol switchEvent(Node* node, bool on, const char* name) {
     const Symbol key = EventManager::eventKey(node, name);
     EventManager::instance().getEvent(key);
     return key;
+}
+
+// Every write of a body's pre- and post-solve event keys goes through here:
+// the listener counts the senders of each kind.
+void setSolveEventKeys(Symbol& preSolveKey, Symbol& postSolveKey, Symbol preSolve, Symbol postSolve) {
+    if (preSolve.empty() != preSolveKey.empty()) changeSolveEventSenders(true, preSolve.empty() ? -1 : 1);
+    if (postSolve.empty() != postSolveKey.empty()) changeSolveEventSenders(false, postSolve.empty() ? -1 : 1);
+    preSolveKey = preSolve;
+    postSolveKey = postSolve;
 }
 
 template <class T> void registerDef(u32 code, const char* name, const char* hint, bool serialisable,
@@ -143,8 +153,7 @@ void Box2dBody::onInitStage(const Component::Def* def, u32 stage) {
     Component::onInitStage(def, stage);
     if (stage == 0) {
         m_interpolator = PoolHandle();
-        m_preSolveEvent = Symbol();
-        m_postSolveEvent = Symbol();
+        setSolveEventKeys(m_preSolveEvent, m_postSolveEvent, Symbol(), Symbol());
         m_modelMass = 0.0f;
         m_moved = false;
         m_lastAwake = false;
@@ -174,7 +183,7 @@ void Box2dBody::onInitStage(const Component::Def* def, u32 stage) {
 }
 
 void Box2dBody::bindToNode() {
-    if (m_node && m_node->parent() && !GUIManager::instance().isPausedForEditing()) {
+    if (m_node && m_node->parent() && !EditorView::current().isPausedForEditing()) {
         // Simulated in world space from now on.
         M23f world = m_node->worldTransform();
         m_node->setUseParentTransform(false);
@@ -198,13 +207,18 @@ void Box2dBody::bindToNode() {
     }
 }
 
+Box2dBody::~Box2dBody() {
+    setSolveEventKeys(m_preSolveEvent, m_postSolveEvent, Symbol(), Symbol());
+    if (m_b2Body && m_b2Body->GetUserData().pointer == reinterpret_cast<uintptr_t>(this))
+        m_b2Body->GetUserData().pointer = 0;
+}
+
 void Box2dBody::release() {
     if (m_b2Body) Box2dAdapter::destroyBody(this);
     m_b2Body = nullptr;
     if (TickInterpolator* tick = interpolator()) tick->unfeed();
     m_interpolator = PoolHandle();
-    m_preSolveEvent = Symbol();
-    m_postSolveEvent = Symbol();
+    setSolveEventKeys(m_preSolveEvent, m_postSolveEvent, Symbol(), Symbol());
     Component::release();
 }
 
@@ -379,8 +393,14 @@ void Box2dBody::resetOverrides() {
     if (m_b2Body) m_b2Body->SetGravityScale(m_savedGravityScale);
 }
 
-void Box2dBody::setUsePreSolveEvent(bool on) { m_preSolveEvent = switchEvent(m_node, on, "onPreSolveCollision"); }
-void Box2dBody::setUsePostSolveEvent(bool on) { m_postSolveEvent = switchEvent(m_node, on, "onPostSolveCollision"); }
+void Box2dBody::setUsePreSolveEvent(bool on) {
+    setSolveEventKeys(m_preSolveEvent, m_postSolveEvent, switchEvent(m_node, on, "onPreSolveCollision"), m_postSolveEvent);
+}
+void Box2dBody::setUsePostSolveEvent(bool on) {
+    setSolveEventKeys(m_preSolveEvent, m_postSolveEvent, m_preSolveEvent, switchEvent(m_node, on, "onPostSolveCollision"));
+}
+
+
 
 // ---- Guarded setters ---------------------------------------------------------------
 
@@ -584,7 +604,7 @@ void Box2dBody::update(u32 /*phase*/) {
     if (!m_b2Body) return;
     if (m_b2Body->GetType() != b2_staticBody || m_moved) {
         const f32 a = m_b2Body->GetAngle();
-        if (GUIManager::instance().currentToolCode == GUIManager::animationToolCode && (a < -fourPi || a > fourPi)) normalizeAngle(true);
+        if (EditorView::current().isAnimationToolCurrent() && (a < -fourPi || a > fourPi)) normalizeAngle(true);
         if (fixedPosition && m_node) {
             const b2Vec2 target = Box2dManager::toPhysics(m_node->position());
             Box2dAdapter::changeBody(this, [target](b2Body* body) { body->SetTransform(target, body->GetAngle()); });
@@ -692,7 +712,7 @@ void Box2dBody::teleport(const V2f& position) {
             Box2dManager::step(0.0055555557f);
         }
     }
-    const bool paused = GUIManager::instance().isPausedForEditing();
+    const bool paused = EditorView::current().isPausedForEditing();
     if (!paused) attachChildBodies();
     m_node->setPosition(position);
     syncBodyFromNode(true, false);

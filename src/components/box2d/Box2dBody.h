@@ -53,6 +53,10 @@ public:
     static constexpr f32 forceLimit = 57005.0f;
 
     Box2dBody() : Component(&s_componentType) {}
+    // A component destroyed with its pool while its body is still in the
+    // world (the pools sized anew under a level that still stands) takes
+    // itself out of the body's user data: the body stays, owned by nobody.
+    ~Box2dBody() override;
 
     void onInitStage(const Component::Def* def, u32 stage) override;
     void release() override;

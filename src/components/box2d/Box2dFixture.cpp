@@ -11,13 +11,13 @@
 #include "components/logic/NodeFilter.h"
 #include "components/motion/Path.h"
 #include "componentsystem/ComponentManager.h"
+#include "core/EditorView.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/actions/ActionTargets.h"
 #include "core/properties/EnumDescriptor.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
-#include "ui/tulved/GUIManager.h"
 #include "utils/ConvexDecomposition.h"
 #include "utils/MathUtils.h"
 
@@ -290,6 +290,11 @@ void Box2dFixture::destroyFixtures() {
     for (auto it = live.rbegin(); it != live.rend(); ++it) Box2dAdapter::destroyFixture(*it);
 }
 
+Box2dFixture::~Box2dFixture() {
+    for (b2Fixture* fixture : m_fixtures)
+        if (fixture->GetUserData().pointer == reinterpret_cast<uintptr_t>(this)) fixture->GetUserData().pointer = 0;
+}
+
 void Box2dFixture::forgetFixture(b2Fixture* fixture) {
     for (auto it = m_fixtures.rbegin(); it != m_fixtures.rend(); ++it) {
         if (*it == fixture) {
@@ -309,7 +314,7 @@ void Box2dFixture::createFixtures(bool withFilter) {
 void Box2dFixture::reportMissingPath() {
     const std::string text = std::string(m_node ? m_node->fullName().c_str() : "") + "(" + m_name.c_str() +
                              ") has no Path!";
-    GUIManager::instance().notifyComponent(2, text.c_str(), this);
+    EditorView::current().notifyComponent(2, text.c_str(), this);
 }
 
 void Box2dFixture::rebuild(bool withFilter) {

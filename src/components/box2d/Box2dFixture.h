@@ -57,6 +57,9 @@ public:
     static constexpr u32 maxParts = 64;
 
     Box2dFixture();
+    // Destroyed with its pool while its fixtures are still in the world:
+    // they stay there, owned by nobody (see Box2dBody).
+    ~Box2dFixture() override;
 
     void onInitStage(const Component::Def* def, u32 stage) override;
     void release() override;

@@ -30,6 +30,13 @@ public:
         Box2dJoint::release();
     }
 
+    // Destroyed with its pool while its joint is still in the world: the
+    // joint stays there, owned by nobody (see Box2dBody).
+    ~Box2dJointKind() override {
+        if (m_joint && m_joint->GetUserData().pointer == reinterpret_cast<uintptr_t>(static_cast<Box2dJoint*>(this)))
+            m_joint->GetUserData().pointer = 0;
+    }
+
     void setJoint(b2Joint* joint) override { m_joint = static_cast<LiveJoint*>(joint); }
     b2Joint* joint() override { return m_joint; }
     const b2Joint* joint() const override { return m_joint; }

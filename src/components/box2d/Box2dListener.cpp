@@ -18,6 +18,18 @@ bool collisionRule(const CollisionFilter& a, const CollisionFilter& b) {
 }
 
 namespace {
+u32 s_preSolveSenders = 0;
+u32 s_postSolveSenders = 0;
+} // namespace
+
+void changeSolveEventSenders(bool preSolve, int change) {
+    u32& senders = preSolve ? s_preSolveSenders : s_postSolveSenders;
+    senders = static_cast<u32>(static_cast<int>(senders) + change);
+}
+
+u32 solveEventSenders(bool preSolve) { return preSolve ? s_preSolveSenders : s_postSolveSenders; }
+
+namespace {
 
 template <class T> T* userComponent(uintptr_t pointer) { return reinterpret_cast<T*>(pointer); }
 
@@ -99,10 +111,12 @@ void Box2dListener::BeginContact(b2Contact* contact) {
 void Box2dListener::EndContact(b2Contact* contact) { sendFixtureEvents<&Box2dFixture::endContactEventKey>(contact); }
 
 void Box2dListener::PreSolve(b2Contact* contact, const b2Manifold* /*oldManifold*/) {
+    if (s_preSolveSenders == 0) return;
     sendBodyEvents<&Box2dBody::preSolveEventKey>(contact, nullptr);
 }
 
 void Box2dListener::PostSolve(b2Contact* contact, const b2ContactImpulse* impulse) {
+    if (s_postSolveSenders == 0) return;
     sendBodyEvents<&Box2dBody::postSolveEventKey>(contact, impulse);
 }
 

@@ -27,6 +27,13 @@ struct CollisionFilter {
 // mask.
 bool collisionRule(const CollisionFilter& a, const CollisionFilter& b);
 
+// How many body components send pre-solve (or post-solve) events, kept by
+// the body components as their event keys come and go: while none does,
+// the solver's callbacks return at once instead of reading the fixtures,
+// bodies and components of every touching contact for nobody.
+void changeSolveEventSenders(bool preSolve, int change);
+u32 solveEventSenders(bool preSolve);
+
 } // namespace TUL
 
 class Box2dListener : public b2DestructionListener, public b2ContactListener, public b2ContactFilter {

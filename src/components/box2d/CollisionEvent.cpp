@@ -225,9 +225,11 @@ void CollisionEvent::onPreSolve(const ContactInfo& info) {
     if (!isActive() || (once && done)) return;
     if (!info.contact || info.contact->GetManifold()->pointCount == 0) return;
     if (!admitsOther(info)) return;
-    const V2f n = toV2f(Box2dManager::contactNormal(info));
+    // One world manifold gives both the points and the normal (from the own
+    // fixture toward the other, as Box2dManager::contactNormal turns it).
     b2WorldManifold manifold;
     info.contact->GetWorldManifold(&manifold);
+    const V2f n = toV2f(info.ownB2Fixture == info.contact->GetFixtureA() ? manifold.normal : -manifold.normal);
     Approach* approach = findApproach(info.ownB2Fixture, info.otherB2Fixture);
     if (!approach) {
         m_approach.push_back(Approach{info.ownB2Fixture, info.otherB2Fixture, ApproachSpeeds()});
@@ -254,11 +256,17 @@ void CollisionEvent::onPostSolve(const ContactInfo& info) {
     const i32 count = std::min(info.impulse->count, static_cast<i32>(b2_maxManifoldPoints));
     f32 sum = 0.0f;
     bool added = false;
+    // The contact's normal, the same for each of its points: made once.
+    V2f m(0.0f, 0.0f);
+    bool normalMade = false;
     for (i32 i = 0; i < count; ++i) {
         const f32 t = info.impulse->normalImpulses[i];
         if (t > impulseLimit) continue;
         if (squashThreshold > 0.0f) {
-            const V2f m = toV2f(Box2dManager::contactNormal(info));
+            if (!normalMade) {
+                m = toV2f(Box2dManager::contactNormal(info));
+                normalMade = true;
+            }
             if (squashAngle > m_previousNormal.x * m.x + m_previousNormal.y * m.y)
                 m_squash += t;
             else

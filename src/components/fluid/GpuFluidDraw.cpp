@@ -1,6 +1,10 @@
 #include "components/fluid/GpuFluidDraw.h"
 
+#include "components/fluid/ForceGrid.h"
 #include "componentsystem/ComponentManager.h"
+#include "core/Layer.h"
+#include "core/Node.h"
+#include "platform/Logger.h"
 
 namespace TUL {
 
@@ -18,11 +22,47 @@ GpuFluidDraw::GpuFluidDraw()
                            allUniforms & ~uniformBit(ParticleScale)) {}
 
 void GpuFluidDraw::onInitStage(const Component::Def* def, u32 stage) {
+    if (stage == 0)
+        m_noAreaReported = false;
     if (stage == 3) {
         m_currentIndex = 1;
         m_previousIndex = 0;
     }
     LinkedTextureDrawing::onInitStage(def, stage);
+}
+
+std::vector<V3f> GpuFluidDraw::shape(V2f lowerLeft, V2f upperRight, f32 z) {
+    return {V3f(lowerLeft.x, lowerLeft.y, z), V3f(lowerLeft.x, upperRight.y, z), V3f(upperRight.x, lowerLeft.y, z),
+            V3f(upperRight.x, upperRight.y, z)};
+}
+
+void GpuFluidDraw::setSize(const V2f& size) {
+    LinkedTextureDrawing::setSize(size);
+    m_vertices.clear();
+}
+
+void GpuFluidDraw::queueDraw(u32 phase) {
+    if (initStage() > 2 && m_vertices.empty()) {
+        const V2f own = size();
+        V2f lowerLeft(-own.x / 2.0f, -own.y / 2.0f), upperRight(own.x / 2.0f, own.y / 2.0f);
+        if (!(own.x > 0.0f && own.y > 0.0f)) {
+            // Without a size of its own: the whole grid, in the node's space.
+            if (const ForceGrid* grid = ForceGridTexture::findGrid()) {
+                const V2f half = grid->size() * 0.5f;
+                const V2f g = grid->getNode() ? grid->getNode()->position() : V2f(0.0f, 0.0f);
+                const V2f p = m_node ? m_node->position() : V2f(0.0f, 0.0f);
+                lowerLeft = g - half - p;
+                upperRight = g + half - p;
+            }
+        }
+        if (upperRight.x > lowerLeft.x && upperRight.y > lowerLeft.y) {
+            m_vertices = shape(lowerLeft, upperRight, Layer::depthOf(this));
+        } else if (!m_noAreaReported) {
+            TUL_LOG("GpuFluidDraw: no size and no force grid to cover: nothing is drawn");
+            m_noAreaReported = true;
+        }
+    }
+    LinkedTextureDrawing::queueDraw(phase);
 }
 
 void GpuFluidDraw::preRender() {

@@ -3,13 +3,13 @@
 #include <cstring>
 #include <string>
 #include "componentsystem/ComponentManager.h"
+#include "core/EditorView.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/PropertyReference.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyRegistrar.h"
 #include "core/tasks/TaskManager.h"
-#include "ui/tulved/GUIManager.h"
 
 namespace TUL {
 
@@ -95,7 +95,7 @@ void ConditionalEvent::onEvent(void*) {
         text += ":";
         text += name().c_str();
         text += " cant find its property";
-        GUIManager::instance().notifyComponent(1, text.c_str(), this);
+        EditorView::current().notifyComponent(1, text.c_str(), this);
         return;
     }
     const bool result = evaluate();

@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <string_view>
 #include "componentsystem/ComponentManager.h"
+#include "core/EditorView.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyRegistrar.h"
 #include "platform/Logger.h"
-#include "ui/tulved/GUIManager.h"
 
 namespace TUL {
 
@@ -29,7 +29,7 @@ void reportLoop(const Component& component, bool& reported) {
     const std::string text = std::string(component.getType()->className) + ": its own send reached it again on \"" +
                              (node ? node->fullName().c_str() : "") + "\"; the routing loop is cut there";
     TUL_LOG("%s", text.c_str());
-    GUIManager::instance().notifyNode(1, text.c_str(), component.getNode());
+    EditorView::current().notifyNode(1, text.c_str(), component.getNode());
 }
 
 bool eventRoutingStartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }

@@ -2,12 +2,12 @@
 
 #include "components/ai/Navigate.h"
 #include "componentsystem/ComponentManager.h"
+#include "core/EditorView.h"
 #include "core/Node.h"
 #include "core/properties/PropertyRegistrar.h"
 #include "platform/InputManager.h"
 #include "platform/InputSignal.h"
 #include "platform/Logger.h"
-#include "ui/tulved/GUIManager.h"
 
 namespace TUL {
 
@@ -69,7 +69,7 @@ const Component::Def* PathfinderDebug::defaultDef() const {
 void PathfinderDebug::onMousePressed(i32 /*x*/, i32 /*y*/, u32 button) {
     if (!isActive() || !m_node || button != rightButton || !InputManager::instance().isKeyDown(leftShiftKey))
         return;
-    const V2f p = GUIManager::instance().pointerWorldPosition();
+    const V2f p = EditorView::current().pointerWorldPosition();
     if (useRouter && m_node->setComponentProperty("Router", "target", &p))
         return;
     if (useNavigate) {

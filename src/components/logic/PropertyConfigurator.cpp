@@ -3,12 +3,12 @@
 #include <cmath>
 #include <vector>
 #include "componentsystem/ComponentManager.h"
+#include "core/EditorView.h"
 #include "core/Node.h"
 #include "core/PropertyPath.h"
 #include "core/properties/PropertyManager.h"
 #include "core/properties/PropertyRegistrar.h"
 #include "platform/Logger.h"
-#include "ui/tulved/GUIManager.h"
 
 namespace TUL {
 
@@ -56,9 +56,9 @@ void PropertyConfiguratorBase::setPath(Symbol path) {
         registered ? ComponentManager::findProperty(Symbol(typeName.c_str()), propertyName.c_str()) : nullptr;
     // Built whole: a type or property name of any length is shown as given.
     if (!registered)
-        GUIManager::instance().notify(1, ("Component " + typeName + " not registered!").c_str());
+        EditorView::current().notify(1, ("Component " + typeName + " not registered!").c_str());
     if (!found) {
-        GUIManager::instance().notify(1, ("Property " + propertyName + " not registered!").c_str());
+        EditorView::current().notify(1, ("Property " + propertyName + " not registered!").c_str());
         return;
     }
     if (!acceptsProperty(*found)) {

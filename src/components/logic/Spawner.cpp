@@ -3,6 +3,7 @@
 #include <algorithm>
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/CollisionEvent.h"
+#include "components/logic/SpawnNesting.h"
 #include "componentsystem/ComponentManager.h"
 #include "componentsystem/DataChecks.h"
 #include "core/EventManager.h"
@@ -81,44 +82,6 @@ template <class D> void registerBaseFields(const char* owner) {
     p.template field<bool>(ValueType::Bool, "randomOffset", "", &D::randomOffset, false);
 }
 
-// How deeply spawns may nest: a spawned node's "spawned" listeners or its
-// start-up may spawn again (a burst whose pieces spawn their sparks), a
-// few levels in any level designed. A template that spawns itself at once
-// would nest until the node pool is full and the stack has gone; the bound
-// cuts it far below either, and far above any designed burst.
-constexpr u32 maxNestedSpawns = 16;
-
-// The spawns in progress, and whether a cut loop is unwinding: until the
-// outermost spawn returns, no spawn nested in it spawns again, so a loop
-// whose nodes each spawn several stops as a whole.
-u32 spawnNesting = 0;
-bool spawnCutting = false;
-
-class NestedSpawn {
-public:
-    NestedSpawn() {
-        if (spawnCutting) return;
-        if (spawnNesting >= maxNestedSpawns) {
-            spawnCutting = true;
-            m_cutHere = true;
-            return;
-        }
-        ++spawnNesting;
-        m_entered = true;
-    }
-    ~NestedSpawn() {
-        if (m_entered && --spawnNesting == 0) spawnCutting = false;
-    }
-    NestedSpawn(const NestedSpawn&) = delete;
-    NestedSpawn& operator=(const NestedSpawn&) = delete;
-    bool entered() const { return m_entered; }
-    bool cutHere() const { return m_cutHere; }
-
-private:
-    bool m_entered = false;
-    bool m_cutHere = false;
-};
-
 } // namespace
 
 // ---- SpawnerBase ----------------------------------------------------------------------
@@ -179,12 +142,12 @@ void SpawnerBase::spawnAt(u32 count, std::vector<PoolHandle>* list, V2f& positio
     if (count == 0) count = amount;
     NodeTemplate* templ = TemplateManager::instance().getNodeTemplate(templateName);
     if (!templ) return;
-    const NestedSpawn nested;
+    const SpawnNesting nested;
     if (!nested.entered()) {
         if (nested.cutHere() && EventManager::instance().firstReport(templ))
             TUL_LOG_ERROR("Spawn loop cut: %s on node '%s' would spawn template '%s' deeper than %u nested spawns; "
                           "the spawns of this loop are dropped",
-                          getType()->className, m_node->fullName().c_str(), templateName.c_str(), maxNestedSpawns);
+                          getType()->className, m_node->fullName().c_str(), templateName.c_str(), SpawnNesting::maxNestedSpawns);
         return;
     }
     if (list) {
@@ -247,7 +210,7 @@ void SpawnerBase::spawnAt(u32 count, std::vector<PoolHandle>* list, V2f& positio
         EventManager::instance().send(node, "spawned", Node::get(spawner));
         // A listener may end the spawner; a loop cut inside ends the turn.
         if (m_state == 0 || m_handle != self) return;
-        if (spawnCutting) break;
+        if (SpawnNesting::cutting()) break;
     }
     if (reorderZ) Node::assignSpawnedRootDepths();
 }

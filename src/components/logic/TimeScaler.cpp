@@ -1,6 +1,8 @@
 #include "components/logic/TimeScaler.h"
 
+#include <cmath>
 #include "componentsystem/ComponentManager.h"
+#include "componentsystem/DataChecks.h"
 #include "core/actions/ActionManager.h"
 #include "core/properties/PropertyRegistrar.h"
 
@@ -10,14 +12,36 @@ TUL_REGISTER_COMPONENT(TimeScaler, UpdatePhase::FrameLogic)
 
 void TimeScaler::registerProperties() {
     PropertyRegistrar<Def>{"TimeScaler::Def"}.field<f32>(ValueType::F32, "factor", "", &Def::factor, 1.0f);
-    PropertyRegistrar<TimeScaler>{"TimeScaler"}.field<f32>(ValueType::F32, "factor", "", &TimeScaler::factor, 1.0f);
+    PropertyRegistrar<TimeScaler>{"TimeScaler"}.rw<f32, &TimeScaler::getFactor, &TimeScaler::setFactor>(
+        ValueType::F32, "factor", "", 1.0f);
+}
+
+void TimeScaler::onInitStage(const Component::Def* def, u32 stage) {
+    Component::onInitStage(def, stage);
+    if (stage == 0) {
+        // A pooled scaler keeps what its last use left.
+        factor = 1.0f;
+        m_factorReported = false;
+    }
+}
+
+void TimeScaler::setFactor(f32 value) {
+    if (std::isfinite(value) && value >= 0.0f) {
+        factor = value;
+        return;
+    }
+    if (!m_factorReported)
+        DataChecks::report(this, "factor", DataChecks::text(value),
+                           std::isnan(value) || value >= 0.0f ? "is not a finite number" : "is below 0",
+                           "the scaler keeps factor " + DataChecks::text(factor));
+    m_factorReported = true;
 }
 
 void TimeScaler::readDef(const Component::Def* def, bool reinit) {
     if (!def)
         return;
     Component::readDef(def, false);
-    factor = static_cast<const Def*>(def)->factor;
+    setFactor(static_cast<const Def*>(def)->factor);
     if (reinit)
         onInitStage(nullptr, 1);
 }
@@ -41,8 +65,11 @@ const Component::Def* TimeScaler::defaultDef() const {
 }
 
 // The action manager carries the limit of the engine object that started it,
-// the same limit the time-scale actions lower; the engine ignores a NaN and
-// counts a negative factor as 0.
-void TimeScaler::update(u32 /*phase*/) { ActionManager::instance().limitFrameTimeScale(factor); }
+// the same limit the time-scale actions lower.
+void TimeScaler::update(u32 /*phase*/) {
+    // The field is public: a factor written round the setter is not handed on.
+    if (std::isfinite(factor) && factor >= 0.0f)
+        ActionManager::instance().limitFrameTimeScale(factor);
+}
 
 } // namespace TUL

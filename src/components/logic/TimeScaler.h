@@ -22,9 +22,19 @@ public:
     void writeDef(Component::Def* def) const override;
     Component::Def* createDef() const override;
     const Component::Def* defaultDef() const override;
+    void onInitStage(const Component::Def* def, u32 stage) override;
     void update(u32 phase);
 
+    // 0 stops the level's time; a factor below 0 or not finite has no
+    // meaning as a speed and is refused with a line (the first of each
+    // scaler's life), the factor staying as it was.
+    void setFactor(f32 value);
+    f32 getFactor() const { return factor; }
+
     f32 factor = 1.0f;
+
+private:
+    bool m_factorReported = false;
 };
 
 } // namespace TUL

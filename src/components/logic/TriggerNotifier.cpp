@@ -3,11 +3,11 @@
 #include <cstdio>
 #include "components/logic/Trigger.h"
 #include "componentsystem/ComponentManager.h"
+#include "core/EditorView.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/actions/ActionTargets.h"
 #include "core/properties/PropertyRegistrar.h"
-#include "ui/tulved/GUIManager.h"
 
 namespace TUL {
 
@@ -48,7 +48,7 @@ void TriggerNotifier::bind() {
         char text[2048];
         std::snprintf(text, sizeof text, "TriggerNotifier %s has no trigger %s", m_node->fullName().c_str(),
                       triggerName.c_str());
-        GUIManager::instance().notifyComponent(1, text, this);
+        EditorView::current().notifyComponent(1, text, this);
         return;
     }
     m_trigger = found->handle();

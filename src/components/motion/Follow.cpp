@@ -3,6 +3,7 @@
 #include <string>
 
 #include "componentsystem/ComponentManager.h"
+#include "core/EditorView.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "components/motion/MotionSupport.h"
@@ -10,7 +11,6 @@
 #include "graphics/RenderManager.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
-#include "ui/tulved/GUIManager.h"
 
 namespace TUL {
 
@@ -106,7 +106,7 @@ void Follow::setTarget(Symbol path) {
         if (!found) {
             m_targetNode = PoolHandle();
             const std::string text = std::string("Follow can't find it's set target: ") + path.c_str();
-            GUIManager::instance().notifyComponent(1, text.c_str(), this);
+            EditorView::current().notifyComponent(1, text.c_str(), this);
             return;
         }
     } else if (trackRoot || trackParent) {

@@ -4,15 +4,12 @@
 #include "components/box2d/Box2dRevoluteJoint.h"
 #include "components/motion/InverseKinemator.h"
 #include "componentsystem/ComponentManager.h"
+#include "core/EditorView.h"
 #include "core/Node.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
 #include "graphics/DebugDraw.h"
 #include "resources/Animation.h"
-#include "ui/tulved/AnimationEditor.h"
-#include "ui/tulved/AnimationEditorController.h"
-#include "ui/tulved/GUIManager.h"
-#include "ui/tulved/TrackController.h"
 
 namespace TUL {
 
@@ -73,7 +70,7 @@ const Component::Def* IkTarget::defaultDef() const {
 void IkTarget::update(u32 /*phase*/) {
     // The animation editor poses the chain itself while its tool is current;
     // then recording is what this target does.
-    if (GUIManager::instance().currentToolCode == GUIManager::animationToolCode) {
+    if (EditorView::current().isAnimationToolCurrent()) {
         if (record) recordPosition();
         return;
     }
@@ -85,17 +82,10 @@ void IkTarget::update(u32 /*phase*/) {
 }
 
 void IkTarget::recordPosition() {
-    AnimationEditor& tool = AnimationEditor::instance();
-    Gwen::Controllers::AnimationEditorController* panel = tool.panel();
-    if (!panel || !m_node || tool.mode != AnimationEditor::EditMode) return;
-    Gwen::Controllers::TrackController* track = panel->currentTrack;
-    if (!track || track->node() != m_node) return;
-    Gwen::ControlsInternal::Keyframe* marker = panel->addKeyframeAtCursor(track);
-    Animation::Keyframe* keyframe = marker ? track->keyframeOf(marker) : nullptr;
-    if (!keyframe) return;
+    if (!m_node) return;
     V2f position = m_node->worldPosition();
     if (Node* parent = m_node->parent()) position = parent->worldToLocal(position);
-    keyframe->setPosition(position);
+    EditorView::current().recordKeyframePosition(m_node, position);
 }
 
 void IkTarget::applyToChain(InverseKinemator* kinemator, const V2f& offset) {

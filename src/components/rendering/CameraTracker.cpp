@@ -2,11 +2,11 @@
 
 #include <string>
 #include "componentsystem/ComponentManager.h"
+#include "core/EditorView.h"
 #include "core/Node.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
 #include "graphics/RenderManager.h"
-#include "ui/tulved/GUIManager.h"
 
 namespace TUL {
 
@@ -58,7 +58,7 @@ void CameraTracker::onInitStage(const Component::Def* def, u32 stage) {
         if (!found) {
             m_trackedCamera = Symbol();
             const std::string text = std::string("CameraTracker: camera ") + camera.c_str() + " not found.";
-            GUIManager::instance().notifyComponent(1, text.c_str(), this);
+            EditorView::current().notifyComponent(1, text.c_str(), this);
             return;
         }
         found->trackNode(m_node, m_zoomRange, trackerSpeedRange, m_lookAheadFactor, m_weight, 0.0f,

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include "componentsystem/ComponentManager.h"
+#include "core/EditorView.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
-#include "ui/tulved/GUIManager.h"
 
 namespace TUL {
 
@@ -30,7 +30,7 @@ void LinkPointRenderer::onInitStage(const Component::Def* def, u32 stage) {
 }
 
 u32 LinkPointRenderer::applyActive(bool active) {
-    if (active && !GUIManager::instance().editorEnabled)
+    if (active && !EditorView::current().editorEnabled())
         return state();
     return SpriteRenderer::applyActive(active);
 }
@@ -67,7 +67,7 @@ void LinkPointRenderer::update(u32 phase) {
         }
         node->setRotation(-parent->worldRotation());
     }
-    if (GUIManager::instance().currentToolCode != GUIManager::animationToolCode)
+    if (!EditorView::current().isAnimationToolCurrent())
         SpriteRenderer::update(phase);
 }
 

@@ -7,6 +7,7 @@
 #include "components/box2d/Box2dFixture.h"
 #include "components/logic/Trigger.h"
 #include "components/motion/Path.h"
+#include "core/EditorView.h"
 #include "core/EventJoin.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
@@ -16,7 +17,6 @@
 #include "core/properties/PropertyManager.h"
 #include "graphics/Camera2D.h"
 #include "graphics/RenderManager.h"
-#include "ui/tulved/GUIManager.h"
 
 namespace TUL {
 
@@ -74,7 +74,7 @@ void PointOfInterest::onInitStage(const Component::Def* def, u32 stage) {
         m_scale = initialScale;
     } else if (stage == 3) {
         if (!camera())
-            GUIManager::instance().notifyComponent(1, "no camera camera1: the point of interest steers nothing.",
+            EditorView::current().notifyComponent(1, "no camera camera1: the point of interest steers nothing.",
                                                    this);
         updateArea();
         subscribeTrigger();

@@ -102,6 +102,8 @@ void List::onInitStage(const Component::Def* def, u32 stage) {
         inputCooldown = 0.0f;
         pendingDirection = V2f(0.0f, 0.0f);
         hasPendingDirection = false;
+        m_pressedOn = PoolHandle();
+        m_litAtPress = false;
         sliderLeftEvent = FixedSymbol("sliderL");
         sliderRightEvent = FixedSymbol("sliderR");
         break;
@@ -139,6 +141,9 @@ void List::bind() {
                      [](void* self, void*) { static_cast<List*>(self)->onDeactivate(); });
     m_events.connect(5, root, FixedSymbol("select"), this, [](void* self, void* payload) {
         static_cast<List*>(self)->onSelectNode(static_cast<Node*>(payload));
+    });
+    m_events.connect(6, root, FixedSymbol("confirm"), this, [](void* self, void* payload) {
+        static_cast<List*>(self)->onConfirmNode(static_cast<Node*>(payload));
     });
 }
 
@@ -391,7 +396,9 @@ void List::onKeyDown(u32 key) {
     }
     Node* node = getNode();
     if (playerID != anyPlayer || highlighted < 0 || !node || !node->isActive()) return;
-    if (key == Key::RETURN || key == Key::SPACE) {
+    // Space is the flap key: a player still flapping when a menu comes up
+    // (the end of a level, a death) must not choose its entries.
+    if (key == Key::RETURN) {
         if (canSelect()) select();
     } else if (key == Key::ESCAPE) {
         if (hasSelection && !closeOnSelected && selectionStays) unselect();
@@ -423,7 +430,26 @@ void List::onSelectNode(Node* node) {
     if (!node) return;
     for (ListOption* option : options())
         if (option->getNode() == node) {
+            m_pressedOn = node->handle();
+            m_litAtPress = option->id == highlighted;
             moveHighlight(option->id - highlighted);
+            return;
+        }
+}
+
+void List::onConfirmNode(Node* node) {
+    Node* own = getNode();
+    const bool pressed = !m_pressedOn.isNull() && m_pressedOn == (node ? node->handle() : PoolHandle());
+    const bool litAtPress = m_litAtPress;
+    m_pressedOn = PoolHandle();
+    m_litAtPress = false;
+    if (!node || !m_inputConnected || !own || !own->isActive()) return;
+    for (ListOption* option : options())
+        if (option->getNode() == node) {
+            // The press of this release lit the entry: the click only
+            // lit it. A release without its press is a double click's.
+            const bool lit = pressed ? litAtPress : option->id == highlighted;
+            if (lit && option->id == highlighted && canSelect()) select();
             return;
         }
 }

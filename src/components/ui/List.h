@@ -1,8 +1,11 @@
 #pragma once
 // The menu list: gathers the ListOptions around its node (the subtree of
 // its node's parent), keeps one highlighted by id, moves the highlight with
-// the sticks, the d-pad and the arrow keys, confirms it with Cross, Return
-// or Space, and steps slider options. It talks to its options and the menu
+// the sticks, the d-pad and the arrow keys, confirms it with Cross or
+// Return (Space is the game's flap key, so it confirms nothing here) or a
+// second click on it (an entry's button sends "select" on the root when
+// the mouse presses it, which lights it, and "confirm" when the mouse lets
+// go of it), and steps slider options. It talks to its options and the menu
 // only through node events: fixed names on the option nodes, configurable
 // ones on the root of its node tree. Keys and pad buttons reach it only
 // between "activate" and "deactivate" on that root; all of its timing runs
@@ -98,12 +101,22 @@ private:
     void onJoyPressed(u32 pad, u32 button);
     void onJoyReleased(u32 pad, u32 button);
     void onSelectNode(Node* node);
+    // "confirm" (payload the option's node, sent when the mouse lets go of
+    // it): selects the option when it was lit already as the press on it
+    // began ("select" lit it otherwise), or, for a release without its
+    // press (a double click's), when it is lit; only while the list takes
+    // input.
+    void onConfirmNode(Node* node);
     void sendOn(Node* node, Symbol event);
 
     std::vector<PoolHandle> m_options;
     EventConnections m_events;
     PoolHandle m_busySequence;
     bool m_inputConnected = false;
+    // The entry the last "select" (a press on it) named, and whether it was
+    // lit already then; cleared by the next "confirm".
+    PoolHandle m_pressedOn;
+    bool m_litAtPress = false;
 
     i32 selectedIndex = -1;
     bool hasSelection = false;

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <vector>
+#include "core/EditorView.h"
 #include "graphics/Camera2D.h"
 #include "graphics/RenderManager.h"
-#include "ui/tulved/GUIManager.h"
 
 namespace TUL::PointerWidgets {
 
-bool editorHasPointer() { return GUIManager::instance().editorEnabled; }
+bool editorHasPointer() { return EditorView::current().editorEnabled(); }
 
 Camera2D* cameraFor(Layer::Value layer) { return RenderManager::instance().cameraForLayer(layer); }
 

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 #include "componentsystem/ComponentManager.h"
+#include "core/EditorView.h"
 #include "core/PropertyReference.h"
 #include "core/properties/PropertyRegistrar.h"
-#include "ui/tulved/GUIManager.h"
 
 namespace TUL {
 
@@ -83,7 +83,7 @@ void PropertyLabel::setProperties(const SymbolArray& paths) {
         if (!m_references[i].get()) {
             // Whole: the notification makes its own cut.
             const std::string message = std::string("Couldn't find property '") + path.c_str() + "'";
-            GUIManager::instance().notifyComponent(1, message.c_str(), this);
+            EditorView::current().notifyComponent(1, message.c_str(), this);
         }
     }
     formatText();

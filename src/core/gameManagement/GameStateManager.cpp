@@ -5,10 +5,10 @@
 #include <string>
 
 #include "core/ConfigurationManager.h"
+#include "core/EditorView.h"
 #include "core/EventManager.h"
 #include "core/SceneManager.h"
 #include "graphics/RenderManager.h"
-#include "ui/tulved/GUIManager.h"
 #include "core/Node.h"
 #include "core/NodeUtils.h"
 #include "core/SavegameManager.h"
@@ -155,11 +155,11 @@ void GameStateManager::performLevelChange() {
 
     // The editor is switched off around a change (never around the first,
     // which starts the game) and keeps its camera when the level reloads.
-    GUIManager& editor = GUIManager::instance();
+    EditorView& editor = EditorView::current();
     bool editorWasOn = false;
     bool keepCamera = false;
     if (!firstChange) {
-        editorWasOn = editor.editorEnabled;
+        editorWasOn = editor.editorEnabled();
         if (editorWasOn && target->levelIndex == currentLevelIndex) {
             keepCamera = true;
             editor.saveCamera();
@@ -199,7 +199,7 @@ void GameStateManager::performLevelChange() {
             (*hook)();
 
     pausingPad = -1;
-    if (!editor.editorEnabled)
+    if (!editor.editorEnabled())
         engine.setPaused(false);
     firstChange = false;
 
@@ -407,11 +407,11 @@ bool GameStateManager::saveCurrentLevel() {
             continue;
         const std::string text = "'" + reference.holder + "' " + reference.property + " names '" + reference.name +
                                  "', which is no node of the level";
-        GUIManager::instance().notify(1, text.c_str());
+        EditorView::current().notify(1, text.c_str());
     }
     if (!saved)
         return false;
-    GUIManager::instance().noteSaved();
+    EditorView::current().noteSaved();
     return true;
 }
 
@@ -464,7 +464,7 @@ void GameStateManager::continueGame() {
 }
 
 void GameStateManager::saveAndQuit() {
-    GUIManager::instance().whenEditsMayGo([] {
+    EditorView::current().whenEditsMayGo([] {
         SavegameManager::instance().save(nullptr);
         Tulvar::quit();
     });

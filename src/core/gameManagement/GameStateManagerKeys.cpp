@@ -7,6 +7,7 @@
 
 #include "components/box2d/Box2dManager.h"
 #include "core/ConfigurationManager.h"
+#include "core/EditorView.h"
 #include "core/Layer.h"
 #include "core/NodeUtils.h"
 #include "core/SavegameManager.h"
@@ -16,7 +17,6 @@
 #include "platform/Keys.h"
 #include "platform/SFML/RenderContext.h"
 #include "platform/System.h"
-#include "ui/tulved/GUIManager.h"
 
 namespace TUL {
 
@@ -25,10 +25,10 @@ void GameStateManager::onKeyPressed(u32 key, bool alt, bool control, bool shift)
     const bool plainControl = control && !alt && !shift;
     const bool noModifier = !control && !alt && !shift;
 
-    GUIManager& editor = GUIManager::instance();
+    EditorView& editor = EditorView::current();
     SavegameManager& saves = SavegameManager::instance();
     // Whether the editor was on when the key arrived.
-    const bool editing = editor.editorEnabled;
+    const bool editing = editor.editorEnabled();
     const bool controlShift = control && shift && !alt;
     if (controlShift && !editing) {
         switch (key) {
@@ -71,7 +71,7 @@ void GameStateManager::onKeyPressed(u32 key, bool alt, bool control, bool shift)
     }
     if (plainControl && key == Key::P)
         engine.setPaused(!engine.isPaused());
-    if (alt && control && shift && key == Key::R && GUIManager::instance().editorEnabled)
+    if (alt && control && shift && key == Key::R && EditorView::current().editorEnabled())
         SteamClient::resetAllStats();
 
     // The second group follows the user as the first group left it.
@@ -83,10 +83,10 @@ void GameStateManager::onKeyPressed(u32 key, bool alt, bool control, bool shift)
         InputManager::instance().releaseAllKeys();
         editor.whenEditsMayGo([this] { restartLevel(); });
     } else if (plainControl && key == Key::E) {
-        editor.setEditorEnabled(!editor.editorEnabled);
+        editor.setEditorEnabled(!editor.editorEnabled());
     } else if (plainControl && key == Key::S) {
         saveCurrentLevel();
-    } else if (plainControl && key == Key::C && !editor.editorEnabled) {
+    } else if (plainControl && key == Key::C && !editor.editorEnabled()) {
         Layer::showOnly(0, 42, true);
     } else if (noModifier) {
         switch (key) {
@@ -106,16 +106,16 @@ void GameStateManager::onKeyPressed(u32 key, bool alt, bool control, bool shift)
             engine.setSoundDebugActive(!engine.soundDebugActive());
             break;
         case Key::PLUS:
-            if (!editor.editorEnabled)
+            if (!editor.editorEnabled())
                 engine.setTimeScale(std::min(engine.timeScale() + 0.1f, 10.0f));
             break;
         case Key::MINUS:
-            if (!editor.editorEnabled)
+            if (!editor.editorEnabled())
                 engine.setTimeScale(std::max(engine.timeScale() - 0.1f, 0.0f));
             break;
         case 0:
         case Key::NUM0:
-            if (!editor.editorEnabled)
+            if (!editor.editorEnabled())
                 engine.setTimeScale(1.0f);
             break;
         default:

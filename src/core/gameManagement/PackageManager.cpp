@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <tinyxml.h>
+#include "core/EditorView.h"
 #include "core/SavegameManager.h"
 #include "core/gameManagement/GameStateManager.h"
 #include "core/gameManagement/LevelCollection.h"
@@ -12,8 +13,6 @@
 #include "networking/SteamClient.h"
 #include "platform/Logger.h"
 #include "platform/System.h"
-#include "ui/tulved/GUIManager.h"
-#include "ui/tulved/GwenManager.h"
 #include "utils/PathNames.h"
 #include "utils/XmlUtils.h"
 
@@ -267,7 +266,7 @@ void PackageManager::loadUserPackages() {
             continue;
         loadUserPackage(FixedSymbol(name));
     }
-    GwenManager::instance().refreshPackageList();
+    EditorView::current().refreshPackageList();
 }
 
 PackageInfo* PackageManager::loadUserPackage(Symbol id) {

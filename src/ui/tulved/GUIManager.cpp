@@ -6,8 +6,10 @@
 #include "componentsystem/Component.h"
 #include "components/box2d/Box2dBody.h"
 #include "core/ConfigurationManager.h"
+#include "core/EditorView.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
+#include "ui/tulved/EditorToggleHook.h"
 #include "core/TemplateManager.h"
 #include "core/Tulvar.h"
 #include "core/UndoManager.h"
@@ -23,16 +25,84 @@
 #include "platform/InputManager.h"
 #include "platform/InputSignal.h"
 #include "platform/Keys.h"
-#include "ui/tulved/AnimationEditor.h"
-#include "ui/tulved/CameraNavigator.h"
-#include "ui/tulved/GraphicalEditor.h"
-#include "ui/tulved/ForceGridEditor.h"
-#include "ui/tulved/GwenManager.h"
-#include "ui/tulved/JointEditor.h"
+#include "resources/Animation.h"
+#include "ui/tulved/animation/AnimationEditor.h"
+#include "ui/tulved/animation/AnimationEditorController.h"
+#include "ui/tulved/tools/CameraNavigator.h"
+#include "ui/tulved/tools/GraphicalEditor.h"
+#include "ui/tulved/tools/ForceGridEditor.h"
+#include "ui/tulved/window/GwenManager.h"
+#include "ui/tulved/tools/JointEditor.h"
 #include "ui/tulved/NodeSelection.h"
-#include "ui/tulved/PathEditor.h"
+#include "ui/tulved/tools/PathEditor.h"
+#include "ui/tulved/animation/TrackController.h"
+#include "ui/tulved/tools/TulvedEditorBase.h"
 
 namespace TUL {
+
+namespace {
+
+// The editor as the engine sees it: every call goes to the editor's own
+// classes, which are made on first use as before.
+class GUIManagerEditorView final : public EditorView {
+public:
+    void init() override { GUIManager::instance().init(); }
+    void update() override { GUIManager::instance().update(); }
+    void shutdown() override { GUIManager::instance().shutdown(); }
+
+    bool editorEnabled() const override { return GUIManager::instance().editorEnabled; }
+    bool isPausedForEditing() const override { return GUIManager::instance().isPausedForEditing(); }
+    bool isAnimationToolCurrent() const override {
+        return GUIManager::instance().currentToolCode == GUIManager::animationToolCode;
+    }
+    V2f pointerWorldPosition() const override { return GUIManager::instance().pointerWorldPosition(); }
+    bool isSelected(const Node* node) const override {
+        const NodeSelection* selection = GUIManager::instance().selection;
+        return node && selection && selection->contains(node->handle());
+    }
+
+    f32 animationRootTorque() const override { return AnimationEditor::instance().rootTorque; }
+    Box2dRevoluteJoint* pinJoint() const override { return TulvedEditorBase::pinJointComponent(); }
+    Box2dBody* dragTarget() const override { return TUL::dragTarget(); }
+    bool recordKeyframePosition(const Node* node, const V2f& position) override {
+        AnimationEditor& tool = AnimationEditor::instance();
+        Gwen::Controllers::AnimationEditorController* panel = tool.panel();
+        if (!panel || !node || tool.mode != AnimationEditor::EditMode) return false;
+        Gwen::Controllers::TrackController* track = panel->currentTrack;
+        if (!track || track->node() != node) return false;
+        Gwen::ControlsInternal::Keyframe* marker = panel->addKeyframeAtCursor(track);
+        Animation::Keyframe* keyframe = marker ? track->keyframeOf(marker) : nullptr;
+        if (!keyframe) return false;
+        keyframe->setPosition(position);
+        return true;
+    }
+
+    void setEditorEnabled(bool on) override { GUIManager::instance().setEditorEnabled(on); }
+    void saveCamera() override { GUIManager::instance().saveCamera(); }
+    void restoreCamera() override { GUIManager::instance().restoreCamera(); }
+    void onSceneLoaded() override { GUIManager::instance().onSceneLoaded(); }
+    void showNewSceneDialog() override { GwenManager::instance().showNewSceneDialog(); }
+    void refreshPackageList() override { GwenManager::instance().refreshPackageList(); }
+    void whenEditsMayGo(std::function<void()> then) override {
+        GUIManager::instance().whenEditsMayGo(std::move(then));
+    }
+    void noteSaved() override { GUIManager::instance().noteSaved(); }
+
+    void notify(u32 level, const char* text) override { GUIManager::instance().notify(level, text); }
+    void notifyNode(u32 level, const char* text, Node* node) override {
+        GUIManager::instance().notifyNode(level, text, node);
+    }
+    void notifyComponent(u32 level, const char* text, const Component* component) override {
+        GUIManager::instance().notifyComponent(level, text, component);
+    }
+};
+
+// Installed before main, as components register themselves: the engine
+// finds the editor from its first frame, and so does every test. Never
+// destroyed, so that teardown code run at exit still finds it.
+[[maybe_unused]] const bool guiManagerViewInstalled = (EditorView::install(new GUIManagerEditorView()), true);
+
+} // namespace
 
 GUIManager& GUIManager::instance() {
     static GUIManager manager;
@@ -305,6 +375,21 @@ void GUIManager::disconnectInput() {
     events.forgetListener(this, changed);
 }
 
+namespace {
+EditorToggleHook& guiManagerToggleHook() {
+    static EditorToggleHook hook = nullptr;
+    return hook;
+}
+} // namespace
+
+void setEditorToggleHook(EditorToggleHook hook) { guiManagerToggleHook() = hook; }
+
+namespace {
+// Any control of the window under the pointer keeps the pointer's events,
+// the notification window too (which leaves the keys to the scene).
+bool guiManagerPointerOnWindow() { return GwenManager::pointerHeldOn(GwenManager::instance().canvas); }
+} // namespace
+
 void GUIManager::setEditorEnabled(bool on) {
     if (on == editorEnabled) return;
     if (currentTool) currentTool->setActive(on);
@@ -325,6 +410,7 @@ void GUIManager::setEditorEnabled(bool on) {
         InputManager::instance().releaseAllKeys();
     }
     GwenManager::instance().setVisible(on);
+    if (EditorToggleHook hook = guiManagerToggleHook()) hook(on);
 
     EventManager& events = EventManager::instance();
     events.sendKey(Symbol("onEditorToggled"), &editorEnabled);
@@ -447,32 +533,32 @@ void GUIManager::onKeyUp(u32 key, bool alt, bool ctrl, bool shift) {
 }
 
 void GUIManager::onMousePressed(i32 x, i32 y, u32 button) {
-    if (GwenManager::instance().isPointerOverGui()) return;
+    if (guiManagerPointerOnWindow()) return;
     if (editorEnabled && currentTool && !currentTool->mousePressed(x, y, button) && navigatorEnabled && navigator)
         navigator->onMousePressed(static_cast<u32>(x), static_cast<u32>(y), button);
     pressInScene = true;
 }
 
 void GUIManager::onDoubleClick(i32 x, i32 y, u32 button) {
-    if (GwenManager::instance().isPointerOverGui()) return;
+    if (guiManagerPointerOnWindow()) return;
     if (editorEnabled && currentTool) currentTool->doubleClicked(x, y, button);
     pressInScene = true;
 }
 
 void GUIManager::onMouseReleased(i32 x, i32 y, u32 button) {
-    if (GwenManager::instance().isPointerOverGui() || !pressInScene || !editorEnabled || !currentTool) return;
+    if (guiManagerPointerOnWindow() || !pressInScene || !editorEnabled || !currentTool) return;
     if (!currentTool->mouseReleased(x, y, button) && navigatorEnabled && navigator)
         navigator->onMouseReleased(static_cast<u32>(x), static_cast<u32>(y), button);
 }
 
 void GUIManager::onMouseMoved(i32 x, i32 y) {
-    if (GwenManager::instance().isPointerOverGui() || !editorEnabled || !currentTool) return;
+    if (guiManagerPointerOnWindow() || !editorEnabled || !currentTool) return;
     if (!currentTool->mouseMoved(x, y) && navigatorEnabled && navigator)
         navigator->onMouseMoved(static_cast<u32>(x), static_cast<u32>(y));
 }
 
 void GUIManager::onMouseWheel(i32 delta) {
-    if (GwenManager::instance().isPointerOverGui() || !currentTool) return;
+    if (guiManagerPointerOnWindow() || !currentTool) return;
     if (!currentTool->wheel(delta) && navigatorEnabled && navigator) navigator->onMouseWheel(delta);
 }
 

@@ -1,6 +1,7 @@
 // The grid search and the path finder on real grids marked from Box2D
 // boxes, in a world stepped by the engine's fixed step: mazes, costs, the
 // time slices, the request queue, and what a Pathfinder reports.
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "components/ai/Navigate.h"
 #include "components/ai/PilotBase.h"
 #include "core/ConfigurationManager.h"
+#include "support/UnusableValues.h"
 
 using namespace TUL;
 using namespace KestraneTest;
@@ -255,6 +257,81 @@ TEST_F(AStarTest, AGroundCostKeepsAWalkOnTheFloor) {
     }
 }
 
+// Costs from a level are bounded where they are read (one line naming the
+// property) and the sums of a long path stay within 32 bits: each of these
+// overflowed a search's sums at level start.
+TEST_F(AStarTest, CostsFromALevelAreBoundedAndLongPathsStillArrive) {
+    constexpr i32 big = 2147483647;
+    struct Case {
+        const char* what;
+        f32 length;  // cells of a corridor one cell high
+        i32Array wayCost;
+        V2i groundCost;
+        const char* reported;  // the property with a line, or ""
+    };
+    const std::vector<Case> cases = {
+        {"way costs at the top of 32 bits", 40.0f, {big, big, big, big, 0, big, big, big, big}, V2i(0, 0), "wayCost"},
+        {"the lowest way cost", 40.0f, {14, 10, 14, 10, 0, INT32_MIN, 14, 10, 14}, V2i(0, 0), "wayCost"},
+        {"ground costs at the top", 40.0f, {}, V2i(2000000000, 2000000000), "groundCost"},
+        {"a large way cost along a corridor", 300.0f, {14, 10, 14, 10, 0, 10000000, 14, 10, 14}, V2i(0, 0),
+         "wayCost"},
+        // Within the bounds, yet the path's cost passes 32 bits.
+        {"the largest costs along a long corridor", 3000.0f,
+         {14, 10, 14, 10, 0, Pathfinder::maxMoveCost, 14, 10, 14},
+         V2i(Pathfinder::maxMoveCost, Pathfinder::maxMoveCost), ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        fresh();
+        frame(k.length, 1.0f);
+        world->build();
+        Pathfinder::Def def;
+        def.wayCost = k.wayCost;
+        def.groundCost = k.groundCost;
+        Pathfinder* finder = nullptr;
+        const std::vector<std::string> lines = errorLinesOf([&] {
+            finder = seeker("seeker", def);
+            ask(finder, world->centre(0, 0), world->centre(static_cast<i32>(k.length) - 1, 0));
+        });
+        EXPECT_TRUE(reportedOnce(lines, *k.reported ? "Pathfinder" : "", "seeker", k.reported));
+        ASSERT_EQ(reports, (std::vector<std::string>{"seeker found"}));
+        EXPECT_EQ(finder->path().size(), static_cast<std::size_t>(k.length));
+        // Asked again, the bounded costs give no second line.
+        EXPECT_TRUE(reportedOnce(errorLinesOf([&] {
+            ask(finder, world->centre(0, 0), world->centre(3, 0));
+        }), "", "seeker", ""));
+    }
+    // A table set from an event is bounded when its search starts.
+    fresh();
+    frame(20.0f, 1.0f);
+    world->build();
+    Pathfinder* finder = seeker();
+    const i32Array costs = {14, 10, 14, -big, 0, big, 14, 10, 14};
+    ASSERT_TRUE(finder->getNode()->setComponentProperty("Pathfinder", "wayCost", &costs));
+    EXPECT_TRUE(reportedOnce(errorLinesOf([&] { ask(finder, world->centre(19, 0), world->centre(0, 0)); }),
+                             "Pathfinder", "seeker", "wayCost"));
+    EXPECT_EQ(finder->wayCost[3], 0);
+    EXPECT_EQ(finder->wayCost[5], Pathfinder::maxMoveCost);
+    EXPECT_EQ(finder->path().size(), 20u);
+}
+
+// A request for a point that is no number (a creature or a target at such
+// a place) finds no path, and says so once.
+TEST_F(AStarTest, APointThatIsNoNumberFindsNoPathWithOneLine) {
+    maze({"..........", ".S........", ".........."});
+    Pathfinder* finder = seeker();
+    const f32 nan = std::nanf("");
+    const std::vector<std::string> lines = errorLinesOf([&] {
+        for (int i = 0; i < 3; ++i) {
+            ask(finder, at(startCell), V2f(nan, 1.0f));
+            ask(finder, V2f(2.0f, INFINITY), at(startCell));
+        }
+    });
+    EXPECT_EQ(reports, std::vector<std::string>(6, "seeker not found"));
+    EXPECT_TRUE(reportedOnce(lines, "Pathfinder", "seeker", "toPosition"));
+    EXPECT_EQ(lines.size(), 1u);
+}
+
 // ---- Slices ----------------------------------------------------------------------
 
 TEST_F(AStarTest, OneExpansionPerFixedStepWithABudgetOfOne) {
@@ -288,6 +365,35 @@ TEST_F(AStarTest, OneExpansionPerFixedStepWithABudgetOfOne) {
     u32 read = 0;
     ASSERT_TRUE(world->node->getComponentProperty("AStar", "iterationsPerTick", &read));
     EXPECT_EQ(read, 4294967295u);
+}
+
+// A level that lifts the expansion limit and the per-step budget still
+// gets frames that end: a sealed goal on a large field is searched a
+// bounded slice per fixed step, across steps, to the same answer.
+TEST_F(AStarTest, NoLimitsStillSpreadALongSearchOverTheFixedSteps) {
+    ConfigurationManager& config = ConfigurationManager::instance();
+    config.setValueText(config.addValue("AStarMaxIterations", nullptr, Symbol(), false, false), "4294967295");
+    std::vector<std::string> rows(160, std::string(160, '.'));
+    rows[150].replace(150, 3, "###");
+    rows[151].replace(150, 3, "#G#");
+    rows[152].replace(150, 3, "###");
+    rows[10][10] = 'S';
+    maze(rows);
+    ASSERT_EQ(world->astar->maxIterations, 4294967295u);
+    ASSERT_EQ(world->astar->iterationsPerTick(), 4294967295u);
+    Pathfinder* finder = seeker();
+    ask(finder, at(startCell), at(goalCell));
+    EXPECT_EQ(world->astar->iterations(), AStar::maxStepExpansions) << "the request's slice is bounded";
+    EXPECT_TRUE(reports.empty());
+    const u32 stepsBefore = services.steps;
+    while (reports.empty() && services.steps - stepsBefore < 20) {
+        step();
+        EXPECT_LE(world->astar->iterations(), AStar::maxStepExpansions * (1u + (services.steps - stepsBefore)))
+            << "at most one slice a fixed step";
+    }
+    EXPECT_EQ(reports, (std::vector<std::string>{"seeker not found"}));
+    EXPECT_GE(services.steps - stepsBefore, 2u);
+    EXPECT_GT(world->astar->iterations(), 2u * AStar::maxStepExpansions) << "the whole open field was searched";
 }
 
 // ---- Queue -----------------------------------------------------------------------

@@ -19,7 +19,7 @@
 #include "core/Tulvar.h"
 #include "support/DebugDrawQueue.h"
 #include "ui/tulved/GUIManager.h"
-#include "ui/tulved/TulvedEditorBase.h"
+#include "ui/tulved/tools/TulvedEditorBase.h"
 
 namespace KestraneTest {
 

@@ -3,12 +3,15 @@
 // rock laid into a grid that was marked already: the map shows it only
 // once something re-marks its cell.
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
 #include "CollisionGridTestSupport.h"
 #include "core/Node.h"
+#include "support/UnusableValues.h"
 
 using namespace TUL;
 
@@ -227,6 +230,32 @@ TEST_F(CollisionGridUpdateTest, DefinitionsReadBackAsWritten) {
     Symbol named;
     EXPECT_TRUE(node->getComponentProperty("Terrain", "collisionGrid", &named));
     EXPECT_EQ(named, Symbol("level.grid"));
+}
+
+// A distance that is not a finite number would never be passed: the crate
+// would move through the grid unseen. It is refused with one line, and the
+// default distance re-marks the move.
+TEST_F(CollisionGridUpdateTest, ADistanceThatIsNoFiniteNumberIsRefusedWithALine) {
+    for (f32 bad : {std::nanf(""), std::numeric_limits<f32>::infinity()}) {
+        SCOPED_TRACE(bad);
+        Box2dBody* body = block("crate", 2, 1, 2, 1, b2_dynamicBody);
+        body->setAllowSleep(false);
+        crateBody = body;
+        CollisionGridUpdate::Def def;
+        def.updateDistance = bad;
+        CollisionGridUpdate* update = nullptr;
+        EXPECT_TRUE(KestraneTest::reportedOnce(
+            KestraneTest::errorLinesOf([&] { update = attach<CollisionGridUpdate>(body->getNode(), def); }),
+            "CollisionGridUpdate", "crate", "updateDistance"));
+        EXPECT_EQ(update->updateDistance, 10.0f);
+        CollisionGrid* grid = makeGrid();
+        body->setAwake(true);
+        step();
+        const std::string resting = gridMap(*grid);
+        moveCrate(2, 10.1f);
+        EXPECT_NE(gridMap(*grid), resting) << "the move was re-marked";
+        Node::destroyAll();
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 #include "CollisionGridTestSupport.h"
+#include "components/motion/MotionTestSupport.h"
 #include "core/Node.h"
 #include "support/UnusableValues.h"
 
@@ -18,6 +19,7 @@ using namespace TUL;
 namespace {
 
 using KestraneTest::NavGridFixture;
+using KestraneTest::near2;
 
 class CollisionGridTest : public NavGridFixture {};
 
@@ -482,6 +484,25 @@ TEST_F(CollisionGridTest, ABuiltGridRefusesABrokenCellSizeAndKeepsItsCells) {
     grid->setCellSize(0.5f);
     EXPECT_EQ(grid->columns(), 10u);
     EXPECT_EQ(grid->rows(), 6u);
+}
+
+// The cells a level may ask for are bounded by the memory the grid and its
+// search take, which the 32-bit program must be able to give too: cells of
+// one unit over a frame of 3000 x 3000 are refused, though they are far
+// fewer than a 32-bit cell index allows, and the grid keeps its size.
+TEST_F(CollisionGridTest, ACellSizeThatAsksForMoreMemoryThanTheGameGivesIsRefused) {
+    setFrame(V4f(0.0f, 0.0f, 3000.0f, 3000.0f));
+    CollisionGrid* grid = makeGrid("grid", {FixedSymbol("environment")}, 20.0f);
+    ASSERT_EQ(grid->columns(), 150u);
+    for (f32 value : {1.0f, 0.5f}) {
+        SCOPED_TRACE(value);
+        EXPECT_TRUE(KestraneTest::reportedOnce(KestraneTest::errorLinesOf([&] { grid->setCellSize(value); }),
+                                               "CollisionGrid", "grid", "cellSize"));
+        EXPECT_EQ(grid->cellSize(), 20.0f);
+        EXPECT_EQ(grid->columns(), 150u);
+        EXPECT_EQ(grid->rows(), 150u);
+        EXPECT_EQ(grid->cells().size(), 150u * 150u);
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstring>
 #include "NavigationTestSupport.h"
+#include "support/UnusableValues.h"
 
 using namespace TUL;
 using namespace KestraneTest;
@@ -90,6 +91,20 @@ TEST_F(WayPointTest, ADeadNameOfALevelNodeIsDroppedAndWrittenBackAsOverridden) {
     EXPECT_EQ(texts(static_cast<WayPoint::Def*>(wa->ownDef())->neighbours), (std::vector<std::string>{"pointB"}));
     const PropertyBase* neighbours = PropertyManager::instance().findProperty("WayPoint::Def", "neighbours");
     EXPECT_TRUE(TemplateManager::instance().isOverridden(wa, neighbours));
+}
+
+// A way point at a place that is no number is passed over by every
+// creature: the level hears of it once, at start.
+TEST_F(WayPointTest, AWayPointAtAPlaceThatIsNoNumberIsReportedOnce) {
+    Node* good = placed("good", V2f(0.0f, 0.0f));
+    Node* lost = placed("lost", V2f(std::nanf(""), INFINITY));
+    wayPoint(good, {Symbol("lost")});
+    wayPoint(lost, {Symbol("good")});
+    const std::vector<std::string> lines = errorLinesOf([&] {
+        startScene(good);
+        startScene(lost);
+    });
+    EXPECT_TRUE(reportedOnce(lines, "WayPoint", "lost", "position"));
 }
 
 TEST_F(WayPointTest, RootNamesLinkInsideEachInstanceOfATemplate) {

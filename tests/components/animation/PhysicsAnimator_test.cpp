@@ -13,7 +13,7 @@
 #include "core/EventManager.h"
 #include "core/Tulvar.h"
 #include "resources/AnimationManager.h"
-#include "ui/tulved/AnimationEditor.h"
+#include "ui/tulved/animation/AnimationEditor.h"
 #include "ui/tulved/GUIManager.h"
 #include "core/TemplateManager.h"
 #include "core/properties/Property.h"

@@ -186,6 +186,47 @@ TEST_F(Box2dListenerTest, SolveEventsCarryImpulsesOnlyAfterSolvingAndPointsInGam
     EXPECT_TRUE(sawPost);
 }
 
+// The solver's callbacks return at once while no body sends solve events:
+// the count of senders follows every way a body's keys come and go.
+TEST_F(Box2dListenerTest, SolveEventsReachTheirListenersWhileAnyBodySendsThemAndTheCountOfSendersFollowsTheKeys) {
+    const u32 pre0 = solveEventSenders(true), post0 = solveEventSenders(false);
+    Box2dBody* a = nullptr;
+    Box2dBody* b = nullptr;
+    makePair(a, b);
+    a->setUsePostSolveEvent(true);
+    b->setUsePostSolveEvent(true);
+    b->setUsePostSolveEvent(true);
+    b->setUsePreSolveEvent(true);
+    EXPECT_EQ(solveEventSenders(false), post0 + 2);
+    EXPECT_EQ(solveEventSenders(true), pre0 + 1);
+    // One sender stops: the other's events still come.
+    a->setUsePostSolveEvent(false);
+    EXPECT_EQ(solveEventSenders(false), post0 + 1);
+    listen(b->postSolveEventKey(), "postB");
+    listen(b->preSolveEventKey(), "preB");
+    Box2dManager::step(1.0f / 180.0f);
+    bool sawPost = false, sawPre = false;
+    for (const Heard& h : heard) {
+        sawPost = sawPost || h.event == "postB";
+        sawPre = sawPre || h.event == "preB";
+    }
+    EXPECT_TRUE(sawPost);
+    EXPECT_TRUE(sawPre);
+    // A released body no longer counts; nor does one destroyed with its
+    // pool while it still sent.
+    Node::destroy(b->getNode(), false);
+    EXPECT_EQ(solveEventSenders(false), post0);
+    EXPECT_EQ(solveEventSenders(true), pre0);
+    a->setUsePreSolveEvent(true);
+    EXPECT_EQ(solveEventSenders(true), pre0 + 1);
+    Node::destroyAll();
+    EXPECT_EQ(solveEventSenders(true), pre0);
+    Box2dBody* c = makeBody("c", V2f(0.0f, 0.0f));
+    c->setUsePostSolveEvent(true);
+    ComponentManager::initPools();
+    EXPECT_EQ(solveEventSenders(false), post0);
+}
+
 TEST_F(Box2dListenerTest, AContactDisabledByTheFirstSideKeepsTheSecondSidesPreSolveForThatStep) {
     Box2dBody* a = nullptr;
     Box2dBody* b = nullptr;

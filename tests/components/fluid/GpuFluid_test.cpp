@@ -7,6 +7,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
+#include <vector>
 #include "components/fluid/GpuFluidDraw.h"
 #include "components/fluid/GpuFluidSimulation.h"
 #include "components/particlesystems/GpuEffectTestSupport.h"
@@ -314,7 +316,7 @@ TEST_F(GpuFluidTest, PostRenderGivesBackTheMainViewport) {
     picture.unbind();
 }
 
-TEST_F(GpuFluidTest, FluidDrawAlternatesItsIndexQueuesNothingAndSendsForceGridT) {
+TEST_F(GpuFluidTest, FluidDrawAlternatesItsIndexQueuesItsStripAndSendsForceGridT) {
     GpuFluidSimulation* sim = fluid("fluid", "fluid");
     ASSERT_TRUE(sim);
     GpuFluidDraw::Def d;
@@ -324,8 +326,9 @@ TEST_F(GpuFluidTest, FluidDrawAlternatesItsIndexQueuesNothingAndSendsForceGridT)
     ASSERT_TRUE(draw);
     start(draw);
     EXPECT_EQ(FixedSymbol("psFluidDrawMaterial"), FixedSymbol(draw->material().c_str()));
-    draw->queueDraw(2048);
-    EXPECT_EQ(0u, queued(*camera)) << "no vertices, nothing queued";
+    // The frames below run the solver and the test draws the drawing by
+    // hand: it stays out of the frames' queues until the end.
+    draw->setVisible(false);
     const double tex0 = tex(*sim, 0), tex1 = tex(*sim, 1);
     const double gridTexture = TextureManager::instance().find(FixedSymbol("forceGridTexture"))->glName();
     const double expected[] = {tex0, tex1, tex0};
@@ -355,6 +358,72 @@ TEST_F(GpuFluidTest, FluidDrawAlternatesItsIndexQueuesNothingAndSendsForceGridT)
         ASSERT_EQ(1u, sent.size()) << paused;
         EXPECT_NEAR(dt, sent[0].args[1], 1e-7) << paused;
         draw->postRender(0);
+    }
+    draw->setVisible(true);
+    const u32 before = queued(*camera);
+    draw->queueDraw(2048);
+    EXPECT_EQ(4u, draw->vertices().size()) << "the strip over the grid";
+    EXPECT_EQ(before + 1, queued(*camera));
+}
+
+// The drawing has a shape to draw the state on: its own rectangle around
+// its node, or with no size the whole force grid (which the simulation's
+// state covers, so the shader reads the state where the strip lies); a new
+// size builds the strip again. An invisible drawing, or one outside the
+// view, queues nothing.
+TEST_F(GpuFluidTest, FluidDrawCoversItsRectangleOrTheWholeGridWithAStrip) {
+    GpuFluidSimulation* sim = fluid("fluid", "fluid");
+    ASSERT_TRUE(sim);
+    struct Case {
+        const char* what;
+        V2f size, at;
+        V2f lowerLeft, upperRight;
+    };
+    // The grid is 24 x 18 around (2, 1).
+    const Case cases[] = {{"its own size", V2f(10.0f, 6.0f), V2f(3.0f, 2.0f), V2f(-5.0f, -3.0f), V2f(5.0f, 3.0f)},
+                          {"the grid", V2f(0.0f, 0.0f), V2f(0.0f, 0.0f), V2f(-10.0f, -8.0f), V2f(14.0f, 10.0f)},
+                          {"the grid, moved", V2f(0.0f, 0.0f), V2f(4.0f, -1.0f), V2f(-14.0f, -7.0f), V2f(10.0f, 11.0f)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GpuFluidDraw::Def d;
+        d.linkedTextures = Symbol("fluid");
+        d.size = c.size;
+        Node* node = make(c.what);
+        node->setPosition(c.at);
+        auto* draw = load<GpuFluidDraw>(node, d);
+        ASSERT_TRUE(draw);
+        EXPECT_TRUE(draw->vertices().empty()) << "built at the first draw";
+        start(draw);
+        const u32 before = queued(*camera);
+        draw->queueDraw(2048);
+        const f32 z = Layer::depthOf(draw);
+        const std::vector<V3f> strip = {V3f(c.lowerLeft.x, c.lowerLeft.y, z), V3f(c.lowerLeft.x, c.upperRight.y, z),
+                                        V3f(c.upperRight.x, c.lowerLeft.y, z), V3f(c.upperRight.x, c.upperRight.y, z)};
+        EXPECT_EQ(strip, draw->vertices());
+        EXPECT_EQ(strip, GpuFluidDraw::shape(c.lowerLeft, c.upperRight, z));
+        EXPECT_EQ(before + 1, queued(*camera));
+    }
+
+    GpuFluidDraw::Def d;
+    d.linkedTextures = Symbol("fluid");
+    d.size = V2f(4.0f, 4.0f);
+    auto* draw = load<GpuFluidDraw>(make("resized"), d);
+    ASSERT_TRUE(draw);
+    start(draw);
+    draw->queueDraw(2048);
+    ASSERT_EQ(4u, draw->vertices().size());
+    draw->setSize(V2f(8.0f, 2.0f));
+    draw->queueDraw(2048);
+    ASSERT_EQ(4u, draw->vertices().size());
+    EXPECT_EQ(V3f(-4.0f, -1.0f, Layer::depthOf(draw)), draw->vertices()[0]) << "a new size, a new strip";
+
+    for (const auto& [what, visible, at] : {std::tuple<const char*, bool, V2f>{"invisible", false, V2f(0.0f, 0.0f)},
+                                            std::tuple<const char*, bool, V2f>{"off camera", true, V2f(5000.0f, 0.0f)}}) {
+        const u32 before = queued(*camera);
+        draw->setVisible(visible);
+        draw->getNode()->setPosition(at);
+        draw->queueDraw(2048);
+        EXPECT_EQ(before, queued(*camera)) << what;
     }
 }
 

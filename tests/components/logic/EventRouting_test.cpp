@@ -7,7 +7,7 @@
 #include <vector>
 #include "EventLogicTestSupport.h"
 #include "components/logic/EventRouting.h"
-#include "ui/tulved/GwenManager.h"
+#include "ui/tulved/window/GwenManager.h"
 
 namespace KestraneTest {
 

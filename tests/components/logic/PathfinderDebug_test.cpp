@@ -13,7 +13,7 @@
 #include "platform/InputManager.h"
 #include "platform/InputSignal.h"
 #include "ui/tulved/GUIManager.h"
-#include "ui/tulved/TulvedEditorBase.h"
+#include "ui/tulved/tools/TulvedEditorBase.h"
 
 using namespace TUL;
 using namespace KestraneTest;

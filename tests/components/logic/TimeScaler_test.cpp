@@ -1,9 +1,11 @@
 // The time scaler: its factor limits the simulated time of the frame after
 // each of its updates, through the engine's one-frame limit.
 #include <gtest/gtest.h>
+#include <cmath>
 #include <vector>
 #include "LogicEngineSupport.h"
 #include "components/logic/TimeScaler.h"
+#include "support/UnusableValues.h"
 
 namespace KestraneTest {
 
@@ -90,6 +92,30 @@ TEST_F(TimeScalerTest, AFactorOfZeroStopsGameTimeAndStepsWhileFramesRender) {
     runReal(0.5);
     EXPECT_EQ(1u, count("later"));
     EXPECT_GT(engine.stepCount(), steps);
+}
+
+// A level's factor below 0 (or not finite) is refused with one line naming
+// it; the scaler keeps its factor and the level's time runs on. 0 stops it.
+TEST_F(TimeScalerTest, ANegativeOrNonFiniteFactorIsRefusedWithALineAndTimeRunsOn) {
+    for (f32 bad : {-1.0f, -0.0001f, std::nanf(""), INFINITY}) {
+        SCOPED_TRACE(bad);
+        Node::destroyAll();
+        TimeScaler* s = nullptr;
+        EXPECT_TRUE(reportedOnce(errorLinesOf([&] { s = scaler(bad, "ts"); }), "TimeScaler", "ts", "factor"));
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->factor, 1.0f);
+        frame();
+        EXPECT_EQ(1.0, nextFrameScale());
+        // Set again and again from events, the value is said once.
+        EXPECT_TRUE(reportedOnce(errorLinesOf([&] {
+            s->getNode()->setComponentProperty("TimeScaler", "factor", &bad);
+            s->getNode()->setComponentProperty("TimeScaler", "factor", &bad);
+        }), "", "ts", ""));
+        const f32 half = 0.5f;
+        ASSERT_TRUE(s->getNode()->setComponentProperty("TimeScaler", "factor", &half));
+        frame();
+        EXPECT_EQ(0.5, nextFrameScale());
+    }
 }
 
 } // namespace KestraneTest

@@ -92,7 +92,7 @@ TEST_F(ListSelectionTest, ReturnSelectsOnlyWhileActiveAndTheBusyPeriodHoldsTheNe
     list->unselect();
     forgetLabels();
     send(list->getNode(), "finished");
-    key(Key::SPACE);
+    key(Key::RETURN);
     EXPECT_EQ("root selected", labels().front());
 
     // Deactivated: no keys.
@@ -101,6 +101,72 @@ TEST_F(ListSelectionTest, ReturnSelectsOnlyWhileActiveAndTheBusyPeriodHoldsTheNe
     tick(0.625);
     forgetLabels();
     key(Key::RETURN);
+    EXPECT_TRUE(labels().empty());
+}
+
+// Space flaps the bird: a player still flapping as a menu comes up (the
+// end of a level) chooses nothing with it.
+TEST_F(ListSelectionTest, SpaceSelectsNothing) {
+    List* list = build(plain());
+    listen();
+    activate();
+    list->setHighlighted(1);
+    key(Key::SPACE);
+    EXPECT_TRUE(labels().empty());
+    EXPECT_FALSE(list->holdsSelection());
+    key(Key::RETURN);
+    EXPECT_EQ("root selected", labels().front());
+}
+
+// The mouse: an entry's button sends "select" when the mouse presses it
+// (the entry is lit) and "confirm" when it lets go. A click on an entry
+// that was not lit only lights it; a click on the lit entry opens it, and
+// so does a double click's second, which comes as a release alone. Before
+// "activate", after "deactivate" and on a node that is no entry the mouse
+// chooses nothing.
+TEST_F(ListSelectionTest, AClickLightsAnEntryAndASecondClickOnItOpensIt) {
+    List* list = build(plain());
+    listen();
+    auto click = [&](Node* at) {
+        send(menu, "select", at);
+        send(menu, "confirm", at);
+    };
+    send(menu, "confirm", optionNodes[0]);
+    EXPECT_TRUE(labels().empty()) << "no click before activate";
+
+    activate();
+    click(optionNodes[2]);
+    EXPECT_EQ(2, list->getHighlighted());
+    EXPECT_TRUE(labels().empty()) << "the first click only lights the entry";
+    send(menu, "confirm", menu);
+    EXPECT_TRUE(labels().empty()) << "no entry on the root";
+    click(optionNodes[2]);
+    EXPECT_EQ((std::vector<std::string>{"root selected", "0 deSelected", "1 deSelected", "2 selected"}), labels());
+
+    // A double click on another entry: its second press is no press.
+    list->unselect();
+    tick(0.625);
+    forgetLabels();
+    click(optionNodes[0]);
+    EXPECT_TRUE(labels().empty());
+    send(menu, "confirm", optionNodes[0]);
+    EXPECT_EQ(0, list->getSelectedIndex());
+    EXPECT_EQ("root selected", labels().front());
+
+    // Pressed on one entry, let go over another: nothing opens.
+    list->unselect();
+    tick(0.625);
+    forgetLabels();
+    send(menu, "select", optionNodes[1]);
+    send(menu, "confirm", optionNodes[0]);
+    EXPECT_TRUE(labels().empty());
+
+    // Deactivated: the mouse chooses nothing.
+    send(menu, "deactivate");
+    tick(0.625);
+    forgetLabels();
+    click(optionNodes[1]);
+    send(menu, "confirm", optionNodes[1]);
     EXPECT_TRUE(labels().empty());
 }
 

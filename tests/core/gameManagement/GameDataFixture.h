@@ -22,7 +22,7 @@
 #include "stats/StatisticsManager.h"
 #include "support/TempDir.h"
 #include "ui/tulved/GUIManager.h"
-#include "ui/tulved/GwenManager.h"
+#include "ui/tulved/window/GwenManager.h"
 
 namespace KestraneTest {
 

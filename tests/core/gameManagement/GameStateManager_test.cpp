@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/ConfigurationManager.h"
-#include "ui/tulved/GwenManager.h"
+#include "ui/tulved/window/GwenManager.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/SceneManager.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <vector>
-#include "ui/tulved/AlphaSlider.h"
+#include "ui/tulved/color/AlphaSlider.h"
 #include "ui/tulved/KitCanvasFixture.h"
 
 namespace TulvedAlphaSliderTests {

@@ -134,6 +134,11 @@ TEST_F(AnimationKeyframeTest, DeletingRemovesExactlyTheSelectedKeyframesUnlessTh
     ASSERT_NE(panel->keyframeSettings, nullptr);
     EXPECT_TRUE(key(Key::BACKSPACE)) << "every key is taken while a pop-up is open";
     EXPECT_EQ(keyframeFrames(f.legIdle), (std::vector<int>{0, 10, 20, 30}));
+    // The operation keeps its own guard, whoever calls it.
+    ASSERT_EQ(selectedFrames(leg), (std::vector<int>{20}));
+    panel->deleteSelectedKeyframes();
+    EXPECT_EQ(keyframeFrames(f.legIdle), (std::vector<int>{0, 10, 20, 30})) << "deleted under the open pop-up";
+    EXPECT_EQ(frames(leg), (std::vector<int>{0, 10, 20, 30}));
     panel->closeKeyframeSettings();
 
     selectFrames(leg, {30, 0, 20});
@@ -308,5 +313,34 @@ TEST_F(AnimationKeyframeTest, AnIkTargetRecordsWhereItsNodeStandsIntoItsOwnSelec
     }
 }
 
+
+} // namespace
+
+namespace {
+
+// A track's name is written last over its bar: the keyframe markers at its
+// first frames never hide it.
+TEST_F(AnimationKeyframeTest, ATracksNameIsDrawnOverItsBarAndItsMarkers) {
+    Figure f = loadedFigure();
+    TrackController* leg = trackOf(f.leg, AnimationType::Transformation);
+    setKeyframes(f.legIdle, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    leg->rebuildKeyframes();
+    guiFrame();
+    const std::string name = leg->row->GetCellContents(0)->GetText();
+    ASSERT_FALSE(name.empty());
+    const auto& calls = kit.renderer.calls;
+    const Gwen::Point barAt = leg->trackWidget->LocalPosToCanvas();
+    int bar = -1, lastName = -1;
+    for (int i = 0; i < static_cast<int>(calls.size()); ++i) {
+        if (calls[i].op == "rect" && calls[i].rect.w == Gwen::Controls::Track::trackWidth &&
+            calls[i].rect.x == barAt.x && calls[i].rect.y == barAt.y)
+            bar = i;
+        if (calls[i].op == "text" && calls[i].text == name && calls[i].rect.y >= barAt.y - 2 &&
+            calls[i].rect.y <= barAt.y + Gwen::Controls::Track::trackHeight)
+            lastName = i;
+    }
+    ASSERT_GE(bar, 0);
+    EXPECT_GT(lastName, bar) << "the name is drawn under the bar and its markers";
+}
 
 } // namespace

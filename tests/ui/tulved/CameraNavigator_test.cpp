@@ -3,7 +3,7 @@
 // zero keeps the zoom.
 #include <cmath>
 #include "EditorCoreFixture.h"
-#include "ui/tulved/CameraNavigator.h"
+#include "ui/tulved/tools/CameraNavigator.h"
 
 namespace KestraneTest {
 namespace {

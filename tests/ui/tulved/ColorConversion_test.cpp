@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <vector>
-#include "ui/tulved/ColorConversion.h"
+#include "ui/tulved/color/ColorConversion.h"
 
 namespace TulvedColorConversionTests {
 

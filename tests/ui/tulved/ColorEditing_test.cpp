@@ -2,18 +2,18 @@
 
 #include <string>
 #include <vector>
-#include "ui/tulved/AlphaSlider.h"
-#include "ui/tulved/ColorConversion.h"
-#include "ui/tulved/ColorDisplay.h"
-#include "ui/tulved/ColorLerpBox.h"
-#include "ui/tulved/ColorSlider.h"
-#include "ui/tulved/HSVAColorPicker.h"
+#include "ui/tulved/color/AlphaSlider.h"
+#include "ui/tulved/color/ColorConversion.h"
+#include "ui/tulved/color/ColorDisplay.h"
+#include "ui/tulved/color/ColorLerpBox.h"
+#include "ui/tulved/color/ColorSlider.h"
+#include "ui/tulved/color/HSVAColorPicker.h"
 #include "ui/tulved/KitCanvasFixture.h"
 #include "ui/tulved/KitInput.h"
-#include "ui/tulved/NumericTextBox.h"
-#include "ui/tulved/PopUpWindow.h"
-#include "ui/tulved/PropertyHSVAColorPanel.h"
-#include "ui/tulved/PropertyHSVAColorSelector.h"
+#include "ui/tulved/widgets/NumericTextBox.h"
+#include "ui/tulved/widgets/PopUpWindow.h"
+#include "ui/tulved/values/PropertyHSVAColorPanel.h"
+#include "ui/tulved/values/PropertyHSVAColorSelector.h"
 #include "ui/tulved/gwen/Controls/TextBox.h"
 
 namespace TulvedColorEditingTests {

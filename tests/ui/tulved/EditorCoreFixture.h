@@ -21,9 +21,9 @@
 #include "platform/InputManager.h"
 #include "platform/InputSignal.h"
 #include "ui/tulved/GUIManager.h"
-#include "ui/tulved/GwenManager.h"
+#include "ui/tulved/window/GwenManager.h"
 #include "ui/tulved/NodeSelection.h"
-#include "ui/tulved/TulvedEditorBase.h"
+#include "ui/tulved/tools/TulvedEditorBase.h"
 
 namespace KestraneTest {
 

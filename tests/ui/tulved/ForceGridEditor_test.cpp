@@ -22,7 +22,7 @@
 #include "resources/Texture.h"
 #include "resources/TextureManager.h"
 #include "support/TempDir.h"
-#include "ui/tulved/ForceGridEditor.h"
+#include "ui/tulved/tools/ForceGridEditor.h"
 #include "utils/MathUtils.h"
 
 namespace KestraneTest {

@@ -8,8 +8,8 @@
 #include "core/NodeUtils.h"
 #include "core/gameManagement/GameStateManager.h"
 #include "platform/Keys.h"
-#include "ui/tulved/AnimationEditor.h"
-#include "ui/tulved/ImageButton.h"
+#include "ui/tulved/animation/AnimationEditor.h"
+#include "ui/tulved/widgets/ImageButton.h"
 #include "ui/tulved/gwen/Controls/Canvas.h"
 
 namespace KestraneTest {

@@ -23,7 +23,7 @@
 #include "components/box2d/Box2dManager.h"
 #include "platform/InputManager.h"
 #include "platform/Keys.h"
-#include "ui/tulved/GraphicalEditor.h"
+#include "ui/tulved/tools/GraphicalEditor.h"
 #include "utils/MathUtils.h"
 
 namespace KestraneTest {
@@ -229,6 +229,43 @@ TEST_F(GraphicalEditorTest, EnteringAGroupPicksAmongItsChildrenOnly) {
     EXPECT_EQ(select().focus, child->handle());
     select().leaveGroup(false);
     EXPECT_FALSE(selection().hasCurrentParent());
+}
+
+// Escape empties the undo history in each of its cases, also when it
+// changes nothing else.
+TEST_F(GraphicalEditorTest, EveryEscapeEmptiesTheUndoHistory) {
+    Node* group = sized("group", V2f(0, 0), V2f(10, 10));
+    Node* child = sized("child", V2f(3, 0), V2f(4, 4));
+    Node::removeFromRootLists(child);
+    group->addChild(child->handle());
+    const struct {
+        const char* what;
+        bool inGroup;
+        bool selected;
+        bool shift;
+    } rows[] = {
+        {"a selection", false, true, false},
+        {"nothing selected, nothing else to do", false, false, false},
+        {"nothing selected inside a group: one level up", true, false, false},
+        {"shift inside a group", true, true, true},
+    };
+    TUL::UndoManager& undo = TUL::UndoManager::instance();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        select().leaveGroup(false);
+        if (row.inGroup) select().enterGroup(group->handle(), false);
+        Node* edited = row.inGroup ? child : group;
+        selection().selectOnly(edited->handle());
+        TUL::InputSignals::onKeyDown.fire(TUL::Key::RIGHT, false, false, false);
+        TUL::InputSignals::onKeyDown.fire(TUL::Key::RIGHT, false, false, false);
+        undo.undo();
+        ASSERT_GT(undo.size(), 0u);
+        ASSERT_EQ(undo.redoSize(), 1u);
+        if (!row.selected) selection().clear();
+        TUL::InputSignals::onKeyDown.fire(TUL::Key::ESCAPE, false, false, row.shift);
+        EXPECT_EQ(undo.size(), 0u);
+        EXPECT_EQ(undo.redoSize(), 0u);
+    }
 }
 
 TEST_F(GraphicalEditorTest, PlusAndMinusChangeTheLayerWithinItsRangeAndAnnounceIt) {

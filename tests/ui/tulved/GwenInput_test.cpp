@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 #include "platform/InputSignal.h"
-#include "ui/tulved/GwenInput.h"
+#include "ui/tulved/window/GwenInput.h"
 #include "ui/tulved/KitCanvasFixture.h"
 
 namespace {

@@ -26,36 +26,39 @@
 #include "support/EditorLayoutListing.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
-#include "ui/tulved/CameraNavigator.h"
-#include "ui/tulved/DetailbarController.h"
-#include "ui/tulved/FinderTextBox.h"
-#include "ui/tulved/ForceGridEditorController.h"
+#include "ui/tulved/tools/CameraNavigator.h"
+#include "ui/tulved/detailbars/DetailbarController.h"
+#include "ui/tulved/widgets/FinderTextBox.h"
+#include "ui/tulved/detailbars/ForceGridEditorController.h"
 #include "ui/tulved/GUIManager.h"
-#include "ui/tulved/GraphicalEditorController.h"
-#include "ui/tulved/GwenInput.h"
-#include "ui/tulved/GwenManager.h"
+#include "ui/tulved/detailbars/GraphicalEditorController.h"
+#include "ui/tulved/window/GwenInput.h"
+#include "ui/tulved/window/GwenManager.h"
 #include "components/box2d/Box2dManager.h"
 #include "componentsystem/ComponentManager.h"
 #include "componentsystem/StartupCallbacks.h"
-#include "ui/tulved/ImageButton.h"
-#include "ui/tulved/NodeBrowserController.h"
+#include "ui/tulved/widgets/ImageButton.h"
+#include "ui/tulved/browsers/NodeBrowserController.h"
 #include "ui/tulved/NodeSelection.h"
-#include "ui/tulved/NotificationController.h"
-#include "ui/tulved/PlainMenu.h"
-#include "ui/tulved/PopUpWindow.h"
-#include "ui/tulved/TulvedEditorBase.h"
-#include "ui/tulved/UniversalStackBoxController.h"
+#include "ui/tulved/window/NotificationController.h"
+#include "ui/tulved/widgets/PlainMenu.h"
+#include "ui/tulved/widgets/PopUpWindow.h"
+#include "ui/tulved/examiner/PropertyExaminerTree.h"
+#include "ui/tulved/browsers/TemplateList.h"
+#include "ui/tulved/tools/TulvedEditorBase.h"
+#include "ui/tulved/examiner/UniversalStackBoxController.h"
 #include "core/UndoManager.h"
 #include "ui/tulved/gwen/Controls/Button.h"
 #include "ui/tulved/gwen/Controls/Canvas.h"
 #include "ui/tulved/gwen/Controls/Label.h"
 #include "ui/tulved/gwen/Controls/ListBox.h"
+#include "ui/tulved/gwen/Controls/Properties.h"
 #include "ui/tulved/gwen/Controls/RadioButton.h"
 #include "ui/tulved/gwen/Controls/Table.h"
 #include "ui/tulved/gwen/Controls/TextBox.h"
 #include "ui/tulved/gwen/Controls/WindowControl.h"
-#include "ui/tulved/StackBox.h"
-#include "ui/tulved/StackableView.h"
+#include "ui/tulved/widgets/StackBox.h"
+#include "ui/tulved/widgets/StackableView.h"
 
 namespace GwenWindowTests {
 
@@ -297,6 +300,109 @@ TEST_F(GwenWindowTest, At1280x720TheStripsFitThePopUpsStayInsideAndNothingCovers
     EXPECT_FALSE(overlap(canvasRect(window().animationsWindow), tools));
     ASSERT_FALSE(window().notificationList->GetWindow()->Hidden());
     EXPECT_FALSE(overlap(canvasRect(window().notificationList->GetWindow()), tools));
+}
+
+// At 1280 x 720 the strips' words stand apart and show whole: the select
+// bar's buttons, the statistics line with its frame rate, and the
+// property panel's buttons and row labels of a node made from a template.
+TEST_F(GwenWindowTest, At1280x720TheStripsAndThePropertyPanelShowTheirWordsWhole) {
+    show();
+    window().update();
+    canvas().LayoutNow();
+    // A label's text as drawn, in canvas pixels.
+    auto textRect = [](Gwen::Controls::Label* label) {
+        const Gwen::Rect at = canvasRect(label);
+        const Gwen::Point p = label->TextPosition();
+        const Gwen::Point size = label->TextSize();
+        return Gwen::Rect(at.x + p.x, at.y + p.y, size.x, size.y);
+    };
+    auto shownWhole = [&](Gwen::Controls::Label* label) {
+        const Gwen::Rect text = textRect(label);
+        return inside(text, canvasRect(label)) && inside(text, Gwen::Rect(0, 0, 1280, 720));
+    };
+    std::vector<Gwen::Controls::Label*> bar;
+    for (Base* c : window().detailStrip->GetChildren())
+        for (Base* inBar : c->GetChildren())
+            if (auto* button = dynamic_cast<Gwen::Controls::Button*>(inBar); button && !c->Hidden())
+                bar.push_back(button);
+    ASSERT_GE(bar.size(), 7u);
+    for (std::size_t i = 0; i < bar.size(); ++i) {
+        EXPECT_TRUE(shownWhole(bar[i])) << bar[i]->GetText();
+        if (i + 1 < bar.size()) {
+            const Gwen::Rect a = textRect(bar[i]), b = textRect(bar[i + 1]);
+            EXPECT_GE(b.x - (a.x + a.w), 6) << bar[i]->GetText() << " runs into " << bar[i + 1]->GetText();
+        }
+    }
+    auto* stats = dynamic_cast<Gwen::Controls::Label*>(named("Stats"));
+    ASSERT_NE(stats, nullptr);
+    stats->SetText("144 fps   -12345.67/-12345.67 (10.5)");
+    canvas().LayoutNow();
+    EXPECT_TRUE(shownWhole(stats)) << "the frame rate is cut away";
+
+    // The node's rows need the registered properties.
+    TUL::runInitCallbacks();
+    TUL::ComponentManager::init();
+    TUL::ComponentManager::initPools();
+    TUL::TemplateManager& templates = TUL::TemplateManager::instance();
+    templates.clear();
+    TiXmlDocument document;
+    document.Parse("<templates><node templateName=\"crate\" /></templates>");
+    ASSERT_EQ(templates.load(document.RootElement()->FirstChildElement(), TUL::Symbol("level")), 0u);
+    testing::internal::CaptureStdout();
+    window().instantiateTemplate(TUL::Symbol("crate"));
+    testing::internal::GetCapturedStdout();
+    for (int pass = 0; pass < 3; ++pass) {
+        window().propertyInspector->refresh();
+        canvas().ProcessDelayedDeletes();
+        canvas().LayoutNow();
+    }
+    for (const char* name : {"Template", "Detach", "Locate", "useParentTransform"}) {
+        SCOPED_TRACE(name);
+        Gwen::Controls::Label* label = nullptr;
+        if (std::string(name) == "useParentTransform") {
+            auto* row = dynamic_cast<Gwen::Controls::PropertyRow*>(window().propertyInspector->FindChildByName(name, true));
+            ASSERT_NE(row, nullptr);
+            label = row->GetLabelControl();
+        } else {
+            std::function<void(Base*)> look = [&](Base* c) {
+                if (auto* button = dynamic_cast<Gwen::Controls::Button*>(c); button && button->GetText() == name)
+                    label = button;
+                for (Base* child : c->GetChildren()) look(child);
+            };
+            look(window().propertyInspector);
+        }
+        ASSERT_NE(label, nullptr);
+        const Gwen::Rect text = textRect(label), own = canvasRect(label);
+        EXPECT_TRUE(shownWhole(label)) << text.x << "," << text.y << " " << text.w << "x" << text.h << " in " << own.x
+                                       << "," << own.y << " " << own.w << "x" << own.h;
+        EXPECT_TRUE(inside(canvasRect(label), canvasRect(window().inspectorWindow)));
+    }
+    templates.clear();
+}
+
+// The "global" category of the Templates pop-up opens beside its row but
+// never over the main strip's buttons.
+TEST_F(GwenWindowTest, ATemplateCategoryPopUpLeavesTheStripsButtonsFree) {
+    TUL::TemplateManager& templates = TUL::TemplateManager::instance();
+    templates.clear();
+    TiXmlDocument document;
+    document.Parse("<templates><node templateName=\"crate\" /><node templateName=\"boulder\" /></templates>");
+    ASSERT_EQ(templates.load(document.RootElement()->FirstChildElement(), TUL::Symbol("global")), 0u);
+    show();
+    window().refresh();
+    press("Templates");
+    ASSERT_FALSE(window().templatesPopUp->Hidden());
+    Gwen::Controls::Layout::TableRow* origin = window().templateList->GetTable()->GetRow(0);
+    ASSERT_NE(origin, nullptr);
+    origin->OnMouseClickLeft(0, 0, true);
+    canvas().LayoutNow();
+    Gwen::Controls::PopUpWindow* popUp = window().templateList->popUpOf(TUL::Symbol("global"));
+    ASSERT_NE(popUp, nullptr);
+    ASSERT_FALSE(popUp->Hidden());
+    for (const char* name : {"Node", "Templates", "Layers", "Levels", "Settings", "Debug", "Stats"})
+        EXPECT_FALSE(overlap(canvasRect(popUp), canvasRect(named(name)))) << name;
+    EXPECT_TRUE(inside(canvasRect(popUp), Gwen::Rect(0, 0, 1280, 720)));
+    templates.clear();
 }
 
 TEST_F(GwenWindowTest, ControlAnd4PicksTheForceGridToolItsBarAndHidesTheInspector) {
@@ -709,6 +815,47 @@ TEST_F(GwenWindowTest, NotesAreShortenedAndAnErrorEventAddsAnErrorRow) {
     EXPECT_EQ(window().notificationList->GetWindow()->GetTitle(), "Error");
     TUL::EventManager::instance().sendKey(TUL::Symbol("unloadLevel"), nullptr);
     EXPECT_EQ(list->GetTable()->RowCount(), 0);
+}
+
+// The notification window at 1280 x 720: a long error's row shows whole
+// (the window widens, never over the property panel), the pointer over it leaves
+// the keys to the scene (over the property panel it does not), and its close
+// button shows and closes it.
+TEST_F(GwenWindowTest, TheNotificationWindowShowsWholeRowsLetsKeysThroughAndCloses) {
+    show();
+    const std::string error = "failed to save /home/designer/.wings-of-kestrane/levels/scratch.objects.xml: no space";
+    window().notificationList->addNotification(2, error.c_str(), nullptr);
+    for (int pass = 0; pass < 3; ++pass) canvas().LayoutNow();
+    Gwen::Controls::WindowControl* notes = window().notificationList->GetWindow();
+    ASSERT_FALSE(notes->Hidden());
+    Gwen::Controls::Label* cell = window().notificationList->GetList()->GetTable()->GetRow(0)->GetCellContents(0);
+    const Gwen::Rect cellRect = canvasRect(cell);
+    const Gwen::Point textAt = cell->TextPosition();
+    EXPECT_LE(cellRect.x + textAt.x + cell->TextSize().x, cellRect.x + cellRect.w) << "the row is cut";
+    EXPECT_TRUE(inside(cellRect, canvasRect(notes->GetInnerPanel())));
+    EXPECT_TRUE(inside(canvasRect(notes), Gwen::Rect(0, 0, 1280, 720)));
+    EXPECT_FALSE(overlap(canvasRect(notes), canvasRect(window().inspectorWindow)));
+    EXPECT_EQ(notes->Height(), 400);
+
+    auto pointAt = [](Base* c) {
+        const Gwen::Rect r = canvasRect(c);
+        canvas().InputMouseMoved(r.x + r.w / 2, r.y + r.h / 2, 0, 0);
+    };
+    pointAt(cell);
+    EXPECT_TRUE(GwenManager::pointerHeldOn(&canvas())) << "the pointer's clicks stay the window's";
+    EXPECT_FALSE(window().isGuiBusy()) << "keys such as Delete reach the scene";
+    pointAt(window().inspectorWindow);
+    EXPECT_TRUE(window().isGuiBusy());
+
+    // The close button hides the window.
+    Gwen::Controls::Button* close = notes->GetCloseButton();
+    ASSERT_FALSE(close->Hidden());
+    const Gwen::Rect closeRect = canvasRect(close);
+    EXPECT_TRUE(inside(closeRect, canvasRect(notes)));
+    pointAt(close);
+    canvas().InputMouseButton(0, true);
+    canvas().InputMouseButton(0, false);
+    EXPECT_TRUE(notes->Hidden());
 }
 
 TEST_F(GwenWindowTest, ControlFFocusesFindAGonePackageActivatesNothingAndQuitSwitchesTheEditorOff) {

@@ -13,7 +13,7 @@
 #include "components/box2d/Box2dRevoluteJoint.h"
 #include "core/SceneState.h"
 #include "platform/Keys.h"
-#include "ui/tulved/JointEditor.h"
+#include "ui/tulved/tools/JointEditor.h"
 #include "utils/MathUtils.h"
 
 namespace KestraneTest {

@@ -9,8 +9,8 @@
 #include "core/Layer.h"
 #include "core/properties/EnumDescriptor.h"
 #include "ui/tulved/EditorPanelsFixture.h"
-#include "ui/tulved/ImageButton.h"
-#include "ui/tulved/LayerListBoxController.h"
+#include "ui/tulved/widgets/ImageButton.h"
+#include "ui/tulved/browsers/LayerListBoxController.h"
 #include "ui/tulved/gwen/Controls/ListBox.h"
 
 namespace TulvedLayerListTests {

@@ -5,15 +5,15 @@
 
 #include <string>
 #include <vector>
-#include "ui/tulved/CachedListBox.h"
-#include "ui/tulved/CachedTable.h"
-#include "ui/tulved/FinderTextBox.h"
-#include "ui/tulved/ImageButton.h"
+#include "ui/tulved/widgets/CachedListBox.h"
+#include "ui/tulved/widgets/CachedTable.h"
+#include "ui/tulved/widgets/FinderTextBox.h"
+#include "ui/tulved/widgets/ImageButton.h"
 #include "ui/tulved/KitCanvasFixture.h"
 #include "ui/tulved/KitInput.h"
-#include "ui/tulved/Pill.h"
-#include "ui/tulved/StackBox.h"
-#include "ui/tulved/StackableView.h"
+#include "ui/tulved/widgets/Pill.h"
+#include "ui/tulved/widgets/StackBox.h"
+#include "ui/tulved/widgets/StackableView.h"
 
 namespace TulvedListWidgetTests {
 

@@ -93,6 +93,22 @@ TEST_F(NodeSelectionTest, EveryOperationAnnouncesItsChangesAsOftenAsItChanges) {
     EXPECT_EQ(s.nodes, std::vector<PoolHandle>{b->handle()});
 }
 
+// A node on a locked layer never stays selected through a list of nodes:
+// neither a list handed over whole nor a rectangle dragged over it.
+TEST_F(NodeSelectionTest, NodesOfALockedLayerNeverJoinThroughAListOrARectangle) {
+    Node* open = sized("open", V2f(0, 0), V2f(1, 1));
+    Node* shut = sized("shut", V2f(2, 0), V2f(1, 1), TUL::Layer::front);
+    TUL::Layer::locked[TUL::Layer::front] = true;
+    NodeSelection& s = selection();
+    s.addAll({shut, open});
+    EXPECT_EQ(s.nodes, std::vector<PoolHandle>{open->handle()}) << "a list";
+    s.clear();
+    s.selectInRect(-5, -5, 5, 5, nullptr, false);
+    EXPECT_EQ(s.nodes, std::vector<PoolHandle>{open->handle()}) << "a rectangle over both";
+    s.selectInsideRect(-5, -5, 5, 5, nullptr, false);
+    EXPECT_EQ(s.nodes, std::vector<PoolHandle>{open->handle()}) << "a rectangle around both";
+}
+
 TEST_F(NodeSelectionTest, PickingTakesTheSmallerTheLaterAmongEqualsAndNeverBackgroundsLockedHiddenOrNone) {
     Node* big = sized("big", V2f(0, 0), V2f(10, 10));
     Node* small = sized("small", V2f(0, 0), V2f(2, 2));

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 #include "ui/tulved/EditorPanelsFixture.h"
-#include "ui/tulved/NotificationController.h"
+#include "ui/tulved/window/NotificationController.h"
 #include "ui/tulved/gwen/Controls/ListBox.h"
 #include "ui/tulved/gwen/Controls/WindowControl.h"
 

@@ -2,10 +2,10 @@
 
 #include <string>
 #include <vector>
-#include "ui/tulved/HorizontalSlider.h"
+#include "ui/tulved/widgets/HorizontalSlider.h"
 #include "ui/tulved/KitCanvasFixture.h"
 #include "ui/tulved/KitInput.h"
-#include "ui/tulved/NumericTextBox.h"
+#include "ui/tulved/widgets/NumericTextBox.h"
 
 namespace TulvedNumericBoxTests {
 

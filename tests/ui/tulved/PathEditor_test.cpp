@@ -15,9 +15,9 @@
 #include "components/motion/Path.h"
 #include "core/actions/ActionTypes.h"
 #include "platform/Keys.h"
-#include "ui/tulved/GraphicalEditor.h"
-#include "ui/tulved/PathActions.h"
-#include "ui/tulved/PathEditor.h"
+#include "ui/tulved/tools/GraphicalEditor.h"
+#include "ui/tulved/tools/PathActions.h"
+#include "ui/tulved/tools/PathEditor.h"
 #include "utils/MathUtils.h"
 #include "utils/Random.h"
 

@@ -4,8 +4,8 @@
 #include <vector>
 #include "ui/tulved/KitCanvasFixture.h"
 #include "ui/tulved/KitInput.h"
-#include "ui/tulved/Pill.h"
-#include "ui/tulved/PlainMenu.h"
+#include "ui/tulved/widgets/Pill.h"
+#include "ui/tulved/widgets/PlainMenu.h"
 #include "ui/tulved/gwen/Controls/Button.h"
 #include "ui/tulved/gwen/Log.h"
 

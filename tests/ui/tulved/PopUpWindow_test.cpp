@@ -2,10 +2,10 @@
 
 #include <string>
 #include <vector>
-#include "ui/tulved/ImageButton.h"
+#include "ui/tulved/widgets/ImageButton.h"
 #include "ui/tulved/KitCanvasFixture.h"
 #include "ui/tulved/KitInput.h"
-#include "ui/tulved/PopUpWindow.h"
+#include "ui/tulved/widgets/PopUpWindow.h"
 #include "ui/tulved/gwen/Controls/Button.h"
 #include "ui/tulved/gwen/Controls/TextBox.h"
 

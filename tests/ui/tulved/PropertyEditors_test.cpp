@@ -2,15 +2,15 @@
 
 #include <string>
 #include <vector>
-#include "ui/tulved/StatemachineTextBox.h"
+#include "ui/tulved/widgets/StatemachineTextBox.h"
 #include "ui/tulved/KitCanvasFixture.h"
 #include "ui/tulved/KitInput.h"
-#include "ui/tulved/NumericTextBox.h"
-#include "ui/tulved/PropertyBool.h"
-#include "ui/tulved/PropertyCallback.h"
-#include "ui/tulved/PropertyNumeric.h"
-#include "ui/tulved/PropertyState.h"
-#include "ui/tulved/PropertyTyped.h"
+#include "ui/tulved/widgets/NumericTextBox.h"
+#include "ui/tulved/values/PropertyBool.h"
+#include "ui/tulved/values/PropertyCallback.h"
+#include "ui/tulved/values/PropertyNumeric.h"
+#include "ui/tulved/values/PropertyState.h"
+#include "ui/tulved/values/PropertyTyped.h"
 #include "ui/tulved/gwen/Controls/Button.h"
 #include "ui/tulved/gwen/Controls/CheckBox.h"
 #include "ui/tulved/gwen/Controls/TextBox.h"

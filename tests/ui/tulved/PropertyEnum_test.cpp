@@ -4,11 +4,11 @@
 #include <vector>
 #include "core/properties/EnumDescriptor.h"
 #include "support/Enumerations.h"
-#include "ui/tulved/CachedListBox.h"
+#include "ui/tulved/widgets/CachedListBox.h"
 #include "ui/tulved/KitCanvasFixture.h"
 #include "ui/tulved/KitInput.h"
-#include "ui/tulved/PopUpWindow.h"
-#include "ui/tulved/PropertyEnum.h"
+#include "ui/tulved/widgets/PopUpWindow.h"
+#include "ui/tulved/values/PropertyEnum.h"
 #include "ui/tulved/gwen/Controls/Table.h"
 #include "ui/tulved/gwen/Controls/TextBox.h"
 

@@ -4,19 +4,20 @@
 #include <memory>
 #include <string>
 #include "core/NodeTestSupport.h"
-#include "ui/tulved/FinderTextBox.h"
-#include "ui/tulved/GwenManager.h"
-#include "ui/tulved/ImageButton.h"
+#include "ui/tulved/widgets/FinderTextBox.h"
+#include "ui/tulved/window/GwenManager.h"
+#include "ui/tulved/widgets/ImageButton.h"
 #include "ui/tulved/KitCanvasFixture.h"
-#include "ui/tulved/PopUpWindow.h"
-#include "ui/tulved/PropertyFinderListBoxController.h"
-#include "ui/tulved/UniversalStackBoxController.h"
+#include "ui/tulved/widgets/PopUpWindow.h"
+#include "ui/tulved/browsers/PropertyFinderListBoxController.h"
+#include "ui/tulved/examiner/UniversalStackBoxController.h"
 #include "ui/tulved/gwen/Controls/ListBox.h"
 #include "utils/Finder.h"
 
 namespace TulvedFinderListTests {
 
 using Gwen::Controllers::PropertyFinderListBoxController;
+using KitDrawCallRef = const TulvedKitTest::KitDrawCall*;
 
 class FinderListTest : public KestraneTest::NodeFixture {
 protected:
@@ -124,6 +125,30 @@ TEST_F(FinderListTest, AHitOpensItsObjectAndItsButtonStacksIt) {
     finder->clear();
     EXPECT_EQ(node->GetUserData(), nullptr);
     node->onRowSelected.Call(node);
+}
+
+// Drawn on the canvas: a hit's label shows whole beside its button, and a
+// click on the label selects the row.
+TEST_F(FinderListTest, AHitShowsItsWholeLabelAndAClickOnItSelectsIt) {
+    for (const char* name : {"meadow.rockpile", "meadow.rockface"}) TUL::Finder::addEntry(name, TUL::Finder::Kind::Node);
+    finder->search("rock", PropertyFinderListBoxController::maxHits);
+    ASSERT_EQ(rows(), 2);
+    kit->frame();
+    kit->frame();
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        Gwen::Controls::Label* cell = row(i)->GetCellContents(0);
+        const std::string label = cell->GetText();
+        const KitDrawCallRef drawn = kit->renderer.findText(label);
+        ASSERT_NE(drawn, nullptr) << label;
+        const Gwen::Point at = cell->LocalPosToCanvas();
+        EXPECT_LE(at.x + cell->Width(), row(i)->LocalPosToCanvas().x + row(i)->Width() - 11) << "room for the button";
+        EXPECT_GE(at.x + cell->Width(), drawn->rect.x + drawn->rect.w) << label << " is cut";
+    }
+    Gwen::Controls::Label* second = row(1)->GetCellContents(0);
+    const Gwen::Point at = second->LocalPosToCanvas();
+    kit->click(at.x + second->Width() / 2, at.y + second->Height() / 2);
+    EXPECT_EQ(finder->GetList()->GetSelectedRow(), row(1));
 }
 
 TEST_F(FinderListTest, OnlyARealTextIsAQuery) {

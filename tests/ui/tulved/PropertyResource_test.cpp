@@ -4,12 +4,12 @@
 #include <vector>
 #include "resources/MaterialManager.h"
 #include "resources/TextureManager.h"
-#include "ui/tulved/CachedListBox.h"
+#include "ui/tulved/widgets/CachedListBox.h"
 #include "ui/tulved/KitCanvasFixture.h"
 #include "ui/tulved/KitInput.h"
-#include "ui/tulved/PopUpWindow.h"
-#include "ui/tulved/PropertyMaterial.h"
-#include "ui/tulved/PropertyTexture.h"
+#include "ui/tulved/widgets/PopUpWindow.h"
+#include "ui/tulved/values/PropertyMaterial.h"
+#include "ui/tulved/values/PropertyTexture.h"
 #include "ui/tulved/gwen/Controls/Table.h"
 
 namespace TulvedPropertyResourceTests {

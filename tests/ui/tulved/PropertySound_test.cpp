@@ -5,10 +5,10 @@
 #include "platform/FMod/SoundManager.h"
 #include "support/SoundFiles.h"
 #include "support/TempDir.h"
-#include "ui/tulved/ImageButton.h"
+#include "ui/tulved/widgets/ImageButton.h"
 #include "ui/tulved/KitCanvasFixture.h"
-#include "ui/tulved/PopUpWindow.h"
-#include "ui/tulved/PropertySound.h"
+#include "ui/tulved/widgets/PopUpWindow.h"
+#include "ui/tulved/values/PropertySound.h"
 
 namespace TulvedPropertySoundTests {
 

@@ -9,7 +9,7 @@
 #include "core/stateMachine/StateMachine.h"
 #include "ui/tulved/KitCanvasFixture.h"
 #include "ui/tulved/KitInput.h"
-#include "ui/tulved/StatemachineTextBox.h"
+#include "ui/tulved/widgets/StatemachineTextBox.h"
 
 namespace TulvedStateBoxTests {
 

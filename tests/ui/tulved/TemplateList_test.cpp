@@ -3,13 +3,16 @@
 // pop-ups behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <tinyxml.h>
 #include <vector>
 #include "core/TemplateManager.h"
+#include "support/TestPaths.h"
 #include "ui/tulved/EditorPanelsFixture.h"
-#include "ui/tulved/PopUpWindow.h"
-#include "ui/tulved/TemplateList.h"
+#include "ui/tulved/widgets/PopUpWindow.h"
+#include "ui/tulved/browsers/TemplateList.h"
 
 namespace TulvedTemplateListTests {
 
@@ -62,7 +65,9 @@ TEST_F(TulvedTemplateList, OriginsAndTheirTemplatesAreInByteOrder) {
     EXPECT_EQ(rowNames(list->listOf(TUL::Symbol("level"))), (std::vector<std::string>{"Crate", "crate"}));
     EXPECT_EQ(rowNames(list->listOf(TUL::Symbol("Cirrus"))), (std::vector<std::string>{"Cloud"}));
     EXPECT_TRUE(list->popUpOf(TUL::Symbol("global"))->Hidden());
-    EXPECT_EQ(list->popUpOf(TUL::Symbol("global"))->GetAnchor(), rowNamed(list, "global"));
+    // Beside the whole list, not its row: centred on a row near the top it
+    // rose over the editor's strips.
+    EXPECT_EQ(list->popUpOf(TUL::Symbol("global"))->GetAnchor(), list);
 }
 
 TEST_F(TulvedTemplateList, OneOriginPopUpIsOpenAtATime) {
@@ -127,6 +132,32 @@ TEST_F(TulvedTemplateList, ARefillLeavesNoPopUpsOfTheLastOneBehind) {
     kit->frame();
     EXPECT_TRUE(rowNames(list).empty());
     EXPECT_EQ(popUpsOnCanvas(), 0);
+}
+
+// The building blocks that the Templates pop-up offers every level draw
+// with pictures a new level has (its template's resources), and none with
+// a picture of the sky.
+TEST(TulvedGlobalTemplates, EveryBuildingBlockDrawsWithAGroundPictureOfANewLevel) {
+    const std::string data = KestraneTest::sourceDir() + "/data/";
+    TiXmlDocument resources;
+    ASSERT_TRUE(resources.LoadFile((data + "Kestrane/levels/templates/empty.resources.xml").c_str()));
+    std::vector<std::string> declared;
+    for (const TiXmlElement* e = resources.RootElement()->FirstChildElement("texture"); e; e = e->NextSiblingElement("texture"))
+        if (const char* name = e->Attribute("name")) declared.push_back(name);
+    TiXmlDocument templates;
+    ASSERT_TRUE(templates.LoadFile((data + "global/levels/templates.xml").c_str()));
+    int drawn = 0;
+    for (const TiXmlElement* node = templates.RootElement()->FirstChildElement("node"); node;
+         node = node->NextSiblingElement("node")) {
+        const TiXmlElement* sprite = node->FirstChildElement("SpriteRenderer");
+        const char* texture = sprite ? sprite->Attribute("texture") : nullptr;
+        if (!texture) continue;
+        ++drawn;
+        const std::string name = node->Attribute("templateName") ? node->Attribute("templateName") : "";
+        EXPECT_NE(std::find(declared.begin(), declared.end(), texture), declared.end()) << name << ": " << texture;
+        for (const char* sky : {"sun", "sky", "clouds"}) EXPECT_STRNE(texture, sky) << name;
+    }
+    EXPECT_EQ(drawn, 2) << "the crate and the boulder";
 }
 
 } // namespace TulvedTemplateListTests

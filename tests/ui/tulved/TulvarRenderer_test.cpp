@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 #include "ui/tulved/TulvarDrawFixture.h"
-#include "ui/tulved/TulvarRenderer.h"
+#include "ui/tulved/window/TulvarRenderer.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "EditorCoreFixture.h"
 #include "core/ConfigurationManager.h"
 #include "platform/Keys.h"
-#include "ui/tulved/AnimationEditor.h"
+#include "ui/tulved/animation/AnimationEditor.h"
 
 namespace KestraneTest {
 namespace {

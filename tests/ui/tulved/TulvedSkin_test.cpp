@@ -6,7 +6,7 @@
 #include "resources/TextureImage.h"
 #include "support/TestPaths.h"
 #include "ui/tulved/KitRecordingRenderer.h"
-#include "ui/tulved/TulvedSkin.h"
+#include "ui/tulved/window/TulvedSkin.h"
 #include "ui/tulved/gwen/Controls/Base.h"
 
 namespace {
@@ -53,6 +53,24 @@ TEST_F(TulvedSkinTest, APressedHoveredButtonDrawsThePressedPictureThenTheHovered
     EXPECT_EQ(uvOf(calls[0]), uvOf(skin.Textures.ButtonPressed.part(0)));
     EXPECT_EQ(uvOf(calls[9]), uvOf(skin.Textures.ButtonHovered.part(0)));
     EXPECT_EQ(rgba(calls[9].color), (std::vector<int>{255, 255, 255, 255}));
+}
+
+// A window that can be closed shows its close button: a box with a cross,
+// inside the button's own rectangle.
+TEST_F(TulvedSkinTest, AWindowsCloseButtonDrawsACrossInsideItself) {
+    control.SetBounds(200, 10, 24, 24);
+    for (bool hovered : {false, true}) {
+        renderer.calls.clear();
+        skin.DrawWindowCloseButton(&control, false, hovered, false);
+        const std::vector<KitDrawCall> calls = drawn();
+        ASSERT_GT(calls.size(), 4u) << hovered;
+        for (const KitDrawCall& c : calls) {
+            EXPECT_GE(c.rect.x, 0);
+            EXPECT_GE(c.rect.y, 0);
+            EXPECT_LE(c.rect.x + c.rect.w, 24);
+            EXPECT_LE(c.rect.y + c.rect.h, 24);
+        }
+    }
 }
 
 TEST_F(TulvedSkinTest, ASliderOfTwelveNotchesMarksEveryFifthLongAndEveryTenthWide) {

@@ -5,12 +5,12 @@
 #include <utility>
 #include <vector>
 #include "core/NodeTestSupport.h"
-#include "ui/tulved/GwenManager.h"
-#include "ui/tulved/ImageButton.h"
+#include "ui/tulved/window/GwenManager.h"
+#include "ui/tulved/widgets/ImageButton.h"
 #include "ui/tulved/KitCanvasFixture.h"
-#include "ui/tulved/StackBox.h"
-#include "ui/tulved/StackableView.h"
-#include "ui/tulved/UniversalStackBoxController.h"
+#include "ui/tulved/widgets/StackBox.h"
+#include "ui/tulved/widgets/StackableView.h"
+#include "ui/tulved/examiner/UniversalStackBoxController.h"
 #include "ui/tulved/gwen/Controls/Table.h"
 
 namespace TulvedStackBoxTests {

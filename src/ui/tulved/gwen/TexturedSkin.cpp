@@ -1,5 +1,7 @@
 #include "ui/tulved/gwen/TexturedSkin.h"
 
+#include <algorithm>
+
 #include "ui/tulved/gwen/Controls/Base.h"
 #include "ui/tulved/gwen/Renderer.h"
 
@@ -85,6 +87,22 @@ void TexturedBase::DrawTextBox(Controls::Base* control) {
 
 void TexturedBase::DrawWindow(Controls::Base* control, int, bool inFocus) {
     (inFocus ? Textures.WindowFocused : Textures.WindowUnfocused).Draw(m_Render, control->GetRenderBounds());
+}
+
+// A cross in a small box, so that a window that can be closed shows where.
+void TexturedBase::DrawWindowCloseButton(Controls::Base* control, bool depressed, bool hovered, bool disabled) {
+    if (!m_Render) return;
+    const Rect bounds = control->GetRenderBounds();
+    const int side = std::max(0, std::min(bounds.w, bounds.h) - 10);
+    if (side < 4) return;
+    const Rect box(bounds.x + (bounds.w - side) / 2, bounds.y + (bounds.h - side) / 2, side, side);
+    m_Render->SetDrawColor(depressed ? Color(120, 30, 30, 255) : hovered ? Color(170, 50, 50, 255) : Color(70, 70, 70, 255));
+    m_Render->DrawFilledRect(box);
+    m_Render->SetDrawColor(disabled ? Color(140, 140, 140, 255) : Color(235, 235, 235, 255));
+    for (int i = 2; i < side - 2; ++i) {
+        m_Render->DrawFilledRect(Rect(box.x + i, box.y + i, 2, 1));
+        m_Render->DrawFilledRect(Rect(box.x + side - i - 2, box.y + i, 2, 1));
+    }
 }
 
 void TexturedBase::DrawShadow(Controls::Base* control) {

@@ -23,6 +23,7 @@ public:
     void DrawCheckBox(Controls::Base* control, bool selected, bool depressed) override;
     void DrawTextBox(Controls::Base* control) override;
     void DrawWindow(Controls::Base* control, int topHeight, bool inFocus) override;
+    void DrawWindowCloseButton(Controls::Base* control, bool depressed, bool hovered, bool disabled) override;
     void DrawShadow(Controls::Base* control) override;
     void DrawListBoxLine(Controls::Base* control, bool selected) override;
     void DrawToolTip(Controls::Base* control) override;

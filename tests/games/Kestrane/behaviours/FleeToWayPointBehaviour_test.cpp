@@ -119,6 +119,31 @@ TEST_F(FleeToWayPointTest, ATravellingCreaturePlansAgainOnlyWhenTheIntruderMoved
     }
 }
 
+// A creature that planned, left the state and comes back while still
+// travelling starts from the origin again, not from the intruder's place
+// at its last plan: an intruder that moved little since then, but lies
+// more than 2 from the origin, makes it plan anew.
+TEST_F(FleeToWayPointTest, EnteringAgainForgetsTheIntrudersPlaceAtTheLastPlan) {
+    spots({{"west", V2f(-10.0f, 0.0f), {}}, {"east", V2f(10.0f, 0.0f), {}}});
+    Creature c = creature(away());
+    c.intruderAt(V2f(5.0f, 0.0f));
+    c.enter();
+    plan();
+    ASSERT_EQ(chosen(c), "west");
+    ASSERT_EQ(c.flee->lastIntruderPosition, V2f(5.0f, 0.0f));
+    c.brain->setCurrentStateName(Symbol("routine"));
+    plan();
+    // Sent elsewhere meanwhile, and under way there as it comes back.
+    c.navigate->navigateTo(V2f(10.0f, 0.0f));
+    c.intruderAt(V2f(5.0f, 1.5f));
+    c.enter();
+    ASSERT_FALSE(c.navigate->done());
+    EXPECT_EQ(c.flee->lastIntruderPosition, V2f(0.0f, 0.0f));
+    plan();
+    EXPECT_EQ(c.navigate->target(), V2f(-10.0f, 0.0f)) << "planned anew";
+    EXPECT_EQ(c.flee->lastIntruderPosition, V2f(5.0f, 1.5f));
+}
+
 TEST_F(FleeToWayPointTest, TheLookDirectionProjectsAlongTheBodyAndNotAwayFromTheIntruder) {
     struct Case {
         const char* what;

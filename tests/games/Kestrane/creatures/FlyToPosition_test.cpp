@@ -340,5 +340,48 @@ TEST_F(FlyToPositionTest, TheDebugDrawingShowsTheHeadingAndTheWaitingDistance) {
     }
 }
 
+// Flying the path finder's route out of sight of the target, the finder
+// draws its own path in place of the heading line.
+TEST_F(FlyToPositionTest, OutOfSightThePathFinderDrawsItsPathInPlaceOfTheHeading) {
+    FlyToPosition::Def def = straightFlight();
+    def.usePathFinder = true;
+    def.directSightDistance = 30.0f;
+    def.visible = true;
+    PathGridWorld grid(V4f(-45.0f, 5.0f, 120.0f, 100.0f), 10.0f);
+    grid.build();
+    FlyToPosition* fly = nullptr;
+    flyingBird(def, fly, BirdBodyParts(), [](Node* node, std::vector<Component*>& made) {
+        part<Pathfinder>(node, Pathfinder::Def(), made);
+    });
+    fly->navigateTo(V2f(30.0f, 50.0f));
+    ASSERT_FALSE(fly->hasDirectSight());
+    fly->update(UpdatePhase::FixedMotion);
+    fly->update(UpdatePhase::FixedMotion);
+    ASSERT_NE(fly->currentPathPoint, fly->path.end());
+    const Pathfinder* finder = fly->getNode()->getComponent<Pathfinder>();
+    ASSERT_TRUE(finder->hasPath());
+    DebugDrawScene scene;
+    scene.camera->viewBounds = V4f(-100.0f, 0.0f, 100.0f, 100.0f);
+    scene.nextFrame();
+    fly->update(UpdatePhase::DebugDraw);
+    const V2f from = fly->getNode()->worldPosition();
+    const V2f to = fly->currentPathPoint->position;
+    int headings = 0, finderPaths = 0;
+    for (const QueuedDebugDraw& draw : scene.queued()) {
+        if (draw.vertexCount() == 2 && nearVector(draw.point(0), from, 1e-4f) && nearVector(draw.point(1), to, 1e-4f))
+            ++headings;
+        if (draw.vertexCount() == finder->path().size() && draw.vertexColour(0) == color4f(0.0f, 1.0f, 0.0f, 1.0f)) {
+            bool same = true;
+            for (u32 i = 0; i < draw.vertexCount(); ++i) same = same && nearVector(draw.point(i), finder->path()[i], 1e-4f);
+            if (same) ++finderPaths;
+        }
+    }
+    // Navigate's own drawing has the segment to the current point; no
+    // heading line doubles it.
+    EXPECT_EQ(headings, 1);
+    EXPECT_EQ(finderPaths, 1);
+    resetScene();
+}
+
 } // namespace
 } // namespace KestraneTest

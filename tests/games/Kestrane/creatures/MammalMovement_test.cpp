@@ -426,7 +426,7 @@ TEST_F(MammalMovementTest, ObstaclesSoftGroundAndTheAdaptiveInclination) {
         }
         legs.preview.hit.hit = true;
         legs.preview.valid = c.walkable;
-        legs.preview.hit.fixture = fixtureOf(thing)->fixtures()[0];
+        legs.preview.hit.setFixture(fixtureOf(thing)->fixtures()[0]);
         EXPECT_EQ(legs.hasObstacleAhead(), c.obstacle) << c.type << " " << c.mass;
         Node::destroy(thing->getNode(), false);
     }
@@ -447,11 +447,11 @@ TEST_F(MammalMovementTest, ObstaclesSoftGroundAndTheAdaptiveInclination) {
                               SoftCase{true, false, true, true}, SoftCase{false, true, true, true},
                               SoftCase{false, false, false, false}}) {
         legs.probes[MammalMovement::Rear].valid = c.rearValid;
-        legs.probes[MammalMovement::Rear].hit.fixture = rockA->fixtures()[0];
+        legs.probes[MammalMovement::Rear].hit.setFixture(rockA->fixtures()[0]);
         legs.probes[MammalMovement::Front].valid = c.frontValid;
         if (c.frontOnRock) rockB->getNode()->addTags(TulvarGames::GameTag::heavyRock, false);
         else rockB->getNode()->removeTags(TulvarGames::GameTag::heavyRock, false);
-        legs.probes[MammalMovement::Front].hit.fixture = rockB->fixtures()[0];
+        legs.probes[MammalMovement::Front].hit.setFixture(rockB->fixtures()[0]);
         EXPECT_EQ(legs.standsOnSoftGround(), c.soft);
         EventManager::instance().send(r.node, "needPermeability", nullptr);
         EXPECT_EQ(tagged(), c.soft);
@@ -601,7 +601,7 @@ protected:
         probe.valid = true;
         probe.hit.hit = true;
         probe.hit.normal = normal;
-        probe.hit.fixture = ground;
+        probe.hit.setFixture(ground);
     }
 };
 
@@ -848,6 +848,46 @@ TEST_F(MammalMovementTest, OffALedgeItFallsLandsAndIdlesAgain) {
     EXPECT_TRUE(r.legs->nearGround());
     EXPECT_NEAR(r.body->position().y, -3.0f, 0.1f) << "standing on the ground below";
     EXPECT_NEAR(r.body->angle(), 0.0f, 0.1f);
+}
+
+// The ground a mammal walks on goes between two probing updates: the
+// probes no longer name its fixture (whose memory Box2D gives to the next
+// fixture it makes), the fixed steps in between read nothing of it, and
+// the mammal falls to the ground below and stands there.
+TEST_F(MammalMovementTest, GroundDestroyedUnderAWalkingMammalIsNoLongerNamedByItsProbes) {
+    Box2dFixture* walkedOn = floor();
+    floor(mammalRigGroundTop - 3.0f, 0.0f, 40.0f);
+    const MammalRig r = rig();
+    run(0.3);
+    r.steer(V2f(1.0f, 0.0f));
+    run(0.5);
+    ASSERT_TRUE(r.legs->nearGround());
+    const b2Fixture* before = walkedOn->fixtures().front();
+    ASSERT_EQ(r.legs->probes[MammalMovement::Front].hit.fixture(), before);
+    ASSERT_EQ(r.legs->probes[MammalMovement::Rear].hit.fixture(), before);
+    // The look-ahead names the same ground as an obstacle's face.
+    r.legs->preview.valid = false;
+    r.legs->preview.hit.hit = true;
+    r.legs->preview.hit.setFixture(walkedOn->fixtures().front());
+    ASSERT_TRUE(r.legs->hasObstacleAhead());
+
+    Node::destroy(walkedOn->getNode(), false);
+    // A new fixture may take the freed memory at once.
+    Box2dFixture* newcomer = fixtureOf(box("newcomer", V2f(100.0f, 100.0f), V2f(1.0f, 1.0f), b2_staticBody));
+    ASSERT_NE(newcomer, nullptr);
+    for (int side : {MammalMovement::Front, MammalMovement::Rear})
+        EXPECT_EQ(r.legs->probes[side].hit.fixture(), nullptr) << side;
+    EXPECT_EQ(r.legs->preview.hit.fixture(), nullptr);
+    EXPECT_FALSE(r.legs->hasObstacleAhead());
+
+    bool fell = false;
+    EXPECT_TRUE(tickUntil(
+        [&] {
+            fell = fell || !r.legs->nearGround();
+            return fell && r.legs->nearGround();
+        },
+        4.0));
+    EXPECT_LT(r.body->position().y, -2.0f) << "on the ground below";
 }
 
 // ---- Pins, the soft-collision switch and saving ----

@@ -187,8 +187,13 @@ TEST_F(TargetGrabberTest, TheAlarmFactorsActOncePerChaseAndStopChaseRestoresThem
     h.enter("alarm");
     tick();
     ASSERT_TRUE(h.hunter->isChasing());
-    // The brain goes back and forth during one chase: the values hold.
-    for (int i = 0; i < 3; ++i) {
+    // The brain goes back and forth during one chase (the prey caught and
+    // shaken off, again and again, which the brain's own transitions do
+    // without a stopChase): the values hold. Multiplied at every return,
+    // thirty such turns would raise the flap impulse 2^30-fold, far past
+    // what a body takes (it refuses any impulse above 57005 as instable),
+    // and the bird could never flap again.
+    for (int i = 0; i < 30; ++i) {
         EXPECT_FLOAT_EQ(impulse * 2.0f, flight->impulse());
         EXPECT_FLOAT_EQ(speed * 1.5f, flight->maxVelocity());
         EXPECT_FLOAT_EQ(glide * 1.5f, flight->maxGlideVelocity());
@@ -196,6 +201,7 @@ TEST_F(TargetGrabberTest, TheAlarmFactorsActOncePerChaseAndStopChaseRestoresThem
         h.enter("accomplished");
         h.enter("alarm");
     }
+    EXPECT_LT(flight->impulse(), 57005.0f);
     h.hunter->stopChase();
     EXPECT_FLOAT_EQ(impulse, flight->impulse());
     EXPECT_FLOAT_EQ(speed, flight->maxVelocity());

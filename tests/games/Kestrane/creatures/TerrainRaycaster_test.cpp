@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 #include <vector>
+#include "support/UnusableValues.h"
 #include "Kestrane/GameTags.h"
 #include "Kestrane/creatures/TerrainRaycaster.h"
 #include "components/box2d/CollisionTestSupport.h"
@@ -214,7 +215,7 @@ TEST_F(TerrainRaycasterTest, DecidesFixtureByFixtureWhatIsGround) {
         EXPECT_EQ(hit.hit, expected != nullptr);
         ASSERT_NE(expected, nullptr);
         ASSERT_FALSE(expected->fixtures().empty());
-        EXPECT_EQ(hit.fixture, expected->fixtures().front());
+        EXPECT_EQ(hit.fixture(), expected->fixtures().front());
         EXPECT_EQ(hit.soft, c.soft);
         EXPECT_FALSE(hit.water);
         Node::destroyAll();
@@ -264,7 +265,7 @@ TEST_F(TerrainRaycasterTest, ASemipermeablePlatformIsGroundOnlyFromAboveAndUnles
         TerrainHit hit;
         TerrainRaycaster ray(&hit, caster, {}, 0.0f);
         ASSERT_TRUE(castDown(ray));
-        EXPECT_EQ(hit.fixture, (c.onPlatform ? top : below)->fixtures().front());
+        EXPECT_EQ(hit.fixture(), (c.onPlatform ? top : below)->fixtures().front());
         EXPECT_EQ(hit.soft, c.onPlatform);
         if (c.onPlatform) {
             EXPECT_TRUE(near2(hit.normal, V2f(0.6f, 0.8f), 1e-5f));
@@ -281,7 +282,7 @@ TEST_F(TerrainRaycasterTest, LeavesTheNearestHitInTheRecordInPhysicsUnitsAndTheW
     TerrainHit hit;
     TerrainRaycaster ray(&hit, caster, {}, 0.0f);
     ASSERT_TRUE(castDown(ray));
-    EXPECT_EQ(hit.fixture, near->fixtures().front());
+    EXPECT_EQ(hit.fixture(), near->fixtures().front());
     EXPECT_TRUE(near2(hit.point, V2f(0.0f, 0.0f)));
     // 5 game units down at scale 2.
     EXPECT_NEAR(hit.distance, 10.0f, 1e-4f);
@@ -292,7 +293,7 @@ TEST_F(TerrainRaycasterTest, LeavesTheNearestHitInTheRecordInPhysicsUnitsAndTheW
     // clean record.
     EXPECT_FALSE(ray.cast(V2f(20.0f, 5.0f), V2f(20.0f, -10.0f)));
     EXPECT_FALSE(hit.water);
-    EXPECT_EQ(hit.fixture, nullptr);
+    EXPECT_EQ(hit.fixture(), nullptr);
     EXPECT_EQ(hit.distance, noDistance);
     Box2dFixture* pond = solid("pond", V2f(20.0f, 0.0f), V2f(2.0f, 2.0f), b2_staticBody);
     pond->setCollisionCategoryBits(waterBit);
@@ -330,7 +331,7 @@ TEST_F(TerrainRaycasterTest, WaterReportedBeforeANearerHitIsForgottenAndAfterItK
         EXPECT_EQ(hit.water, !waterFirst);
         // A farther hit is not kept, yet clips the ray where it is.
         EXPECT_EQ(ray.ReportFixture(solidGround, b2Vec2(0.0f, -1.0f), up, 0.4f), 0.4f);
-        EXPECT_EQ(hit.fixture, solidGround);
+        EXPECT_EQ(hit.fixture(), solidGround);
     }
 }
 
@@ -350,18 +351,23 @@ TEST_F(TerrainRaycasterTest, ASegmentThatCannotBeMeasuredKeepsTheRecordAndNeverR
         {"an infinite end", b2Vec2(0.0f, 5.0f), b2Vec2(0.0f, -inf)},
         {"both ends NaN", b2Vec2(nan, nan), b2Vec2(nan, nan)},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        TerrainHit hit;
-        TerrainRaycaster ray(&hit, caster, {}, 0.0f);
-        ASSERT_TRUE(castDown(ray));
-        const TerrainHit before = hit;
-        EXPECT_FALSE(ray.castPhysics(c.from, c.to));
-        EXPECT_TRUE(hit.hit);
-        EXPECT_EQ(hit.fixture, floor->fixtures().front());
-        EXPECT_TRUE(near2(hit.point, before.point));
-        EXPECT_EQ(hit.distance, before.distance);
-    }
+    // A ray that is no number (a creature at such a place) is said once
+    // a level, naming the caster; a short one is no fault.
+    const std::vector<std::string> lines = errorLinesOf([&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            TerrainHit hit;
+            TerrainRaycaster ray(&hit, caster, {}, 0.0f);
+            ASSERT_TRUE(castDown(ray));
+            const TerrainHit before = hit;
+            EXPECT_FALSE(ray.castPhysics(c.from, c.to));
+            EXPECT_TRUE(hit.hit);
+            EXPECT_EQ(hit.fixture(), floor->fixtures().front());
+            EXPECT_TRUE(near2(hit.point, before.point));
+            EXPECT_EQ(hit.distance, before.distance);
+        }
+    });
+    EXPECT_TRUE(reportedOnce(lines, "Box2dFixture", caster->getNode()->fullName().c_str(), "position"));
     // Without a world no cast is made.
     TerrainHit hit;
     hit.distance = 1.0f;
@@ -390,10 +396,10 @@ TEST_F(TerrainRaycasterTest, KeepsTheFirstThreeGroupsAndStartsEveryCastClean) {
     Box2dFixture* floor = ground();
     TerrainRaycaster ray(&hit, caster, {}, 0.0f);
     ASSERT_TRUE(castDown(ray));
-    EXPECT_EQ(hit.fixture, floor->fixtures().front());
+    EXPECT_EQ(hit.fixture(), floor->fixtures().front());
     EXPECT_FALSE(ray.cast(V2f(30.0f, 5.0f), V2f(30.0f, -10.0f)));
     EXPECT_FALSE(hit.hit);
-    EXPECT_EQ(hit.fixture, nullptr);
+    EXPECT_EQ(hit.fixture(), nullptr);
     EXPECT_EQ(hit.distance, noDistance);
 }
 

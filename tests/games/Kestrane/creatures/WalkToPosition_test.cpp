@@ -586,7 +586,7 @@ TEST_F(WalkStepTest, AnObstacleIsJumpedWhenThereIsGroundBeyondIt) {
         r.legs->preview.valid = false;
         r.legs->preview.hit.hit = true;
         r.legs->preview.hit.point = V2f(2.0f, here.y);
-        r.legs->preview.hit.fixture = wall->b2body()->GetFixtureList();
+        r.legs->preview.hit.setFixture(wall->b2body()->GetFixtureList());
         ASSERT_TRUE(r.legs->hasObstacleAhead());
         Tulvar::instance().setDebugStageActive(c.gravity != 0.0f);
         drawn.nextFrame();
@@ -620,7 +620,7 @@ TEST_F(WalkStepTest, AProbeWithoutAStepCastsOnceAndGivesUp) {
     r.legs->preview.valid = false;
     r.legs->preview.hit.hit = true;
     r.legs->preview.hit.point = V2f(r.body->position().x, here.y);
-    r.legs->preview.hit.fixture = wall->b2body()->GetFixtureList();
+    r.legs->preview.hit.setFixture(wall->b2body()->GetFixtureList());
     ASSERT_TRUE(r.legs->hasObstacleAhead());
     // No ground counts as walkable, so that the one cast finds no landing.
     r.legs->setGroundInclination(1.5f);
@@ -637,6 +637,36 @@ TEST_F(WalkStepTest, AProbeWithoutAStepCastsOnceAndGivesUp) {
     EXPECT_EQ(r.pilot->direction(), V2f(0.0f, 0.0f));
 }
 
+// Far from the origin a float no longer moves by one unit: the probe
+// still makes its eleven casts and ends.
+TEST_F(WalkStepTest, AProbeFarFromTheOriginMakesElevenCastsAndEnds) {
+    for (f32 far : {-16777216.0f, -33554432.0f, 1.0e9f}) {
+        SCOPED_TRACE(far);
+        DebugDrawScene drawn;
+        const MammalRig r = standing();
+        Box2dBody* wall = ground(here.x + 0.6f, here.x + 1.0f, mammalRigGroundTop + 1.0f, 4.0f);
+        // The point lies on the far side of the body from the look-ahead
+        // point, so the probe runs.
+        walker->navigateTo(here + V2f(far < 0.0f ? 8.0f : -8.0f, 0.0f));
+        r.legs->preview.valid = false;
+        r.legs->preview.hit.hit = true;
+        r.legs->preview.hit.point = V2f(far, here.y);
+        r.legs->preview.hit.setFixture(wall->b2body()->GetFixtureList());
+        ASSERT_TRUE(r.legs->hasObstacleAhead());
+        Tulvar::instance().setDebugStageActive(true);
+        drawn.nextFrame();
+        walker->update(UpdatePhase::FixedMotion);
+        Tulvar::instance().setDebugStageActive(false);
+        int casts = 0;
+        for (const QueuedDebugDraw& draw : drawn.queued())
+            if (walkTestNear(V2f(draw.vertexColour(0).b, draw.vertexColour(0).a), V2f(0.8f, 0.7f), 1e-4f)) ++casts;
+        EXPECT_EQ(casts, 11);
+        EXPECT_FALSE(walker->jumping);
+        EXPECT_TRUE(walker->replanRequested);
+        clearWorld();
+    }
+}
+
 TEST_F(WalkStepTest, TheProbeLeavesAPointBetweenTheObstacleAndTheBodyAlone) {
     const MammalRig r = standing();
     Box2dBody* wall = ground(here.x + 2.0f, here.x + 2.5f, mammalRigGroundTop + 1.0f, 4.0f);
@@ -644,7 +674,7 @@ TEST_F(WalkStepTest, TheProbeLeavesAPointBetweenTheObstacleAndTheBodyAlone) {
     r.legs->preview.valid = false;
     r.legs->preview.hit.hit = true;
     r.legs->preview.hit.point = V2f(here.x + 2.0f, here.y);
-    r.legs->preview.hit.fixture = wall->b2body()->GetFixtureList();
+    r.legs->preview.hit.setFixture(wall->b2body()->GetFixtureList());
     walker->update(UpdatePhase::FixedMotion);
     EXPECT_FALSE(walker->jumping);
     EXPECT_FALSE(walker->replanRequested);

@@ -3,6 +3,9 @@
 #include "games/Kestrane/environment/ShardPedestalTestSupport.h"
 
 #include <cmath>
+#include <functional>
+#include "components/logic/SpawnNesting.h"
+#include "support/UnusableValues.h"
 
 namespace KestraneTest {
 namespace {
@@ -87,6 +90,42 @@ TEST_F(ShardProgressCircleTest, ALitElementTakesTheStartOfElementZeroAndElementZ
     // An index without an element lights nothing.
     ring->showElement(7);
     EXPECT_EQ("", requestedStateOf(node, 1));
+}
+
+// An element template that is a circle of itself is a spawn loop: cut at
+// the spawners' nesting bound with one line, far before the node pool.
+TEST_F(ShardProgressCircleTest, AnElementTemplateThatBuildsItselfIsCutAtTheSpawnBound) {
+    TiXmlDocument loop;
+    loop.Parse("<root><node templateName=\"scirc\"><ShardProgressCircle elementTemplate=\"scirc\" radius=\"1\" />"
+               "</node></root>");
+    ASSERT_FALSE(loop.Error());
+    TUL::TemplateManager::instance().load(loop.RootElement()->FirstChildElement(), TUL::Symbol("level"));
+    ASSERT_NE(nullptr, TUL::TemplateManager::instance().getNodeTemplate(TUL::Symbol("scirc")));
+    Node* node = child("s", nullptr);
+    const std::vector<std::string> lines = errorLinesOf([&] {
+        ShardProgressCircle::Def def;
+        def.elementTemplate = TUL::FixedSymbol("scirc");
+        attach<ShardProgressCircle>(node, def);
+    });
+    std::size_t cuts = 0, full = 0;
+    for (const std::string& line : lines) {
+        if (line.find("Spawn loop cut: ShardProgressCircle") != std::string::npos &&
+            line.find("'scirc'") != std::string::npos)
+            ++cuts;
+        if (line.find("Pool is full") != std::string::npos) ++full;
+    }
+    EXPECT_EQ(cuts, 1u);
+    EXPECT_EQ(full, 0u);
+    std::function<std::size_t(const Node*)> count = [&](const Node* n) {
+        std::size_t all = 1;
+        for (const Node* c : n->children()) all += count(c);
+        return all;
+    };
+    // One element on each of the bound's levels: the cut loop stops as a
+    // whole.
+    EXPECT_EQ(count(node), 1u + TUL::SpawnNesting::maxNestedSpawns);
+    EXPECT_FALSE(TUL::SpawnNesting::cutting());
+    Node::destroy(node, true);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "GameplayTestSupport.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/properties/PropertyManager.h"
+#include "support/UnusableValues.h"
 
 namespace KestraneTest {
 
@@ -253,6 +254,33 @@ TEST_F(HealthTest, StartAnnouncesLowAndCriticalOnlyWhileAlive) {
         EXPECT_EQ(c.health > 0.0f, node->hasAllTags(Health::aliveTag));
         Node::destroy(node, false);
     }
+}
+
+// A factor above 1 is a creature configured as always low: taken as
+// written, its start announces "healthLow" at full health, and a heal to
+// full never ends the low state. Only what is not a finite number is
+// refused.
+TEST_F(HealthTest, ALowFactorAboveOneKeepsAFullHealthLowFromTheStart) {
+    Health::Def def;
+    def.health = 3.0f;
+    def.lowThresholdFactor = 1.5f;
+    Node* node = Node::create("restored", Sym::level);
+    node->setPersistent(true);
+    node->setTranscending(true);
+    Health* health = nullptr;
+    EXPECT_TRUE(KestraneTest::reportedOnce(KestraneTest::errorLinesOf([&] { health = load<Health>(node, def); }),
+                                           "", "restored", ""));
+    EXPECT_FLOAT_EQ(1.5f, health->lowThresholdFactor);
+    forget();
+    for (const char* name : healthEvents) listen(node, name);
+    startScene(node);
+    EXPECT_EQ(Strings{"healthLow"}, heardNames());
+    EXPECT_TRUE(health->low());
+    forget();
+    hit(health, 1.0f);
+    health->heal(1.0f);
+    EXPECT_EQ((Strings{"damaged", "healthReceived", "healed", "fullyHealed"}), heardNames()) << "still low";
+    Node::destroy(node, false);
 }
 
 TEST_F(HealthTest, AnInactiveHealthIgnoresItsEventsButNotCalls) {

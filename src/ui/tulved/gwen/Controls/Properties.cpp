@@ -102,6 +102,8 @@ int Properties::clampSplit(int x) const {
 }
 
 void Properties::SetSplitWidth(int width) {
+    // A width asked for (a drag or a caller) stays.
+    m_bSplitDragged = true;
     m_iSplitWidth = clampSplit(width);
     m_SplitterBar->SetPos(m_iSplitWidth, 0);
     for (Base* child : GetChildren()) {
@@ -110,6 +112,23 @@ void Properties::SetSplitWidth(int width) {
 }
 
 void Properties::onSplitterMoved(Base*) { SetSplitWidth(m_SplitterBar->X()); }
+
+void Properties::fitSplitToLabels() {
+    if (m_bSplitDragged || Width() <= 0) return;
+    int widest = 0;
+    for (Base* child : GetChildren()) {
+        auto* row = dynamic_cast<PropertyRow*>(child);
+        Label* label = row ? row->GetLabelControl() : nullptr;
+        if (!label || row->Hidden()) continue;
+        const Padding& pad = label->GetPadding();
+        const Padding& textPad = label->GetTextPadding();
+        widest = std::max(widest, label->TextSize().x + pad.left + pad.right + textPad.left + textPad.right + 4);
+    }
+    const int fitted = clampSplit(std::min(std::max(defaultSplit, widest), Width() * 3 / 5));
+    if (fitted == m_iSplitWidth) return;
+    m_iSplitWidth = fitted;
+    m_SplitterBar->SetPos(m_iSplitWidth, 0);
+}
 
 void Properties::Clear() {
     const std::vector<Base*> children(GetChildren().begin(), GetChildren().end());
@@ -120,6 +139,7 @@ void Properties::Clear() {
 
 void Properties::Layout(Skin::Base* skin) {
     Base::Layout(skin);
+    fitSplitToLabels();
     // A new width may move the clamped splitter; the rows follow it.
     for (Base* child : GetChildren()) {
         if (dynamic_cast<PropertyRow*>(child)) child->Invalidate();

@@ -2,6 +2,8 @@
 // A panel of property rows stacked from the top. Each PropertyRow shows a
 // label and an editor; every label of the panel is as wide as the panel's
 // splitter says, which the user drags, kept 20 pixels inside either edge.
+// Until it is dragged, the splitter sits where the longest label ends
+// (80 pixels at least, three fifths of the panel at most).
 // The panel is as tall as its rows.
 #include <string>
 #include "ui/tulved/gwen/Controls/Dragger.h"
@@ -49,6 +51,7 @@ private:
 class Properties : public Base {
 public:
     static constexpr int splitterMinimum = 20;
+    static constexpr int defaultSplit = 80;
 
     explicit Properties(Base* parent, const std::string& name = "");
 
@@ -71,9 +74,13 @@ protected:
 private:
     void onSplitterMoved(Base* control);
     int clampSplit(int x) const;
+    // Until the user drags the splitter, the labels' column widens to the
+    // longest label, up to three fifths of the panel.
+    void fitSplitToLabels();
 
     ControlsInternal::Dragger* m_SplitterBar;
     int m_iSplitWidth = 80;
+    bool m_bSplitDragged = false;
 };
 
 } // namespace Gwen::Controls

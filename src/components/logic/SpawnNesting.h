@@ -1,0 +1,55 @@
+#pragma once
+// How deeply spawns may nest, for every maker of nodes from templates while
+// a level runs (spawners, and components that build their children from a
+// template): a spawned node's "spawned" listeners or its start-up may spawn
+// again (a burst whose pieces spawn their sparks), a few levels in any
+// level designed. A template that spawns itself at once would nest until
+// the node pool is full and the stack has gone; the bound cuts it far
+// below either, and far above any designed burst.
+//
+//   const SpawnNesting nested;
+//   if (!nested.entered()) { if (nested.cutHere()) logTheCut(); return; }
+//
+// Until the outermost spawn returns once a loop has been cut, no spawn
+// nested in it spawns again, so a loop whose nodes each spawn several
+// stops as a whole.
+#include "core/Types.h"
+
+namespace TUL {
+
+class SpawnNesting {
+public:
+    static constexpr u32 maxNestedSpawns = 16;
+
+    SpawnNesting() {
+        if (s_cutting) return;
+        if (s_nesting >= maxNestedSpawns) {
+            s_cutting = true;
+            m_cutHere = true;
+            return;
+        }
+        ++s_nesting;
+        m_entered = true;
+    }
+    ~SpawnNesting() {
+        if (m_entered && --s_nesting == 0) s_cutting = false;
+    }
+    SpawnNesting(const SpawnNesting&) = delete;
+    SpawnNesting& operator=(const SpawnNesting&) = delete;
+    // Whether this spawn may go on.
+    bool entered() const { return m_entered; }
+    // Whether this is the spawn that found the bound (the one to log).
+    bool cutHere() const { return m_cutHere; }
+    // Whether a cut loop is unwinding: a spawn that makes several nodes
+    // stops making them.
+    static bool cutting() { return s_cutting; }
+
+private:
+    // The spawns in progress, and whether a cut loop is unwinding.
+    static inline u32 s_nesting = 0;
+    static inline bool s_cutting = false;
+    bool m_entered = false;
+    bool m_cutHere = false;
+};
+
+} // namespace TUL

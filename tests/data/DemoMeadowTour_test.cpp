@@ -1,0 +1,98 @@
+// The meadow's way east to its gate, loaded from the game's own data/
+// through the game's level states and stepped by the engine's frame loop
+// on a clock the test moves: the first level gives a taste of the dusk's
+// tour. The updraft lifts the bird, its coins are taken and counted, the
+// campfire burns with its flame and the thorns scratch. Positions come from
+// the level's own nodes, never from numbers copied here.
+#include <vector>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "Kestrane/GameState.h"
+#include "Kestrane/fire/Torch.h"
+#include "Kestrane/gameplay/Health.h"
+#include "components/box2d/Box2dBody.h"
+#include "components/particlesystems/ParticleSystem.h"
+#include "core/Node.h"
+#include "data/DemoLevelFixture.h"
+
+namespace {
+
+using TUL::Node;
+using TUL::Symbol;
+using TUL::V2f;
+namespace Game = TulvarGames;
+
+template <class C> C* meadowTourComponent(Node* node) {
+    if (!node) return nullptr;
+    return static_cast<C*>(node->findComponent(static_cast<TUL::u16>(C::s_componentType.id), true, Symbol(), false, false));
+}
+
+class DemoMeadowTourTest : public KestraneTest::DemoLevelFixture {
+protected:
+    // The meadow, played: the main menu it opens on is left at once.
+    void openFirstLevel() override {
+        startStates("Singleplayer", "demo");
+        TUL::Tulvar::instance().setPaused(false);
+    }
+    static TUL::Box2dBody* bird() { return meadowTourComponent<TUL::Box2dBody>(player()); }
+};
+
+TEST_F(DemoMeadowTourTest, TheUpdraftLiftsTheBirdToItsCoinsWhichAreCounted) {
+    ASSERT_EQ("Singleplayer.demo", level());
+    ASSERT_TRUE(bird() && node("updraft"));
+    const V2f draft = node("updraft")->worldPosition();
+    // Where the coins hang, read before the lift: the rising bird may take
+    // some of them on its way up.
+    std::vector<V2f> coins;
+    for (int i = 0; i < 3; ++i) {
+        Node* coin = node(("coin" + std::to_string(i)).c_str());
+        ASSERT_NE(nullptr, coin) << i;
+        coins.push_back(coin->worldPosition());
+        EXPECT_GT(coins.back().y, -200.0f) << "coin " << i << " hangs in the air";
+        EXPECT_LT(std::fabs(coins.back().x - draft.x), 100.0f) << "coin " << i << " lies over the updraft";
+    }
+    const TUL::i64 before = Game::progress.coins;
+    // Standing in the updraft's foot, the bird is lifted well above it.
+    bird()->teleport(V2f(draft.x, -215.0f));
+    bird()->setVelocity(V2f(0.0f, 0.0f));
+    float highest = -1000.0f;
+    EXPECT_TRUE(runUntil([&] {
+        highest = std::max(highest, bird()->position().y);
+        return highest > -60.0f;
+    }, 8.0)) << "the updraft never lifted the bird; highest " << highest;
+
+    // Each coin still hanging is taken where it hangs; every one is counted.
+    for (int i = 0; i < 3; ++i) {
+        if (!node(("coin" + std::to_string(i)).c_str())) continue;
+        EXPECT_TRUE(runUntil([&] {
+            bird()->teleport(coins[i]);
+            bird()->setVelocity(V2f(0.0f, 0.0f));
+            return !node(("coin" + std::to_string(i)).c_str());
+        }, 3.0)) << "coin " << i;
+    }
+    EXPECT_EQ(Game::progress.coins, before + 3);
+}
+
+TEST_F(DemoMeadowTourTest, TheCampfireBurnsAndTheThornsScratchTheBird) {
+    ASSERT_EQ("Singleplayer.demo", level());
+    auto* fire = meadowTourComponent<Game::Torch>(node("campfire"));
+    ASSERT_NE(nullptr, fire);
+    EXPECT_TRUE(fire->isBurning());
+    Node* effect = node("campfire")->findChild(Symbol::find("fireEffect"), false);
+    auto* flame = meadowTourComponent<TUL::ParticleSystem>(effect);
+    ASSERT_NE(nullptr, flame);
+    EXPECT_TRUE(flame->enabled());
+
+    auto* health = meadowTourComponent<Game::Health>(player());
+    ASSERT_TRUE(health && bird() && node("thorns"));
+    const float full = health->health;
+    bird()->teleport(node("thorns")->worldPosition() + V2f(0.0f, 10.0f));
+    EXPECT_TRUE(runUntil([&] { return health->health < full; }, 3.0)) << "the thorns never hurt";
+    EXPECT_GT(health->health, 0.0f) << "a scratch, not a death";
+}
+
+} // namespace
