@@ -435,16 +435,20 @@ bool isNodeReferenceProperty(const PropertyBase* property) {
            std::strcmp(name, "anchorNode") == 0 || std::strcmp(name, "pathNode") == 0;
 }
 
+// The names as a save writes them: from each component's own Def. The live
+// component holds the name of the body it bound (a joint without "bodyB"
+// holds its own node's short name), which is no text of the level.
 void collectReferences(Node* node, std::vector<NodeReference>& out) {
     for (Component* component : node->components()) {
         const ComponentType* type = component ? component->getType() : nullptr;
-        if (!type) continue;
+        const Component::Def* def = component ? component->ownDef() : nullptr;
+        if (!type || !def || component->noSave()) continue;
         std::vector<PropertyBase*> properties;
-        ComponentManager::getProperties(properties, type->name);
+        ComponentManager::getDefProperties(properties, type->name);
         for (const PropertyBase* property : properties) {
             if (!isNodeReferenceProperty(property)) continue;
             NodeReference reference;
-            property->toText(component, reference.name);
+            property->toText(def, reference.name);
             if (reference.name.empty()) continue;
             reference.holder = node->fullName().c_str();
             reference.property = std::string(type->className) + "." + property->name.c_str();
@@ -483,14 +487,7 @@ Node* recordAsOneStep(const std::vector<Node*>& before, const std::function<Node
     std::vector<Node*> after;
     if (made) after.push_back(made);
     record->setAfter(after);
-    if (!record->changesAnything()) {
-        delete record;
-        return made;
-    }
-    UndoManager& undo = UndoManager::instance();
-    undo.snap();
-    undo.push(new UndoManager::Entry("replaceNodes", record));
-    undo.snap();
+    Actions::ReplaceNodes::pushAsOneStep(record);
     return made;
 }
 

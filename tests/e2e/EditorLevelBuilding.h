@@ -223,9 +223,12 @@ public:
     }
     int closeWindow() {
         KestraneTest::sendCloseRequest(display, shown.window);
+        return exitStatus();
+    }
+    // The program's exit status once it stopped; -1 when it did not.
+    int exitStatus() {
         int status = 0;
-        const int waited = KestraneTest::waitForExit(pid, std::chrono::seconds(300), status);
-        if (waited != 0) return -1;
+        if (KestraneTest::waitForExit(pid, std::chrono::seconds(300), status) != 0) return -1;
         pid = 0;
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     }
@@ -247,11 +250,7 @@ public:
     // Closes the window over unsaved edits, which are discarded: the exit
     // status, -1 when the program did not ask or did not stop.
     int closeWindowDiscarding() {
-        if (!closeAndAnswer("UnsavedDiscard")) return -1;
-        int status = 0;
-        if (KestraneTest::waitForExit(pid, std::chrono::seconds(300), status) != 0) return -1;
-        pid = 0;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        return closeAndAnswer("UnsavedDiscard") ? exitStatus() : -1;
     }
     void keepLevelFiles(const std::string& prefix) {
         std::map<std::string, std::string> files;
