@@ -359,7 +359,7 @@ TEST_F(SceneFilesTest, ASaveThatRunsOutOfDiskLeavesEveryOldFileAndSaysWhy) {
     // fit leaves the old level.
     bool saved = false;
     int failures = 0;
-    for (long long room = 0; !saved && room < 65536; room += 48) {
+    for (long long room = 0; !saved && room < 65536; room += 16) {
         SCOPED_TRACE(room);
         TUL::GwenManager::instance().notifications.clear();
         {

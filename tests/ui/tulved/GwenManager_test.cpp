@@ -535,6 +535,16 @@ TEST_F(GwenWindowTest, UnsavedEditsAreAskedAboutAndCancelLeavesEverythingAsItWas
     window().update();
     EXPECT_FALSE(editor().hasUnsavedEdits());
     EXPECT_TRUE(named("Unsaved")->Hidden());
+    // The strip's buttons stay where the pointer found them when the mark
+    // comes.
+    auto stripPlaces = [] {
+        canvas().LayoutNow();
+        std::vector<int> places;
+        for (const char* button : {"Node", "Templates", "Layers", "Levels", "Settings", "Debug"})
+            places.push_back(named(button)->LocalPosToCanvas().x);
+        return places;
+    };
+    const std::vector<int> places = stripPlaces();
     int ran = 0;
     EXPECT_TRUE(editor().whenEditsMayGo([&ran] { ++ran; }));
     EXPECT_EQ(ran, 1);
@@ -547,6 +557,7 @@ TEST_F(GwenWindowTest, UnsavedEditsAreAskedAboutAndCancelLeavesEverythingAsItWas
     EXPECT_TRUE(editor().hasUnsavedEdits());
     window().update();
     EXPECT_FALSE(named("Unsaved")->Hidden());
+    EXPECT_EQ(stripPlaces(), places);
 
     // ctrl+r asks; Cancel keeps the level, its edit and its undo step.
     const TUL::u32 steps = TUL::UndoManager::instance().size();

@@ -354,11 +354,15 @@ void GwenManager::buildWindow() {
     statsLabel->Dock(Pos::Right);
     statsLabel->SetTextColor(Color(230, 230, 230, 255));
 
-    unsavedMark = new Controls::Label(mainStrip, "Unsaved");
+    // The mark's place is kept while it is hidden: the first edit must not
+    // move the strip's buttons from under the pointer.
+    auto* unsavedPlace = new Controls::Base(mainStrip, "UnsavedPlace");
+    unsavedPlace->SetWidth(56);
+    unsavedPlace->Dock(Pos::Right);
+    unsavedMark = new Controls::Label(unsavedPlace, "Unsaved");
     unsavedMark->SetText("unsaved");
-    unsavedMark->SetWidth(56);
     unsavedMark->SetAlignment(Pos::Right | Pos::CenterV);
-    unsavedMark->Dock(Pos::Right);
+    unsavedMark->Dock(Pos::Fill);
     unsavedMark->SetTextColor(Color(255, 160, 64, 255));
     unsavedMark->SetHidden(true);
 
