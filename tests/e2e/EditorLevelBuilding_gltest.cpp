@@ -31,8 +31,9 @@ TEST_F(EditorLevelBuilding, ADesignerBuildsALevelSavesItAndFindsItAgainAfterARes
     const std::string crate = savedNodeText(objects, "crate_001");
     EXPECT_NE(crate.find(" ref=\"crate\""), std::string::npos) << crate;
     EXPECT_NE(crate.find(" position=\"" + firstCratePosition + "\""), std::string::npos) << crate;
-    // The f32 nearest a quarter of pi, as the level file writes it.
-    EXPECT_NE(crate.find(" rotation=\"0.785\""), std::string::npos) << crate;
+    // The f32 nearest a quarter of pi, with the digits that read back as
+    // itself ("0.785" would load as another angle).
+    EXPECT_NE(crate.find(" rotation=\"0.7853982\""), std::string::npos) << crate;
     EXPECT_NE(crate.find(" scale=\"" + firstCrateScale + "\""), std::string::npos) << crate;
     EXPECT_NE(crate.find("<SpriteRenderer size=\"" + firstCrateSize + "\" />"), std::string::npos) << crate;
     // The second crate was placed at the view's centre; the drag of its

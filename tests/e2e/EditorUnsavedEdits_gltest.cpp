@@ -59,9 +59,10 @@ TEST_F(EditorLevelBuilding, AnotherLevelOverUnsavedEditsAsksAndDiscardLeavesTheO
     const KestraneTest::ListedControl* levels = control("Levels");
     ASSERT_NE(levels, nullptr);
     hand->click(levels->centreX(), levels->centreY());
-    ASSERT_TRUE(waitForListing(mark, [](const KestraneTest::LayoutListing& l) { return l.findIn("Levels", "demo"); }))
-        << stepFailed("the Levels pop-up lists demo");
-    const KestraneTest::ListedControl demo = *listing.findIn("Levels", "demo");
+    ASSERT_TRUE(waitForListing(mark, [](const KestraneTest::LayoutListing& l) {
+        return l.findIn("Levels", "Singleplayer.demo") != nullptr;
+    })) << stepFailed("the Levels pop-up lists Singleplayer.demo");
+    const KestraneTest::ListedControl demo = *listing.findIn("Levels", "Singleplayer.demo");
     mark = programLog().size();
     hand->click(demo.centreX(), demo.centreY());
     ASSERT_TRUE(waitForListing(mark, [](const KestraneTest::LayoutListing& l) {

@@ -166,6 +166,15 @@ protected:
     static TUL::GUIManager& editor() { return TUL::GUIManager::instance(); }
     static Gwen::Controls::Canvas& canvas() { return *GwenManager::instance().canvas; }
     static Base* named(const std::string& name) { return GwenManager::instance().control(name); }
+    // The templates of the text, and only those, in the scope.
+    static void loadTemplates(const char* xml, const char* scope) {
+        TUL::TemplateManager& templates = TUL::TemplateManager::instance();
+        templates.clear();
+        TiXmlDocument document;
+        document.Parse(xml);
+        ASSERT_FALSE(document.Error());
+        ASSERT_EQ(templates.load(document.RootElement()->FirstChildElement(), TUL::Symbol(scope)), 0u);
+    }
     static Gwen::Controls::MenuItem* item(const std::string& name) {
         return dynamic_cast<Gwen::Controls::MenuItem*>(named(name));
     }
@@ -343,11 +352,8 @@ TEST_F(GwenWindowTest, At1280x720TheStripsAndThePropertyPanelShowTheirWordsWhole
     TUL::runInitCallbacks();
     TUL::ComponentManager::init();
     TUL::ComponentManager::initPools();
+    ASSERT_NO_FATAL_FAILURE(loadTemplates("<templates><node templateName=\"crate\" /></templates>", "level"));
     TUL::TemplateManager& templates = TUL::TemplateManager::instance();
-    templates.clear();
-    TiXmlDocument document;
-    document.Parse("<templates><node templateName=\"crate\" /></templates>");
-    ASSERT_EQ(templates.load(document.RootElement()->FirstChildElement(), TUL::Symbol("level")), 0u);
     testing::internal::CaptureStdout();
     window().instantiateTemplate(TUL::Symbol("crate"));
     testing::internal::GetCapturedStdout();
@@ -383,11 +389,9 @@ TEST_F(GwenWindowTest, At1280x720TheStripsAndThePropertyPanelShowTheirWordsWhole
 // The "global" category of the Templates pop-up opens beside its row but
 // never over the main strip's buttons.
 TEST_F(GwenWindowTest, ATemplateCategoryPopUpLeavesTheStripsButtonsFree) {
+    ASSERT_NO_FATAL_FAILURE(loadTemplates(
+        "<templates><node templateName=\"crate\" /><node templateName=\"boulder\" /></templates>", "global"));
     TUL::TemplateManager& templates = TUL::TemplateManager::instance();
-    templates.clear();
-    TiXmlDocument document;
-    document.Parse("<templates><node templateName=\"crate\" /><node templateName=\"boulder\" /></templates>");
-    ASSERT_EQ(templates.load(document.RootElement()->FirstChildElement(), TUL::Symbol("global")), 0u);
     show();
     window().refresh();
     press("Templates");
@@ -729,13 +733,10 @@ TEST_F(GwenWindowTest, APlacedAndDraggedTemplateInstanceSavesOnlyItsPositionAsAn
     TUL::ComponentManager::init();
     TUL::ComponentManager::initPools();
     TUL::Box2dManager::init();
+    ASSERT_NO_FATAL_FAILURE(loadTemplates("<templates><node templateName=\"crate\"><Box2dBody bodyType=\"dynamic\" />"
+                                          "</node><node templateName=\"bush\" /></templates>",
+                                          "level"));
     TUL::TemplateManager& templates = TUL::TemplateManager::instance();
-    templates.clear();
-    TiXmlDocument document;
-    document.Parse("<templates><node templateName=\"crate\"><Box2dBody bodyType=\"dynamic\" /></node>"
-                   "<node templateName=\"bush\" /></templates>");
-    ASSERT_FALSE(document.Error());
-    ASSERT_EQ(templates.load(document.RootElement()->FirstChildElement(), TUL::Symbol("level")), 0u);
     show();
     for (const char* name : {"crate", "bush"}) {
         SCOPED_TRACE(name);
@@ -767,11 +768,8 @@ TEST_F(GwenWindowTest, APlacedAndDraggedTemplateInstanceSavesOnlyItsPositionAsAn
 
 // Placing a template is an undo step of its own, as a paste is.
 TEST_F(GwenWindowTest, APlacedTemplateIsOneUndoStep) {
+    ASSERT_NO_FATAL_FAILURE(loadTemplates("<templates><node templateName=\"bush\" /></templates>", "level"));
     TUL::TemplateManager& templates = TUL::TemplateManager::instance();
-    templates.clear();
-    TiXmlDocument document;
-    document.Parse("<templates><node templateName=\"bush\" /></templates>");
-    ASSERT_EQ(templates.load(document.RootElement()->FirstChildElement(), TUL::Symbol("level")), 0u);
     show();
     const std::size_t roots = TUL::Node::rootNodes().size();
     testing::internal::CaptureStdout();

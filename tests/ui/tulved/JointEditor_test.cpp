@@ -330,8 +330,8 @@ TEST_F(JointEditorTest, ANameAJointStillHoldsIsListedAsDanglingAndNeverGivenToAN
     Node* crate = Node::create("crate", TUL::Symbol());
     Node::rootNodes().push_back(crate);
     refreshPaths(crate);
-    // Named as the Inspector names it: the live joint and its own Def, which
-    // the save writes.
+    // Named as the examiner window names it: the live joint and its own
+    // Def, which the save writes.
     TUL::PropertyManager& properties = TUL::PropertyManager::instance();
     TUL::PropertyBase* live = properties.findProperty("Box2dJoint", "bodyA");
     TUL::PropertyBase* saved = properties.findProperty("Box2dJoint::Def", "bodyA");
