@@ -2,8 +2,11 @@
 
 #include <charconv>
 #include <cmath>
+#include <set>
+#include <tuple>
 #include "componentsystem/Component.h"
 #include "componentsystem/ComponentType.h"
+#include "core/EventManager.h"
 #include "core/Node.h"
 #include "platform/Logger.h"
 
@@ -23,6 +26,37 @@ void report(const Component* component, const char* property, const std::string&
     TUL_LOG_ERROR("%s on node '%s': %s %s %s; %s", type && type->className ? type->className : "component",
                   node ? node->fullName().c_str() : "", property ? property : "", value.c_str(), why,
                   instead.c_str());
+}
+
+namespace {
+
+// One lasting address for each component and property: the key of the
+// level's record of reports, which is cleared with the level's events. The
+// handle's serial tells a component from a later one in the same slot.
+const void* dataChecksReportKey(const Component* component, const char* property) {
+    static std::set<std::tuple<const void*, u64, std::string>> keys;
+    const u64 handle = component ? component->handle().value() : 0;
+    return &*keys.emplace(component, handle, property ? property : "").first;
+}
+
+} // namespace
+
+void reportOnce(const Component* component, const char* property, const std::string& value, const char* why,
+                const std::string& instead) {
+    if (EventManager::instance().firstReport(dataChecksReportKey(component, property)))
+        report(component, property, value, why, instead);
+}
+
+void reportForce(const Component* component, std::initializer_list<std::pair<const char*, f32>> values,
+                 const std::string& instead) {
+    if (values.size() == 0) return;
+    for (const auto& [property, value] : values)
+        if (!std::isfinite(value)) {
+            reportOnce(component, property, text(value), "is not a finite number", instead);
+            return;
+        }
+    const auto& [property, value] = *values.begin();
+    reportOnce(component, property, text(value), "gives a force that is not a finite number", instead);
 }
 
 i64 count(const Component* component, const char* property, i64 value, i64 low, i64 high, i64 fallback) {

@@ -10,8 +10,12 @@
 //   m_interval = DataChecks::atLeast(this, "interval", def.interval, 0.0f, 1.0f);
 //
 // Each check runs where the Def is read, so a value is reported once per
-// component that reads it.
+// component that reads it. A value refused where it is used (each frame,
+// each event) is said with `reportOnce`: once a level for the component
+// and property.
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include "core/MathTypes.h"
 #include "core/Types.h"
 
@@ -24,6 +28,16 @@ namespace TUL::DataChecks {
 // The one line: "<type> on node '<node>': <property> <value> <why>; <instead>".
 void report(const Component* component, const char* property, const std::string& value, const char* why,
             const std::string& instead);
+// The same line, the first time in a level that the component's property
+// is refused; later refusals of it in that level stay quiet.
+void reportOnce(const Component* component, const char* property, const std::string& value, const char* why,
+                const std::string& instead);
+// A force (an impulse, a speed) made from the component's values that is
+// no finite number is not applied: said once a level, naming the first of
+// the values that is not finite, or else the first one (finite values
+// whose product overflowed).
+void reportForce(const Component* component, std::initializer_list<std::pair<const char*, f32>> values,
+                 const std::string& instead);
 
 // A whole number within [low, high]; else reported, and the fallback.
 i64 count(const Component* component, const char* property, i64 value, i64 low, i64 high, i64 fallback);

@@ -205,7 +205,7 @@ private:
     std::map<const void*, InstanceRecord*> m_records;
     // The elements of the templates that could not load for a reference
     // that never resolved (a missing template, or templates that refer to
-    // each other), by scope text and name, as the last pass read them:
+    // each other), by scope text and name, as the first pass read them:
     // saved back as they were, so that a level saved in the editor keeps
     // them. Emptied by clear().
     std::map<std::string, std::map<std::string, TiXmlElement>> m_unloaded;

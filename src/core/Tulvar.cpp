@@ -170,7 +170,6 @@ void Tulvar::update() {
 void Tulvar::frozenFrame() {
     EngineServices& s = services();
     s.updateSessionLogger();
-    if (m_frameCut) m_framesSinceLevelChange = 0;
     m_frameCut = false;
     s.updateInput(0.0);
     s.prepareRender();
@@ -185,11 +184,8 @@ void Tulvar::frozenFrame() {
 }
 
 void Tulvar::framePresented() {
-    // A level change during the frame starts the count again.
-    if (m_frameCut) {
-        m_framesSinceLevelChange = 0;
-        return;
-    }
+    // A frame cut by a level change is not the new level's.
+    if (m_frameCut) return;
     if (m_framesSinceLevelChange < framesToShowALevel && ++m_framesSinceLevelChange == framesToShowALevel)
         TUL_LOG("------------- First %u frames of the level presented -------------", framesToShowALevel);
 }
@@ -250,16 +246,10 @@ void Tulvar::normalFrame() {
         m_stepAlpha = m_accumulator / stepLength;
     }
 
-    // 9.-10. Input; a quit or a level change ends the frame here. A level
-    // changed by the last frame's tasks (the editor's level list) left its
-    // cut for this frame: the count of the new level's frames starts again.
-    if (m_frameCut) m_framesSinceLevelChange = 0;
+    // 9.-10. Input; a quit or a level change ends the frame here.
     m_frameCut = false;
     s.updateInput(m_frameDelta);
-    if (!running || m_frameCut) {
-        if (m_frameCut) m_framesSinceLevelChange = 0;
-        return;
-    }
+    if (!running || m_frameCut) return;
 
     // 11.-13.
     s.updatePhase(UpdatePhase::FrameLogic);

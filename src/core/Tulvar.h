@@ -114,8 +114,13 @@ public:
     void setFrozen(bool frozen);
     bool isFrozen() const { return m_frozen; }
     // A level change during this frame's input handling: the frame ends
-    // after the input update.
-    void skipFrame() { m_frameCut = true; }
+    // after the input update. Wherever it comes from (the editor's level
+    // list changes the level from the last frame's tasks), the count of the
+    // new level's first frames starts again.
+    void skipFrame() {
+        m_frameCut = true;
+        m_framesSinceLevelChange = 0;
+    }
     bool frameCut() const { return m_frameCut; }
     bool isSavingDisabled();
 

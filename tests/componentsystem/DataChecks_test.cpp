@@ -7,13 +7,17 @@
 // silently and stay as they were written.
 #include <gtest/gtest.h>
 #include <tinyxml.h>
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 #include "Kestrane/gameplay/Health.h"
+#include "components/animation/AnimationController.h"
 #include "components/audio/SoundEventTestSupport.h"
 #include "componentsystem/ComponentManager.h"
 #include "componentsystem/ComponentType.h"
 #include "componentsystem/DataChecks.h"
+#include "core/EventManager.h"
 #include "core/properties/PropertyManager.h"
 #include "support/UnusableValues.h"
 
@@ -134,6 +138,91 @@ TEST_F(DataChecksTest, EveryUnusableValueIsReportedOnceAndTheDefaultTaken) {
         ASSERT_NE(nullptr, defProperty(component, row.property));
         EXPECT_EQ(asWritten(component, row.property, usable ? row.value : row.kept), inForce(component, row.property));
     }
+}
+
+// Values taken from a level and refused later, where they are used (a
+// flip, an outline, a channel's pitch, a search step): the level hears of
+// each once, however often the use comes again or the Def is read again.
+TEST_F(DataChecksTest, AValueRefusedWhereItIsUsedIsSaidOnce) {
+    using Use = std::function<void(Component*)>;
+    const Use none = [](Component*) {};
+    const Use flip = [](Component* c) { static_cast<AnimationController*>(c)->flip(); };
+    struct Row {
+        // The definition as a level writes it, and the property it names.
+        const char* xml;
+        const char* property;
+        // A component the refused one works on, added before it.
+        const char* companion;
+        Use use;
+        bool reported;
+    };
+    const Row rows[] = {
+        // An ellipse takes at most 64 points.
+        {"<Shaper shape=\"Circle\" detail=\"100\"/>", "detail", "Path", none, true},
+        {"<Shaper shape=\"Circle\" detail=\"64\"/>", "detail", "Path", none, false},
+        // A flip that can't advance is done at once.
+        {"<AnimationController flipSpeed=\"0\"/>", "flipSpeed", nullptr, flip, true},
+        {"<AnimationController flipSpeed=\"nan\"/>", "flipSpeed", nullptr, flip, true},
+        {"<AnimationController flipSpeed=\"-10\"/>", "flipSpeed", nullptr, flip, true},
+        {"<AnimationController flipSpeed=\"10\"/>", "flipSpeed", nullptr, flip, false},
+        // One fixed step expands at most 10000 cells; no limit is the default.
+        {"<AStar iterationsPerTick=\"50000\"/>", "iterationsPerTick", nullptr, none, true},
+        {"<AStar iterationsPerTick=\"10000\"/>", "iterationsPerTick", nullptr, none, false},
+        {"<AStar iterationsPerTick=\"0\"/>", "iterationsPerTick", nullptr, none, false},
+        {"<AStar iterationsPerTick=\"4294967295\"/>", "iterationsPerTick", nullptr, none, false},
+        // A channel plays only at a pitch above 0 and a volume that is a number.
+        {"<SoundEvent pitch=\"0\"/>", "pitch", nullptr, none, true},
+        {"<SoundEvent/>", "pitch", nullptr, [](Component* c) { static_cast<SoundEvent*>(c)->setPitch(-1.0f); }, true},
+        {"<SoundEvent/>", "volume", nullptr,
+         [](Component* c) { static_cast<SoundEvent*>(c)->setVolume(std::nanf("")); }, true},
+        {"<SoundEvent pitch=\"0.5\" volume=\"0\"/>", "pitch", nullptr, none, false},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.xml);
+        TiXmlDocument document;
+        document.Parse(row.xml);
+        const TiXmlElement* element = document.RootElement();
+        ASSERT_NE(nullptr, element);
+        Node* node = make(("user" + std::to_string(n++)).c_str());
+        if (row.companion) {
+            ASSERT_NE(nullptr, node->addComponentByName(Symbol(row.companion), nullptr));
+        }
+        Component* component = node->addComponentByName(Symbol(element->Value()), nullptr);
+        ASSERT_NE(nullptr, component);
+        const std::vector<std::string> lines = KestraneTest::errorLinesOf([&] {
+            component->loadDef(element);
+            startScene(node);
+            row.use(component);
+            component->loadDef(element);
+            row.use(component);
+        });
+        const char* type = row.reported ? element->Value() : "";
+        EXPECT_TRUE(KestraneTest::reportedOnce(lines, type, node->fullName().c_str(), row.property));
+    }
+}
+
+// Once a level: the next level (whose events start afresh) hears of the
+// same component's value again, and of each of its values apart.
+TEST(DataChecks, ARefusalSaidOnceALevelIsSaidAgainInTheNext) {
+    EventManager::instance().clear();
+    const auto refuse = [](const char* property) {
+        DataChecks::reportOnce(nullptr, property, "-1", "is below 0", "it takes 0");
+    };
+    const std::vector<std::string> lines = KestraneTest::errorLinesOf([&] {
+        refuse("interval");
+        refuse("interval");
+        refuse("speed");
+        EventManager::instance().clear();
+        refuse("interval");
+    });
+    EXPECT_EQ((std::vector<std::string>{
+                  "component on node '': interval -1 is below 0; it takes 0",
+                  "component on node '': speed -1 is below 0; it takes 0",
+                  "component on node '': interval -1 is below 0; it takes 0",
+              }),
+              lines);
+    EventManager::instance().clear();
 }
 
 TEST(DataChecks, TheLineNamesTheComponentThePropertyTheNodeAndWhatItTakes) {

@@ -37,16 +37,6 @@ using TUL::StatisticsManager;
 using TUL::Symbol;
 using TUL::UniqueObjectManager;
 
-class PlainGame : public TUL::TulvarGame {
-public:
-    void setupNames() override {}
-    void registerSymbols() override {}
-    void registerTypes() override {}
-    TUL::LevelState* createLevelState(FixedSymbol name, FixedSymbol kind, TUL::u64) override {
-        return new TUL::LevelState(Symbol(name.c_str()), Symbol(kind.c_str()), {});
-    }
-};
-
 class SavegameTest : public ProgressFixture {
 protected:
     void SetUp() override {
@@ -62,11 +52,7 @@ protected:
         GameStateManager::instance().setGame(&game);
     }
     void TearDown() override {
-        GameStateManager& states = GameStateManager::instance();
-        testing::internal::CaptureStdout();
-        states.shutdown();
-        testing::internal::GetCapturedStdout();
-        states.setGame(nullptr);
+        stopGameStates();
         if (physics) {
             Node::destroyAll();
             TUL::Box2dManager::shutdown();
@@ -75,14 +61,7 @@ protected:
     }
 
     // Registers the states and enters the start level (a).
-    void start() {
-        GameStateManager& states = GameStateManager::instance();
-        testing::internal::CaptureStdout();
-        states.init();
-        states.resetStates();
-        states.stateMachine().changeState(states.defaultState());
-        testing::internal::GetCapturedStdout();
-    }
+    static void start() { startGameStates(); }
     void restart() {
         testing::internal::CaptureStdout();
         GameStateManager::instance().restartLevel();
@@ -131,7 +110,7 @@ protected:
     }
 
     SavegameManager& saves = SavegameManager::instance();
-    PlainGame game;
+    PlainLevelGame game;
     bool physics = false;
 };
 

@@ -15,6 +15,7 @@
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
 #include "support/TempDir.h"
+#include "support/XmlText.h"
 #include "utils/XmlUtils.h"
 #include "support/TestPaths.h"
 #include "support/EditorRows.h"
@@ -492,11 +493,7 @@ TEST_F(TemplateFixture, TemplatesThatNeverLoadedAreSavedAsReadWithALine) {
     testing::internal::CaptureStderr();
     templates().save(&level, Sym::level);
     const std::string said = testing::internal::GetCapturedStderr();
-    TiXmlPrinter printer;
-    printer.SetIndent("");
-    printer.SetLineBreak("");
-    level.Accept(&printer);
-    EXPECT_EQ(std::string(printer.CStr()),
+    EXPECT_EQ(KestraneTest::xmlText(level, false),
               "<root><node templateName=\"holder\"><node name=\"slot\" ref=\"nowhere\" /></node>"
               "<node templateName=\"loopA\" ref=\"loopB\" scale=\"2 2\" />"
               "<node templateName=\"loopB\" ref=\"loopA\"><node name=\"kid\" /></node>"
@@ -541,11 +538,7 @@ TEST_F(TemplateFixture, ScopesSaveInByteOrderAndDerivedTemplatesOnlyTheirChanges
 
     // A derived template that changes nothing still writes its name and
     // reference; a new child of it is its own and written whole.
-    TiXmlPrinter printer;
-    printer.SetIndent("");
-    printer.SetLineBreak("");
-    level.Accept(&printer);
-    EXPECT_EQ(std::string(printer.CStr()),
+    EXPECT_EQ(KestraneTest::xmlText(level, false),
               "<root><node templateName=\"B\" /><node templateName=\"Plain\" ref=\"b\"><node name=\"kid\" /></node>"
               "<node templateName=\"_x\" ref=\"b\" /><node templateName=\"a\" /><node templateName=\"b\" /></root>");
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <set>
 #include <string>
@@ -19,6 +20,7 @@
 #include "Kestrane/hud/FlapButtonHUD.h"
 #include "components/rendering/RenderBase2D.h"
 #include "components/rendering/SpriteRenderer.h"
+#include "components/ui/List.h"
 #include "components/ui/LocalizedLabel.h"
 #include "core/Node.h"
 #include "data/DemoLevelFixture.h"
@@ -111,10 +113,20 @@ TEST_F(DemoHudTest, ThePromptAndTheControlsPageNameKeysThatDoWhatTheySay) {
     auto* prompt = hudComponent<TUL::LocalizedLabel>(node("modeHUD.HUD.flapPrompt.text"));
     ASSERT_NE(nullptr, prompt);
     const std::string said = prompt->text();
-    std::string lower = said;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    EXPECT_NE(std::string::npos, lower.find("up")) << "\"" << said << "\" does not say that the flap needs Up";
-    EXPECT_NE(std::string::npos, lower.find("space")) << said;
+    // The words of the prompt, in lower case: "UP + SPACE: FLAP" names both
+    // keys, where a word such as "upward" names neither.
+    std::set<std::string> words;
+    std::string word;
+    for (const char c : said + " ") {
+        if (std::isalpha(static_cast<unsigned char>(c))) {
+            word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        } else if (!word.empty()) {
+            words.insert(word);
+            word.clear();
+        }
+    }
+    EXPECT_TRUE(words.count("up")) << "\"" << said << "\" does not say that the flap needs Up";
+    EXPECT_TRUE(words.count("space")) << said;
 
     Node* page = node("controlsMenu");
     Node* keys = page ? page->findChild(Symbol("key_buttons"), false) : nullptr;
@@ -139,6 +151,24 @@ TEST_F(DemoHudTest, ThePromptAndTheControlsPageNameKeysThatDoWhatTheySay) {
             EXPECT_TRUE(steering.count(name.substr(8))) << "a caption without its key: " << name;
         }
     }
+}
+
+// Space is the flap key: no menu list of the game takes it as a choice, so
+// flaps still tapped as the end board or a menu comes up choose nothing.
+TEST_F(DemoHudTest, NoMenuListTakesTheFlapKey) {
+    int lists = 0;
+    std::vector<Node*> open(Node::rootNodes().begin(), Node::rootNodes().end());
+    while (!open.empty()) {
+        Node* at = open.back();
+        open.pop_back();
+        for (Node* child : at->children()) open.push_back(child);
+        auto* list = static_cast<TUL::List*>(
+            at->findComponent(static_cast<TUL::u16>(TUL::List::s_componentType.id), true, Symbol(), false, false));
+        if (!list) continue;
+        ++lists;
+        EXPECT_FALSE(list->spaceSelects) << at->name().c_str() << " takes Space as a choice";
+    }
+    EXPECT_GT(lists, 0) << "no menu list was loaded";
 }
 
 } // namespace

@@ -60,6 +60,11 @@ const HostileLevel hostileLevels[] = {
     {"timescaler-negative", "factor -1 is below 0"},
     // With its own template added to the demo's templates file.
     {"shard-circle-self", "Spawn loop cut: ShardProgressCircle"},
+    // Values cut or refused where they are used, each said once.
+    {"wave-speed-fast", "Wave on node 'wv': speed 1000 is above 60 column widths a second (120)"},
+    {"astar-step-budget", "AStar on node 'as': iterationsPerTick 50000 is above 10000"},
+    {"shaper-detail-high", "Shaper on node 'sh': detail 100 is above 64"},
+    {"soundevent-pitch-zero", "SoundEvent on node 'se': pitch 0 is not a finite number above 0"},
 };
 
 // The demo level's objects with the file's nodes added at the end.

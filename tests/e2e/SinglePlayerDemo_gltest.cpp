@@ -266,6 +266,35 @@ int demoChangedPixels(const DemoScreen& a, const DemoScreen& b) {
     return changed;
 }
 
+// How far the picture b stands shifted sideways in a, when the camera
+// moved between them: the shift (within 96 pixels, every second pixel and
+// row compared) that leaves less than half the pixels changed that no
+// shift leaves; 0 when none does, as when only something in the picture
+// moved (the bird flapping in it, a passing daw).
+int demoScrollShift(const DemoScreen& a, const DemoScreen& b) {
+    if (a.width != b.width || a.height != b.height || a.width < 200) return 0;
+    auto changed = [&](int dx) {
+        int count = 0;
+        for (int y = 0; y < a.height; y += 2)
+            for (int x = std::max(0, dx); x < a.width + std::min(0, dx); x += 2) {
+                const std::size_t i = 3 * (std::size_t(y) * a.width + x), j = 3 * (std::size_t(y) * b.width + x - dx);
+                count += std::abs(int(a.rgb[i]) - int(b.rgb[j])) > 40;
+            }
+        return count;
+    };
+    const int still = changed(0);
+    int best = 0, bestCount = still;
+    for (int dx = -96; dx <= 96; ++dx) {
+        if (dx == 0) continue;
+        const int count = changed(dx);
+        if (count < bestCount) {
+            best = dx;
+            bestCount = count;
+        }
+    }
+    return bestCount * 2 < still ? best : 0;
+}
+
 TEST_F(SinglePlayerDemo, TheHoopoeWalksOnTheMeadowThenFliesWithTheCameraUntilTheWestWallStopsBoth) {
     const char* displayName = std::getenv("DISPLAY");
     if (!displayName || !*displayName) GTEST_SKIP() << "no display (run under Xvfb)";
@@ -327,7 +356,7 @@ TEST_F(SinglePlayerDemo, TheHoopoeWalksOnTheMeadowThenFliesWithTheCameraUntilThe
     const double atTheWall = -(cameraWidth / 2 - birdHalfWidth);
     constexpr int stallFlaps = 40;
     double farthestFollowed = 0.0, last = -1e9, progressX = -1e9;
-    int flaps = 0, lost = 0, seen = 0, resting = 0, stalled = 0, lostInARow = 0, longestLoss = 0;
+    int flaps = 0, lost = 0, seen = 0, resting = 0, followedPictures = 0, stalled = 0, lostInARow = 0, longestLoss = 0;
     std::string lostWhere;
     DemoScreen previous, progressGround;
     ASSERT_TRUE(grabGround(previous));
@@ -340,6 +369,10 @@ TEST_F(SinglePlayerDemo, TheHoopoeWalksOnTheMeadowThenFliesWithTheCameraUntilThe
         ASSERT_TRUE(grabGround(ground));
         const int clearly = static_cast<int>(ground.rgb.size() / 3 / 50);
         const bool scrolling = demoChangedPixels(ground, previous) > clearly;
+        // The camera followed when the window's foot moved sideways as a
+        // whole; the bird flapping low in it or a passing daw changes it
+        // too, while the camera stands at the level's end.
+        const bool followed = scrolling && demoScrollShift(ground, previous) != 0;
         previous = ground;
         ++stalled;
         if (demoChangedPixels(ground, progressGround) > clearly) {
@@ -364,11 +397,11 @@ TEST_F(SinglePlayerDemo, TheHoopoeWalksOnTheMeadowThenFliesWithTheCameraUntilThe
             progressX = x;
             stalled = 0;
         }
-        // At the wall the camera has stopped; what still changes the
-        // window's foot then (the bird flapping low, the daw passing) is
-        // not the camera following.
         const bool againstTheWall = std::fabs(x - atTheWall) < 30.0;
-        if (scrolling && !againstTheWall) farthestFollowed = std::max(farthestFollowed, std::fabs(x));
+        if (followed) {
+            ++followedPictures;
+            farthestFollowed = std::max(farthestFollowed, std::fabs(x));
+        }
         if (flaps == 3) {
             EXPECT_TRUE(keepDemoPicture(shot, "demo-flight.ppm"));
         }
@@ -389,6 +422,7 @@ TEST_F(SinglePlayerDemo, TheHoopoeWalksOnTheMeadowThenFliesWithTheCameraUntilThe
                               << " of " << seen + lost << " in all; " << lostWhere << ")";
     EXPECT_LE(lost * 20, seen + lost) << "the bird was missing from " << lost << " of " << seen + lost
                                       << " pictures (" << lostWhere << ")";
+    EXPECT_GT(followedPictures, 0) << "no picture showed the camera following the bird";
     EXPECT_LT(farthestFollowed, cameraWidth * 0.3) << "the camera let the bird run off while it followed";
     EXPECT_EQ("", close());
     EXPECT_EQ("", dataComplaint());

@@ -11,7 +11,6 @@
 #include "components/box2d/SoftCollision.h"
 #include "components/logic/NodeFilter.h"
 #include "componentsystem/DataChecks.h"
-#include "core/EventManager.h"
 #include "core/Node.h"
 
 namespace TulvarGames {
@@ -44,13 +43,10 @@ bool TerrainRaycaster::castPhysics(b2Vec2 start, b2Vec2 end) {
     if (!terrainRaycasterFinite(start) || !terrainRaycasterFinite(end)) {
         // The creature stands at a place that is no number (a level put it
         // there, or a force that was): said once a level for each caster.
-        // The key is one byte past the fixture, so that the fixture's own
-        // reports keep theirs.
-        const void* key = fixture ? static_cast<const void*>(reinterpret_cast<const char*>(fixture) + 1) : nullptr;
-        if (key && EventManager::instance().firstReport(key)) {
+        if (fixture) {
             const V2f at = Box2dManager::fromPhysics(start);
-            DataChecks::report(fixture, "position", DataChecks::text(at.x) + " " + DataChecks::text(at.y),
-                               "gives a ground ray that is not a finite number", "the ray is not cast");
+            DataChecks::reportOnce(fixture, "position", DataChecks::text(at.x) + " " + DataChecks::text(at.y),
+                                   "gives a ground ray that is not a finite number", "the ray is not cast");
         }
         return false;
     }

@@ -9,6 +9,7 @@
 #include "components/box2d/ContactInfo.h"
 #include "components/logic/NodeFilter.h"
 #include "componentsystem/ComponentManager.h"
+#include "componentsystem/DataChecks.h"
 #include "core/EventJoin.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
@@ -171,7 +172,13 @@ V2f CanopyPusher::pushForce(const V2f& n, const V2f& v) const {
 void CanopyPusher::push(const Record& record, const ContactInfo& info, Box2dBody* other) const {
     const V2f p = Box2dManager::localContactPoint(info, other);
     const V2f force = pushForce(record.normal, other->velocity());
-    if (!std::isfinite(force.x) || !std::isfinite(force.y)) return;
+    if (!std::isfinite(force.x) || !std::isfinite(force.y)) {
+        DataChecks::reportForce(this,
+                                {{"normalForce", normalForce}, {"tangentForce", tangentForce},
+                                 {"minExitVelocity", minExitVelocity}},
+                                "the body is not pushed");
+        return;
+    }
     other->applyForceAtLocalPosition(force, p, massIndependent);
 }
 

@@ -5,6 +5,7 @@
 #include "Kestrane/bird/Pilot.h"
 #include "components/box2d/Box2dBody.h"
 #include "componentsystem/ComponentManager.h"
+#include "componentsystem/DataChecks.h"
 #include "core/EventJoin.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
@@ -108,7 +109,14 @@ void SlowDownIntruder::brakeBody(Node* node, Box2dBody* body) const {
     if (!(s > maxSpeed)) return;
     V2f force = -(v / s) * (s - maxSpeed) * dampFactor;
     if (node->getComponent<Pilot>()) force *= birdDampingMultiplier;
-    if (!std::isfinite(force.x) || !std::isfinite(force.y)) return;
+    if (!std::isfinite(force.x) || !std::isfinite(force.y)) {
+        DataChecks::reportForce(this,
+                                {{"dampFactor", dampFactor},
+                                 {"birdDampingMultiplier", birdDampingMultiplier},
+                                 {"maxSpeed", maxSpeed}},
+                                "the intruder is not braked");
+        return;
+    }
     body->applyForceAtCenter(force, false);
 }
 

@@ -144,7 +144,14 @@ void Wave::setColumnWidth(f32 width) {
 }
 
 void Wave::setSpeed(f32 speed) {
-    m_speed = std::min(speed, maxSpeedPerColumn * m_columnWidth);
+    const f32 fastest = maxSpeedPerColumn * m_columnWidth;
+    if (speed > fastest)
+        DataChecks::reportOnce(this, "speed", DataChecks::text(speed),
+                               ("is above " + DataChecks::text(maxSpeedPerColumn) + " column widths a second (" +
+                                DataChecks::text(fastest) + ")")
+                                   .c_str(),
+                               "it takes " + DataChecks::text(fastest));
+    m_speed = std::min(speed, fastest);
     m_speedSquared = m_speed * m_speed;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "componentsystem/ComponentManager.h"
+#include "componentsystem/DataChecks.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/properties/PropertyRegistrar.h"
@@ -93,6 +94,9 @@ void HealingZone::startHealing(Node* entering) {
     stopTask(target);
     auto* task = new Task1<void, HealingZone, PoolHandle>(this, &HealingZone::healTick, target);
     // An interval of 0 heals at every task run, once a frame.
+    if (healingInterval < 0.0f)
+        DataChecks::reportOnce(this, "healingInterval", DataChecks::text(healingInterval), "is below 0",
+                               "the zone heals as with 0, once a frame");
     m_tasks[target] = tasks.schedule(task->handle(), false, true, std::max(healingInterval, 0.0f));
 }
 

@@ -122,10 +122,11 @@ void FlapButtonHUD::setAlpha(f32 alpha) {
     // What the prompt says lies on its sprite, on the nodes below: it comes
     // and goes with it, so neither shows without the other.
     if (!m_node) return;
-    std::vector<Component*> below;
+    // Every frame sets it: the list keeps its room from frame to frame.
+    m_below.clear();
     for (Node* child : m_node->children())
-        child->getComponents(below, static_cast<u16>(RenderBase2D::s_componentType.id), true, true, true);
-    for (Component* renderer : below) static_cast<RenderBase2D*>(renderer)->setAlpha(alpha);
+        child->getComponents(m_below, static_cast<u16>(RenderBase2D::s_componentType.id), true, true, true);
+    for (Component* renderer : m_below) static_cast<RenderBase2D*>(renderer)->setAlpha(alpha);
 }
 
 void FlapButtonHUD::subscribe() {

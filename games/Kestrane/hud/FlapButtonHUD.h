@@ -2,11 +2,12 @@
 // The tutorial prompt that blinks the sprite on its node (fade in, stay,
 // fade out, pause, again) until the player has flapped playerFlapsNeeded
 // times, then keeps it invisible. What is drawn on the nodes below (the
-// prompt's text) takes the sprite's alpha, so box and text blink together. Flaps are counted on "flapStarted" of the
-// character in player slot 0, subscribed whenever the prompt is active:
-// at activation and, for a prompt active from its creation on, at stages 3
-// and 4. The count survives deactivation; 0 flaps needed ends the prompt
+// prompt's text) takes the sprite's alpha, so box and text blink together.
+// Flaps are counted on "flapStarted" of the character in player slot 0,
+// subscribed whenever the prompt is active: at activation and, for a
+// prompt active from its creation on, at stages 3 and 4. The count survives deactivation; 0 flaps needed ends the prompt
 // at the first flap. Without a sprite the prompt is inert.
+#include <vector>
 #include "componentsystem/Component.h"
 #include "components/logic/EventConnections.h"
 #include "core/Symbol.h"
@@ -66,6 +67,7 @@ private:
     bool m_done = false;
     TUL::PoolHandle m_sprite;
     TUL::EventConnections m_connections;
+    std::vector<TUL::Component*> m_below;
 };
 
 } // namespace TulvarGames

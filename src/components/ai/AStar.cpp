@@ -11,6 +11,7 @@
 #include "components/ai/Pathfinder.h"
 #include "components/motion/MotionSupport.h"
 #include "componentsystem/ComponentManager.h"
+#include "componentsystem/DataChecks.h"
 #include "core/ConfigurationManager.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
@@ -134,6 +135,13 @@ void AStar::readDef(const Component::Def* base, bool reinit) {
     Component::readDef(base, false);
     const Def& def = *static_cast<const Def*>(base);
     visible = def.visible;
+    // A budget above what one fixed step takes is cut there, so that the
+    // frame ends; "no limit" (0, written back as the largest number) is cut
+    // the same way but is every searcher's default, and stays quiet.
+    if (def.iterationsPerTick > maxStepExpansions && def.iterationsPerTick != noLimit)
+        DataChecks::reportOnce(this, "iterationsPerTick", std::to_string(def.iterationsPerTick),
+                               ("is above " + std::to_string(maxStepExpansions)).c_str(),
+                               "a fixed step expands at most " + std::to_string(maxStepExpansions) + " cells");
     setIterationsPerTick(def.iterationsPerTick);
     if (reinit)
         onInitStage(nullptr, 1);

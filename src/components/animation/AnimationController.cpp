@@ -18,6 +18,7 @@
 #include "components/box2d/Box2dQueries.h"
 #include "components/motion/MotionSupport.h"
 #include "componentsystem/ComponentManager.h"
+#include "componentsystem/DataChecks.h"
 #include "core/EditorView.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
@@ -499,10 +500,16 @@ void AnimationController::flip() {
     const f32 target = -storedScale;
     if (!(flipSpeed > 0.0f) || !std::isfinite(flipSpeed)) {
         // The scale would never reach the target (or run away from it).
+        refuseFlipSpeed();
         if (target != 0.0f) setFlipped(target < 0.0f);
         return;
     }
     flipTarget = target;
+}
+
+void AnimationController::refuseFlipSpeed() const {
+    DataChecks::reportOnce(this, "flipSpeed", DataChecks::text(flipSpeed), "is not a finite number above 0",
+                           "the flip is done at once");
 }
 
 void AnimationController::finishFlip() {
@@ -523,6 +530,7 @@ void AnimationController::update(u32 /*phase*/) {
     if (!m_node || flipTarget == 0.0f || !stateMachine()) return;
     if (!(flipSpeed > 0.0f) || !std::isfinite(flipSpeed)) {
         // The speed was changed while the flip ran.
+        refuseFlipSpeed();
         setFlipped(flipTarget < 0.0f);
         return;
     }

@@ -124,6 +124,8 @@ private:
     void completeTracks(Animation& bundle, FixedSymbol state, Node* node);
     void bindState(Animation& bundle, FixedSymbol stateName, const std::vector<std::string>& excluded);
     void divideBaseScale();
+    // A flip speed that is no finite number above 0 is said once a level.
+    void refuseFlipSpeed() const;
     // The relative path of a node below the controller's node ("" for it).
     std::string relativePath(const Node* node) const;
 

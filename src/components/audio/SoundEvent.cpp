@@ -248,6 +248,10 @@ void SoundEvent::chooseSound(Symbol name, Sound* sound) {
 Sound* SoundEvent::soundResource() const { return soundEventSounds().soundOfSerial(m_soundSerial); }
 
 void SoundEvent::setVolume(f32 volume) {
+    // The mixer takes no volume that is no number (a live edit, a link).
+    if (!std::isfinite(volume))
+        DataChecks::reportOnce(this, "volume", DataChecks::text(volume), "is not a finite number",
+                               "each channel keeps the volume it has");
     m_volume = volume;
     const f32 drawn =
         randomRange(std::max(volume - m_volumeVariation, 0.0f), std::min(volume + m_volumeVariation, 1.0f));
@@ -261,6 +265,11 @@ void SoundEvent::setPan(f32 pan) {
 }
 
 void SoundEvent::setPitch(f32 pitch) {
+    // A channel takes only a pitch above 0: a sound asked to play at 0
+    // plays at its own pitch.
+    if (!(pitch > 0.0f) || !std::isfinite(pitch))
+        DataChecks::reportOnce(this, "pitch", DataChecks::text(pitch), "is not a finite number above 0",
+                               "each channel keeps the pitch it has, a new one the sound's own");
     m_pitch = pitch;
     const f32 offset = randomRange(-m_pitchVariation, m_pitchVariation);
     for (SoundChannel& channel : m_channels) channel.setPitch(pitch + offset);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include "componentsystem/ComponentManager.h"
+#include "componentsystem/DataChecks.h"
 #include "components/motion/Path.h"
 #include "core/Node.h"
 #include "core/properties/Property.h"
@@ -98,6 +100,10 @@ void Shaper::generate() {
         break;
     case Geometry::Circle: {
         const u32 count = std::min(detail, maxDetail);
+        if (detail > maxDetail)
+            DataChecks::reportOnce(this, "detail", std::to_string(detail),
+                                   ("is above " + std::to_string(maxDetail)).c_str(),
+                                   "the circle takes " + std::to_string(maxDetail) + " points");
         detail = count;
         const f32 step = count ? (Math::pi + Math::pi) / static_cast<f32>(count) : 0.0f;
         f32 angle = 0.0f;

@@ -70,6 +70,7 @@ void List::registerProperties() {
     defs.field<bool>(ValueType::Bool, "selectable", "", &Def::selectable, true);
     defs.field<bool>(ValueType::Bool, "horizontal", "", &Def::horizontal, true);
     defs.field<bool>(ValueType::Bool, "wrap", "", &Def::wrap, false);
+    defs.field<bool>(ValueType::Bool, "spaceSelects", "", &Def::spaceSelects, true);
 
     const PropertyRegistrar<List> own{"List"};
     own.field<Symbol>(ValueType::SymbolName, "pressedEvent", "", &List::pressedEvent, FixedSymbol("pressed"));
@@ -87,6 +88,7 @@ void List::registerProperties() {
     own.field<bool>(ValueType::Bool, "selectable", "", &List::selectable, true);
     own.field<bool>(ValueType::Bool, "horizontal", "", &List::horizontal, true);
     own.field<bool>(ValueType::Bool, "wrap", "", &List::wrap, false);
+    own.field<bool>(ValueType::Bool, "spaceSelects", "", &List::spaceSelects, true);
 }
 
 List::~List() { disconnectInput(); }
@@ -396,9 +398,7 @@ void List::onKeyDown(u32 key) {
     }
     Node* node = getNode();
     if (playerID != anyPlayer || highlighted < 0 || !node || !node->isActive()) return;
-    // Space is the flap key: a player still flapping when a menu comes up
-    // (the end of a level, a death) must not choose its entries.
-    if (key == Key::RETURN) {
+    if (key == Key::RETURN || (key == Key::SPACE && spaceSelects)) {
         if (canSelect()) select();
     } else if (key == Key::ESCAPE) {
         if (hasSelection && !closeOnSelected && selectionStays) unselect();
@@ -472,6 +472,7 @@ void List::readDef(const Component::Def* def, bool reinit) {
     selectable = d.selectable;
     horizontal = d.horizontal;
     wrap = d.wrap;
+    spaceSelects = d.spaceSelects;
     if (reinit) onInitStage(nullptr, 1);
 }
 
@@ -493,6 +494,7 @@ void List::writeDef(Component::Def* def) const {
     d.selectable = selectable;
     d.horizontal = horizontal;
     d.wrap = wrap;
+    d.spaceSelects = spaceSelects;
 }
 
 Component::Def* List::createDef() const {

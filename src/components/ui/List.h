@@ -1,9 +1,10 @@
 #pragma once
 // The menu list: gathers the ListOptions around its node (the subtree of
 // its node's parent), keeps one highlighted by id, moves the highlight with
-// the sticks, the d-pad and the arrow keys, confirms it with Cross or
-// Return (Space is the game's flap key, so it confirms nothing here) or a
-// second click on it (an entry's button sends "select" on the root when
+// the sticks, the d-pad and the arrow keys, confirms it with Cross,
+// Return or Space (a game whose Space does something else in play turns
+// "spaceSelects" off, so a key still tapped as a menu comes up chooses
+// nothing) or a second click on it (an entry's button sends "select" on the root when
 // the mouse presses it, which lights it, and "confirm" when the mouse lets
 // go of it), and steps slider options. It talks to its options and the menu
 // only through node events: fixed names on the option nodes, configurable
@@ -38,6 +39,7 @@ public:
         bool selectable = true;
         bool horizontal = true;
         bool wrap = false;
+        bool spaceSelects = true;
     };
 
     static constexpr u32 anyPlayer = 0xFFFFFFFFu;
@@ -87,6 +89,7 @@ public:
     bool selectable = true;
     bool horizontal = true;
     bool wrap = false;
+    bool spaceSelects = true;
     // The highlight index; -1 after a move in a list without options.
     i32 highlighted = 0;
 

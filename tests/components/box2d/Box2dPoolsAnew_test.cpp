@@ -3,6 +3,7 @@
 // the old components go with the old pools, their Box2D objects stay in the
 // one world. Nothing in the world may lead to the gone components, neither
 // the steps of the new level nor the world's shutdown.
+#include <array>
 #include <box2d/box2d.h>
 #include "components/box2d/JointTestSupport.h"
 #include "componentsystem/ComponentPool.h"
@@ -14,12 +15,15 @@ namespace {
 
 class Box2dPoolsAnewTest : public JointFixture {
 protected:
+    // The pools the test sizes anew.
+    static std::array<u32, 4> resizedTypes() {
+        return {Box2dBody::s_componentType.id, Box2dFixture::s_componentType.id, Path::s_componentType.id,
+                Box2dRevoluteJoint::s_componentType.id};
+    }
     void TearDown() override {
         JointFixture::TearDown();
         // The next test's pools get their usual size again.
-        for (u32 type : {Box2dBody::s_componentType.id, Box2dFixture::s_componentType.id, Path::s_componentType.id,
-                         Box2dRevoluteJoint::s_componentType.id})
-            ComponentManager::setExpectedCount(type, 0);
+        for (u32 type : resizedTypes()) ComponentManager::setExpectedCount(type, 0);
     }
 };
 
@@ -39,9 +43,7 @@ TEST_F(Box2dPoolsAnewTest, ALevelLeftStandingUnderNewPoolsLeavesNothingInTheWorl
 
     // The next set-up sizes every pool anew (the old objects are destroyed
     // and their storage freed) and finds the world made.
-    for (u32 type : {Box2dBody::s_componentType.id, Box2dFixture::s_componentType.id, Path::s_componentType.id,
-                     Box2dRevoluteJoint::s_componentType.id})
-        ComponentManager::setExpectedCount(type, 1000);
+    for (u32 type : resizedTypes()) ComponentManager::setExpectedCount(type, 1000);
     ComponentManager::initPools();
     Node::initPool(2000);
     Box2dManager::init();

@@ -26,16 +26,6 @@ using TUL::FixedSymbol;
 using TUL::GameStateManager;
 using TUL::Symbol;
 
-class SoupGame : public TUL::TulvarGame {
-public:
-    void setupNames() override {}
-    void registerSymbols() override {}
-    void registerTypes() override {}
-    TUL::LevelState* createLevelState(FixedSymbol name, FixedSymbol kind, TUL::u64) override {
-        return new TUL::LevelState(Symbol(name.c_str()), Symbol(kind.c_str()), {});
-    }
-};
-
 // What happened, in order: "levelStarts" and each soup's "soupConfigured".
 std::vector<std::string>& trace() {
     static std::vector<std::string> events;
@@ -80,15 +70,7 @@ protected:
         TUL::RenderManager::instance().setRenderToSoup(true);
     }
     void TearDown() override {
-        GameStateManager& states = GameStateManager::instance();
-        testing::internal::CaptureStdout();
-        states.shutdown();
-        testing::internal::GetCapturedStdout();
-        states.setGame(nullptr);
-        TUL::Node::destroyAll();
-        TUL::EventManager::instance().clear();
-        TUL::LevelState::resetLoadCounter();
-        TUL::SceneState::setLoadState(TUL::SceneState::Loading);
+        takeDownLevel();
         TUL::MaterialManager::instance().clear();
         TUL::ShaderManager::instance().clear();
         GameDataFixture::TearDown();
@@ -111,19 +93,13 @@ protected:
     }
 
     TUL::GL::RecordingBackend gl;
-    SoupGame game;
+    PlainLevelGame game;
 };
 
 } // namespace
 
 TEST_F(SoupLevelChangeTest, SoupsBakedWhileTheLevelLoadsAreUploadedOnceItStarted) {
-    GameStateManager& states = GameStateManager::instance();
-    testing::internal::CaptureStdout();
-    states.init();
-    states.resetStates();
-    listen();
-    states.stateMachine().changeState(states.defaultState());
-    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = startGameStates(listen);
     SCOPED_TRACE(log);
 
     ASSERT_EQ(TUL::SceneState::loadState(), TUL::SceneState::Running);

@@ -104,10 +104,25 @@ TEST_F(ListSelectionTest, ReturnSelectsOnlyWhileActiveAndTheBusyPeriodHoldsTheNe
     EXPECT_TRUE(labels().empty());
 }
 
-// Space flaps the bird: a player still flapping as a menu comes up (the
-// end of a level) chooses nothing with it.
-TEST_F(ListSelectionTest, SpaceSelectsNothing) {
+// Space confirms like Return.
+TEST_F(ListSelectionTest, SpaceSelectsLikeReturn) {
     List* list = build(plain());
+    listen();
+    activate();
+    list->setHighlighted(1);
+    key(Key::SPACE);
+    EXPECT_TRUE(list->holdsSelection());
+    ASSERT_FALSE(labels().empty());
+    EXPECT_EQ("root selected", labels().front());
+}
+
+// A list can turn Space off: the game whose Space flaps the bird does, so a
+// player still flapping as a menu comes up (the end of a level) chooses
+// nothing with it, while Return still does.
+TEST_F(ListSelectionTest, SpaceTurnedOffSelectsNothing) {
+    List::Def def = plain();
+    def.spaceSelects = false;
+    List* list = build(def);
     listen();
     activate();
     list->setHighlighted(1);
@@ -115,6 +130,7 @@ TEST_F(ListSelectionTest, SpaceSelectsNothing) {
     EXPECT_TRUE(labels().empty());
     EXPECT_FALSE(list->holdsSelection());
     key(Key::RETURN);
+    ASSERT_FALSE(labels().empty());
     EXPECT_EQ("root selected", labels().front());
 }
 

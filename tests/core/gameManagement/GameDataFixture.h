@@ -5,11 +5,15 @@
 // user, and no packages or game states left from before.
 #include <gtest/gtest.h>
 #include <climits>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unistd.h>
 
 #include "core/EventManager.h"
+#include "core/Node.h"
+#include "core/TulvarGame.h"
+#include "core/gameManagement/LevelState.h"
 #include "core/SavegameManager.h"
 #include "core/UniqueObjectManager.h"
 #include "graphics/RenderManager.h"
@@ -36,6 +40,17 @@ struct SaveEventCounter {
     SaveEventCounter& operator=(const SaveEventCounter&) = delete;
     TUL::Event& event;
     unsigned count = 0;
+};
+
+// A game whose every level is a plain level state of its kind.
+class PlainLevelGame : public TUL::TulvarGame {
+public:
+    void setupNames() override {}
+    void registerSymbols() override {}
+    void registerTypes() override {}
+    TUL::LevelState* createLevelState(TUL::FixedSymbol name, TUL::FixedSymbol kind, TUL::u64) override {
+        return new TUL::LevelState(TUL::Symbol(name.c_str()), TUL::Symbol(kind.c_str()), {});
+    }
 };
 
 class GameDataFixture : public ::testing::Test {
@@ -90,6 +105,38 @@ protected:
         writeAll(path, bytes);
     }
     static std::string userFolder() { return TUL::System::getUserFolder().c_str(); }
+
+    // Registers the game states of the game set on the state manager and
+    // enters the start-up state (usually the package's start level);
+    // beforeEntering runs between the two. What they printed.
+    static std::string startGameStates(const std::function<void()>& beforeEntering = {}) {
+        TUL::GameStateManager& states = TUL::GameStateManager::instance();
+        testing::internal::CaptureStdout();
+        states.init();
+        states.resetStates();
+        if (beforeEntering) beforeEntering();
+        states.stateMachine().changeState(states.defaultState());
+        return testing::internal::GetCapturedStdout();
+    }
+    // Shuts the game states down quietly and takes the game away.
+    static void stopGameStates() {
+        TUL::GameStateManager& states = TUL::GameStateManager::instance();
+        testing::internal::CaptureStdout();
+        states.shutdown();
+        testing::internal::GetCapturedStdout();
+        states.setGame(nullptr);
+    }
+    // stopGameStates, then what the level left: the editor (a level change
+    // can leave it listening to the window), the nodes, the events, the
+    // count of loads and the load state.
+    static void takeDownLevel() {
+        stopGameStates();
+        TUL::GUIManager::instance().shutdown();
+        TUL::Node::destroyAll();
+        TUL::EventManager::instance().clear();
+        TUL::LevelState::resetLoadCounter();
+        TUL::SceneState::setLoadState(TUL::SceneState::Loading);
+    }
 
     std::unique_ptr<TempHome> home = std::make_unique<TempHome>();
     TempDir work;

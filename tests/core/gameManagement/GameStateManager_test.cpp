@@ -152,31 +152,13 @@ protected:
         GameStateManager::instance().setGame(&game);
     }
     void TearDown() override {
-        GameStateManager& states = GameStateManager::instance();
-        testing::internal::CaptureStdout();
-        states.shutdown();
-        testing::internal::GetCapturedStdout();
-        states.setGame(nullptr);
-        // A test that writes the editor's flag around a level change leaves
-        // the editor listening to the window (the change switched it off
-        // and on again); nothing of it may hear the next test's window.
-        TUL::GUIManager::instance().shutdown();
-        TUL::Node::destroyAll();
-        TUL::EventManager::instance().clear();
-        TUL::LevelState::resetLoadCounter();
-        TUL::SceneState::setLoadState(TUL::SceneState::Loading);
+        takeDownLevel();
         GameDataFixture::TearDown();
     }
 
     // Registers the states and enters the start-up state; the console text.
     std::string start() {
-        GameStateManager& states = GameStateManager::instance();
-        testing::internal::CaptureStdout();
-        states.init();
-        states.resetStates();
-        connectRecorders();
-        states.stateMachine().changeState(states.defaultState());
-        return testing::internal::GetCapturedStdout();
+        return startGameStates([this] { connectRecorders(); });
     }
     static std::string current() {
         return GameStateManager::instance().stateMachine().getCurrentStateName().c_str();

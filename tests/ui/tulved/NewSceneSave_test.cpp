@@ -25,16 +25,6 @@ namespace {
 using TUL::FixedSymbol;
 using TUL::Symbol;
 
-class NewSceneGame : public TUL::TulvarGame {
-public:
-    void setupNames() override {}
-    void registerSymbols() override {}
-    void registerTypes() override {}
-    TUL::LevelState* createLevelState(FixedSymbol name, FixedSymbol kind, TUL::u64) override {
-        return new TUL::LevelState(Symbol(name.c_str()), Symbol(kind.c_str()), {});
-    }
-};
-
 class NewSceneSaveTest : public GameDataFixture {
 protected:
     void SetUp() override {
@@ -49,28 +39,14 @@ protected:
         put("data/Kestrane/levels/a.objects.xml", "<root>\n\t<node name=\"bee\" />\n</root>\n");
         TUL::PackageManager::loadAll();
         TUL::PackageManager::activateMasterPackage(false);
-        TUL::GameStateManager& states = TUL::GameStateManager::instance();
-        states.setGame(&game);
-        testing::internal::CaptureStdout();
-        states.init();
-        states.resetStates();
-        states.stateMachine().changeState(states.defaultState());
-        testing::internal::GetCapturedStdout();
+        TUL::GameStateManager::instance().setGame(&game);
+        startGameStates();
     }
     void TearDown() override {
-        TUL::GameStateManager& states = TUL::GameStateManager::instance();
-        testing::internal::CaptureStdout();
-        states.shutdown();
-        testing::internal::GetCapturedStdout();
-        states.setGame(nullptr);
-        TUL::GUIManager::instance().shutdown();
-        TUL::Node::destroyAll();
-        TUL::EventManager::instance().clear();
-        TUL::LevelState::resetLoadCounter();
-        TUL::SceneState::setLoadState(TUL::SceneState::Loading);
+        takeDownLevel();
         GameDataFixture::TearDown();
     }
-    NewSceneGame game;
+    PlainLevelGame game;
 };
 
 TEST_F(NewSceneSaveTest, TheLevelAsEditedIsSavedIntoTheNewPackage) {

@@ -55,22 +55,39 @@ TEST_F(TulvedSkinTest, APressedHoveredButtonDrawsThePressedPictureThenTheHovered
     EXPECT_EQ(rgba(calls[9].color), (std::vector<int>{255, 255, 255, 255}));
 }
 
-// A window that can be closed shows its close button: a box with a cross,
-// inside the button's own rectangle.
+// A window that can be closed shows its close button: a box, lit while
+// the pointer is over it, with a cross in another colour along both its
+// diagonals, all inside the button's own rectangle.
 TEST_F(TulvedSkinTest, AWindowsCloseButtonDrawsACrossInsideItself) {
     control.SetBounds(200, 10, 24, 24);
+    std::vector<std::vector<int>> boxColours;
     for (bool hovered : {false, true}) {
+        SCOPED_TRACE(hovered ? "hovered" : "not hovered");
         renderer.calls.clear();
         skin.DrawWindowCloseButton(&control, false, hovered, false);
         const std::vector<KitDrawCall> calls = drawn();
-        ASSERT_GT(calls.size(), 4u) << hovered;
+        ASSERT_GT(calls.size(), 4u);
         for (const KitDrawCall& c : calls) {
             EXPECT_GE(c.rect.x, 0);
             EXPECT_GE(c.rect.y, 0);
             EXPECT_LE(c.rect.x + c.rect.w, 24);
             EXPECT_LE(c.rect.y + c.rect.h, 24);
         }
+        const Gwen::Rect box = calls[0].rect;
+        boxColours.push_back(rgba(calls[0].color));
+        int falling = 0, rising = 0;
+        for (std::size_t i = 1; i < calls.size(); ++i) {
+            const KitDrawCall& mark = calls[i];
+            EXPECT_NE(rgba(mark.color), boxColours.back()) << "a mark of the cross in the box's colour";
+            const int dx = mark.rect.x - box.x, dy = mark.rect.y - box.y;
+            if (dx == dy) ++falling;
+            else if (dx + dy == box.w - 2) ++rising;
+            else ADD_FAILURE() << "a mark off the box's diagonals at " << dx << "," << dy;
+        }
+        EXPECT_GT(falling, box.w / 2);
+        EXPECT_GT(rising, box.w / 2);
     }
+    EXPECT_NE(boxColours[0], boxColours[1]) << "the box does not light under the pointer";
 }
 
 TEST_F(TulvedSkinTest, ASliderOfTwelveNotchesMarksEveryFifthLongAndEveryTenthWide) {

@@ -26,16 +26,6 @@ namespace {
 using namespace TUL;
 using TulvarGames::AutoRun;
 
-class AutoRunGame : public TulvarGame {
-public:
-    void setupNames() override {}
-    void registerSymbols() override {}
-    void registerTypes() override {}
-    LevelState* createLevelState(FixedSymbol name, FixedSymbol kind, u64) override {
-        return new LevelState(Symbol(name.c_str()), Symbol(kind.c_str()), {});
-    }
-};
-
 class AutoRunTest : public GameDataFixture {
 protected:
     void SetUp() override {
@@ -52,20 +42,11 @@ protected:
                 "<root><kind value=\"Singleplayer\" /><envs value=\"\" /></root>");
         PackageManager::loadAll();
         PackageManager::activateMasterPackage(false);
-        GameStateManager& states = GameStateManager::instance();
-        states.setGame(&game);
-        testing::internal::CaptureStdout();
-        states.init();
-        states.resetStates();
-        states.stateMachine().changeState(states.defaultState());
-        testing::internal::GetCapturedStdout();
+        GameStateManager::instance().setGame(&game);
+        startGameStates();
     }
     void TearDown() override {
-        GameStateManager& states = GameStateManager::instance();
-        testing::internal::CaptureStdout();
-        states.shutdown();
-        testing::internal::GetCapturedStdout();
-        states.setGame(nullptr);
+        stopGameStates();
         Node::destroyAll();
         TaskManager& tasks = TaskManager::instance();
         tasks.clear();
@@ -100,7 +81,7 @@ protected:
     static u32 loads() { return LevelState::loadCounter(); }
 
     f64 now = 0.0;
-    AutoRunGame game;
+    PlainLevelGame game;
 };
 
 TEST_F(AutoRunTest, FlagsChooseTheNextLevel) {

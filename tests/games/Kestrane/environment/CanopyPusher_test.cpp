@@ -3,11 +3,13 @@
 // raised spin damping, and the records of bodies that leave or are deleted.
 #include <cmath>
 #include <string>
+#include <vector>
 #include <gtest/gtest.h>
 #include "../../../components/box2d/CollisionTestSupport.h"
 #include "Kestrane/environment/CanopyPusher.h"
 #include "components/logic/NodeFilter.h"
 #include "components/logic/Trigger.h"
+#include "support/UnusableValues.h"
 
 using namespace TUL;
 using TulvarGames::CanopyPusher;
@@ -170,6 +172,45 @@ TEST_F(CanopyPusherTest, ThePushFollowsTheEntryNormalAndTheGains) {
     const V2f force = pushAt(body, side, V2f(-1.0f, 2.0f));
     EXPECT_NEAR(force.x, 16.0f, 0.05f);
     EXPECT_NEAR(force.y, -2.0f, 0.05f);
+}
+
+// Gains that give no finite push push nothing: the canopy says so once,
+// naming the gain that is not finite, however many steps the body stays.
+TEST_F(CanopyPusherTest, APushThatIsNoFiniteForceIsSaidOnceAndNotApplied) {
+    struct Row {
+        f32 normalForce;
+        f32 tangentForce;
+        f32 minExitVelocity;
+        // The property the line names; "" for none.
+        const char* reported;
+    } rows[] = {
+        {std::nanf(""), 1.0f, 3.0f, "normalForce"},
+        {4.0f, INFINITY, 3.0f, "tangentForce"},
+        {4.0f, 1.0f, std::nanf(""), "minExitVelocity"},
+        {4.0f, 1.0f, 3.0f, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(*row.reported ? row.reported : "usable");
+        Node::destroyAll();
+        CanopyPusher::Def def;
+        def.normalForce = row.normalForce;
+        def.tangentForce = row.tangentForce;
+        def.minExitVelocity = row.minExitVelocity;
+        CanopyPusher* pusher = canopy(def);
+        const V2f side(5.4f, 0.0f);
+        Box2dBody* body = crate("crate", farAway);
+        V2f force;
+        const std::vector<std::string> lines = KestraneTest::errorLinesOf([&] {
+            stepFrom(body, side, V2f(-6.0f, 0.0f));
+            pushAt(body, side, V2f(-1.0f, 2.0f));
+            force = pushAt(body, side, V2f(-1.0f, 2.0f));
+        });
+        ASSERT_EQ(pusher->pushedBodies().size(), 1u);
+        EXPECT_TRUE(KestraneTest::reportedOnce(lines, *row.reported ? "CanopyPusher" : "",
+                                               pusher->getNode()->fullName().c_str(), row.reported));
+        EXPECT_TRUE(std::isfinite(force.x) && std::isfinite(force.y));
+        if (*row.reported) EXPECT_EQ(force, V2f(0.0f, 0.0f));
+    }
 }
 
 TEST_F(CanopyPusherTest, OnlyTheNamedFixturePasses) {

@@ -2,11 +2,14 @@
 // which intruders are braked, how hard, and what its list does with nodes
 // that enter twice, leave at once or are deleted inside.
 #include <cmath>
+#include <string>
+#include <vector>
 #include <gtest/gtest.h>
 #include "../../../components/box2d/CollisionTestSupport.h"
 #include "Kestrane/bird/Pilot.h"
 #include "Kestrane/environment/SlowDownIntruder.h"
 #include "components/logic/Trigger.h"
+#include "support/UnusableValues.h"
 
 using namespace TUL;
 using TulvarGames::SlowDownIntruder;
@@ -88,6 +91,52 @@ TEST_F(SlowDownIntruderTest, BrakesTheExcessSpeedAndBirdsHarder) {
         const V2f force = forceAt(body, V2f(0.0f, 0.0f), c.velocity);
         EXPECT_NEAR(force.x, c.force.x, 0.05f);
         EXPECT_NEAR(force.y, c.force.y, 0.05f);
+    }
+}
+
+// A brake made of values that give no finite force brakes nothing, and
+// says so once, naming the value that is not finite (or the factor whose
+// size overflowed), however many steps it is asked again.
+TEST_F(SlowDownIntruderTest, ABrakeThatIsNoFiniteForceIsSaidOnceAndNotApplied) {
+    const f32 inf = INFINITY;
+    struct Row {
+        f32 dampFactor;
+        f32 birdDampingMultiplier;
+        f32 maxSpeed;
+        bool bird;
+        // The property the line names; "" for none.
+        const char* reported;
+    } rows[] = {
+        {std::nanf(""), 1.5f, 10.0f, false, "dampFactor"},
+        {inf, 1.5f, 10.0f, false, "dampFactor"},
+        {10.0f, inf, 10.0f, true, "birdDampingMultiplier"},
+        {10.0f, inf, 10.0f, false, ""},
+        {10.0f, 1.5f, -inf, false, "maxSpeed"},
+        {3e38f, 1.5f, 10.0f, false, "dampFactor"},
+        {10.0f, 1.5f, 10.0f, true, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.reported) + " " + std::to_string(row.dampFactor) + " " +
+                     std::to_string(row.birdDampingMultiplier) + " " + std::to_string(row.maxSpeed));
+        Node::destroyAll();
+        SlowDownIntruder::Def def;
+        def.dampFactor = row.dampFactor;
+        def.birdDampingMultiplier = row.birdDampingMultiplier;
+        def.maxSpeed = row.maxSpeed;
+        SlowDownIntruder* brake = zone(def);
+        Box2dBody* body = mover("mover", V2f(0.0f, 0.0f), row.bird);
+        V2f force;
+        bool inside = false;
+        const std::vector<std::string> lines = KestraneTest::errorLinesOf([&] {
+            inside = listed(brake, 1);
+            forceAt(body, V2f(0.0f, 0.0f), V2f(12.0f, 0.0f));
+            force = forceAt(body, V2f(0.0f, 0.0f), V2f(12.0f, 0.0f));
+        });
+        ASSERT_TRUE(inside);
+        EXPECT_TRUE(KestraneTest::reportedOnce(lines, *row.reported ? "SlowDownIntruder" : "",
+                                               brake->getNode()->fullName().c_str(), row.reported));
+        if (*row.reported) EXPECT_EQ(force, V2f(0.0f, 0.0f));
+        EXPECT_TRUE(std::isfinite(body->velocity().x) && std::isfinite(body->velocity().y));
     }
 }
 

@@ -97,6 +97,7 @@ TEST_F(WaveTest, ColumnsSpanThePathExactlyAndTheSpeedStaysWithinReach) {
 // A column width from a level sizes the row of columns: one it can't use
 // is reported once and the row stays within its bound (a width of 1e-7
 // over ten units asked for a hundred million columns, 1e-8 for a billion).
+// A speed past 60 column widths a second is cut there, with its line.
 TEST_F(WaveTest, AColumnWidthOrSpeedItCantUseIsReportedAndTheRowStaysBounded) {
     struct Row {
         const char* property;
@@ -110,7 +111,8 @@ TEST_F(WaveTest, AColumnWidthOrSpeedItCantUseIsReportedAndTheRowStaysBounded) {
         {"columnWidth", -1.0f, true, 11},       {"columnWidth", nan, true, 11},
         {"columnWidth", 1e30f, false, 1},       {"columnWidth", 1e-7f, true, Wave::maxColumns},
         {"columnWidth", 1e-8f, true, Wave::maxColumns}, {"speed", nan, true, 11},
-        {"speed", -1.0f, true, 11},             {"damping", nan, true, 11},
+        {"speed", -1.0f, true, 11},             {"speed", 1000.0f, true, 11},
+        {"speed", 60.0f, false, 11},            {"damping", nan, true, 11},
         {"damping", 2.0f, true, 11},
     };
     for (const Row& row : rows) {

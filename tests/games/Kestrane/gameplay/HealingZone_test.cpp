@@ -3,8 +3,12 @@
 // and out, and the task pass on the engine's game time.
 #include "PassageTestSupport.h"
 
+#include <cmath>
+#include <string>
+#include <vector>
 #include "Kestrane/gameplay/HealingZone.h"
 #include "Kestrane/gameplay/Health.h"
+#include "support/UnusableValues.h"
 
 namespace KestraneTest {
 namespace {
@@ -205,6 +209,50 @@ TEST_F(HealingZoneTest, AnIntervalOfZeroHealsOnceAFrame) {
     const size_t atEntry = healsOf("bird").size();
     for (int i = 0; i < 10; ++i) tick();
     EXPECT_EQ(atEntry + 10, healsOf("bird").size());
+}
+
+// An interval below 0 from a level is taken as 0: the zone says so once,
+// whoever enters and however often, and heals once a frame.
+TEST_F(HealingZoneTest, AnIntervalBelowZeroIsSaidOnceAndHealsAsZero) {
+    struct Row {
+        TUL::f32 interval;
+        bool reported;
+        // Each zone far from the others, with visitors of its own (the
+        // visitors' names outlive the row: their heals are logged by name).
+        const char* zone;
+        const char* bird;
+        const char* rabbit;
+    };
+    const Row rows[] = {{-1.0f, true, "spring0", "bird0", "rabbit0"},
+                        {-INFINITY, true, "spring1", "bird1", "rabbit1"},
+                        {0.0f, false, "spring2", "bird2", "rabbit2"},
+                        {0.5f, false, "spring3", "bird3", "rabbit3"}};
+    TUL::f32 x = 0.0f;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.interval);
+        const V2f at(x, 0.0f);
+        const V2f away = at + outside;
+        x += 40.0f;
+        HealingZone::Def def;
+        def.healingInterval = row.interval;
+        HealingZone* spring = attach<HealingZone>(area(row.zone, at), def);
+        Node* bird = visitor(row.bird, away);
+        Node* rabbit = visitor(row.rabbit, away);
+        tick();
+        const std::vector<std::string> lines = errorLinesOf([&] {
+            place(bird, at);
+            place(rabbit, at);
+            place(bird, away);
+            place(bird, at);
+        });
+        EXPECT_TRUE(reportedOnce(lines, row.reported ? "HealingZone" : "", spring->getNode()->fullName().c_str(),
+                                 "healingInterval"));
+        if (row.reported) {
+            const size_t before = healsOf(row.rabbit).size();
+            for (int i = 0; i < 10; ++i) tick();
+            EXPECT_EQ(before + 10, healsOf(row.rabbit).size());
+        }
+    }
 }
 
 } // namespace
