@@ -125,7 +125,10 @@ void DefaultEngineServices::initFonts() { FontManager::instance().init(); }
 void DefaultEngineServices::connectGamePads() { InputManager::instance().hookUpGamePads(); }
 
 void DefaultEngineServices::connectWindowClosed(Tulvar& engine) {
-    InputManager::instance().windowClosed().connect(static_cast<const void*>(&engine), [] { Tulvar::quit(); });
+    // Unsaved edits of the editor are asked about before the window goes.
+    InputManager::instance().windowClosed().connect(static_cast<const void*>(&engine), [] {
+        EditorView::current().whenEditsMayGo([] { Tulvar::quit(); });
+    });
 }
 
 void DefaultEngineServices::initBrightness() { UserBrightnessConfig::instance().init(); }

@@ -11,17 +11,20 @@
 //   the selection and the pointer's world position;
 // - the game flow and the scene files ask it for a few things: switch on
 //   and off around level changes, keep its camera across a reload, open the
-//   New Scene window, list the packages again;
+//   New Scene window, list the packages again; run what would drop the
+//   open level's unsaved edits once the designer allows it, and hear that
+//   the level was saved;
 // - loaders and components send it notifications: level 0 note, 1 warning,
 //   2 error.
 //
 // Without an editor the quiet default answers: off, not paused, no tool,
-// nothing selected, the pointer at (0, 0), every request and notification
-// dropped.
+// nothing selected, the pointer at (0, 0), what waits on unsaved edits run
+// at once, every other request and notification dropped.
 //
 //   EditorView& editor = EditorView::current();
 //   if (editor.isPausedForEditing()) return;
 //   editor.notifyComponent(1, "camera not found", this);
+#include <functional>
 #include "core/MathTypes.h"
 #include "core/Types.h"
 
@@ -76,6 +79,13 @@ public:
     virtual void onSceneLoaded() {}
     virtual void showNewSceneDialog() {}
     virtual void refreshPackageList() {}
+    // Runs then when nothing unsaved of the open level would be lost by it;
+    // otherwise the editor asks first and may run it later, or never.
+    virtual void whenEditsMayGo(std::function<void()> then) {
+        if (then) then();
+    }
+    // The open level was written whole: its edits are no longer unsaved.
+    virtual void noteSaved() {}
 
     // ---- Notifications
     virtual void notify(u32 /*level*/, const char* /*text*/) {}

@@ -15,6 +15,7 @@
 #include "core/UndoManager.h"
 #include "core/actions/NodeActions.h"
 #include "core/actions/PropertyActions.h"
+#include "core/actions/ReplaceNodes.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
 #include "platform/Logger.h"
@@ -90,6 +91,9 @@ void writeDef(Node* node, bool updateDef, T Node::Def::*field, const T& value, c
 // Names and paths typed into the editor must not smuggle in characters that
 // would change what they address.
 bool isAcceptableText(u32 typeCode, const char* text) {
+    // A number that is none (or none the type can hold) would be written
+    // into the node and its file, and a body refuses it at the next load.
+    if (!StringUtils::isFiniteValueText(typeCode, text)) return false;
     if (typeCode != ValueType::ObjectName && typeCode != ValueType::Path) return true;
     for (const char* c = text; *c; ++c) {
         if (StringUtils::isNameChar(*c) || *c == '.') continue;
@@ -274,6 +278,7 @@ void setProperty(PropertyBase* liveProperty, Node* node, PropertyBase* defProper
         return;
     }
 
+    if (!isAcceptableText(defProperty->typeCode, text)) return;
     if (isPath(defProperty, "Node::Def.position")) {
         moveTo(node, parseV2f(text), true, true);
     } else if (isPath(defProperty, "Node::Def.rotation")) {
@@ -421,8 +426,77 @@ void removeComponent(Node* node, Component* component) {
     node->removeComponent(component, true);
 }
 
+namespace {
+
+bool isNodeReferenceProperty(const PropertyBase* property) {
+    if (!property || property->typeCode != ValueType::ObjectName) return false;
+    const char* name = property->name.c_str();
+    return std::strcmp(name, "bodyA") == 0 || std::strcmp(name, "bodyB") == 0 ||
+           std::strcmp(name, "anchorNode") == 0 || std::strcmp(name, "pathNode") == 0;
+}
+
+// The names as a save writes them: from each component's own Def. The live
+// component holds the name of the body it bound (a joint without "bodyB"
+// holds its own node's short name), which is no text of the level.
+void collectReferences(Node* node, std::vector<NodeReference>& out) {
+    for (Component* component : node->components()) {
+        const ComponentType* type = component ? component->getType() : nullptr;
+        const Component::Def* def = component ? component->ownDef() : nullptr;
+        if (!type || !def || component->noSave()) continue;
+        std::vector<PropertyBase*> properties;
+        ComponentManager::getDefProperties(properties, type->name);
+        for (const PropertyBase* property : properties) {
+            if (!isNodeReferenceProperty(property)) continue;
+            NodeReference reference;
+            property->toText(def, reference.name);
+            if (reference.name.empty()) continue;
+            reference.holder = node->fullName().c_str();
+            reference.property = std::string(type->className) + "." + property->name.c_str();
+            // A fixture's path node is below its own node; the joints'
+            // names are found from the joint's node.
+            reference.found = std::strcmp(property->name.c_str(), "pathNode") == 0
+                                  ? node->findDescendant(reference.name.c_str()) != nullptr
+                                  : Node::findRelative(node, Symbol(reference.name)) != nullptr;
+            out.push_back(std::move(reference));
+        }
+    }
+    for (Node* child : node->children())
+        if (child) collectReferences(child, out);
+}
+
+bool isReferencedName(const std::vector<NodeReference>& references, const std::string& candidate) {
+    const std::size_t dot = candidate.rfind('.');
+    const std::string last = dot == std::string::npos ? candidate : candidate.substr(dot + 1);
+    for (const NodeReference& reference : references)
+        if (reference.name == candidate || reference.name == last) return true;
+    return false;
+}
+
+} // namespace
+
+std::vector<NodeReference> nodeReferences() {
+    std::vector<NodeReference> out;
+    for (Node* root : Node::rootNodes())
+        if (root) collectReferences(root, out);
+    return out;
+}
+
+Node* recordAsOneStep(const std::vector<Node*>& before, const std::function<Node*()>& edit) {
+    auto* record = new Actions::ReplaceNodes(before);
+    Node* made = edit ? edit() : nullptr;
+    std::vector<Node*> after;
+    if (made) after.push_back(made);
+    record->setAfter(after);
+    Actions::ReplaceNodes::pushAsOneStep(record);
+    return made;
+}
+
 Symbol makeUniqueName(Symbol path) {
     if (!Node::findNode(path)) return path;
+    // Only the editor names nodes one at a time; a level's load keeps the
+    // names its file gives.
+    std::vector<NodeReference> references;
+    if (EditorView::current().editorEnabled()) references = nodeReferences();
     std::string stem = path.empty() ? std::string("Node") : std::string(path.c_str());
     std::size_t digits = stem.size();
     while (digits > 0 && stem[digits - 1] >= '0' && stem[digits - 1] <= '9') --digits;
@@ -443,7 +517,7 @@ Symbol makeUniqueName(Symbol path) {
         char suffix[32];
         std::snprintf(suffix, sizeof suffix, "_%03" PRIu64, counter);
         const Symbol candidate(stem + suffix);
-        if (!Node::findNode(candidate)) return candidate;
+        if (!Node::findNode(candidate) && !isReferencedName(references, candidate.c_str())) return candidate;
     }
 }
 

@@ -19,6 +19,7 @@
 // edits), NodeUtilsTransform.cpp (apply transform) and NodeUtilsLayers.cpp
 // (layers, colours, depth order, tags, queries and the deviation report).
 // Main thread only.
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -101,7 +102,28 @@ void removeComponent(Node* node, Component* component);
 // The path itself when no node is registered under it, else the first free
 // "_%03d" form after its trailing number ("Rock_009" gives "Rock_010",
 // "Bush" gives "Bush_001", "Box7" gives "Box_008").
+// While the editor is on, a "_%03d" form that a node reference of the level
+// still names (see nodeReferences) is passed over too: a node deleted and a
+// new one placed must not bind the old joint or fixture to it.
 Symbol makeUniqueName(Symbol path);
+
+// The level's references to nodes by name: the "bodyA", "bodyB" and
+// "anchorNode" of joints and the "pathNode" of fixtures, with the node and
+// component that hold each, and whether the name finds its node now.
+struct NodeReference {
+    std::string holder;    // the holding node's full name
+    std::string property;  // "<component type>.<property>"
+    std::string name;      // the name referred to
+    bool found = false;
+};
+std::vector<NodeReference> nodeReferences();
+
+// The editor's one-step edits that put a node in or change what it is made
+// of (Add Node, Add Component, a placed template): `edit` runs between a
+// record of `before` (the nodes it changes; none for a new node) and one of
+// what it returns (the nodes standing after it), and the two become one
+// undo step, as a delete or a paste is. What edit returns may be null.
+Node* recordAsOneStep(const std::vector<Node*>& before, const std::function<Node*()>& edit);
 
 // ---- Apply transform ------------------------------------------------------------
 // Clears rotation, scale and shear from a subtree: children, paths and

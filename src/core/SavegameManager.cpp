@@ -95,10 +95,13 @@ Event& SavegameManager::resetEvent() {
 
 void SavegameManager::removeStaleTemporaries() {
     // The settings and the store live in the user folder; the progress in
-    // each package's sync folder, copied into its "backup" at every save.
+    // each package's sync folder, copied into its "backup" at every save;
+    // the levels the editor saves in each user package's "levels/".
     const std::string user = System::getUserFolder().c_str();
     std::vector<std::string> folders{user, user + "store/"};
     for (const auto& [id, package] : PackageManager::getPackages()) {
+        if (package && !package->builtIn && !package->folder.empty())
+            folders.push_back(std::string(package->folder.c_str()) + "levels/");
         if (!package || package->syncFolder.empty())
             continue;
         folders.push_back(package->syncFolder.c_str());

@@ -1,5 +1,6 @@
 #include "core/SceneManager.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -714,6 +715,9 @@ bool SceneManager::saveLevel(const LevelFiles& files) {
     scopedFiles(files, templates, "templates");
     scopedFiles(files, config, "config");
     scopedFiles(files, resources, "resources");
+    // All of the level's files change or none: a level whose objects are
+    // new beside an old force grid or sync file is a level nobody made.
+    System::beginFileGroup();
     bool written = true;
     for (const ObjectsFile& file : objects)
         written &= saveFile(PartKind::Node, file.scope, file.path);
@@ -726,7 +730,15 @@ bool SceneManager::saveLevel(const LevelFiles& files) {
         written &= saveFile(PartKind::Configuration, file.scope, file.path);
     for (const ObjectsFile& file : resources)
         written &= saveFile(PartKind::Resource, file.scope, file.path);
-    return written;
+    if (!written) System::failFileGroup(files.projectFolder.c_str(), EIO);
+    if (System::commitFileGroup()) return true;
+    std::string path, reason;
+    System::fileGroupFailure(path, reason);
+    const std::string text = "Level '" + std::string(files.levelName.c_str()) + "' not saved: '" + path +
+                             "' could not be written (" + reason + "); its old files are kept";
+    TUL_LOG_ERROR("%s", text.c_str());
+    EditorView::current().notifyNode(2, text.c_str(), nullptr);
+    return false;
 }
 
 bool SceneManager::saveFile(PartKind kind, Symbol scope, const std::string& path) {

@@ -101,7 +101,10 @@ UndoManager::~UndoManager() { clear(); }
 
 void UndoManager::push(Entry* entry) {
     if (!entry) return;
-    if (!m_replaying && !entry->isSnap()) dropRedo();
+    if (!m_replaying && !entry->isSnap()) {
+        dropRedo();
+        ++m_changes;
+    }
     if (entry->isSnap() && !m_entries.empty() && m_entries.back()->isSnap()) {
         delete entry;
         return;
@@ -131,6 +134,11 @@ void UndoManager::undo() {
     std::vector<Entry*> step(m_entries.end() - static_cast<std::ptrdiff_t>(count), m_entries.end());
     m_entries.resize(m_entries.size() - count);
     if (step.empty()) return;
+    for (const Entry* entry : step)
+        if (!entry->isSnap()) {
+            ++m_changes;
+            break;
+        }
     m_replaying = true;
     m_replayed = &step;
     for (std::size_t i = step.size(); i > 0; --i)
@@ -144,6 +152,11 @@ void UndoManager::redo() {
     if (m_redo.empty()) return;
     std::vector<Entry*> step = std::move(m_redo.back());
     m_redo.pop_back();
+    for (const Entry* entry : step)
+        if (!entry->isSnap()) {
+            ++m_changes;
+            break;
+        }
     // Oldest first, the way the edit made them; a second revert goes
     // forward again, and an entry whose object has gone is skipped.
     m_replaying = true;

@@ -105,6 +105,10 @@ public:
     u32 size() const { return static_cast<u32>(m_entries.size()); }
     // Steps waiting for redo.
     u32 redoSize() const { return static_cast<u32>(m_redo.size()); }
+    // Counts every edit pushed (an undo's or redo's own entries excepted)
+    // and every step undone or redone; clear leaves it. The editor compares
+    // it with its value at the last save to know of unsaved edits.
+    u64 changeCount() const { return m_changes; }
 
 private:
     UndoManager() = default;
@@ -119,6 +123,7 @@ private:
     bool m_replaying = false;
     // The step being reverted, off both lists meanwhile.
     std::vector<Entry*>* m_replayed = nullptr;
+    u64 m_changes = 0;
 };
 
 } // namespace TUL

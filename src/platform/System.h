@@ -66,6 +66,20 @@ bool readFile(const char* path, char*& data, i32& size);
 // replaced) and for every failed step, the flush of the folder after the
 // rename included.
 bool writeFile(const char* path, const void* data, i32 size);
+// Files that change together (the files of one level): between
+// beginFileGroup and commitFileGroup every writeFile leaves its new content
+// in a flushed temporary file; the commit renames them all over the old
+// files. A write that fails fails the group: the commit then removes every
+// temporary file, keeps every old file and returns false. abandonFileGroup
+// removes the temporary files of an open group. A group is never nested.
+void beginFileGroup();
+bool commitFileGroup();
+void abandonFileGroup();
+// The first failure of the open or last group: the path and the system's
+// reason; an empty path when none failed.
+void fileGroupFailure(std::string& path, std::string& reason);
+// Fails the open group for a file that was not written for another reason.
+void failFileGroup(const char* path, int error);
 // Whether a file name is that of writeFile's temporary files.
 bool isTemporaryFileName(const char* name);
 // Removes from the folder the temporary files of writes that a killed

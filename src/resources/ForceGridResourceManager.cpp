@@ -8,6 +8,7 @@
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
 #include "platform/Logger.h"
+#include "platform/Linux/FileIo.h"
 #include "platform/System.h"
 #include "utils/PathNames.h"
 #include "utils/StringConversions.h"
@@ -203,7 +204,8 @@ void ForceGridResourceManager::saveDefinitions(TiXmlNode& parent, FixedSymbol sc
             const std::string bytes = encode(definition->forces);
             if (bytes.size() > 0x7FFFFFFFu ||
                 !System::writeFile(path.c_str(), bytes.data(), static_cast<i32>(bytes.size()))) {
-                report("Force grid '" + writer + "': can't write " + path);
+                // A level's save reports its failed file once, for the whole level.
+                if (!FileIo::groupOpen()) report("Force grid '" + writer + "': can't write " + path);
             }
         }
         parent.LinkEndChild(element);

@@ -80,7 +80,46 @@ void appendF64(std::string& out, f64 value, const char* format, const char* fall
     appendFormat(out, orDefault(format, fallback), value);
     trimZeros(out, start);
 }
-void appendF32(std::string& out, f32 value, const char* format) { appendF64(out, value, format, "%.3f"); }
+// Whether a format is a plain fixed-point one ("%.3f", "%f", "%.4lf").
+bool isFixedPointFormat(const char* format) {
+    if (!format || !*format) return true;
+    const char* p = format;
+    if (*p++ != '%') return false;
+    if (*p == '.') {
+        ++p;
+        while (*p >= '0' && *p <= '9') ++p;
+    }
+    if (*p == 'l') ++p;
+    return p[0] == 'f' && p[1] == '\0';
+}
+
+bool readsBackAs(const std::string& out, std::size_t start, f32 value) {
+    const f32 back = static_cast<f32>(std::strtod(out.c_str() + start, nullptr));
+    return back == value;
+}
+
+// A float's fixed-point text keeps the value as long as its digits tell it
+// from every other float; one they don't (0.0005 under "%.3f") gets the
+// fewest digits that read back as the same float, so a file saved and read
+// again never drifts. Every other value keeps the format's text.
+void appendF32(std::string& out, f32 value, const char* format) {
+    const std::size_t start = out.size();
+    appendF64(out, value, format, "%.3f");
+    if (!std::isfinite(value) || !isFixedPointFormat(format) || readsBackAs(out, start, value)) return;
+    for (int digits = 4; digits <= 9; ++digits) {
+        out.resize(start);
+        appendFormat(out, "%.*f", digits, static_cast<double>(value));
+        trimZeros(out, start);
+        if (readsBackAs(out, start, value)) return;
+    }
+    // Nine digits tell every float apart; more are there for a read that
+    // rounds twice (text to double to float).
+    for (int digits = 1; digits <= 17; ++digits) {
+        out.resize(start);
+        appendFormat(out, "%.*g", digits, static_cast<double>(value));
+        if (readsBackAs(out, start, value)) return;
+    }
+}
 void appendSigned(std::string& out, int value, const char* format) { appendFormat(out, orDefault(format, "%i"), value); }
 void appendUnsigned(std::string& out, unsigned value, const char* format) {
     appendFormat(out, orDefault(format, "%u"), value);
@@ -430,6 +469,37 @@ std::string rotationText(f32 radians, const char* format) {
     return out;
 }
 } // namespace
+
+// ---------------------------------------------------------------------------
+// Typed values
+
+bool isFiniteValueText(u32 code, const char* text) {
+    int components = 0;
+    bool single = true;  // f32 precision
+    switch (code) {
+    case ValueType::Rotation:
+    case ValueType::F32: components = 1; break;
+    case ValueType::F64: components = 1; single = false; break;
+    case ValueType::Vec2f: components = 2; break;
+    case ValueType::Color3f:
+    case ValueType::Vec3f: components = 3; break;
+    case ValueType::Color4f:
+    case ValueType::Vec4f: components = 4; break;
+    default: return true;
+    }
+    if (!text) return false;
+    CLocaleScope c;
+    const char* p = skipWhite(text);
+    for (int i = 0; i < components; ++i) {
+        if (!*p) return false;
+        char* end = nullptr;
+        const f64 value = std::strtod(p, &end);
+        if (end == p || (*end && !std::strchr(" \t\n\r\f\v", *end))) return false;
+        if (!std::isfinite(value) || (single && !std::isfinite(static_cast<f32>(value)))) return false;
+        p = skipWhite(end);
+    }
+    return *p == '\0';
+}
 
 // ---------------------------------------------------------------------------
 // Dispatch

@@ -135,6 +135,13 @@ void fromStringI32Array(i32Array& out, const char* text, char separator = ' ');
 void fromStringF32Array(f32Array& out, const char* text, char separator = ' ');
 void fromStringV2fArray(V2fArray& out, const char* text, char separator = ' ');
 
+// Whether a typed text is a value of a floating-point type (f32, f64,
+// rotations, vectors and colours of floats): exactly as many numbers as the
+// type has components, separated by white space, each read whole and
+// finite at the type's precision ("nan nan", "1e39 5" for a V2f, "" and
+// "1" are not). True for every other code: their readers check their own.
+bool isFiniteValueText(u32 code, const char* text);
+
 // ---------------------------------------------------------------------------
 // Number parsing in the "C" locale, for other readers of text (hints).
 // `end` (when given) receives the first character not used.

@@ -148,7 +148,10 @@ LoadResult load(TiXmlDocument* document, const char* path, bool reportMissing, O
 }
 
 bool write(TiXmlDocument* document, const char* path) {
-    if (!mayReplace(path)) return false;
+    if (!mayReplace(path)) {
+        System::failFileGroup(path, EACCES);
+        return false;
+    }
     TiXmlPrinter printer;
     printer.SetIndent("\t");
     printer.SetLineBreak("\n");
@@ -156,10 +159,11 @@ bool write(TiXmlDocument* document, const char* path) {
     const std::string& text = printer.Str();
     if (text.empty()) {
         TUL_LOG_ERROR("nothing to save in '%s'", path);
+        System::failFileGroup(path, EIO);
         return false;
     }
     if (!System::writeFile(path, text.data(), static_cast<i32>(text.size()))) {
-        TUL_LOG_ERROR("failed to save '%s'", path);
+        TUL_LOG_ERROR("failed to save '%s' (%s)", path, std::strerror(errno));
         return false;
     }
     return true;

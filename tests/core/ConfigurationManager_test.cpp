@@ -411,7 +411,7 @@ TEST_F(ConfigurationTest, BoolAndNumberValuesTakeTheirTextFormsOrGoThroughTheBin
     struct Row {
         f32 number;
         const char* text;
-    } rows[] = {{0.75f, "0.75"}, {1.0f, "1.0"}, {0.0f, "0.0"}, {0.7f, "0.7"}, {0.1234f, "0.123"}, {-2.5f, "-2.5"}};
+    } rows[] = {{0.75f, "0.75"}, {1.0f, "1.0"}, {0.0f, "0.0"}, {0.7f, "0.7"}, {0.1234f, "0.1234"}, {-2.5f, "-2.5"}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
         ConfigurationValue* value = config().addValue("musicVolume", "sound", Symbol(), true, false);

@@ -71,6 +71,12 @@ TEST_F(EditorViewTest, TheEditorIsInstalledBeforeTheProgramStarts) {
     EXPECT_EQ(rows[0].node, crate->handle());
     EXPECT_EQ(rows[1].text, "didn't find a node for your root.path event: root.nothere.opened");
     EXPECT_EQ(rows[1].level, 2u);
+
+    // A save the engine reports clears the editor's unsaved edits.
+    GUIManager::instance().noteEdit();
+    ASSERT_TRUE(GUIManager::instance().hasUnsavedEdits());
+    EditorView::current().noteSaved();
+    EXPECT_FALSE(GUIManager::instance().hasUnsavedEdits());
 }
 
 TEST_F(EditorViewTest, TheEngineAsksTheInstalledView) {
@@ -119,6 +125,16 @@ TEST_F(EditorViewTest, WithoutAnEditorTheEngineRunsQuietly) {
     reportAMissingNode();
     quiet.notify(2, "dropped");
     EXPECT_TRUE(GwenManager::instance().notifications.empty());
+
+    // Nothing was edited in an editor that is not there: what would drop
+    // edits runs at once, and a save reported reaches nobody.
+    GUIManager::instance().noteEdit();
+    int ran = 0;
+    quiet.whenEditsMayGo([&ran] { ++ran; });
+    EXPECT_EQ(ran, 1);
+    quiet.noteSaved();
+    EXPECT_TRUE(GUIManager::instance().hasUnsavedEdits());
+    GUIManager::instance().noteSaved();
 }
 
 } // namespace

@@ -204,7 +204,8 @@ TEST_F(NodeDefTest, RotationTextIsRadiansInTheDefinitionAndDegreesOnTheNode) {
     Node::Def def;
     def.rotation = static_cast<f32>(M_PI / 2.0);
     node->applyDef(def);
-    EXPECT_EQ(text("Node::Def", "rotation", &def), "1.571");
+    // The radians keep the digits that read back as the same float.
+    EXPECT_EQ(text("Node::Def", "rotation", &def), "1.5707964");
     EXPECT_EQ(text("Node", "rotation", node), "90.0");
 
     // Writing the live property goes through the setter (degrees in text).

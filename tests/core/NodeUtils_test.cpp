@@ -1,6 +1,7 @@
 #include "graphics/RenderManager.h"
 #include "core/NodeUtils.h"
 #include "core/TemplateManager.h"
+#include "utils/StringConversions.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -384,7 +385,9 @@ TEST_F(NodeUtilsTest, TransformPropertiesGoThroughTheirEdits) {
     };
     const Case cases[] = {
         {"position", "3 -4", &Node::Def::position, V2f(3.0f, -4.0f)},
-        {"position", "", &Node::Def::position, V2f(0.0f, 0.0f)},
+        // No value: refused, nothing recorded.
+        {"position", "", &Node::Def::position, V2f(7.0f, 7.0f)},
+        {"position", "nan nan", &Node::Def::position, V2f(7.0f, 7.0f)},
         {"scale", "2 0.5", &Node::Def::scale, V2f(2.0f, 0.5f)},
         {"shear", "0.5 0", &Node::Def::shear, V2f(0.5f, 0.0f)},
     };
@@ -394,6 +397,11 @@ TEST_F(NodeUtilsTest, TransformPropertiesGoThroughTheirEdits) {
         node->setPosition(V2f(7.0f, 7.0f));
         NodeUtils::setProperty(property("Node", c.name), node, property("Node::Def", c.name), node->def(), c.text);
         EXPECT_EQ(node->def()->*c.field, c.expected) << c.name << " '" << c.text << "'";
+        if (!TUL::StringUtils::isFiniteValueText(ValueType::Vec2f, c.text)) {
+            EXPECT_TRUE(undoNames().empty()) << c.text;
+            Node::destroy(node, false);
+            continue;
+        }
         ASSERT_EQ(undoNames().size(), 2u);
         EXPECT_EQ(undoNames()[0], std::string(c.name) == "position" ? "moveTo"
                                   : std::string(c.name) == "scale"  ? "scaleTo"

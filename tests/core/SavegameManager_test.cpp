@@ -552,6 +552,34 @@ TEST_F(SavegameTest, TheTemporaryFilesOfKilledSavesGoAtStartAndNeverIntoTheBacku
     EXPECT_TRUE(UniqueObjectManager::instance().isConsumed(identity("K.a", "slivers.s1", "sliver")));
 }
 
+// A level save killed between its writes leaves its temporary files in the
+// user package's "levels/": the next start removes them, and leaves those
+// of a process that still runs.
+TEST_F(SavegameTest, TheTemporaryFilesOfAKilledLevelSaveGoAtStart) {
+    putAt(userFolder() + "packages/mine/info.xml", "<root friendlyName=\"Mine\" />");
+    testing::internal::CaptureStdout();
+    TUL::PackageManager::clear();
+    TUL::PackageManager::loadAll();
+    testing::internal::GetCapturedStdout();
+    const TUL::PackageInfo* mine = TUL::PackageManager::findPackage(Symbol("mine"));
+    ASSERT_NE(nullptr, mine);
+    const std::string levels = std::string(mine->folder.c_str()) + "levels/";
+    // Process ids run far below this one.
+    const std::string killed = ".~kestrane-2147483000-3.tmp";
+    const std::string running = ".~kestrane-1-5.tmp";
+    putAt(levels + killed, "");
+    putAt(levels + running, "in progress elsewhere");
+    putAt(levels + "scratch.objects.xml", "<root />");
+
+    testing::internal::CaptureStdout();
+    saves.init();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, out.find("in '" + levels + "'")) << out;
+    EXPECT_FALSE(TUL::System::fileExists((levels + killed).c_str()));
+    EXPECT_TRUE(TUL::System::fileExists((levels + running).c_str()));
+    EXPECT_EQ("<root />", readAll(levels + "scratch.objects.xml"));
+}
+
 TEST_F(SavegameTest, ResetsEraseOnlyThePackagesTheyName) {
     put("data/Kestrane/packages/extra.package.xml", "<package friendlyName=\"Extra\" levels=\"x\" />");
     putAt(userFolder() + "packages/mine/info.xml", "<root friendlyName=\"Mine\" />");

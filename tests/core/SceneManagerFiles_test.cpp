@@ -22,10 +22,23 @@
 #include "platform/FMod/SoundManager.h"
 #include "resources/TextureManager.h"
 #include "core/properties/PropertyManager.h"
+#include "support/FileFaults.h"
 #include "support/TempDir.h"
+#include "platform/System.h"
+#include <dirent.h>
+#include <vector>
 
 namespace KestraneTest {
 namespace {
+
+std::vector<std::string> sceneFilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(d)) names.push_back(entry->d_name);
+        closedir(d);
+    }
+    return names;
+}
 
 class SceneFilesTest : public NodeFixture {
 protected:
@@ -315,6 +328,66 @@ TEST_F(SceneFilesTest, SavingWritesEveryScopeAndLoadsBackTheSame) {
     EXPECT_EQ(readAll(dir.file("project/project.objects.xml")), projectObjects);
     EXPECT_EQ(readAll(dir.file("project/environments/damp.templates.xml")), templates);
     EXPECT_EQ(readAll(dir.file("project/levels/cave.config.xml")), config);
+}
+
+// A disk that fills up in the middle of a save: every file of the level
+// keeps its old bytes (the force grid included), no temporary file stays,
+// the save says false, and one error row names the file and the reason.
+// Wherever the disk runs full, the level is old or new, never both.
+TEST_F(SceneFilesTest, ASaveThatRunsOutOfDiskLeavesEveryOldFileAndSaysWhy) {
+    TempHome home;
+    ASSERT_EQ(mkdir(dir.file("project/forcegrids").c_str(), 0755), 0);
+    ForceGridResourceManager& grids = ForceGridResourceManager::instance();
+    grids.setCurrentLevel("world.cave", dir.file("project/"));
+    writeAll(dir.file("project/levels/cave.objects.xml"),
+             "<root>\n\t<node name=\"bat\" position=\"1.0 2.0\" />\n</root>\n");
+    writeAll(dir.file("project/levels/cave.resources.xml"),
+             "<root>\n\t<forcegrid name=\"wind\" cells=\"1 1\" />\n</root>\n");
+    load(files());
+    ForceGridResource* wind = grids.find(FixedSymbol("wind"));
+    ASSERT_NE(wind, nullptr);
+    wind->forces = {V2f(1.0f, 2.0f)};
+    wind->definition()->forces = {V2f(1.0f, 2.0f)};
+    const std::string oldGrid = ForceGridResourceManager::encode({V2f(9.0f, 9.0f)});
+    writeAll(dir.file("project/forcegrids/cave.bfg"), oldGrid);
+
+    const std::vector<std::string> paths = {"project/levels/cave.objects.xml", "project/levels/cave.resources.xml",
+                                            "project/forcegrids/cave.bfg"};
+    std::vector<std::string> before;
+    for (const std::string& path : paths) before.push_back(readAll(dir.file(path)));
+    // More room at each try, until the save fits: every save that did not
+    // fit leaves the old level.
+    bool saved = false;
+    int failures = 0;
+    for (long long room = 0; !saved && room < 65536; room += 16) {
+        SCOPED_TRACE(room);
+        TUL::GwenManager::instance().notifications.clear();
+        {
+            FileFaults faults;
+            faults.diskFullAfter(room);
+            testing::internal::CaptureStdout();
+            testing::internal::CaptureStderr();
+            saved = SceneManager::instance().saveLevel(files());
+            testing::internal::GetCapturedStderr();
+            testing::internal::GetCapturedStdout();
+        }
+        for (const char* folder : {"project/levels", "project/forcegrids", "project", "global/levels"})
+            for (const std::string& name : sceneFilesIn(dir.file(folder)))
+                EXPECT_FALSE(System::isTemporaryFileName(name.c_str())) << folder << "/" << name;
+        if (saved) break;
+        ++failures;
+        for (std::size_t i = 0; i < paths.size(); ++i) EXPECT_EQ(readAll(dir.file(paths[i])), before[i]) << paths[i];
+        const auto& rows = TUL::GwenManager::instance().notifications;
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].level, 2u);
+        EXPECT_NE(rows[0].text.find("Level 'cave' not saved: '/"), std::string::npos) << rows[0].text;
+        EXPECT_NE(rows[0].text.find("' could not be written (No space left on device)"), std::string::npos)
+            << rows[0].text;
+    }
+    EXPECT_TRUE(saved);
+    EXPECT_GT(failures, 3);
+    EXPECT_NE(readAll(dir.file("project/levels/cave.objects.xml")).find("bat"), std::string::npos);
+    EXPECT_EQ(readAll(dir.file("project/forcegrids/cave.bfg")), ForceGridResourceManager::encode({V2f(1.0f, 2.0f)}));
 }
 
 // A file whose scope has nothing left becomes an empty root; one that does

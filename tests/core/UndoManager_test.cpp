@@ -89,6 +89,26 @@ TEST_F(UndoManagerTest, UndoRevertsTheLatestStepNewestFirst) {
     EXPECT_EQ(journal.deleted, 4u);
 }
 
+// The change count the editor's unsaved mark is read from: each edit pushed
+// counts, and so does each step undone or redone; markers, a revert's own
+// entries, an undo of nothing and a clear do not.
+TEST_F(UndoManagerTest, TheChangeCountFollowsEditsUndosAndRedosButNotClear) {
+    const u64 start = undo().changeCount();
+    for (const char* name : {"Snap", "a", "b", "Snap"}) push(name);
+    EXPECT_EQ(undo().changeCount(), start + 2);
+    undo().undo();
+    EXPECT_EQ(undo().changeCount(), start + 3);
+    undo().redo();
+    EXPECT_EQ(undo().changeCount(), start + 4);
+    undo().undo();
+    undo().undo();  // nothing left to undo
+    EXPECT_EQ(undo().changeCount(), start + 5);
+    undo().clear();
+    EXPECT_EQ(undo().changeCount(), start + 5);
+    undo().redo();  // the clear took the redo list
+    EXPECT_EQ(undo().changeCount(), start + 5);
+}
+
 namespace {
 // Its revert records an edit of its own, as an action reverting through a
 // recording operation would.

@@ -15,6 +15,7 @@
 #include "components/ai/Brain.h"
 #include "components/rendering/SpriteRenderer.h"
 #include "core/Node.h"
+#include "core/NodeUtils.h"
 #include "data/DemoMeadowFixture.h"
 #include "support/UnusableValues.h"
 
@@ -103,6 +104,21 @@ TEST_F(DemoAnimalTest, BothAreBuiltFromTheDataWithoutAComplaint) {
     }
     EXPECT_EQ(rabbit.brain->getType(), &TulvarGames::RabbitBrain::s_componentType);
     EXPECT_EQ(daw.brain->getType(), &TulvarGames::DawBrain::s_componentType);
+}
+
+// The names the rabbit's joints and fixtures save ("bodyA" of both wheels,
+// the flee trigger's path) all find their nodes: a save of the demo lists
+// no dangling reference. The joints bound without a "bodyB" name none.
+TEST_F(DemoAnimalTest, TheNamesTheCreaturesSaveAllFindTheirNodes) {
+    // The level's root list, as a level load leaves it.
+    Node::rebuildRootList();
+    int wheels = 0;
+    for (const TUL::NodeUtils::NodeReference& reference : TUL::NodeUtils::nodeReferences()) {
+        EXPECT_TRUE(reference.found) << reference.holder << " " << reference.property << " '" << reference.name
+                                     << "'";
+        if (reference.property == "Box2dRevoluteJoint.bodyA" && reference.name == "rabbit") ++wheels;
+    }
+    EXPECT_EQ(wheels, 2);
 }
 
 TEST_F(DemoAnimalTest, WithThePlayerFarBothKeepTheirPlaceInTheirCalmPictures) {

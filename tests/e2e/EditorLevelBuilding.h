@@ -223,11 +223,34 @@ public:
     }
     int closeWindow() {
         KestraneTest::sendCloseRequest(display, shown.window);
+        return exitStatus();
+    }
+    // The program's exit status once it stopped; -1 when it did not.
+    int exitStatus() {
         int status = 0;
-        const int waited = KestraneTest::waitForExit(pid, std::chrono::seconds(300), status);
-        if (waited != 0) return -1;
+        if (KestraneTest::waitForExit(pid, std::chrono::seconds(300), status) != 0) return -1;
         pid = 0;
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    }
+    // The window closed the way a window manager does while the level has
+    // unsaved edits: the editor asks in its pop-up "Unsaved Changes" and the
+    // program runs on until the designer answers with a click on the row
+    // ("UnsavedSave", "UnsavedDiscard" or "UnsavedCancel").
+    bool closeAndAnswer(const std::string& answer) {
+        const std::size_t mark = programLog().size();
+        KestraneTest::sendCloseRequest(display, shown.window);
+        if (!waitForListing(mark, [&](const KestraneTest::LayoutListing& l) {
+                return l.findIn("Unsaved Changes", answer) != nullptr;
+            }))
+            return false;
+        const KestraneTest::ListedControl row = *listing.findIn("Unsaved Changes", answer);
+        hand->click(row.centreX(), row.centreY());
+        return true;
+    }
+    // Closes the window over unsaved edits, which are discarded: the exit
+    // status, -1 when the program did not ask or did not stop.
+    int closeWindowDiscarding() {
+        return closeAndAnswer("UnsavedDiscard") ? exitStatus() : -1;
     }
     void keepLevelFiles(const std::string& prefix) {
         std::map<std::string, std::string> files;

@@ -31,8 +31,9 @@ TEST_F(EditorLevelBuilding, ADesignerBuildsALevelSavesItAndFindsItAgainAfterARes
     const std::string crate = savedNodeText(objects, "crate_001");
     EXPECT_NE(crate.find(" ref=\"crate\""), std::string::npos) << crate;
     EXPECT_NE(crate.find(" position=\"" + firstCratePosition + "\""), std::string::npos) << crate;
-    // The f32 nearest a quarter of pi, as the level file writes it.
-    EXPECT_NE(crate.find(" rotation=\"0.785\""), std::string::npos) << crate;
+    // The f32 nearest a quarter of pi, with the digits that read back as
+    // itself ("0.785" would load as another angle).
+    EXPECT_NE(crate.find(" rotation=\"0.7853982\""), std::string::npos) << crate;
     EXPECT_NE(crate.find(" scale=\"" + firstCrateScale + "\""), std::string::npos) << crate;
     EXPECT_NE(crate.find("<SpriteRenderer size=\"" + firstCrateSize + "\" />"), std::string::npos) << crate;
     // The second crate was placed at the view's centre; the drag of its
@@ -66,18 +67,18 @@ TEST_F(EditorLevelBuilding, ADesignerBuildsALevelSavesItAndFindsItAgainAfterARes
 }
 
 // A second press on the "crate" row places a second crate at the view's
-// centre, selected.
+// centre, selected; the window closed over it discards it.
 TEST_F(EditorLevelBuilding, ASecondPressOfATemplateRowPlacesASecondNode) {
     ASSERT_NO_FATAL_FAILURE(openEditorAndStartScratch());
     ASSERT_TRUE(pressTemplate("crate")) << stepFailed("the first crate placed");
     ASSERT_NE(listing.find("crate_001 (crate)"), nullptr) << stepFailed("the first crate is selected");
     ASSERT_TRUE(pressTemplate("crate")) << stepFailed("the second crate placed");
     EXPECT_NE(listing.find("crate_002 (crate)"), nullptr) << stepFailed("the second crate is selected");
-    EXPECT_EQ(closeWindow(), 0) << log();
+    EXPECT_EQ(closeWindowDiscarding(), 0) << log();
 }
 
 // Undo puts the dragged boulder back at the view's centre exactly, redo
-// moves it again; nothing is saved.
+// moves it again; nothing is saved (the close discards the edits).
 TEST_F(EditorLevelBuilding, UndoAndRedoOfTheBouldersDrag) {
     ASSERT_NO_FATAL_FAILURE(openEditorAndStartScratch());
     ASSERT_NO_FATAL_FAILURE(placeCratesAndBoulder());
@@ -88,7 +89,7 @@ TEST_F(EditorLevelBuilding, UndoAndRedoOfTheBouldersDrag) {
     hand->chord({XK_Control_L, XK_Shift_L}, XK_z);
     ASSERT_TRUE(relistUntilPositionIsNot(centreText)) << stepFailed("redo of the drag");
     EXPECT_EQ(positionText(), boulderText) << "redo did not move the boulder again";
-    EXPECT_EQ(closeWindow(), 0) << log();
+    EXPECT_EQ(closeWindowDiscarding(), 0) << log();
 }
 
 } // namespace

@@ -141,7 +141,7 @@ TEST_F(AnimationTest, WritingLeavesOutWhatIsDefault) {
         {"physics torque factor", "<animation type=\"Physics\"><keyframe mtf=\"2\" mvf=\"1\"/></animation>",
          "<animation name=\"anim\" type=\"Physics\"><keyframe mtf=\"2.0\" /></animation>"},
         {"sprite blend colour", "<animation type=\"Sprite\"><keyframe blendColor=\"1 0.50196 0 1\"/></animation>",
-         "<animation name=\"anim\" type=\"Sprite\"><keyframe blendColor=\"1.0 0.502 0.0 1.0\" /></animation>"},
+         "<animation name=\"anim\" type=\"Sprite\"><keyframe blendColor=\"1.0 0.5019608 0.0 1.0\" /></animation>"},
         {"transformation in writing order",
          "<animation frameRate=\"12.5\" loopAt=\"1\"><keyframe shear=\"0 1\" rotation=\"0.5\" scale=\"2 1\" "
          "position=\"3 4\" index=\"6\"/></animation>",

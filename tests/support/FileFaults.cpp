@@ -21,6 +21,7 @@ struct Plan {
     int dieBefore = 0;
     int exitCode = 0;
     int renames = 0;
+    long long bytesFree = -1;  // -1: no limit
 };
 
 Plan& plan() {
@@ -86,11 +87,24 @@ int faultyExchange(const char* first, const char* second) {
     return TUL::FileIo::systemCalls().exchange(first, second);
 }
 
+ssize_t faultyWrite(int fd, const void* data, size_t size) {
+    Plan& p = plan();
+    if (p.bytesFree < 0) return TUL::FileIo::systemCalls().write(fd, data, size);
+    if (p.bytesFree == 0) {
+        errno = ENOSPC;
+        return -1;
+    }
+    const size_t fits = static_cast<size_t>(p.bytesFree) < size ? static_cast<size_t>(p.bytesFree) : size;
+    const ssize_t put = TUL::FileIo::systemCalls().write(fd, data, fits);
+    if (put > 0) p.bytesFree -= put;
+    return put;
+}
+
 } // namespace
 
 FileFaults::FileFaults() {
     plan() = Plan();
-    TUL::FileIo::calls() = TUL::FileIo::Calls{faultyOpen, faultyRead, faultyFsync, faultyRename, faultyExchange};
+    TUL::FileIo::calls() = TUL::FileIo::Calls{faultyOpen, faultyRead, faultyFsync, faultyRename, faultyExchange, faultyWrite};
 }
 
 FileFaults::~FileFaults() {
@@ -112,6 +126,8 @@ void FileFaults::dieBeforeRenameOrSwap(int n, int exitCode) {
     plan().dieBefore = n;
     plan().exitCode = exitCode;
 }
+
+void FileFaults::diskFullAfter(long long bytes) { plan().bytesFree = bytes; }
 
 int FileFaults::renamesAndSwaps() const { return plan().renames; }
 

@@ -3,7 +3,8 @@
 // calls of the platform layer (FileIo::calls): a file that can't be opened
 // (what mode 000 gives a user who isn't root, also shown to root), reads
 // that fail, a folder flush that fails, a file system that can't swap two
-// folders in one step, and a process killed before a given rename. Only
+// folders in one step, a full disk, and a process killed before a given
+// rename. Only
 // one FileFaults lives at a time; its destructor puts the system's calls
 // back.
 #include <string>
@@ -28,6 +29,9 @@ public:
     // The process ends at once (_exit with the code, as a kill leaves it:
     // nothing after runs) before its n-th rename or swap (counted from 1).
     void dieBeforeRenameOrSwap(int n, int exitCode);
+    // A disk with this many bytes free: writes succeed until they are used
+    // up, then write what still fits and fail with ENOSPC.
+    void diskFullAfter(long long bytes);
     // Renames and swaps made (or tried) so far.
     int renamesAndSwaps() const;
     // Reads of a path made so far (failed ones included).

@@ -35,8 +35,8 @@ TEST(StringConversions, FloatsTrimTrailingZerosToOneDecimal) {
         const char* text;
     } cases[] = {
         {1.0f, nullptr, "1.0"},       {2.5f, nullptr, "2.5"},        {0.125f, nullptr, "0.125"},
-        {3.0f, nullptr, "3.0"},       {0.0f, nullptr, "0.0"},        {-0.0004f, nullptr, "-0.0"},
-        {-0.0f, nullptr, "-0.0"},     {1e-7f, "%.3f", "0.0"},         {100.0f, "%.0f", "100"},
+        {3.0f, nullptr, "3.0"},       {0.0f, nullptr, "0.0"},        {-0.0004f, nullptr, "-0.0004"},
+        {-0.0f, nullptr, "-0.0"},     {1e-7f, "%.3f", "0.0000001"},   {100.0f, "%.0f", "100"},
         {1.23456f, "%.5f", "1.23456"}, {-12.5f, "%.3f", "-12.5"},    {1000000.0f, nullptr, "1000000.0"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.text, SU::toStringF32(c.value, c.format)) << c.value;
@@ -46,6 +46,70 @@ TEST(StringConversions, FloatsTrimTrailingZerosToOneDecimal) {
     std::string nan = SU::toStringF32(std::numeric_limits<f32>::quiet_NaN(), nullptr);
     EXPECT_NE(std::string::npos, nan.find("nan"));
     EXPECT_EQ("1.000e+00", SU::toStringF32(1.0f, "%.3e"));
+}
+
+// A float whose format's text would read back as another float is written
+// with the fewest digits that read back as itself; every float the format
+// keeps is written exactly as the format writes it, so unchanged data saves
+// the same bytes.
+TEST(StringConversions, FloatsTheFormatWouldChangeGetTheDigitsTheyNeed) {
+    struct Case {
+        f32 value;
+        const char* format;
+        const char* text;
+    } cases[] = {
+        {0.0005f, nullptr, "0.0005"},  {1e-30f, nullptr, "1e-30"},      {30.0235f, nullptr, "30.0235"},
+        {0.1f, nullptr, "0.1"},        {0.0005f, "%.4f", "0.0005"},    {0.123456f, "%.4f", "0.123456"},
+        {-2.75f, nullptr, "-2.75"},    {16777216.0f, nullptr, "16777216.0"}, {1e30f, "%.0f", "1000000015047466219876688855040"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.text, SU::toStringF32(c.value, c.format)) << c.value;
+    EXPECT_EQ("0.0005 1e-30", SU::toStringV2f(V2f(0.0005f, 1e-30f)));
+    EXPECT_EQ("0.0005, 2.5", SU::toStringF32Array({0.0005f, 2.5f}));
+    // Other formats are the caller's: left as they are.
+    EXPECT_EQ("5.000e-04", SU::toStringF32(0.0005f, "%.3e"));
+
+    // Every float of a sweep reads back as itself; one the format kept has
+    // the format's text.
+    u32 state = 12345u;
+    for (int i = 0; i < 20000; ++i) {
+        state = state * 1664525u + 1013904223u;
+        f32 value;
+        std::memcpy(&value, &state, sizeof value);
+        if (!std::isfinite(value)) continue;
+        const std::string text = SU::toStringF32(value, nullptr);
+        f32 back = 0.0f;
+        SU::fromStringF32(back, text.c_str());
+        ASSERT_EQ(bits(back), bits(value)) << text;
+        char printed[512];
+        std::snprintf(printed, sizeof printed, "%.3f", static_cast<double>(value));
+        if (static_cast<f32>(std::strtod(printed, nullptr)) != value) continue;
+        std::string kept = printed;
+        while (kept.back() == '0' && kept[kept.size() - 2] != '.') kept.pop_back();
+        EXPECT_EQ(kept, text);
+    }
+}
+
+// What a row of a floating-point type takes from the designer: as many
+// whole finite numbers as the type has components.
+TEST(StringConversions, ATypedFloatValueIsWholeAndFinite) {
+    struct Case {
+        u32 code;
+        const char* text;
+        bool accepted;
+    } cases[] = {
+        {ValueType::Vec2f, "1 2", true},          {ValueType::Vec2f, " -1.5e2\t2 ", true},
+        {ValueType::Vec2f, "nan nan", false},     {ValueType::Vec2f, "1e39 5", false},
+        {ValueType::Vec2f, "", false},            {ValueType::Vec2f, "1", false},
+        {ValueType::Vec2f, "1 2 3", false},       {ValueType::Vec2f, "1,2", false},
+        {ValueType::Vec2f, "inf 0", false},       {ValueType::Vec2f, "1x 2", false},
+        {ValueType::F32, "1e999", false},         {ValueType::F32, "3.5", true},
+        {ValueType::F64, "1e39", true},           {ValueType::F64, "1e999", false},
+        {ValueType::Rotation, "30", true},        {ValueType::Rotation, "nan", false},
+        {ValueType::Color4f, "1 0 0 1", true},    {ValueType::Color4f, "1 0 0", false},
+        {ValueType::Vec3f, "0 0 0", true},        {ValueType::I32, "", true},
+        {ValueType::SymbolName, "nan", true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.accepted, SU::isFiniteValueText(c.code, c.text)) << c.code << " '" << c.text << "'";
 }
 
 TEST(StringConversions, IntegersAreReadWholeThenCutToTheirWidth) {
@@ -374,10 +438,13 @@ TEST(StringConversions, CodesWithoutTextForm) {
     EXPECT_EQ(M33f(2.0f), untouched);
     EXPECT_EQ("1.0 0.0 0.0 0.0 1.0 0.0 0.0 0.0 1.0", SU::toStringM33f(M33f(1.0f)));
     EXPECT_EQ("1.0 2.0 3.0 4.0 5.0 6.0", SU::toStringM23f(M23f(1, 2, 3, 4, 5, 6)));
-    // Colours default to four decimals.
+    // Colours default to four decimals, and keep the digits four lose.
     color4f colour(0.12345f, 1.0f, 0.5f, 0.0f);
     ASSERT_TRUE(SU::toText(text, ValueType::Color4f, &colour));
-    EXPECT_EQ("0.1235 1.0 0.5 0.0", text);
+    EXPECT_EQ("0.12345 1.0 0.5 0.0", text);
+    colour = color4f(0.25f, 1.0f, 0.5f, 0.0f);
+    ASSERT_TRUE(SU::toText(text, ValueType::Color4f, &colour));
+    EXPECT_EQ("0.25 1.0 0.5 0.0", text);
 }
 
 // Text forms must not follow the process locale: a program that sets a

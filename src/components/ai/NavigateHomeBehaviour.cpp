@@ -78,16 +78,11 @@ void NavigateHomeBehaviour::onInitStage(const Component::Def* def, u32 stage) {
     }
     NavigateBehaviour::onInitStage(def, stage);
     if (stage == 2 && m_node) {
-        if (Tulvar::instance().isSavingDisabled()) {
+        // Without a player (in the editor) the creature's home is where it
+        // stands; its Def keeps the designer's value, which a save from
+        // the editor writes back unchanged.
+        if (Tulvar::instance().isSavingDisabled())
             initialPosition = m_node->position();
-            // Without a Def of its own there is nothing to keep the position in.
-            if (auto* own = static_cast<Def*>(ownDef())) {
-                own->initialPosition = initialPosition;
-                if (const PropertyBase* property =
-                        PropertyManager::instance().findProperty("NavigateHomeBehaviour::Def", "initialPosition"))
-                    TemplateManager::instance().setOverridden(this, property, true);
-            }
-        }
         joinOnce<NavigateHomeBehaviour, &NavigateHomeBehaviour::onSpawned>(this, EventManager::instance().getNodeEvent(m_node, "spawned"));
     } else if (stage == 3) {
         setHome(m_home);

@@ -50,6 +50,18 @@ void ReplaceNodes::setAfter(const std::vector<Node*>& after) {
 
 bool ReplaceNodes::changesAnything() const { return !m_sides[0].roots.empty() || !m_sides[1].roots.empty(); }
 
+void ReplaceNodes::pushAsOneStep(ReplaceNodes* record) {
+    if (!record) return;
+    if (!record->changesAnything()) {
+        delete record;
+        return;
+    }
+    UndoManager& undo = UndoManager::instance();
+    undo.snap();
+    undo.push(new UndoManager::Entry("replaceNodes", record));
+    undo.snap();
+}
+
 void ReplaceNodes::setRoots(Side& side, const std::vector<Node*>& nodes) {
     side.roots.clear();
     for (Node* node : nodes)

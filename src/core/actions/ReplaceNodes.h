@@ -15,8 +15,7 @@
 //   auto* edit = new Actions::ReplaceNodes(selected);  // writes them first
 //   ... delete or group them ...
 //   edit->setAfter(made);                               // what stands now
-//   undo.push(new UndoManager::Entry("replaceNodes", edit));
-//   undo.snap();
+//   Actions::ReplaceNodes::pushAsOneStep(edit);         // owned by the history
 #include <memory>
 #include <vector>
 #include "core/Symbol.h"
@@ -45,6 +44,9 @@ public:
     void remap(PoolHandle from, PoolHandle to);
     // Whether the edit changed anything: one side holds a node.
     bool changesAnything() const;
+    // Closes the undo step before and pushes the record (owned) as a step
+    // of its own; a record of an edit that changed nothing is dropped.
+    static void pushAsOneStep(ReplaceNodes* record);
     // The roots of the side that stands.
     const std::vector<PoolHandle>& standing() const { return m_sides[m_standing].roots; }
 

@@ -10,6 +10,7 @@
 #include "core/SceneManager.h"
 #include "graphics/RenderManager.h"
 #include "core/Node.h"
+#include "core/NodeUtils.h"
 #include "core/SavegameManager.h"
 #include "core/SceneState.h"
 #include "core/Tulvar.h"
@@ -387,17 +388,31 @@ Symbol GameStateManager::getHint(Symbol kind) {
     return currentHint;
 }
 
-void GameStateManager::saveCurrentLevel() {
+bool GameStateManager::saveCurrentLevel() {
     LevelState* state = currentLevelState();
     if (!state)
-        return;
+        return false;
     if (SavegameManager::instance().currentUser().empty()) {
         ConfigurationManager& config = ConfigurationManager::instance();
         config.setValueText(config.addValue("customStartKind", "editor", Symbol(), true, false), state->kind.c_str());
         config.setValueText(config.addValue("customStartLevel", "editor", Symbol(), true, false),
                             state->levelName.c_str());
     }
-    SceneManager::instance().saveLevel(state);
+    // A failed save said why; the level keeps its unsaved mark.
+    const bool saved = SceneManager::instance().saveLevel(state);
+    // Names that find no node are saved as they are, each said once, so
+    // that the designer can mend them.
+    for (const NodeUtils::NodeReference& reference : NodeUtils::nodeReferences()) {
+        if (reference.found)
+            continue;
+        const std::string text = "'" + reference.holder + "' " + reference.property + " names '" + reference.name +
+                                 "', which is no node of the level";
+        EditorView::current().notify(1, text.c_str());
+    }
+    if (!saved)
+        return false;
+    EditorView::current().noteSaved();
+    return true;
 }
 
 void GameStateManager::startGame() {
@@ -449,8 +464,10 @@ void GameStateManager::continueGame() {
 }
 
 void GameStateManager::saveAndQuit() {
-    SavegameManager::instance().save(nullptr);
-    Tulvar::quit();
+    EditorView::current().whenEditsMayGo([] {
+        SavegameManager::instance().save(nullptr);
+        Tulvar::quit();
+    });
 }
 
 void GameStateManager::onQuit() {

@@ -64,8 +64,9 @@ public:
 
     // The editor's save: remembers the level as the "editor" section's
     // "customStartKind" and "customStartLevel" (without a save-game user),
-    // then the scene manager saves it.
-    void saveCurrentLevel();
+    // then the scene manager saves it. True when the level was written
+    // (its unsaved edits are then cleared); a failure has said why.
+    bool saveCurrentLevel();
 
     // Logs "Registering level %s" and adds the game object's state for the
     // level, unless "<kind>.<level>" is registered already or the game

@@ -33,20 +33,24 @@ void GameStateManager::onKeyPressed(u32 key, bool alt, bool control, bool shift)
     if (controlShift && !editing) {
         switch (key) {
         case Key::N:
-            startNewGame();
+            editor.whenEditsMayGo([this] { startNewGame(); });
             break;
         case Key::X:
             InputManager::instance().releaseAllKeys();
-            saves.setUser(Symbol());
-            restartLevel();
+            editor.whenEditsMayGo([this] {
+                SavegameManager::instance().setUser(Symbol());
+                restartLevel();
+            });
             break;
         case Key::S:
             saves.save(nullptr);
             break;
         case Key::L:
             InputManager::instance().releaseAllKeys();
-            saves.setUser(Symbol(System::getPlayerName()));
-            continueGame();
+            editor.whenEditsMayGo([this] {
+                SavegameManager::instance().setUser(Symbol(System::getPlayerName()));
+                continueGame();
+            });
             break;
         default:
             break;
@@ -54,13 +58,16 @@ void GameStateManager::onKeyPressed(u32 key, bool alt, bool control, bool shift)
     }
     if (controlShift && key == Key::F) {
         InputManager::instance().releaseAllKeys();
-        saves.save(nullptr);
-        ConfigurationManager& configuration = ConfigurationManager::instance();
-        const bool fullscreen = RenderContext::instance().fullscreen();
-        configuration.setValueText(configuration.addValue("fullscreen", "rendering", Symbol(), true, false),
-                                   fullscreen ? "false" : "true");
-        configuration.save();
-        restartLevel();
+        // The switch reloads the level: unsaved edits are asked about first.
+        editor.whenEditsMayGo([this] {
+            SavegameManager::instance().save(nullptr);
+            ConfigurationManager& configuration = ConfigurationManager::instance();
+            const bool fullscreen = RenderContext::instance().fullscreen();
+            configuration.setValueText(configuration.addValue("fullscreen", "rendering", Symbol(), true, false),
+                                       fullscreen ? "false" : "true");
+            configuration.save();
+            restartLevel();
+        });
     }
     if (plainControl && key == Key::P)
         engine.setPaused(!engine.isPaused());
@@ -74,7 +81,7 @@ void GameStateManager::onKeyPressed(u32 key, bool alt, bool control, bool shift)
         NodeUtils::reportDefDeviations();
     } else if (plainControl && key == Key::R) {
         InputManager::instance().releaseAllKeys();
-        restartLevel();
+        editor.whenEditsMayGo([this] { restartLevel(); });
     } else if (plainControl && key == Key::E) {
         editor.setEditorEnabled(!editor.editorEnabled());
     } else if (plainControl && key == Key::S) {

@@ -9,6 +9,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
+#include <utility>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,7 +36,29 @@ int systemExchange(const char* first, const char* second) {
 #endif
 }
 
-constexpr Calls systemCallTable{systemOpen, systemRead, systemFsync, systemRename, systemExchange};
+ssize_t systemWrite(int fd, const void* data, size_t size) { return ::write(fd, data, size); }
+
+constexpr Calls systemCallTable{systemOpen, systemRead, systemFsync, systemRename, systemExchange, systemWrite};
+
+// The open group of writes: each target with the temporary file that holds
+// its new content, in the order written.
+struct Group {
+    bool open = false;
+    std::vector<std::pair<std::string, std::string>> pending;  // target, temporary
+    GroupFailure failure;
+};
+
+Group& group() {
+    static Group current;
+    return current;
+}
+
+void noteGroupFailure(const char* path, int error) {
+    Group& g = group();
+    if (!g.open || g.failure.error != 0) return;
+    g.failure.path = path ? path : "";
+    g.failure.error = error != 0 ? error : EIO;
+}
 
 std::string folderOf(const std::string& path) {
     size_t slash = path.rfind('/');
@@ -98,7 +122,7 @@ const Calls& systemCalls() { return systemCallTable; }
 bool writeAll(int fd, const void* data, size_t size) {
     const char* bytes = static_cast<const char*>(data);
     while (size > 0) {
-        ssize_t put = ::write(fd, bytes, size);
+        ssize_t put = calls().write(fd, bytes, size);
         if (put < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -124,16 +148,14 @@ bool existsUnreadable(const char* path) {
     return errno != ENOENT && errno != ENOTDIR;
 }
 
-bool writeAtomically(const char* path, const std::function<bool(int fd)>& fill) {
-    if (!path || !*path) {
-        errno = EINVAL;
-        return false;
-    }
+namespace {
+
+// The new content in a flushed temporary file next to path; false (errno
+// set, nothing left behind) on any failure.
+bool writeTemporary(const char* path, const std::function<bool(int fd)>& fill, std::string& tempPath) {
     // What can't be read can't be had back once replaced: it stays.
     if (existsUnreadable(path)) return false;
-    const std::string target = path;
-    std::string tempPath;
-    int fd = openTemporary(target, tempPath);
+    int fd = openTemporary(path, tempPath);
     if (fd < 0) return false;
 
     struct stat old;
@@ -145,11 +167,40 @@ bool writeAtomically(const char* path, const std::function<bool(int fd)>& fill) 
         ok = false;
         saved = errno;
     }
-    if (ok && calls().rename(tempPath.c_str(), path) != 0) {
-        ok = false;
-        saved = errno;
-    }
     if (!ok) {
+        ::unlink(tempPath.c_str());
+        errno = saved;
+    }
+    return ok;
+}
+
+} // namespace
+
+bool writeAtomically(const char* path, const std::function<bool(int fd)>& fill) {
+    if (!path || !*path) {
+        errno = EINVAL;
+        noteGroupFailure(path, EINVAL);
+        return false;
+    }
+    const std::string target = path;
+    std::string tempPath;
+    if (!writeTemporary(path, fill, tempPath)) {
+        noteGroupFailure(path, errno);
+        return false;
+    }
+    Group& g = group();
+    if (g.open) {
+        for (auto& entry : g.pending)
+            if (entry.first == target) {
+                ::unlink(entry.second.c_str());
+                entry.second = tempPath;
+                return true;
+            }
+        g.pending.emplace_back(target, tempPath);
+        return true;
+    }
+    if (calls().rename(tempPath.c_str(), path) != 0) {
+        const int saved = errno;
         ::unlink(tempPath.c_str());
         errno = saved;
         return false;
@@ -157,6 +208,68 @@ bool writeAtomically(const char* path, const std::function<bool(int fd)>& fill) 
     // Until the folder is on disk, a power cut can still bring the old file
     // back: that is no success.
     return fileIoSyncFolder(target);
+}
+
+void beginGroup() {
+    abandonGroup();
+    Group& g = group();
+    g.open = true;
+    g.failure = GroupFailure();
+}
+
+bool groupOpen() { return group().open; }
+
+const GroupFailure& groupFailure() { return group().failure; }
+
+void failGroup(const char* path, int error) { noteGroupFailure(path, error); }
+
+void abandonGroup() {
+    Group& g = group();
+    for (const auto& entry : g.pending) ::unlink(entry.second.c_str());
+    g.pending.clear();
+    g.open = false;
+}
+
+bool commitGroup() {
+    Group& g = group();
+    if (!g.open) return false;
+    if (g.failure.error != 0) {
+        abandonGroup();
+        errno = g.failure.error;
+        return false;
+    }
+    // Every new content is on the disk already: the renames are all that
+    // is left, and they don't fail for lack of room.
+    std::vector<std::pair<std::string, std::string>> pending;
+    pending.swap(g.pending);
+    g.open = false;
+    bool ok = true;
+    std::vector<std::string> folders;
+    for (const auto& [target, temporary] : pending) {
+        if (!ok) {
+            ::unlink(temporary.c_str());
+            continue;
+        }
+        if (calls().rename(temporary.c_str(), target.c_str()) != 0) {
+            g.failure.path = target;
+            g.failure.error = errno;
+            ::unlink(temporary.c_str());
+            ok = false;
+            continue;
+        }
+        const std::string folder = folderOf(target);
+        bool seen = false;
+        for (const std::string& f : folders) seen = seen || f == folder;
+        if (!seen) folders.push_back(folder);
+    }
+    for (const std::string& folder : folders)
+        if (!fileIoSyncFolder(folder + "/x") && ok) {
+            g.failure.path = folder;
+            g.failure.error = errno;
+            ok = false;
+        }
+    if (!ok) errno = g.failure.error;
+    return ok;
 }
 
 bool isTemporaryName(const char* name) { return temporaryOwner(name) != 0; }

@@ -20,6 +20,7 @@ struct Calls {
     // Swaps two existing paths in one step; -1 with errno EINVAL, ENOSYS or
     // ENOTSUP where the file system can't.
     int (*exchange)(const char* first, const char* second);
+    ssize_t (*write)(int fd, const void* data, size_t size);
 };
 // The calls in use: the system's own unless a test replaced them.
 Calls& calls();
@@ -39,6 +40,29 @@ bool writeAll(int fd, const void* data, size_t size);
 // folder after the rename (the new content is in place, but not known to
 // be on the disk).
 bool writeAtomically(const char* path, const std::function<bool(int fd)>& fill);
+
+// Files that must change together (the files of one level): while a group
+// is open, writeAtomically leaves each new content in its flushed temporary
+// file and remembers it; commitGroup then renames them all over their
+// targets and flushes their folders. A write that fails in the group fails
+// the group: commitGroup removes every temporary file, so the old files all
+// stay, and returns false with the first failure (groupFailure). A path
+// written twice in one group keeps its last content. Main thread only; a
+// group is never nested.
+void beginGroup();
+bool commitGroup();
+// Removes the group's temporary files; the old files stay.
+void abandonGroup();
+bool groupOpen();
+// The first failure of the open or last group: the path and the errno.
+struct GroupFailure {
+    std::string path;
+    int error = 0;
+};
+const GroupFailure& groupFailure();
+// Fails the open group for a path written some other way (nothing without
+// a group).
+void failGroup(const char* path, int error);
 
 // True when the path names something that exists but can't be opened for
 // reading (errno tells why); false for a missing path and for one that

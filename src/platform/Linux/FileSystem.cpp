@@ -287,6 +287,18 @@ bool writeFile(const char* path, const void* data, i32 size) {
     });
 }
 
+void beginFileGroup() { FileIo::beginGroup(); }
+bool commitFileGroup() { return FileIo::commitGroup(); }
+void abandonFileGroup() { FileIo::abandonGroup(); }
+
+void fileGroupFailure(std::string& path, std::string& reason) {
+    const FileIo::GroupFailure& failure = FileIo::groupFailure();
+    path = failure.path;
+    reason = failure.error != 0 ? std::strerror(failure.error) : "";
+}
+
+void failFileGroup(const char* path, int error) { FileIo::failGroup(path, error); }
+
 bool isTemporaryFileName(const char* name) { return FileIo::isTemporaryName(name); }
 
 u32 removeStaleTemporaryFiles(const char* folder) {

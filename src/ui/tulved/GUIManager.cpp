@@ -13,6 +13,10 @@
 #include "core/TemplateManager.h"
 #include "core/Tulvar.h"
 #include "core/UndoManager.h"
+#include "core/gameManagement/GameStateManager.h"
+#include "core/tasks/Task.h"
+#include "core/tasks/TaskManager.h"
+#include "platform/Logger.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
 #include "core/properties/ValueType.h"
@@ -79,6 +83,10 @@ public:
     void onSceneLoaded() override { GUIManager::instance().onSceneLoaded(); }
     void showNewSceneDialog() override { GwenManager::instance().showNewSceneDialog(); }
     void refreshPackageList() override { GwenManager::instance().refreshPackageList(); }
+    void whenEditsMayGo(std::function<void()> then) override {
+        GUIManager::instance().whenEditsMayGo(std::move(then));
+    }
+    void noteSaved() override { GUIManager::instance().noteSaved(); }
 
     void notify(u32 level, const char* text) override { GUIManager::instance().notify(level, text); }
     void notifyNode(u32 level, const char* text, Node* node) override {
@@ -124,6 +132,7 @@ void GUIManager::registerProperties() {
 
 void GUIManager::init() {
     initialised = true;
+    noteSaved();
     editorEnabled = false;
     navigatorEnabled = false;
 
@@ -183,6 +192,9 @@ void GUIManager::update() {
 }
 
 void GUIManager::shutdown() {
+    afterAnswer = nullptr;
+    answered = nullptr;
+    editorOnForQuestion = false;
     setEditorEnabled(false);
     // Whatever the flag says (a caller may have written it), nothing of the
     // editor hears the window after its shutdown.
@@ -287,6 +299,8 @@ void GUIManager::restoreCamera() {
 }
 
 void GUIManager::onSceneLoaded() {
+    // What was loaded is what the files hold.
+    noteSaved();
     GwenManager::instance().onLevelChanged();
     if (currentTool) currentTool->onSceneLoaded();
 }
@@ -417,6 +431,72 @@ void GUIManager::setEditorEnabled(bool on) {
         bool requested = on;
         events.sendKey(Symbol("onBox2dEditModeToggled"), &requested);
     }
+}
+
+// ---- Unsaved edits ----------------------------------------------------------------
+
+bool GUIManager::hasUnsavedEdits() const {
+    return editedOutsideHistory || UndoManager::instance().changeCount() != savedChangeCount;
+}
+
+void GUIManager::noteEdit() { editedOutsideHistory = true; }
+
+void GUIManager::noteSaved() {
+    savedChangeCount = UndoManager::instance().changeCount();
+    editedOutsideHistory = false;
+}
+
+bool GUIManager::whenEditsMayGo(std::function<void()> then) {
+    if (!then) return false;
+    if (afterAnswer) {
+        TUL_LOG("The editor is asking about unsaved changes already: the request waits for no answer");
+        return false;
+    }
+    // Without the editor nothing was edited in it.
+    if (!initialised || !hasUnsavedEdits()) {
+        then();
+        return true;
+    }
+    GwenManager& window = GwenManager::instance();
+    if (!window.canvas) {
+        TUL_LOG_ERROR("The level has unsaved changes and there is no editor window to ask: they are kept");
+        return false;
+    }
+    afterAnswer = std::move(then);
+    // The question is asked in the editor's window, which must be shown.
+    editorOnForQuestion = !editorEnabled;
+    if (editorOnForQuestion) setEditorEnabled(true);
+    window.showUnsavedEditsDialog();
+    return false;
+}
+
+void GUIManager::answerUnsavedEdits(Answer answer) {
+    if (!afterAnswer) return;
+    std::function<void()> then = std::move(afterAnswer);
+    afterAnswer = nullptr;
+    GwenManager::instance().closeUnsavedEditsDialog();
+    if (answer == Answer::Save && !GameStateManager::instance().saveCurrentLevel()) {
+        // The save said why; nothing else happens and the edits stay.
+        answer = Answer::Cancel;
+    }
+    if (answer == Answer::Cancel) {
+        if (editorOnForQuestion) setEditorEnabled(false);
+        editorOnForQuestion = false;
+        return;
+    }
+    editorOnForQuestion = false;
+    if (answer == Answer::Discard) noteSaved();
+    // At the end of the frame: the pop-up's own event is still running,
+    // and what follows may unload the level and the window's controls.
+    answered = std::move(then);
+    auto* task = new Task0<void, GUIManager>(this, &GUIManager::runAfterAnswer);
+    TaskManager::instance().schedule(task->handle(), true, false, 0.0f);
+}
+
+void GUIManager::runAfterAnswer() {
+    std::function<void()> then = std::move(answered);
+    answered = nullptr;
+    if (then) then();
 }
 
 // ---- Notifications ----------------------------------------------------------------

@@ -14,6 +14,7 @@
 //   editor.setEditorEnabled(true);      // pauses, renders through the editor camera
 //   editor.setTool(GUIManager::animationToolCode);
 //   editor.notifyComponent(1, "camera not found", this);
+#include <functional>
 #include <vector>
 #include "core/MathTypes.h"
 #include "core/Symbol.h"
@@ -61,6 +62,25 @@ public:
     // component's node.
     void notifyComponent(u32 level, const char* text, const Component* component);
 
+    // Unsaved edits of the open level: every edit the undo history records
+    // counts (and every undo and redo), and so does noteEdit for an edit it
+    // doesn't record; noteSaved (a save that wrote the level, or a level
+    // loaded anew) clears them.
+    bool hasUnsavedEdits() const;
+    void noteEdit();
+    void noteSaved();
+    // Runs `then` when nothing unsaved would be lost by it. Otherwise asks
+    // in the editor window's own pop-up ("Unsaved Changes") and runs it at
+    // the end of the frame after "Save" (once the save wrote the level) or
+    // "Discard"; "Cancel", or closing the pop-up, leaves everything as it
+    // was. While a question is open, another request is dropped. Without a
+    // window to ask in, nothing is dropped: the request is refused (logged).
+    // True when `then` ran at once.
+    bool whenEditsMayGo(std::function<void()> then);
+    enum class Answer { Save, Discard, Cancel };
+    void answerUnsavedEdits(Answer answer);
+    bool isAskingAboutUnsavedEdits() const { return static_cast<bool>(afterAnswer); }
+
     // The world position of the pointer as the current tool last computed
     // it; (0, 0) before init.
     V2f pointerWorldPosition() const;
@@ -93,6 +113,16 @@ public:
 
 private:
     GUIManager();
+
+    void runAfterAnswer();
+    // The undo history's change count at the last save or load.
+    u64 savedChangeCount = 0;
+    bool editedOutsideHistory = false;
+    // What waits for the answer to the unsaved-edits question; whether the
+    // question switched the editor on to be seen.
+    std::function<void()> afterAnswer;
+    std::function<void()> answered;
+    bool editorOnForQuestion = false;
 
     void registerProperties();
     void connectInput();

@@ -79,7 +79,10 @@ protected:
     int routes = 0;
 };
 
-TEST_F(NavigateHomeTest, TheEditorTakesThePlacedPositionAsInitialAndMarksItInTheDef) {
+// In the editor (no player) the creature's home is where it stands, but its
+// Def keeps the designer's value unmarked, so that a save from the editor
+// writes back what the designer wrote.
+TEST_F(NavigateHomeTest, TheEditorHomesAtThePlacedPositionButKeepsTheDesignersValueInTheDef) {
     const PropertyBase* property =
         PropertyManager::instance().findProperty("NavigateHomeBehaviour::Def", "initialPosition");
     ASSERT_NE(property, nullptr);
@@ -97,8 +100,9 @@ TEST_F(NavigateHomeTest, TheEditorTakesThePlacedPositionAsInitialAndMarksItInThe
         startScene(node);
         const V2f expected = editing ? V2f(7.0f, 3.0f) : V2f(1.0f, 1.0f);
         EXPECT_EQ(behaviour->initialPosition, expected) << editing;
-        EXPECT_EQ(static_cast<NavigateHomeBehaviour::Def*>(behaviour->ownDef())->initialPosition, expected) << editing;
-        EXPECT_EQ(TemplateManager::instance().isOverridden(behaviour, property), editing);
+        EXPECT_EQ(static_cast<NavigateHomeBehaviour::Def*>(behaviour->ownDef())->initialPosition, V2f(1.0f, 1.0f))
+            << editing;
+        EXPECT_FALSE(TemplateManager::instance().isOverridden(behaviour, property)) << editing;
         brain->setState(Symbol("alarm"));
         EXPECT_EQ(navigate->target(), expected) << "home is the initial position without a node";
     }

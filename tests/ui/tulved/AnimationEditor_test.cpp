@@ -1,12 +1,27 @@
 // The animation tool current in the editor over a figure whose root hangs
-// on the pin: activation and the space key's modes, the root and a limb
+// on the pin: activation (which leaves the pause alone) and the space key's
+// modes, the root and a limb
 // dragged on the mouse joint, a moved part keyed at the cursor, and a
 // figure picked when there is none, stacked parts clicked in turn.
 #include "ui/tulved/AnimationPanelFixture.h"
 
 namespace {
 
-TEST_F(AnimationToolTest, ActivatingResumesTheGameAndPinsTheFigureWhichSpaceReleasesAndPinsAgain) {
+// Switching the tool on or off leaves the game's pause as it was: a game
+// resumed by it would move the level's bodies behind the designer's back.
+TEST_F(AnimationToolTest, SwitchingTheToolOnAndOffLeavesThePauseAsItWas) {
+    Puppet p = makePuppet();
+    for (bool paused : {true, false}) {
+        GUIManager::instance().selection->selectOnly(p.root->handle());
+        Tulvar::instance().setPaused(paused);
+        GUIManager::instance().setTool(GUIManager::animationToolCode);
+        EXPECT_EQ(Tulvar::instance().isPaused(), paused);
+        GUIManager::instance().setTool(1);
+        EXPECT_EQ(Tulvar::instance().isPaused(), paused);
+    }
+}
+
+TEST_F(AnimationToolTest, ActivatingPinsTheFigureWhichSpaceReleasesAndPinsAgain) {
     Box2dManager::setGravity(V2f(0.0f, -10.0f));
     Puppet p = activePuppet();
     EXPECT_FALSE(Tulvar::instance().isPaused());

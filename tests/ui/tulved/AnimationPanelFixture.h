@@ -414,7 +414,9 @@ protected:
     Puppet activePuppet() {
         Puppet p = makePuppet();
         GUIManager::instance().selection->selectOnly(p.root->handle());
-        Tulvar::instance().setPaused(true);
+        // The tool leaves the pause as it was: the designer runs the game
+        // to pose the figure on its pin.
+        Tulvar::instance().setPaused(false);
         GUIManager::instance().setTool(GUIManager::animationToolCode);
         showState("idle");
         return p;

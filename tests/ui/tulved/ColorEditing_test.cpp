@@ -135,7 +135,10 @@ TEST(TulvedColorEditing, OpeningOnAColourResetsBeforeAndCommitsThreeTimesTheColo
     EXPECT_EQ(ColorEdProp::GetColorPopUp()->GetAnchor(), nullptr);
 }
 
-TEST(TulvedColorEditing, TheHexTextsSetTheColourAtEveryChangeAndShowItAsReadBack) {
+// A whole hexadecimal text (six digits, two for the alpha) sets the colour
+// exactly as typed, and the texts show the colour kept; a text on its way
+// or one that is no hexadecimal number changes nothing.
+TEST(TulvedColorEditing, WholeHexTextsSetTheColourAsTypedAndOthersChangeNothing) {
     ColorEdFixture f;
     f.selector->SetPropertyValue("0 0 0 1", false);
     f.selector->Focus();
@@ -150,24 +153,20 @@ TEST(TulvedColorEditing, TheHexTextsSetTheColourAtEveryChangeAndShowItAsReadBack
     EXPECT_EQ(f.selector->GetPropertyValue(), "1.000000 0.000000 0.000000 1.000000");
 
     alpha->SetText("80", true);
-    EXPECT_EQ(alpha->GetText(), "84");
-    EXPECT_EQ(f.pickerColor().a, 132);
+    EXPECT_EQ(alpha->GetText(), "80");
+    EXPECT_EQ(f.pickerColor(), Color(255, 0, 0, 128));
 
-    // A lone digit typed over the selected text: the colour follows, the
-    // text being typed stays as typed.
+    // A lone digit typed over the selected text is no colour yet.
     f.frame();
     f.press(hex);
     EXPECT_EQ(f.canvas->GetKeyboardFocus(), hex);
     kitType(f, "f");
     EXPECT_EQ(hex->GetText(), "f");
-    EXPECT_EQ(alpha->GetText(), "88");
-    // Each setting reads the alpha back through the slider once more.
-    EXPECT_EQ(f.pickerColor(), Color(0, 0, 15, 136));
-    // Text that is no hexadecimal number reads as 0; an empty one is ignored.
+    EXPECT_EQ(f.pickerColor(), Color(255, 0, 0, 128));
     alpha->SetText("", true);
-    EXPECT_EQ(f.pickerColor().a, 136);
     alpha->SetText("zz", true);
-    EXPECT_EQ(f.pickerColor().a, 0);
+    alpha->SetText("1", true);
+    EXPECT_EQ(f.pickerColor().a, 128);
     // The "before" swatch restores the colour of the last opening.
     f.press(f.picker()->GetBefore());
     EXPECT_EQ(f.pickerColor(), Color(0, 0, 0, 255));

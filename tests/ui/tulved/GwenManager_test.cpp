@@ -47,6 +47,7 @@
 #include "ui/tulved/browsers/TemplateList.h"
 #include "ui/tulved/tools/TulvedEditorBase.h"
 #include "ui/tulved/examiner/UniversalStackBoxController.h"
+#include "core/UndoManager.h"
 #include "ui/tulved/gwen/Controls/Button.h"
 #include "ui/tulved/gwen/Controls/Canvas.h"
 #include "ui/tulved/gwen/Controls/Label.h"
@@ -165,6 +166,15 @@ protected:
     static TUL::GUIManager& editor() { return TUL::GUIManager::instance(); }
     static Gwen::Controls::Canvas& canvas() { return *GwenManager::instance().canvas; }
     static Base* named(const std::string& name) { return GwenManager::instance().control(name); }
+    // The templates of the text, and only those, in the scope.
+    static void loadTemplates(const char* xml, const char* scope) {
+        TUL::TemplateManager& templates = TUL::TemplateManager::instance();
+        templates.clear();
+        TiXmlDocument document;
+        document.Parse(xml);
+        ASSERT_FALSE(document.Error());
+        ASSERT_EQ(templates.load(document.RootElement()->FirstChildElement(), TUL::Symbol(scope)), 0u);
+    }
     static Gwen::Controls::MenuItem* item(const std::string& name) {
         return dynamic_cast<Gwen::Controls::MenuItem*>(named(name));
     }
@@ -342,11 +352,8 @@ TEST_F(GwenWindowTest, At1280x720TheStripsAndThePropertyPanelShowTheirWordsWhole
     TUL::runInitCallbacks();
     TUL::ComponentManager::init();
     TUL::ComponentManager::initPools();
+    ASSERT_NO_FATAL_FAILURE(loadTemplates("<templates><node templateName=\"crate\" /></templates>", "level"));
     TUL::TemplateManager& templates = TUL::TemplateManager::instance();
-    templates.clear();
-    TiXmlDocument document;
-    document.Parse("<templates><node templateName=\"crate\" /></templates>");
-    ASSERT_EQ(templates.load(document.RootElement()->FirstChildElement(), TUL::Symbol("level")), 0u);
     testing::internal::CaptureStdout();
     window().instantiateTemplate(TUL::Symbol("crate"));
     testing::internal::GetCapturedStdout();
@@ -382,11 +389,9 @@ TEST_F(GwenWindowTest, At1280x720TheStripsAndThePropertyPanelShowTheirWordsWhole
 // The "global" category of the Templates pop-up opens beside its row but
 // never over the main strip's buttons.
 TEST_F(GwenWindowTest, ATemplateCategoryPopUpLeavesTheStripsButtonsFree) {
+    ASSERT_NO_FATAL_FAILURE(loadTemplates(
+        "<templates><node templateName=\"crate\" /><node templateName=\"boulder\" /></templates>", "global"));
     TUL::TemplateManager& templates = TUL::TemplateManager::instance();
-    templates.clear();
-    TiXmlDocument document;
-    document.Parse("<templates><node templateName=\"crate\" /><node templateName=\"boulder\" /></templates>");
-    ASSERT_EQ(templates.load(document.RootElement()->FirstChildElement(), TUL::Symbol("global")), 0u);
     show();
     window().refresh();
     press("Templates");
@@ -514,6 +519,97 @@ TEST_F(GwenWindowTest, NewSceneOnTheMasterPackageMakesAnActiveUserPackageOfThatT
     EXPECT_EQ(named("New Scene"), nullptr);
 }
 
+// Unsaved edits: the strip's "Unsaved" mark, and the pop-up that asks
+// before anything drops them (here ctrl+r and a level of the Levels list).
+// Cancel leaves everything as it was, Discard goes on at the end of the
+// frame, and a Save that writes nothing (no level here) goes on with
+// nothing. Without edits nothing is asked.
+TEST_F(GwenWindowTest, UnsavedEditsAreAskedAboutAndCancelLeavesEverythingAsItWas) {
+    show();
+    auto answer = [](const char* row) {
+        auto* button = dynamic_cast<Gwen::Controls::Button*>(named(row));
+        ASSERT_NE(button, nullptr) << row;
+        button->AcceleratePressed();
+        canvas().ProcessDelayedDeletes();
+    };
+    auto asking = [] {
+        Base* dialog = named("Unsaved Changes");
+        return dialog && !dialog->Hidden();
+    };
+    window().update();
+    EXPECT_FALSE(editor().hasUnsavedEdits());
+    EXPECT_TRUE(named("Unsaved")->Hidden());
+    // The strip's buttons stay where the pointer found them when the mark
+    // comes.
+    auto stripPlaces = [] {
+        canvas().LayoutNow();
+        std::vector<int> places;
+        for (const char* button : {"Node", "Templates", "Layers", "Levels", "Settings", "Debug"})
+            places.push_back(named(button)->LocalPosToCanvas().x);
+        return places;
+    };
+    const std::vector<int> places = stripPlaces();
+    int ran = 0;
+    EXPECT_TRUE(editor().whenEditsMayGo([&ran] { ++ran; }));
+    EXPECT_EQ(ran, 1);
+    EXPECT_FALSE(asking());
+
+    TUL::Node* rock = TUL::Node::create("rock", TUL::Symbol("level"));
+    rock->initialize(nullptr);
+    TUL::NodeUtils::moveTo(rock, TUL::V2f(3.0f, 4.0f), true, true);
+    TUL::UndoManager::instance().snap();
+    EXPECT_TRUE(editor().hasUnsavedEdits());
+    window().update();
+    EXPECT_FALSE(named("Unsaved")->Hidden());
+    EXPECT_EQ(stripPlaces(), places);
+
+    // ctrl+r asks; Cancel keeps the level, its edit and its undo step.
+    const TUL::u32 steps = TUL::UndoManager::instance().size();
+    TUL::GameStateManager::instance().onKeyPressed(TUL::Key::R, false, true, false);
+    ASSERT_TRUE(asking());
+    EXPECT_FALSE(editor().whenEditsMayGo([&ran] { ran += 100; })) << "one question at a time";
+    answer("UnsavedCancel");
+    requestAtEndOfFrame();
+    EXPECT_FALSE(asking());
+    EXPECT_EQ(ran, 1);
+    EXPECT_TRUE(editor().hasUnsavedEdits());
+    EXPECT_EQ(TUL::UndoManager::instance().size(), steps);
+    EXPECT_EQ(rock->position(), TUL::V2f(3.0f, 4.0f));
+    EXPECT_TRUE(editor().editorEnabled);
+
+    // The pop-up's close button is a Cancel too.
+    editor().whenEditsMayGo([&ran] { ++ran; });
+    ASSERT_TRUE(asking());
+    auto* dialog = dynamic_cast<Gwen::Controls::WindowControl*>(named("Unsaved Changes"));
+    ASSERT_NE(dialog, nullptr);
+    dialog->GetCloseButton()->AcceleratePressed();
+    canvas().ProcessDelayedDeletes();
+    requestAtEndOfFrame();
+    EXPECT_FALSE(asking());
+    EXPECT_FALSE(editor().isAskingAboutUnsavedEdits());
+    EXPECT_EQ(ran, 1);
+
+    // Save with no level to save: nothing goes on, the edits stay.
+    editor().whenEditsMayGo([&ran] { ++ran; });
+    testing::internal::CaptureStdout();
+    answer("UnsavedSave");
+    testing::internal::GetCapturedStdout();
+    requestAtEndOfFrame();
+    EXPECT_EQ(ran, 1);
+    EXPECT_TRUE(editor().hasUnsavedEdits());
+
+    // A level row asks too; Discard goes on at the end of the frame.
+    window().levelList->GetTable()->GetRow(0)->OnMouseClickLeft(0, 0, true);
+    ASSERT_TRUE(asking());
+    EXPECT_EQ(requestAtEndOfFrame().find("There is no level"), std::string::npos) << "nothing changes while asked";
+    answer("UnsavedDiscard");
+    EXPECT_FALSE(editor().hasUnsavedEdits());
+    const std::string changed = requestAtEndOfFrame() + requestAtEndOfFrame();
+    EXPECT_NE(changed.find("There is no level 'b'"), std::string::npos) << changed;
+    window().update();
+    EXPECT_TRUE(named("Unsaved")->Hidden());
+}
+
 // The "NewLevel" row follows the active package while the editor stays
 // shown: New Scene makes a user package active without a level change, and
 // a refresh after the master package comes back hides the row again.
@@ -637,13 +733,10 @@ TEST_F(GwenWindowTest, APlacedAndDraggedTemplateInstanceSavesOnlyItsPositionAsAn
     TUL::ComponentManager::init();
     TUL::ComponentManager::initPools();
     TUL::Box2dManager::init();
+    ASSERT_NO_FATAL_FAILURE(loadTemplates("<templates><node templateName=\"crate\"><Box2dBody bodyType=\"dynamic\" />"
+                                          "</node><node templateName=\"bush\" /></templates>",
+                                          "level"));
     TUL::TemplateManager& templates = TUL::TemplateManager::instance();
-    templates.clear();
-    TiXmlDocument document;
-    document.Parse("<templates><node templateName=\"crate\"><Box2dBody bodyType=\"dynamic\" /></node>"
-                   "<node templateName=\"bush\" /></templates>");
-    ASSERT_FALSE(document.Error());
-    ASSERT_EQ(templates.load(document.RootElement()->FirstChildElement(), TUL::Symbol("level")), 0u);
     show();
     for (const char* name : {"crate", "bush"}) {
         SCOPED_TRACE(name);
@@ -671,6 +764,25 @@ TEST_F(GwenWindowTest, APlacedAndDraggedTemplateInstanceSavesOnlyItsPositionAsAn
     templates.clear();
     TUL::Node::destroyAll();
     TUL::Box2dManager::shutdown();
+}
+
+// Placing a template is an undo step of its own, as a paste is.
+TEST_F(GwenWindowTest, APlacedTemplateIsOneUndoStep) {
+    ASSERT_NO_FATAL_FAILURE(loadTemplates("<templates><node templateName=\"bush\" /></templates>", "level"));
+    TUL::TemplateManager& templates = TUL::TemplateManager::instance();
+    show();
+    const std::size_t roots = TUL::Node::rootNodes().size();
+    testing::internal::CaptureStdout();
+    window().instantiateTemplate(TUL::Symbol("bush"));
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(TUL::Node::rootNodes().size(), roots + 1);
+    EXPECT_TRUE(editor().hasUnsavedEdits());
+    TUL::UndoManager::instance().undo();
+    EXPECT_EQ(TUL::Node::rootNodes().size(), roots);
+    TUL::UndoManager::instance().redo();
+    EXPECT_EQ(TUL::Node::rootNodes().size(), roots + 1);
+    templates.clear();
+    TUL::Node::destroyAll();
 }
 
 TEST_F(GwenWindowTest, AHeldNodeComesBackAfterHidingAndSelectsItsNode) {

@@ -11,7 +11,9 @@
 #include "../../support/DebugDrawQueue.h"
 #include "components/box2d/Box2dManager.h"
 #include "components/box2d/Box2dRevoluteJoint.h"
+#include "core/NodeUtils.h"
 #include "core/SceneState.h"
+#include "core/properties/PropertyManager.h"
 #include "platform/Keys.h"
 #include "ui/tulved/tools/JointEditor.h"
 #include "utils/MathUtils.h"
@@ -313,6 +315,50 @@ TEST_F(JointEditorTest, APressOnEmptySpaceDragsNoBodyAnEarlierQueryFound) {
     joints().update();
     EXPECT_EQ(joints().liveMouseJoint(), nullptr) << "nothing under the pointer";
     release(V2f(6, -6));
+}
+
+// A joint that still names a node the designer deleted: the level's node
+// references (the names a save writes) list it as finding nothing, and
+// while the editor is on a new node's name passes over it, so the joint
+// never binds to a stranger.
+TEST_F(JointEditorTest, ANameAJointStillHoldsIsListedAsDanglingAndNeverGivenToANewNode) {
+    // The hand's joint names no body in its Def (it binds its parent and
+    // its own node, whose names the live joint holds): a save writes no
+    // name, and nothing is listed.
+    for (const TUL::NodeUtils::NodeReference& reference : TUL::NodeUtils::nodeReferences())
+        ADD_FAILURE() << reference.holder << " " << reference.property << " '" << reference.name << "'";
+    Node* crate = Node::create("crate", TUL::Symbol());
+    Node::rootNodes().push_back(crate);
+    refreshPaths(crate);
+    // Named as the examiner window names it: the live joint and its own
+    // Def, which the save writes.
+    TUL::PropertyManager& properties = TUL::PropertyManager::instance();
+    TUL::PropertyBase* live = properties.findProperty("Box2dJoint", "bodyA");
+    TUL::PropertyBase* saved = properties.findProperty("Box2dJoint::Def", "bodyA");
+    ASSERT_NE(live, nullptr);
+    ASSERT_NE(saved, nullptr);
+    auto name = [&](const char* text) {
+        TUL::NodeUtils::setComponentProperty(live, handJoint, saved, handJoint->ownDef(), text);
+    };
+    name("crate_001");
+    bool listed = false;
+    for (const TUL::NodeUtils::NodeReference& reference : TUL::NodeUtils::nodeReferences()) {
+        if (reference.name != "crate_001") continue;
+        listed = true;
+        EXPECT_FALSE(reference.found);
+        EXPECT_EQ(reference.property, "Box2dRevoluteJoint.bodyA");
+        EXPECT_EQ(reference.holder, hand->getNode()->fullName().c_str());
+    }
+    EXPECT_TRUE(listed);
+    EXPECT_STREQ(TUL::NodeUtils::makeUniqueName(TUL::Symbol("crate")).c_str(), "crate_002");
+    // A level's load names its nodes as its file does.
+    editor().editorEnabled = false;
+    EXPECT_STREQ(TUL::NodeUtils::makeUniqueName(TUL::Symbol("crate")).c_str(), "crate_001");
+    editor().editorEnabled = true;
+    // A name that finds its node is no dangling one.
+    name("crate");
+    for (const TUL::NodeUtils::NodeReference& reference : TUL::NodeUtils::nodeReferences())
+        if (reference.name == "crate") EXPECT_TRUE(reference.found);
 }
 
 } // namespace

@@ -174,6 +174,7 @@ TEST_F(TulvedNodeBrowserController, AMissingRequiredTypeIsOneErrorAndAddsNothing
     const std::size_t before = node->components().size();
     pressType("BrowsedNeedsPlacer");
     EXPECT_EQ(node->components().size(), before);
+    EXPECT_EQ(TUL::UndoManager::instance().size(), 0u) << "a refused add records nothing";
     const auto& notes = TUL::GwenManager::instance().notifications;
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0].level, 2u);
@@ -189,7 +190,6 @@ TEST_F(TulvedNodeBrowserController, AMissingRequiredTypeIsOneErrorAndAddsNothing
     EXPECT_EQ(countOf(rowLabels(), "BrowsedNeedsPlacer"), 2);
     EXPECT_EQ(countOf(rowLabels(), "BrowsedPlacer"), 1);
     EXPECT_EQ(TUL::GwenManager::instance().notifications.size(), 1u);
-    EXPECT_EQ(TUL::UndoManager::instance().size(), 0u);
 }
 
 TEST_F(TulvedNodeBrowserController, AJointAddedToANodeWithABodyIsListed) {
@@ -224,12 +224,13 @@ TEST_F(TulvedNodeBrowserController, TheRemoveButtonRemovesItsComponent) {
     pressType("aBrowsedRow");
     kit->frame();
     ASSERT_EQ(countOf(rowLabels(), "aBrowsedRow"), 1);
+    const TUL::u32 recorded = TUL::UndoManager::instance().size();
     auto* row = static_cast<StackableView*>(rowNamed(browser->GetComponentStack(), "aBrowsedRow"));
     row->RequestRemove();
     kit->frame();
     EXPECT_EQ(countComponents<aBrowsedRow>(node), 0u);
     EXPECT_EQ(countOf(rowLabels(), "aBrowsedRow"), 0);
-    EXPECT_EQ(TUL::UndoManager::instance().size(), 0u);
+    EXPECT_EQ(TUL::UndoManager::instance().size(), recorded);
 }
 
 // The row's component went behind the browser's back and its slot went to
@@ -282,6 +283,33 @@ TEST_F(TulvedNodeBrowserController, AddNodeMakesARootOnMainOrAChildFollowingTheC
     EXPECT_EQ(child->layer(), 30);
     EXPECT_EQ(child->def()->layer, TUL::Layer::none);
     EXPECT_EQ(selection().nodes.size(), 1u);
+}
+
+// Add Node and Add Component are undo steps of their own, as a delete is:
+// one undo takes the new node out, or the node back to its components
+// before; a redo brings the edit back.
+TEST_F(TulvedNodeBrowserController, AddNodeAndAddComponentAreOneUndoStepEach) {
+    TUL::UndoManager& undo = TUL::UndoManager::instance();
+    const std::size_t roots = TUL::Node::rootNodes().size();
+    browser->onAddNodePressed(nullptr);
+    ASSERT_EQ(TUL::Node::rootNodes().size(), roots + 1);
+    undo.undo();
+    EXPECT_EQ(TUL::Node::rootNodes().size(), roots);
+    EXPECT_EQ(TUL::Node::findNode(TUL::Symbol("NewNode")), nullptr);
+    undo.redo();
+    EXPECT_NE(TUL::Node::findNode(TUL::Symbol("NewNode")), nullptr);
+
+    TUL::Node* node = shownNode("holder");
+    pressType("aBrowsedRow");
+    ASSERT_EQ(countComponents<aBrowsedRow>(node), 1u);
+    undo.undo();
+    TUL::Node* back = TUL::Node::findNode(TUL::Symbol("holder"));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(countComponents<aBrowsedRow>(back), 0u);
+    undo.redo();
+    back = TUL::Node::findNode(TUL::Symbol("holder"));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(countComponents<aBrowsedRow>(back), 1u);
 }
 
 // The window's layout listing names only named controls: the node pop-up's

@@ -70,7 +70,8 @@ TEST(TulvedNumericTextBox, OnlyTheCharactersOfADecimalNumberAreTaken) {
     };
     const std::vector<Case> cases = {
         {"12", 0, "-", "-12"}, {"12", 1, "-", "12"},   {"-12", 0, "-", "-12"}, {"1.5", 3, ".", "1.5"},
-        {"", 0, "1e3", "13"},  {"", 0, "--1", "-1"},   {"7", 1, "+x", "7"},    {"", 0, "0.25", "0.25"},
+        {"", 0, "1e3", "1e3"}, {"", 0, "--1", "-1"},   {"7", 1, "+x", "7"},    {"", 0, "0.25", "0.25"},
+        {"1e5", 3, "e", "1e5"}, {"1", 1, "e-5", "1e-5"}, {"1", 1, "E+2", "1E+2"}, {"15", 1, "-", "15"},
     };
     for (const Case& c : cases) {
         KitNumberBox f;
@@ -87,8 +88,33 @@ TEST(TulvedNumericTextBox, OnlyTheCharactersOfADecimalNumberAreTaken) {
     KitNumberBox g;
     g.box->Focus();
     g.box->SetText("");
-    g.box->InsertText("1e3");
+    g.box->InsertText("1e3x");
     EXPECT_EQ(g.box->GetText(), "");
+    g.box->InsertText("1e3");
+    EXPECT_EQ(g.box->GetText(), "1e3");
+}
+
+// A number too large for a float is refused, not read as another: the box
+// keeps the value it had before the text stopped being one.
+TEST(TulvedNumericTextBox, ANumberNoFloatHoldsLeavesTheValueAsItWas) {
+    for (const char* typed : {"1e999", "-1e39"}) {
+        KitNumberBox f;
+        f.box->SetMax(1e30f);
+        f.box->SetMin(-1e30f);
+        f.box->SetValue(2.5f);
+        f.box->Focus();
+        f.box->SetText(typed);
+        EXPECT_EQ(f.box->GetText(), typed);
+        EXPECT_FLOAT_EQ(f.box->GetValue(), 2.5f) << typed;
+        kitTap(f, Gwen::Key::Return);
+        EXPECT_EQ(f.box->GetText(), "2.500") << typed;
+    }
+    KitNumberBox f;
+    f.box->SetMax(1e30f);
+    f.box->Focus();
+    f.box->SelectAll();
+    kitType(f, "1e3");
+    EXPECT_FLOAT_EQ(f.box->GetValue(), 1000.0f);
 }
 
 TEST(TulvedNumericTextBox, StepKeysStepAndShiftMakesThemHomeAndEnd) {

@@ -21,6 +21,7 @@
 #include "ui/tulved/examiner/ConfigurationNodeController.h"
 #include "ui/tulved/examiner/ShaderParameterNodeController.h"
 #include "ui/tulved/examiner/TemplateNodeController.h"
+#include "ui/tulved/color/HSVAColorPicker.h"
 #include "ui/tulved/gwen/Controls/Button.h"
 #include "utils/StringConversions.h"
 
@@ -280,6 +281,78 @@ TEST_F(PropertyRowsTest, ANumberTypedKeyByKeyIsOneUndoStep) {
     EXPECT_NEAR(node->rotation(), quarter, 1e-6f);
     undo.redo();
     EXPECT_NEAR(node->def()->rotation, 2.0f * quarter, 1e-6f);
+}
+
+// A text that is no finite value of the row's type ("nan nan", a number no
+// float holds, an empty text) is refused: the node, its definition and the
+// undo history stay as they were, and the row shows the value again.
+TEST_F(PropertyRowsTest, ATextThatIsNoFiniteValueIsRefusedAndTheRowShowsItsValueAgain) {
+    Node* crate = defNode("crate");
+    PropertyNodeDefController* position = nodeRow(crate, "position");
+    PropertyNodeDefController* scale = nodeRow(crate, "scale");
+    commitTyped(position, "4 -2");
+    ASSERT_EQ(crate->def()->position, V2f(4.0f, -2.0f));
+    UndoManager& undo = UndoManager::instance();
+    const u32 entries = undo.size();
+    struct Case {
+        PropertyNodeDefController* row;
+        const char* text;
+        const char* shown;
+    } cases[] = {{position, "nan nan", "4.0 -2.0"}, {position, "1e39 5", "4.0 -2.0"}, {position, "", "4.0 -2.0"},
+                 {position, "7", "4.0 -2.0"},        {scale, "", "1.0 1.0"},           {scale, "inf 1", "1.0 1.0"}};
+    for (const Case& c : cases) {
+        commitTyped(c.row, c.text);
+        EXPECT_EQ(c.row->getEditor()->GetPropertyValue(), c.shown) << c.text;
+        EXPECT_EQ(crate->position(), V2f(4.0f, -2.0f)) << c.text;
+        EXPECT_EQ(crate->def()->position, V2f(4.0f, -2.0f)) << c.text;
+        EXPECT_EQ(crate->def()->scale, V2f(1.0f, 1.0f)) << c.text;
+        EXPECT_EQ(undo.size(), entries) << c.text;
+    }
+    // Nor does the edit operation itself take one.
+    NodeUtils::setProperty(position->property, crate, position->defProperty, crate->def(), "nan nan");
+    EXPECT_EQ(crate->def()->position, V2f(4.0f, -2.0f));
+}
+
+// Colours typed in the picker's hexadecimal text while the row owns it are
+// one undo step, however many keys; a colour on its way changes nothing,
+// and the colour kept is exactly the one typed and shown.
+TEST_F(PropertyRowsTest, AColourTypedInHexIsOneUndoStepAndKeepsWhatItShows) {
+    kit->canvas->SetSize(1280, 720);
+    Node* post = defNode("post");
+    auto* renderer = static_cast<WayPointRenderer*>(NodeUtils::addComponent(post, WayPointRenderer::s_componentType.id));
+    ASSERT_NE(renderer, nullptr);
+    PropertyBase* live = renderer->findProperty("color");
+    ASSERT_NE(live, nullptr);
+    PropertyNodeDefController* row = addRow(std::make_unique<PropertyNodeDefController>(
+        kit->canvas.get(), live, PropertyRowObject(static_cast<Component*>(renderer)), renderer->ownDef(), nullptr));
+    auto* selector = dynamic_cast<Gwen::Controls::Property::HSVAColorSelector*>(row->getEditor());
+    ASSERT_NE(selector, nullptr);
+    auto* def = static_cast<WayPointRenderer::Def*>(renderer->ownDef());
+    ASSERT_EQ(def->color, V4f(1.0f, 1.0f, 1.0f, 1.0f));
+    UndoManager& undo = UndoManager::instance();
+    selector->Focus();
+    kit->frame();
+    ASSERT_NE(selector->GetPicker(), nullptr);
+    Gwen::Controls::Base* hex = selector->GetPicker()->FindChildByName("HexColor");
+    ASSERT_NE(hex, nullptr);
+    const Gwen::Point at = hex->LocalPosToCanvas(Gwen::Point(hex->Width() / 2, hex->Height() / 2));
+    kit->click(at.x, at.y);
+    ASSERT_TRUE(hex->HasFocus());
+    const u32 entries = undo.size();
+    TulvedKitTest::kitType(*kit, "ff00");
+    EXPECT_EQ(def->color, V4f(1.0f, 1.0f, 1.0f, 1.0f)) << "four digits are no colour yet";
+    TulvedKitTest::kitType(*kit, "00");
+    EXPECT_EQ(def->color, V4f(1.0f, 0.0f, 0.0f, 1.0f));
+    static_cast<Gwen::Controls::TextBox*>(hex)->SelectAll();
+    TulvedKitTest::kitType(*kit, "10f1a0");
+    EXPECT_EQ(static_cast<Gwen::Controls::TextBox*>(hex)->GetText(), "10f1a0");
+    const V4f typed(16.0f / 255.0f, 241.0f / 255.0f, 160.0f / 255.0f, 1.0f);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(def->color[i], typed[i], 1e-6f) << i;
+    EXPECT_NEAR(renderer->color()[1], typed[1], 1e-6f);
+    undo.undo();
+    EXPECT_EQ(def->color, V4f(1.0f, 1.0f, 1.0f, 1.0f)) << "one undo takes the typed colour back";
+    EXPECT_EQ(renderer->color(), V4f(1.0f, 1.0f, 1.0f, 1.0f));
+    EXPECT_EQ(undo.size(), entries);
 }
 
 // An undone edit of an instance's row takes its override mark back; the

@@ -110,9 +110,9 @@ Node* AnimationEditor::animatedNodePointer() const { return Actions::liveNode(an
 
 void AnimationEditor::setActive(bool on) {
     GraphicalEditor::setActive(on);
-    // Animations are edited with the game running.
-    Tulvar& engine = Tulvar::instance();
-    if (engine.isPaused()) engine.setPaused(false);
+    // The game's pause stays as the editor set it: a game resumed here would
+    // move the level's bodies, and a later edit or save would take where
+    // the simulation left them for the designer's placement.
     if (!on) {
         setMode(StateMachineMode);
         if (animatedNodePointer() && selection) selection->selectOnly(animatedNode);

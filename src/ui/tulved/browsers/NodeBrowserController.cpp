@@ -223,7 +223,12 @@ void NodeBrowserController::onTypeSelected(Controls::Base* row) {
     if (!type) return;
     std::vector<TUL::Symbol> missing;
     if (TUL::ComponentManager::checkRequiredComponents(type->id, shown, &missing) && missing.empty()) {
-        TUL::NodeUtils::addComponent(shown, type->id);
+        // One undo step, as a removal by delete is; the node is rebuilt
+        // from its record on undo.
+        TUL::NodeUtils::recordAsOneStep({shown}, [shown, type] {
+            TUL::NodeUtils::addComponent(shown, type->id);
+            return shown;
+        });
         TUL::Finder::updateNode(shown);
         TUL::GwenManager::instance().refreshNodeBrowser();
         return;
@@ -248,21 +253,25 @@ void NodeBrowserController::onRemoveComponent(Controls::Base* row) {
 }
 
 void NodeBrowserController::onAddNodePressed(Controls::Base*) {
-    TUL::Node* created = TUL::NodeUtils::createNode("NewNode", TUL::Symbol("level"));
-    if (!created) return;
-    created->initialize(nullptr);
     TUL::NodeSelection* selection = TUL::GUIManager::instance().selection;
-    TUL::Node* parent = selection ? TUL::Node::get(selection->currentParent) : nullptr;
-    if (parent) {
-        parent->addChild(created->handle());
-        created->setLayer(parent->layer());
-        created->updateLayer(parent->layer());
-    } else {
-        TUL::Node::rootNodes().push_back(created);
-        created->setLayer(TUL::Layer::main);
-        created->updateLayer(TUL::Layer::main);
-        if (created->def()) created->def()->layer = created->layer();
-    }
+    TUL::Node* created = TUL::NodeUtils::recordAsOneStep({}, [selection]() -> TUL::Node* {
+        TUL::Node* made = TUL::NodeUtils::createNode("NewNode", TUL::Symbol("level"));
+        if (!made) return nullptr;
+        made->initialize(nullptr);
+        TUL::Node* parent = selection ? TUL::Node::get(selection->currentParent) : nullptr;
+        if (parent) {
+            parent->addChild(made->handle());
+            made->setLayer(parent->layer());
+            made->updateLayer(parent->layer());
+        } else {
+            TUL::Node::rootNodes().push_back(made);
+            made->setLayer(TUL::Layer::main);
+            made->updateLayer(TUL::Layer::main);
+            if (made->def()) made->def()->layer = made->layer();
+        }
+        return made;
+    });
+    if (!created) return;
     TUL::Finder::addNode(created);
     if (selection) selection->selectOnly(created->handle());
 }

@@ -1,5 +1,6 @@
 #include "ui/tulved/color/HSVAColorPicker.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include "ui/tulved/color/AlphaSlider.h"
@@ -16,6 +17,14 @@ namespace {
 // The leading hexadecimal digits of a text; 0 when it starts with none.
 // Read wide, so only the bits the caller keeps decide.
 uint64_t hsvaPickHexValue(const std::string& text) { return std::strtoull(text.c_str(), nullptr, 16); }
+
+// Whether the text is exactly `digits` hexadecimal digits.
+bool hsvaPickHexWhole(const std::string& text, std::size_t digits) {
+    if (text.size() != digits) return false;
+    for (char c : text)
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    return true;
+}
 
 // The sender as a hexadecimal box with some text, or none.
 TextBoxHex* hsvaPickHexSender(Base* control) {
@@ -68,6 +77,7 @@ HSVAColorPicker::HSVAColorPicker(Base* parent, const std::string& name) : Base(p
 }
 
 uint32_t HSVAColorPicker::GetColor() const {
+    if (m_HasTypedColor) return m_TypedColor;
     Color color = m_LerpBox->GetSelectedColor();
     color.a = m_AlphaSlider->GetSelectedAlpha();
     return ColorToU32(color);
@@ -87,7 +97,14 @@ void HSVAColorPicker::UpdateControls(uint32_t color) {
     m_After->SetColor(color);
 }
 
+bool HSVAColorPicker::IsTyping() const {
+    for (const char* name : {"HexColor", "Alpha"})
+        if (Base* box = const_cast<HSVAColorPicker*>(this)->FindChildByName(name); box && box->HasFocus()) return true;
+    return false;
+}
+
 void HSVAColorPicker::SetColor(uint32_t color, bool onlyHue, bool reset) {
+    if (!m_SettingFromText) m_HasTypedColor = false;
     const Color c = U32ToColor(color);
     UpdateControls(color);
     if (reset) m_Before->SetColor(color);
@@ -98,6 +115,8 @@ void HSVAColorPicker::SetColor(uint32_t color, bool onlyHue, bool reset) {
 }
 
 void HSVAColorPicker::onLerpChanged(Base*) {
+    // A part moved by the user replaces the typed colour.
+    if (!m_SettingFromText) m_HasTypedColor = false;
     onColorChanged.Call(this);
     UpdateControls(GetColor());
     Invalidate();
@@ -110,7 +129,9 @@ void HSVAColorPicker::onSliderChanged(Base*) {
 
 void HSVAColorPicker::onHexChanged(Base* control) {
     TextBoxHex* box = hsvaPickHexSender(control);
-    if (!box) return;
+    // A colour on its way ("ff0") is none yet: what the swatch shows and
+    // what is saved stay the colour there was.
+    if (!box || !hsvaPickHexWhole(box->GetText(), 6)) return;
     const uint64_t value = hsvaPickHexValue(box->GetText());
     Color c = U32ToColor(GetColor());
     c.r = static_cast<unsigned char>(value >> 16 & 0xff);
@@ -123,13 +144,18 @@ void HSVAColorPicker::setColorFromText(Base* box, uint32_t color) {
     // Only a box that holds the keyboard is being typed into; a text set
     // from outside (a paste, a program) is shown as read back.
     m_TypedBox = box->HasFocus() ? box : nullptr;
+    // Every report of the parts gives the colour as typed.
+    m_TypedColor = color;
+    m_HasTypedColor = true;
+    m_SettingFromText = true;
     SetColor(color, false, false);
+    m_SettingFromText = false;
     m_TypedBox = nullptr;
 }
 
 void HSVAColorPicker::onAlphaChanged(Base* control) {
     TextBoxHex* box = hsvaPickHexSender(control);
-    if (!box) return;
+    if (!box || !hsvaPickHexWhole(box->GetText(), 2)) return;
     Color c = U32ToColor(GetColor());
     c.a = static_cast<unsigned char>(hsvaPickHexValue(box->GetText()) & 0xff);
     setColorFromText(box, ColorToU32(c));

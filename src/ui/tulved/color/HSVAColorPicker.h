@@ -6,7 +6,9 @@
 // Every part reports its changes, so one SetColor fires onColorChanged
 // three times (after the hue, the alpha and the full colour). GetColor is
 // the colour as the parts read it back: whole-degree hue, cursor pixels,
-// alpha through the alpha slider's factor 260.
+// alpha through the alpha slider's factor 260; a colour typed whole in the
+// hexadecimal texts (six digits, two for the alpha) is GetColor exactly,
+// until a part is moved. Fewer digits change nothing yet.
 #include <cstdint>
 #include "ui/tulved/gwen/Controls/Base.h"
 
@@ -30,6 +32,8 @@ public:
     void SetColor(uint32_t color, bool onlyHue = false, bool reset = false);
     // Writes both texts and the "after" swatch, without events.
     void UpdateControls(uint32_t color);
+    // One of the hexadecimal texts holds the keyboard.
+    bool IsTyping() const;
 
     ColorLerpBox* GetLerpBox() const { return m_LerpBox; }
     ColorSlider* GetColorSlider() const { return m_ColorSlider; }
@@ -58,6 +62,10 @@ protected:
     // changed and, written over the typed digits, turn the next keystroke's
     // colour into another.
     Base* m_TypedBox = nullptr;
+    // The colour typed whole, which the parts can't all hold exactly.
+    uint32_t m_TypedColor = 0;
+    bool m_HasTypedColor = false;
+    bool m_SettingFromText = false;
 };
 
 } // namespace Gwen::Controls

@@ -12,6 +12,7 @@
 #include "ui/tulved/values/PropertyState.h"
 #include "ui/tulved/values/PropertyTexture.h"
 #include "ui/tulved/values/PropertyTyped.h"
+#include "utils/StringConversions.h"
 
 namespace Gwen::Controllers {
 
@@ -46,7 +47,7 @@ Prop::Base* createPropertyEditor(Controls::Base* parent, TUL::u32 valueType) {
 
 PropertyNodeBaseController::PropertyNodeBaseController(Controls::Base* parent, TUL::u32 type)
     : editor(createPropertyEditor(parent, type)), valueType(type) {
-    editor->onCommit.Add(this, &PropertyNodeBaseController::onEditorChanged);
+    editor->onCommit.Add(this, &PropertyNodeBaseController::onEditorCommitted);
     if (dynamic_cast<Prop::Numeric*>(editor)) editor->onChange.Add(this, &PropertyNodeBaseController::onEditorChanged);
     editor->SetUserData(this);
 }
@@ -55,6 +56,20 @@ void PropertyNodeBaseController::refresh() {
     if (!editor->HasFocus()) editor->SetPropertyValue(getValueText(), false);
 }
 
-void PropertyNodeBaseController::onEditorChanged(Controls::Base*) { setValueText(editor->GetPropertyValue()); }
+void PropertyNodeBaseController::onEditorChanged(Controls::Base*) {
+    // A number on its way ("-", "1e") is no value yet: it waits.
+    const std::string text = editor->GetPropertyValue();
+    if (TUL::StringUtils::isFiniteValueText(valueType, text.c_str())) setValueText(text);
+}
+
+void PropertyNodeBaseController::onEditorCommitted(Controls::Base*) {
+    const std::string text = editor->GetPropertyValue();
+    if (TUL::StringUtils::isFiniteValueText(valueType, text.c_str())) {
+        setValueText(text);
+        return;
+    }
+    // Refused: the row shows the value it holds again.
+    editor->SetPropertyValue(getValueText(), false);
+}
 
 } // namespace Gwen::Controllers

@@ -33,8 +33,13 @@ public:
     virtual std::string getValueText() = 0;
     // The model's value into the editor, unless the editor is being typed in.
     virtual void refresh();
-    // The editor's committed text into the model.
+    // The editor's text into the model as it changes (number rows), while
+    // it is a value of the row's type.
     virtual void onEditorChanged(Controls::Base* sender);
+    // The editor's committed text into the model; a text that is not a
+    // finite value of a floating-point row's type is refused, and the row
+    // shows the value it holds again.
+    void onEditorCommitted(Controls::Base* sender);
 
     Controls::Property::Base* editor;
     TUL::u32 valueType;

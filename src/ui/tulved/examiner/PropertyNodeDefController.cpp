@@ -84,7 +84,7 @@ void PropertyNodeDefController::setValueText(const std::string& text) {
     m_sizeAfterEdit = undo.size();
     // The commit of a row that has just lost the keyboard still joins; the
     // next change starts an edit of its own.
-    m_editGoesOn = editor->HasFocus();
+    m_editGoesOn = editor->HasFocus() || editor->IsEditing();
 }
 
 void PropertyNodeDefController::applyValueText(const std::string& text) {

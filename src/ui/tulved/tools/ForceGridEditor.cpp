@@ -17,6 +17,7 @@
 #include "platform/OpenGL/GL.h"
 #include "resources/Texture.h"
 #include "resources/TextureManager.h"
+#include "ui/tulved/GUIManager.h"
 #include "utils/MathUtils.h"
 
 namespace TUL {
@@ -192,6 +193,7 @@ void ForceGridEditor::smoothBrush(const V2f& p, f32 r, f32 s) {
 void ForceGridEditor::smoothGrid(f32 r, f32 s) {
     ForceGrid* g = grid();
     if (!g || g->cells.size() < static_cast<std::size_t>(g->columns) * g->rows || !std::isfinite(r)) return;
+    GUIManager::instance().noteEdit();
     const i64 k = static_cast<i64>(std::ceil(std::min(r, 1e6f)));
     const f32 b = s / 9.0f;
     const i64 q = 2 * static_cast<i64>(std::round(static_cast<f64>(k)));
@@ -241,6 +243,8 @@ void ForceGridEditor::uploadCells(const V2f& p, f32 r) {
 // ---- Input ------------------------------------------------------------------------
 
 bool ForceGridEditor::applyPressBrush() {
+    // Brushes keep no undo history: the level is marked edited here.
+    GUIManager::instance().noteEdit();
     if (altHeld) {
         if (ctrlHeld) weakenBrush(currentWorld, radius, strength);
         else amplifyBrush(currentWorld, radius, strength);

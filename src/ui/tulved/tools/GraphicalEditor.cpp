@@ -96,19 +96,6 @@ public:
     bool markToRestore = false;
 };
 
-// Closes the step before, pushes the record as a step of its own; a record
-// of an edit that changed nothing is dropped.
-void graphEdCommitReplacement(Actions::ReplaceNodes* record) {
-    if (!record->changesAnything()) {
-        delete record;
-        return;
-    }
-    UndoManager& undo = UndoManager::instance();
-    undo.snap();
-    undo.push(new UndoManager::Entry("replaceNodes", record));
-    undo.snap();
-}
-
 } // namespace
 
 void GraphicalEditor::reset() {
@@ -481,7 +468,7 @@ void GraphicalEditor::deleteSelection() {
     auto* record = new Actions::ReplaceNodes(going);
     selection->deleteSelected();
     record->setAfter({});
-    graphEdCommitReplacement(record);
+    Actions::ReplaceNodes::pushAsOneStep(record);
 }
 
 std::vector<Node*> GraphicalEditor::liveSelected() const {
@@ -501,7 +488,7 @@ void GraphicalEditor::pasteAsOneStep(PoolHandle parent, bool centre, const V2f& 
     for (Node* node : liveSelected())
         if (std::find(before.begin(), before.end(), node->handle()) == before.end()) made.push_back(node);
     record->setAfter(made);
-    graphEdCommitReplacement(record);
+    Actions::ReplaceNodes::pushAsOneStep(record);
 }
 
 void GraphicalEditor::groupAsOneStep() {
@@ -519,7 +506,7 @@ void GraphicalEditor::groupAsOneStep() {
         return;
     }
     record->setAfter({group});
-    graphEdCommitReplacement(record);
+    Actions::ReplaceNodes::pushAsOneStep(record);
 }
 
 void GraphicalEditor::ungroupAsOneStep() {
@@ -535,7 +522,7 @@ void GraphicalEditor::ungroupAsOneStep() {
     std::vector<Node*> after = liveSelected();
     if (Node* kept = Node::get(groupHandle); kept && !Node::isMarkedForDeletion(kept)) after.push_back(kept);
     record->setAfter(after);
-    graphEdCommitReplacement(record);
+    Actions::ReplaceNodes::pushAsOneStep(record);
 }
 
 void GraphicalEditor::applyTransformAsOneStep(bool bodiesOnly) {
@@ -556,7 +543,7 @@ void GraphicalEditor::applyTransformAsOneStep(bool bodiesOnly) {
     for (const PoolHandle handle : changingHandles)
         if (Node* node = Node::get(handle)) after.push_back(node);
     record->setAfter(after);
-    graphEdCommitReplacement(record);
+    Actions::ReplaceNodes::pushAsOneStep(record);
 }
 
 void GraphicalEditor::changeLayers(i32 by) {

@@ -74,6 +74,11 @@ void HSVAColorSelector::SetPropertyValue(const std::string& value, bool fireChan
 
 void HSVAColorSelector::hideColorPopUp(Controls::Base*) { Property::hideColorPopUp(); }
 
+bool HSVAColorSelector::IsEditing() {
+    if (GetTextBox() && Text::IsEditing()) return true;
+    return ownsPicker() && m_Picker && m_Picker->IsTyping();
+}
+
 void HSVAColorSelector::OpenPicker(Controls::Base*) {
     if (IsDisabled()) return;
     showPicker(GetPropertyValue(), 2);

@@ -27,6 +27,10 @@ public:
     // Shows the text without taking the text box's size.
     void SetPropertyValue(const std::string& value, bool fireChangeEvents = false) override;
 
+    // The text box, or the picker's hexadecimal texts while this editor
+    // owns the picker, hold the keyboard: one typed colour is one edit.
+    bool IsEditing() override;
+
     virtual void OpenPicker(Controls::Base* control);
     virtual void OnPickerColorChanged(Controls::Base* control);
     // Hides the shared pop-up and lets its anchor go.

@@ -1,6 +1,7 @@
 #include "ui/tulved/widgets/NumericTextBox.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include "ui/tulved/widgets/HorizontalSlider.h"
@@ -18,6 +19,15 @@ bool TextBoxNumeric::IsTextAllowed(const std::string& text, int position) {
         if (c >= '0' && c <= '9') continue;
         if (c == '.' && current.find('.') == std::string::npos) continue;
         if (c == '-' && i == 0 && position == 0 && current.find('-') == std::string::npos) continue;
+        // An exponent, once, and its sign right after it: "1e-5", "1e999".
+        const bool hasExponent = current.find_first_of("eE") != std::string::npos ||
+                                 text.substr(0, i).find_first_of("eE") != std::string::npos;
+        if ((c == 'e' || c == 'E') && !hasExponent) continue;
+        const char before = i > 0 ? text[i - 1]
+                                  : (position > 0 && static_cast<size_t>(position) <= current.size()
+                                         ? current[static_cast<size_t>(position) - 1]
+                                         : '\0');
+        if ((c == '-' || c == '+') && (before == 'e' || before == 'E')) continue;
         return false;
     }
     return true;
@@ -46,7 +56,13 @@ void NumericTextBox::UpdateText() {
 }
 
 void NumericTextBox::ReadText() {
-    SetValue(GetFloatFromText());
+    // Only a whole finite number is a value: "1e999" (infinite) or a number
+    // on its way ("1e") keeps the value there was, which Return shows again.
+    const std::string text = GetText();
+    char* end = nullptr;
+    const double read = std::strtod(text.c_str(), &end);
+    if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(static_cast<float>(read))) return;
+    SetValue(static_cast<float>(read));
     NotifyValueChanged();
 }
 

@@ -2,12 +2,14 @@
 // The editor's boxes for numbers and hexadecimal text.
 //
 // TextBoxNumeric takes only the characters of a decimal number: digits, one
-// "." and a leading "-" typed at the start; it reads its text as a number
+// ".", a leading "-" typed at the start and one exponent ("e" or "E", with
+// a sign right after it); it reads its text as a number
 // (a text that does not start with one reads as 0). TextBoxHex starts with
 // "00000000" and takes any text; its owner reads it.
 //
 // NumericTextBox keeps a float value clamped to min ... max (the upper bound
-// applied first, so with max below min every value becomes min), shows it
+// applied first, so with max below min every value becomes min); a text
+// that is no whole finite float leaves the value as it was, shows it
 // with its precision and follows every change of its text. Up and Down add
 // or take its step; with Shift held they are the text box's Home and End.
 // Listeners get onValueChanged several times per key press and take each

@@ -10,12 +10,15 @@
 #include <tinyxml.h>
 #include "core/gameManagement/GameStateManager.h"
 #include "core/gameManagement/LevelCollection.h"
+#include "core/gameManagement/LevelState.h"
 #include "core/gameManagement/PackageManager.h"
 #include "core/tasks/Task.h"
 #include "core/tasks/TaskManager.h"
 #include "platform/Logger.h"
 #include "platform/System.h"
 #include "ui/tulved/window/GwenManager.h"
+#include "ui/tulved/GUIManager.h"
+#include "ui/tulved/gwen/Controls/Button.h"
 #include "ui/tulved/gwen/Controls/Canvas.h"
 #include "ui/tulved/gwen/Controls/Label.h"
 #include "ui/tulved/gwen/Controls/ListBox.h"
@@ -86,7 +89,22 @@ void LevelPanelHandler::onNewLevelConfirmed(Controls::Base* sender) {
     }
     const std::string levelName = panelBoxText(sender);
     panelCloseDialog(canvas, "New Level");
-    TUL::GwenManager::instance().createLevel(templateName, levelName);
+    // Making the level leaves the open one: its unsaved edits are asked
+    // about first.
+    TUL::GUIManager::instance().whenEditsMayGo(
+        [templateName, levelName] { TUL::GwenManager::instance().createLevel(templateName, levelName); });
+}
+
+void UnsavedEditsHandler::onSave(Controls::Base*) {
+    TUL::GUIManager::instance().answerUnsavedEdits(TUL::GUIManager::Answer::Save);
+}
+
+void UnsavedEditsHandler::onDiscard(Controls::Base*) {
+    TUL::GUIManager::instance().answerUnsavedEdits(TUL::GUIManager::Answer::Discard);
+}
+
+void UnsavedEditsHandler::onCancel(Controls::Base*) {
+    TUL::GUIManager::instance().answerUnsavedEdits(TUL::GUIManager::Answer::Cancel);
 }
 
 } // namespace Gwen
@@ -136,7 +154,11 @@ void GwenManager::onPackageSelected(Controls::Base* list) {
         TUL_LOG_ERROR("The package '%s' is no longer there", id.c_str());
         return;
     }
-    PackageManager::setActivePackage(package, true);
+    const FixedSymbol chosenId = package->id;
+    GUIManager::instance().whenEditsMayGo([chosenId] {
+        if (PackageInfo* chosen = PackageManager::findPackage(Symbol(chosenId.c_str())))
+            PackageManager::setActivePackage(chosen, true);
+    });
 }
 
 void GwenManager::onLevelSelected(Controls::Base* list) {
@@ -144,9 +166,11 @@ void GwenManager::onLevelSelected(Controls::Base* list) {
     Controls::Layout::TableRow* row = box ? box->GetSelectedRow() : nullptr;
     if (!row) return;
     const FixedSymbol level(row->GetText(0).c_str());
-    GameStateManager& states = GameStateManager::instance();
-    auto* task = new Task1<void, GameStateManager, Symbol>(&states, &GameStateManager::requestLevelChange, level);
-    TaskManager::instance().schedule(task->handle(), true, false, 0.0f);
+    GUIManager::instance().whenEditsMayGo([level] {
+        GameStateManager& states = GameStateManager::instance();
+        auto* task = new Task1<void, GameStateManager, Symbol>(&states, &GameStateManager::requestLevelChange, level);
+        TaskManager::instance().schedule(task->handle(), true, false, 0.0f);
+    });
 }
 
 namespace {
@@ -221,6 +245,44 @@ void GwenManager::onNewSceneConfirmed(const std::string& name) {
     // package here.
     showNewLevelForActivePackage();
     GameStateManager::instance().saveCurrentLevel();
+}
+
+void GwenManager::showUnsavedEditsDialog() {
+    if (!canvas) return;
+    if (Controls::Base* shown = control("Unsaved Changes")) {
+        if (!shown->Hidden()) return;
+        // A closed one waits for its deletion: it is no longer found.
+        shown->SetName("");
+        if (Controls::Base* inner = shown->GetInnerPanel())
+            for (Controls::Base* child : inner->GetChildren()) child->SetName("");
+    }
+    Controls::WindowControl* window = panelDialog(canvas, "Unsaved Changes", 280, 150);
+    const LevelState* state = GameStateManager::instance().currentLevelState();
+    const std::string level = state ? state->levelName.c_str() : "";
+    panelLabel(window, ("The level '" + level + "' has unsaved changes.").c_str());
+    struct Row {
+        const char* name;
+        const char* text;
+        void (UnsavedEditsHandler::*answer)(Controls::Base*);
+    };
+    for (const Row& row : {Row{"UnsavedSave", "Save", &UnsavedEditsHandler::onSave},
+                           Row{"UnsavedDiscard", "Discard", &UnsavedEditsHandler::onDiscard},
+                           Row{"UnsavedCancel", "Cancel", &UnsavedEditsHandler::onCancel}}) {
+        auto* button = new Controls::Button(window, row.name);
+        button->SetText(row.text);
+        button->SetAlignment(Pos::Center);
+        button->SetHeight(22);
+        button->Dock(Pos::Top);
+        button->onPress.Add(&unsavedEditsHandler, row.answer);
+    }
+    if (Controls::Button* close = window->GetCloseButton())
+        close->onPress.Add(&unsavedEditsHandler, &UnsavedEditsHandler::onCancel);
+}
+
+void GwenManager::closeUnsavedEditsDialog() {
+    // Its close button may have closed it already.
+    auto* window = dynamic_cast<Controls::WindowControl*>(control("Unsaved Changes"));
+    if (window && !window->Hidden()) window->CloseButtonPressed();
 }
 
 void GwenManager::showNewLevelForActivePackage() {

@@ -1,5 +1,5 @@
 #pragma once
-// The six event handlers of the editor window. The window connects its
+// The event handlers of the editor window. The window connects its
 // controls' events to them: toolbar presses and check changes, the package
 // and level lists' row selection, and the New Scene and New Level dialogs'
 // confirmations. Each operation reaches the window through its singleton
@@ -39,6 +39,14 @@ public:
     // a plain file name or that the active package already lists is
     // refused with an error notification, and nothing is made.
     void onNewLevelConfirmed(Controls::Base* sender);
+};
+
+// The answers of the unsaved-edits pop-up.
+class UnsavedEditsHandler : public Event::Handler {
+public:
+    void onSave(Controls::Base* sender);
+    void onDiscard(Controls::Base* sender);
+    void onCancel(Controls::Base* sender);
 };
 
 // Members of the window that receive nothing of their own.

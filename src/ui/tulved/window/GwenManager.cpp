@@ -354,6 +354,18 @@ void GwenManager::buildWindow() {
     statsLabel->Dock(Pos::Right);
     statsLabel->SetTextColor(Color(230, 230, 230, 255));
 
+    // The mark's place is kept while it is hidden: the first edit must not
+    // move the strip's buttons from under the pointer.
+    auto* unsavedPlace = new Controls::Base(mainStrip, "UnsavedPlace");
+    unsavedPlace->SetWidth(56);
+    unsavedPlace->Dock(Pos::Right);
+    unsavedMark = new Controls::Label(unsavedPlace, "Unsaved");
+    unsavedMark->SetText("unsaved");
+    unsavedMark->SetAlignment(Pos::Right | Pos::CenterV);
+    unsavedMark->Dock(Pos::Fill);
+    unsavedMark->SetTextColor(Color(255, 160, 64, 255));
+    unsavedMark->SetHidden(true);
+
     addStripButton(mainStrip, "Debug", "Debug", "Ctrl + Shift + d", nullptr, true, gwenToggleWidth);
 
     addStripButton(mainStrip, "Settings", "Settings", "Ctrl + Shift + ;", nullptr, true, gwenToggleWidth);
@@ -454,6 +466,8 @@ void GwenManager::update() {
     std::snprintf(line, sizeof line, "%.0f fps   %.2f/%.2f (%.1f)", static_cast<double>(Tulvar::instance().fps()),
                   static_cast<double>(pointer.x), static_cast<double>(pointer.y), static_cast<double>(zoom));
     statsLabel->SetText(line);
+    const bool unsaved = editor.hasUnsavedEdits();
+    if (unsavedMark && unsavedMark->Hidden() == unsaved) unsavedMark->SetHidden(!unsaved);
     frameCounter = (frameCounter + 1) % 30;
     if (frameCounter == 0) propertyInspector->refresh();
     // A canvas without an area (no game window yet) draws nothing.
@@ -825,10 +839,14 @@ void GwenManager::instantiateTemplate(Symbol name) {
     GUIManager& editor = GUIManager::instance();
     Node* parent = editor.selection && editor.selection->hasCurrentParent() ? Node::get(editor.selection->currentParent)
                                                                              : nullptr;
-    Node* node = NodeUtils::instantiateTemplate(name.c_str(), parent);
-    if (!node) return;
-    if (editor.selection) editor.selection->clear();
-    editor.placeNewNode(node);
+    // Placed as one undo step: an undo takes the node out again.
+    NodeUtils::recordAsOneStep({}, [&]() -> Node* {
+        Node* made = NodeUtils::instantiateTemplate(name.c_str(), parent);
+        if (!made) return nullptr;
+        if (editor.selection) editor.selection->clear();
+        editor.placeNewNode(made);
+        return made;
+    });
 }
 
 // ---- Held objects and notifications -----------------------------------------
@@ -953,6 +971,7 @@ void GwenManager::shutdown() {
     mainStrip = toolStrip = nullptr;
     detailStrip = nullptr;
     statsLabel = nullptr;
+    unsavedMark = nullptr;
     toolButtons.clear();
     settingsPopUp = templatesPopUp = layersPopUp = packagesPopUp = levelsPopUp = nullptr;
     animationsWindow = inspectorWindow = nullptr;

@@ -38,7 +38,8 @@
 // the windows "Inspector", "Animations"; the pop-ups by their titles; the
 // Levels rows "Quit", "Save", "NewLevel", "Browse", "Publish"; the Layers
 // rows "HideAll", "LockAll", "ParallaxAll", "Parallax", "Back", "Main",
-// "UI", "Design"; the dialogs "New Scene" and "New Level".
+// "UI", "Design"; the dialogs "New Scene", "New Level" and "Unsaved Changes";
+// "Unsaved", shown while the level has unsaved edits.
 #include <memory>
 #include <string>
 #include <vector>
@@ -131,6 +132,12 @@ public:
     void showNewSceneDialog();
     void onNewSceneConfirmed(const std::string& name);
     void showNewLevelDialog();
+    // The question before unsaved edits would go: the pop-up "Unsaved
+    // Changes" with the rows "UnsavedSave", "UnsavedDiscard" and
+    // "UnsavedCancel" (its close button cancels too); the answer goes to the
+    // editor manager (GUIManager::answerUnsavedEdits).
+    void showUnsavedEditsDialog();
+    void closeUnsavedEditsDialog();
     // The New Level confirmation's work once the dialog is read: false, with
     // an error notification, for a name refused (not a plain file name, or
     // a level of the active package already) or a missing template.
@@ -195,6 +202,9 @@ public:
     Gwen::Controls::Base* detailStrip = nullptr;
     Gwen::Controls::ToolbarStrip* toolStrip = nullptr;
     Gwen::Controls::Label* statsLabel = nullptr;
+    // "unsaved" beside the statistics line while the level has unsaved
+    // edits.
+    Gwen::Controls::Label* unsavedMark = nullptr;
     std::vector<Gwen::Controls::ImageMenuItem*> toolButtons;
     Gwen::Controls::PopUpWindow* settingsPopUp = nullptr;
     Gwen::Controls::PopUpWindow* templatesPopUp = nullptr;
@@ -233,6 +243,7 @@ public:
     Gwen::SceneFilterInputHandler sceneFilterInputHandler;
     Gwen::SearchFilterInputHandler searchFilterInputHandler;
     Gwen::TemplateSelectionHandler templateSelectionHandler;
+    Gwen::UnsavedEditsHandler unsavedEditsHandler;
 
     std::vector<Notification> notifications;
     // How often the game flow reached the window, for the log's and the
