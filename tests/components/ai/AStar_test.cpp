@@ -223,7 +223,7 @@ TEST_F(AStarTest, AnEnclosedCellCostsAWrappedSurchargeAndGroundCostsFollowTheFla
     EXPECT_EQ(a.stepCost(0, -1, 8, 1), 20);
     EXPECT_EQ(a.heuristic(5, 2), 10 * (3 + 2));
     // On the ground 7 per unit of move, elsewhere 3.
-    finder->groundCost = V2i(7, 3);
+    finder->setGroundCost(V2i(7, 3));
     ask(finder, world->centre(3, 4), world->centre(8, 4));
     EXPECT_EQ(a.stepCost(1, 0, 8, 4), 13);
     EXPECT_EQ(a.stepCost(1, 1, 8, 4), 14 + 2 * 3);
@@ -301,17 +301,31 @@ TEST_F(AStarTest, CostsFromALevelAreBoundedAndLongPathsStillArrive) {
             ask(finder, world->centre(0, 0), world->centre(3, 0));
         }), "", "seeker", ""));
     }
-    // A table set from an event is bounded when its search starts.
+    // Costs set from events are bounded as they are set (before any search
+    // runs), each property said once however often it is set.
     fresh();
     frame(20.0f, 1.0f);
     world->build();
     Pathfinder* finder = seeker();
     const i32Array costs = {14, 10, 14, -big, 0, big, 14, 10, 14};
-    ASSERT_TRUE(finder->getNode()->setComponentProperty("Pathfinder", "wayCost", &costs));
-    EXPECT_TRUE(reportedOnce(errorLinesOf([&] { ask(finder, world->centre(19, 0), world->centre(0, 0)); }),
-                             "Pathfinder", "seeker", "wayCost"));
-    EXPECT_EQ(finder->wayCost[3], 0);
-    EXPECT_EQ(finder->wayCost[5], Pathfinder::maxMoveCost);
+    const V2i ground(-1, big);
+    const std::vector<std::string> lines = errorLinesOf([&] {
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(finder->getNode()->setComponentProperty("Pathfinder", "wayCost", &costs));
+            ASSERT_TRUE(finder->getNode()->setComponentProperty("Pathfinder", "groundCost", &ground));
+        }
+    });
+    EXPECT_TRUE(reportedOnce(lines, "Pathfinder", "seeker", "wayCost"));
+    EXPECT_TRUE(reportedOnce(lines, "Pathfinder", "seeker", "groundCost"));
+    EXPECT_EQ(lines.size(), 2u);
+    EXPECT_EQ(finder->wayCost()[3], 0);
+    EXPECT_EQ(finder->wayCost()[5], Pathfinder::maxMoveCost);
+    EXPECT_EQ(finder->groundCost(), V2i(0, Pathfinder::maxMoveCost));
+    i32Array read;
+    ASSERT_TRUE(finder->getNode()->getComponentProperty("Pathfinder", "wayCost", &read));
+    EXPECT_EQ(read, finder->wayCost());
+    EXPECT_TRUE(reportedOnce(errorLinesOf([&] { ask(finder, world->centre(19, 0), world->centre(0, 0)); }), "",
+                             "seeker", ""));
     EXPECT_EQ(finder->path().size(), 20u);
 }
 
