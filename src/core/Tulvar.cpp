@@ -352,11 +352,12 @@ void Tulvar::setTimeScale(f32 scale) {
 void Tulvar::limitFrameTimeScale(f32 factor) {
     if (std::isnan(factor)) return;
     // 0 stops the frame's time; below 0 is no speed at all. Its callers
-    // check what they take from data, so the line is said once.
+    // check what they take from data, so the line is said once, in the
+    // record of reports the data checks share.
     if (factor < 0.0f) {
-        if (!m_negativeFrameScaleReported)
+        static const char negativeFrameScaleKey = 0;
+        if (EventManager::instance().firstReport(&negativeFrameScaleKey))
             TUL_LOG_ERROR("Tulvar: a one-frame time scale of %g is below 0 and is ignored", static_cast<double>(factor));
-        m_negativeFrameScaleReported = true;
         return;
     }
     if (factor < m_frameTimeScaleLimit) m_frameTimeScaleLimit = factor;

@@ -166,7 +166,6 @@ private:
     u32 m_framesSinceLevelChange = 0;
     f32 m_timeScale = 1.0f;
     f32 m_frameTimeScaleLimit = FLT_MAX;
-    bool m_negativeFrameScaleReported = false;
     f64 m_effectiveTimeScale = 1.0;
     static constexpr u32 frameTimeCount = 60;
     f32 m_frameTimes[frameTimeCount] = {};

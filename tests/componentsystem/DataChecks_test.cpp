@@ -101,8 +101,11 @@ TEST_F(DataChecksTest, EveryUnusableValueIsReportedOnceAndTheDefaultTaken) {
         {"SoundEvent", "pitch", "nan", ""},
         {"SoundEvent", "pitch", "1e30", ""},
         {"SoundEvent", "minInterval", "nan", ""},
-        // Any finite number is arithmetic the health's tests take.
-        {"Health", "healthMax", "0", "="},
+        // Any finite number is arithmetic the health's tests take, but for
+        // a maximum at or below 0.
+        {"Health", "healthMax", "0", ""},
+        {"Health", "healthMax", "-2", ""},
+        {"Health", "healthMax", "0.5", "="},
         {"Health", "healthMax", "nan", ""},
         {"Health", "healthMax", "inf", ""},
         {"Health", "health", "-1", "="},

@@ -367,15 +367,20 @@ TEST_F(EngineFixture, OneFrameTimeScaleLimitTakesTheSmallestFactorForOneFrame) {
     frame(0.01);
     EXPECT_DOUBLE_EQ(engine.effectiveTimeScale(), 2.0);
     // Neither a NaN nor a negative factor changes anything; 0 stops the
-    // frame. The negative one is said once.
+    // frame. The negative one is said once, until the record of reports is
+    // cleared.
     engine.limitFrameTimeScale(std::nanf(""));
     EXPECT_EQ(engine.frameTimeScaleLimit(), FLT_MAX);
-    testing::internal::CaptureStderr();
-    engine.limitFrameTimeScale(-3.0f);
-    engine.limitFrameTimeScale(-1.0f);
-    const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("-3"), std::string::npos) << said;
-    EXPECT_EQ(said.find("-1"), std::string::npos) << said;
+    for (int record = 0; record < 2; ++record) {
+        SCOPED_TRACE(record);
+        EventManager::instance().clear();
+        testing::internal::CaptureStderr();
+        engine.limitFrameTimeScale(-3.0f);
+        engine.limitFrameTimeScale(-1.0f);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("-3"), std::string::npos) << said;
+        EXPECT_EQ(said.find("-1"), std::string::npos) << said;
+    }
     EXPECT_EQ(engine.frameTimeScaleLimit(), FLT_MAX);
     frame(0.01);
     EXPECT_DOUBLE_EQ(engine.effectiveTimeScale(), 2.0);

@@ -67,14 +67,16 @@ const HostileLevel hostileLevels[] = {
     {"soundevent-pitch-zero", "SoundEvent on node 'se': pitch 0 is not a finite number above 0"},
 };
 
-// The demo level's objects with the file's nodes added at the end.
-bool addHostileNodes(const std::string& objects, const std::string& hostile) {
-    TiXmlDocument level, nodes;
-    if (!level.LoadFile(objects.c_str()) || !level.RootElement()) return false;
-    if (!nodes.LoadFile(hostile.c_str()) || !nodes.RootElement()) return false;
-    for (const TiXmlElement* node = nodes.RootElement()->FirstChildElement(); node; node = node->NextSiblingElement())
-        level.RootElement()->InsertEndChild(*node);
-    return level.SaveFile(objects.c_str());
+// The root elements' children of the file `from` appended to the root of
+// the file `to` (a level's nodes, a templates file's templates), saved.
+bool appendChildren(const std::string& to, const std::string& from) {
+    TiXmlDocument target, added;
+    if (!target.LoadFile(to.c_str()) || !target.RootElement()) return false;
+    if (!added.LoadFile(from.c_str()) || !added.RootElement()) return false;
+    for (const TiXmlElement* child = added.RootElement()->FirstChildElement(); child;
+         child = child->NextSiblingElement())
+        target.RootElement()->InsertEndChild(*child);
+    return target.SaveFile(to.c_str());
 }
 
 class HostileLevels : public ::testing::TestWithParam<HostileLevel> {
@@ -187,12 +189,12 @@ TEST_P(HostileLevels, KeepTheGameDrawingAndCloseNormally) {
     std::error_code error;
     fs::copy(KestraneTest::sourceDir() + "/data", game.path() + "data", fs::copy_options::recursive, error);
     ASSERT_FALSE(error) << error.message();
-    ASSERT_TRUE(addHostileNodes(game.path() + "data/Kestrane/levels/demo.objects.xml",
+    ASSERT_TRUE(appendChildren(game.path() + "data/Kestrane/levels/demo.objects.xml",
                                 KestraneTest::fixturesDir() + "/hostile-levels/" + c.file + ".nodes.xml"));
     // Some files bring templates of their own, for the demo's templates file.
     const std::string templates = KestraneTest::fixturesDir() + "/hostile-levels/" + c.file + ".templates-add.xml";
     if (fs::exists(templates))
-        ASSERT_TRUE(addHostileNodes(game.path() + "data/Kestrane/levels/demo.templates.xml", templates));
+        ASSERT_TRUE(appendChildren(game.path() + "data/Kestrane/levels/demo.templates.xml", templates));
 
     const std::string folder = home.path() + ".wings-of-kestrane/";
     mkdir(folder.c_str(), 0755);

@@ -8,12 +8,10 @@
 #include "components/logic/UniqueObject.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/ConfigurationManager.h"
-#include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/TemplateManager.h"
 #include "core/UniqueObjectManager.h"
 #include "core/properties/PropertyRegistrar.h"
-#include "platform/Logger.h"
 #include "utils/StringConversions.h"
 
 namespace TulvarGames {
@@ -87,10 +85,7 @@ void ShardProgressCircle::build() {
     // template builds a circle of itself is a loop, cut at the same bound.
     const SpawnNesting nested;
     if (!nested.entered()) {
-        if (nested.cutHere() && EventManager::instance().firstReport(templ))
-            TUL_LOG_ERROR("Spawn loop cut: ShardProgressCircle on node '%s' would spawn template '%s' deeper than %u "
-                          "nested spawns; the spawns of this loop are dropped",
-                          m_node->fullName().c_str(), elementTemplate.c_str(), SpawnNesting::maxNestedSpawns);
+        nested.reportCut(templ, "ShardProgressCircle", m_node->fullName().c_str(), elementTemplate.c_str());
         return;
     }
     const f32 step = -2.0f * Math::pi / static_cast<f32>(n);

@@ -209,11 +209,14 @@ void Health::readDef(const Component::Def* def, bool reinit) {
     const auto* own = static_cast<const Def*>(def);
     // A value that is not a finite number would compare false with every
     // threshold (or make one so): the creature could neither be hurt nor
-    // die. Any finite value is arithmetic the tests take: a factor above 1
-    // makes a creature that is always low, a health at or below 0 one that
-    // starts dead; the editor's 0 to 1 is a hint, not a bound.
+    // die. Any other finite value is arithmetic the tests take: a factor
+    // above 1 makes a creature that is always low, a health at or below 0
+    // one that starts dead; the editor's 0 to 1 is a hint, not a bound.
+    // A maximum at or below 0 is refused: the creature would start dead
+    // without dying (a hit on it is dropped, so no "die"), and a revive,
+    // healing only up to the maximum, would tag it alive while it stays dead.
     const Def defaults;
-    healthMax = DataChecks::finite(this, "healthMax", own->healthMax, defaults.healthMax);
+    healthMax = DataChecks::above(this, "healthMax", own->healthMax, 0.0f, defaults.healthMax);
     health = DataChecks::finite(this, "health", own->health, defaults.health);
     criticalThresholdFactor =
         DataChecks::finite(this, "criticalThresholdFactor", own->criticalThresholdFactor, defaults.criticalThresholdFactor);

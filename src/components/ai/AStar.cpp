@@ -300,17 +300,17 @@ void AStar::startSearch() {
     m_closed.clear();
     m_pathNodes.clear();
 
-    // The costs as the Pathfinder has them now (set from events too, so
-    // bounded here as well as where a definition is read); a short list keeps the
-    // default table's values for the moves it does not give.
+    // The costs as the Pathfinder has them now (its setters keep them
+    // within bounds); a short list keeps the default table's values for
+    // the moves it does not give.
     const i32 defaults[9] = {14, 10, 14, 10, 0, 10, 14, 10, 14};
-    finder->boundCosts();
+    const i32Array& wayCost = finder->wayCost();
     for (i32 dy = -1; dy <= 1; ++dy)
         for (i32 dx = -1; dx <= 1; ++dx) {
             const std::size_t at = static_cast<std::size_t>((dy + 1) * 3 + (dx + 1));
-            m_stepTable[dx + 1][dy + 1] = at < finder->wayCost.size() ? finder->wayCost[at] : defaults[at];
+            m_stepTable[dx + 1][dy + 1] = at < wayCost.size() ? wayCost[at] : defaults[at];
         }
-    m_groundCost = finder->groundCost;
+    m_groundCost = finder->groundCost();
     m_unpassableCost = finder->unpassableCost();
     m_checkTargetSurrounding = finder->checkTargetSurrounding;
     m_treatWallsAsGround = finder->treatWallsAsGround;

@@ -36,8 +36,8 @@ void Pathfinder::registerProperties() {
     const PropertyRegistrar<Pathfinder> live{"Pathfinder"};
     PropertyManager& pm = PropertyManager::instance();
     live.field<bool>(ValueType::Bool, "visible", "", &Pathfinder::visible, false);
-    live.field<i32Array>(ValueType::I32List, "wayCost", "", &Pathfinder::wayCost, i32Array());
-    live.field<V2i>(ValueType::Vec2i, "groundCost", "", &Pathfinder::groundCost, V2i(0, 0));
+    live.rw<i32Array, &Pathfinder::wayCost, &Pathfinder::setWayCost>(ValueType::I32List, "wayCost", "", i32Array());
+    live.rw<V2i, &Pathfinder::groundCost, &Pathfinder::setGroundCost>(ValueType::Vec2i, "groundCost", "", V2i(0, 0));
     live.rw<u8, &Pathfinder::unpassableCost, &Pathfinder::setSavedUnpassableCost>(ValueType::U8, "unpassableCost", "",
                                                                                    200);
     live.field<V2f>(ValueType::Vec2f, "fromPosition", "", &Pathfinder::fromPosition, V2f(0.0f, 0.0f), false);
@@ -64,18 +64,17 @@ void Pathfinder::onInitStage(const Component::Def* def, u32 stage) {
         m_astar = PoolHandle();
         m_path.clear();
         m_cursor = 0;
-        wayCost.clear();
-        groundCost = V2i(0, 0);
+        m_wayCost.clear();
+        m_groundCost = V2i(0, 0);
         fromPosition = toPosition = V2f(0.0f, 0.0f);
         m_unpassableCost = m_savedUnpassableCost = 200;
         m_collisionGrid = Symbol();
         checkTargetSurrounding = true;
         treatWallsAsGround = false;
         visible = false;
-        m_wayCostReported = m_groundCostReported = false;
     } else if (stage == 1) {
-        if (wayCost.empty())
-            wayCost = defaultWayCost();
+        if (m_wayCost.empty())
+            m_wayCost = defaultWayCost();
     } else if (stage == 3) {
         setCollisionGrid(m_collisionGrid);
         EventManager& events = EventManager::instance();
@@ -101,9 +100,8 @@ void Pathfinder::readDef(const Component::Def* base, bool reinit) {
     Component::readDef(base, false);
     const Def& def = *static_cast<const Def*>(base);
     visible = def.visible;
-    wayCost = def.wayCost;
-    groundCost = def.groundCost;
-    boundCosts();
+    setWayCost(def.wayCost);
+    setGroundCost(def.groundCost);
     setSavedUnpassableCost(def.unpassableCost);
     fromPosition = def.fromPosition;
     toPosition = def.toPosition;
@@ -120,8 +118,8 @@ void Pathfinder::writeDef(Component::Def* base) const {
     Component::writeDef(base);
     Def& def = *static_cast<Def*>(base);
     def.visible = visible;
-    def.wayCost = wayCost;
-    def.groundCost = groundCost;
+    def.wayCost = m_wayCost;
+    def.groundCost = m_groundCost;
     def.unpassableCost = m_unpassableCost;
     def.fromPosition = fromPosition;
     def.toPosition = toPosition;
@@ -137,30 +135,36 @@ const Component::Def* Pathfinder::defaultDef() const {
     return defaults;
 }
 
-void Pathfinder::boundCosts() {
-    const auto outside = [](i32 cost) { return cost < 0 || cost > maxMoveCost; };
-    const auto bound = [](i32 cost) { return std::clamp(cost, 0, maxMoveCost); };
-    const std::string range = "has a cost outside 0 to " + std::to_string(maxMoveCost);
-    if (std::any_of(wayCost.begin(), wayCost.end(), outside)) {
-        std::string given, taken;
-        for (i32 cost : wayCost) {
-            given += (given.empty() ? "" : ",") + std::to_string(cost);
-            taken += (taken.empty() ? "" : ",") + std::to_string(bound(cost));
-        }
-        if (!m_wayCostReported)
-            DataChecks::report(this, "wayCost", given, range.c_str(), "it takes " + taken);
-        m_wayCostReported = true;
-        for (i32& cost : wayCost)
-            cost = bound(cost);
+namespace {
+
+bool pathfinderCostOutside(i32 cost) { return cost < 0 || cost > Pathfinder::maxMoveCost; }
+i32 pathfinderBoundCost(i32 cost) { return std::clamp(cost, 0, Pathfinder::maxMoveCost); }
+const std::string& pathfinderCostRange() {
+    static const std::string range = "has a cost outside 0 to " + std::to_string(Pathfinder::maxMoveCost);
+    return range;
+}
+
+} // namespace
+
+void Pathfinder::setWayCost(const i32Array& costs) {
+    m_wayCost = costs;
+    if (std::none_of(m_wayCost.begin(), m_wayCost.end(), pathfinderCostOutside))
+        return;
+    std::string given, taken;
+    for (i32& cost : m_wayCost) {
+        given += (given.empty() ? "" : ",") + std::to_string(cost);
+        cost = pathfinderBoundCost(cost);
+        taken += (taken.empty() ? "" : ",") + std::to_string(cost);
     }
-    if (outside(groundCost.x) || outside(groundCost.y)) {
-        const V2i taken(bound(groundCost.x), bound(groundCost.y));
-        if (!m_groundCostReported)
-            DataChecks::report(this, "groundCost", std::to_string(groundCost.x) + " " + std::to_string(groundCost.y),
-                               range.c_str(), "it takes " + std::to_string(taken.x) + " " + std::to_string(taken.y));
-        m_groundCostReported = true;
-        groundCost = taken;
-    }
+    DataChecks::reportOnce(this, "wayCost", given, pathfinderCostRange().c_str(), "it takes " + taken);
+}
+
+void Pathfinder::setGroundCost(V2i costs) {
+    m_groundCost = V2i(pathfinderBoundCost(costs.x), pathfinderBoundCost(costs.y));
+    if (pathfinderCostOutside(costs.x) || pathfinderCostOutside(costs.y))
+        DataChecks::reportOnce(this, "groundCost", std::to_string(costs.x) + " " + std::to_string(costs.y),
+                               pathfinderCostRange().c_str(),
+                               "it takes " + std::to_string(m_groundCost.x) + " " + std::to_string(m_groundCost.y));
 }
 
 AStar* Pathfinder::astar() const {

@@ -107,17 +107,20 @@ public:
     void setUnpassableCost(u8 cost) { m_unpassableCost = cost; }
     void resetUnpassableCost() { m_unpassableCost = m_savedUnpassableCost; }
 
-    // Brings wayCost and groundCost into 0 to maxMoveCost, with one line
-    // for each property that had a cost outside (once per component, so
-    // that costs set again and again from events don't flood the log).
-    void boundCosts();
+    // The move table by (dy + 1) × 3 + (dx + 1) and the costs per unit of
+    // move on and off the ground. Both setters (a definition, an event, the
+    // editor) bring each cost into 0 to maxMoveCost, with one line a level
+    // for each property given a cost outside, so that costs set again and
+    // again from events don't flood the log.
+    const i32Array& wayCost() const { return m_wayCost; }
+    void setWayCost(const i32Array& costs);
+    V2i groundCost() const { return m_groundCost; }
+    void setGroundCost(V2i costs);
 
     // The path as a line; withSearch adds the AStar's cells.
     void debugDraw(bool withSearch) const;
 
     bool visible = false;
-    i32Array wayCost;
-    V2i groundCost{0, 0};
     V2f fromPosition{0.0f, 0.0f};
     V2f toPosition{0.0f, 0.0f};
     bool checkTargetSurrounding = true;
@@ -136,8 +139,8 @@ private:
     u8 m_savedUnpassableCost = 200;
     Symbol m_collisionGrid;
     PoolHandle m_astar;
-    bool m_wayCostReported = false;
-    bool m_groundCostReported = false;
+    i32Array m_wayCost;
+    V2i m_groundCost{0, 0};
 };
 
 } // namespace TUL

@@ -8,12 +8,14 @@
 // below either, and far above any designed burst.
 //
 //   const SpawnNesting nested;
-//   if (!nested.entered()) { if (nested.cutHere()) logTheCut(); return; }
+//   if (!nested.entered()) { nested.reportCut(templ, "Spawner", node, name); return; }
 //
 // Until the outermost spawn returns once a loop has been cut, no spawn
 // nested in it spawns again, so a loop whose nodes each spawn several
 // stops as a whole.
+#include "core/EventManager.h"
 #include "core/Types.h"
+#include "platform/Logger.h"
 
 namespace TUL {
 
@@ -43,6 +45,15 @@ public:
     // Whether a cut loop is unwinding: a spawn that makes several nodes
     // stops making them.
     static bool cutting() { return s_cutting; }
+    // The line of the cut, said by the spawn that found the bound, the
+    // first time the template's loop is cut: `maker` is the class of the
+    // component that spawns, `nodeName` the full name of its node.
+    void reportCut(const void* templ, const char* maker, const char* nodeName, const char* templateName) const {
+        if (m_cutHere && EventManager::instance().firstReport(templ))
+            TUL_LOG_ERROR("Spawn loop cut: %s on node '%s' would spawn template '%s' deeper than %u nested spawns; "
+                          "the spawns of this loop are dropped",
+                          maker, nodeName, templateName, maxNestedSpawns);
+    }
 
 private:
     // The spawns in progress, and whether a cut loop is unwinding.

@@ -144,10 +144,7 @@ void SpawnerBase::spawnAt(u32 count, std::vector<PoolHandle>* list, V2f& positio
     if (!templ) return;
     const SpawnNesting nested;
     if (!nested.entered()) {
-        if (nested.cutHere() && EventManager::instance().firstReport(templ))
-            TUL_LOG_ERROR("Spawn loop cut: %s on node '%s' would spawn template '%s' deeper than %u nested spawns; "
-                          "the spawns of this loop are dropped",
-                          getType()->className, m_node->fullName().c_str(), templateName.c_str(), SpawnNesting::maxNestedSpawns);
+        nested.reportCut(templ, getType()->className, m_node->fullName().c_str(), templateName.c_str());
         return;
     }
     if (list) {

@@ -20,20 +20,20 @@ void TimeScaler::onInitStage(const Component::Def* def, u32 stage) {
     Component::onInitStage(def, stage);
     if (stage == 0) {
         // A pooled scaler keeps what its last use left.
-        factor = 1.0f;
+        m_factor = 1.0f;
         m_factorReported = false;
     }
 }
 
 void TimeScaler::setFactor(f32 value) {
     if (std::isfinite(value) && value >= 0.0f) {
-        factor = value;
+        m_factor = value;
         return;
     }
     if (!m_factorReported)
         DataChecks::report(this, "factor", DataChecks::text(value),
                            std::isnan(value) || value >= 0.0f ? "is not a finite number" : "is below 0",
-                           "the scaler keeps factor " + DataChecks::text(factor));
+                           "the scaler keeps factor " + DataChecks::text(m_factor));
     m_factorReported = true;
 }
 
@@ -50,7 +50,7 @@ void TimeScaler::writeDef(Component::Def* def) const {
     if (!def)
         return;
     Component::writeDef(def);
-    static_cast<Def*>(def)->factor = factor;
+    static_cast<Def*>(def)->factor = m_factor;
 }
 
 Component::Def* TimeScaler::createDef() const {
@@ -66,10 +66,6 @@ const Component::Def* TimeScaler::defaultDef() const {
 
 // The action manager carries the limit of the engine object that started it,
 // the same limit the time-scale actions lower.
-void TimeScaler::update(u32 /*phase*/) {
-    // The field is public: a factor written round the setter is not handed on.
-    if (std::isfinite(factor) && factor >= 0.0f)
-        ActionManager::instance().limitFrameTimeScale(factor);
-}
+void TimeScaler::update(u32 /*phase*/) { ActionManager::instance().limitFrameTimeScale(m_factor); }
 
 } // namespace TUL

@@ -29,11 +29,11 @@ public:
     // meaning as a speed and is refused with a line (the first of each
     // scaler's life), the factor staying as it was.
     void setFactor(f32 value);
-    f32 getFactor() const { return factor; }
-
-    f32 factor = 1.0f;
+    f32 getFactor() const { return m_factor; }
 
 private:
+    // Written only through setFactor, so always a usable speed.
+    f32 m_factor = 1.0f;
     bool m_factorReported = false;
 };
 

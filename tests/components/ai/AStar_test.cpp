@@ -62,6 +62,25 @@ protected:
         world->build("collisionGrid", def);
         if (goalCell.x < 0) goalCell = startCell;
     }
+    // The expansion limit the configuration gives the searches of grids
+    // built after it.
+    static void maxIterations(const char* limit) {
+        ConfigurationManager& config = ConfigurationManager::instance();
+        config.setValueText(config.addValue("AStarMaxIterations", nullptr, Symbol(), false, false), limit);
+    }
+    // An open square field of `side` cells with the goal sealed in a pocket
+    // of 3 × 3 cells: no path, and a search that opens the whole field.
+    // Rows and columns as in a map, top row first; `pocket` is the pocket's
+    // top left cell.
+    void sealedGoalField(std::size_t side, std::size_t pocketRow, std::size_t pocketColumn, std::size_t startRow,
+                         std::size_t startColumn) {
+        std::vector<std::string> rows(side, std::string(side, '.'));
+        rows[pocketRow].replace(pocketColumn, 3, "###");
+        rows[pocketRow + 1].replace(pocketColumn, 3, "#G#");
+        rows[pocketRow + 2].replace(pocketColumn, 3, "###");
+        rows[startRow][startColumn] = 'S';
+        maze(rows);
+    }
     // A creature node with a Pathfinder, its reports counted.
     Pathfinder* seeker(const char* name = "seeker", Pathfinder::Def def = Pathfinder::Def()) {
         Node* node = Node::create(name, Symbol());
@@ -189,15 +208,9 @@ TEST_F(AStarTest, PointsOutsideTheGridEndTheSearchAtOnceAndTheConfiguredLimitSto
         EXPECT_EQ(world->astar->iterations(), 0u);
     }
     fresh();
-    ConfigurationManager& config = ConfigurationManager::instance();
-    config.setValueText(config.addValue("AStarMaxIterations", nullptr, Symbol(), false, false), "200");
+    maxIterations("200");
     // A goal in a closed pocket of a large field: the search gives up.
-    std::vector<std::string> rows(30, std::string(30, '.'));
-    rows[26].replace(24, 3, "###");
-    rows[27].replace(24, 3, "#G#");
-    rows[28].replace(24, 3, "###");
-    rows[15][2] = 'S';
-    maze(rows);
+    sealedGoalField(30, 26, 24, 15, 2);
     EXPECT_EQ(world->astar->maxIterations, 200u);
     finder = seeker();
     ask(finder, at(startCell), at(goalCell));
@@ -223,7 +236,7 @@ TEST_F(AStarTest, AnEnclosedCellCostsAWrappedSurchargeAndGroundCostsFollowTheFla
     EXPECT_EQ(a.stepCost(0, -1, 8, 1), 20);
     EXPECT_EQ(a.heuristic(5, 2), 10 * (3 + 2));
     // On the ground 7 per unit of move, elsewhere 3.
-    finder->groundCost = V2i(7, 3);
+    finder->setGroundCost(V2i(7, 3));
     ask(finder, world->centre(3, 4), world->centre(8, 4));
     EXPECT_EQ(a.stepCost(1, 0, 8, 4), 13);
     EXPECT_EQ(a.stepCost(1, 1, 8, 4), 14 + 2 * 3);
@@ -301,17 +314,31 @@ TEST_F(AStarTest, CostsFromALevelAreBoundedAndLongPathsStillArrive) {
             ask(finder, world->centre(0, 0), world->centre(3, 0));
         }), "", "seeker", ""));
     }
-    // A table set from an event is bounded when its search starts.
+    // Costs set from events are bounded as they are set (before any search
+    // runs), each property said once however often it is set.
     fresh();
     frame(20.0f, 1.0f);
     world->build();
     Pathfinder* finder = seeker();
     const i32Array costs = {14, 10, 14, -big, 0, big, 14, 10, 14};
-    ASSERT_TRUE(finder->getNode()->setComponentProperty("Pathfinder", "wayCost", &costs));
-    EXPECT_TRUE(reportedOnce(errorLinesOf([&] { ask(finder, world->centre(19, 0), world->centre(0, 0)); }),
-                             "Pathfinder", "seeker", "wayCost"));
-    EXPECT_EQ(finder->wayCost[3], 0);
-    EXPECT_EQ(finder->wayCost[5], Pathfinder::maxMoveCost);
+    const V2i ground(-1, big);
+    const std::vector<std::string> lines = errorLinesOf([&] {
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(finder->getNode()->setComponentProperty("Pathfinder", "wayCost", &costs));
+            ASSERT_TRUE(finder->getNode()->setComponentProperty("Pathfinder", "groundCost", &ground));
+        }
+    });
+    EXPECT_TRUE(reportedOnce(lines, "Pathfinder", "seeker", "wayCost"));
+    EXPECT_TRUE(reportedOnce(lines, "Pathfinder", "seeker", "groundCost"));
+    EXPECT_EQ(lines.size(), 2u);
+    EXPECT_EQ(finder->wayCost()[3], 0);
+    EXPECT_EQ(finder->wayCost()[5], Pathfinder::maxMoveCost);
+    EXPECT_EQ(finder->groundCost(), V2i(0, Pathfinder::maxMoveCost));
+    i32Array read;
+    ASSERT_TRUE(finder->getNode()->getComponentProperty("Pathfinder", "wayCost", &read));
+    EXPECT_EQ(read, finder->wayCost());
+    EXPECT_TRUE(reportedOnce(errorLinesOf([&] { ask(finder, world->centre(19, 0), world->centre(0, 0)); }), "",
+                             "seeker", ""));
     EXPECT_EQ(finder->path().size(), 20u);
 }
 
@@ -371,14 +398,8 @@ TEST_F(AStarTest, OneExpansionPerFixedStepWithABudgetOfOne) {
 // gets frames that end: a sealed goal on a large field is searched a
 // bounded slice per fixed step, across steps, to the same answer.
 TEST_F(AStarTest, NoLimitsStillSpreadALongSearchOverTheFixedSteps) {
-    ConfigurationManager& config = ConfigurationManager::instance();
-    config.setValueText(config.addValue("AStarMaxIterations", nullptr, Symbol(), false, false), "4294967295");
-    std::vector<std::string> rows(160, std::string(160, '.'));
-    rows[150].replace(150, 3, "###");
-    rows[151].replace(150, 3, "#G#");
-    rows[152].replace(150, 3, "###");
-    rows[10][10] = 'S';
-    maze(rows);
+    maxIterations("4294967295");
+    sealedGoalField(160, 150, 150, 10, 10);
     ASSERT_EQ(world->astar->maxIterations, 4294967295u);
     ASSERT_EQ(world->astar->iterationsPerTick(), 4294967295u);
     Pathfinder* finder = seeker();

@@ -103,7 +103,7 @@ TEST_F(TimeScalerTest, ANegativeOrNonFiniteFactorIsRefusedWithALineAndTimeRunsOn
         TimeScaler* s = nullptr;
         EXPECT_TRUE(reportedOnce(errorLinesOf([&] { s = scaler(bad, "ts"); }), "TimeScaler", "ts", "factor"));
         ASSERT_NE(s, nullptr);
-        EXPECT_EQ(s->factor, 1.0f);
+        EXPECT_EQ(s->getFactor(), 1.0f);
         frame();
         EXPECT_EQ(1.0, nextFrameScale());
         // Set again and again from events, the value is said once.

@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include "FlightTestSupport.h"
 #include "components/ai/PathGridTestSupport.h"
 #include "components/ai/Observer.h"
@@ -26,6 +27,28 @@ protected:
         return out;
     }
     static void saved() { EventManager::instance().getEvent(FixedSymbol("userDataSaved"))->send(nullptr); }
+    void TearDown() override {
+        m_openGrid.reset();
+        CreatureFlightFixture::TearDown();
+    }
+    // A bird that flies by its Pathfinder, on an open grid of cells of 10
+    // whose centres lie on the tens, the bird's start (0, 50) among them:
+    // the search finds the cells between it and the target. The grid of
+    // an earlier call goes.
+    FlyToPosition* pathFindingBird(FlyToPosition::Def def) {
+        def.usePathFinder = true;
+        m_openGrid.reset();
+        m_openGrid = std::make_unique<PathGridWorld>(V4f(-45.0f, 5.0f, 120.0f, 100.0f), 10.0f);
+        m_openGrid->build();
+        FlyToPosition* fly = nullptr;
+        flyingBird(def, fly, BirdBodyParts(), [](Node* node, std::vector<Component*>& made) {
+            part<Pathfinder>(node, Pathfinder::Def(), made);
+        });
+        return fly;
+    }
+
+private:
+    std::unique_ptr<PathGridWorld> m_openGrid;
 };
 
 TEST_F(FlyToPositionTest, ShortFreeLegsAreFlownStraightAndOthersKeepTheirPath) {
@@ -93,17 +116,8 @@ TEST_F(FlyToPositionTest, APathFindersPathIsReplacedOnlyByASightedShortLeg) {
     for (const bool shortLeg : {true, false}) {
         SCOPED_TRACE(shortLeg ? "short" : "long");
         FlyToPosition::Def def = straightFlight();
-        def.usePathFinder = true;
         def.directSightDistance = shortLeg ? 60.0f : 30.0f;
-        // An open grid of cells of 10 whose centres lie on the tens, the
-        // bird's start (0, 50) among them: the search finds the cells
-        // between it and the target.
-        PathGridWorld grid(V4f(-45.0f, 5.0f, 120.0f, 100.0f), 10.0f);
-        grid.build();
-        FlyToPosition* fly = nullptr;
-        flyingBird(def, fly, BirdBodyParts(), [](Node* node, std::vector<Component*>& made) {
-            part<Pathfinder>(node, Pathfinder::Def(), made);
-        });
+        FlyToPosition* fly = pathFindingBird(def);
         fly->navigateTo(V2f(30.0f, 50.0f));
         const std::vector<V2f> expected =
             shortLeg ? std::vector<V2f>{V2f(0.0f, 50.0f), V2f(30.0f, 50.0f)}
@@ -344,15 +358,9 @@ TEST_F(FlyToPositionTest, TheDebugDrawingShowsTheHeadingAndTheWaitingDistance) {
 // draws its own path in place of the heading line.
 TEST_F(FlyToPositionTest, OutOfSightThePathFinderDrawsItsPathInPlaceOfTheHeading) {
     FlyToPosition::Def def = straightFlight();
-    def.usePathFinder = true;
     def.directSightDistance = 30.0f;
     def.visible = true;
-    PathGridWorld grid(V4f(-45.0f, 5.0f, 120.0f, 100.0f), 10.0f);
-    grid.build();
-    FlyToPosition* fly = nullptr;
-    flyingBird(def, fly, BirdBodyParts(), [](Node* node, std::vector<Component*>& made) {
-        part<Pathfinder>(node, Pathfinder::Def(), made);
-    });
+    FlyToPosition* fly = pathFindingBird(def);
     fly->navigateTo(V2f(30.0f, 50.0f));
     ASSERT_FALSE(fly->hasDirectSight());
     fly->update(UpdatePhase::FixedMotion);

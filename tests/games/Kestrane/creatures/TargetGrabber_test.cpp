@@ -191,8 +191,8 @@ TEST_F(TargetGrabberTest, TheAlarmFactorsActOncePerChaseAndStopChaseRestoresThem
     // shaken off, again and again, which the brain's own transitions do
     // without a stopChase): the values hold. Multiplied at every return,
     // thirty such turns would raise the flap impulse 2^30-fold, far past
-    // what a body takes (it refuses any impulse above 57005 as instable),
-    // and the bird could never flap again.
+    // what a body takes, and the bird could never flap again; the values
+    // checked at each turn catch that at the first return.
     for (int i = 0; i < 30; ++i) {
         EXPECT_FLOAT_EQ(impulse * 2.0f, flight->impulse());
         EXPECT_FLOAT_EQ(speed * 1.5f, flight->maxVelocity());
@@ -201,7 +201,6 @@ TEST_F(TargetGrabberTest, TheAlarmFactorsActOncePerChaseAndStopChaseRestoresThem
         h.enter("accomplished");
         h.enter("alarm");
     }
-    EXPECT_LT(flight->impulse(), 57005.0f);
     h.hunter->stopChase();
     EXPECT_FLOAT_EQ(impulse, flight->impulse());
     EXPECT_FLOAT_EQ(speed, flight->maxVelocity());

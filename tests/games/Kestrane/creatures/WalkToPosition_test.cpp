@@ -372,6 +372,26 @@ protected:
         here = r.node->position();
         return r;
     }
+    // What the movement's look-ahead reports: the wall's face at x, level
+    // with the rig.
+    void faceAhead(const MammalRig& r, Box2dBody* wall, f32 x) const {
+        r.legs->preview.valid = false;
+        r.legs->preview.hit.hit = true;
+        r.legs->preview.hit.point = V2f(x, here.y);
+        r.legs->preview.hit.setFixture(wall->b2body()->GetFixtureList());
+    }
+    // One update of the walker, drawn while the debug stage is on (when
+    // asked); the probe casts it drew.
+    int probeCasts(DebugDrawScene& drawn, bool debugStage = true) {
+        Tulvar::instance().setDebugStageActive(debugStage);
+        drawn.nextFrame();
+        walker->update(UpdatePhase::FixedMotion);
+        Tulvar::instance().setDebugStageActive(false);
+        int casts = 0;
+        for (const QueuedDebugDraw& draw : drawn.queued())
+            if (walkTestNear(V2f(draw.vertexColour(0).b, draw.vertexColour(0).a), V2f(0.8f, 0.7f), 1e-4f)) ++casts;
+        return casts;
+    }
     V2f here;
 };
 
@@ -582,20 +602,9 @@ TEST_F(WalkStepTest, AnObstacleIsJumpedWhenThereIsGroundBeyondIt) {
         walker->navigateTo(V2f(16.0f, here.y));
         ASSERT_EQ(kinds(), (std::vector<int>{0, 0})) << "no take-off on the way";
         Box2dManager::setGravity(V2f(0.0f, c.gravity));
-        // What the movement's look-ahead reports: the wall's face.
-        r.legs->preview.valid = false;
-        r.legs->preview.hit.hit = true;
-        r.legs->preview.hit.point = V2f(2.0f, here.y);
-        r.legs->preview.hit.setFixture(wall->b2body()->GetFixtureList());
+        faceAhead(r, wall, 2.0f);
         ASSERT_TRUE(r.legs->hasObstacleAhead());
-        Tulvar::instance().setDebugStageActive(c.gravity != 0.0f);
-        drawn.nextFrame();
-        walker->update(UpdatePhase::FixedMotion);
-        Tulvar::instance().setDebugStageActive(false);
-        int casts = 0;
-        for (const QueuedDebugDraw& draw : drawn.queued())
-            if (walkTestNear(V2f(draw.vertexColour(0).b, draw.vertexColour(0).a), V2f(0.8f, 0.7f), 1e-4f)) ++casts;
-        EXPECT_EQ(casts, c.casts);
+        EXPECT_EQ(probeCasts(drawn, c.gravity != 0.0f), c.casts);
         EXPECT_EQ(walker->jumping, c.jumped);
         EXPECT_EQ(r.pilot->isJumping, c.jumped);
         EXPECT_EQ(walker->replanRequested, !c.jumped);
@@ -617,21 +626,11 @@ TEST_F(WalkStepTest, AProbeWithoutAStepCastsOnceAndGivesUp) {
     walker->navigateTo(here + V2f(8.0f, 0.0f));
     r.pilot->setEnabled(true);
     r.pilot->setDirection(V2f(1.0f, 0.0f));
-    r.legs->preview.valid = false;
-    r.legs->preview.hit.hit = true;
-    r.legs->preview.hit.point = V2f(r.body->position().x, here.y);
-    r.legs->preview.hit.setFixture(wall->b2body()->GetFixtureList());
+    faceAhead(r, wall, r.body->position().x);
     ASSERT_TRUE(r.legs->hasObstacleAhead());
     // No ground counts as walkable, so that the one cast finds no landing.
     r.legs->setGroundInclination(1.5f);
-    Tulvar::instance().setDebugStageActive(true);
-    drawn.nextFrame();
-    walker->update(UpdatePhase::FixedMotion);
-    Tulvar::instance().setDebugStageActive(false);
-    int casts = 0;
-    for (const QueuedDebugDraw& draw : drawn.queued())
-        if (walkTestNear(V2f(draw.vertexColour(0).b, draw.vertexColour(0).a), V2f(0.8f, 0.7f), 1e-4f)) ++casts;
-    EXPECT_EQ(casts, 1);
+    EXPECT_EQ(probeCasts(drawn), 1);
     EXPECT_FALSE(walker->jumping);
     EXPECT_TRUE(walker->replanRequested);
     EXPECT_EQ(r.pilot->direction(), V2f(0.0f, 0.0f));
@@ -648,19 +647,9 @@ TEST_F(WalkStepTest, AProbeFarFromTheOriginMakesElevenCastsAndEnds) {
         // The point lies on the far side of the body from the look-ahead
         // point, so the probe runs.
         walker->navigateTo(here + V2f(far < 0.0f ? 8.0f : -8.0f, 0.0f));
-        r.legs->preview.valid = false;
-        r.legs->preview.hit.hit = true;
-        r.legs->preview.hit.point = V2f(far, here.y);
-        r.legs->preview.hit.setFixture(wall->b2body()->GetFixtureList());
+        faceAhead(r, wall, far);
         ASSERT_TRUE(r.legs->hasObstacleAhead());
-        Tulvar::instance().setDebugStageActive(true);
-        drawn.nextFrame();
-        walker->update(UpdatePhase::FixedMotion);
-        Tulvar::instance().setDebugStageActive(false);
-        int casts = 0;
-        for (const QueuedDebugDraw& draw : drawn.queued())
-            if (walkTestNear(V2f(draw.vertexColour(0).b, draw.vertexColour(0).a), V2f(0.8f, 0.7f), 1e-4f)) ++casts;
-        EXPECT_EQ(casts, 11);
+        EXPECT_EQ(probeCasts(drawn), 11);
         EXPECT_FALSE(walker->jumping);
         EXPECT_TRUE(walker->replanRequested);
         clearWorld();
@@ -671,10 +660,7 @@ TEST_F(WalkStepTest, TheProbeLeavesAPointBetweenTheObstacleAndTheBodyAlone) {
     const MammalRig r = standing();
     Box2dBody* wall = ground(here.x + 2.0f, here.x + 2.5f, mammalRigGroundTop + 1.0f, 4.0f);
     walker->navigateTo(here + V2f(1.5f, 0.0f));
-    r.legs->preview.valid = false;
-    r.legs->preview.hit.hit = true;
-    r.legs->preview.hit.point = V2f(here.x + 2.0f, here.y);
-    r.legs->preview.hit.setFixture(wall->b2body()->GetFixtureList());
+    faceAhead(r, wall, here.x + 2.0f);
     walker->update(UpdatePhase::FixedMotion);
     EXPECT_FALSE(walker->jumping);
     EXPECT_FALSE(walker->replanRequested);

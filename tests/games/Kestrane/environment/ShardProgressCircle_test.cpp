@@ -3,7 +3,6 @@
 #include "games/Kestrane/environment/ShardPedestalTestSupport.h"
 
 #include <cmath>
-#include <functional>
 #include "components/logic/SpawnNesting.h"
 #include "support/UnusableValues.h"
 
@@ -116,14 +115,9 @@ TEST_F(ShardProgressCircleTest, AnElementTemplateThatBuildsItselfIsCutAtTheSpawn
     }
     EXPECT_EQ(cuts, 1u);
     EXPECT_EQ(full, 0u);
-    std::function<std::size_t(const Node*)> count = [&](const Node* n) {
-        std::size_t all = 1;
-        for (const Node* c : n->children()) all += count(c);
-        return all;
-    };
     // One element on each of the bound's levels: the cut loop stops as a
     // whole.
-    EXPECT_EQ(count(node), 1u + TUL::SpawnNesting::maxNestedSpawns);
+    EXPECT_EQ(node->countDescendants(), TUL::SpawnNesting::maxNestedSpawns);
     EXPECT_FALSE(TUL::SpawnNesting::cutting());
     Node::destroy(node, true);
 }

@@ -256,6 +256,31 @@ TEST_F(HealthTest, StartAnnouncesLowAndCriticalOnlyWhileAlive) {
     }
 }
 
+// A maximum at or below 0 would make a creature that starts dead without
+// dying and that a revive tags alive while it stays dead: refused with a
+// line, the default maximum taken, and the creature lives, dies and
+// revives as any other.
+TEST_F(HealthTest, AMaximumAtOrBelowZeroIsRefusedAndTheCreatureRevives) {
+    for (const f32 max : {0.0f, -2.0f}) {
+        SCOPED_TRACE(max);
+        Health::Def def;
+        def.healthMax = max;
+        Health* health = nullptr;
+        EXPECT_TRUE(KestraneTest::reportedOnce(KestraneTest::errorLinesOf([&] { health = bird(def); }), "Health",
+                                               "bird", "healthMax"));
+        ASSERT_NE(health, nullptr);
+        EXPECT_FLOAT_EQ(3.0f, health->healthMax);
+        EXPECT_TRUE(health->alive());
+        health->kill();
+        EXPECT_FALSE(health->alive());
+        EventManager::instance().send(health->getNode(), "revive", nullptr);
+        EXPECT_TRUE(health->alive());
+        EXPECT_TRUE(tagged(health));
+        Node::destroy(health->getNode(), false);
+        forget();
+    }
+}
+
 // A factor above 1 is a creature configured as always low: taken as
 // written, its start announces "healthLow" at full health, and a heal to
 // full never ends the low state. Only what is not a finite number is
