@@ -7,8 +7,8 @@
 // as the program does, the bird is set down in the middle of the stretch
 // so its camera looks at all of it, and the engine's frame loop runs
 // without a window: the update phases, the physics step, the actions, the
-// pending node changes, the game's state machine and the tasks, at 60
-// frames a second on a clock the benchmark moves.
+// pending node changes, the game's state machine, the tasks and the sound
+// manager's update, at 60 frames a second on a clock the benchmark moves.
 //
 // DemoStretch reports, per steady frame after a warm-up: the engine's
 // processing time (`frame_us`), the physics step's part of it
@@ -261,13 +261,13 @@ struct StretchTally {
     // while counting (room for more steps than a frame can take).
     std::vector<f32> physicsSteps;
     // Allocations by step: the update phases by their bit, then the rest.
-    enum Where { physics = 32, actions, nodes, states, tasks, cameras, places };
+    enum Where { physics = 32, actions, nodes, states, tasks, cameras, sound, places };
     unsigned long long allocations[places] = {};
     void add(int where, unsigned long long count) {
         if (counting) allocations[where] += count;
     }
     static std::string name(int where) {
-        static const char* const others[] = {"physics", "actions", "nodes", "states", "tasks", "cameras"};
+        static const char* const others[] = {"physics", "actions", "nodes", "states", "tasks", "cameras", "sound"};
         return where < physics ? "phase" + std::to_string(1u << where) : others[where - physics];
     }
 };
@@ -359,6 +359,12 @@ public:
     }
     void updateTasks() override {
         counted(StretchTally::tasks, [] { TaskManager::instance().update(); });
+    }
+    // The sound manager's frame, as the program's: it takes back the
+    // channels that finished, so a sound that plays again finds its handle
+    // free instead of adding one for every play.
+    void updateSound() override {
+        counted(StretchTally::sound, [] { SoundManager::instance().update(); });
     }
 };
 

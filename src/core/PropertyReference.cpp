@@ -1,5 +1,7 @@
 #include "core/PropertyReference.h"
 
+#include <cstring>
+
 #include "componentsystem/Component.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/Node.h"
@@ -137,12 +139,14 @@ PropertyReference* PropertyReferenceManager::getReference(Node* from, const char
     if (!path || !*path) return nullptr;
     const Symbol pathSymbol(path);
     if (pathSymbol.empty()) return nullptr;
-    const std::string propertyName = PropertyPath::propertyName(path);
+    // What follows the last slash (nothing without one), read in place.
+    const char* slash = std::strrchr(path, '/');
+    const char* propertyName = slash ? slash + 1 : "";
     Node* node = Node::findRelative(from, pathSymbol);
     if (!node) return nullptr;
     if (Component* component = ComponentManager::findComponentByPath(node, path, false))
-        return getComponentReference(component, propertyName.c_str(), tempKey());
-    return getNodeReference(node, propertyName.c_str(), tempKey());
+        return getComponentReference(component, propertyName, tempKey());
+    return getNodeReference(node, propertyName, tempKey());
 }
 
 PropertyReference* PropertyReferenceManager::getNodeReference(Node* node, const char* propertyName,
@@ -150,7 +154,8 @@ PropertyReference* PropertyReferenceManager::getNodeReference(Node* node, const 
     if (!node || !propertyName || !*propertyName) return nullptr;
     PropertyBase* property = PropertyManager::instance().findProperty("Node", propertyName);
     if (!property) return nullptr;
-    std::string name = node->fullName().c_str();
+    std::string& name = m_nameText;
+    name.assign(node->fullName().c_str());
     name += '.';
     name += propertyName;
     return shared(property, node, name, key);
@@ -162,8 +167,9 @@ PropertyReference* PropertyReferenceManager::getComponentReference(Component* co
     const Symbol typeName = component->getType()->name;
     PropertyBase* property = ComponentManager::findProperty(typeName, propertyName);
     if (!property) return nullptr;
-    std::string name;
-    if (Node* node = component->getNode()) name = node->fullName().c_str();
+    std::string& name = m_nameText;
+    name.clear();
+    if (Node* node = component->getNode()) name.assign(node->fullName().c_str());
     name += '.';
     name += typeName.c_str();
     name += '.';

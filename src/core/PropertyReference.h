@@ -136,6 +136,9 @@ private:
 
     std::map<FixedSymbol, Table> tables;
     u64 m_releaseCount = 0;
+    // The reference name being built: a conditional event resolves its
+    // path at every event, so the text keeps its room between lookups.
+    std::string m_nameText;
 };
 
 } // namespace TUL

@@ -13,17 +13,23 @@ namespace {
 // Levelled output is cut to what a 1000-byte buffer holds.
 constexpr size_t maxLevelledText = 999;
 
-std::string formatted(const char* format, va_list args) {
-    std::string text;
-    if (!format) return text;
+// Formats into text, which keeps whatever room it already has.
+void formatInto(std::string& text, const char* format, va_list args) {
+    text.clear();
+    if (!format) return;
     va_list measure;
     va_copy(measure, args);
     int length = std::vsnprintf(nullptr, 0, format, measure);
     va_end(measure);
-    if (length <= 0) return text;
+    if (length <= 0) return;
     text.resize(static_cast<size_t>(length) + 1);
     std::vsnprintf(text.data(), text.size(), format, args);
     text.resize(static_cast<size_t>(length));
+}
+
+std::string formatted(const char* format, va_list args) {
+    std::string text;
+    formatInto(text, format, args);
     return text;
 }
 
@@ -94,10 +100,17 @@ void Logger::print(const char* format, ...) {
 }
 
 void Logger::vprintLine(const char* format, va_list args) {
-    std::string text = formatted(format, args);
+    // A line is formatted in room kept from the last one, so a line logged
+    // in the middle of play costs no allocation; taken out meanwhile, so a
+    // line logged from within gets room of its own.
+    std::string text;
+    text.swap(lineText);
+    formatInto(text, format, args);
     text += '\n';
     checkSize();
     append(text);
+    text.clear();
+    if (text.capacity() > lineText.capacity()) text.swap(lineText);
 }
 
 void Logger::vprint(const char* format, va_list args) {
@@ -218,8 +231,9 @@ namespace TUL::LogDetail {
 
 namespace {
 
-std::string baseName(const char* file) {
-    if (!file) return std::string();
+// What follows the last slash, in place.
+const char* baseName(const char* file) {
+    if (!file) return "";
     const char* slash = std::strrchr(file, '/');
     return slash ? slash + 1 : file;
 }
@@ -239,7 +253,7 @@ std::string withoutExtension(const char* file) {
 
 void logLine(const char* file, int line, Echo echo, const char* format, va_list args) {
     Logger& logger = theLogger();
-    logger.sourceFile = baseName(file);
+    logger.sourceFile.assign(baseName(file));
     logger.sourceLine = line;
     va_list forConsole;
     va_copy(forConsole, args);
@@ -269,7 +283,7 @@ void line(const char* file, int line, Echo echo, const char* format, ...) {
 
 void part(const char* file, int line, const char* format, ...) {
     Logger& logger = theLogger();
-    logger.sourceFile = baseName(file);
+    logger.sourceFile.assign(baseName(file));
     logger.sourceLine = line;
     va_list args;
     va_start(args, format);

@@ -41,6 +41,8 @@ public:
 private:
     void append(const std::string& bytes);
     std::string prefixText;
+    // The room vprintLine formats its lines in.
+    std::string lineText;
 };
 
 // The global logger, constructed on first use so that static initialisers

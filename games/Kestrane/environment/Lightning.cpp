@@ -136,6 +136,12 @@ void Lightning::onInitStage(const Component::Def* def, u32 stage) {
         m_strikeAction = PoolHandle();
         m_striking = false;
         applyActive(false);
+        // The reused scripts are made with the level, not at the first
+        // strike or miss in the middle of play, and so is the room of the
+        // list of the bolt's actions under way.
+        m_actions.reserve(4);
+        if (!m_strikeScript) buildStrikeScript();
+        if (!m_missScript) buildMissScript();
     }
 }
 
@@ -384,18 +390,21 @@ void Lightning::buildStrikeScript() {
     m_strikeScript = script;
 }
 
+void Lightning::buildMissScript() {
+    using namespace Actions;
+    auto* script = new MissScript(this);
+    script->add(script->wait = new Delay(0.0f));
+    script->add(new SendEvent(m_node, "finishedLightning", this));
+    m_missScript = script;
+}
+
 void Lightning::runMiss(f32 waitTime) {
     m_striking = false;
     using namespace Actions;
     if (!lightningScriptIdle(m_missScript)) {
         keepAction(ActionManager::instance().runSequence(new Delay(waitTime),
                                                          new SendEvent(m_node, "finishedLightning", this), nullptr));
-        if (!m_missScript) {
-            auto* script = new MissScript(this);
-            script->add(script->wait = new Delay(0.0f));
-            script->add(new SendEvent(m_node, "finishedLightning", this));
-            m_missScript = script;
-        }
+        if (!m_missScript) buildMissScript();
         return;
     }
     m_missScript->wait->duration = waitTime;

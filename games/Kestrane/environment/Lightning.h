@@ -126,6 +126,7 @@ private:
     // is taken out, or deletes it now when the manager no longer holds it.
     void dropScripts();
     void buildStrikeScript();
+    void buildMissScript();
 
     StrikeScript* m_strikeScript = nullptr;
     MissScript* m_missScript = nullptr;

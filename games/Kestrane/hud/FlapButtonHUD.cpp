@@ -1,6 +1,5 @@
 #include "Kestrane/hud/FlapButtonHUD.h"
 
-#include <vector>
 #include "Kestrane/GameState.h"
 #include "Kestrane/player/PlayableCharacter.h"
 #include "componentsystem/ComponentManager.h"
@@ -20,6 +19,19 @@ TUL_REGISTER_COMPONENT(FlapButtonHUD, UpdatePhase::FixedLogic)
 
 namespace {
 f32 engineTime() { return MotionClock::engine().currentTime(); }
+
+// Every renderer on the node and below it takes the alpha, in the order a
+// recursive component listing gives them; walked in place, as the prompt
+// does this every frame of its blinking.
+void setRendererAlpha(const Node* node, f32 alpha) {
+    const u32 rendererId = RenderBase2D::s_componentType.id;
+    for (Component* component : node->components()) {
+        const ComponentType* type = component->getType();
+        if (type && (type->id == rendererId || ComponentManager::isSubtypeOf(type->id, rendererId, true)))
+            static_cast<RenderBase2D*>(component)->setAlpha(alpha);
+    }
+    for (const Node* child : node->children()) setRendererAlpha(child, alpha);
+}
 } // namespace
 
 void FlapButtonHUD::registerProperties() {
@@ -122,11 +134,7 @@ void FlapButtonHUD::setAlpha(f32 alpha) {
     // What the prompt says lies on its sprite, on the nodes below: it comes
     // and goes with it, so neither shows without the other.
     if (!m_node) return;
-    // Every frame sets it: the list keeps its room from frame to frame.
-    m_below.clear();
-    for (Node* child : m_node->children())
-        child->getComponents(m_below, static_cast<u16>(RenderBase2D::s_componentType.id), true, true, true);
-    for (Component* renderer : m_below) static_cast<RenderBase2D*>(renderer)->setAlpha(alpha);
+    for (const Node* child : m_node->children()) setRendererAlpha(child, alpha);
 }
 
 void FlapButtonHUD::subscribe() {

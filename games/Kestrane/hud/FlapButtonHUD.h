@@ -7,7 +7,6 @@
 // subscribed whenever the prompt is active: at activation and, for a
 // prompt active from its creation on, at stages 3 and 4. The count survives deactivation; 0 flaps needed ends the prompt
 // at the first flap. Without a sprite the prompt is inert.
-#include <vector>
 #include "componentsystem/Component.h"
 #include "components/logic/EventConnections.h"
 #include "core/Symbol.h"
@@ -67,7 +66,6 @@ private:
     bool m_done = false;
     TUL::PoolHandle m_sprite;
     TUL::EventConnections m_connections;
-    std::vector<TUL::Component*> m_below;
 };
 
 } // namespace TulvarGames

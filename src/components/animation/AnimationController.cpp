@@ -448,8 +448,21 @@ void AnimationController::playStateAnimations(State* previous, AnimationState* s
         if (it != m_bindings.end() && !it->second.empty()) found = &it->second;
     }
     if (!found) return;
-    // A copy: a started track's keyframe may write "bundleName" and bind again.
-    const Bindings bindings = *found;
+    // A copy: a started track's keyframe may write "bundleName" and bind
+    // again. It is made in a list whose room is kept for the next state
+    // change, taken out of its keeping meanwhile (a nested change gets one
+    // of its own) and put back, emptied, on the way out.
+    static Bindings s_keptCopy;
+    struct KeptCopy {
+        Bindings list;
+        KeptCopy() { list.swap(s_keptCopy); }
+        ~KeptCopy() {
+            list.clear();
+            if (list.capacity() > s_keptCopy.capacity()) list.swap(s_keptCopy);
+        }
+    } kept;
+    kept.list.assign(found->begin(), found->end());
+    const Bindings& bindings = kept.list;
     PoolHandle lastStarted;
     for (const Binding& binding : bindings) {
         Animation* track = binding.liveTrack();

@@ -149,6 +149,10 @@ void SoundEvent::onInitStage(const Component::Def* def, u32 stage) {
         m_connections.forget();
     } else if (stage == 2) {
         setSoundType(m_soundType);
+        // Room for the handles of a few overlapping plays, made with the
+        // level: a play that finds every handle busy would otherwise grow
+        // the list in the middle of play.
+        m_channels.reserve(overlappingPlays);
     } else if (stage == 3) {
         setPlayEvent(m_playEvent);
         setStopEvent(m_stopEvent);

@@ -148,6 +148,7 @@ private:
     f32 m_pitchVariation = 0.0f;
     Sound::Type m_soundType = Sound::environment;
     V2f m_distances{5.0f, 150.0f};
+    static constexpr std::size_t overlappingPlays = 4;
     std::vector<SoundChannel> m_channels;
     Symbol m_groupName;
     bool m_positional = false;

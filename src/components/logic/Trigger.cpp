@@ -454,15 +454,17 @@ void Trigger::update(u32 /*phase*/) {
     // allocation a step. It is taken out of its keeping for the update (a
     // listener that runs another trigger's update gets one of its own) and
     // put back, emptied, on every way out.
-    static std::vector<PoolHandle> s_keptStays;
-    struct KeptStays {
+    // The leaves and entries of this update are taken out the same way.
+    static std::vector<PoolHandle> s_keptStays, s_keptLeaves, s_keptEnters;
+    struct KeptList {
+        std::vector<PoolHandle>& keeping;
         std::vector<PoolHandle> list;
-        KeptStays() { list.swap(s_keptStays); }
-        ~KeptStays() {
+        explicit KeptList(std::vector<PoolHandle>& from) : keeping(from) { list.swap(keeping); }
+        ~KeptList() {
             list.clear();
-            if (list.capacity() > s_keptStays.capacity()) list.swap(s_keptStays);
+            if (list.capacity() > keeping.capacity()) list.swap(keeping);
         }
-    } kept;
+    } kept(s_keptStays);
     std::vector<PoolHandle>& stays = kept.list;
     for (auto& [handle, record] : m_contacts) {
         if (!record.accepted) continue;
@@ -487,10 +489,12 @@ void Trigger::update(u32 /*phase*/) {
 
     // Listeners may end the trigger or change its sets: work on copies and
     // stop once the trigger is released.
-    const std::set<PoolHandle> leaves = std::move(m_pendingLeave);
-    m_pendingLeave.clear();
-    const std::set<PoolHandle> enters = std::move(m_pendingEnter);
-    m_pendingEnter.clear();
+    // The pending sets trade their handles for the kept lists' room.
+    KeptList keptLeaves(s_keptLeaves), keptEnters(s_keptEnters);
+    m_pendingLeave.swap(keptLeaves.list);
+    m_pendingEnter.swap(keptEnters.list);
+    const std::vector<PoolHandle>& leaves = keptLeaves.list;
+    const std::vector<PoolHandle>& enters = keptEnters.list;
     const PoolHandle self = m_handle;
     auto released = [this, self] { return m_state == 0 || m_handle != self; };
 

@@ -13,8 +13,9 @@
 // Intruders are kept by handle: one that dies without an end of contact
 // is dropped at the next update, with a leave carrying a null node if it
 // was inside. Listeners must accept a null node.
-#include <map>
-#include <set>
+#include <algorithm>
+#include <cstddef>
+#include <utility>
 #include <vector>
 #include "componentsystem/Component.h"
 #include "core/Symbol.h"
@@ -42,6 +43,73 @@ struct TriggerContact {
     bool followed = false;
     // The filter of the fixture that first reported the node, or none.
     PoolHandle fixtureFilter;
+};
+
+// A set of node handles in ascending order, held in one array: intruders
+// come and go every few steps, and the array keeps its room where a tree
+// set would allocate a node for each one that comes.
+class TriggerHandleSet {
+public:
+    using const_iterator = std::vector<PoolHandle>::const_iterator;
+    bool insert(PoolHandle handle) {
+        const auto at = std::lower_bound(m_handles.begin(), m_handles.end(), handle);
+        if (at != m_handles.end() && *at == handle) return false;
+        m_handles.insert(at, handle);
+        return true;
+    }
+    std::size_t erase(PoolHandle handle) {
+        const auto at = std::lower_bound(m_handles.begin(), m_handles.end(), handle);
+        if (at == m_handles.end() || !(*at == handle)) return 0;
+        m_handles.erase(at);
+        return 1;
+    }
+    std::size_t count(PoolHandle handle) const {
+        return std::binary_search(m_handles.begin(), m_handles.end(), handle) ? 1 : 0;
+    }
+    std::size_t size() const { return m_handles.size(); }
+    bool empty() const { return m_handles.empty(); }
+    void clear() { m_handles.clear(); }
+    const_iterator begin() const { return m_handles.begin(); }
+    const_iterator end() const { return m_handles.end(); }
+    // Trades the handles for the list's (which must be empty, or sorted
+    // and free of repeats).
+    void swap(std::vector<PoolHandle>& list) { m_handles.swap(list); }
+
+private:
+    std::vector<PoolHandle> m_handles;
+};
+
+// The touching nodes by ascending handle, held in one array for the same
+// reason. An insert or erase moves the records behind it: a reference to a
+// record holds only until the table changes.
+class TriggerContactTable {
+public:
+    using Entry = std::pair<PoolHandle, TriggerContact>;
+    using iterator = std::vector<Entry>::iterator;
+    using const_iterator = std::vector<Entry>::const_iterator;
+    iterator find(PoolHandle handle) {
+        const auto at = lowerBound(handle);
+        return at != m_entries.end() && at->first == handle ? at : m_entries.end();
+    }
+    void emplace(PoolHandle handle, const TriggerContact& record) {
+        const auto at = lowerBound(handle);
+        if (at == m_entries.end() || !(at->first == handle)) m_entries.emplace(at, handle, record);
+    }
+    iterator erase(iterator at) { return m_entries.erase(at); }
+    std::size_t size() const { return m_entries.size(); }
+    bool empty() const { return m_entries.empty(); }
+    void clear() { m_entries.clear(); }
+    iterator begin() { return m_entries.begin(); }
+    iterator end() { return m_entries.end(); }
+    const_iterator begin() const { return m_entries.begin(); }
+    const_iterator end() const { return m_entries.end(); }
+
+private:
+    iterator lowerBound(PoolHandle handle) {
+        return std::lower_bound(m_entries.begin(), m_entries.end(), handle,
+                                [](const Entry& entry, PoolHandle key) { return entry.first < key; });
+    }
+    std::vector<Entry> m_entries;
 };
 
 class Trigger : public Component {
@@ -106,7 +174,7 @@ public:
     std::vector<Node*> overlappingNodes() const;
     NodeFilter* nodeFilter() const;
 
-    const std::map<PoolHandle, TriggerContact>& contacts() const { return m_contacts; }
+    const TriggerContactTable& contacts() const { return m_contacts; }
 
     Symbol fixture;
     bool reactOnCenter = false;
@@ -136,10 +204,10 @@ private:
     Symbol m_leaveKey;
     bool m_active = true;
     std::vector<PoolHandle> m_fixtures;
-    std::map<PoolHandle, TriggerContact> m_contacts;
-    std::set<PoolHandle> m_nodesInside;
-    std::set<PoolHandle> m_pendingEnter;
-    std::set<PoolHandle> m_pendingLeave;
+    TriggerContactTable m_contacts;
+    TriggerHandleSet m_nodesInside;
+    TriggerHandleSet m_pendingEnter;
+    TriggerHandleSet m_pendingLeave;
     PoolHandle m_nodeFilter;
 };
 

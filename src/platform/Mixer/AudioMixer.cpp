@@ -158,7 +158,9 @@ void AudioMixer::mixGroup(Group* group, f32* out, u32 frames, u64 startClock, bo
         override3DVelocity = group->velocity;
     }
     const V3f position = group->has3D ? group->position : override3D;
-    if (groupDepth >= groupBuffers.size()) groupBuffers.emplace_back();
+    // A new depth's buffer gets a whole block's room at once: a block
+    // longer than the ones before would otherwise grow it while mixing.
+    if (groupDepth >= groupBuffers.size()) groupBuffers.emplace_back().reserve(std::size_t(blockFrames) * 2);
     groupBuffers[groupDepth].assign(frames * 2, 0.0f);
     // By its data: a deeper group may add a buffer, which moves the vectors
     // but not what they hold.
@@ -273,7 +275,10 @@ void AudioMixer::mixChannel(Channel& channel, f32* out, u32 frames, u64 startClo
 void AudioMixer::endChannel(Channel& channel) { channel.ended = true; }
 
 void AudioMixer::update() {
+    // The list of this update's ends keeps its room for the next one; taken
+    // out meanwhile, so an update run from a callback has one of its own.
     std::vector<std::pair<ChannelId, u64>> ended;
+    ended.swap(keptEnds);
     {
         std::lock_guard<std::recursive_mutex> guard(lock);
         for (u32 slot = 0; slot < channels.size(); ++slot) {
@@ -290,6 +295,8 @@ void AudioMixer::update() {
     // Outside the lock: a callback may start new channels.
     if (endCallback)
         for (const auto& [id, user] : ended) endCallback(id, user);
+    ended.clear();
+    if (ended.capacity() > keptEnds.capacity()) ended.swap(keptEnds);
 }
 
 void AudioMixer::dropPendingEnds() {

@@ -239,6 +239,8 @@ private:
     std::vector<std::vector<f32>> groupBuffers;
     u32 groupDepth = 0;
     EndCallback endCallback;
+    // The room of update's list of ended channels (main thread).
+    std::vector<std::pair<ChannelId, u64>> keptEnds;
     bool opened = false;
     Device deviceInUse = Device::SilentManual;
     std::unique_ptr<AudioOutput> output;
