@@ -5,9 +5,8 @@
 # as batches, 394 s apart).
 #
 # A target's sources, in the order of their paths, are cut into batches
-# where a source's path hashes to a value below 13 in 256 (one in about
-# twenty, so a batch holds about sixteen sources), and after 32 sources at
-# most. Where a batch starts depends on its own first source alone, so a
+# where a source's path hashes to a value below KESTRANE_UNITY_CUT in 256,
+# and after KESTRANE_UNITY_BATCH sources at most. Where a batch starts depends on its own first source alone, so a
 # source added, removed or renamed changes the batch it lies in, and no
 # other; each batch is named after its first source.
 #
@@ -16,10 +15,25 @@
 # batch holds them: kestrane_local_names checks every pair before the
 # target compiles. Sources marked SKIP_UNITY_BUILD_INCLUSION compile alone.
 option(KESTRANE_UNITY_BUILD "Compile the engine, game and headless test sources in batches, each batch as one unit" ON)
+# Each batch parses the engine's and the test framework's headers and
+# compiles their inline code once more: under the sanitizers a headless
+# test batch of two sources took 14 s of processor time, one of thirty-two
+# 120 s. One cut in about forty sources and at most 48 to a batch, against
+# one in twenty and 32, took the cold 64-bit build from 74 to 60
+# processor-minutes (the headless tests 33 to 24, the engine 24 to 21);
+# the largest batch needs 2.4 GB of memory to compile.
+set(KESTRANE_UNITY_CUT 6 CACHE STRING "A batch starts where a source's path hashes below this, in 256")
+set(KESTRANE_UNITY_BATCH 48 CACHE STRING "The most sources in one batch")
 
+# kestrane_unity_batches(target [CUT n]): CUT 0 cuts a target of few
+# sources only where a batch is full.
 function(kestrane_unity_batches target)
   if(NOT KESTRANE_UNITY_BUILD)
     return()
+  endif()
+  cmake_parse_arguments(PARSE_ARGV 1 batches "" "CUT" "")
+  if(NOT DEFINED batches_CUT)
+    set(batches_CUT ${KESTRANE_UNITY_CUT})
   endif()
   get_target_property(sources ${target} SOURCES)
   get_target_property(source_dir ${target} SOURCE_DIR)
@@ -41,7 +55,7 @@ function(kestrane_unity_batches target)
     string(SHA1 hash "${relative}")
     string(SUBSTRING "${hash}" 0 2 byte)
     math(EXPR value "0x${byte}")
-    if(size EQUAL 0 OR value LESS 13 OR size GREATER_EQUAL 32)
+    if(size EQUAL 0 OR value LESS batches_CUT OR size GREATER_EQUAL KESTRANE_UNITY_BATCH)
       string(REGEX REPLACE "\\.cpp$" "" group "${relative}")
       string(REGEX REPLACE "[^A-Za-z0-9]" "_" group "${group}")
       set(size 0)

@@ -19,9 +19,9 @@ namespace {
 
 // Runs another action from inside its own step, once, when its own clock
 // reaches `at`.
-class Spawner : public TUL::Actions::FiniteTimeAction {
+class ChildSpawner : public TUL::Actions::FiniteTimeAction {
 public:
-    explicit Spawner(ActionBase* child, f32 at = 0.0f) : FiniteTimeAction(10.0f), child(child), at(at) {}
+    explicit ChildSpawner(ActionBase* child, f32 at = 0.0f) : FiniteTimeAction(10.0f), child(child), at(at) {}
     void update(f32 t) override {
         if (child && elapsed >= at - 1e-6f) {
             spawned = TUL::ActionManager::instance().runAction(child);
@@ -52,7 +52,7 @@ using ActionManagerRunTest = ActionManagerTest;
 
 TEST_F(ActionManagerRunTest, FirstStepComesInTheFrameAfterTheRunAlsoFromInsideAnUpdate) {
     auto* late = new RecordingAction(1.0f);
-    auto* spawner = new Spawner(late);
+    auto* spawner = new ChildSpawner(late);
     manager().runAction(spawner);
     EXPECT_EQ(1u, manager().pendingCount());
     EXPECT_EQ(0u, manager().runningCount());
@@ -137,7 +137,7 @@ TEST_F(ActionManagerRunTest, AKeptAliveTreeRunsAgainFromItsStart) {
 TEST_F(ActionManagerRunTest, AnActionRunAgainInTheUpdateItFinishedInStartsOverNextFrame) {
     auto* target = new RecordingAction(0.1f);
     target->setKeepAlive(true);
-    auto* spawner = new Spawner(target, 0.1f);
+    auto* spawner = new ChildSpawner(target, 0.1f);
     const PoolHandle first = manager().runAction(target);
     manager().runAction(spawner);
     manager().update(0.05f, 0.05f);
