@@ -6,7 +6,7 @@
 // name ("#NODE#level.cave").
 //
 //   UniversalStackBoxController stack;
-//   stack.createStack(inspectorWindow);
+//   stack.createStack(examinerWindow);
 //   stack.addObject(1, TUL::Symbol("level.cave"));
 //   stack.restore(stack.storedList());
 #include <memory>
