@@ -800,14 +800,19 @@ TEST_F(DuskTourTest, AFlapTakesTheBirdStandingOnAShardUpAgain) {
         ASSERT_TRUE(runUntil([&] { return state() == "landed"; }, 4.0)) << "the bird never stood: " << state();
         input.setKeyState(TUL::Key::UP, true);
         input.setKeyState(TUL::Key::Q, grab);
+        // The shard the flap is to lift: the one under the bird, or with the
+        // grab key whichever of the shards by it the bird seized (the
+        // nearest, which the two builds' arithmetic may tell apart).
+        TUL::Box2dBody* lifted = shard;
         if (grab) {
-            bool seized = false;
-            for (int i = 0; i < 60 && !seized; ++i) {
+            lifted = nullptr;
+            for (int i = 0; i < 60 && !lifted; ++i) {
                 keyFrame();
-                seized = grabber->isGrabbing() && grabber->heldGrabable() &&
-                         grabber->heldGrabable()->getNode() == node("shard0");
+                if (!grabber->isGrabbing() || !grabber->heldGrabable()) continue;
+                for (auto& [body, at] : shardsAt)
+                    if (grabber->heldGrabable()->getNode() == body->getNode()) lifted = body;
             }
-            ASSERT_TRUE(seized) << "the grab key never seized the shard under the bird: " << state();
+            ASSERT_NE(nullptr, lifted) << "the grab key never seized a shard by the bird: " << state();
         }
         const int before = duskBirdTouches;
         bool stood = true;
@@ -821,7 +826,7 @@ TEST_F(DuskTourTest, AFlapTakesTheBirdStandingOnAShardUpAgain) {
         // down again.
         ASSERT_TRUE(stood || grab) << "the bird left the shard before the flap: " << state();
         for (int i = 0; i < wait; ++i) keyFrame();
-        const float from = bird->position().y, shardFrom = shard->position().y;
+        const float from = bird->position().y, shardFrom = lifted->position().y;
         float highest = from, shardHighest = shardFrom;
         std::string seen = state(), last = state();
         input.setKeyState(TUL::Key::SPACE, true);
@@ -829,7 +834,7 @@ TEST_F(DuskTourTest, AFlapTakesTheBirdStandingOnAShardUpAgain) {
             if (i == 2) input.setKeyState(TUL::Key::SPACE, false);
             keyFrame();
             highest = std::max(highest, bird->position().y);
-            shardHighest = std::max(shardHighest, shard->position().y);
+            shardHighest = std::max(shardHighest, lifted->position().y);
             if (state() != last) seen += " " + (last = state());
         }
         const bool held = grabber->isGrabbing();
