@@ -53,6 +53,13 @@
 
 namespace KestraneTest {
 
+// The component of type C (or of a type derived from it) on the node
+// itself, whatever its name; null when the node or the component is missing.
+template <class C> C* componentOf(TUL::Node* node) {
+    if (!node) return nullptr;
+    return static_cast<C*>(node->findComponent(static_cast<TUL::u16>(C::s_componentType.id), true, TUL::Symbol(), false, false));
+}
+
 // The frame loop of the program without its window: the update phases,
 // the physics step, the actions, the pending node changes, the game's
 // state machine and the tasks; with `withSound`, the sound manager's and
