@@ -78,12 +78,6 @@ protected:
         auto* label = componentOf<TUL::BitmapFontLabel>(found);
         return label ? std::string(label->text()) : std::string("(no label at ") + path + ")";
     }
-    std::string progressFile() const {
-        std::string saved;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(home->path()))
-            if (entry.path().filename().string() == "user.progress.xml") saved = KestraneTest::readAll(entry.path().string());
-        return saved;
-    }
     // The record of the dusk's pedestal, as the level files it.
     static TUL::UniqueObjectIdentity duskPedestal() {
         return {TUL::FixedSymbol("Singleplayer.dusk"), TUL::FixedSymbol("pedestal"), TUL::FixedSymbol()};
@@ -189,7 +183,7 @@ TEST_F(DemoEndTest, TheEastGateShowsTheShardsAndCoinsAndReturnsToTheMainMenuWith
     EXPECT_FALSE(TUL::Tulvar::instance().isPaused()) << "the board plays";
     // Its entry recorded the finished game.
     EXPECT_TRUE(Game::progress.hasFinishedGame);
-    EXPECT_NE(std::string::npos, progressFile().find("hasFinishedGame=\"true\"")) << progressFile();
+    EXPECT_NE(std::string::npos, userFile("user.progress.xml").find("hasFinishedGame=\"true\"")) << userFile("user.progress.xml");
 
     // The credits end by themselves: the game is back at its start, on the
     // main menu over the paused meadow.
@@ -199,7 +193,7 @@ TEST_F(DemoEndTest, TheEastGateShowsTheShardsAndCoinsAndReturnsToTheMainMenuWith
     EXPECT_EQ("mainMenu", openMenu());
     ASSERT_NE(nullptr, player());
     const V2f start = node("player1startPosition")->pivotWorldPosition();
-    const std::string saved = progressFile();
+    const std::string saved = userFile("user.progress.xml");
     EXPECT_NE(std::string::npos, saved.find("lastLevelName=\"demo\"")) << saved;
     EXPECT_NE(std::string::npos, saved.find("lastLevelKind=\"Singleplayer\"")) << saved;
     EXPECT_NE(std::string::npos, saved.find("hasFinishedGame=\"true\"")) << saved;
@@ -265,7 +259,7 @@ TEST_F(DemoEndTest, AGameClosedOnTheBoardStartsThereAgainAndReturnsToTheStart) {
     ASSERT_TRUE(runUntil([] { return level() == "Credits.sp_credits"; }, 5.0)) << level();
     run(0.2);
     closeTheProgram();
-    EXPECT_NE(std::string::npos, progressFile().find("lastLevelKind=\"Credits\"")) << progressFile();
+    EXPECT_NE(std::string::npos, userFile("user.progress.xml").find("lastLevelKind=\"Credits\"")) << userFile("user.progress.xml");
     startAgainFromTheSave();
     ASSERT_EQ("Credits.sp_credits", level());
     const std::vector<TUL::Component*> containers =
@@ -302,7 +296,7 @@ TEST_F(DemoEndTest, AGameClosedAtDuskStartsThereWithEachUniqueObjectOnce) {
     }, 15.0)) << "the shard was never stored";
     run(0.2);
     closeTheProgram();
-    EXPECT_NE(std::string::npos, progressFile().find("lastLevelName=\"dusk\"")) << progressFile();
+    EXPECT_NE(std::string::npos, userFile("user.progress.xml").find("lastLevelName=\"dusk\"")) << userFile("user.progress.xml");
     startAgainFromTheSave();
     ASSERT_EQ("Singleplayer.dusk", level());
     EXPECT_EQ(1u, TUL::ComponentManager::getAllComponents(Game::ShardDropZone::s_componentType.id).size())
@@ -347,9 +341,7 @@ TEST_F(DemoEndTest, TheMeadowsGateCountsTheMeadowAsVisitedOnceOnTheStatisticsPag
     }
     // Saved: the scores file holds it.
     closeTheProgram();
-    std::string scores;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(home->path()))
-        if (entry.path().filename().string() == "user.scores.xml") scores = KestraneTest::readAll(entry.path().string());
+    const std::string scores = userFile("user.scores.xml");
     EXPECT_NE(std::string::npos, scores.find("name=\"demoVisited\" currentValue=\"1\"")) << scores;
 }
 

@@ -237,6 +237,14 @@ protected:
     }
     static TUL::Node* node(const char* name) { return TUL::Node::find(TUL::Symbol::find(name)); }
     static TUL::Node* player() { return node("thePlayer"); }
+    // The text of the user's file of that name, wherever the game saved it
+    // under the test's home; "" when there is none.
+    std::string userFile(const char* name) const {
+        std::string saved;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(home->path()))
+            if (entry.path().filename().string() == name) saved = KestraneTest::readAll(entry.path().string());
+        return saved;
+    }
 
     // Set in a fixture's constructor.
     bool soundOnSilentManualMixer = false;

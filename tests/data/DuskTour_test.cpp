@@ -334,10 +334,7 @@ TEST_F(DuskTourTest, TheGateAtTheEastEndLeadsHomeWithTheProgressSaved) {
     EXPECT_TRUE(runUntil([&] { return level() == "Singleplayer.demo"; }, 5.0)) << level();
     ASSERT_NE(nullptr, player());
     EXPECT_EQ(nullptr, node("exitHome"));
-    std::string saved;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(home->path()))
-        if (entry.path().filename().string().find("progress.xml") != std::string::npos)
-            saved = KestraneTest::readAll(entry.path().string());
+    const std::string saved = userFile("user.progress.xml");
     EXPECT_NE(std::string::npos, saved.find("lastLevelName=\"demo\"")) << saved;
 }
 
@@ -371,10 +368,7 @@ TEST_F(DuskTourTest, TheBirdThatDiesInTheThornsComesBackAtTheLitCheckpoint) {
     ASSERT_NE(nullptr, componentOf<Game::Health>(player()));
     EXPECT_GT(componentOf<Game::Health>(player())->health, 0.0f);
     EXPECT_EQ("Singleplayer.dusk", level());
-    std::string saved;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(home->path()))
-        if (entry.path().filename().string().find("progress.xml") != std::string::npos)
-            saved = KestraneTest::readAll(entry.path().string());
+    const std::string saved = userFile("user.progress.xml");
     char place[64];
     std::snprintf(place, sizeof place, "playerPosition=\"%f %f\"", static_cast<double>(camp.x),
                   static_cast<double>(camp.y));
