@@ -550,8 +550,11 @@ TEST_F(DuskTourTest, ThePedestalsRingHasASlotForEveryShardAndTheLastStoredFillsI
     ASSERT_NE(nullptr, label);
     EXPECT_EQ("0/" + std::to_string(shards), std::string(label->Attribute("text") ? label->Attribute("text") : ""));
 
+    // Leaves the event however the test ends: a failed assertion returns
+    // early, and the listener lives on this frame only.
     struct Heard {
         int full = 0;
+        ~Heard() { TUL::EventManager::instance().disconnectAll(this); }
     } heard;
     TUL::EventManager::instance().getEvent(Symbol("pedestalFull"))->connect(&heard, [](void* self, void*) {
         ++static_cast<Heard*>(self)->full;
@@ -574,7 +577,6 @@ TEST_F(DuskTourTest, ThePedestalsRingHasASlotForEveryShardAndTheLastStoredFillsI
         }
     }
     EXPECT_TRUE(runUntil([&] { return heard.full > 0; }, 10.0)) << "the last shard never filled the pedestal";
-    TUL::EventManager::instance().disconnectAll(&heard);
 }
 
 // The coin box: the bird that comes to it gets its handful of coin orbs,
