@@ -65,10 +65,7 @@ using TUL::Symbol;
 using TUL::V2f;
 namespace Game = TulvarGames;
 
-template <class C> C* demoEndComponent(Node* node) {
-    if (!node) return nullptr;
-    return static_cast<C*>(node->findComponent(static_cast<TUL::u16>(C::s_componentType.id), true, Symbol(), false, false));
-}
+using KestraneTest::componentOf;
 
 class DemoEndTest : public KestraneTest::DemoLevelFixture {
 protected:
@@ -78,14 +75,8 @@ protected:
 
     static std::string labelText(const char* path) {
         Node* found = Node::findNode(Symbol(path));
-        auto* label = demoEndComponent<TUL::BitmapFontLabel>(found);
+        auto* label = componentOf<TUL::BitmapFontLabel>(found);
         return label ? std::string(label->text()) : std::string("(no label at ") + path + ")";
-    }
-    std::string progressFile() const {
-        std::string saved;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(home->path()))
-            if (entry.path().filename().string() == "user.progress.xml") saved = KestraneTest::readAll(entry.path().string());
-        return saved;
     }
     // The record of the dusk's pedestal, as the level files it.
     static TUL::UniqueObjectIdentity duskPedestal() {
@@ -118,8 +109,8 @@ protected:
     // shard is brought under the pedestal's ring, which draws it in and
     // files it. Returns the number of shards the level has.
     unsigned gatherAtDusk() {
-        auto* bird = demoEndComponent<TUL::Box2dBody>(player());
-        auto* zone = demoEndComponent<Game::ShardDropZone>(node("pedestal"));
+        auto* bird = componentOf<TUL::Box2dBody>(player());
+        auto* zone = componentOf<Game::ShardDropZone>(node("pedestal"));
         EXPECT_TRUE(bird && zone);
         if (!bird || !zone) return 0;
         const TUL::i64 coinsBefore = Game::progress.coins;
@@ -142,7 +133,7 @@ protected:
         const V2f ring = node("pedestal")->worldPosition() + V2f(0.0f, 40.0f);
         for (;; ++shards) {
             Node* shard = node(("shard" + std::to_string(shards)).c_str());
-            auto* body = demoEndComponent<TUL::Box2dBody>(shard);
+            auto* body = componentOf<TUL::Box2dBody>(shard);
             if (!body) break;
             EXPECT_TRUE(runUntil([&] {
                 if (zone->numShardsStored() > shards) return true;
@@ -171,7 +162,7 @@ TEST_F(DemoEndTest, TheEastGateShowsTheShardsAndCoinsAndReturnsToTheMainMenuWith
     const TUL::i64 coins = Game::progress.coins;
     ASSERT_GE(coins, 3);
 
-    auto* bird = demoEndComponent<TUL::Box2dBody>(player());
+    auto* bird = componentOf<TUL::Box2dBody>(player());
     ASSERT_NE(nullptr, bird);
     // Flown east into the gate.
     const V2f gate = node("exitHome")->worldPosition();
@@ -184,7 +175,7 @@ TEST_F(DemoEndTest, TheEastGateShowsTheShardsAndCoinsAndReturnsToTheMainMenuWith
     run(0.1);
 
     // The board: what the pedestal holds of what it can, and the coins.
-    auto* container = demoEndComponent<Game::SliverContainer>(node("pedestal"));
+    auto* container = componentOf<Game::SliverContainer>(node("pedestal"));
     ASSERT_NE(nullptr, container);
     EXPECT_EQ(shards, container->capacity) << "the board counts as many shards as the dusk has";
     EXPECT_EQ(std::to_string(shards) + "/" + std::to_string(shards), labelText("pedestal.count"));
@@ -192,7 +183,7 @@ TEST_F(DemoEndTest, TheEastGateShowsTheShardsAndCoinsAndReturnsToTheMainMenuWith
     EXPECT_FALSE(TUL::Tulvar::instance().isPaused()) << "the board plays";
     // Its entry recorded the finished game.
     EXPECT_TRUE(Game::progress.hasFinishedGame);
-    EXPECT_NE(std::string::npos, progressFile().find("hasFinishedGame=\"true\"")) << progressFile();
+    EXPECT_NE(std::string::npos, userFile("user.progress.xml").find("hasFinishedGame=\"true\"")) << userFile("user.progress.xml");
 
     // The credits end by themselves: the game is back at its start, on the
     // main menu over the paused meadow.
@@ -202,7 +193,7 @@ TEST_F(DemoEndTest, TheEastGateShowsTheShardsAndCoinsAndReturnsToTheMainMenuWith
     EXPECT_EQ("mainMenu", openMenu());
     ASSERT_NE(nullptr, player());
     const V2f start = node("player1startPosition")->pivotWorldPosition();
-    const std::string saved = progressFile();
+    const std::string saved = userFile("user.progress.xml");
     EXPECT_NE(std::string::npos, saved.find("lastLevelName=\"demo\"")) << saved;
     EXPECT_NE(std::string::npos, saved.find("lastLevelKind=\"Singleplayer\"")) << saved;
     EXPECT_NE(std::string::npos, saved.find("hasFinishedGame=\"true\"")) << saved;
@@ -219,7 +210,7 @@ TEST_F(DemoEndTest, ANewStartAfterTheEndContinuesInTheMeadowWithWhatWasGathered)
     const unsigned shards = gatherAtDusk();
     ASSERT_GE(shards, 1u);
     const TUL::i64 coins = Game::progress.coins;
-    auto* bird = demoEndComponent<TUL::Box2dBody>(player());
+    auto* bird = componentOf<TUL::Box2dBody>(player());
     ASSERT_NE(nullptr, bird);
     bird->teleport(node("exitHome")->worldPosition() + V2f(-60.0f, 0.0f));
     ASSERT_TRUE(runUntil([] { return level() == "Singleplayer.demo"; }, 15.0)) << level();
@@ -262,13 +253,13 @@ TEST_F(DemoEndTest, AGameClosedOnTheBoardStartsThereAgainAndReturnsToTheStart) {
     const unsigned shards = gatherAtDusk();
     ASSERT_GE(shards, 1u);
     const TUL::i64 coins = Game::progress.coins;
-    auto* bird = demoEndComponent<TUL::Box2dBody>(player());
+    auto* bird = componentOf<TUL::Box2dBody>(player());
     ASSERT_NE(nullptr, bird);
     bird->teleport(node("exitHome")->worldPosition() + V2f(-60.0f, 0.0f));
     ASSERT_TRUE(runUntil([] { return level() == "Credits.sp_credits"; }, 5.0)) << level();
     run(0.2);
     closeTheProgram();
-    EXPECT_NE(std::string::npos, progressFile().find("lastLevelKind=\"Credits\"")) << progressFile();
+    EXPECT_NE(std::string::npos, userFile("user.progress.xml").find("lastLevelKind=\"Credits\"")) << userFile("user.progress.xml");
     startAgainFromTheSave();
     ASSERT_EQ("Credits.sp_credits", level());
     const std::vector<TUL::Component*> containers =
@@ -291,8 +282,8 @@ TEST_F(DemoEndTest, AGameClosedAtDuskStartsThereWithEachUniqueObjectOnce) {
     const std::size_t zones = TUL::ComponentManager::getAllComponents(Game::ShardDropZone::s_componentType.id).size();
     ASSERT_EQ(1u, zones);
     // One shard filed in the pedestal before the game is closed.
-    auto* zone = demoEndComponent<Game::ShardDropZone>(node("pedestal"));
-    auto* shard = demoEndComponent<TUL::Box2dBody>(node("shard0"));
+    auto* zone = componentOf<Game::ShardDropZone>(node("pedestal"));
+    auto* shard = componentOf<TUL::Box2dBody>(node("shard0"));
     ASSERT_TRUE(zone && shard);
     const V2f ring = node("pedestal")->worldPosition() + V2f(0.0f, 40.0f);
     ASSERT_TRUE(runUntil([&] {
@@ -305,7 +296,7 @@ TEST_F(DemoEndTest, AGameClosedAtDuskStartsThereWithEachUniqueObjectOnce) {
     }, 15.0)) << "the shard was never stored";
     run(0.2);
     closeTheProgram();
-    EXPECT_NE(std::string::npos, progressFile().find("lastLevelName=\"dusk\"")) << progressFile();
+    EXPECT_NE(std::string::npos, userFile("user.progress.xml").find("lastLevelName=\"dusk\"")) << userFile("user.progress.xml");
     startAgainFromTheSave();
     ASSERT_EQ("Singleplayer.dusk", level());
     EXPECT_EQ(1u, TUL::ComponentManager::getAllComponents(Game::ShardDropZone::s_componentType.id).size())
@@ -316,7 +307,7 @@ TEST_F(DemoEndTest, AGameClosedAtDuskStartsThereWithEachUniqueObjectOnce) {
             if (root && !root->deleted() && std::string(root->name().c_str()) == name) ++found;
         EXPECT_EQ(1, found) << name;
     }
-    auto* again = demoEndComponent<Game::ShardDropZone>(node("pedestal"));
+    auto* again = componentOf<Game::ShardDropZone>(node("pedestal"));
     ASSERT_NE(nullptr, again);
     EXPECT_EQ(1u, again->numShardsStored()) << "the filed shard is kept";
 }
@@ -335,12 +326,12 @@ TEST_F(DemoEndTest, TheMeadowsGateCountsTheMeadowAsVisitedOnceOnTheStatisticsPag
         startStates("Singleplayer", "demo");
         ASSERT_EQ("Singleplayer.demo", level());
         TUL::Tulvar::instance().setPaused(false);
-        auto* bird = demoEndComponent<TUL::Box2dBody>(player());
+        auto* bird = componentOf<TUL::Box2dBody>(player());
         ASSERT_NE(nullptr, bird);
         const V2f gate = node("exitToDusk")->worldPosition();
         ASSERT_TRUE(runUntil([&] {
             if (level() == "Singleplayer.demo" && player()) {
-                demoEndComponent<TUL::Box2dBody>(player())->teleport(gate + V2f(-60.0f, 0.0f));
+                componentOf<TUL::Box2dBody>(player())->teleport(gate + V2f(-60.0f, 0.0f));
             }
             return level() == "Singleplayer.dusk";
         }, 10.0)) << level();
@@ -350,9 +341,7 @@ TEST_F(DemoEndTest, TheMeadowsGateCountsTheMeadowAsVisitedOnceOnTheStatisticsPag
     }
     // Saved: the scores file holds it.
     closeTheProgram();
-    std::string scores;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(home->path()))
-        if (entry.path().filename().string() == "user.scores.xml") scores = KestraneTest::readAll(entry.path().string());
+    const std::string scores = userFile("user.scores.xml");
     EXPECT_NE(std::string::npos, scores.find("name=\"demoVisited\" currentValue=\"1\"")) << scores;
 }
 

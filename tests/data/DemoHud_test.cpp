@@ -31,17 +31,14 @@ using TUL::Node;
 using TUL::Symbol;
 namespace Game = TulvarGames;
 
-template <class C> C* hudComponent(Node* node) {
-    if (!node) return nullptr;
-    return static_cast<C*>(node->findComponent(static_cast<TUL::u16>(C::s_componentType.id), true, Symbol(), false, false));
-}
+using KestraneTest::componentOf;
 
 class DemoHudTest : public KestraneTest::DemoLevelFixture {};
 
 // The bar's two fills stand at the health's share once their animations
 // are over: a hurt drops them, a heal raises them again.
 TEST_F(DemoHudTest, TheHealthBarFollowsTheBirdsHealthDownAndUp) {
-    auto* health = hudComponent<Game::Health>(player());
+    auto* health = componentOf<Game::Health>(player());
     Node* front = node("modeHUD.HUD.healthBar.foreground");
     Node* middle = node("modeHUD.HUD.healthBar.middleground");
     ASSERT_TRUE(health && front && middle);
@@ -72,10 +69,10 @@ TEST_F(DemoHudTest, TheHealthBarFollowsTheBirdsHealthDownAndUp) {
 // flaps it asks for.
 TEST_F(DemoHudTest, TheFlapPromptsBoxAndTextBlinkTogetherAndGoAfterTheFlapsItAsksFor) {
     Node* prompt = node("modeHUD.HUD.flapPrompt");
-    auto* counter = hudComponent<Game::FlapButtonHUD>(prompt);
+    auto* counter = componentOf<Game::FlapButtonHUD>(prompt);
     auto* box = prompt ? prompt->getComponent<TUL::SpriteRenderer>() : nullptr;
-    auto* text = hudComponent<TUL::RenderBase2D>(prompt ? prompt->findChild(Symbol("text"), false) : nullptr);
-    auto* pilot = hudComponent<Game::Pilot>(player());
+    auto* text = componentOf<TUL::RenderBase2D>(prompt ? prompt->findChild(Symbol("text"), false) : nullptr);
+    auto* pilot = componentOf<Game::Pilot>(player());
     ASSERT_TRUE(counter && box && text && pilot);
     // Within one layer, what a frame draws first goes by material: only a
     // later layer puts the text over its box.
@@ -110,7 +107,7 @@ TEST_F(DemoHudTest, TheFlapPromptsBoxAndTextBlinkTogetherAndGoAfterTheFlapsItAsk
 // key that the player's input gives to an action the bird has (nothing
 // dashes on a key).
 TEST_F(DemoHudTest, ThePromptAndTheControlsPageNameKeysThatDoWhatTheySay) {
-    auto* prompt = hudComponent<TUL::LocalizedLabel>(node("modeHUD.HUD.flapPrompt.text"));
+    auto* prompt = componentOf<TUL::LocalizedLabel>(node("modeHUD.HUD.flapPrompt.text"));
     ASSERT_NE(nullptr, prompt);
     const std::string said = prompt->text();
     // The words of the prompt, in lower case: "UP + SPACE: FLAP" names both

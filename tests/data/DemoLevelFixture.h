@@ -53,6 +53,13 @@
 
 namespace KestraneTest {
 
+// The component of type C (or of a type derived from it) on the node
+// itself, whatever its name; null when the node or the component is missing.
+template <class C> C* componentOf(TUL::Node* node) {
+    if (!node) return nullptr;
+    return static_cast<C*>(node->findComponent(static_cast<TUL::u16>(C::s_componentType.id), true, TUL::Symbol(), false, false));
+}
+
 // The frame loop of the program without its window: the update phases,
 // the physics step, the actions, the pending node changes, the game's
 // state machine and the tasks; with `withSound`, the sound manager's and
@@ -230,6 +237,14 @@ protected:
     }
     static TUL::Node* node(const char* name) { return TUL::Node::find(TUL::Symbol::find(name)); }
     static TUL::Node* player() { return node("thePlayer"); }
+    // The text of the user's file of that name, wherever the game saved it
+    // under the test's home; "" when there is none.
+    std::string userFile(const char* name) const {
+        std::string saved;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(home->path()))
+            if (entry.path().filename().string() == name) saved = KestraneTest::readAll(entry.path().string());
+        return saved;
+    }
 
     // Set in a fixture's constructor.
     bool soundOnSilentManualMixer = false;

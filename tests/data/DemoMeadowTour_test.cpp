@@ -26,10 +26,7 @@ using TUL::Symbol;
 using TUL::V2f;
 namespace Game = TulvarGames;
 
-template <class C> C* meadowTourComponent(Node* node) {
-    if (!node) return nullptr;
-    return static_cast<C*>(node->findComponent(static_cast<TUL::u16>(C::s_componentType.id), true, Symbol(), false, false));
-}
+using KestraneTest::componentOf;
 
 class DemoMeadowTourTest : public KestraneTest::DemoLevelFixture {
 protected:
@@ -38,7 +35,7 @@ protected:
         startStates("Singleplayer", "demo");
         TUL::Tulvar::instance().setPaused(false);
     }
-    static TUL::Box2dBody* bird() { return meadowTourComponent<TUL::Box2dBody>(player()); }
+    static TUL::Box2dBody* bird() { return componentOf<TUL::Box2dBody>(player()); }
 };
 
 TEST_F(DemoMeadowTourTest, TheUpdraftLiftsTheBirdToItsCoinsWhichAreCounted) {
@@ -79,15 +76,15 @@ TEST_F(DemoMeadowTourTest, TheUpdraftLiftsTheBirdToItsCoinsWhichAreCounted) {
 
 TEST_F(DemoMeadowTourTest, TheCampfireBurnsAndTheThornsScratchTheBird) {
     ASSERT_EQ("Singleplayer.demo", level());
-    auto* fire = meadowTourComponent<Game::Torch>(node("campfire"));
+    auto* fire = componentOf<Game::Torch>(node("campfire"));
     ASSERT_NE(nullptr, fire);
     EXPECT_TRUE(fire->isBurning());
     Node* effect = node("campfire")->findChild(Symbol::find("fireEffect"), false);
-    auto* flame = meadowTourComponent<TUL::ParticleSystem>(effect);
+    auto* flame = componentOf<TUL::ParticleSystem>(effect);
     ASSERT_NE(nullptr, flame);
     EXPECT_TRUE(flame->enabled());
 
-    auto* health = meadowTourComponent<Game::Health>(player());
+    auto* health = componentOf<Game::Health>(player());
     ASSERT_TRUE(health && bird() && node("thorns"));
     const float full = health->health;
     bird()->teleport(node("thorns")->worldPosition() + V2f(0.0f, 10.0f));

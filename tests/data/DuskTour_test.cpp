@@ -85,24 +85,21 @@ using TUL::Symbol;
 using TUL::V2f;
 namespace Game = TulvarGames;
 
-template <class C> C* duskComponent(Node* node) {
-    if (!node) return nullptr;
-    return static_cast<C*>(node->findComponent(static_cast<TUL::u16>(C::s_componentType.id), true, Symbol(), false, false));
-}
+using KestraneTest::componentOf;
 
 class DuskTourTest : public KestraneTest::DemoLevelFixture {
 protected:
-    static TUL::Box2dBody* body(const char* name) { return duskComponent<TUL::Box2dBody>(node(name)); }
+    static TUL::Box2dBody* body(const char* name) { return componentOf<TUL::Box2dBody>(node(name)); }
 };
 
 // The pond: the crate comes to rest partly under the surface, carried by
 // the water, and its fall sets the wave moving.
 TEST_F(DuskTourTest, TheCrateFloatsInThePondAndStirsItsWave) {
     ASSERT_EQ("Singleplayer.dusk", level());
-    auto* water = duskComponent<Game::Water>(node("pond"));
-    auto* wave = duskComponent<TUL::Wave>(node("pond"));
+    auto* water = componentOf<Game::Water>(node("pond"));
+    auto* wave = componentOf<TUL::Wave>(node("pond"));
     auto* crate = body("crate");
-    auto* buoyancy = duskComponent<Game::Buoyancy>(node("crate"));
+    auto* buoyancy = componentOf<Game::Buoyancy>(node("crate"));
     ASSERT_TRUE(water && wave && crate && buoyancy);
     const float surface = water->surfaceHeight(), bottom = surface - water->depth();
     ASSERT_GT(water->depth(), 0.0f);
@@ -129,7 +126,7 @@ TEST_F(DuskTourTest, TheCrateFloatsInThePondAndStirsItsWave) {
 // the ground by the force grid's wind.
 TEST_F(DuskTourTest, TheUpdraftLiftsTheLeafOffTheGround) {
     auto* leaf = body("leaf");
-    auto* carried = duskComponent<Game::CarriedByWind>(node("leaf"));
+    auto* carried = componentOf<Game::CarriedByWind>(node("leaf"));
     ASSERT_TRUE(leaf && carried);
     ASSERT_NE(nullptr, carried->forceGrid()) << "the leaf finds the level's grid";
     const float ground = -240.0f;
@@ -147,9 +144,9 @@ TEST_F(DuskTourTest, TheUpdraftLiftsTheLeafOffTheGround) {
 // carried into it, catches; carried on to the checkpoint it lights it,
 // which becomes the spawn point; dipped into the pond it goes out.
 TEST_F(DuskTourTest, TheBushCatchesAtTheTorchLightsTheCheckpointAndGoesOutInThePond) {
-    auto* torch = duskComponent<Game::Torch>(node("torch"));
-    auto* bush = duskComponent<Game::Burnable>(node("bush"));
-    auto* checkpoint = duskComponent<Game::Burnable>(node("checkpoint"));
+    auto* torch = componentOf<Game::Torch>(node("torch"));
+    auto* bush = componentOf<Game::Burnable>(node("bush"));
+    auto* checkpoint = componentOf<Game::Burnable>(node("checkpoint"));
     auto* bushBody = body("bush");
     ASSERT_TRUE(torch && bush && checkpoint && bushBody);
     EXPECT_TRUE(torch->isBurning());
@@ -166,7 +163,7 @@ TEST_F(DuskTourTest, TheBushCatchesAtTheTorchLightsTheCheckpointAndGoesOutInTheP
     // only where a camera looks).
     auto flame = [](const char* holder) {
         Node* effect = node(holder) ? node(holder)->findChild(Symbol::find("fireEffect"), false) : nullptr;
-        return duskComponent<TUL::ParticleSystem>(effect);
+        return componentOf<TUL::ParticleSystem>(effect);
     };
     ASSERT_TRUE(flame("torch") && flame("bush") && flame("checkpoint"));
     EXPECT_TRUE(flame("torch")->enabled());
@@ -190,10 +187,10 @@ TEST_F(DuskTourTest, TheBushCatchesAtTheTorchLightsTheCheckpointAndGoesOutInTheP
 // the bush stays out of the updraft and the pond. The sign over the row
 // says so until the checkpoint burns.
 TEST_F(DuskTourTest, TheBirdPushingTheBushEastCarriesTheTorchsFireToTheCheckpoint) {
-    auto* bush = duskComponent<Game::Burnable>(node("bush"));
-    auto* checkpoint = duskComponent<Game::Burnable>(node("checkpoint"));
+    auto* bush = componentOf<Game::Burnable>(node("bush"));
+    auto* checkpoint = componentOf<Game::Burnable>(node("checkpoint"));
     auto* bushBody = body("bush");
-    auto* bird = duskComponent<TUL::Box2dBody>(player());
+    auto* bird = componentOf<TUL::Box2dBody>(player());
     ASSERT_TRUE(bush && checkpoint && bushBody && bird && node("fireHint") && node("pond") && node("updraft"));
     const float pondEast = node("pond")->worldPosition().x + 220.0f;
     const float updraftWest = node("updraft")->worldPosition().x - 120.0f;
@@ -249,7 +246,7 @@ TEST_F(DuskTourTest, EveryTriangleParticleEffectHasATriangleToDraw) {
 TEST_F(DuskTourTest, TheCampFireRisesAndFades) {
     TUL::Node* effect = node("startCamp") ? node("startCamp")->findChild(TUL::Symbol("fireEffect"), false) : nullptr;
     ASSERT_NE(nullptr, effect);
-    auto* flame = duskComponent<TUL::ParticleSystem>(effect);
+    auto* flame = componentOf<TUL::ParticleSystem>(effect);
     ASSERT_NE(nullptr, flame);
     // No camera draws in the headless run, and a system emits only while a
     // camera sees it.
@@ -271,8 +268,8 @@ TEST_F(DuskTourTest, TheCampFireRisesAndFades) {
 
 // The thorns: the bird that lands in them loses health and is pushed away.
 TEST_F(DuskTourTest, TheThornsTakeHealthAndPushTheBirdBack) {
-    auto* health = duskComponent<Game::Health>(player());
-    auto* bird = duskComponent<TUL::Box2dBody>(player());
+    auto* health = componentOf<Game::Health>(player());
+    auto* bird = componentOf<TUL::Box2dBody>(player());
     ASSERT_TRUE(health && bird);
     const float before = health->health;
     ASSERT_GT(before, 0.0f);
@@ -293,11 +290,11 @@ TEST_F(DuskTourTest, TheThornsTakeHealthAndPushTheBirdBack) {
 // Coins and slivers: the bird that flies to them collects them, and the
 // HUD shows the new counts.
 TEST_F(DuskTourTest, CoinsAndSliversAreCollectedAndCountedByTheHud) {
-    auto* bird = duskComponent<TUL::Box2dBody>(player());
+    auto* bird = componentOf<TUL::Box2dBody>(player());
     ASSERT_NE(nullptr, bird);
     auto hud = [](const char* part) {
         Node* label = node("modeHUD")->findDescendant((std::string("HUD.") + part + ".label").c_str());
-        auto* text = duskComponent<TUL::BitmapFontLabel>(label);
+        auto* text = componentOf<TUL::BitmapFontLabel>(label);
         return text ? std::string(text->text()) : std::string("(no label)");
     };
     const TUL::i64 coinsBefore = Game::progress.coins;
@@ -331,16 +328,13 @@ TEST_F(DuskTourTest, CoinsAndSliversAreCollectedAndCountedByTheHud) {
 // the progress saved on the way names it, so that a new start goes on
 // there.
 TEST_F(DuskTourTest, TheGateAtTheEastEndLeadsHomeWithTheProgressSaved) {
-    auto* bird = duskComponent<TUL::Box2dBody>(player());
+    auto* bird = componentOf<TUL::Box2dBody>(player());
     ASSERT_NE(nullptr, bird);
     bird->teleport(node("exitHome")->worldPosition() + V2f(-60.0f, 0.0f));
     EXPECT_TRUE(runUntil([&] { return level() == "Singleplayer.demo"; }, 5.0)) << level();
     ASSERT_NE(nullptr, player());
     EXPECT_EQ(nullptr, node("exitHome"));
-    std::string saved;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(home->path()))
-        if (entry.path().filename().string().find("progress.xml") != std::string::npos)
-            saved = KestraneTest::readAll(entry.path().string());
+    const std::string saved = userFile("user.progress.xml");
     EXPECT_NE(std::string::npos, saved.find("lastLevelName=\"demo\"")) << saved;
 }
 
@@ -349,9 +343,9 @@ TEST_F(DuskTourTest, TheGateAtTheEastEndLeadsHomeWithTheProgressSaved) {
 // starts again, the bird where the save puts it).
 TEST_F(DuskTourTest, TheBirdThatDiesInTheThornsComesBackAtTheLitCheckpoint) {
     auto* bushBody = body("bush");
-    auto* checkpoint = duskComponent<Game::Burnable>(node("checkpoint"));
-    auto* bird = duskComponent<TUL::Box2dBody>(player());
-    auto* health = duskComponent<Game::Health>(player());
+    auto* checkpoint = componentOf<Game::Burnable>(node("checkpoint"));
+    auto* bird = componentOf<TUL::Box2dBody>(player());
+    auto* health = componentOf<Game::Health>(player());
     ASSERT_TRUE(bushBody && checkpoint && bird && health);
     for (const char* place : {"torch", "checkpoint"}) {
         bushBody->teleport(node(place)->worldPosition() + V2f(0.0f, 10.0f));
@@ -365,19 +359,16 @@ TEST_F(DuskTourTest, TheBirdThatDiesInTheThornsComesBackAtTheLitCheckpoint) {
     // The death sequence plays out (its fall, its fade), then the level
     // starts again with a new bird: it is looked up afresh each frame.
     EXPECT_TRUE(runUntil([&] {
-        auto* now = duskComponent<Game::Health>(player());
-        auto* at = duskComponent<TUL::Box2dBody>(player());
+        auto* now = componentOf<Game::Health>(player());
+        auto* at = componentOf<TUL::Box2dBody>(player());
         died = died || (now && now->health <= 0.0f);
         return died && at && std::fabs(at->position().x - camp.x) < 1.0f && std::fabs(at->position().y - camp.y) < 40.0f;
     }, 60.0)) << "the bird never came back at the checkpoint";
     EXPECT_TRUE(died);
-    ASSERT_NE(nullptr, duskComponent<Game::Health>(player()));
-    EXPECT_GT(duskComponent<Game::Health>(player())->health, 0.0f);
+    ASSERT_NE(nullptr, componentOf<Game::Health>(player()));
+    EXPECT_GT(componentOf<Game::Health>(player())->health, 0.0f);
     EXPECT_EQ("Singleplayer.dusk", level());
-    std::string saved;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(home->path()))
-        if (entry.path().filename().string().find("progress.xml") != std::string::npos)
-            saved = KestraneTest::readAll(entry.path().string());
+    const std::string saved = userFile("user.progress.xml");
     char place[64];
     std::snprintf(place, sizeof place, "playerPosition=\"%f %f\"", static_cast<double>(camp.x),
                   static_cast<double>(camp.y));
@@ -388,20 +379,20 @@ TEST_F(DuskTourTest, TheBirdThatDiesInTheThornsComesBackAtTheLitCheckpoint) {
 // go there; the pedestal pulls it in, files it and lights the first slot
 // of its ring.
 TEST_F(DuskTourTest, AShardCarriedToThePedestalLightsASlotOfItsRing) {
-    auto* bird = duskComponent<TUL::Box2dBody>(player());
-    auto* grabber = duskComponent<Game::Grabber>(player());
-    auto* shard = duskComponent<Game::Grabable>(node("shard0"));
-    auto* zone = duskComponent<Game::ShardDropZone>(node("pedestal"));
-    auto* ring = duskComponent<Game::ShardProgressCircle>(node("pedestal")->findDescendant("attractTo.progressCircle"));
+    auto* bird = componentOf<TUL::Box2dBody>(player());
+    auto* grabber = componentOf<Game::Grabber>(player());
+    auto* shard = componentOf<Game::Grabable>(node("shard0"));
+    auto* zone = componentOf<Game::ShardDropZone>(node("pedestal"));
+    auto* ring = componentOf<Game::ShardProgressCircle>(node("pedestal")->findDescendant("attractTo.progressCircle"));
     ASSERT_TRUE(bird && grabber && shard && zone && ring);
     ASSERT_EQ(3u, ring->getNode()->children().size()) << "one slot per shard the pedestal needs";
     auto slot = [&](std::size_t index) {
         Node* animation = ring->getNode()->children().at(index)->findChild(Symbol::find("animation"), false);
-        return duskComponent<TUL::AnimationStateMachine>(animation);
+        return componentOf<TUL::AnimationStateMachine>(animation);
     };
     auto slotColour = [&](std::size_t index) {
         Node* animation = ring->getNode()->children().at(index)->findChild(Symbol::find("animation"), false);
-        auto* rect = duskComponent<TUL::RectRenderer>(animation);
+        auto* rect = componentOf<TUL::RectRenderer>(animation);
         return rect ? rect->blendColor() : TUL::color4f(0.0f, 0.0f, 0.0f, 0.0f);
     };
     ASSERT_TRUE(slot(0) && slot(1));
@@ -455,11 +446,11 @@ struct DuskLetGoPlace {
 class DuskPedestalLetGoTest : public DuskTourTest, public ::testing::WithParamInterface<DuskLetGoPlace> {};
 
 TEST_P(DuskPedestalLetGoTest, TheShardIsTakenAndTheBirdStaysWhereItLetGo) {
-    auto* bird = duskComponent<TUL::Box2dBody>(player());
-    auto* grabber = duskComponent<Game::Grabber>(player());
-    auto* grabable = duskComponent<Game::Grabable>(node("shard0"));
+    auto* bird = componentOf<TUL::Box2dBody>(player());
+    auto* grabber = componentOf<Game::Grabber>(player());
+    auto* grabable = componentOf<Game::Grabable>(node("shard0"));
     auto* shard = body("shard0");
-    auto* zone = duskComponent<Game::ShardDropZone>(node("pedestal"));
+    auto* zone = componentOf<Game::ShardDropZone>(node("pedestal"));
     ASSERT_TRUE(bird && grabber && grabable && shard && zone);
     const V2f at = node("pedestal")->findDescendant("column")->worldPosition() + V2f(GetParam().side, GetParam().height);
     auto hover = [&] {
@@ -496,13 +487,13 @@ INSTANTIATE_TEST_SUITE_P(OverTheColumn, DuskPedestalLetGoTest,
 // the bird still holds another there, then the held one let go. Each lights
 // a slot of its own.
 TEST_F(DuskTourTest, TwoShardsIntoThePedestalLightTwoSlots) {
-    auto* bird = duskComponent<TUL::Box2dBody>(player());
-    auto* grabber = duskComponent<Game::Grabber>(player());
-    auto* grabable = duskComponent<Game::Grabable>(node("shard0"));
+    auto* bird = componentOf<TUL::Box2dBody>(player());
+    auto* grabber = componentOf<Game::Grabber>(player());
+    auto* grabable = componentOf<Game::Grabable>(node("shard0"));
     auto* held = body("shard0");
     auto* loose = body("shard1");
-    auto* zone = duskComponent<Game::ShardDropZone>(node("pedestal"));
-    auto* ring = duskComponent<Game::ShardProgressCircle>(node("pedestal")->findDescendant("attractTo.progressCircle"));
+    auto* zone = componentOf<Game::ShardDropZone>(node("pedestal"));
+    auto* ring = componentOf<Game::ShardProgressCircle>(node("pedestal")->findDescendant("attractTo.progressCircle"));
     ASSERT_TRUE(bird && grabber && grabable && held && loose && zone && ring);
     const V2f at = node("pedestal")->findDescendant("column")->worldPosition() + V2f(-20.0f, 80.0f);
     auto hover = [&] {
@@ -524,7 +515,7 @@ TEST_F(DuskTourTest, TwoShardsIntoThePedestalLightTwoSlots) {
     int full = 0;
     for (Node* slot : ring->getNode()->children()) {
         Node* animation = slot->findChild(Symbol::find("animation"), false);
-        auto* machine = duskComponent<TUL::AnimationStateMachine>(animation);
+        auto* machine = componentOf<TUL::AnimationStateMachine>(animation);
         full += machine && machine->currentStateName() == Symbol::find("full");
     }
     EXPECT_EQ(2, full) << "two shards stored, " << full << " slots lit";
@@ -534,8 +525,8 @@ TEST_F(DuskTourTest, TwoShardsIntoThePedestalLightTwoSlots) {
 // game's count when no setting gives one), the end board counts as many,
 // and the last one stored fills the pedestal.
 TEST_F(DuskTourTest, ThePedestalsRingHasASlotForEveryShardAndTheLastStoredFillsIt) {
-    auto* zone = duskComponent<Game::ShardDropZone>(node("pedestal"));
-    auto* ring = duskComponent<Game::ShardProgressCircle>(node("pedestal")->findDescendant("attractTo.progressCircle"));
+    auto* zone = componentOf<Game::ShardDropZone>(node("pedestal"));
+    auto* ring = componentOf<Game::ShardProgressCircle>(node("pedestal")->findDescendant("attractTo.progressCircle"));
     ASSERT_TRUE(zone && ring);
     unsigned shards = 0;
     while (node(("shard" + std::to_string(shards)).c_str())) ++shards;
@@ -559,8 +550,11 @@ TEST_F(DuskTourTest, ThePedestalsRingHasASlotForEveryShardAndTheLastStoredFillsI
     ASSERT_NE(nullptr, label);
     EXPECT_EQ("0/" + std::to_string(shards), std::string(label->Attribute("text") ? label->Attribute("text") : ""));
 
+    // Leaves the event however the test ends: a failed assertion returns
+    // early, and the listener lives on this frame only.
     struct Heard {
         int full = 0;
+        ~Heard() { TUL::EventManager::instance().disconnectAll(this); }
     } heard;
     TUL::EventManager::instance().getEvent(Symbol("pedestalFull"))->connect(&heard, [](void* self, void*) {
         ++static_cast<Heard*>(self)->full;
@@ -583,13 +577,12 @@ TEST_F(DuskTourTest, ThePedestalsRingHasASlotForEveryShardAndTheLastStoredFillsI
         }
     }
     EXPECT_TRUE(runUntil([&] { return heard.full > 0; }, 10.0)) << "the last shard never filled the pedestal";
-    TUL::EventManager::instance().disconnectAll(&heard);
 }
 
 // The coin box: the bird that comes to it gets its handful of coin orbs,
 // which fly to it and are counted; a second visit gives nothing more.
 TEST_F(DuskTourTest, TheCoinBoxGivesItsOrbsOnceAndTheyAreCounted) {
-    auto* bird = duskComponent<TUL::Box2dBody>(player());
+    auto* bird = componentOf<TUL::Box2dBody>(player());
     ASSERT_TRUE(bird && node("coinBox"));
     const V2f box = node("coinBox")->worldPosition();
     const TUL::i64 before = Game::progress.coins;
@@ -630,9 +623,9 @@ TEST_F(DuskTourTest, PlacedCoinsAndSliversFloatAtTheirPlaces) {
 // The storm cloud: its bolts strike the ground beneath it, and a bird
 // standing there is hurt by one sooner or later.
 TEST_F(DuskTourTest, TheStormCloudsBoltsHurtTheBirdBeneathIt) {
-    auto* area = duskComponent<Game::LightningArea>(node("storm"));
-    auto* health = duskComponent<Game::Health>(player());
-    auto* bird = duskComponent<TUL::Box2dBody>(player());
+    auto* area = componentOf<Game::LightningArea>(node("storm"));
+    auto* health = componentOf<Game::Health>(player());
+    auto* bird = componentOf<TUL::Box2dBody>(player());
     ASSERT_TRUE(area && health && bird);
     EXPECT_EQ(2u, area->bolts().size());
     const float before = health->health;
@@ -650,8 +643,8 @@ TEST_F(DuskTourTest, TheStormCloudsBoltsHurtTheBirdBeneathIt) {
 // own CarriedByWind and lifts it, where the same bird beside the updraft
 // only sinks.
 TEST_F(DuskTourTest, TheUpdraftLiftsTheBirdThatBesideItSinks) {
-    auto* bird = duskComponent<TUL::Box2dBody>(player());
-    auto* wind = duskComponent<Game::CarriedByWind>(player());
+    auto* bird = componentOf<TUL::Box2dBody>(player());
+    auto* wind = componentOf<Game::CarriedByWind>(player());
     ASSERT_TRUE(bird && wind);
     ASSERT_NE(nullptr, wind->forceGrid()) << "the bird finds the level's grid";
     const V2f draft = node("updraft")->worldPosition();
@@ -686,13 +679,13 @@ TEST_F(DuskTourTest, TheUpdraftLiftsTheBirdThatBesideItSinks) {
 // the bird; on the same flight beside the updraft it meets none and sinks
 // with the bird.
 TEST_F(DuskTourTest, TheUpdraftLiftsTheShardTheBirdCarriesAcrossIt) {
-    auto* bird = duskComponent<TUL::Box2dBody>(player());
-    auto* grabber = duskComponent<Game::Grabber>(player());
+    auto* bird = componentOf<TUL::Box2dBody>(player());
+    auto* grabber = componentOf<Game::Grabber>(player());
     auto* shard = body("shard0");
-    auto* grabable = duskComponent<Game::Grabable>(node("shard0"));
-    auto* gust = duskComponent<Game::LocalWindGust>(node("updraft"));
+    auto* grabable = componentOf<Game::Grabable>(node("shard0"));
+    auto* gust = componentOf<Game::LocalWindGust>(node("updraft"));
     ASSERT_TRUE(bird && grabber && shard && grabable && gust);
-    auto* wind = duskComponent<Game::CarriedByWind>(node("shard0"));
+    auto* wind = componentOf<Game::CarriedByWind>(node("shard0"));
     ASSERT_NE(nullptr, wind) << "the shard the bird carries has no CarriedByWind";
     ASSERT_NE(nullptr, wind->forceGrid()) << "the shard finds the level's grid";
     const V2f draft = node("updraft")->worldPosition();
@@ -754,16 +747,16 @@ TEST_F(DuskTourTest, TheUpdraftLiftsTheShardTheBirdCarriesAcrossIt) {
 // its share of the flap's push, so the pair may rise only two thirds as high
 // as the bare bird.
 TEST_F(DuskTourTest, AFlapTakesTheBirdStandingOnAShardUpAgain) {
-    auto* bird = duskComponent<TUL::Box2dBody>(player());
-    auto* machine = duskComponent<Game::BirdStateMachine>(player());
-    auto* grabber = duskComponent<Game::Grabber>(player());
-    auto* shard = duskComponent<TUL::Box2dBody>(node("shard0"));
+    auto* bird = componentOf<TUL::Box2dBody>(player());
+    auto* machine = componentOf<Game::BirdStateMachine>(player());
+    auto* grabber = componentOf<Game::Grabber>(player());
+    auto* shard = componentOf<TUL::Box2dBody>(node("shard0"));
     ASSERT_TRUE(bird && machine && grabber && shard);
     // The dusk's shards and where they lie: the bird may seize any that lie
     // by it.
     std::vector<std::pair<TUL::Box2dBody*, V2f>> shardsAt;
     for (const char* name : {"shard0", "shard1", "shard2"})
-        if (auto* body = duskComponent<TUL::Box2dBody>(node(name))) shardsAt.emplace_back(body, body->position());
+        if (auto* body = componentOf<TUL::Box2dBody>(node(name))) shardsAt.emplace_back(body, body->position());
     TUL::InputManager& input = TUL::InputManager::instance();
     // The keys are let go however the test ends.
     struct DuskBirdKeysReleased {
@@ -864,9 +857,9 @@ TEST_F(DuskTourTest, AFlapTakesTheBirdStandingOnAShardUpAgain) {
 // CarriedByWind is switched off while the updraft blows on it reads no
 // wind and does not climb in it; switched on again, it climbs.
 TEST_F(DuskTourTest, TheBirdWhoseWindIsSwitchedOffDoesNotClimbInTheUpdraft) {
-    auto* bird = duskComponent<TUL::Box2dBody>(player());
-    auto* wind = duskComponent<Game::CarriedByWind>(player());
-    auto* gust = duskComponent<Game::LocalWindGust>(node("updraft"));
+    auto* bird = componentOf<TUL::Box2dBody>(player());
+    auto* wind = componentOf<Game::CarriedByWind>(player());
+    auto* gust = componentOf<Game::LocalWindGust>(node("updraft"));
     ASSERT_TRUE(bird && wind && gust);
     const V2f at = node("updraft")->worldPosition() + V2f(0.0f, 60.0f);
     auto holdUntil = [&](const std::function<bool()>& done, double seconds) {

@@ -85,17 +85,14 @@ using TUL::Symbol;
 using TUL::V2f;
 namespace Game = TulvarGames;
 
-template <class C> C* duskWindComponent(Node* node) {
-    if (!node) return nullptr;
-    return static_cast<C*>(node->findComponent(static_cast<TUL::u16>(C::s_componentType.id), true, Symbol(), false, false));
-}
+using KestraneTest::componentOf;
 
 class DuskWindTest : public KestraneTest::DemoLevelFixture {
 protected:
     // What the level's start and its first half second print.
     void openFirstLevel() override { startStates("Singleplayer", "dusk", &loadLog); }
 
-    static TUL::Box2dBody* body(const char* name) { return duskWindComponent<TUL::Box2dBody>(node(name)); }
+    static TUL::Box2dBody* body(const char* name) { return componentOf<TUL::Box2dBody>(node(name)); }
 
     std::string loadLog;
 };
@@ -112,7 +109,7 @@ TEST_F(DuskWindTest, TheBreezeBlowsAcrossTheMiddleScreenInSightOfTheBirdAndTheSt
     ASSERT_EQ("Singleplayer.dusk", level());
     EXPECT_EQ("", KestraneTest::dataComplaintIn(loadLog)) << "the level's data drew a complaint";
     Node* gridNode = node("forceGrid");
-    auto* grid = duskWindComponent<TUL::ForceGrid>(gridNode);
+    auto* grid = componentOf<TUL::ForceGrid>(gridNode);
     ASSERT_NE(nullptr, grid);
     const float cell = grid->cellSize;
     ASSERT_FLOAT_EQ(40.0f, cell);
@@ -120,10 +117,10 @@ TEST_F(DuskWindTest, TheBreezeBlowsAcrossTheMiddleScreenInSightOfTheBirdAndTheSt
     const float meadowTop = node("meadowTop")->worldPosition().y;
     Node* streams = node("windStreams");
     ASSERT_NE(nullptr, streams);
-    auto* configurator = duskWindComponent<TUL::GpuWindStreamsConfigurator>(streams);
-    auto* simulation = duskWindComponent<TUL::GpuWindStreamsSimulation>(streams);
-    auto* ribbons = duskWindComponent<TUL::GpuWindStreamsDraw>(streams);
-    auto* particles = duskWindComponent<TUL::GpuWindStreamsParticleDraw>(streams);
+    auto* configurator = componentOf<TUL::GpuWindStreamsConfigurator>(streams);
+    auto* simulation = componentOf<TUL::GpuWindStreamsSimulation>(streams);
+    auto* ribbons = componentOf<TUL::GpuWindStreamsDraw>(streams);
+    auto* particles = componentOf<TUL::GpuWindStreamsParticleDraw>(streams);
     ASSERT_TRUE(configurator && simulation && ribbons && particles);
     EXPECT_EQ(simulation->linkedTextures(), ribbons->linkedTextures());
     EXPECT_EQ(simulation->linkedTextures(), particles->linkedTextures());

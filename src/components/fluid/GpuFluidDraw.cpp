@@ -1,5 +1,7 @@
 #include "components/fluid/GpuFluidDraw.h"
 
+#include <algorithm>
+
 #include "components/fluid/ForceGrid.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/Layer.h"
@@ -47,12 +49,18 @@ void GpuFluidDraw::queueDraw(u32 phase) {
         V2f lowerLeft(-own.x / 2.0f, -own.y / 2.0f), upperRight(own.x / 2.0f, own.y / 2.0f);
         if (!(own.x > 0.0f && own.y > 0.0f)) {
             // Without a size of its own: the whole grid, in the node's space.
+            // Both nodes may sit under parents, so the grid's corners go
+            // through the world into this node's frame.
             if (const ForceGrid* grid = ForceGridTexture::findGrid()) {
                 const V2f half = grid->size() * 0.5f;
-                const V2f g = grid->getNode() ? grid->getNode()->position() : V2f(0.0f, 0.0f);
-                const V2f p = m_node ? m_node->position() : V2f(0.0f, 0.0f);
-                lowerLeft = g - half - p;
-                upperRight = g + half - p;
+                const V2f g = grid->getNode() ? grid->getNode()->worldPosition() : V2f(0.0f, 0.0f);
+                V2f a = g - half, b = g + half;
+                if (m_node) {
+                    a = m_node->worldToLocal(a);
+                    b = m_node->worldToLocal(b);
+                }
+                lowerLeft = V2f(std::min(a.x, b.x), std::min(a.y, b.y));
+                upperRight = V2f(std::max(a.x, b.x), std::max(a.y, b.y));
             }
         }
         if (upperRight.x > lowerLeft.x && upperRight.y > lowerLeft.y) {

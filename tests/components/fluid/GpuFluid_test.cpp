@@ -378,17 +378,32 @@ TEST_F(GpuFluidTest, FluidDrawCoversItsRectangleOrTheWholeGridWithAStrip) {
         const char* what;
         V2f size, at;
         V2f lowerLeft, upperRight;
+        // A parent the drawing's node sits under, when named: the grid is
+        // then reached through the world, not the node's own position.
+        const char* parent = nullptr;
+        V2f parentAt{0.0f, 0.0f}, parentScale{1.0f, 1.0f};
     };
     // The grid is 24 x 18 around (2, 1).
     const Case cases[] = {{"its own size", V2f(10.0f, 6.0f), V2f(3.0f, 2.0f), V2f(-5.0f, -3.0f), V2f(5.0f, 3.0f)},
                           {"the grid", V2f(0.0f, 0.0f), V2f(0.0f, 0.0f), V2f(-10.0f, -8.0f), V2f(14.0f, 10.0f)},
-                          {"the grid, moved", V2f(0.0f, 0.0f), V2f(4.0f, -1.0f), V2f(-14.0f, -7.0f), V2f(10.0f, 11.0f)}};
+                          {"the grid, moved", V2f(0.0f, 0.0f), V2f(4.0f, -1.0f), V2f(-14.0f, -7.0f), V2f(10.0f, 11.0f)},
+                          {"the grid, under a moved parent", V2f(0.0f, 0.0f), V2f(0.0f, 0.0f), V2f(-14.0f, -7.0f),
+                           V2f(10.0f, 11.0f), "moved parent", V2f(4.0f, -1.0f)},
+                          {"the grid, under a moved and scaled parent", V2f(0.0f, 0.0f), V2f(1.0f, 0.0f),
+                           V2f(-7.0f, -3.5f), V2f(5.0f, 5.5f), "scaled parent", V2f(2.0f, -1.0f), V2f(2.0f, 2.0f)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         GpuFluidDraw::Def d;
         d.linkedTextures = Symbol("fluid");
         d.size = c.size;
-        Node* node = make(c.what);
+        Node* parent = nullptr;
+        if (c.parent) {
+            parent = make(c.parent);
+            ASSERT_TRUE(parent);
+            parent->setPosition(c.parentAt);
+            parent->setScale(c.parentScale);
+        }
+        Node* node = make(c.what, parent);
         node->setPosition(c.at);
         auto* draw = load<GpuFluidDraw>(node, d);
         ASSERT_TRUE(draw);
@@ -400,7 +415,6 @@ TEST_F(GpuFluidTest, FluidDrawCoversItsRectangleOrTheWholeGridWithAStrip) {
         const std::vector<V3f> strip = {V3f(c.lowerLeft.x, c.lowerLeft.y, z), V3f(c.lowerLeft.x, c.upperRight.y, z),
                                         V3f(c.upperRight.x, c.lowerLeft.y, z), V3f(c.upperRight.x, c.upperRight.y, z)};
         EXPECT_EQ(strip, draw->vertices());
-        EXPECT_EQ(strip, GpuFluidDraw::shape(c.lowerLeft, c.upperRight, z));
         EXPECT_EQ(before + 1, queued(*camera));
     }
 
