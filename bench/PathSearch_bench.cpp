@@ -2,8 +2,9 @@
 // walls across the field, each with a gap at the other end, so the way
 // winds back and forth. The grid is marked by the engine's CollisionGrid
 // from static Box2D boxes; the search runs through the engine's AStar (a
-// Pathfinder's request, answered within the call: no slice limit) and
-// through a plain A* over a copy of the same cell values in
+// Pathfinder's request, its slices continued one a fixed step by an engine
+// object on a clock the benchmark moves, until the answer) and through a
+// plain A* over a copy of the same cell values in
 // References.cpp. PathSearchRatio reports the time per search of each,
 // their ratio (engine / reference), whether both found the same path
 // (`same_path`) and its length, and the heap allocations of one engine
@@ -20,7 +21,9 @@
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dFixture.h"
 #include "components/box2d/Box2dManager.h"
+#include "components/motion/MotionSupport.h"
 #include "components/motion/Path.h"
+#include "componentsystem/UpdatePhase.h"
 #include "core/ConfigurationManager.h"
 #include "core/EventManager.h"
 #include "core/Layer.h"
@@ -30,6 +33,8 @@
 #include "graphics/Camera2D.h"
 #include "graphics/RenderManager.h"
 #include "graphics/Renderer2D.h"
+#include "core/EngineServices.h"
+#include "core/Tulvar.h"
 #include "platform/OpenGL/RecordingBackend.h"
 
 namespace {
@@ -42,6 +47,29 @@ template <class C> C* pathBenchAdd(Node* node) {
     return static_cast<C*>(node->addComponent(static_cast<u16>(C::s_componentType.id), nullptr));
 }
 
+// Engine services whose fixed steps run only the search's slice: the frames
+// of the benchmark's engine object keep its clock and step count, as the
+// program's frames do, and run nothing else.
+class PathBenchServices : public EngineServices {
+public:
+#define PATH_BENCH_NO_STEP(name) \
+    void name() override {}
+    TUL_ENGINE_SERVICE_STEPS(PATH_BENCH_NO_STEP)
+#undef PATH_BENCH_NO_STEP
+    void bindEngineSettings(Tulvar&) override {}
+    void initTasks(Tulvar&) override {}
+    void connectWindowClosed(Tulvar&) override {}
+    void initActions(Tulvar&) override {}
+    void updateInput(f64) override {}
+    void updatePhase(u32 phase) override {
+        if (phase == UpdatePhase::FixedPostPhysics && searcher) searcher->update(phase);
+    }
+    void stepPhysics(f32) override {}
+    void updateActions(f32, f32) override {}
+    bool isSavingDisabled() override { return false; }
+    AStar* searcher = nullptr;
+};
+
 // The level: a camera over the field, the walls, the grid node and a
 // creature with its Pathfinder, made for the benchmark's run and taken down after it.
 struct PathBenchLevel {
@@ -50,8 +78,15 @@ struct PathBenchLevel {
     CollisionGrid* grid = nullptr;
     std::vector<u8> values;
 
+    f64 now = 50.0;
+    PathBenchServices services;
+    Tulvar engine{&services};
+
     PathBenchLevel() {
         KestraneBench::startEngineCore();
+        engine.setClock([this] { return now; });
+        engine.init();
+        MotionClock::setEngine(&engine);
         Node::initPool(256);
         TulvarGames::registerGameEnums();
         Box2dManager::init();
@@ -93,11 +128,13 @@ struct PathBenchLevel {
         finder->fromPosition = V2f(2.5f, 128.5f);
         finder->toPosition = V2f(253.5f, 20.5f);
         values = grid->cells();
+        services.searcher = finder->astar();
     }
     // The level goes as a level does when the next one loads: its nodes
     // with their bodies, then the world, its cameras and its events. A
     // benchmark after this one in the process starts from a clean engine.
     ~PathBenchLevel() {
+        MotionClock::setEngine(nullptr);
         SceneState::setLoadState(SceneState::Loading);
         Node::destroyAll();
         Box2dManager::shutdown();
@@ -124,7 +161,16 @@ struct PathBenchLevel {
         fixture->setCollisionCategoryBits(2);
         fixture->setInitStage(2);
     }
-    void search() { finder->requestPath(); }
+    // The request runs the first slice; each engine frame of one fixed step
+    // runs the next, until the search has answered.
+    void search() {
+        finder->requestPath();
+        const f64 step = 1.0 / 180.0; // the engine's fixed step
+        for (u32 frames = 0; finder->searching && frames < 10000; ++frames) {
+            now += step;
+            engine.update();
+        }
+    }
     std::vector<u32> cellsOf() const {
         std::vector<u32> out;
         for (const V2f& p : finder->path()) {
