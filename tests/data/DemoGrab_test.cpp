@@ -146,16 +146,20 @@ TEST_F(DemoGrabTest, TheStandingBirdThatSeizesNothingWalksOnWithTheGrabKeyHeld) 
     key(TUL::Key::RIGHT, false);
     EXPECT_GT(bird->position().x, from + 40.0f) << "the bird did not walk on with the grab key held: " << state();
 
-    const float low = bird->position().y;
-    float highest = low;
-    key(TUL::Key::UP, true);
-    key(TUL::Key::SPACE, true);
-    for (int i = 0; i < 60; ++i) {
-        if (i == 2) key(TUL::Key::SPACE, false);
-        keyFrame();
-        highest = std::max(highest, bird->position().y);
-    }
-    EXPECT_GT(highest, low + 30.0f) << "the flap did not take the bird off: " << state();
+    // How high a flap with Up takes the bird within a second.
+    auto riseOfAFlap = [&] {
+        const float from = bird->position().y;
+        float highest = from;
+        key(TUL::Key::UP, true);
+        key(TUL::Key::SPACE, true);
+        for (int i = 0; i < 60; ++i) {
+            if (i == 2) key(TUL::Key::SPACE, false);
+            keyFrame();
+            highest = std::max(highest, bird->position().y);
+        }
+        return highest - from;
+    };
+    EXPECT_GT(riseOfAFlap(), 30.0f) << "the flap did not take the bird off: " << state();
 
     // Standing again, the key pressed anew and a flap while the grab still
     // searches: the grab state has no flap of its own, the bird takes off
@@ -167,16 +171,8 @@ TEST_F(DemoGrabTest, TheStandingBirdThatSeizesNothingWalksOnWithTheGrabKeyHeld) 
     key(TUL::Key::Q, true);
     for (int i = 0; i < 8 && state() != "grab"; ++i) keyFrame();
     ASSERT_EQ("grab", state());
-    const float searching = bird->position().y;
-    highest = searching;
-    key(TUL::Key::UP, true);
-    key(TUL::Key::SPACE, true);
-    for (int i = 0; i < 60; ++i) {
-        if (i == 2) key(TUL::Key::SPACE, false);
-        keyFrame();
-        highest = std::max(highest, bird->position().y);
-    }
-    EXPECT_GT(highest, searching + 30.0f) << "the flap during the grab on the ground did not take the bird off: " << state();
+    EXPECT_GT(riseOfAFlap(), 30.0f) << "the flap during the grab on the ground did not take the bird off: "
+                                    << state();
 }
 
 } // namespace

@@ -43,22 +43,9 @@ constexpr int demoEndHighlight[3] = {255, 199, 64};
 
 class DemoEnd : public KestraneTest::DemoProgramTest {
 protected:
-    std::string progressFile() const { return folder() + "sync/master/user.progress.xml"; }
-
     // Starts the program as a returning player whose last save was at dusk,
     // west of the east gate; "" once the level's first frames are shown.
-    std::string startBeforeTheGate() {
-        mkdir(folder().c_str(), 0755);
-        mkdir((folder() + "sync").c_str(), 0755);
-        mkdir((folder() + "sync/master").c_str(), 0755);
-        char progress[256];
-        std::snprintf(progress, sizeof progress,
-                      "<root playerPosition=\"%f %f\" health=\"100.000000\" lives=\"0\" coins=\"%d\" "
-                      "lastLevelName=\"dusk\" lastLevelKind=\"Singleplayer\" />\n",
-                      demoEndGateWest - 150.0, -100.0, demoEndCoins);
-        KestraneTest::writeAll(progressFile(), progress);
-        return startProgramShowing(levelLoadedLine("dusk"), "dusk was not shown");
-    }
+    std::string startBeforeTheGate() { return startSavedAtDusk(demoEndGateWest - 150.0, -100.0, 0, demoEndCoins); }
     // True once the log holds `line` and the load it starts has finished.
     bool loaded(const std::string& line, std::size_t from = 0) const {
         const std::string text = log();

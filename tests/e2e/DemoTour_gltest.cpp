@@ -159,21 +159,9 @@ void tourKeepScreenshot(const TourScreen& shot, const std::string& name) {
 
 class DemoTour : public KestraneTest::DemoProgramTest {
 protected:
-    std::string progressFile() const { return folder() + "sync/master/user.progress.xml"; }
     // Starts the program as a returning player whose last save was at dusk,
     // at that place; "" once the level's first frames are shown.
-    std::string startAtDusk(double x, double y) {
-        mkdir(folder().c_str(), 0755);
-        mkdir((folder() + "sync").c_str(), 0755);
-        mkdir((folder() + "sync/master").c_str(), 0755);
-        char progress[256];
-        std::snprintf(progress, sizeof progress,
-                      "<root playerPosition=\"%f %f\" health=\"100.000000\" lives=\"0\" coins=\"0\" "
-                      "lastLevelName=\"dusk\" lastLevelKind=\"Singleplayer\" />\n",
-                      x, y);
-        KestraneTest::writeAll(progressFile(), progress);
-        return startProgramShowing(levelLoadedLine("dusk"), "dusk was not shown");
-    }
+    std::string startAtDusk(double x, double y) { return startSavedAtDusk(x, y, 0, 0); }
     // Window pixels per world unit; a length and an area in the world in
     // window pixels.
     double scale() const { return W / tourCameraWidth; }

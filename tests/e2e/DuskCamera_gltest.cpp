@@ -52,16 +52,7 @@ class DuskCamera : public KestraneTest::DemoProgramTest {};
 TEST_F(DuskCamera, TheMainMenuOverAGameContinuedAtTheEastGateShowsTheViewResumePlaysOn) {
     const char* displayName = std::getenv("DISPLAY");
     if (!displayName || !*displayName) GTEST_SKIP() << "no display (run under Xvfb)";
-    mkdir(folder().c_str(), 0755);
-    mkdir((folder() + "sync").c_str(), 0755);
-    mkdir((folder() + "sync/master").c_str(), 0755);
-    char progress[256];
-    std::snprintf(progress, sizeof progress,
-                  "<root playerPosition=\"%f %f\" health=\"100.000000\" lives=\"3\" coins=\"0\" "
-                  "lastLevelName=\"dusk\" lastLevelKind=\"Singleplayer\" />\n",
-                  duskCameraBirdX, duskCameraBirdY);
-    KestraneTest::writeAll(folder() + "sync/master/user.progress.xml", progress);
-    ASSERT_EQ("", startProgramShowing(levelLoadedLine("dusk"), "dusk was not shown"));
+    ASSERT_EQ("", startSavedAtDusk(duskCameraBirdX, duskCameraBirdY, 3, 0));
 
     // The paused level under the main menu (dimmed), once the bird is seen
     // there.

@@ -55,18 +55,7 @@ int duskWindBirdRow(const KestraneTest::DemoPicture& shot) {
 class DuskWind : public KestraneTest::DemoProgramTest {
 protected:
     // A returning player whose last save was at dusk, at the bird's place.
-    std::string startAtTheBreeze() {
-        mkdir(folder().c_str(), 0755);
-        mkdir((folder() + "sync").c_str(), 0755);
-        mkdir((folder() + "sync/master").c_str(), 0755);
-        char progress[256];
-        std::snprintf(progress, sizeof progress,
-                      "<root playerPosition=\"%f %f\" health=\"100.000000\" lives=\"3\" coins=\"0\" "
-                      "lastLevelName=\"dusk\" lastLevelKind=\"Singleplayer\" />\n",
-                      duskWindBirdX, duskWindBirdY);
-        KestraneTest::writeAll(folder() + "sync/master/user.progress.xml", progress);
-        return startProgramShowing(levelLoadedLine("dusk"), "dusk was not shown");
-    }
+    std::string startAtTheBreeze() { return startSavedAtDusk(duskWindBirdX, duskWindBirdY, 3, 0); }
     // The pale pixels of the streams above the bird: from the window's top
     // down to where the breeze begins over it. Needs the bird in sight.
     int streamPixelsAbove(const KestraneTest::DemoPicture& shot, int& birdRow) const {

@@ -122,6 +122,23 @@ protected:
         H = shown.height;
         return failed;
     }
+    // The player's saved progress in the program's folder.
+    std::string progressFile() const { return folder() + "sync/master/user.progress.xml"; }
+    // Starts the program as a returning player whose last save was at dusk
+    // at (x, y), with those lives and coins; "" once the level's first
+    // frames are shown.
+    std::string startSavedAtDusk(double x, double y, int lives, int coins) {
+        mkdir(folder().c_str(), 0755);
+        mkdir((folder() + "sync").c_str(), 0755);
+        mkdir((folder() + "sync/master").c_str(), 0755);
+        char progress[256];
+        std::snprintf(progress, sizeof progress,
+                      "<root playerPosition=\"%f %f\" health=\"100.000000\" lives=\"%d\" coins=\"%d\" "
+                      "lastLevelName=\"dusk\" lastLevelKind=\"Singleplayer\" />\n",
+                      x, y, lives, coins);
+        writeAll(progressFile(), progress);
+        return startProgramShowing(levelLoadedLine("dusk"), "dusk was not shown");
+    }
     // The log line of a single-player level's load, as the program writes it.
     static std::string levelLoadedLine(const std::string& level) {
         return "Loading level Singleplayer." + level + " of kind Singleplayer\n";
