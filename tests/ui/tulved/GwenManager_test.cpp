@@ -277,7 +277,7 @@ TEST_F(GwenWindowTest, At1280x720TheStripsFitThePopUpsStayInsideAndNothingCovers
     for (int i = 0; i + 1 < 7; ++i) EXPECT_LT(named(rightHand[i])->X(), named(rightHand[i + 1])->X()) << rightHand[i];
     EXPECT_EQ(named("Stats")->Right(), window().mainStrip->Width());
 
-    const Gwen::Rect inspector = window().examinerWindow->GetBounds();
+    const Gwen::Rect inspector = window().inspectorWindow->GetBounds();
     EXPECT_EQ(inspector.x, 3);
     EXPECT_EQ(inspector.y, 35);
     EXPECT_EQ(inspector.w, 260);
@@ -358,7 +358,7 @@ TEST_F(GwenWindowTest, At1280x720TheStripsAndThePropertyPanelShowTheirWordsWhole
     window().instantiateTemplate(TUL::Symbol("crate"));
     testing::internal::GetCapturedStdout();
     for (int pass = 0; pass < 3; ++pass) {
-        window().propertyExaminer->refresh();
+        window().propertyInspector->refresh();
         canvas().ProcessDelayedDeletes();
         canvas().LayoutNow();
     }
@@ -366,7 +366,7 @@ TEST_F(GwenWindowTest, At1280x720TheStripsAndThePropertyPanelShowTheirWordsWhole
         SCOPED_TRACE(name);
         Gwen::Controls::Label* label = nullptr;
         if (std::string(name) == "useParentTransform") {
-            auto* row = dynamic_cast<Gwen::Controls::PropertyRow*>(window().propertyExaminer->FindChildByName(name, true));
+            auto* row = dynamic_cast<Gwen::Controls::PropertyRow*>(window().propertyInspector->FindChildByName(name, true));
             ASSERT_NE(row, nullptr);
             label = row->GetLabelControl();
         } else {
@@ -375,13 +375,13 @@ TEST_F(GwenWindowTest, At1280x720TheStripsAndThePropertyPanelShowTheirWordsWhole
                     label = button;
                 for (Base* child : c->GetChildren()) look(child);
             };
-            look(window().propertyExaminer);
+            look(window().propertyInspector);
         }
         ASSERT_NE(label, nullptr);
         const Gwen::Rect text = textRect(label), own = canvasRect(label);
         EXPECT_TRUE(shownWhole(label)) << text.x << "," << text.y << " " << text.w << "x" << text.h << " in " << own.x
                                        << "," << own.y << " " << own.w << "x" << own.h;
-        EXPECT_TRUE(inside(canvasRect(label), canvasRect(window().examinerWindow)));
+        EXPECT_TRUE(inside(canvasRect(label), canvasRect(window().inspectorWindow)));
     }
     templates.clear();
 }
@@ -420,7 +420,7 @@ TEST_F(GwenWindowTest, ControlAnd4PicksTheForceGridToolItsBarAndHidesTheInspecto
     for (int i : {0, 1, 2, 4, 5}) EXPECT_FALSE(window().toolButtons[i]->GetChecked()) << i;
     EXPECT_FALSE(window().forceGridEditorBar->panel->Hidden());
     EXPECT_TRUE(window().graphicalEditorBar->panel->Hidden());
-    EXPECT_TRUE(window().examinerWindow->Hidden());
+    EXPECT_TRUE(window().inspectorWindow->Hidden());
     // The current tool's button pressed again stays checked.
     press("Forced");
     EXPECT_TRUE(window().toolButtons[3]->GetChecked());
@@ -843,7 +843,7 @@ TEST_F(GwenWindowTest, TheNotificationWindowShowsWholeRowsLetsKeysThroughAndClos
     EXPECT_LE(cellRect.x + textAt.x + cell->TextSize().x, cellRect.x + cellRect.w) << "the row is cut";
     EXPECT_TRUE(inside(cellRect, canvasRect(notes->GetInnerPanel())));
     EXPECT_TRUE(inside(canvasRect(notes), Gwen::Rect(0, 0, 1280, 720)));
-    EXPECT_FALSE(overlap(canvasRect(notes), canvasRect(window().examinerWindow)));
+    EXPECT_FALSE(overlap(canvasRect(notes), canvasRect(window().inspectorWindow)));
     EXPECT_EQ(notes->Height(), 400);
 
     auto pointAt = [](Base* c) {
@@ -853,7 +853,7 @@ TEST_F(GwenWindowTest, TheNotificationWindowShowsWholeRowsLetsKeysThroughAndClos
     pointAt(cell);
     EXPECT_TRUE(GwenManager::pointerHeldOn(&canvas())) << "the pointer's clicks stay the window's";
     EXPECT_FALSE(window().isGuiBusy()) << "keys such as Delete reach the scene";
-    pointAt(window().examinerWindow);
+    pointAt(window().inspectorWindow);
     EXPECT_TRUE(window().isGuiBusy());
 
     // The close button hides the window.
@@ -909,7 +909,7 @@ TEST_F(GwenHeadlessStartTest, TheWindowThatComesLaterSizesTheCanvasAndItsWindows
     gwenTestWindowSize() = TUL::V2u(1280, 720);
     show();
     EXPECT_EQ(canvas().Width(), 1280);
-    EXPECT_EQ(window().examinerWindow->GetBounds().h, 680);
+    EXPECT_EQ(window().inspectorWindow->GetBounds().h, 680);
     EXPECT_EQ(window().animationsWindow->GetBounds().y, 450);
     EXPECT_EQ(named("Stats")->Right(), 1280);
     EXPECT_EQ(named("Debug")->Width(), 70);

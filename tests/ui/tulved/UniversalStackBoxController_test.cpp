@@ -23,7 +23,7 @@ protected:
         NodeFixture::SetUp();
         TUL::GwenManager::instance().init();
         kit = std::make_unique<TulvedKitTest::KitCanvasFixture>();
-        window = new Gwen::Controls::Base(kit->canvas.get(), "examinerWindow");
+        window = new Gwen::Controls::Base(kit->canvas.get(), "inspectorWindow");
         window->SetBounds(0, 0, 250, 290);
         stack = std::make_unique<UniversalStackBoxController>();
         stack->createStack(window);

@@ -6,7 +6,7 @@
 // name ("#NODE#level.cave").
 //
 //   UniversalStackBoxController stack;
-//   stack.createStack(examinerWindow);
+//   stack.createStack(inspectorWindow);
 //   stack.addObject(1, TUL::Symbol("level.cave"));
 //   stack.restore(stack.storedList());
 #include <memory>

@@ -318,17 +318,17 @@ void GwenManager::buildWindow() {
     detailStrip->Dock(Pos::Top);
     detailStrip->SetDrawBackground(true);
 
-    examinerWindow = new Controls::WindowControl(canvas, "Inspector");
-    examinerWindow->SetTitle("Inspector");
-    examinerWindow->SetClosable(false);
-    examinerWindow->SetBounds(3, 35, 260, std::max(260, ch - 40));
+    inspectorWindow = new Controls::WindowControl(canvas, "Inspector");
+    inspectorWindow->SetTitle("Inspector");
+    inspectorWindow->SetClosable(false);
+    inspectorWindow->SetBounds(3, 35, 260, std::max(260, ch - 40));
     stackBox = std::make_unique<Controllers::UniversalStackBoxController>();
-    stackBox->createStack(examinerWindow);
-    propertyExaminer = new Controls::PropertyExaminerTree(examinerWindow, "PropertyInspector");
-    propertyExaminer->SetPadding(Padding(0, 0, 0, 0));
-    propertyExaminer->SetMargin(Margin(0, 0, 0, 0));
-    propertyExaminer->Dock(Pos::Fill);
-    propertyExaminer->SetKeyboardInputEnabled(false);
+    stackBox->createStack(inspectorWindow);
+    propertyInspector = new Controls::PropertyExaminerTree(inspectorWindow, "PropertyInspector");
+    propertyInspector->SetPadding(Padding(0, 0, 0, 0));
+    propertyInspector->SetMargin(Margin(0, 0, 0, 0));
+    propertyInspector->Dock(Pos::Fill);
+    propertyInspector->SetKeyboardInputEnabled(false);
 
     findBox = new Controls::FinderTextBox(mainStrip, "Find");
     findBox->SetText("Find");
@@ -469,7 +469,7 @@ void GwenManager::update() {
     const bool unsaved = editor.hasUnsavedEdits();
     if (unsavedMark && unsavedMark->Hidden() == unsaved) unsavedMark->SetHidden(!unsaved);
     frameCounter = (frameCounter + 1) % 30;
-    if (frameCounter == 0) propertyExaminer->refresh();
+    if (frameCounter == 0) propertyInspector->refresh();
     // A canvas without an area (no game window yet) draws nothing.
     if (canvas->Width() > 0 && canvas->Height() > 0) canvas->RenderCanvas();
 }
@@ -509,7 +509,7 @@ void GwenManager::placeSizedControls() {
     const int cw = canvas->Width(), ch = canvas->Height();
     mainStrip->SetWidth(cw);
     detailStrip->SetWidth(cw);
-    examinerWindow->SetBounds(3, 35, 260, std::max(260, ch - 40));
+    inspectorWindow->SetBounds(3, 35, 260, std::max(260, ch - 40));
     for (Controls::PopUpWindow* tall : {levelsPopUp, packagesPopUp, layersPopUp}) tall->SetSize(220, ch - 20);
     templatesPopUp->SetSize(220, ch / 2);
     if (Controls::PopUpWindow* popUp = nodeBrowser ? nodeBrowser->GetNodePopUp() : nullptr) popUp->SetSize(240, ch / 2);
@@ -582,7 +582,7 @@ void GwenManager::setVisible(bool on) {
 
 void GwenManager::refresh() {
     if (!canvas) return;
-    propertyExaminer->Clear();
+    propertyInspector->Clear();
     propertyFinder->repeatSearch();
     templateList->fill();
     levelList->Clear();
@@ -635,11 +635,11 @@ void GwenManager::showToolControls() {
     }
     if (button < toolButtons.size()) toolButtons[button]->SetChecked(true);
     if (current) current->show();
-    if (examinerWindow) examinerWindow->SetHidden(code != 1 && code != 5);
+    if (inspectorWindow) inspectorWindow->SetHidden(code != 1 && code != 5);
 }
 
 void GwenManager::refreshNodeBrowser() {
-    if (propertyExaminer) propertyExaminer->dirty = true;
+    if (propertyInspector) propertyInspector->dirty = true;
     NodeSelection* selection = GUIManager::instance().selection;
     if (nodeBrowser) nodeBrowser->setNode(selection ? selection->firstNode() : nullptr);
 }
@@ -806,7 +806,7 @@ void GwenManager::selectNode(Node* node) {
     }
     editor.selection->addNode(node);
     if (editor.currentTool) editor.currentTool->setFocusNode(node->handle());
-    if (propertyExaminer) propertyExaminer->dirty = true;
+    if (propertyInspector) propertyInspector->dirty = true;
 }
 
 void GwenManager::selectNodeByPath(const std::string& path) {
@@ -820,11 +820,11 @@ void GwenManager::selectLayerNodes(int layer) {
 }
 
 void GwenManager::inspectMaterial(const std::string& name) {
-    if (propertyExaminer) propertyExaminer->inspectMaterial(Symbol(name.c_str()));
+    if (propertyInspector) propertyInspector->inspectMaterial(Symbol(name.c_str()));
 }
 
 void GwenManager::inspectTemplate(const std::string& name) {
-    if (propertyExaminer) propertyExaminer->inspectTemplate(name);
+    if (propertyInspector) propertyInspector->inspectTemplate(name);
 }
 
 void GwenManager::onMaterialSelected(Controls::Base* control) {
@@ -865,14 +865,14 @@ void GwenManager::showObject(u32 kind, Symbol name) {
         Component* component = ComponentManager::findComponentByPath(nullptr, value.c_str(), true);
         if (!component || !component->getNode()) break;
         selectNode(component->getNode());
-        if (propertyExaminer) {
-            propertyExaminer->focusComponent(value.c_str());
-            propertyExaminer->dirty = false;
+        if (propertyInspector) {
+            propertyInspector->focusComponent(value.c_str());
+            propertyInspector->dirty = false;
         }
         break;
     }
     case 4:
-        if (propertyExaminer) propertyExaminer->inspectProperty(value.c_str());
+        if (propertyInspector) propertyInspector->inspectProperty(value.c_str());
         break;
     default: break;
     }
@@ -939,7 +939,7 @@ void GwenManager::shutdown() {
     unsubscribeEvents();
     canvas->ProcessDelayedDeletes();
     settingsInspector->Clear();
-    propertyExaminer->Clear();
+    propertyInspector->Clear();
     templateList->Clear();
     propertyFinder->clear();
     stackBox->clear();
@@ -956,7 +956,7 @@ void GwenManager::shutdown() {
     forceGridEditorBar.reset();
     jointEditorBar.reset();
     settingsInspector->deleteControllers();
-    propertyExaminer->deleteControllers();
+    propertyInspector->deleteControllers();
     canvas->RemoveAllChildren();
     input->disconnect();
     delete input;
@@ -974,10 +974,10 @@ void GwenManager::shutdown() {
     unsavedMark = nullptr;
     toolButtons.clear();
     settingsPopUp = templatesPopUp = layersPopUp = packagesPopUp = levelsPopUp = nullptr;
-    animationsWindow = examinerWindow = nullptr;
+    animationsWindow = inspectorWindow = nullptr;
     packageList = levelList = nullptr;
     newLevelButton = publishButton = nullptr;
-    propertyExaminer = settingsInspector = nullptr;
+    propertyInspector = settingsInspector = nullptr;
     templateList = nullptr;
     centreAnchor = nullptr;
     findBox = nullptr;

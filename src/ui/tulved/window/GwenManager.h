@@ -212,11 +212,11 @@ public:
     Gwen::Controls::PopUpWindow* packagesPopUp = nullptr;
     Gwen::Controls::PopUpWindow* levelsPopUp = nullptr;
     Gwen::Controls::WindowControl* animationsWindow = nullptr;
-    Gwen::Controls::WindowControl* examinerWindow = nullptr;
+    Gwen::Controls::WindowControl* inspectorWindow = nullptr;
     Gwen::Controls::ListBox* packageList = nullptr;
     Gwen::Controls::ListBox* levelList = nullptr;
     Gwen::Controls::MenuItem* newLevelButton = nullptr;
-    Gwen::Controls::PropertyExaminerTree* propertyExaminer = nullptr;
+    Gwen::Controls::PropertyExaminerTree* propertyInspector = nullptr;
     Gwen::Controls::PropertyExaminerTree* settingsInspector = nullptr;
     Gwen::Controls::TemplateList* templateList = nullptr;
     std::unique_ptr<Gwen::Controllers::LayerListBoxController> layerList;
