@@ -9,7 +9,6 @@
 #include "core/EditorView.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
-#include "ui/tulved/EditorToggleHook.h"
 #include "core/TemplateManager.h"
 #include "core/Tulvar.h"
 #include "core/UndoManager.h"
@@ -376,15 +375,6 @@ void GUIManager::disconnectInput() {
 }
 
 namespace {
-EditorToggleHook& guiManagerToggleHook() {
-    static EditorToggleHook hook = nullptr;
-    return hook;
-}
-} // namespace
-
-void setEditorToggleHook(EditorToggleHook hook) { guiManagerToggleHook() = hook; }
-
-namespace {
 // Any control of the window under the pointer keeps the pointer's events,
 // the notification window too (which leaves the keys to the scene).
 bool guiManagerPointerOnWindow() { return GwenManager::pointerHeldOn(GwenManager::instance().canvas); }
@@ -410,7 +400,6 @@ void GUIManager::setEditorEnabled(bool on) {
         InputManager::instance().releaseAllKeys();
     }
     GwenManager::instance().setVisible(on);
-    if (EditorToggleHook hook = guiManagerToggleHook()) hook(on);
 
     EventManager& events = EventManager::instance();
     events.sendKey(Symbol("onEditorToggled"), &editorEnabled);
