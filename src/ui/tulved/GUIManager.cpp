@@ -64,16 +64,7 @@ public:
     Box2dRevoluteJoint* pinJoint() const override { return TulvedEditorBase::pinJointComponent(); }
     Box2dBody* dragTarget() const override { return TUL::dragTarget(); }
     bool recordKeyframePosition(const Node* node, const V2f& position) override {
-        AnimationEditor& tool = AnimationEditor::instance();
-        Gwen::Controllers::AnimationEditorController* panel = tool.panel();
-        if (!panel || !node || tool.mode != AnimationEditor::EditMode) return false;
-        Gwen::Controllers::TrackController* track = panel->currentTrack;
-        if (!track || track->node() != node) return false;
-        Gwen::ControlsInternal::Keyframe* marker = panel->addKeyframeAtCursor(track);
-        Animation::Keyframe* keyframe = marker ? track->keyframeOf(marker) : nullptr;
-        if (!keyframe) return false;
-        keyframe->setPosition(position);
-        return true;
+        return AnimationEditor::instance().recordKeyframePosition(node, position);
     }
 
     void setEditorEnabled(bool on) override { GUIManager::instance().setEditorEnabled(on); }
