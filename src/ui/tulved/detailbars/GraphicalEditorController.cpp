@@ -13,6 +13,7 @@
 #include "ui/tulved/values/PropertyHSVAColorPanel.h"
 #include "ui/tulved/gwen/Controls/Button.h"
 #include "ui/tulved/gwen/Controls/Label.h"
+#include "ui/tulved/widgets/FitButtonToText.h"
 #include "utils/StringConversions.h"
 
 namespace Gwen::Controllers {
@@ -82,8 +83,7 @@ GraphicalEditorController::GraphicalEditorController(TUL::GraphicalEditor* tool)
         button->SetText(selectBarButtons[i].text);
         // Room on both sides of the text: buttons sized to their texts
         // alone read as one word ("Sortvv Z vv").
-        button->SizeToContents();
-        button->SetWidth(button->Width() + 12);
+        Gwen::Controls::fitButtonToText(button);
         if (selectBarButtons[i].shortcut) button->AddAccelerator(selectBarButtons[i].shortcut);
         button->SetToolTip(selectBarButtons[i].tip);
         button->SetTag(i);
