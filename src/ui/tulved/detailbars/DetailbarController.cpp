@@ -16,7 +16,6 @@
 #include "ui/tulved/widgets/NumericTextBox.h"
 #include "ui/tulved/gwen/Controls/Button.h"
 #include "ui/tulved/gwen/Controls/Label.h"
-#include "ui/tulved/widgets/FitButtonToText.h"
 #include "utils/StringConversions.h"
 
 namespace Gwen::Controllers {
@@ -65,7 +64,8 @@ Controls::Button* DetailbarController::addButton(int index, const char* text, co
     auto* button = new Controls::Button(panel);
     button->SetText(text);
     // Room on both sides of the text, so that neighbours stand apart.
-    Gwen::Controls::fitButtonToText(button);
+    button->SizeToContents();
+    button->SetWidth(button->Width() + 12);
     button->SetToolTip(tip);
     button->SetTag(index);
     button->Dock(Pos::Left);

@@ -13,7 +13,6 @@
 #include "ui/tulved/values/PropertyHSVAColorPanel.h"
 #include "ui/tulved/gwen/Controls/Button.h"
 #include "ui/tulved/gwen/Controls/Label.h"
-#include "ui/tulved/widgets/FitButtonToText.h"
 #include "utils/StringConversions.h"
 
 namespace Gwen::Controllers {
@@ -83,7 +82,8 @@ GraphicalEditorController::GraphicalEditorController(TUL::GraphicalEditor* tool)
         button->SetText(selectBarButtons[i].text);
         // Room on both sides of the text: buttons sized to their texts
         // alone read as one word ("Sortvv Z vv").
-        Gwen::Controls::fitButtonToText(button);
+        button->SizeToContents();
+        button->SetWidth(button->Width() + 12);
         if (selectBarButtons[i].shortcut) button->AddAccelerator(selectBarButtons[i].shortcut);
         button->SetToolTip(selectBarButtons[i].tip);
         button->SetTag(i);

@@ -21,7 +21,6 @@
 #include "ui/tulved/gwen/Controls/Button.h"
 #include "ui/tulved/gwen/Controls/Properties.h"
 #include "ui/tulved/gwen/Controls/Property.h"
-#include "ui/tulved/widgets/FitButtonToText.h"
 
 namespace Gwen::Controls {
 
@@ -196,7 +195,8 @@ void PropertyExaminerTree::addNodeEntry(TUL::Node* node, TreeNode* parentEntry) 
             button->SetText(text);
             // As wide as its word: three buttons of the kit's width overrun
             // the property panel.
-            Gwen::Controls::fitButtonToText(button);
+            button->SizeToContents();
+            button->SetWidth(button->Width() + 12);
             button->Dock(Pos::Left);
             button->onPress.Add(&handler, press);
             return button;
