@@ -5,7 +5,6 @@
 #include "components/rendering/RenderBase2D.h"
 #include "core/Node.h"
 #include "memory/PoolHandle.h"
-#include "ui/tulved/EditorToggleHook.h"
 
 namespace TulvarGames {
 
@@ -19,8 +18,6 @@ std::vector<PoolHandle>& hudHiddenForEditor() {
     static std::vector<PoolHandle> hidden;
     return hidden;
 }
-
-const bool hudHookInstalled = (setEditorToggleHook(&hudFollowsEditor), true);
 
 } // namespace
 
@@ -45,6 +42,10 @@ void hudFollowsEditor(bool editorOn) {
         renderer->setVisible(false);
         hidden.push_back(renderer->handle());
     }
+}
+
+void hudOnEditorToggled(void*, void* payload) {
+    if (payload) hudFollowsEditor(*static_cast<const bool*>(payload));
 }
 
 } // namespace TulvarGames

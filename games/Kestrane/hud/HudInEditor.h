@@ -9,7 +9,10 @@
 
 namespace TulvarGames {
 
-// The editor's toggle hook (installed once, before main).
+// Hides the HUD when the editor goes on, shows what it hid when it goes off.
 void hudFollowsEditor(bool editorOn);
+// Handler for the editor's "onEditorToggled" (the payload points at the
+// editor's new on state); the level joins it while it runs.
+void hudOnEditorToggled(void* listener, void* payload);
 
 } // namespace TulvarGames

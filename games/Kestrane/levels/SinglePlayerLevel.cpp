@@ -9,6 +9,7 @@
 #include "Kestrane/environment/Grabable.h"
 #include "Kestrane/gameplay/Health.h"
 #include "Kestrane/gameplay/SpawnPoint.h"
+#include "Kestrane/hud/HudInEditor.h"
 #include "Kestrane/player/PlayableCharacter.h"
 #include "componentsystem/ComponentManager.h"
 #include "components/ai/PilotBase.h"
@@ -166,6 +167,7 @@ void SinglePlayerLevel::onEnter() {
     connectGlobal("death", [](void* self, void* p) { static_cast<Self*>(self)->onDeath(p); });
     connectGlobal("playerRevived", [](void* self, void* p) { static_cast<Self*>(self)->onPlayerRevived(p); });
     connectGlobal("oneLifeUp", [](void* self, void* p) { static_cast<Self*>(self)->onOneLifeUp(p); });
+    connectGlobal("onEditorToggled", &hudOnEditorToggled);
 
     if (Node* player = playerWithBody(nullptr)) {
         if (auto* store = static_cast<StoreBool*>(player->findComponent(

@@ -9,7 +9,6 @@
 #include "core/EditorView.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
-#include "ui/tulved/EditorToggleHook.h"
 #include "core/TemplateManager.h"
 #include "core/Tulvar.h"
 #include "core/UndoManager.h"
@@ -65,16 +64,7 @@ public:
     Box2dRevoluteJoint* pinJoint() const override { return TulvedEditorBase::pinJointComponent(); }
     Box2dBody* dragTarget() const override { return TUL::dragTarget(); }
     bool recordKeyframePosition(const Node* node, const V2f& position) override {
-        AnimationEditor& tool = AnimationEditor::instance();
-        Gwen::Controllers::AnimationEditorController* panel = tool.panel();
-        if (!panel || !node || tool.mode != AnimationEditor::EditMode) return false;
-        Gwen::Controllers::TrackController* track = panel->currentTrack;
-        if (!track || track->node() != node) return false;
-        Gwen::ControlsInternal::Keyframe* marker = panel->addKeyframeAtCursor(track);
-        Animation::Keyframe* keyframe = marker ? track->keyframeOf(marker) : nullptr;
-        if (!keyframe) return false;
-        keyframe->setPosition(position);
-        return true;
+        return AnimationEditor::instance().recordKeyframePosition(node, position);
     }
 
     void setEditorEnabled(bool on) override { GUIManager::instance().setEditorEnabled(on); }
@@ -376,15 +366,6 @@ void GUIManager::disconnectInput() {
 }
 
 namespace {
-EditorToggleHook& guiManagerToggleHook() {
-    static EditorToggleHook hook = nullptr;
-    return hook;
-}
-} // namespace
-
-void setEditorToggleHook(EditorToggleHook hook) { guiManagerToggleHook() = hook; }
-
-namespace {
 // Any control of the window under the pointer keeps the pointer's events,
 // the notification window too (which leaves the keys to the scene).
 bool guiManagerPointerOnWindow() { return GwenManager::pointerHeldOn(GwenManager::instance().canvas); }
@@ -410,7 +391,6 @@ void GUIManager::setEditorEnabled(bool on) {
         InputManager::instance().releaseAllKeys();
     }
     GwenManager::instance().setVisible(on);
-    if (EditorToggleHook hook = guiManagerToggleHook()) hook(on);
 
     EventManager& events = EventManager::instance();
     events.sendKey(Symbol("onEditorToggled"), &editorEnabled);

@@ -14,6 +14,7 @@
 #include "graphics/Camera2D.h"
 #include "graphics/DebugDraw.h"
 #include "platform/Keys.h"
+#include "resources/Animation.h"
 #include "ui/tulved/animation/AnimationEditorController.h"
 #include "ui/tulved/GUIManager.h"
 #include "ui/tulved/window/GwenManager.h"
@@ -345,6 +346,18 @@ void AnimationEditor::draw() {
         drawRect(V2f(b.minX, b.minY), V2f(b.maxX, b.maxY), color4f(0.0f, 1.0f, 0.0f, 1.0f));
     }
     GraphicalEditor::draw();
+}
+
+bool AnimationEditor::recordKeyframePosition(const Node* node, const V2f& position) {
+    Gwen::Controllers::AnimationEditorController* editorPanel = panel();
+    if (!editorPanel || !node || mode != EditMode) return false;
+    Gwen::Controllers::TrackController* track = editorPanel->currentTrack;
+    if (!track || track->node() != node) return false;
+    Gwen::ControlsInternal::Keyframe* marker = editorPanel->addKeyframeAtCursor(track);
+    Animation::Keyframe* keyframe = marker ? track->keyframeOf(marker) : nullptr;
+    if (!keyframe) return false;
+    keyframe->setPosition(position);
+    return true;
 }
 
 } // namespace TUL

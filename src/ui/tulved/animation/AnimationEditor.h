@@ -66,6 +66,10 @@ public:
     void setShowEmptyTracks(bool show);
     const color4f& trackColor(u32 type) const;
     Gwen::Controllers::AnimationEditorController* panel() const { return controller.get(); }
+    // In edit mode, stores the position into a keyframe added at the cursor
+    // of the selected track when that track animates the node. False when
+    // nothing was recorded.
+    bool recordKeyframePosition(const Node* node, const V2f& position);
     // The panel, made now if the tool has not been reset yet: the editor
     // window builds it into its host before the tools are set up.
     Gwen::Controllers::AnimationEditorController* panelToHost();

@@ -1,8 +1,10 @@
 // The game's HUD is hidden while the editor is on, and only what the
 // editor hid comes back when it goes off.
 #include <gtest/gtest.h>
-#include "EditorCoreFixture.h"
+#include "Kestrane/hud/HudInEditor.h"
 #include "components/rendering/SpriteRenderer.h"
+#include "core/EventManager.h"
+#include "ui/tulved/EditorCoreFixture.h"
 
 namespace KestraneTest {
 namespace {
@@ -12,6 +14,17 @@ using TUL::SpriteRenderer;
 
 class EditorHidesHudTest : public EditorCoreFixture {
 protected:
+    // The HUD joins the editor's switch as a running level joins it.
+    void SetUp() override {
+        EditorCoreFixture::SetUp();
+        toggled()->connect(this, &TulvarGames::hudOnEditorToggled);
+    }
+    void TearDown() override {
+        toggled()->disconnect(this);
+        EditorCoreFixture::TearDown();
+    }
+    static TUL::Event* toggled() { return TUL::EventManager::instance().getEvent(TUL::Symbol("onEditorToggled")); }
+
     // A node of the name with a sprite, under the parent when there is one.
     static SpriteRenderer* sprite(const char* name, Node* parent, Node** made = nullptr) {
         Node* node = TUL::NodeUtils::createNode(name, TUL::Symbol("hud"));
