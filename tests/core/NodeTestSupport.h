@@ -16,6 +16,7 @@
 #include "graphics/RenderManager.h"
 #include "core/SavegameManager.h"
 #include "core/SceneState.h"
+#include "core/TemplateManager.h"
 #include "core/Symbol.h"
 
 namespace KestraneTest {
@@ -106,6 +107,10 @@ protected:
     void TearDown() override {
         SceneState::setLoadState(SceneState::Loading);
         Node::destroyAll();
+        // Templates a test read without loading a level (which would unload
+        // them) must not show in a later test's template lists.
+        TemplateManager::instance().clear();
+        TemplateManager::instance().missingTemplates.clear();
         EventManager::instance().clear();
         RenderManager::instance().cameraList().clear();
         // A level load sets up cameras and batches; none may outlive the test.

@@ -56,17 +56,15 @@ protected:
     // Its failures are printed by the test framework and fail its exit code.
     template <class Body> void run(Body body) {
 #if defined(__SANITIZE_ADDRESS__)
-        EXPECT_EXIT(
-            {
-                open();
-                if (!::testing::Test::HasFatalFailure())
-                    body();
-                close();
-                EXPECT_FALSE(KestraneTest::childLeaked()) << "memory leaked (the leak report is above)";
-                std::fflush(stdout);
-                std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
-            },
-            ::testing::ExitedWithCode(0), "");
+        KestraneTest::inLeakCheckedChild([&] {
+            open();
+            if (!::testing::Test::HasFatalFailure())
+                body();
+            close();
+            EXPECT_FALSE(KestraneTest::childLeaked()) << "memory leaked (the leak report is above)";
+            std::fflush(stdout);
+            std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+        });
 #else
         open();
         if (!::testing::Test::HasFatalFailure())

@@ -207,6 +207,39 @@ inline bool childLeaked() {
 #endif
 }
 
+// Runs the child (which ends the process with _Exit, code 0 for a pass) as
+// a death test under AddressSanitizer and reports its failures.
+//
+// The leak checker itself can crash while it stops the software driver's
+// threads ("LeakSanitizer has encountered a fatal error", after "Tracer
+// caught signal 11"), rarely and only on a busy machine. That says nothing
+// of our code, so such a run is made again, at most twice; any other
+// failure, a leak report among them, fails the test at once.
+template <class Child> void inLeakCheckedChild(const Child& child) {
+    constexpr int attempts = 3;
+    for (int attempt = 1; attempt <= attempts; ++attempt) {
+        ::testing::TestPartResultArray results;
+        {
+            ::testing::ScopedFakeTestPartResultReporter intercept(
+                ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+            EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
+        }
+        bool checkerCrashed = false;
+        for (int i = 0; i < results.size(); ++i)
+            if (std::strstr(results.GetTestPartResult(i).message(), "LeakSanitizer has encountered a fatal error") !=
+                nullptr)
+                checkerCrashed = true;
+        if (checkerCrashed && attempt < attempts) {
+            std::fprintf(stderr, "the leak checker crashed in the drawing child (attempt %d of %d); drawing again\n",
+                         attempt, attempts);
+            continue;
+        }
+        for (int i = 0; i < results.size(); ++i)
+            ADD_FAILURE() << results.GetTestPartResult(i).message();
+        return;
+    }
+}
+
 // A fixture whose tests draw into a window of 256 x 144 pixels (a fixture
 // that needs another size sets windowWidth and windowHeight in its
 // constructor). A test
@@ -235,34 +268,7 @@ protected:
     // under AddressSanitizer, else here. Any problem fails the test.
     void run(const std::function<void(Problems&)>& body) {
 #if defined(__SANITIZE_ADDRESS__)
-        // The leak checker itself can crash while it stops the software
-        // driver's threads ("LeakSanitizer has encountered a fatal error",
-        // after "Tracer caught signal 11"), rarely and only on a busy
-        // machine. That says nothing of our code, so such a run is drawn
-        // again, at most twice; any other failure, a leak report among them,
-        // fails the test at once.
-        constexpr int attempts = 3;
-        for (int attempt = 1; attempt <= attempts; ++attempt) {
-            ::testing::TestPartResultArray results;
-            {
-                ::testing::ScopedFakeTestPartResultReporter intercept(
-                    ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
-                EXPECT_EXIT(inChild(body), ::testing::ExitedWithCode(0), "");
-            }
-            bool checkerCrashed = false;
-            for (int i = 0; i < results.size(); ++i)
-                if (std::strstr(results.GetTestPartResult(i).message(),
-                                "LeakSanitizer has encountered a fatal error") != nullptr)
-                    checkerCrashed = true;
-            if (checkerCrashed && attempt < attempts) {
-                std::fprintf(stderr, "the leak checker crashed in the drawing child (attempt %d of %d); drawing again\n",
-                             attempt, attempts);
-                continue;
-            }
-            for (int i = 0; i < results.size(); ++i)
-                ADD_FAILURE() << results.GetTestPartResult(i).message();
-            break;
-        }
+        inLeakCheckedChild([&] { inChild(body); });
 #else
         Problems problems;
         if (open(problems))
