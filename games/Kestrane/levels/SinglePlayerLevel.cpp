@@ -203,7 +203,10 @@ void SinglePlayerLevel::respawn() {
         if (singlePlayerLevelSavingEnabled()) {
             if (health) health->health = std::min(progress.health, health->healthMax);
             EventManager::instance().sendKey(Symbol("saveGameLoaded"), nullptr);
-            stored = progress.playerPosition.x != 0.0f && progress.playerPosition.y != 0.0f;
+            // Only the origin itself is the file's mark for no place (what
+            // a save without one writes, and where a death with no lit
+            // place parks the bird): a place on either axis is a place.
+            stored = progress.playerPosition.x != 0.0f || progress.playerPosition.y != 0.0f;
         }
         if (stored) {
             target = progress.playerPosition;

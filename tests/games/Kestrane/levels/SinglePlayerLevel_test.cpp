@@ -248,7 +248,10 @@ TEST_F(SinglePlayerLevelTest, ALevelListingTheFalconLoadsTheHoopoeInItsPlace) {
     EXPECT_NE(nullptr, player());
 }
 
-TEST_F(SinglePlayerLevelTest, ThePlayerStartsAtItsSavedPlaceOnlyInAUsersGameWithBothCoordinates) {
+// A place on an axis is a place (a checkpoint or a gate may stand at x 0,
+// a ledge at y 0); only the origin is the mark a save without a place
+// leaves, as files of earlier versions hold it.
+TEST_F(SinglePlayerLevelTest, ThePlayerStartsAtItsSavedPlaceInAUsersGameUnlessThePlaceIsTheOrigin) {
     struct Row {
         const char* level;
         bool user;
@@ -258,8 +261,10 @@ TEST_F(SinglePlayerLevelTest, ThePlayerStartsAtItsSavedPlaceOnlyInAUsersGameWith
     };
     const Row rows[] = {
         {"meadow", true, V2f(3.0f, 4.0f), V2f(3.0f, 4.0f), 1},
-        {"meadow", true, V2f(0.0f, 5.0f), V2f(30.0f, 40.0f), 1},
-        {"meadow", true, V2f(5.0f, 0.0f), V2f(30.0f, 40.0f), 1},
+        {"meadow", true, V2f(0.0f, 5.0f), V2f(0.0f, 5.0f), 1},
+        {"meadow", true, V2f(5.0f, 0.0f), V2f(5.0f, 0.0f), 1},
+        {"meadow", true, V2f(0.0f, -200.0f), V2f(0.0f, -200.0f), 1},
+        {"meadow", true, V2f(0.0f, 0.0f), V2f(30.0f, 40.0f), 1},
         {"meadow", false, V2f(3.0f, 4.0f), V2f(30.0f, 40.0f), 0},
         // No start node: the world's origin.
         {"bare", false, V2f(0.0f, 0.0f), V2f(0.0f, 0.0f), 0},
@@ -282,7 +287,7 @@ TEST_F(SinglePlayerLevelTest, ThePlayerStartsAtItsSavedPlaceOnlyInAUsersGameWith
         EXPECT_EQ(row.loadedEvents, static_cast<int>(events.lines.size()));
         // The saved health in a user's game; a start at the start position
         // revives the bird to its full health.
-        const bool atSavedPlace = row.user && row.stored.x != 0.0f && row.stored.y != 0.0f;
+        const bool atSavedPlace = row.user && (row.stored.x != 0.0f || row.stored.y != 0.0f);
         EXPECT_FLOAT_EQ(atSavedPlace ? 50.0f : 80.0f, playerHealth()->health);
         TUL::SavegameManager::instance().user = FixedSymbol();
     }
