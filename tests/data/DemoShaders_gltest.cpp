@@ -239,7 +239,7 @@ using KestraneTest::near;
 using KestraneTest::probe;
 using KestraneTest::Rgb;
 
-const Rgb red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255}, white{255, 255, 255}, black{0, 0, 0};
+const Rgb demoRed{255, 0, 0}, demoGreen{0, 255, 0}, demoBlue{0, 0, 255}, demoWhite{255, 255, 255}, demoBlack{0, 0, 0};
 
 // The game's global resources in a window of 256 x 144 pixels showing
 // 25.6 x 14.4 world units around the origin, ten pixels to a unit.
@@ -269,7 +269,7 @@ protected:
 // "scale" squeezing the run towards the top.
 TEST_F(DemoPictures, GradientRunsFromTheTopColourToTheBottomColour) {
     run([this](Problems& problems) {
-        const std::vector<u8> whitePixels = image(4, 4, [](i32, i32) { return white; });
+        const std::vector<u8> whitePixels = image(4, 4, [](i32, i32) { return demoWhite; });
         const std::vector<u8> greyPixels = image(4, 4, [](i32, i32) { return Rgb{128, 128, 128}; });
         if (!texture("dsWhite", 4, 4, whitePixels) || !texture("dsGrey", 4, 4, greyPixels))
             return problems.check(false, "no texture");
@@ -283,8 +283,8 @@ TEST_F(DemoPictures, GradientRunsFromTheTopColourToTheBottomColour) {
             f32 scale;
             std::vector<Probe> probes;
         } cases[] = {
-            {"scale 1", "dsWhite", 1.0f, {{4.8f, red}, {0.05f, {128, 0, 128}}, {-4.8f, blue}, {6.0f, black}}},
-            {"scale 2", "dsWhite", 2.0f, {{4.8f, red}, {2.5f, {128, 0, 128}}, {-0.5f, blue}, {-4.8f, blue}}},
+            {"scale 1", "dsWhite", 1.0f, {{4.8f, demoRed}, {0.05f, {128, 0, 128}}, {-4.8f, demoBlue}, {6.0f, demoBlack}}},
+            {"scale 2", "dsWhite", 2.0f, {{4.8f, demoRed}, {2.5f, {128, 0, 128}}, {-0.5f, demoBlue}, {-4.8f, demoBlue}}},
             {"grey texture", "dsGrey", 1.0f, {{4.8f, {128, 0, 0}}, {-4.8f, {0, 0, 128}}}},
         };
         for (const Case& c : cases) {
@@ -320,15 +320,15 @@ TEST_F(DemoPictures, MovingTextureShowsItsTextureOnceOrRepeatedByScale) {
                         "repeating textures wrongly; run with QEMU_CPU=max,-avx2 to draw it";
 #endif
     run([this](Problems& problems) {
-        if (!texture("dsHalves", 32, 32, image(32, 32, [](i32 x, i32) { return x < 16 ? red : green; })))
+        if (!texture("dsHalves", 32, 32, image(32, 32, [](i32 x, i32) { return x < 16 ? demoRed : demoGreen; })))
             return problems.check(false, "no texture");
         struct Case {
             const char* what;
             V2f scale;
             std::vector<std::pair<f32, Rgb>> probes;  // x, colour
         } cases[] = {
-            {"default scale", V2f(0.0f, 0.0f), {{-6.4f, red}, {6.4f, green}}},
-            {"scale 2 across", V2f(2.0f, 1.0f), {{-9.6f, red}, {-3.2f, green}, {3.2f, red}, {9.6f, green}}},
+            {"default scale", V2f(0.0f, 0.0f), {{-6.4f, demoRed}, {6.4f, demoGreen}}},
+            {"scale 2 across", V2f(2.0f, 1.0f), {{-9.6f, demoRed}, {-3.2f, demoGreen}, {3.2f, demoRed}, {9.6f, demoGreen}}},
         };
         for (const Case& c : cases) {
             Node* clouds = node("dsClouds");

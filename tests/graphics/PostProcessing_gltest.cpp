@@ -46,10 +46,10 @@ bool near(const color4f& expected, const color4f& actual) {
     return true;
 }
 
-const color4f red(1.0f, 0.0f, 0.0f, 1.0f);
-const color4f cyan(0.0f, 1.0f, 1.0f, 1.0f);
-const color4f blue(0.0f, 0.0f, 1.0f, 1.0f);
-const color4f yellow(1.0f, 1.0f, 0.0f, 1.0f);
+const color4f frameRed(1.0f, 0.0f, 0.0f, 1.0f);
+const color4f frameCyan(0.0f, 1.0f, 1.0f, 1.0f);
+const color4f frameBlue(0.0f, 0.0f, 1.0f, 1.0f);
+const color4f frameYellow(1.0f, 1.0f, 0.0f, 1.0f);
 
 class PostProcessingGL : public KestraneTest::DrawnTest {
 protected:
@@ -118,7 +118,7 @@ protected:
     struct Seen {
         color4f world, ui;
     };
-    Seen frame(const color4f& worldColour = red, const color4f& uiColour = blue) {
+    Seen frame(const color4f& worldColour = frameRed, const color4f& uiColour = frameBlue) {
         RenderManager& rm = RenderManager::instance();
         quietly([&] { rm.update(); });
         Node::processPendingChanges();
@@ -149,18 +149,18 @@ TEST_F(PostProcessingGL, PathDecidesWhetherTheUiIsGraded) {
     run([this](Problems& problems) {
         postProcess(true, {"invert"}, 0);
         Seen seen = frame();
-        expect(problems, "path 0 world", cyan, seen.world);
-        expect(problems, "path 0 UI", blue, seen.ui);
+        expect(problems, "path 0 world", frameCyan, seen.world);
+        expect(problems, "path 0 UI", frameBlue, seen.ui);
 
         postProcess(true, {"pp_pass", "invert"}, 1);
         seen = frame();
-        expect(problems, "path 1 world", cyan, seen.world);
-        expect(problems, "path 1 UI", yellow, seen.ui);
+        expect(problems, "path 1 world", frameCyan, seen.world);
+        expect(problems, "path 1 UI", frameYellow, seen.ui);
 
         postProcess(false, {"pp_pass", "invert"}, 1);
         seen = frame();
-        expect(problems, "off world", red, seen.world);
-        expect(problems, "off UI", blue, seen.ui);
+        expect(problems, "off world", frameRed, seen.world);
+        expect(problems, "off UI", frameBlue, seen.ui);
     });
 }
 
@@ -170,18 +170,18 @@ TEST_F(PostProcessingGL, WorldIsDrawnWithoutMaterialsAndAfterTheNextLoad) {
     run([this](Problems& problems) {
         postProcess(true, {}, 0);
         Seen seen = frame();
-        expect(problems, "no materials", red, seen.world);
+        expect(problems, "no materials", frameRed, seen.world);
         loadLevel();
         seen = frame();
-        expect(problems, "no materials, next level", red, seen.world);
+        expect(problems, "no materials, next level", frameRed, seen.world);
 
         postProcess(true, {"invert"}, 0);
         seen = frame();
-        expect(problems, "invert", cyan, seen.world);
+        expect(problems, "invert", frameCyan, seen.world);
         loadLevel();
         seen = frame();
-        expect(problems, "invert, next level", cyan, seen.world);
-        expect(problems, "invert, next level UI", blue, seen.ui);
+        expect(problems, "invert, next level", frameCyan, seen.world);
+        expect(problems, "invert, next level UI", frameBlue, seen.ui);
     });
 }
 
@@ -193,7 +193,7 @@ TEST_F(PostProcessingGL, NeutralColourGradeLeavesThePicture) {
         postProcess(true, {"pp_colorandlight"}, 0);
         Seen seen = frame(grey);
         expect(problems, "neutral world", grey, seen.world);
-        expect(problems, "neutral UI", blue, seen.ui);
+        expect(problems, "neutral UI", frameBlue, seen.ui);
 
         UserBrightnessConfig::instance().setExposure(0.5f);
         seen = frame(grey);

@@ -34,10 +34,10 @@ namespace {
 constexpr u32 windowWidth = 320, windowHeight = 180;
 const std::string shaderFolder = KestraneTest::fixturesDir() + "/shaders/";
 
-const color4f red(1.0f, 0.0f, 0.0f, 1.0f);
-const color4f green(0.0f, 1.0f, 0.0f, 1.0f);
-const color4f blue(0.0f, 0.0f, 1.0f, 1.0f);
-const color4f black(0.0f, 0.0f, 0.0f, 1.0f);
+const color4f quadRed(1.0f, 0.0f, 0.0f, 1.0f);
+const color4f quadGreen(0.0f, 1.0f, 0.0f, 1.0f);
+const color4f quadBlue(0.0f, 0.0f, 1.0f, 1.0f);
+const color4f quadBlack(0.0f, 0.0f, 0.0f, 1.0f);
 
 class RenderManagerGL : public ::testing::Test {
 protected:
@@ -179,14 +179,14 @@ TEST_F(RenderManagerGL, AnOpaqueQuadOnAHigherLayerCoversOneBelowWhateverTheOrder
         for (bool higherFirst : {false, true}) {
             SCOPED_TRACE(higherFirst);
             if (higherFirst)
-                quad(21, V4f(-20, -20, 20, 20), green);
-            quad(20, V4f(-40, -20, 20, 20), red);
+                quad(21, V4f(-20, -20, 20, 20), quadGreen);
+            quad(20, V4f(-40, -20, 20, 20), quadRed);
             if (!higherFirst)
-                quad(21, V4f(-20, -20, 20, 20), green);
+                quad(21, V4f(-20, -20, 20, 20), quadGreen);
             drawFrame();
-            EXPECT_TRUE(near(green, seenAt(V2f(0, 0))));
-            EXPECT_TRUE(near(red, seenAt(V2f(-30, 0))));
-            EXPECT_TRUE(near(black, seenAt(V2f(50, 0))));
+            EXPECT_TRUE(near(quadGreen, seenAt(V2f(0, 0))));
+            EXPECT_TRUE(near(quadRed, seenAt(V2f(-30, 0))));
+            EXPECT_TRUE(near(quadBlack, seenAt(V2f(50, 0))));
         }
     });
 }
@@ -195,12 +195,12 @@ TEST_F(RenderManagerGL, AnOpaqueQuadOnAHigherLayerCoversOneBelowWhateverTheOrder
 // background.
 TEST_F(RenderManagerGL, AHalfTransparentQuadBlends) {
     run([&] {
-        quad(21, V4f(-20, -20, 20, 20), green);
+        quad(21, V4f(-20, -20, 20, 20), quadGreen);
         quad(22, V4f(-40, -10, 10, 10), color4f(1.0f, 0.0f, 0.0f, 0.5f));
         drawFrame();
         EXPECT_TRUE(near(color4f(0.5f, 0.5f, 0.0f, 1.0f), seenAt(V2f(0, 0))));
         EXPECT_TRUE(near(color4f(0.5f, 0.0f, 0.0f, 1.0f), seenAt(V2f(-30, 0))));
-        EXPECT_TRUE(near(green, seenAt(V2f(15, 15))));
+        EXPECT_TRUE(near(quadGreen, seenAt(V2f(15, 15))));
     });
 }
 
@@ -209,15 +209,15 @@ TEST_F(RenderManagerGL, AHalfTransparentQuadBlends) {
 TEST_F(RenderManagerGL, AHiddenLayerIsAbsentAndTheEditorLayerIsOnTop) {
     run([&] {
         Layer::visible[22] = false;
-        quad(52, V4f(-40, -10, -20, 10), blue);
-        quad(22, V4f(-20, -20, 20, 20), red);
+        quad(52, V4f(-40, -10, -20, 10), quadBlue);
+        quad(22, V4f(-20, -20, 20, 20), quadRed);
         quad(22, V4f(-20, -20, 20, 20), color4f(1.0f, 0.0f, 0.0f, 0.5f));
-        quad(21, V4f(-50, -20, -30, 20), green);
-        quad(38, V4f(-50, -20, -30, 20), red);
+        quad(21, V4f(-50, -20, -30, 20), quadGreen);
+        quad(38, V4f(-50, -20, -30, 20), quadRed);
         drawFrame();
-        EXPECT_TRUE(near(black, seenAt(V2f(0, 0))));
-        EXPECT_TRUE(near(blue, seenAt(V2f(-35, 0))));
-        EXPECT_TRUE(near(red, seenAt(V2f(-45, 0))));
+        EXPECT_TRUE(near(quadBlack, seenAt(V2f(0, 0))));
+        EXPECT_TRUE(near(quadBlue, seenAt(V2f(-35, 0))));
+        EXPECT_TRUE(near(quadRed, seenAt(V2f(-45, 0))));
     });
 }
 
@@ -233,8 +233,8 @@ TEST_F(RenderManagerGL, AParallaxLayerMovesByOneMinusItsFactor) {
         // parallax layer's points are seen at q (1 - f) + camera f.
         const f32 scale = 1.0f - f;
         auto draw = [&] {
-            quad(Layer::main, V4f(10, 20, 40, 40), red);
-            quad(layer, V4f(10 / scale, -40 / scale, 40 / scale, -20 / scale), blue);
+            quad(Layer::main, V4f(10, 20, 40, 40), quadRed);
+            quad(layer, V4f(10 / scale, -40 / scale, 40 / scale, -20 / scale), quadBlue);
             drawFrame();
         };
         const i32 mainRow = static_cast<i32>(camera->worldToScreen(V2f(0, 30)).y);

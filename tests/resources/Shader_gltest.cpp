@@ -20,7 +20,7 @@ using namespace TUL;
 
 namespace {
 
-const std::string shaderFolder = KestraneTest::fixturesDir() + "/shaders/";
+const std::string shaderFixtures = KestraneTest::fixturesDir() + "/shaders/";
 
 class ShaderGL : public ::testing::Test {
 protected:
@@ -39,7 +39,7 @@ protected:
         TiXmlDocument doc;
         doc.Parse(xml);
         std::unique_ptr<Shader::Definition> definition(
-            ShaderManager::parseDefinition(*doc.RootElement(), shaderFolder.c_str(), shaderFolder.c_str()));
+            ShaderManager::parseDefinition(*doc.RootElement(), shaderFixtures.c_str(), shaderFixtures.c_str()));
         const char* name = doc.RootElement()->Attribute("name");
         return ShaderManager::instance().create(FixedSymbol(name), *definition);
     }
