@@ -8,37 +8,44 @@
 namespace KestraneEditorE2e {
 namespace {
 
+// Whether the recovery copies below the folder hold a whole copy (its list
+// written last) of scratch with every node named.
+bool recoveryCopyHolds(const std::string& folder, const std::vector<std::string>& nodes) {
+    std::map<std::string, std::string> files;
+    KestraneTest::snapshot(folder, files);
+    bool listed = false;
+    std::string objects;
+    for (const auto& [path, bytes] : files) {
+        if (path.size() >= 13 && path.compare(path.size() - 13, 13, "/recovery.xml") == 0) listed = true;
+        if (path.size() >= 20 && path.compare(path.size() - 20, 20, "/scratch.objects.xml") == 0) objects = bytes;
+    }
+    if (!listed) return false;
+    for (const std::string& node : nodes)
+        if (objects.find("<node name=\"" + node + "\"") == std::string::npos) return false;
+    return true;
+}
+
 TEST_F(EditorLevelBuilding, EditsOfAKilledProgramAreOfferedAtTheNextStartAndRestored) {
+    // A copy every two seconds of editing, so that the test need not wait
+    // for the usual minute.
+    editorOptions = "\t\t<recoveryInterval value=\"2\" />\n";
     ASSERT_NO_FATAL_FAILURE(openEditorAndStartScratch());
     const std::map<std::string, std::string> made = levelFiles();
     ASSERT_FALSE(made.empty()) << "scratch was not made";
     std::size_t mark = programLog().size();
     ASSERT_NO_FATAL_FAILURE(placeCratesAndBoulder());
-    // A minute of editing after the edits, the copy is written.
-    ASSERT_TRUE(waitForLog("Recovery copy of level 'scratch' written", mark))
+    // Copies may come between the edits: the program is killed once one
+    // holds them all.
+    const std::vector<std::string> placed = {"crate_001", "crate_002", "boulder_001"};
+    ASSERT_TRUE(waitUntil([&] { return recoveryCopyHolds(folder() + "recovery", placed); }))
         << stepFailed("the recovery copy of the edits");
+    EXPECT_NE(programLog().find("Recovery copy of level 'scratch' written", mark), std::string::npos);
     keepLog(runs);
     stopProgram();
     EXPECT_EQ(levelFiles(), made) << "the copy was written over the level's files";
 
-    // Started again: the main menu's Editor entry, then its edit row,
-    // opens scratch in the editor, which offers the copy.
-    ASSERT_EQ(start(), "");
-    ASSERT_TRUE(steerMenuTo(mainMenuEntries(), 3, XK_Right, XK_Left)) << stepFailed("the main menu's Editor entry");
-    const std::vector<MenuSpot> editorMenu = editorMenuEntries();
-    for (int tries = 0; tries < 5 && litMenuEntry(editorMenu) < 0; ++tries) {
-        hand->tap(XK_Return);
-        waitForLitMenuEntryOtherThan(editorMenu, -1, 10);
-    }
-    ASSERT_TRUE(steerMenuTo(editorMenu, 2, XK_Down, XK_Up)) << stepFailed("the editor menu's edit row");
-    mark = programLog().size();
-    for (int tries = 0; tries < 5 && menuEntryLit(editorMenu[2]); ++tries) {
-        hand->tap(XK_Return);
-        waitUntil([&] {
-            return !menuEntryLit(editorMenu[2]) || programLog().find("Loading level", mark) != std::string::npos;
-        });
-    }
-    ASSERT_TRUE(waitForLog("Loading level Singleplayer.scratch", mark)) << stepFailed("scratch loads in the editor");
+    // Started again, scratch opened in the editor, which offers the copy.
+    ASSERT_NO_FATAL_FAILURE(startAgainAndOpenScratch("again", mark));
     ASSERT_TRUE(waitForListing(mark, [](const KestraneTest::LayoutListing& l) {
         return l.findIn("Recovered Changes", "RecoveryRestore") != nullptr;
     })) << stepFailed("the editor offers the recovery copy");
@@ -58,7 +65,7 @@ TEST_F(EditorLevelBuilding, EditsOfAKilledProgramAreOfferedAtTheNextStartAndRest
     hand->chord({XK_Control_L}, XK_s);
     ASSERT_TRUE(waitForSave(mark)) << stepFailed("ctrl + s saves the restored edits");
     const std::string objects = savedObjectsText();
-    for (const char* node : {"crate_001", "crate_002", "boulder_001"})
+    for (const std::string& node : placed)
         EXPECT_NE(savedTag(objects, node), "") << node << "\n" << objects;
     keepLog(runs);
     EXPECT_EQ(closeWindow(), 0) << "a saved level closes without a question\n" << log();
