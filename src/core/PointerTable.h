@@ -71,7 +71,7 @@ public:
                 --m_removed;
             }
             slot.entry = {key, std::move(value)};
-            slot.hash = hash;
+            slot.hash = static_cast<std::uint32_t>(hash);
             ++m_size;
             return {&slot.entry, true};
         }
@@ -107,9 +107,13 @@ public:
     }
 
 private:
+    // The hash's low half is kept: it places the entry (no table grows
+    // past 2^32 places) and turns away most unequal keys without reading
+    // them, and the place stays a quarter smaller than with the whole hash,
+    // which matters to tables much larger than the caches.
     struct Slot {
         std::pair<Key, Value> entry{};
-        std::size_t hash = 0;
+        std::uint32_t hash = 0;
         bool removed = false;
     };
 
@@ -121,7 +125,8 @@ private:
             Slot& slot = m_slots[i];
             if (slot.entry.first == nullptr && !slot.removed)
                 return nullptr;
-            if (slot.entry.first && slot.hash == hash && Traits::equal(slot.entry.first, key))
+            if (slot.entry.first && slot.hash == static_cast<std::uint32_t>(hash) &&
+                Traits::equal(slot.entry.first, key))
                 return &slot;
         }
     }

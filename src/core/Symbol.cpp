@@ -30,6 +30,13 @@ public:
         return copy;
     }
     bool owns(const char* text) const { return find(text) != nullptr; }
+    // Whether the pointer lies within the written part of a chunk: every
+    // byte there belongs to a copied text, so reading from it stops at that
+    // text's terminator and never leaves the chunk.
+    bool holdsWritten(const char* text) const {
+        const Chunk* chunk = find(text);
+        return chunk && text < chunk->data + chunk->used;
+    }
     void keep(const char* text) {
         if (Chunk* chunk = const_cast<Chunk*>(find(text)))
             chunk->kept = true;
@@ -80,11 +87,16 @@ void freeText(const char* text) {
 // Each table owns copies of its texts (the level table's in the arena),
 // found by their characters
 // through a hash of them: a level interns a path or two per node, and a
-// lookup must not cost a string comparison per level of a tree. The
-// pointer index answers "is this our pointer?" without reading the text,
-// so an outside or already freed pointer is never dereferenced. Both are
-// flat tables: an entry costs no allocation of its own.
+// lookup must not cost a string comparison per level of a tree. The fixed
+// table's pointer index answers "is this our pointer?" without reading the
+// text, so an outside or already freed pointer is never dereferenced. The
+// level table has no such index (it would cost every level text a second
+// entry): its texts all lie in the arena, so a pointer the arena has
+// written is safe to read and is ours when its text finds that very
+// pointer. Both are flat tables: an entry costs no allocation of its own.
 struct SymbolTable {
+    explicit SymbolTable(bool indexed) : indexed(indexed) {}
+    const bool indexed;
     PointerTable<const char*, bool, TextContent> byText;
     PointerTable<const void*, bool, PointerIdentity> pointers;
 
@@ -93,15 +105,26 @@ struct SymbolTable {
         const auto* found = byText.findHashed(text, hash);
         return found ? found->first : nullptr;
     }
-    bool holds(const char* pointer) const { return pointer && pointers.find(pointer) != nullptr; }
+    bool holds(const char* pointer) const {
+        if (!pointer)
+            return false;
+        if (indexed)
+            return pointers.find(pointer) != nullptr;
+        if (!levelTexts().holdsWritten(pointer))
+            return false;
+        const auto* found = byText.find(pointer);
+        return found && found->first == pointer;
+    }
     void insert(const char* text, std::size_t hash) {
         byText.insertHashed(text, true, hash);
-        pointers.insert(text, true);
+        if (indexed)
+            pointers.insert(text, true);
     }
     // Takes the text out of the table without freeing it.
     void release(const char* text) {
         byText.erase(text);
-        pointers.erase(text);
+        if (indexed)
+            pointers.erase(text);
     }
     void freeAll() {
         byText.forEach([](const std::pair<const char*, bool>& entry) { freeText(entry.first); });
@@ -113,11 +136,11 @@ struct SymbolTable {
 // The tables are created on first use (static initialisers may intern) and
 // never destroyed, so texts stay reachable until the process exits.
 SymbolTable& levelTable() {
-    static SymbolTable* table = new SymbolTable;
+    static SymbolTable* table = new SymbolTable(false);
     return *table;
 }
 SymbolTable& fixedTable() {
-    static SymbolTable* table = new SymbolTable;
+    static SymbolTable* table = new SymbolTable(true);
     return *table;
 }
 

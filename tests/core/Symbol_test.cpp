@@ -205,6 +205,34 @@ TEST_F(SymbolTest, AfterTheClearAFormerLevelTextIsInternedAnew) {
     EXPECT_STREQ("a level text interned by this test only", after.c_str());
 }
 
+// A level text is known by where it starts: a pointer into the middle of
+// one, just past the last one written, or to one taken out of the table
+// (its bytes stay until the clear) is no symbol, and removing it frees
+// nothing that is.
+TEST_F(SymbolTest, OnlyTheStartOfALiveLevelTextIsALevelSymbol) {
+    Symbol first("wingtip of the pointer test");
+    Symbol second("tailfeather of the pointer test");
+    const char* middle = second.get() + 4; // "feather of the pointer test"
+    Symbol lookalike("feather of the pointer test");
+    EXPECT_NE(middle, lookalike.get());
+    EXPECT_FALSE(Symbol::isInterned(middle));
+    EXPECT_FALSE(Symbol::isInterned(lookalike.get() + std::strlen(lookalike.get()) + 1));
+    Symbol::remove(Symbol::unchecked(middle));
+    EXPECT_EQ(3u, Symbol::levelTableSize());
+    EXPECT_TRUE(Symbol::isInterned(lookalike.get()));
+
+    const char* removed = first.get();
+    Symbol::remove(first);
+    EXPECT_FALSE(Symbol::isInterned(removed));
+    Symbol::remove(Symbol::unchecked(removed)); // a second time: nothing left to take
+    EXPECT_EQ(2u, Symbol::levelTableSize());
+    Symbol again("wingtip of the pointer test");
+    EXPECT_TRUE(Symbol::isInterned(again.get()));
+    EXPECT_NE(again.get(), removed);
+    EXPECT_FALSE(Symbol::isInterned(removed));
+    EXPECT_TRUE(Symbol::isInterned(second.get()));
+}
+
 TEST_F(SymbolTest, FindNeverCreatesNorTrims) {
     std::size_t fixedBefore = FixedSymbol::fixedTableSize();
     EXPECT_TRUE(Symbol::find("never interned by any test").empty());
