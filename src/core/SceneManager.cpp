@@ -240,8 +240,11 @@ std::string syncFilePath(const SceneManager::LevelFiles& files) {
 // the package's folders, or below the game's data folders.
 std::string resourceFolder(const SceneManager::LevelFiles& files, Symbol scope, FixedSymbol kind, bool package) {
     const bool global = scope == Symbol("global");
-    std::string base = global ? (package ? files.dataFolder : files.globalDataFolder)
-                              : (package ? files.projectFolder : files.gameDataFolder);
+    const std::string& dataFolder = files.resourceDataFolder.empty() ? files.dataFolder : files.resourceDataFolder;
+    const std::string& projectFolder =
+        files.resourceProjectFolder.empty() ? files.projectFolder : files.resourceProjectFolder;
+    std::string base = global ? (package ? dataFolder : files.globalDataFolder)
+                              : (package ? projectFolder : files.gameDataFolder);
     return base + SceneManager::resourceSubfolder(kind);
 }
 
@@ -368,6 +371,27 @@ SceneManager::LevelFiles SceneManager::levelFiles(const LevelState& level) {
     scopedFiles(files, files.configFiles, "config");
     scopedFiles(files, files.resourcesFiles, "resources");
     return files;
+}
+
+SceneManager::LevelFiles SceneManager::filesBelow(const LevelFiles& files, const std::string& folder) {
+    LevelFiles below = files;
+    below.resourceDataFolder = files.resourceDataFolder.empty() ? files.dataFolder : files.resourceDataFolder;
+    below.resourceProjectFolder =
+        files.resourceProjectFolder.empty() ? files.projectFolder : files.resourceProjectFolder;
+    below.dataFolder = folder + "global/";
+    below.projectFolder = folder;
+    below.objectsFiles.clear();
+    below.configFiles.clear();
+    below.resourcesFiles.clear();
+    scopedFiles(below, below.objectsFiles, "objects");
+    scopedFiles(below, below.configFiles, "config");
+    scopedFiles(below, below.resourcesFiles, "resources");
+    return below;
+}
+
+void SceneManager::readNextLoadFrom(FixedSymbol levelName, const std::string& folder) {
+    nextLoadLevel = folder.empty() ? FixedSymbol() : levelName;
+    nextLoadFolder = folder;
 }
 
 std::string SceneManager::getBaseFolder(Symbol scope, bool package) {
@@ -513,12 +537,25 @@ void SceneManager::loadLevel(LevelState* level) {
         return;
     levelState = level;
     const LevelFiles files = levelFiles(*level);
+    // Asked for once: the level's files from elsewhere, its force file and
+    // bundles too, after which both managers point at the package again.
+    const bool fromElsewhere = !nextLoadFolder.empty() && nextLoadLevel == level->levelName;
+    const std::string folder = fromElsewhere ? nextLoadFolder : files.projectFolder;
+    nextLoadLevel = FixedSymbol();
+    nextLoadFolder.clear();
     // The resource kinds that keep files of their own per package: force
     // grids per level, animation bundles in the package, else the game data.
-    ForceGridResourceManager::instance().setCurrentLevel(
-        std::string(level->kind.c_str()) + "." + level->levelName.c_str(), files.projectFolder);
+    const std::string gridLevel = std::string(level->kind.c_str()) + "." + level->levelName.c_str();
+    ForceGridResourceManager::instance().setCurrentLevel(gridLevel, folder);
+    AnimationManager::instance().setBundleFolders(folder, files.gameDataFolder);
+    if (!fromElsewhere) {
+        loadLevel(files);
+        return;
+    }
+    TUL_LOG("reading level '%s' from %s", level->levelName.c_str(), folder.c_str());
+    loadLevel(filesBelow(files, folder));
+    ForceGridResourceManager::instance().setCurrentLevel(gridLevel, files.projectFolder);
     AnimationManager::instance().setBundleFolders(files.projectFolder, files.gameDataFolder);
-    loadLevel(files);
 }
 
 u32 SceneManager::countNodes(const LevelFiles& files) {
@@ -710,6 +747,17 @@ bool SceneManager::saveLevel(const LevelFiles& files) {
     ForceGridResourceManager& grids = ForceGridResourceManager::instance();
     grids.setCurrentLevel(grids.currentLevelName(), files.projectFolder);
     TUL_LOG("saving to %s", files.projectFolder.c_str());
+    std::string path, reason;
+    if (writeLevelFiles(files, true, path, reason)) return true;
+    const std::string text = "Level '" + std::string(files.levelName.c_str()) + "' not saved: '" + path +
+                             "' could not be written (" + reason + "); its old files are kept";
+    TUL_LOG_ERROR("%s", text.c_str());
+    EditorView::current().notifyNode(2, text.c_str(), nullptr);
+    return false;
+}
+
+bool SceneManager::writeLevelFiles(const LevelFiles& files, bool withUserSettings, std::string& failedPath,
+                                   std::string& reason) {
     std::vector<ObjectsFile> objects, templates, config, resources;
     scopedFiles(files, objects, "objects");
     scopedFiles(files, templates, "templates");
@@ -725,19 +773,14 @@ bool SceneManager::saveLevel(const LevelFiles& files) {
     for (const ObjectsFile& file : templates)
         written &= saveFile(PartKind::Template, file.scope, file.path);
     // The user's settings once for the whole save, not once per file.
-    if (!config.empty()) ConfigurationManager::instance().save();
+    if (withUserSettings && !config.empty()) ConfigurationManager::instance().save();
     for (const ObjectsFile& file : config)
         written &= saveFile(PartKind::Configuration, file.scope, file.path);
     for (const ObjectsFile& file : resources)
         written &= saveFile(PartKind::Resource, file.scope, file.path);
     if (!written) System::failFileGroup(files.projectFolder.c_str(), EIO);
     if (System::commitFileGroup()) return true;
-    std::string path, reason;
-    System::fileGroupFailure(path, reason);
-    const std::string text = "Level '" + std::string(files.levelName.c_str()) + "' not saved: '" + path +
-                             "' could not be written (" + reason + "); its old files are kept";
-    TUL_LOG_ERROR("%s", text.c_str());
-    EditorView::current().notifyNode(2, text.c_str(), nullptr);
+    System::fileGroupFailure(failedPath, reason);
     return false;
 }
 

@@ -59,6 +59,11 @@ public:
         std::string gameDataFolder;
         // The level's force-grid file value.
         FixedSymbol forceGridFileSuffix;
+        // Where the package's resource files name their files when the
+        // level's own files are read from another folder (a recovery copy);
+        // empty: dataFolder and projectFolder.
+        std::string resourceDataFolder;
+        std::string resourceProjectFolder;
     };
 
     // What the editor's save writes, per part of a scope.
@@ -78,6 +83,14 @@ public:
     void loadLevel(LevelState* level);
     // The files of the level's four scopes (no reading).
     static LevelFiles levelFiles(const LevelState& level);
+    // The same level's files under the same names below another folder:
+    // the global scope's in "<folder>global/", the others in the folder;
+    // resource files still name the package's textures, sounds and fonts.
+    static LevelFiles filesBelow(const LevelFiles& files, const std::string& folder);
+    // The next load of the level of that name reads its files from the
+    // folder (as filesBelow names them) in place of the package's, once;
+    // the level's own files stay as they are. An empty folder forgets it.
+    void readNextLoadFrom(FixedSymbol levelName, const std::string& folder);
     // A scope's folder: for "global" the package's global folder (package
     // set) or the global data folder, for the others the package's folder
     // or the game data folder. Ends with '/'.
@@ -110,6 +123,12 @@ public:
     // part with nothing to write creates no file, an existing file becomes
     // an empty "root". False when a write failed.
     static bool saveFile(PartKind kind, Symbol scope, const std::string& path);
+    // Writes every part of the scopes into the files' folders, all of the
+    // files or none (the force file and animation bundles go where the
+    // grid and animation managers are pointed), with the user's settings
+    // too when asked. On failure the first file that failed and the reason.
+    static bool writeLevelFiles(const LevelFiles& files, bool withUserSettings, std::string& failedPath,
+                                std::string& reason);
 
     // Called by a full component pool before it reports that it is full.
     // Nothing can be freed; a pool that fills while a level loads means the
@@ -162,6 +181,9 @@ private:
     SceneManager() = default;
     bool levelLoaded = false;
     bool levelWhole = true;
+    // readNextLoadFrom's level and folder.
+    FixedSymbol nextLoadLevel;
+    std::string nextLoadFolder;
     bool loadingNodes = false;
     // Creates the level's persistent nodes from its sync file.
     void loadLevelSync(const LevelFiles& files);

@@ -102,6 +102,9 @@ public:
         if (run > 0) KestraneTest::writeAll(logFolder + "run" + std::to_string(run) + "-Tulvar.log", log());
     }
 
+    // More of the editor's settings for start(), lines of Options.xml.
+    std::string editorOptions;
+
     // Starts the program with the editor's settings, in the home folder of
     // this test (the same on a second start), and waits for the demo's
     // first frames.
@@ -109,7 +112,7 @@ public:
         mkdir(folder().c_str(), 0755);
         KestraneTest::writeAll(folder() + "Options.xml",
                                "<root>\n\t<editor>\n\t\t<ignoreLostFocus value=\"true\" />\n"
-                               "\t\t<logControlLayout value=\"true\" />\n\t</editor>\n"
+                               "\t\t<logControlLayout value=\"true\" />\n" + editorOptions + "\t</editor>\n"
                                "\t<rendering>\n\t\t<windowSize value=\"1280 720\" />\n"
                                "\t\t<fullscreen value=\"false\" />\n\t</rendering>\n</root>\n");
         const std::vector<Window> before = KestraneTest::windowsTitled(display, levelBuildingTitle);
@@ -474,6 +477,30 @@ public:
     // Step 11: started again in the same home, the package's level comes back
     // in the editor; its save is returned for the comparison with the first.
     void startAgainAndFindScratch(std::map<std::string, std::string>& second);
+    // Started again in the same home: the main menu opens by itself; its
+    // "Editor" entry opens the editor menu, whose "edit" row names the
+    // designer's package and loads scratch in the editor. `mark` is where
+    // the log stood before the load (steps named after `step`).
+    void startAgainAndOpenScratch(const char* step, std::size_t& mark) {
+        const std::string at = std::string(step) + ": ";
+        ASSERT_EQ(start(), "");
+        ASSERT_TRUE(steerMenuTo(mainMenuEntries(), 3, XK_Right, XK_Left)) << stepFailed(at + "the main menu's Editor entry");
+        const std::vector<MenuSpot> editorMenu = editorMenuEntries();
+        for (int tries = 0; tries < 5 && litMenuEntry(editorMenu) < 0; ++tries) {
+            hand->tap(XK_Return);
+            waitForLitMenuEntryOtherThan(editorMenu, -1, 10);
+        }
+        ASSERT_TRUE(steerMenuTo(editorMenu, 2, XK_Down, XK_Up)) << stepFailed(at + "the editor menu's edit row");
+        screenshot("editor-menu.png");
+        mark = programLog().size();
+        for (int tries = 0; tries < 5 && menuEntryLit(editorMenu[2]); ++tries) {
+            hand->tap(XK_Return);
+            waitUntil([&] {
+                return !menuEntryLit(editorMenu[2]) || programLog().find("Loading level", mark) != std::string::npos;
+            });
+        }
+        ASSERT_TRUE(waitForLog("Loading level Singleplayer.scratch", mark)) << stepFailed(at + "scratch loads in the editor");
+    }
 
     // ---- Step 11 and the reload checks (helper "reload"): the game's
     // menus on the way back to the package, the editor camera the log

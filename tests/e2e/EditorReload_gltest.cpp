@@ -17,24 +17,8 @@ void EditorLevelBuilding::startAgainAndFindScratch(std::map<std::string, std::st
             if (path.size() > 12 && path.compare(path.size() - 12, 12, ".objects.xml") == 0) return bytes;
         return std::string();
     }();
-    ASSERT_EQ(start(), "");
-
-    // The main menu opens by itself; its "Editor" entry opens the editor
-    // menu, whose "edit" row names the designer's package.
-    ASSERT_TRUE(steerMenuTo(mainMenuEntries(), 3, XK_Right, XK_Left)) << stepFailed("11: the main menu's Editor entry");
-    const std::vector<MenuSpot> editorMenu = editorMenuEntries();
-    for (int tries = 0; tries < 5 && litMenuEntry(editorMenu) < 0; ++tries) {
-        hand->tap(XK_Return);
-        waitForLitMenuEntryOtherThan(editorMenu, -1, 10);
-    }
-    ASSERT_TRUE(steerMenuTo(editorMenu, 2, XK_Down, XK_Up)) << stepFailed("11: the editor menu's edit row");
-    screenshot("editor-menu.png");
-    std::size_t mark = programLog().size();
-    for (int tries = 0; tries < 5 && menuEntryLit(editorMenu[2]); ++tries) {
-        hand->tap(XK_Return);
-        waitUntil([&] { return !menuEntryLit(editorMenu[2]) || programLog().find("Loading level", mark) != std::string::npos; });
-    }
-    ASSERT_TRUE(waitForLog("Loading level Singleplayer.scratch", mark)) << stepFailed("11: scratch loads in the editor");
+    std::size_t mark = 0;
+    ASSERT_NO_FATAL_FAILURE(startAgainAndOpenScratch("11", mark));
     ASSERT_TRUE(waitForLog("Loading took", mark)) << stepFailed("11: scratch loaded");
     ASSERT_TRUE(waitForListing(programLog().rfind("Loading took"), [](const KestraneTest::LayoutListing& l) {
         return l.find("MainStrip") && l.find("Inspector") && l.find("Templates");

@@ -9,10 +9,12 @@
 #include "core/EditorView.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
+#include "core/SceneManager.h"
 #include "core/TemplateManager.h"
 #include "core/Tulvar.h"
 #include "core/UndoManager.h"
 #include "core/gameManagement/GameStateManager.h"
+#include "core/gameManagement/LevelState.h"
 #include "core/tasks/Task.h"
 #include "core/tasks/TaskManager.h"
 #include "platform/Logger.h"
@@ -76,7 +78,7 @@ public:
     void whenEditsMayGo(std::function<void()> then) override {
         GUIManager::instance().whenEditsMayGo(std::move(then));
     }
-    void noteSaved() override { GUIManager::instance().noteSaved(); }
+    void noteSaved() override { GUIManager::instance().noteLevelWritten(); }
 
     void notify(u32 level, const char* text) override { GUIManager::instance().notify(level, text); }
     void notifyNode(u32 level, const char* text, Node* node) override {
@@ -115,6 +117,8 @@ void GUIManager::registerProperties() {
                                                                "", true, &GUIManager::pauseWhileEditing, true));
     properties.registerProperty(new Property<GUIManager, std::vector<Symbol>>(
         ValueType::SymbolList, "GUIManager", "stackedObjects", "", true, &GUIManager::stackedObjects, {}));
+    properties.registerProperty(new Property<GUIManager, f32>(ValueType::F32, "GUIManager", "recoveryInterval", "",
+                                                              true, &GUIManager::recoveryInterval, 60.0f));
     properties.registerProperty(new Property<GUIManager, color4f>(ValueType::Color4f, "GUIManager", "gridcolor", "",
                                                                   true, &GUIManager::gridcolor,
                                                                   color4f(0.0f, 0.8f, 0.3f, 0.3f)));
@@ -123,6 +127,8 @@ void GUIManager::registerProperties() {
 void GUIManager::init() {
     initialised = true;
     noteSaved();
+    // The editor's first start offers what an earlier run left of the level.
+    recoveryToOffer = true;
     editorEnabled = false;
     navigatorEnabled = false;
 
@@ -138,6 +144,7 @@ void GUIManager::init() {
     configuration.registerProperty("pauseWhileEditing", "GUIManager.pauseWhileEditing", self, "editor", true, true);
     configuration.registerProperty("stackedObjects", "GUIManager.stackedObjects", self, "editor", true, true);
     configuration.registerProperty("gridcolor", "GUIManager.gridcolor", self, "colors", true, true);
+    configuration.registerProperty("recoveryInterval", "GUIManager.recoveryInterval", self, "editor", false, true);
 
     GwenManager& window = GwenManager::instance();
     window.init();
@@ -175,6 +182,7 @@ void GUIManager::init() {
 
 void GUIManager::update() {
     if (!editorEnabled) return;
+    passEditingTime(static_cast<f32>(Tulvar::instance().frameDelta()));
     GwenManager::instance().update();
     if (!currentTool) return;
     currentTool->update();
@@ -185,6 +193,13 @@ void GUIManager::shutdown() {
     afterAnswer = nullptr;
     answered = nullptr;
     editorOnForQuestion = false;
+    // A copy left now is one of unsaved edits: it stays for the next start.
+    ownCopy = RecoveryCopy();
+    offeredCopy = RecoveryCopy();
+    restoringCopy = RecoveryCopy();
+    recoveryToOffer = false;
+    offeringRecovery = false;
+    editingTime = 0.0f;
     setEditorEnabled(false);
     // Whatever the flag says (a caller may have written it), nothing of the
     // editor hears the window after its shutdown.
@@ -289,8 +304,28 @@ void GUIManager::restoreCamera() {
 }
 
 void GUIManager::onSceneLoaded() {
-    // What was loaded is what the files hold.
+    // What was loaded is what the files hold, unless it was the recovery
+    // copy: then it holds the unsaved edits of that copy, which is this
+    // run's own from here on.
     noteSaved();
+    editingTime = 0.0f;
+    if (offeringRecovery) GwenManager::instance().closeRecoveryDialog();
+    offeringRecovery = false;
+    offeredCopy = RecoveryCopy();
+    ownCopy = RecoveryCopy();
+    recoveryToOffer = true;
+    if (restoringCopy.valid()) {
+        RecoveryCopy restored = restoringCopy;
+        restoringCopy = RecoveryCopy();
+        const LevelState* state = GameStateManager::instance().currentLevelState();
+        if (state && state->levelName == restored.level()) {
+            noteEdit();
+            ownCopy = restored;
+            copiedEditCount = editCount();
+            recoveryToOffer = false;
+            TUL_LOG("Level '%s' restored from its recovery copy: its changes are unsaved", restored.level().c_str());
+        }
+    }
     GwenManager::instance().onLevelChanged();
     if (currentTool) currentTool->onSceneLoaded();
 }
@@ -411,6 +446,7 @@ void GUIManager::setEditorEnabled(bool on) {
         bool requested = on;
         events.sendKey(Symbol("onBox2dEditModeToggled"), &requested);
     }
+    if (on && recoveryToOffer) offerRecoveryCopy();
 }
 
 // ---- Unsaved edits ----------------------------------------------------------------
@@ -419,7 +455,15 @@ bool GUIManager::hasUnsavedEdits() const {
     return editedOutsideHistory || UndoManager::instance().changeCount() != savedChangeCount;
 }
 
-void GUIManager::noteEdit() { editedOutsideHistory = true; }
+void GUIManager::noteEdit() {
+    editedOutsideHistory = true;
+    ++outsideEdits;
+}
+
+void GUIManager::noteLevelWritten() {
+    noteSaved();
+    dropOwnCopy();
+}
 
 void GUIManager::noteSaved() {
     savedChangeCount = UndoManager::instance().changeCount();
@@ -465,7 +509,10 @@ void GUIManager::answerUnsavedEdits(Answer answer) {
         return;
     }
     editorOnForQuestion = false;
-    if (answer == Answer::Discard) noteSaved();
+    if (answer == Answer::Discard) {
+        noteSaved();
+        dropOwnCopy();
+    }
     // At the end of the frame: the pop-up's own event is still running,
     // and what follows may unload the level and the window's controls.
     answered = std::move(then);
@@ -477,6 +524,97 @@ void GUIManager::runAfterAnswer() {
     std::function<void()> then = std::move(answered);
     answered = nullptr;
     if (then) then();
+}
+
+// ---- Recovery copy ----------------------------------------------------------------
+
+u64 GUIManager::editCount() const { return UndoManager::instance().changeCount() + outsideEdits; }
+
+void GUIManager::dropOwnCopy() {
+    ownCopy.remove();
+    ownCopy = RecoveryCopy();
+}
+
+void GUIManager::passEditingTime(f32 seconds) {
+    // A frame time that is no finite positive number counts as none.
+    if (!initialised || !(seconds > 0.0f) || !(seconds < 1e30f)) return;
+    editingTime += seconds;
+    // The interval comes from the user's settings: one that is no sound
+    // number of seconds is the usual minute.
+    const f32 interval = recoveryInterval >= 0.0f && recoveryInterval <= 86400.0f ? recoveryInterval : 60.0f;
+    if (editingTime < interval) return;
+    editingTime = 0.0f;
+    if (!hasUnsavedEdits()) return;
+    if (ownCopy.valid() && copiedEditCount == editCount()) return;
+    // The earlier run's copy is not written over while it is offered.
+    if (offeringRecovery) return;
+    const RecoveryCopy copy = RecoveryCopy::ofOpenLevel();
+    if (!copy.valid()) return;
+    // The level moved (a package copied for the save): the old copy goes.
+    if (ownCopy.valid() && ownCopy.folder() != copy.folder()) dropOwnCopy();
+    if (!copy.write()) return;
+    ownCopy = copy;
+    copiedEditCount = editCount();
+}
+
+void GUIManager::offerRecoveryCopy() {
+    if (isAskingAboutUnsavedEdits() || offeringRecovery) return;
+    recoveryToOffer = false;
+    const RecoveryCopy copy = RecoveryCopy::ofOpenLevel();
+    if (!copy.exists() || (ownCopy.valid() && ownCopy.folder() == copy.folder())) return;
+    std::string why;
+    if (!copy.check(why)) {
+        const std::string text = "The recovery copy of level '" + std::string(copy.level().c_str()) +
+                                 "' is not whole (" + why + "): it is dropped, the level's own files are as they were";
+        TUL_LOG_ERROR("%s", text.c_str());
+        notify(2, text.c_str());
+        copy.remove();
+        return;
+    }
+    GwenManager& window = GwenManager::instance();
+    if (!window.canvas) {
+        TUL_LOG("Level '%s' has a recovery copy; with no editor window to offer it in, it is kept",
+                copy.level().c_str());
+        return;
+    }
+    TUL_LOG("Level '%s' has a recovery copy of unsaved changes in %s: offered", copy.level().c_str(),
+            copy.folder().c_str());
+    offeredCopy = copy;
+    offeringRecovery = true;
+    window.showRecoveryDialog();
+}
+
+void GUIManager::answerRecovery(RecoveryAnswer answer) {
+    if (!offeringRecovery) return;
+    offeringRecovery = false;
+    GwenManager::instance().closeRecoveryDialog();
+    if (answer == RecoveryAnswer::Discard) {
+        TUL_LOG("The recovery copy of level '%s' is discarded", offeredCopy.level().c_str());
+        offeredCopy.remove();
+        offeredCopy = RecoveryCopy();
+        return;
+    }
+    // At the end of the frame: the pop-up's own event is still running,
+    // and the load takes down the level and the window's controls.
+    auto* task = new Task0<void, GUIManager>(this, &GUIManager::restoreOfferedCopy);
+    TaskManager::instance().schedule(task->handle(), true, false, 0.0f);
+}
+
+void GUIManager::restoreOfferedCopy() {
+    const RecoveryCopy copy = offeredCopy;
+    offeredCopy = RecoveryCopy();
+    if (!copy.valid()) return;
+    // Edits made while the offer was shown are asked about first.
+    whenEditsMayGo([this, copy] {
+        const LevelState* state = GameStateManager::instance().currentLevelState();
+        if (!state || state->levelName != copy.level()) return;
+        SceneManager::instance().readNextLoadFrom(copy.level(), copy.folder());
+        restoringCopy = copy;
+        GameStateManager::instance().restartLevel();
+        // A load that never came leaves nothing asked for.
+        SceneManager::instance().readNextLoadFrom(FixedSymbol(), std::string());
+        restoringCopy = RecoveryCopy();
+    });
 }
 
 // ---- Notifications ----------------------------------------------------------------

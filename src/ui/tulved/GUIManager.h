@@ -19,6 +19,7 @@
 #include "core/MathTypes.h"
 #include "core/Symbol.h"
 #include "core/Types.h"
+#include "ui/tulved/RecoveryCopy.h"
 
 namespace TUL {
 
@@ -80,6 +81,24 @@ public:
     enum class Answer { Save, Discard, Cancel };
     void answerUnsavedEdits(Answer answer);
     bool isAskingAboutUnsavedEdits() const { return static_cast<bool>(afterAnswer); }
+    // The level was written whole by a save: no longer unsaved, and the
+    // recovery copy of its edits goes.
+    void noteLevelWritten();
+
+    // The recovery copy of unsaved edits (RecoveryCopy). The editor's update
+    // hands on each frame's time while the editor is on; every
+    // recoveryInterval seconds of it, a level with unsaved edits changed
+    // since the last copy is copied again. The first time the editor is on after a
+    // level loaded, a copy left of that level by an earlier run (a crash, a
+    // program ended without saving) is offered in the window's pop-up
+    // ("Recovered Changes"): Restore loads it, the level marked unsaved
+    // and its own files untouched; Discard removes it. A copy that is not
+    // whole is dropped with a log line and an error row.
+    f32 recoveryInterval = 60.0f;
+    void passEditingTime(f32 seconds);
+    enum class RecoveryAnswer { Restore, Discard };
+    void answerRecovery(RecoveryAnswer answer);
+    bool isOfferingRecovery() const { return offeringRecovery; }
 
     // The world position of the pointer as the current tool last computed
     // it; (0, 0) before init.
@@ -123,6 +142,24 @@ private:
     std::function<void()> afterAnswer;
     std::function<void()> answered;
     bool editorOnForQuestion = false;
+
+    // Edits outside the undo history, counted; with the history's count
+    // they tell whether the edits changed since the last copy.
+    u64 outsideEdits = 0;
+    u64 editCount() const;
+    f32 editingTime = 0.0f;
+    // The copy this run wrote (or restored) and the edit count it holds.
+    RecoveryCopy ownCopy;
+    u64 copiedEditCount = 0;
+    // A copy of the loaded level waits to be offered at the editor's next
+    // start; the copy offered; the copy whose load was asked for.
+    bool recoveryToOffer = false;
+    bool offeringRecovery = false;
+    RecoveryCopy offeredCopy;
+    RecoveryCopy restoringCopy;
+    void offerRecoveryCopy();
+    void dropOwnCopy();
+    void restoreOfferedCopy();
 
     void registerProperties();
     void connectInput();

@@ -107,6 +107,14 @@ void UnsavedEditsHandler::onCancel(Controls::Base*) {
     TUL::GUIManager::instance().answerUnsavedEdits(TUL::GUIManager::Answer::Cancel);
 }
 
+void RecoveryHandler::onRestore(Controls::Base*) {
+    TUL::GUIManager::instance().answerRecovery(TUL::GUIManager::RecoveryAnswer::Restore);
+}
+
+void RecoveryHandler::onDiscard(Controls::Base*) {
+    TUL::GUIManager::instance().answerRecovery(TUL::GUIManager::RecoveryAnswer::Discard);
+}
+
 } // namespace Gwen
 
 namespace TUL {
@@ -282,6 +290,41 @@ void GwenManager::showUnsavedEditsDialog() {
 void GwenManager::closeUnsavedEditsDialog() {
     // Its close button may have closed it already.
     auto* window = dynamic_cast<Controls::WindowControl*>(control("Unsaved Changes"));
+    if (window && !window->Hidden()) window->CloseButtonPressed();
+}
+
+void GwenManager::showRecoveryDialog() {
+    if (!canvas) return;
+    if (Controls::Base* shown = control("Recovered Changes")) {
+        if (!shown->Hidden()) return;
+        shown->SetName("");
+        if (Controls::Base* inner = shown->GetInnerPanel())
+            for (Controls::Base* child : inner->GetChildren()) child->SetName("");
+    }
+    Controls::WindowControl* window = panelDialog(canvas, "Recovered Changes", 320, 130);
+    // Either answer says what becomes of the copy; closing would say nothing.
+    window->SetClosable(false);
+    const LevelState* state = GameStateManager::instance().currentLevelState();
+    const std::string level = state ? state->levelName.c_str() : "";
+    panelLabel(window, ("Unsaved changes of the level '" + level + "' were kept.").c_str());
+    struct Row {
+        const char* name;
+        const char* text;
+        void (RecoveryHandler::*answer)(Controls::Base*);
+    };
+    for (const Row& row : {Row{"RecoveryRestore", "Restore", &RecoveryHandler::onRestore},
+                           Row{"RecoveryDiscard", "Discard", &RecoveryHandler::onDiscard}}) {
+        auto* button = new Controls::Button(window, row.name);
+        button->SetText(row.text);
+        button->SetAlignment(Pos::Center);
+        button->SetHeight(22);
+        button->Dock(Pos::Top);
+        button->onPress.Add(&recoveryHandler, row.answer);
+    }
+}
+
+void GwenManager::closeRecoveryDialog() {
+    auto* window = dynamic_cast<Controls::WindowControl*>(control("Recovered Changes"));
     if (window && !window->Hidden()) window->CloseButtonPressed();
 }
 

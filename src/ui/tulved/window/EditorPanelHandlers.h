@@ -49,6 +49,13 @@ public:
     void onCancel(Controls::Base* sender);
 };
 
+// The answers of the pop-up that offers a recovery copy.
+class RecoveryHandler : public Event::Handler {
+public:
+    void onRestore(Controls::Base* sender);
+    void onDiscard(Controls::Base* sender);
+};
+
 // Members of the window that receive nothing of their own.
 class SceneFilterInputHandler : public Event::Handler {};
 class SearchFilterInputHandler : public Event::Handler {};

@@ -138,6 +138,12 @@ public:
     // editor manager (GUIManager::answerUnsavedEdits).
     void showUnsavedEditsDialog();
     void closeUnsavedEditsDialog();
+    // The offer of a recovery copy that an earlier run left of the open
+    // level: the pop-up "Recovered Changes" with the rows "RecoveryRestore"
+    // and "RecoveryDiscard", and no close button (the copy waits for one of
+    // the two); the answer goes to GUIManager::answerRecovery.
+    void showRecoveryDialog();
+    void closeRecoveryDialog();
     // The New Level confirmation's work once the dialog is read: false, with
     // an error notification, for a name refused (not a plain file name, or
     // a level of the active package already) or a missing template.
@@ -244,6 +250,7 @@ public:
     Gwen::SearchFilterInputHandler searchFilterInputHandler;
     Gwen::TemplateSelectionHandler templateSelectionHandler;
     Gwen::UnsavedEditsHandler unsavedEditsHandler;
+    Gwen::RecoveryHandler recoveryHandler;
 
     std::vector<Notification> notifications;
     // How often the game flow reached the window, for the log's and the
