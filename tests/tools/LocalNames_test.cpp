@@ -81,6 +81,15 @@ namespace {
 int after = 0;
 })x",
          {"after variable"}},
+        {"every name of a declaration that declares several",
+         R"(namespace TUL {
+const Rgb red{255, 0, 0}, green{0, 255, 0}, blue = mix(red, green);
+constexpr int low = 1, high = f(2, 3), *none = nullptr;
+const char *first = "a", *const second = "b";
+int open = 0, shut = 1;
+})",
+         {"TUL::red variable", "TUL::green variable", "TUL::blue variable", "TUL::low variable",
+          "TUL::high variable", "TUL::none variable", "TUL::second variable"}},
     };
     for (const NamesCase& c : cases)
         EXPECT_EQ(namesIn(c.text), c.names) << c.what;

@@ -399,6 +399,40 @@ private:
         const bool constant = !function && (pointer ? constAfterPointer || contains(ts, "constexpr") : isConst);
         const bool local = inUnnamed() || isStatic || (constant && !external);
         add(ts[nameAt].text, function ? "function" : "variable", "", ts[nameAt].line, local);
+        if (!function)
+            moreDeclarators(ts, k, isConst, isStatic, external);
+    }
+
+    // "const Rgb red{...}, green{...};": each name after a comma outside
+    // brackets is declared with the same specifiers; a "*" of its own
+    // makes it a pointer, a constant only with "const" after it.
+    void moreDeclarators(const std::vector<Token>& ts, std::size_t from, bool isConst, bool isStatic,
+                         bool external) {
+        int depth = 0;
+        for (std::size_t k = from; k < ts.size(); ++k) {
+            const std::string& t = ts[k].text;
+            if (t == "(" || t == "[")
+                ++depth;
+            else if (t == ")" || t == "]")
+                --depth;
+            if (depth != 0 || t != ",")
+                continue;
+            bool pointer = false, constAfterPointer = false;
+            std::size_t at = k + 1;
+            for (; at < ts.size(); ++at) {
+                const std::string& d = ts[at].text;
+                if (d == "*" || d == "&")
+                    pointer = true;
+                else if (d == "const" && pointer)
+                    constAfterPointer = true;
+                else
+                    break;
+            }
+            if (at >= ts.size() || !isIdentifier(ts[at].text))
+                continue;
+            const bool constant = pointer ? constAfterPointer || contains(ts, "constexpr") : isConst;
+            add(ts[at].text, "variable", "", ts[at].line, inUnnamed() || isStatic || (constant && !external));
+        }
     }
 
     static std::string joined(const std::vector<Token>& ts, std::size_t from, std::size_t to = std::string::npos) {
