@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -255,78 +256,77 @@ void GwenManager::onNewSceneConfirmed(const std::string& name) {
     GameStateManager::instance().saveCurrentLevel();
 }
 
-void GwenManager::showUnsavedEditsDialog() {
-    if (!canvas) return;
-    if (Controls::Base* shown = control("Unsaved Changes")) {
-        if (!shown->Hidden()) return;
-        // A closed one waits for its deletion: it is no longer found.
-        shown->SetName("");
-        if (Controls::Base* inner = shown->GetInnerPanel())
-            for (Controls::Base* child : inner->GetChildren()) child->SetName("");
-    }
-    Controls::WindowControl* window = panelDialog(canvas, "Unsaved Changes", 280, 150);
-    const LevelState* state = GameStateManager::instance().currentLevelState();
-    const std::string level = state ? state->levelName.c_str() : "";
-    panelLabel(window, ("The level '" + level + "' has unsaved changes.").c_str());
-    struct Row {
-        const char* name;
-        const char* text;
-        void (UnsavedEditsHandler::*answer)(Controls::Base*);
-    };
-    for (const Row& row : {Row{"UnsavedSave", "Save", &UnsavedEditsHandler::onSave},
-                           Row{"UnsavedDiscard", "Discard", &UnsavedEditsHandler::onDiscard},
-                           Row{"UnsavedCancel", "Cancel", &UnsavedEditsHandler::onCancel}}) {
+namespace {
+
+// True when the question is on screen already. One closed earlier waits
+// for its deletion: its names go, so that it is no longer found.
+bool questionShown(Controls::Base* shown) {
+    if (!shown) return false;
+    if (!shown->Hidden()) return true;
+    shown->SetName("");
+    if (Controls::Base* inner = shown->GetInnerPanel())
+        for (Controls::Base* child : inner->GetChildren()) child->SetName("");
+    return false;
+}
+
+// One button a row, one under the other, each giving its answer.
+template <class Handler> struct AnswerRow {
+    const char* name;
+    const char* text;
+    void (Handler::*answer)(Controls::Base*);
+};
+template <class Handler>
+void addAnswerButtons(Controls::WindowControl* window, Handler& handler,
+                      std::initializer_list<AnswerRow<Handler>> rows) {
+    for (const AnswerRow<Handler>& row : rows) {
         auto* button = new Controls::Button(window, row.name);
         button->SetText(row.text);
         button->SetAlignment(Pos::Center);
         button->SetHeight(22);
         button->Dock(Pos::Top);
-        button->onPress.Add(&unsavedEditsHandler, row.answer);
+        button->onPress.Add(&handler, row.answer);
     }
+}
+
+// Its close button may have closed it already.
+void closeQuestion(Controls::Base* shown) {
+    auto* window = dynamic_cast<Controls::WindowControl*>(shown);
+    if (window && !window->Hidden()) window->CloseButtonPressed();
+}
+
+std::string openLevelName() {
+    const LevelState* state = GameStateManager::instance().currentLevelState();
+    return state ? state->levelName.c_str() : "";
+}
+
+} // namespace
+
+void GwenManager::showUnsavedEditsDialog() {
+    if (!canvas || questionShown(control("Unsaved Changes"))) return;
+    Controls::WindowControl* window = panelDialog(canvas, "Unsaved Changes", 280, 150);
+    panelLabel(window, ("The level '" + openLevelName() + "' has unsaved changes.").c_str());
+    addAnswerButtons<UnsavedEditsHandler>(window, unsavedEditsHandler,
+                                          {{"UnsavedSave", "Save", &UnsavedEditsHandler::onSave},
+                                           {"UnsavedDiscard", "Discard", &UnsavedEditsHandler::onDiscard},
+                                           {"UnsavedCancel", "Cancel", &UnsavedEditsHandler::onCancel}});
     if (Controls::Button* close = window->GetCloseButton())
         close->onPress.Add(&unsavedEditsHandler, &UnsavedEditsHandler::onCancel);
 }
 
-void GwenManager::closeUnsavedEditsDialog() {
-    // Its close button may have closed it already.
-    auto* window = dynamic_cast<Controls::WindowControl*>(control("Unsaved Changes"));
-    if (window && !window->Hidden()) window->CloseButtonPressed();
-}
+void GwenManager::closeUnsavedEditsDialog() { closeQuestion(control("Unsaved Changes")); }
 
 void GwenManager::showRecoveryDialog() {
-    if (!canvas) return;
-    if (Controls::Base* shown = control("Recovered Changes")) {
-        if (!shown->Hidden()) return;
-        shown->SetName("");
-        if (Controls::Base* inner = shown->GetInnerPanel())
-            for (Controls::Base* child : inner->GetChildren()) child->SetName("");
-    }
+    if (!canvas || questionShown(control("Recovered Changes"))) return;
     Controls::WindowControl* window = panelDialog(canvas, "Recovered Changes", 320, 130);
     // Either answer says what becomes of the copy; closing would say nothing.
     window->SetClosable(false);
-    const LevelState* state = GameStateManager::instance().currentLevelState();
-    const std::string level = state ? state->levelName.c_str() : "";
-    panelLabel(window, ("Unsaved changes of the level '" + level + "' were kept.").c_str());
-    struct Row {
-        const char* name;
-        const char* text;
-        void (RecoveryHandler::*answer)(Controls::Base*);
-    };
-    for (const Row& row : {Row{"RecoveryRestore", "Restore", &RecoveryHandler::onRestore},
-                           Row{"RecoveryDiscard", "Discard", &RecoveryHandler::onDiscard}}) {
-        auto* button = new Controls::Button(window, row.name);
-        button->SetText(row.text);
-        button->SetAlignment(Pos::Center);
-        button->SetHeight(22);
-        button->Dock(Pos::Top);
-        button->onPress.Add(&recoveryHandler, row.answer);
-    }
+    panelLabel(window, ("Unsaved changes of the level '" + openLevelName() + "' were kept.").c_str());
+    addAnswerButtons<RecoveryHandler>(window, recoveryHandler,
+                                      {{"RecoveryRestore", "Restore", &RecoveryHandler::onRestore},
+                                       {"RecoveryDiscard", "Discard", &RecoveryHandler::onDiscard}});
 }
 
-void GwenManager::closeRecoveryDialog() {
-    auto* window = dynamic_cast<Controls::WindowControl*>(control("Recovered Changes"));
-    if (window && !window->Hidden()) window->CloseButtonPressed();
-}
+void GwenManager::closeRecoveryDialog() { closeQuestion(control("Recovered Changes")); }
 
 void GwenManager::showNewLevelForActivePackage() {
     if (newLevelButton) newLevelButton->SetHidden(!PackageManager::isActivePackageEditable());
