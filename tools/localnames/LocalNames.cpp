@@ -404,7 +404,7 @@ private:
     }
 
     // "const Rgb red{...}, green{...};": each name after a comma outside
-    // brackets is declared with the same specifiers; a "*" of its own
+    // brackets is declared with the same leading words; a "*" of its own
     // makes it a pointer, a constant only with "const" after it.
     void moreDeclarators(const std::vector<Token>& ts, std::size_t from, bool isConst, bool isStatic,
                          bool external) {
