@@ -46,6 +46,7 @@
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 #include "BenchSupport.h"
+#include "support/EngineFrameClock.h"
 #include "Kestrane/DefaultGame.h"
 #include "Kestrane/GameEnums.h"
 #include "Kestrane/GameState.h"
@@ -274,24 +275,7 @@ struct StretchTally {
 
 // The program's frame loop without its window, each step's allocations
 // tallied while counting.
-class StretchQuietServices : public EngineServices {
-public:
-#define KESTRANE_STRETCH_NOTHING(name) \
-    void name() override {}
-    TUL_ENGINE_SERVICE_STEPS(KESTRANE_STRETCH_NOTHING)
-#undef KESTRANE_STRETCH_NOTHING
-    void bindEngineSettings(Tulvar&) override {}
-    void initTasks(Tulvar&) override {}
-    void connectWindowClosed(Tulvar&) override {}
-    void initActions(Tulvar&) override {}
-    void updateInput(f64) override {}
-    void updatePhase(u32) override {}
-    void stepPhysics(f32) override {}
-    void updateActions(f32, f32) override {}
-    bool isSavingDisabled() override { return false; }
-};
-
-class StretchServices : public StretchQuietServices {
+class StretchServices : public KestraneTest::ClockOnlyEngineServices {
 public:
     StretchTally tally;
 

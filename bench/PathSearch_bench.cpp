@@ -13,6 +13,7 @@
 #include <vector>
 #include <benchmark/benchmark.h>
 #include "BenchSupport.h"
+#include "support/EngineFrameClock.h"
 #include "References.h"
 #include "Kestrane/GameEnums.h"
 #include "components/ai/AStar.h"
@@ -50,23 +51,11 @@ template <class C> C* pathBenchAdd(Node* node) {
 // Engine services whose fixed steps run only the search's slice: the frames
 // of the benchmark's engine object keep its clock and step count, as the
 // program's frames do, and run nothing else.
-class PathBenchServices : public EngineServices {
+class PathBenchServices : public KestraneTest::ClockOnlyEngineServices {
 public:
-#define PATH_BENCH_NO_STEP(name) \
-    void name() override {}
-    TUL_ENGINE_SERVICE_STEPS(PATH_BENCH_NO_STEP)
-#undef PATH_BENCH_NO_STEP
-    void bindEngineSettings(Tulvar&) override {}
-    void initTasks(Tulvar&) override {}
-    void connectWindowClosed(Tulvar&) override {}
-    void initActions(Tulvar&) override {}
-    void updateInput(f64) override {}
     void updatePhase(u32 phase) override {
         if (phase == UpdatePhase::FixedPostPhysics && searcher) searcher->update(phase);
     }
-    void stepPhysics(f32) override {}
-    void updateActions(f32, f32) override {}
-    bool isSavingDisabled() override { return false; }
     AStar* searcher = nullptr;
 };
 
