@@ -236,13 +236,21 @@ std::string syncFilePath(const SceneManager::LevelFiles& files) {
     return files.projectFolder + "levels/" + files.levelName + ".sync.xml";
 }
 
+// The folders the level's resource files name their files below: where
+// the level was read from, also when its files are written elsewhere.
+const std::string& resourceDataFolder(const SceneManager::LevelFiles& files) {
+    return files.resourceDataFolder.empty() ? files.dataFolder : files.resourceDataFolder;
+}
+const std::string& resourceProjectFolder(const SceneManager::LevelFiles& files) {
+    return files.resourceProjectFolder.empty() ? files.projectFolder : files.resourceProjectFolder;
+}
+
 // Where a resource file of the scope names its files, for the kind: below
 // the package's folders, or below the game's data folders.
 std::string resourceFolder(const SceneManager::LevelFiles& files, Symbol scope, FixedSymbol kind, bool package) {
     const bool global = scope == Symbol("global");
-    const std::string& dataFolder = files.resourceDataFolder.empty() ? files.dataFolder : files.resourceDataFolder;
-    const std::string& projectFolder =
-        files.resourceProjectFolder.empty() ? files.projectFolder : files.resourceProjectFolder;
+    const std::string& dataFolder = resourceDataFolder(files);
+    const std::string& projectFolder = resourceProjectFolder(files);
     std::string base = global ? (package ? dataFolder : files.globalDataFolder)
                               : (package ? projectFolder : files.gameDataFolder);
     return base + SceneManager::resourceSubfolder(kind);
@@ -375,9 +383,8 @@ SceneManager::LevelFiles SceneManager::levelFiles(const LevelState& level) {
 
 SceneManager::LevelFiles SceneManager::filesBelow(const LevelFiles& files, const std::string& folder) {
     LevelFiles below = files;
-    below.resourceDataFolder = files.resourceDataFolder.empty() ? files.dataFolder : files.resourceDataFolder;
-    below.resourceProjectFolder =
-        files.resourceProjectFolder.empty() ? files.projectFolder : files.resourceProjectFolder;
+    below.resourceDataFolder = resourceDataFolder(files);
+    below.resourceProjectFolder = resourceProjectFolder(files);
     below.dataFolder = folder + "global/";
     below.projectFolder = folder;
     below.objectsFiles.clear();
