@@ -15,10 +15,15 @@
 #include "core/PropertyPath.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
+#include "core/properties/PropertyRevision.h"
 #include "platform/Logger.h"
 
 namespace TUL {
 namespace {
+
+// Changes whenever a type is entered by name or the names are forgotten:
+// what a type name found before may be found otherwise after.
+u64 typesRevision = 0;
 
 struct Tables {
     std::vector<TypeEntry> typeTable;
@@ -75,6 +80,7 @@ u32 addType(ComponentType& type, ComponentPoolBase* pool, u32 phaseMask) {
     type.parentName = isRoot(type.parentRecord) ? Symbol() : Symbol(FixedSymbol(plainName(type.parentRecord->className)));
     type.id = t.nextTypeId;
     t.typesByName.emplace(type.name, &type);
+    ++typesRevision;
     for (u32 bit = 0; bit <= 30; ++bit) {
         if (phaseMask & (1u << bit)) {
             PhaseEntry entry;
@@ -201,6 +207,7 @@ void shutdown() {
         entry.pool = nullptr;
     }
     t.typesByName.clear();
+    ++typesRevision;
     t.phaseTable.clear();
     t.phaseRunsStale = true;
     t.renderTypes.clear();
@@ -622,6 +629,71 @@ PropertyBase* findJoined(const char* owner, const char* separator, const char* n
     return pm.findPropertyByPath(FixedSymbol::find(path));
 }
 
+// The definition property found lately for each pair of a type name and a
+// property name: a level's components carry the same few attribute names,
+// each then looked up along the type's bases once instead of at every
+// component. Dropped whenever the property registry or the type names
+// change, as what was found may then be another property or gone.
+class RecentDefProperties {
+public:
+    // Whether the pair is among them; `property` is then what it found.
+    bool find(const char* type, std::size_t typeLength, const char* name, std::size_t nameLength,
+              PropertyBase*& property) {
+        if (m_propertyRevision != PropertyRevision::current() || m_typesRevision != typesRevision) {
+            m_count = 0;
+            m_next = 0;
+            m_propertyRevision = PropertyRevision::current();
+            m_typesRevision = typesRevision;
+            return false;
+        }
+        for (u32 i = 0; i < m_count; ++i) {
+            const Entry& entry = m_entries[i];
+            if (entry.typeLength == typeLength && entry.nameLength == nameLength &&
+                std::memcmp(entry.type, type, typeLength) == 0 && std::memcmp(entry.name, name, nameLength) == 0) {
+                property = entry.property;
+                return true;
+            }
+        }
+        return false;
+    }
+    void keep(const char* type, std::size_t typeLength, const char* name, std::size_t nameLength,
+              PropertyBase* property) {
+        if (typeLength >= sizeof m_entries[0].type || nameLength >= sizeof m_entries[0].name)
+            return;
+        Entry& entry = m_entries[m_next];
+        std::memcpy(entry.type, type, typeLength);
+        std::memcpy(entry.name, name, nameLength);
+        entry.typeLength = typeLength;
+        entry.nameLength = nameLength;
+        entry.property = property;
+        m_next = (m_next + 1) % capacity;
+        if (m_count < capacity)
+            ++m_count;
+    }
+
+private:
+    static constexpr u32 capacity = 16;
+    struct Entry {
+        char type[48];
+        char name[32];
+        std::size_t typeLength;
+        std::size_t nameLength;
+        PropertyBase* property;
+    };
+    Entry m_entries[capacity];
+    u32 m_count = 0;
+    u32 m_next = 0;
+    u64 m_propertyRevision = 0;
+    u64 m_typesRevision = 0;
+};
+
+RecentDefProperties& recentDefProperties() {
+    static RecentDefProperties recent;
+    return recent;
+}
+
+PropertyBase* lookUpDefProperty(Symbol typeName, const char* propertyName);
+
 } // namespace
 
 PropertyBase* findProperty(Symbol typeName, const char* propertyName) {
@@ -635,9 +707,28 @@ PropertyBase* findProperty(Symbol typeName, const char* propertyName) {
 }
 
 PropertyBase* findDefProperty(Symbol typeName, const char* propertyName) {
+    if (typeName.empty() || !propertyName)
+        return lookUpDefProperty(typeName, propertyName);
+    const char* type = typeName.c_str();
+    const std::size_t typeLength = std::strlen(type);
+    const std::size_t nameLength = std::strlen(propertyName);
+    RecentDefProperties& recent = recentDefProperties();
+    PropertyBase* property = nullptr;
+    if (recent.find(type, typeLength, propertyName, nameLength, property))
+        return property;
+    property = lookUpDefProperty(typeName, propertyName);
+    recent.keep(type, typeLength, propertyName, nameLength, property);
+    return property;
+}
+
+namespace {
+
+PropertyBase* lookUpDefProperty(Symbol typeName, const char* propertyName) {
     const PropertyBase* live = findProperty(typeName, propertyName);
     return live ? findJoined(live->ownerClass.c_str(), "::Def.", live->name.c_str()) : nullptr;
 }
+
+} // namespace
 
 void getDefProperties(std::vector<PropertyBase*>& out, Symbol typeName) {
     const ComponentType* type = findType(typeName);

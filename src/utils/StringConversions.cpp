@@ -1,5 +1,6 @@
 #include "utils/StringConversions.h"
 
+#include <charconv>
 #include <cinttypes>
 #include <cmath>
 #include <clocale>
@@ -7,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 #include <type_traits>
 #include <locale.h>
 #include "core/properties/EnumDescriptor.h"
@@ -159,6 +161,20 @@ template <class List, class Append> std::string joinList(const List& list, const
 
 // Number parsing; callers hold a CLocaleScope.
 f64 readF64(const char* text, const char** end) {
+    // A plain decimal number (what level files hold nearly everywhere) is
+    // read by from_chars, which rounds as strtod does in the "C" locale and
+    // stops where it stops, at a fraction of its cost. Anything else (a
+    // '+', blanks, hexadecimal, inf, nan, a value out of range) goes to
+    // strtod.
+    const char first = text[0] == '-' ? text[1] : text[0];
+    if (first >= '0' && first <= '9') {
+        f64 value = 0.0;
+        const auto [stop, error] = std::from_chars(text, text + std::strlen(text), value);
+        if (error == std::errc() && *stop != 'x' && *stop != 'X') {
+            if (end) *end = stop;
+            return value;
+        }
+    }
     char* stop = nullptr;
     f64 value = std::strtod(text, &stop);
     if (end) *end = stop;

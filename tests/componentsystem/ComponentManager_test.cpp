@@ -392,6 +392,44 @@ TEST(ComponentManager, FindPropertyWalksAncestorsThenComponent) {
     EXPECT_EQ(pathOf(ComponentManager::findDefProperty(Symbol("TestCircle"), "speed")), "null");
 }
 
+// A type's definition property is looked up along its bases once per pair
+// of names, but what was found follows the registry and the type names: a
+// property registered since, the registry cleared (its properties freed) and
+// the type names forgotten each show in the next lookup. Clearing and
+// shutting down can't be undone within a process: it runs in a forked child.
+TEST(ComponentManagerDeathTest, FoundDefPropertiesFollowTheRegistryAndTheTypeNames) {
+    registerTestTypes();
+    EXPECT_EXIT(
+        {
+            auto pathOf = [](const PropertyBase* property) {
+                return std::string(property ? property->path.c_str() : "null");
+            };
+            const Symbol beta("TestBeta");
+            PropertyManager& pm = PropertyManager::instance();
+            bool ok = pathOf(ComponentManager::findDefProperty(beta, "defOnly")) == "null" &&
+                      pathOf(ComponentManager::findDefProperty(beta, "speed")) == "TestAlpha::Def.speed";
+            // A live twin registered now makes the Def property found.
+            pm.registerProperty(
+                new Property<TestAlpha, i32>(ValueType::I32, "TestAlpha", "defOnly", "", true, &TestAlpha::secret, 0));
+            ok = ok && pathOf(ComponentManager::findDefProperty(beta, "defOnly")) == "TestAlpha::Def.defOnly";
+            pm.clear();
+            ok = ok && pathOf(ComponentManager::findDefProperty(beta, "speed")) == "null";
+            TestAlpha::registerProperties();
+            ok = ok && pathOf(ComponentManager::findDefProperty(beta, "speed")) == "TestAlpha::Def.speed";
+            // A type entered since under a name that found nothing.
+            const Symbol late("TestAlphaAbstractLate");
+            ok = ok && pathOf(ComponentManager::findDefProperty(late, "speed")) == "null";
+            static ComponentType lateType("TestAlphaAbstractLate", &TestAlpha::s_componentType);
+            ComponentManager::registerAbstractType(lateType);
+            ok = ok && pathOf(ComponentManager::findDefProperty(late, "speed")) == "TestAlpha::Def.speed";
+            ok = ok && pathOf(ComponentManager::findDefProperty(beta, "speed")) == "TestAlpha::Def.speed";
+            ComponentManager::shutdown();
+            ok = ok && pathOf(ComponentManager::findDefProperty(beta, "speed")) == "null";
+            std::exit(ok ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 // Shutdown can't be undone within a process: it runs in a forked child.
 TEST(ComponentManagerDeathTest, ShutdownDeletesPoolsAndForgetsNames) {
     registerTestTypes();

@@ -1,6 +1,7 @@
 // Node definitions: the "Node" and "Node::Def" properties, copying a
 // definition into a live node and back, and reading definition attributes.
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <tinyxml.h>
 #include <vector>
@@ -128,6 +129,42 @@ TEST_F(NodeDefTest, ReadDefAttributesParsesTextFormsAndSkipsOthers) {
 
     Node::readDefAttributes(def, nullptr); // nothing happens
     EXPECT_STREQ(def.name.c_str(), "crate");
+}
+
+// Attribute names found once are not looked up again at every node, but
+// what they found follows the registry: a property registered since, or the
+// registry cleared and filled again (the old properties freed), is what the
+// next read finds. Clearing the registry takes every other test's
+// properties, so it runs in a forked child.
+TEST_F(NodeDefTest, ReadDefAttributesFollowTheRegistryAsItChanges) {
+    EXPECT_EXIT(
+        {
+            const auto read = [](const char* text) {
+                TiXmlDocument doc;
+                doc.Parse(text);
+                Node::Def def;
+                Node::readDefAttributes(def, doc.RootElement());
+                return def;
+            };
+            bool ok = true;
+            Node::Def def = read("<node extraPivot='1 1' position='1 2'/>");
+            ok = ok && def.position == V2f(1.0f, 2.0f) && def.pivot == V2f(0.0f, 0.0f);
+
+            PropertyManager& pm = PropertyManager::instance();
+            pm.registerProperty(new Property<Node::Def, V2f>(ValueType::Vec2f, "Node::Def", "extraPivot", "", true,
+                                                             &Node::Def::pivot, V2f(0.0f, 0.0f)));
+            def = read("<node extraPivot='5 6' position='1 2'/>");
+            ok = ok && def.pivot == V2f(5.0f, 6.0f);
+
+            pm.clear();
+            def = read("<node position='9 9'/>");
+            ok = ok && def.position == V2f(0.0f, 0.0f);
+            Node::registerProperties();
+            def = read("<node extraPivot='7 8' position='3 4'/>");
+            ok = ok && def.position == V2f(3.0f, 4.0f) && def.pivot == V2f(0.0f, 0.0f);
+            std::exit(ok ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST_F(NodeDefTest, ApplyDefAndStoreInDefRoundTrip) {

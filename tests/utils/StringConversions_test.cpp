@@ -112,6 +112,29 @@ TEST(StringConversions, ATypedFloatValueIsWholeAndFinite) {
     for (const Case& c : cases) EXPECT_EQ(c.accepted, SU::isFiniteValueText(c.code, c.text)) << c.code << " '" << c.text << "'";
 }
 
+// Every form of number text reads to the very double, and stops at the very
+// character, that the C library's own reading gives in the "C" locale: the
+// plain decimals read the quick way as much as the forms it leaves alone.
+TEST(StringConversions, NumbersReadAsTheCLibraryReadsThem) {
+    const char* texts[] = {
+        "0", "-0", "1", "12.5", "-3.25", "0.1", "0.30000000000000004", "00017", "1.", "1e5", "2.5E-3",
+        "1.5e", "1.5e+", "1.5f", "12abc", "1,5", "7 8", "123456789012345678901234567890.5",
+        "3.4028235677973366e38", "2.2250738585072014e-308", "4.9e-324", "1e-400", "1e400", "-1e400",
+        "0x1A", "-0x10", "0X8p1", "+3", " 7", "\t-2", "-", "-.5", ".5", "inf", "-inf", "nan", "", "e5",
+    };
+    for (const char* text : texts) {
+        const char* end = nullptr;
+        const f64 value = SU::parseF64(text, &end);
+        char* expectedEnd = nullptr;
+        const f64 expected = std::strtod(text, &expectedEnd);
+        u64 a = 0, b = 0;
+        std::memcpy(&a, &value, sizeof a);
+        std::memcpy(&b, &expected, sizeof b);
+        EXPECT_EQ(b, a) << "'" << text << "'";
+        EXPECT_EQ(expectedEnd - text, end - text) << "'" << text << "'";
+    }
+}
+
 TEST(StringConversions, IntegersAreReadWholeThenCutToTheirWidth) {
     u32 u = 0;
     SU::fromStringU32(u, "-1");

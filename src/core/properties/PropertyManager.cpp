@@ -2,11 +2,14 @@
 
 #include <string>
 #include "core/properties/Property.h"
+#include "core/properties/PropertyRevision.h"
 #include "core/properties/ValueType.h"
 #include "platform/Logger.h"
 
 namespace TUL {
 namespace {
+
+u64 revision = 0;
 
 std::map<FixedSymbol, u32>& nameTable() {
     static auto* table = new std::map<FixedSymbol, u32>;
@@ -14,6 +17,8 @@ std::map<FixedSymbol, u32>& nameTable() {
 }
 
 } // namespace
+
+u64 PropertyRevision::current() { return revision; }
 
 PropertyManager& PropertyManager::instance() {
     // Never destroyed: property pointers stay valid until clear().
@@ -23,6 +28,7 @@ PropertyManager& PropertyManager::instance() {
 
 PropertyBase* PropertyManager::registerProperty(PropertyBase* property) {
     if (!property) return nullptr;
+    ++revision;
     owned.emplace_back(property);
     auto [entry, inserted] = byPath.emplace(property->path, property);
     if (!inserted) {
@@ -68,6 +74,7 @@ u32 PropertyManager::countClassProperties(FixedSymbol className) const {
 }
 
 void PropertyManager::clear() {
+    ++revision;
     byPath.clear();
     byClass.clear();
     owned.clear();
