@@ -17,6 +17,7 @@
 #include "core/properties/PropertyManager.h"
 #include "core/properties/PropertyRevision.h"
 #include "platform/Logger.h"
+#include "utils/RecentLookups.h"
 
 namespace TUL {
 namespace {
@@ -630,62 +631,10 @@ PropertyBase* findJoined(const char* owner, const char* separator, const char* n
 }
 
 // The definition property found lately for each pair of a type name and a
-// property name: a level's components carry the same few attribute names,
-// each then looked up along the type's bases once instead of at every
-// component. Dropped whenever the property registry or the type names
-// change, as what was found may then be another property or gone.
-class RecentDefProperties {
-public:
-    // Whether the pair is among them; `property` is then what it found.
-    bool find(const char* type, std::size_t typeLength, const char* name, std::size_t nameLength,
-              PropertyBase*& property) {
-        if (m_propertyRevision != PropertyRevision::current() || m_typesRevision != typesRevision) {
-            m_count = 0;
-            m_next = 0;
-            m_propertyRevision = PropertyRevision::current();
-            m_typesRevision = typesRevision;
-            return false;
-        }
-        for (u32 i = 0; i < m_count; ++i) {
-            const Entry& entry = m_entries[i];
-            if (entry.typeLength == typeLength && entry.nameLength == nameLength &&
-                std::memcmp(entry.type, type, typeLength) == 0 && std::memcmp(entry.name, name, nameLength) == 0) {
-                property = entry.property;
-                return true;
-            }
-        }
-        return false;
-    }
-    void keep(const char* type, std::size_t typeLength, const char* name, std::size_t nameLength,
-              PropertyBase* property) {
-        if (typeLength >= sizeof m_entries[0].type || nameLength >= sizeof m_entries[0].name)
-            return;
-        Entry& entry = m_entries[m_next];
-        std::memcpy(entry.type, type, typeLength);
-        std::memcpy(entry.name, name, nameLength);
-        entry.typeLength = typeLength;
-        entry.nameLength = nameLength;
-        entry.property = property;
-        m_next = (m_next + 1) % capacity;
-        if (m_count < capacity)
-            ++m_count;
-    }
-
-private:
-    static constexpr u32 capacity = 16;
-    struct Entry {
-        char type[48];
-        char name[32];
-        std::size_t typeLength;
-        std::size_t nameLength;
-        PropertyBase* property;
-    };
-    Entry m_entries[capacity];
-    u32 m_count = 0;
-    u32 m_next = 0;
-    u64 m_propertyRevision = 0;
-    u64 m_typesRevision = 0;
-};
+// property name, each then looked up along the type's bases once instead
+// of at every component. Both the property registry and the type names
+// only ever count up, so their sum changes whenever either does.
+using RecentDefProperties = RecentLookups<PropertyBase*, 80>;
 
 RecentDefProperties& recentDefProperties() {
     static RecentDefProperties recent;
@@ -709,15 +658,13 @@ PropertyBase* findProperty(Symbol typeName, const char* propertyName) {
 PropertyBase* findDefProperty(Symbol typeName, const char* propertyName) {
     if (typeName.empty() || !propertyName)
         return lookUpDefProperty(typeName, propertyName);
-    const char* type = typeName.c_str();
-    const std::size_t typeLength = std::strlen(type);
-    const std::size_t nameLength = std::strlen(propertyName);
     RecentDefProperties& recent = recentDefProperties();
     PropertyBase* property = nullptr;
-    if (recent.find(type, typeLength, propertyName, nameLength, property))
+    const std::string_view typeText(typeName.c_str()), nameText(propertyName);
+    if (recent.find(PropertyRevision::current() + typesRevision, typeText, nameText, property))
         return property;
     property = lookUpDefProperty(typeName, propertyName);
-    recent.keep(type, typeLength, propertyName, nameLength, property);
+    recent.keep(typeText, nameText, property);
     return property;
 }
 

@@ -9,6 +9,7 @@
 #include "core/properties/PropertyManager.h"
 #include "core/properties/PropertyRevision.h"
 #include "utils/CompactXml.h"
+#include "utils/RecentLookups.h"
 
 namespace TUL {
 
@@ -173,52 +174,10 @@ void Node::storeInDef(Def& def) const {
 
 namespace {
 
-// The definition property of each attribute name looked up lately: a
-// level's nodes carry the same few attribute names, each then looked up by
-// path once instead of at every node. Dropped whenever the registry
-// changes, as the properties found may then be others or gone.
-class RecentDefAttributes {
-public:
-    // Whether the name is among them; `property` is then its property
-    // (null for a name that is no definition value).
-    bool find(const char* name, std::size_t length, const PropertyBase*& property) {
-        if (m_revision != PropertyRevision::current()) {
-            m_count = 0;
-            m_next = 0;
-            m_revision = PropertyRevision::current();
-            return false;
-        }
-        for (u32 i = 0; i < m_count; ++i)
-            if (m_entries[i].length == length && std::memcmp(m_entries[i].name, name, length) == 0) {
-                property = m_entries[i].property;
-                return true;
-            }
-        return false;
-    }
-    void keep(const char* name, std::size_t length, const PropertyBase* property) {
-        if (length >= sizeof m_entries[0].name)
-            return;
-        Entry& entry = m_entries[m_next];
-        std::memcpy(entry.name, name, length);
-        entry.length = length;
-        entry.property = property;
-        m_next = (m_next + 1) % capacity;
-        if (m_count < capacity)
-            ++m_count;
-    }
-
-private:
-    static constexpr u32 capacity = 16;
-    struct Entry {
-        char name[32];
-        std::size_t length;
-        const PropertyBase* property;
-    };
-    Entry m_entries[capacity];
-    u32 m_count = 0;
-    u32 m_next = 0;
-    u64 m_revision = 0;
-};
+// The definition property of each attribute name looked up lately (null
+// for a name that is no definition value), each then looked up by path
+// once instead of at every node.
+using RecentDefAttributes = RecentLookups<const PropertyBase*, 32>;
 
 RecentDefAttributes& recentDefAttributes() {
     static RecentDefAttributes recent;
@@ -234,14 +193,14 @@ public:
     void read(Node::Def& def, const char* name, const char* value) {
         const std::size_t length = std::strlen(name);
         const PropertyBase* property = nullptr;
-        if (!m_recent.find(name, length, property)) {
+        if (!m_recent.find(PropertyRevision::current(), std::string_view(name, length), {}, property)) {
             // The property's path is formed in place: a level reads a few
             // attributes per node, and none of them needs the heap.
             if (length + sizeof prefix > sizeof m_path)
                 return; // longer than any property name
             std::memcpy(m_path + sizeof prefix - 1, name, length + 1);
             property = m_properties.findPropertyByPath(FixedSymbol::find(m_path));
-            m_recent.keep(name, length, property);
+            m_recent.keep(std::string_view(name, length), {}, property);
         }
         // "ref", "templateName" and unknown names are no definition values.
         if (!property || property->typeCode == ValueType::None)
