@@ -641,8 +641,6 @@ RecentDefProperties& recentDefProperties() {
     return recent;
 }
 
-PropertyBase* lookUpDefProperty(Symbol typeName, const char* propertyName);
-
 } // namespace
 
 PropertyBase* findProperty(Symbol typeName, const char* propertyName) {
@@ -656,26 +654,21 @@ PropertyBase* findProperty(Symbol typeName, const char* propertyName) {
 }
 
 PropertyBase* findDefProperty(Symbol typeName, const char* propertyName) {
+    auto lookUp = [&]() -> PropertyBase* {
+        const PropertyBase* live = findProperty(typeName, propertyName);
+        return live ? findJoined(live->ownerClass.c_str(), "::Def.", live->name.c_str()) : nullptr;
+    };
     if (typeName.empty() || !propertyName)
-        return lookUpDefProperty(typeName, propertyName);
+        return lookUp();
     RecentDefProperties& recent = recentDefProperties();
     PropertyBase* property = nullptr;
     const std::string_view typeText(typeName.c_str()), nameText(propertyName);
     if (recent.find(PropertyRevision::current() + typesRevision, typeText, nameText, property))
         return property;
-    property = lookUpDefProperty(typeName, propertyName);
+    property = lookUp();
     recent.keep(typeText, nameText, property);
     return property;
 }
-
-namespace {
-
-PropertyBase* lookUpDefProperty(Symbol typeName, const char* propertyName) {
-    const PropertyBase* live = findProperty(typeName, propertyName);
-    return live ? findJoined(live->ownerClass.c_str(), "::Def.", live->name.c_str()) : nullptr;
-}
-
-} // namespace
 
 void getDefProperties(std::vector<PropertyBase*>& out, Symbol typeName) {
     const ComponentType* type = findType(typeName);
