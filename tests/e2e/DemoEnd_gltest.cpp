@@ -119,10 +119,12 @@ TEST_F(DemoEnd, TheEastGateAtDuskEndsOnTheBoardAndReturnsToTheMainMenu) {
         << KestraneTest::readAll(progressFile());
 
     // The credits end by themselves: the meadow, paused under the main
-    // menu, its first entry lit.
+    // menu, its first entry lit. The board stays 3.5 s of the game's clock,
+    // which moves by at most 50 ms a frame: an emulated program, drawing a
+    // few still frames a second, takes minutes over it.
     const std::string homeLoad = levelLoadedLine("demo");
     const std::size_t boardAt = log().find(boardLoad);
-    EXPECT_TRUE(waitWithin([&](const KestraneTest::DemoPicture&) { return loaded(homeLoad, boardAt); }, 60, 60))
+    EXPECT_TRUE(waitWithin([&](const KestraneTest::DemoPicture&) { return loaded(homeLoad, boardAt); }, 60, 200, 600))
         << "the end did not return to the start\n" << log();
     EXPECT_TRUE(waitWithin(menuBand(), [](const KestraneTest::DemoPicture& shot) {
         return KestraneTest::demoColourCount(shot, demoEndHighlight, 20) > 32;
