@@ -56,6 +56,8 @@ InputManager& InputManager::instance() {
 // ---- Life cycle ----------------------------------------------------------------
 
 void InputManager::init() {
+    // A run starts with no key held, whatever the last run's window left.
+    forgetHeldKeys();
     repeatDelay = 0.2f;
     controllers = 0;
     inputDelayOn = false;
@@ -117,6 +119,10 @@ void InputManager::shutdown() {
     // The window may go with whoever set it; a later cursor refresh (a level
     // change) must not reach it.
     activeWindow = nullptr;
+    // The keys held go with the window: the next run in this process (the
+    // next level load, the editor's test play) must not find Left held. No
+    // signal is fired: their listeners are being torn down.
+    forgetHeldKeys();
     InputSignals::onMouseLeft.disconnect(this);
     InputSignals::onMouseEntered.disconnect(this);
     InputSignals::onFocusGained.disconnect(this);
@@ -146,6 +152,8 @@ bool InputManager::isKeyDown(u32 key) const { return key < Key::codeCount && key
 void InputManager::setKeyState(u32 key, bool down) {
     if (key < Key::codeCount) keyTable[key] = down;
 }
+
+void InputManager::forgetHeldKeys() { std::fill(std::begin(keyTable), std::end(keyTable), false); }
 
 void InputManager::releaseAllKeys() {
     // Every code, held or not, so that every listener drops what it holds.

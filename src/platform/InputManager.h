@@ -137,6 +137,8 @@ private:
     void onMouseLeft();
     void onMouseEntered();
     static void onEditorToggled(void* listener, void* payload);
+    // Clears the table without a signal.
+    static void forgetHeldKeys();
 
     static bool keyTable[Key::codeCount];
 

@@ -168,6 +168,19 @@ TEST_F(InputManagerTest, LosingFocusReleasesEveryKey) {
     EXPECT_FALSE(window.focused);
 }
 
+// The game runs one level after another in one process: a key held down
+// when a run shuts its input down is not held in the next run.
+TEST_F(InputManagerTest, AKeyHeldWhenTheInputShutsDownIsNotHeldInTheNextRun) {
+    window.events.push_back(keyEvent(sf::Event::KeyPressed, sf::Keyboard::Left));
+    input.update(0.016);
+    ASSERT_TRUE(input.isKeyDown(Key::LEFT));
+    input.shutdown();
+    EXPECT_FALSE(input.isKeyDown(Key::LEFT));
+    input.setWindow(&window);
+    input.init();
+    EXPECT_FALSE(input.isKeyDown(Key::LEFT));
+}
+
 // The steps of one frame, seen from outside: the delay timers have run when
 // a pad event arrives; pad events come before the mappings; the mappings see
 // the keys of the previous frame's pump; the frame's motion is cleared
