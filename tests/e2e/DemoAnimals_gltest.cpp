@@ -54,6 +54,14 @@ constexpr int animalRabbitPanic[3] = {255, 40, 40};
 constexpr int animalDawCalm[3] = {16, 16, 128};
 constexpr int animalDawAlarm[3] = {40, 255, 40};
 constexpr int animalHoopoeBody[3] = {226, 150, 92};
+// The meadow's grass edge stands 240 units below the level's middle. The
+// daw's and the rabbit's watches reach 840 units above it; flown near
+// that height the hoopoe passes over both unseen, and the rabbit leaves
+// the window below; a hoopoe flapping on and on levels off at about 400
+// units, higher on a quick machine. The flights west flap only while the
+// hoopoe is less than this far above the grass: how fast the machine
+// answers each flap must not decide how high it climbs.
+constexpr double animalFlightHeight = 300.0;
 
 // Where the pixels of one colour lie in a picture of the window: their
 // count (of every other pixel of every other row) and mean.
@@ -87,8 +95,8 @@ std::vector<AnimalBlob> animalFind(const KestraneTest::ScreenPixels& shot, const
 // What one picture of the window shows: each creature's picture in each
 // colour, and the hoopoe, in world units from the window's centre (y up).
 struct AnimalView {
-    bool rabbitCalm = false, rabbitPanic = false, dawCalm = false, dawAlarm = false, hoopoe = false;
-    double rabbitX = 0.0, rabbitY = 0.0, dawX = 0.0, dawY = 0.0, hoopoeX = 0.0, hoopoeY = 0.0;
+    bool rabbitCalm = false, rabbitPanic = false, dawCalm = false, dawAlarm = false, hoopoe = false, grass = false;
+    double rabbitX = 0.0, rabbitY = 0.0, dawX = 0.0, dawY = 0.0, hoopoeX = 0.0, hoopoeY = 0.0, grassY = 0.0;
     // The rabbit runs along the meadow while the hoopoe may still sink
     // toward it: how far apart they are across the window.
     double rabbitAway() const { return std::fabs(rabbitX - hoopoeX); }
@@ -97,7 +105,7 @@ struct AnimalView {
         std::ostringstream text;
         text << "rabbit calm " << rabbitCalm << ", panic " << rabbitPanic << " at " << rabbitX << "," << rabbitY
              << "; daw calm " << dawCalm << ", alarm " << dawAlarm << " at " << dawX << "," << dawY << "; hoopoe "
-             << hoopoe << " at " << hoopoeX << "," << hoopoeY;
+             << hoopoe << " at " << hoopoeX << "," << hoopoeY << "; grass " << grass << " at " << grassY;
         return text.str();
     }
 };
@@ -137,6 +145,19 @@ protected:
         if (view.dawCalm) place(blobs[2], view.dawX, view.dawY);
         if (view.dawAlarm) place(blobs[3], view.dawX, view.dawY);
         if (view.hoopoe) place(blobs[4], view.hoopoeX, view.hoopoeY);
+        // The grass edge: the topmost row of the window's lower half that
+        // is grass green across most of its width (the trees behind it are
+        // darker, the pond bluer).
+        for (int y = shot.height / 2; y < shot.height && !view.grass; y += 2) {
+            int green = 0, read = 0;
+            for (int x = 0; x < shot.width; x += 8, ++read) {
+                const unsigned char* p = &shot.rgb[(static_cast<std::size_t>(y) * shot.width + x) * 3];
+                if (p[1] > 120 && p[1] > 1.5 * p[0] && p[1] > 2.2 * p[2]) ++green;
+            }
+            if (green * 10 < read * 6) continue;
+            view.grass = true;
+            view.grassY = (top + H / 2.0 - (shot.top + y)) * scale;
+        }
         return view;
     }
 
@@ -146,14 +167,19 @@ protected:
         return waitWithin([&](const KestraneTest::DemoPicture& shot) { return test(last = look(shot)); }, 0, frames);
     }
 
-    // West, flapping, until `seen` holds for a picture of the window; at
-    // most that many flaps. The arrow key is let go again either way.
+    // West, flapping while the hoopoe is below the flight's height, until
+    // `seen` holds for a picture of the window; at most that many flaps or
+    // glides of two frames. The arrow key is let go again either way.
     bool flyWestUntil(const std::function<bool(const AnimalView&)>& seen, int most, AnimalView& view, int& flaps) {
         sendKey(XK_Left, KeyPress);
         flaps = 0;
         bool found = false;
         while (!found && flaps < most && KestraneTest::isAlive(pid)) {
-            holdKeyForTwoFrames(XK_space);
+            const bool high = view.hoopoe && (!view.grass || view.hoopoeY - view.grassY > animalFlightHeight);
+            if (high)
+                waitForFrames(2);
+            else
+                holdKeyForTwoFrames(XK_space);
             ++flaps;
             KestraneTest::DemoPicture shot;
             if (grabWindow(shot)) {
