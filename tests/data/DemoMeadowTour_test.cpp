@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Kestrane/GameState.h"
+#include "Kestrane/bird/BirdStateMachine.h"
 #include "Kestrane/fire/Torch.h"
 #include "Kestrane/gameplay/Health.h"
 #include "components/box2d/Box2dBody.h"
@@ -90,6 +91,29 @@ TEST_F(DemoMeadowTourTest, TheCampfireBurnsAndTheThornsScratchTheBird) {
     bird()->teleport(node("thorns")->worldPosition() + V2f(0.0f, 10.0f));
     EXPECT_TRUE(runUntil([&] { return health->health < full; }, 3.0)) << "the thorns never hurt";
     EXPECT_GT(health->health, 0.0f) << "a scratch, not a death";
+}
+
+// The bird that has come down on the meadow stands at rest: its body
+// neither turns nor shifts. A pose held with too strong a torque on the
+// ground made it rock by a hair every frame, and the camera that follows
+// it never stood still either.
+TEST_F(DemoMeadowTourTest, TheBirdStandingOnTheMeadowComesToRest) {
+    auto* bird = componentOf<TUL::Box2dBody>(player());
+    auto* machine = componentOf<Game::BirdStateMachine>(player());
+    ASSERT_TRUE(bird && machine);
+    ASSERT_TRUE(runUntil([&] { return std::string(machine->currentStateName().c_str()) == "landed"; }, 6.0))
+        << "the bird never stood on the meadow";
+    run(1.0);
+    const float angle = bird->angle();
+    const V2f at = bird->position();
+    float turned = 0.0f, moved = 0.0f;
+    for (int i = 0; i < 60; ++i) {
+        frame();
+        turned = std::max(turned, std::fabs(bird->angle() - angle));
+        moved = std::max(moved, std::hypot(bird->position().x - at.x, bird->position().y - at.y));
+    }
+    EXPECT_LT(turned, 1e-5f) << "the standing bird rocked";
+    EXPECT_LT(moved, 1e-3f) << "the standing bird shifted";
 }
 
 } // namespace

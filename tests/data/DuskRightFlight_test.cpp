@@ -113,7 +113,10 @@ TEST_F(DuskRightFlightTest, RightHeldWithFlapsKeepsTheBirdLevelAndEastbound) {
             keyFrame();
             const float angle = TUL::wrapAngle(bird->angle());
             xs.push_back(bird->position().x);
-            const float beak = std::sin(angle) < 0.0f && std::cos(angle) < 0.7f ? angle : 0.0f;
+            // How far the beak points below the horizon, whichever way the
+            // bird faces: level flight west is at an angle of pi, which the
+            // two builds may read as +pi or -pi.
+            const float beak = std::sin(angle) < 0.0f ? -std::asin(std::min(1.0f, -std::sin(angle))) : 0.0f;
             if (beak < record.lowestBeak || (std::cos(angle) < 0.0f && record.where.empty())) {
                 char text[160];
                 std::snprintf(text, sizeof text, "frame %d: angle %.2f rad, velocity (%.1f, %.1f), state %s", i, angle,
@@ -128,6 +131,52 @@ TEST_F(DuskRightFlightTest, RightHeldWithFlapsKeepsTheBirdLevelAndEastbound) {
         EXPECT_GT(record.lowestBeak, -1.2f) << "the beak went into a dive with Right held: " << record.where;
         EXPECT_GT(record.westmostSecond, -20.0f) << "the bird drifted west with Right held: " << record.where;
         // Back on the ground for the next start.
+        run(2.0);
+    }
+}
+
+// A bird turned on its tail (or on its beak) while it hangs in the updraft
+// comes back to level flight once Right is held: the flight turns its body
+// by torque, and nothing else on the bird may swallow that turn.
+TEST_F(DuskRightFlightTest, RightHeldTurnsABirdHangingUprightInTheUpdraftLevel) {
+    auto* bird = componentOf<TUL::Box2dBody>(player());
+    auto* machine = componentOf<Game::BirdStateMachine>(player());
+    ASSERT_TRUE(bird && machine);
+    ASSERT_NE(nullptr, node("updraft"));
+    TUL::InputManager& input = TUL::InputManager::instance();
+    const V2f draft = node("updraft")->worldPosition();
+    const struct {
+        const char* name;
+        float angle;
+    } poses[] = {{"beak up", 1.5707963f}, {"beak down", -1.5707963f}};
+    for (const auto& pose : poses) {
+        SCOPED_TRACE(pose.name);
+        bird->teleport(draft + V2f(-60.0f, 60.0f));
+        bird->setVelocity(V2f(0.0f, 0.0f));
+        // Up + SPACE lifts the bird into the draft, where it hangs for a
+        // while with no key held.
+        input.setKeyState(TUL::Key::UP, true);
+        input.setKeyState(TUL::Key::SPACE, true);
+        keyFrame();
+        keyFrame();
+        input.setKeyState(TUL::Key::SPACE, false);
+        for (int i = 0; i < 10; ++i) keyFrame();
+        input.setKeyState(TUL::Key::UP, false);
+        for (int i = 0; i < 180; ++i) keyFrame();
+        bird->setAngle(pose.angle);
+        bird->setAngularVelocity(0.0f);
+        keyFrame();
+        input.setKeyState(TUL::Key::RIGHT, true);
+        int levelAt = -1;
+        float angle = 0.0f;
+        for (int i = 0; i < 60 && levelAt < 0; ++i) {
+            keyFrame();
+            angle = TUL::wrapAngle(bird->angle());
+            if (std::fabs(angle) < 0.5f) levelAt = i;
+        }
+        input.setKeyState(TUL::Key::RIGHT, false);
+        EXPECT_GE(levelAt, 0) << "a second of Right left the bird at " << angle << " rad, state "
+                              << machine->currentStateName().c_str();
         run(2.0);
     }
 }

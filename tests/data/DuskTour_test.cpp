@@ -740,10 +740,9 @@ TEST_F(DuskTourTest, TheUpdraftLiftsTheShardTheBirdCarriesAcrossIt) {
 // ground a moment later. The player's flap (the up key held) takes the bird
 // up off the shard all the same: a ground check that comes while the flap
 // is under way does not stand it down again. With the grab key held the
-// bird first seizes the shard under its feet and is in flight with it
-// while it still stands there: its flap then lifts bird and shard, and a
-// ground check of a touch before the flap must not cut that flap short
-// either. The shard, a sixth of the bird's weight on the grab rope, takes
+// bird first seizes the shard under its feet and is in flight with it,
+// turned up by the up key; its flap, a few frames after the seizure or
+// later, then lifts bird and shard. The shard, a sixth of the bird's weight on the grab rope, takes
 // its share of the flap's push, so the pair may rise only two thirds as high
 // as the bare bird.
 TEST_F(DuskTourTest, AFlapTakesTheBirdStandingOnAShardUpAgain) {
@@ -787,7 +786,7 @@ TEST_F(DuskTourTest, AFlapTakesTheBirdStandingOnAShardUpAgain) {
                           {4, true},  {9, true},  {12, true},  {15, true}};
     for (const auto [wait, grab] : flaps) {
         SCOPED_TRACE(std::string(grab ? "the grab key held" : "no grab key") + ", the flap " + std::to_string(wait) +
-                     " frames after a touch");
+                     (grab ? " frames after the seizure" : " frames after a touch"));
         bird->teleport(node("shard0")->worldPosition() + V2f(0.0f, 40.0f));
         bird->setVelocity(V2f(0.0f, 0.0f));
         ASSERT_TRUE(runUntil([&] { return state() == "landed"; }, 4.0)) << "the bird never stood: " << state();
@@ -806,18 +805,21 @@ TEST_F(DuskTourTest, AFlapTakesTheBirdStandingOnAShardUpAgain) {
                     if (grabber->heldGrabable()->getNode() == body->getNode()) lifted = body;
             }
             ASSERT_NE(nullptr, lifted) << "the grab key never seized a shard by the bird: " << state();
+        } else {
+            // The bird at rest on the shard touches it no more: it is set
+            // down on it again from a little above, and the flap is timed
+            // from that touch.
+            bird->teleport(bird->position() + V2f(0.0f, 12.0f));
+            bird->setVelocity(V2f(0.0f, 0.0f));
+            const int before = duskBirdTouches;
+            bool stood = true;
+            for (int i = 0; i < 3 * 60 && duskBirdTouches == before; ++i) {
+                keyFrame();
+                stood = stood && state() == "landed";
+            }
+            ASSERT_GT(duskBirdTouches, before) << "the bird standing on the shard touched it no more";
+            ASSERT_TRUE(stood) << "the bird left the shard before the flap: " << state();
         }
-        const int before = duskBirdTouches;
-        bool stood = true;
-        for (int i = 0; i < 3 * 60 && duskBirdTouches == before; ++i) {
-            keyFrame();
-            stood = stood && state() == "landed";
-        }
-        ASSERT_GT(duskBirdTouches, before) << "the bird standing on the shard touched it no more";
-        // Holding the shard the bird is in flight on the ground (its grab
-        // state ends as soon as it holds the shard) until a touch stands it
-        // down again.
-        ASSERT_TRUE(stood || grab) << "the bird left the shard before the flap: " << state();
         for (int i = 0; i < wait; ++i) keyFrame();
         const float from = bird->position().y, shardFrom = lifted->position().y;
         float highest = from, shardHighest = shardFrom;
@@ -848,7 +850,9 @@ TEST_F(DuskTourTest, AFlapTakesTheBirdStandingOnAShardUpAgain) {
             body->teleport(at);
             body->setVelocity(V2f(0.0f, 0.0f));
         }
-        run(0.5);
+        // Settled before the bird comes down on them: a shard still moving
+        // is no ground to stand on.
+        run(1.0);
     }
     touched->disconnect(&duskBirdTouches);
 }

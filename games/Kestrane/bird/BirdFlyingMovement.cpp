@@ -3,6 +3,7 @@
 #include "core/actions/ActionTargets.h"
 #include "utils/MathConstants.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -41,6 +42,18 @@ TUL_REGISTER_COMPONENT(BirdFlyingMovement, UpdatePhase::FixedMotion)
 namespace {
 
 f32 birdFlyingMovementLengthOf(const V2f& v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+
+// The turn from the body's angle `from` to the steered direction `to`. A
+// turn about (within 0.35 rad of) half a turn goes through beak up, as a
+// bird loops round: which way the shortest turn goes there depends on the
+// last bit of the body's angle (the two builds' rounding told them apart),
+// and the other way dived the bird through beak down.
+f32 birdFlyingMovementTurn(f32 from, f32 to) {
+    const f32 turn = angleDifference(from, to);
+    if (std::fabs(turn) < Math::pi - 0.35f) return turn;
+    const f32 other = turn > 0.0f ? turn - 2.0f * Math::pi : turn + 2.0f * Math::pi;
+    return std::sin(from + other * 0.5f) > std::sin(from + turn * 0.5f) ? other : turn;
+}
 
 bool named(Symbol name, const char* text) { return std::strcmp(name.c_str(), text) == 0; }
 
@@ -350,13 +363,17 @@ void BirdFlyingMovement::update(u32 /*phase*/) {
         if (inputLength > 0.0001f && pilotOn) {
             m_flightDirection = V2f(direction.x / inputLength, direction.y / inputLength);
             const f32 target = signedAngle(m_flightDirection);
-            const f32 turn = angleDifference(a, target);
+            const f32 turn = birdFlyingMovementTurn(a, target);
             const f32 share = m_maxGlideVelocity != 0.0f ? clampUnit(speed / m_maxGlideVelocity) : 1.0f;
             const f32 base = 1.0f + (postureAdaptionFactors.x - 1.0f) * share;
             const f32 whole = postureAdaptionFactors.y != 0.0f
                                   ? clampUnit(std::fabs(turn) / Math::pi / postureAdaptionFactors.y)
                                   : 1.0f;
-            driveAnimatorTo(animator, a + turn * (base + (1.0f - base) * whole));
+            // The animator turns the body by the wrapped difference to its
+            // target: a turn scaled past half a turn would come out the
+            // other way round.
+            const f32 most = Math::pi - 0.05f;
+            driveAnimatorTo(animator, a + std::clamp(turn * (base + (1.0f - base) * whole), -most, most));
         } else {
             releaseAnimator(animator);
         }
