@@ -1,0 +1,938 @@
+// The demo played through in one run, as a player plays it: the program
+// starts with a fresh home folder in a window of 1280 x 720 (the HUD is
+// laid out for it: its health bar and counts stand near the window's
+// corners) and opens on the main menu over the meadow; Enter on "Resume"
+// plays. In the meadow the bird falls onto the grass, the flap prompt
+// names its keys, and Up with SPACE, as it says, takes the standing bird
+// off; flown east, it meets the perch bird, which takes alarm, and the gate
+// at the meadow's east end leads into the dusk. There the bird flies east
+// over the updraft and the thorns and takes a coin (the HUD's count
+// changes), turns back and drops onto the thorns, whose hurt the health
+// bar shows, dies there and comes back at a lit fire (the start camp, or
+// the checkpoint should the flights have lit it); flown east again
+// with its health full, it lands by a shard, seizes it, carries it over
+// the pedestal and lets it go (a slot of the ring lights), and the gate at
+// the dusk's east end leads to the end board, which shows the coins the
+// HUD counted and a shard, and then back to the main menu over the meadow.
+//
+// The test steers by what the screen shows (the bird, the ground under it,
+// what it flies to, the HUD) and by the log's level loads, as the drawn
+// tests do; every wait is bound by the frames the game draws, never by the
+// clock alone. Each leg prints the wall time it took, and a picture of each
+// is kept beside the test binary. The world scales with the window (the
+// camera shows 1280 units across it); the HUD and the menus stand in
+// window pixels around the window's centre.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+#include "support/DemoProgram.h"
+#include "support/DemoWindow.h"
+#include "support/ScreenGrab.h"
+#include "support/TestPaths.h"
+
+namespace {
+
+using PlayClock = std::chrono::steady_clock;
+using PlayPicture = KestraneTest::DemoPicture;
+using KestraneTest::demoColourNear;
+
+// The world units the camera shows across the window.
+constexpr double playCameraWidth = 1280.0;
+// Colours as the data paints them (tools/datagen and the levels' blend
+// colours): the hoopoe's body; the perch bird's alarm (demo.objects.xml);
+// a coin, the coin box, a shard, the pedestal's column, a lit slot of
+// its ring and the flame of the start camp and of the checkpoint
+// (dusk.objects.xml, dusk.templates.xml);
+// the end board's title (sp_credits.objects.xml).
+constexpr int playBird[3] = {226, 150, 92};
+constexpr int playFinchAlarm[3] = {150, 60, 225};
+constexpr int playCoin[3] = {255, 217, 77};
+constexpr int playCoinBox[3] = {178, 128, 51};
+constexpr int playShard[3] = {140, 217, 255};
+constexpr int playColumn[3] = {102, 87, 117};
+constexpr int playLitSlot[3] = {89, 255, 204};
+constexpr int playCampFlame[3] = {255, 158, 51};
+constexpr int playEndTitle[3] = {255, 219, 140};
+// The menus' highlighted entry.
+constexpr int playHighlight[3] = {255, 199, 64};
+// The meadow's soil (tools/datagen's "ground", its grain within 10 of this),
+// which begins about 50 units under the grass's top.
+constexpr int playMeadowSoil[3] = {122, 86, 54};
+constexpr double playGrassEdge = 50.0;
+// The HUD (hud.objects.xml), in window pixels from the window's centre, y
+// up: the health bar's fill (200 x 16 around its place), the coins' count
+// (left-aligned from its place) and the flap prompt's text; the end board's
+// counts (sp_credits.*.xml), left-aligned from their places. The HUD's coin
+// count and the board's are the same font in the same colour.
+constexpr int playHealthFill[3] = {217, 69, 77};
+constexpr double playHealthX = 480.0, playHealthY = 310.0;
+constexpr double playCoinsX = -540.0, playCoinsY = 270.0;
+constexpr double playPromptY = -300.0;
+constexpr int playPromptText[3] = {255, 199, 64};
+constexpr double playBoardCoinsX = 40.0, playBoardCoinsY = -20.0;
+constexpr double playBoardShardsX = 40.0, playBoardShardsY = 40.0;
+// The dusk's lit start camp, where a bird that dies with no other lit
+// place comes back, and its checkpoint, which the bird's flights east may
+// light by pushing the bush through the torch's fire against it: a bird
+// that dies east of it then comes back there.
+constexpr double playCampX = -1750.0, playCampY = -200.0;
+constexpr double playCheckpointX = -760.0, playCheckpointY = -200.0;
+// The flights' bounds, in steps (each a drawn frame or more): the longest
+// leg natively takes a few hundred.
+constexpr int playSteps = 3000;
+
+// Where the pixels of one colour lie in a part of a picture (screen pixels).
+struct PlayBlob {
+    int count = 0;
+    double x = 0.0, y = 0.0; // the mean
+    int minX = 0, maxX = 0, minY = 0, maxY = 0;
+};
+
+// The pixels that `match` in the rectangle, every `step`-th pixel of every
+// `step`-th row: a count of 1 stands for step x step pixels.
+template <class Match>
+PlayBlob playBlobWhere(const PlayPicture& shot, const Match& match, int x0, int y0, int x1, int y1, int step) {
+    PlayBlob blob;
+    double sx = 0.0, sy = 0.0;
+    for (int y = std::max(shot.top, y0); y < std::min(shot.top + shot.height, y1); y += step)
+        for (int x = std::max(shot.left, x0); x < std::min(shot.left + shot.width, x1); x += step) {
+            if (!match(shot.at(x, y))) continue;
+            if (blob.count == 0) {
+                blob.minX = blob.maxX = x;
+                blob.minY = blob.maxY = y;
+            }
+            blob.minX = std::min(blob.minX, x);
+            blob.maxX = std::max(blob.maxX, x);
+            blob.minY = std::min(blob.minY, y);
+            blob.maxY = std::max(blob.maxY, y);
+            sx += x;
+            sy += y;
+            blob.count += step * step;
+        }
+    if (blob.count > 0) {
+        blob.x = sx * step * step / blob.count;
+        blob.y = sy * step * step / blob.count;
+    }
+    return blob;
+}
+
+PlayBlob playBlobIn(const PlayPicture& shot, const int colour[3], int tolerance, int x0, int y0, int x1, int y1,
+                    int step = 1) {
+    return playBlobWhere(
+        shot, [&](const unsigned char* p) { return demoColourNear(p, colour, tolerance); }, x0, y0, x1, y1, step);
+}
+
+// A pixel of the dusk's thorns: their dark violet, or that colour under
+// some of the haze that drifts over the middle of the level (white at up
+// to a third). Nothing else there is as dark with red and blue over green:
+// the woods are green, the hills, the column and the storm cloud lighter
+// or bluer.
+bool playThornPixel(const unsigned char* p) {
+    return p[0] + p[1] + p[2] < 260 && p[0] > p[1] + 10 && p[2] > p[1] + 10;
+}
+
+// A text's lit pixels in its colour, cut to the box around them: two
+// labels of one font and colour show the same text when their masks match.
+// The edges of the glyphs blend with what lies behind them, so a label
+// over the dusk's sky may light a column more than the same label over the
+// end board's: the masks are compared at the best of the shifts by a pixel
+// each way.
+struct PlayGlyphs {
+    int width = 0, height = 0;
+    std::vector<bool> lit;
+    bool empty() const { return width == 0; }
+    bool at(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height && lit[y * width + x]; }
+    bool same(const PlayGlyphs& other) const {
+        if (empty() || other.empty() || std::abs(width - other.width) > 1 || std::abs(height - other.height) > 1)
+            return false;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                int differ = 0, on = 0;
+                for (int y = std::min(0, dy); y < std::max(height, other.height + dy); ++y)
+                    for (int x = std::min(0, dx); x < std::max(width, other.width + dx); ++x) {
+                        const bool a = at(x, y), b = other.at(x - dx, y - dy);
+                        differ += a != b;
+                        on += a || b;
+                    }
+                if (differ * 5 <= on) return true;
+            }
+        return false;
+    }
+};
+
+PlayGlyphs playGlyphsIn(const PlayPicture& shot, const int colour[3], int x0, int y0, int x1, int y1) {
+    const PlayBlob box = playBlobIn(shot, colour, 60, x0, y0, x1, y1);
+    PlayGlyphs glyphs;
+    if (box.count < 8) return glyphs;
+    glyphs.width = box.maxX - box.minX + 1;
+    glyphs.height = box.maxY - box.minY + 1;
+    for (int y = box.minY; y <= box.maxY; ++y)
+        for (int x = box.minX; x <= box.maxX; ++x) glyphs.lit.push_back(demoColourNear(shot.at(x, y), colour, 60));
+    return glyphs;
+}
+
+// The first glyph of a text: its lit columns up to the first empty one.
+PlayGlyphs playFirstGlyph(const PlayGlyphs& text) {
+    int end = 0;
+    while (end < text.width) {
+        bool any = false;
+        for (int y = 0; y < text.height; ++y) any = any || text.lit[y * text.width + end];
+        if (!any) break;
+        ++end;
+    }
+    PlayGlyphs first;
+    if (end == 0) return first;
+    first.width = end;
+    first.height = text.height;
+    for (int y = 0; y < text.height; ++y)
+        for (int x = 0; x < end; ++x) first.lit.push_back(text.lit[y * text.width + x]);
+    return first;
+}
+
+class DemoPlayThrough : public KestraneTest::DemoProgramTest {
+protected:
+    // Window pixels per world unit; a world length and area in window pixels.
+    double scale() const { return W / playCameraWidth; }
+    double px(double units) const { return units * scale(); }
+    int pixels(double area) const { return static_cast<int>(std::lround(area * scale() * scale())); }
+    // A point of the HUD and the menus on the screen.
+    int uiX(double x) const { return static_cast<int>(std::lround(left + W / 2 + x)); }
+    int uiY(double y) const { return static_cast<int>(std::lround(top + H / 2 - y)); }
+    // The world below the HUD's rows and above the prompt: where the bird
+    // and what it flies to are looked for.
+    int worldTop() const { return top + 120; }
+
+    PlayBlob world(const PlayPicture& shot, const int colour[3], int tolerance) const {
+        return playBlobIn(shot, colour, tolerance, left, worldTop(), left + W, top + H, 2);
+    }
+    // The bird: the pixels of its body's colour around where most of them
+    // lie. The dusk's setting sun shades through nearly that colour at the
+    // rim of its glow; with it in sight, the mean of all of them put the
+    // bird a hundred pixels off.
+    PlayBlob bird(const PlayPicture& shot) const {
+        std::vector<int> xs, ys;
+        for (int y = std::max(shot.top, worldTop()); y < shot.top + shot.height; y += 2)
+            for (int x = shot.left; x < shot.left + shot.width; x += 2)
+                if (demoColourNear(shot.at(x, y), playBird, 16)) {
+                    xs.push_back(x);
+                    ys.push_back(y);
+                }
+        if (xs.empty()) return PlayBlob{};
+        std::vector<int> sx = xs, sy = ys;
+        std::nth_element(sx.begin(), sx.begin() + sx.size() / 2, sx.end());
+        std::nth_element(sy.begin(), sy.begin() + sy.size() / 2, sy.end());
+        const int mx = sx[sx.size() / 2], my = sy[sy.size() / 2];
+        const int reach = static_cast<int>(px(36.0));
+        return playBlobWhere(
+            shot, [&](const unsigned char* p) { return demoColourNear(p, playBird, 16); }, mx - reach,
+            std::max(worldTop(), my - reach),
+            mx + reach + 1, my + reach + 1, 2);
+    }
+    // The thorns in the part of the world from a little above the bird `b`
+    // down, where the flight looks for them.
+    PlayBlob thornsIn(const PlayPicture& shot, const PlayBlob& b) const {
+        return playBlobWhere(shot, playThornPixel, left, static_cast<int>(b.y - px(20.0)), left + W, top + H, 2);
+    }
+    bool birdSeen(const PlayBlob& b) const { return b.count >= pixels(20.0); }
+    bool thornsSeen(const PlayBlob& thorns) const { return thorns.count >= pixels(1500.0); }
+    // The health bar's fill; the coins' count and the prompt's text.
+    int healthFill(const PlayPicture& shot) const {
+        return playBlobIn(shot, playHealthFill, 24, uiX(playHealthX - 104), uiY(playHealthY + 10),
+                          uiX(playHealthX + 104), uiY(playHealthY - 10))
+            .count;
+    }
+    PlayGlyphs hudCoins(const PlayPicture& shot) const {
+        return playGlyphsIn(shot, playCoin, uiX(playCoinsX - 6), uiY(playCoinsY + 16), uiX(playCoinsX + 90),
+                            uiY(playCoinsY - 16));
+    }
+    int promptText(const PlayPicture& shot) const {
+        return playBlobIn(shot, playPromptText, 24, uiX(-150), uiY(playPromptY + 20), uiX(150), uiY(playPromptY - 20))
+            .count;
+    }
+
+    // How high the bird flies over the ground, in world units: from the
+    // bird down to the first row whose middle half is mostly ground (in the
+    // meadow its soil, less the grass above it, as the knoll behind is as
+    // green as the grass; at dusk, where hills and woods are violet and
+    // dark, the grass). Without ground in sight, at least as high as the
+    // window reaches below the bird: `sighted` says which.
+    double altitude(const PlayPicture& shot, const PlayBlob& at, bool meadow, bool* sighted = nullptr) const {
+        auto ground = [&](const unsigned char* p) {
+            if (meadow) return demoColourNear(p, playMeadowSoil, 18);
+            return p[1] > p[0] + 15 && p[1] > p[2] + 35;
+        };
+        const int x0 = left + W / 4, x1 = left + 3 * W / 4;
+        for (int y = static_cast<int>(at.y); y < top + H; y += 2) {
+            int count = 0;
+            for (int x = x0; x < x1; x += 4) count += ground(shot.at(x, y));
+            if (count * 4 * 2 > x1 - x0) {
+                if (sighted) *sighted = true;
+                return (y - at.y) / scale() - (meadow ? playGrassEdge : 0.0);
+            }
+        }
+        if (sighted) *sighted = false;
+        return (top + H - at.y) / scale();
+    }
+
+    // The band of the window the bird flies in: the camera follows a point
+    // 140 units above the bird, so its row stays there while the
+    // background scrolls past; a changed band is a frame drawn.
+    Grab birdBand() const {
+        return [this](PlayPicture& shot) {
+            const int row = static_cast<int>(std::lround(top + H / 2 + px(140.0)));
+            return KestraneTest::grabScreen(display, shot, left, row - 24, W, 48);
+        };
+    }
+    // A flap: SPACE pressed, held until the pictures drawn since have run
+    // the game's clock through the wings' build-up, then let go until one
+    // more picture shows the game has read it up. Only the press flaps, and
+    // a press during the build-up starts it again, so flaps that come
+    // faster than it leave the bird hanging unflapped; the clock moves by
+    // the time between two pictures, but by no more than 50 ms, so a slow
+    // machine's flap takes more wall time. Given `done`, it is let go at
+    // once when that holds (the end board is a still picture).
+    void flap(const std::function<bool()>& done = nullptr) {
+        constexpr double buildUp = 0.25, mostPerPicture = 0.05; // seconds of the game's clock
+        const Grab band = birdBand();
+        PlayPicture shot;
+        std::vector<unsigned char> before;
+        if (band(shot)) before = shot.rgb;
+        sendKey(XK_space, KeyPress);
+        auto last = PlayClock::now();
+        const auto stall = last + std::chrono::seconds(60);
+        double played = 0.0;
+        auto drawn = [&] {
+            if (!band(shot) || shot.rgb == before) return false;
+            before = shot.rgb;
+            const auto at = PlayClock::now();
+            played += std::min(mostPerPicture, std::chrono::duration<double>(at - last).count());
+            last = at;
+            return true;
+        };
+        auto going = [&] { return PlayClock::now() < stall && KestraneTest::isAlive(pid) && !(done && done()); };
+        while (played < buildUp && going()) {
+            drawn();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        sendKey(XK_space, KeyRelease);
+        while (!drawn() && going()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // The next picture the game draws after `before` (or `done`); false
+    // after a minute without one.
+    bool nextPicture(const std::vector<unsigned char>& before, const std::function<bool()>& done = nullptr) {
+        return waitWithin([&](const PlayPicture& s) { return s.rgb != before || (done && done()); }, 0, 1);
+    }
+    PlayPicture now() const {
+        PlayPicture shot;
+        grabWindow(shot);
+        return shot;
+    }
+
+    // The arrows held now; steer(-1, 0, 1) changes them.
+    void steer(int to) {
+        if (to == heading) return;
+        if (heading > 0) sendKey(XK_Right, KeyRelease);
+        if (heading < 0) sendKey(XK_Left, KeyRelease);
+        if (to > 0) sendKey(XK_Right, KeyPress);
+        if (to < 0) sendKey(XK_Left, KeyPress);
+        heading = to;
+    }
+    void hold(KeySym key, bool& held, bool on) {
+        if (held == on) return;
+        sendKey(key, on ? KeyPress : KeyRelease);
+        held = on;
+    }
+    // Up held (1), Down held (-1) or neither (0): where the flaps go.
+    void aim(int to) {
+        hold(XK_Down, down, to < 0);
+        hold(XK_Up, up, to > 0);
+    }
+    void releaseAll() {
+        steer(0);
+        aim(0);
+        hold(XK_q, grab, false);
+    }
+
+    // One step of a flight toward `toward` at about `height` over the
+    // ground, a flap at every step: below it the bird flaps with Up held, a
+    // little above it it flaps level, and higher up (or with no ground in
+    // sight) its flaps go down. A glide, even with Down held, hardly sinks,
+    // an updraft lifts it far, and a bird that glides on may come to hang
+    // in the air: flaps take it on. `look` sees the picture the step steers
+    // by.
+    void flyAt(double height, int toward, bool meadow, const std::function<bool()>& done = nullptr,
+               const std::function<void(const PlayPicture&)>& look = nullptr) {
+        const PlayPicture shot = now();
+        if (look) look(shot);
+        const PlayBlob b = bird(shot);
+        steer(toward);
+        if (!birdSeen(b)) {
+            aim(0);
+            nextPicture(shot.rgb, done);
+            return;
+        }
+        bool sighted = false;
+        const double a = altitude(shot, b, meadow, &sighted);
+        const bool low = sighted && a < height, level = sighted && a < height + 30.0;
+        aim(low ? 1 : level ? 0 : -1);
+        flap(done);
+    }
+
+    // One step into the thorns seen by the bird `b`: from afar it flies
+    // to them low; near them it is steered toward their middle (where
+    // their hurt pushes it straight up) and comes down onto them with Down
+    // held, flapping while high (a bird in the air with no arrow held, or
+    // gliding on, may hang there); standing on the ground beside them, it
+    // hops toward them (a walk is slow).
+    void intoThorns(const PlayPicture& shot, const PlayBlob& b, const PlayBlob& thorns) {
+        const double dx = thorns.x - b.x;
+        if (std::fabs(dx) > px(150.0)) {
+            flyAt(60.0, dx > 0.0 ? 1 : -1, false);
+            return;
+        }
+        steer(dx > px(20.0) ? 1 : dx < -px(20.0) ? -1 : 0);
+        bool sighted = false;
+        const double a = altitude(shot, b, false, &sighted);
+        const bool beside = b.x < thorns.minX - px(10.0) || b.x > thorns.maxX + px(10.0);
+        if (sighted && a < 40.0 && beside) {
+            aim(1);
+            flap();
+            return;
+        }
+        aim(-1);
+        if (!sighted || a > 50.0)
+            flap();
+        else
+            nextPicture(shot.rgb);
+    }
+    // Straight down, flapping with Down held, until the ground comes in
+    // sight again.
+    void descend() {
+        steer(0);
+        aim(-1);
+        flap();
+    }
+
+    // True once the log holds `line` after `from` and the load it starts
+    // has finished.
+    bool loaded(const std::string& line, std::size_t from = 0) const {
+        const std::string text = log();
+        const std::size_t at = text.find(line, from);
+        return at != std::string::npos && text.find("\n------------- Loading took ", at) != std::string::npos;
+    }
+    std::string progress() const { return KestraneTest::readAll(progressFile()); }
+
+    // Prints the wall time since the last leg's end, and keeps a picture.
+    void legDone(const char* name) {
+        const auto at = PlayClock::now();
+        std::printf("leg %-10s %6.1f s (%.1f s in all)\n", name,
+                    std::chrono::duration<double>(at - legStart).count(),
+                    std::chrono::duration<double>(at - runStart).count());
+        std::fflush(stdout);
+        keepWindowPicture(std::string("play-") + name + ".ppm");
+        legStart = at;
+    }
+
+    const PlayClock::time_point runStart = PlayClock::now();
+    PlayClock::time_point legStart = runStart;
+    int heading = 0;
+    bool up = false, down = false, grab = false;
+};
+
+// Switched off until the carry to the pedestal holds in every run: it
+// passes run alone, but with five others on the machine one run in three
+// still fails there. The shard let go over the column lights no
+// slot, or after a failed grab no shard is left lying by the column (the
+// others were pushed into the pull, or the flight east to find one reaches
+// the east gate), and the test gives up.
+TEST_F(DemoPlayThrough, DISABLED_FromTheMainMenuThroughTheMeadowAndTheDuskToTheEndBoardAndBack) {
+    const char* displayName = std::getenv("DISPLAY");
+    if (!displayName || !*displayName) GTEST_SKIP() << "no display (run under Xvfb)";
+    // Emulated, the game draws a few frames a second: the whole demo, some
+    // two minutes natively, outlasts the 32-bit run's limit for a test, as
+    // the meadow's flight to the west wall does.
+    if (KestraneTest::programIsEmulated())
+        GTEST_SKIP() << "the emulated play-through outlasts the 32-bit run's limit for a test";
+    const std::string options = KestraneTest::demoOptionsFor("1280 720");
+    ASSERT_EQ("", startProgramShowing(levelLoadedLine("demo"), "the meadow was not shown", options.c_str()));
+    ASSERT_EQ("", resumeFromMainMenu());
+    legDone("menu");
+
+    // --- The meadow. The bird falls from its start onto the grass and
+    // stands, while the prompt shows its keys.
+    int mostPrompt = 0;
+    EXPECT_TRUE(waitWithin([&](const PlayPicture& s) {
+        mostPrompt = std::max(mostPrompt, promptText(s));
+        return mostPrompt > 40;
+    }, 30)) << "the flap prompt never showed (at most " << mostPrompt << " pixels of its text)\n" << log();
+    double standing = 0.0;
+    int still = 0;
+    ASSERT_TRUE(waitWithin([&](const PlayPicture& s) {
+        const PlayBlob b = bird(s);
+        bool sighted = false;
+        const double a = birdSeen(b) ? altitude(s, b, true, &sighted) : 1e9;
+        still = sighted && a < 60.0 && std::fabs(a - standing) < 3.0 ? still + 1 : 0;
+        standing = a;
+        return still >= 8;
+    }, 60, 600)) << "the bird never came to stand on the meadow\n" << log();
+
+    // Take-off as the prompt says: Up held and a flap. The camera follows
+    // the bird, so its rise shows as the ground falling away under it.
+    aim(1);
+    bool rose = false;
+    double highest = standing;
+    for (int tries = 0; tries < 6 && !rose && KestraneTest::isAlive(pid); ++tries) {
+        flap();
+        rose = waitWithin([&](const PlayPicture& s) {
+            const PlayBlob b = bird(s);
+            if (!birdSeen(b)) return false;
+            highest = std::max(highest, altitude(s, b, true));
+            return highest > standing + 40.0;
+        }, 0, 12, 10);
+    }
+    aim(0);
+    ASSERT_TRUE(rose) << "Up and SPACE did not lift the standing bird: from " << standing << " over the ground at most to "
+                      << highest << "\n" << log();
+    legDone("takeoff");
+
+    // East to the gate, which leads into the dusk; on the way the perch
+    // bird, whose watch the flight crosses, shows its alarm.
+    const std::string duskLoad = levelLoadedLine("dusk");
+    bool alarmed = false;
+    int steps = 0;
+    auto perch = [&](const PlayPicture& s) {
+        if (alarmed || world(s, playFinchAlarm, 24).count < pixels(60.0)) return;
+        alarmed = true;
+        legDone("creature");
+    };
+    for (; steps < playSteps && !loaded(duskLoad) && KestraneTest::isAlive(pid); ++steps)
+        flyAt(110.0, 1, true, nullptr, perch);
+    releaseAll();
+    EXPECT_TRUE(alarmed) << "the perch bird never took alarm at the hoopoe\n" << log();
+    ASSERT_TRUE(loaded(duskLoad)) << "the meadow's gate never led to the dusk after " << steps << " steps\n" << log();
+
+    // --- The dusk. The HUD as the bird arrives: the health bar full, the
+    // coin count as the meadow left it.
+    PlayPicture shot;
+    ASSERT_TRUE(waitWithin([&](const PlayPicture& s) {
+        shot = s;
+        return birdSeen(bird(s)) && !hudCoins(s).empty();
+    }, 30)) << "no bird and no coin count at dusk\n" << log();
+    const int fullBar = healthFill(shot);
+    EXPECT_GT(fullBar, 200 * 16 / 2) << "no health bar at the HUD's corner";
+    const PlayGlyphs coinsAtArrival = hudCoins(shot);
+    legDone("dusk");
+    // The dusk's legs end early should the bird reach the east gate (and
+    // the end board) before its time.
+    const std::string boardLoad = "Loading level Credits.sp_credits of kind Credits\n";
+    auto going = [&] { return KestraneTest::isAlive(pid) && log().find(boardLoad) == std::string::npos; };
+
+    // East over the updraft and the thorns to the coins that hang beyond
+    // them, with the health bar still full: once the coins are in sight and
+    // the thorns behind, the bird flies at them until the HUD's count
+    // changes. The updraft may have lifted it so high that it passes over
+    // them unseen: once it has seen them, or sees the coin box beyond them
+    // behind it, it turns back toward them, low (with no ground in sight
+    // its flaps go down).
+    bool counted = false;
+    PlayGlyphs coinsNow;
+    int coinSide = 1;
+    for (steps = 0; steps < playSteps && !counted && going(); ++steps) {
+        shot = now();
+        coinsNow = hudCoins(shot);
+        counted = !coinsNow.empty() && !coinsNow.same(coinsAtArrival);
+        if (counted) break;
+        const PlayBlob b = bird(shot);
+        // Close to the coins' own colour: the torch's flame is near it.
+        const PlayBlob coin = world(shot, playCoin, 8);
+        const PlayBlob box = world(shot, playCoinBox, 6);
+        // Level over the thorns until they lie behind: a glide down to a
+        // coin from there would end in them.
+        const PlayBlob thorns = thornsIn(shot, b);
+        const bool thornsAhead = thornsSeen(thorns) && thorns.maxX > b.x - px(40.0);
+        if (!birdSeen(b) || coin.count < pixels(150.0) || thornsAhead) {
+            if (birdSeen(b) && box.count >= pixels(400.0) && box.x < b.x) coinSide = -1;
+            flyAt(120.0, coinSide, false);
+            continue;
+        }
+        // Every flap toward the coins: up, level or down as they lie.
+        const double dx = coin.x - b.x, dy = coin.y - b.y;
+        coinSide = dx > 0.0 ? 1 : -1;
+        const int side = dx > px(10.0) ? 1 : dx < -px(10.0) ? -1 : 0;
+        steer(side);
+        aim(dy < -px(10.0) || (side == 0 && dy < 0.0) ? 1 : dy > px(40.0) || side == 0 ? -1 : 0);
+        flap();
+    }
+    releaseAll();
+    ASSERT_TRUE(counted) << "the HUD's coin count never changed (" << steps << " steps)\n" << log();
+    legDone("coin");
+
+    // Back west to the thorns, and down onto them: they hurt the bird, and
+    // the health bar shows it. A bird too high to see the ground (and so
+    // the thorns) comes straight down first.
+    bool hurt = false;
+    for (steps = 0; steps < playSteps && !hurt && going(); ++steps) {
+        shot = now();
+        const PlayBlob b = bird(shot);
+        const PlayBlob thorns = thornsIn(shot, b);
+        hurt = healthFill(shot) < fullBar * 9 / 10;
+        if (hurt) break;
+        bool sighted = false;
+        if (birdSeen(b) && !thornsSeen(thorns)) altitude(shot, b, false, &sighted);
+        if (birdSeen(b) && !thornsSeen(thorns) && !sighted)
+            descend();
+        else if (!birdSeen(b) || !thornsSeen(thorns))
+            flyAt(120.0, -1, false);
+        else
+            intoThorns(shot, b, thorns);
+    }
+    ASSERT_TRUE(hurt) << "the thorns never hurt the bird (" << steps << " steps); the bar had " << fullBar
+                      << " pixels, now " << healthFill(now()) << "\n" << log();
+    legDone("hurt");
+
+    // It stays in the thorns (steered back when they push it out) until it
+    // dies; the level starts again (a second load of it). While the bird is
+    // not seen (it dies, it flashes) no key is held; thorns out of sight are
+    // sought low on the side they were last seen, or below a bird too high
+    // to see the ground.
+    const std::size_t firstDusk = log().find(duskLoad);
+    auto again = [&] { return loaded(duskLoad, firstDusk + 1); };
+    aim(0);
+    int thornsSide = -1;
+    for (steps = 0; steps < playSteps && !again() && going(); ++steps) {
+        shot = now();
+        const PlayBlob b = bird(shot);
+        const PlayBlob thorns = thornsIn(shot, b);
+        if (!birdSeen(b)) {
+            releaseAll();
+            nextPicture(shot.rgb);
+        } else if (thornsSeen(thorns)) {
+            thornsSide = thorns.x > b.x ? 1 : -1;
+            intoThorns(shot, b, thorns);
+        } else {
+            bool sighted = false;
+            altitude(shot, b, false, &sighted);
+            if (sighted)
+                flyAt(60.0, thornsSide, false);
+            else
+                descend();
+        }
+    }
+    releaseAll();
+    ASSERT_TRUE(again()) << "the bird never died in the thorns (" << steps << " steps)\n" << log();
+    // Back at a lit fire: the save names the camp's place or the
+    // checkpoint's, its fire burns by the bird, and the health bar is full
+    // again.
+    char camp[64], checkpoint[64];
+    std::snprintf(camp, sizeof camp, "playerPosition=\"%f %f\"", playCampX, playCampY);
+    std::snprintf(checkpoint, sizeof checkpoint, "playerPosition=\"%f %f\"", playCheckpointX, playCheckpointY);
+    EXPECT_TRUE(waitWithin([&](const PlayPicture&) {
+        const std::string saved = progress();
+        return saved.find(camp) != std::string::npos || saved.find(checkpoint) != std::string::npos;
+    }, 30, 60)) << "the return was saved neither at the camp nor at the checkpoint: " << progress();
+    int fire = 0, bar = 0;
+    EXPECT_TRUE(waitWithin([&](const PlayPicture& s) {
+        const PlayBlob b = bird(s);
+        if (!birdSeen(b)) return false;
+        fire = playBlobIn(s, playCampFlame, 40, static_cast<int>(b.x - px(150.0)), static_cast<int>(b.y - px(200.0)),
+                          static_cast<int>(b.x + px(150.0)), static_cast<int>(b.y + px(20.0)))
+                   .count;
+        bar = healthFill(s);
+        return fire >= pixels(15.0) && bar > fullBar * 9 / 10;
+    }, 30, 120)) << "after the return: " << fire << " pixels of fire by the bird, the bar " << bar << " of "
+                 << fullBar << "\n" << log();
+    legDone("return");
+
+    // East again, with the health bar full, to the two shards that lie
+    // west of the pedestal (the lone shard past the thorns, far from its
+    // column, is passed by): the bird comes down just west of them and
+    // stands; the grab key seizes it, Up and flaps lift it (seen hanging at
+    // the bird's feet, the bird well off the ground, in several pictures in
+    // a row), and it is carried over the pedestal's column and let go: a
+    // slot of the ring lights. The thorns on the way are passed high. A
+    // shard lost on the way, or a bird knocked down before its grab, is
+    // tried again from the landing.
+    auto hanging = [&](const PlayPicture& s, PlayBlob& b, PlayBlob& shard) {
+        b = bird(s);
+        if (!birdSeen(b)) return false;
+        shard = playBlobIn(s, playShard, 12, static_cast<int>(b.x - px(40.0)), static_cast<int>(b.y - px(10.0)),
+                           static_cast<int>(b.x + px(41.0)), static_cast<int>(b.y + px(45.0)));
+        return shard.count >= pixels(36.0);
+    };
+    auto columnIn = [&](const PlayPicture& s, const PlayBlob& b) {
+        return playBlobIn(s, playColumn, 4, left, static_cast<int>(b.y - px(300.0)), left + W,
+                          static_cast<int>(b.y + px(300.0)), 2);
+    };
+    auto litNow = [&] { return world(now(), playLitSlot, 20).count; };
+    int litBefore = -1, lit = 0;
+    bool stored = false, everHeld = false, everOver = false;
+    PlayBlob b, shard;
+    // The shards that lie on the ground west of the pedestal's pull, seen
+    // beside the column's foot (the slivers hang higher, a shard in the
+    // ring higher still), and no farther than 300 units from it: the lone
+    // shard far west of it, in sight with the column from the coin box on,
+    // would turn the bird back.
+    auto lyingBy = [&](const PlayPicture& s, const PlayBlob& column) {
+        if (column.count < pixels(36.0)) return PlayBlob{};
+        return playBlobIn(s, playShard, 12, static_cast<int>(column.x - px(300.0)),
+                          static_cast<int>(column.maxY - px(10.0)), static_cast<int>(column.x - px(100.0)),
+                          static_cast<int>(column.maxY + px(30.0)), 2);
+    };
+    for (int attempt = 0; attempt < 4 && !stored && going(); ++attempt) {
+        // Down west of the shards, far enough that the landing does not
+        // kick them: steered over that place, flapping down while high,
+        // until the bird stands there.
+        bool stood = false;
+        still = 0;
+        standing = 1e9;
+        for (steps = 0; steps < playSteps && !stood && going(); ++steps) {
+            shot = now();
+            b = bird(shot);
+            const PlayBlob column = birdSeen(b) ? columnIn(shot, b) : PlayBlob{};
+            const PlayBlob lying = birdSeen(b) ? lyingBy(shot, column) : PlayBlob{};
+            if (lying.count < pixels(100.0)) {
+                const PlayBlob thorns = birdSeen(b) ? thornsIn(shot, b) : PlayBlob{};
+                const bool thornsAhead = thornsSeen(thorns) && thorns.maxX > b.x - px(100.0);
+                // Past the pedestal's column the shards lie behind the bird.
+                const bool past = column.count >= pixels(36.0) && column.x < b.x - px(60.0);
+                flyAt(thornsAhead ? 200.0 : 120.0, past ? -1 : 1, false);
+                continue;
+            }
+            const double dx = lying.minX - px(90.0) - b.x;
+            if (std::fabs(dx) > px(60.0)) {
+                flyAt(60.0, dx > 0.0 ? 1 : -1, false);
+                still = 0;
+                continue;
+            }
+            // Down held, and flaps while high. Near the ground the arrows
+            // only steer: a bird stands where it lands.
+            steer(dx > px(20.0) ? 1 : dx < -px(20.0) ? -1 : 0);
+            bool sighted = false;
+            const double a = altitude(shot, b, false, &sighted);
+            aim(sighted && a < 60.0 ? 0 : -1);
+            still = sighted && a < 60.0 && std::fabs(a - standing) < 3.0 && std::fabs(dx) < px(40.0) ? still + 1 : 0;
+            standing = a;
+            stood = still >= 6;
+            if (!sighted || a > 70.0)
+                flap();
+            else if (!stood)
+                nextPicture(shot.rgb);
+        }
+        steer(0);
+        // Then a walk east until the westmost shard lies near, and the
+        // grab key: a shard seized is reeled in to the bird's feet, where a
+        // few pictures in a row show it. The grab reaches 44 units past the
+        // bird's middle, and the body's colour lies partly behind it; a
+        // bird that walks into the shard pushes it ahead, so the walk stops
+        // short of it and goes a little closer after each grab that
+        // seized nothing.
+        if (stood && attempt == 0) legDone("standing");
+        // The slots lit before the carry (a shard the landing pushed into
+        // the pull is stored on its own) are the ones the carried shard
+        // must add to.
+        if (stood && litBefore < 0) litBefore = litNow();
+        bool seized = false;
+        for (int tries = 0; stood && tries < 6 && !seized && going(); ++tries) {
+            const double limit = px(64.0 - 8.0 * tries);
+            int reached = 0;
+            // Where the shard lies from the column, fixed in the world (the
+            // camera follows the bird): a shard that moves east while the
+            // bird walks is being pushed by it, so it is within reach. A
+            // bird that walked on pushed the shards into the pedestal's
+            // pull, and no shard was left to carry there.
+            double lyingFrom = 1e9;
+            for (int walk = 0; stood && walk < 600 && reached < 3 && going(); ++walk) {
+                shot = now();
+                b = bird(shot);
+                const PlayBlob column = birdSeen(b) ? columnIn(shot, b) : PlayBlob{};
+                const PlayBlob lying = birdSeen(b) ? lyingBy(shot, column) : PlayBlob{};
+                if (lying.count < pixels(100.0)) {
+                    steer(0);
+                    stood = walk < 20;
+                    nextPicture(shot.rgb);
+                    continue;
+                }
+                if (lyingFrom > 1e8) lyingFrom = column.x - lying.minX;
+                if (column.x - lying.minX < lyingFrom - px(4.0)) {
+                    reached = 3;
+                    break;
+                }
+                const double gap = lying.minX - b.x;
+                steer(gap > limit ? 1 : 0);
+                reached = gap < limit + px(4.0) ? reached + 1 : 0;
+                nextPicture(shot.rgb);
+            }
+            steer(0);
+            if (!stood || reached < 3) break;
+            hold(XK_q, grab, true);
+            int near = 0;
+            seized = waitWithin([&](const PlayPicture& s) {
+                near = hanging(s, b, shard) ? near + 1 : 0;
+                return near >= 3;
+            }, 0, 20, 10);
+            if (!seized) hold(XK_q, grab, false);
+        }
+        if (!seized) {
+            std::printf("attempt %d: the grab key seized no shard\n", attempt);
+            std::fflush(stdout);
+            if (!stood) break;
+            continue;
+        }
+        standing = altitude(now(), b, false);
+        // Then Up and flaps lift bird and shard.
+        aim(1);
+        bool held = false;
+        for (int flaps = 0; flaps < 8 && !held && going(); ++flaps) {
+            flap();
+            int together = 0;
+            held = waitWithin([&](const PlayPicture& s) {
+                const bool up30 = hanging(s, b, shard) && altitude(s, b, false) > standing + 30.0;
+                together = up30 ? together + 1 : 0;
+                return together >= 4;
+            }, 0, 12, 10);
+        }
+        aim(0);
+        if (!held) {
+            // A bird knocked down (stunned) takes no grab: the next try
+            // waits for it to get up, as a player would.
+            releaseAll();
+            waitForFrames(40);
+            continue;
+        }
+        if (!everHeld) legDone("seized");
+        everHeld = true;
+
+        // To the pedestal's column, steered by where bird, shard and column
+        // are seen; the shard is let go once two pictures in a row show it
+        // over the column and hardly moving, or once the pedestal's pull,
+        // which reaches 90 units to each side of the column, has drawn it
+        // from the bird's feet.
+        bool over = false;
+        int unseen = 0;
+        double overX = -1.0;
+        for (steps = 0; steps < playSteps && !over && held && going(); ++steps) {
+            shot = now();
+            const bool hangs = hanging(shot, b, shard);
+            if (!birdSeen(b)) {
+                nextPicture(shot.rgb);
+                continue;
+            }
+            const PlayBlob column = columnIn(shot, b);
+            // The shard hangs up to 40 units beside the bird: the pull may
+            // take it while the bird is a little farther off.
+            const bool byColumn = column.count >= pixels(36.0) && std::fabs(column.x - b.x) < px(140.0);
+            // A frame may show the shard swinging out of the box by the
+            // bird; it is lost only when several in a row don't show it,
+            // away from the pull.
+            unseen = hangs ? 0 : unseen + 1;
+            over = unseen >= 3 && byColumn;
+            held = over || unseen < 6;
+            if (!hangs) {
+                if (!over && held) nextPicture(shot.rgb);
+                continue;
+            }
+            if (column.count < pixels(36.0)) {
+                steer(1);
+                flap();
+                continue;
+            }
+            const double gap = column.x - shard.x;
+            const bool above = std::fabs(gap) < px(30.0) && std::fabs(column.x - b.x) < px(40.0) &&
+                               shard.y > column.y - px(140.0) && shard.y < column.y;
+            over = above && overX >= 0.0 && std::fabs(shard.x - overX) < px(6.0);
+            if (over) break;
+            overX = above ? shard.x : -1.0;
+            steer(gap > px(15.0) ? 1 : gap < -px(15.0) ? -1 : 0);
+            if (shard.y > column.y - px(70.0))
+                flap();
+            else
+                nextPicture(shot.rgb);
+        }
+        steer(0);
+        aim(0);
+        everOver = everOver || over;
+        // The shard let go lights one more slot.
+        hold(XK_q, grab, false);
+        stored = waitWithin([&](const PlayPicture& s) {
+            lit = world(s, playLitSlot, 20).count;
+            return lit > litBefore + pixels(40.0);
+        }, over ? 60 : 0, over ? 600 : 60);
+        if (!stored) {
+            std::printf("attempt %d: the shard was %s\n", attempt,
+                        over ? "let go over the column, no slot lit" : "lost on the way");
+            std::fflush(stdout);
+        }
+    }
+    EXPECT_TRUE(everHeld) << "the bird never lifted a shard\n" << log();
+    ASSERT_TRUE(stored) << "no slot of the ring was lit by a shard carried there (" << litBefore
+                        << " lit pixels before, " << lit << " after; the bird came over the column: " << everOver
+                        << ")\n" << log();
+    legDone("pedestal");
+
+    // East to the gate, which leads to the end board. The HUD's count is
+    // read on the way: the way back east may have taken more coins.
+    auto onTheBoard = [&] { return loaded(boardLoad); };
+    auto countCoins = [&](const PlayPicture& s) {
+        const PlayGlyphs counted = hudCoins(s);
+        if (!counted.empty()) coinsNow = counted;
+    };
+    for (steps = 0; steps < playSteps && !onTheBoard() && KestraneTest::isAlive(pid); ++steps)
+        flyAt(150.0, 1, false, onTheBoard, countCoins);
+    releaseAll();
+    ASSERT_TRUE(onTheBoard()) << "the dusk's gate never led to the end board (" << steps << " steps)\n" << log();
+
+    // The board: its title, the coins as the HUD last counted them, and a
+    // count of shards that is not the "0" the HUD showed before any coin.
+    const PlayGlyphs coinsAtEnd = coinsNow;
+    PlayGlyphs boardCoins, boardShards;
+    int title = 0;
+    // The last picture that showed the board's title, and what it read
+    // there: the board stays only a few seconds.
+    PlayPicture board;
+    std::string boardRead = "never shown";
+    EXPECT_TRUE(waitWithin([&](const PlayPicture& s) {
+        title = KestraneTest::demoColourCount(s, playEndTitle, 24);
+        boardCoins = playGlyphsIn(s, playCoin, uiX(playBoardCoinsX - 6), uiY(playBoardCoinsY + 16),
+                                  uiX(playBoardCoinsX + 90), uiY(playBoardCoinsY - 16));
+        boardShards = playGlyphsIn(s, playShard, uiX(playBoardShardsX - 6), uiY(playBoardShardsY + 16),
+                                   uiX(playBoardShardsX + 90), uiY(playBoardShardsY - 16));
+        if (title > 40) {
+            board = s;
+            boardRead = std::to_string(title) + " title pixels, its coins " + std::to_string(boardCoins.width) +
+                        " x " + std::to_string(boardCoins.height) + " as the HUD's " +
+                        std::to_string(coinsAtEnd.width) + " x " + std::to_string(coinsAtEnd.height) + ": " +
+                        (boardCoins.same(coinsAtEnd) ? "same" : "not the same") + ", its shards " +
+                        std::to_string(boardShards.width) + " x " + std::to_string(boardShards.height);
+        }
+        return title > 40 && boardCoins.same(coinsAtEnd) && !boardShards.empty() &&
+               !playFirstGlyph(boardShards).same(playFirstGlyph(coinsAtArrival));
+    }, 20, 10)) << "the end board: " << boardRead << "\n" << log();
+    if (!board.rgb.empty()) keepDemoPicture(board, "play-board-shown.ppm");
+    legDone("board");
+    EXPECT_NE(std::string::npos, progress().find("hasFinishedGame=\"true\"")) << progress();
+
+    // And back at the start: the main menu over the meadow, its first entry
+    // lit in the menus' highlight colour 10 pixels below the window's
+    // centre.
+    const std::size_t boardAt = log().find(boardLoad);
+    EXPECT_TRUE(waitWithin([&](const PlayPicture&) { return loaded(levelLoadedLine("demo"), boardAt); }, 60, 60))
+        << "the end did not return to the start\n" << log();
+    EXPECT_TRUE(waitWithin([&](const PlayPicture& s) {
+        return playBlobIn(s, playHighlight, 20, left, top + H / 2 - 10, left + W, top + H / 2 + 30).count > 32;
+    }, 60, 60)) << "no main menu after the end\n" << log();
+    legDone("home");
+    EXPECT_EQ("", close());
+    EXPECT_EQ("", dataComplaint());
+}
+
+} // namespace
