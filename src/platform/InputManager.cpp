@@ -119,9 +119,9 @@ void InputManager::shutdown() {
     // The window may go with whoever set it; a later cursor refresh (a level
     // change) must not reach it.
     activeWindow = nullptr;
-    // The keys held go with the window: the next run in this process (the
-    // next level load, the editor's test play) must not find Left held. No
-    // signal is fired: their listeners are being torn down.
+    // The keys held go with the window: the engine's next run in this
+    // process must not find Left held. No signal is fired: their listeners
+    // are being torn down.
     forgetHeldKeys();
     InputSignals::onMouseLeft.disconnect(this);
     InputSignals::onMouseEntered.disconnect(this);
