@@ -449,17 +449,11 @@ protected:
     bool up = false, down = false, grab = false;
 };
 
-// Switched off until the carry to the pedestal holds in every run: it
-// passes run alone, but with five others on the machine one run in three
-// still fails there. The shard let go over the column lights no
-// slot, or after a failed grab no shard is left lying by the column (the
-// others were pushed into the pull, or the flight east to find one reaches
-// the east gate), and the test gives up.
-TEST_F(DemoPlayThrough, DISABLED_FromTheMainMenuThroughTheMeadowAndTheDuskToTheEndBoardAndBack) {
+TEST_F(DemoPlayThrough, FromTheMainMenuThroughTheMeadowAndTheDuskToTheEndBoardAndBack) {
     const char* displayName = std::getenv("DISPLAY");
     if (!displayName || !*displayName) GTEST_SKIP() << "no display (run under Xvfb)";
     // Emulated, the game draws a few frames a second: the whole demo, some
-    // two minutes natively, outlasts the 32-bit run's limit for a test, as
+    // four minutes natively, outlasts the 32-bit run's limit for a test, as
     // the meadow's flight to the west wall does.
     if (KestraneTest::programIsEmulated())
         GTEST_SKIP() << "the emulated play-through outlasts the 32-bit run's limit for a test";
@@ -675,7 +669,7 @@ TEST_F(DemoPlayThrough, DISABLED_FromTheMainMenuThroughTheMeadowAndTheDuskToTheE
     };
     auto litNow = [&] { return world(now(), playLitSlot, 20).count; };
     int litBefore = -1, lit = 0;
-    bool stored = false, everHeld = false, everOver = false;
+    bool stored = false, everHeld = false, everOver = false, seizedOnce = false;
     PlayBlob b, shard;
     // The shards that lie on the ground west of the pedestal's pull, seen
     // beside the column's foot (the slivers hang higher, a shard in the
@@ -688,24 +682,46 @@ TEST_F(DemoPlayThrough, DISABLED_FromTheMainMenuThroughTheMeadowAndTheDuskToTheE
                           static_cast<int>(column.maxY - px(10.0)), static_cast<int>(column.x - px(100.0)),
                           static_cast<int>(column.maxY + px(30.0)), 2);
     };
-    for (int attempt = 0; attempt < 4 && !stored && going(); ++attempt) {
+    int columnSide = 1;
+    for (int attempt = 0; attempt < 6 && !stored && going(); ++attempt) {
         // Down west of the shards, far enough that the landing does not
         // kick them: steered over that place, flapping down while high,
         // until the bird stands there.
         bool stood = false;
         still = 0;
         standing = 1e9;
-        for (steps = 0; steps < playSteps && !stood && going(); ++steps) {
+        for (steps = 0; steps < playSteps && !stood && !stored && going(); ++steps) {
             shot = now();
+            // A shard seized swings out on its rope as the bird rises, and
+            // the pedestal's pull may draw it from there into the ring
+            // after the bird let go of it: carried there all the same.
+            lit = world(shot, playLitSlot, 20).count;
+            stored = seizedOnce && lit > litBefore + pixels(40.0);
+            if (stored) {
+                std::printf("attempt %d: the shard the bird rose with was drawn into the ring\n", attempt);
+                everHeld = true;
+                break;
+            }
             b = bird(shot);
             const PlayBlob column = birdSeen(b) ? columnIn(shot, b) : PlayBlob{};
             const PlayBlob lying = birdSeen(b) ? lyingBy(shot, column) : PlayBlob{};
             if (lying.count < pixels(100.0)) {
                 const PlayBlob thorns = birdSeen(b) ? thornsIn(shot, b) : PlayBlob{};
                 const bool thornsAhead = thornsSeen(thorns) && thorns.maxX > b.x - px(100.0);
-                // Past the pedestal's column the shards lie behind the bird.
+                // Past the pedestal's column the shards lie behind the bird;
+                // the column out of sight is sought where it was last seen
+                // whole (a few pixels of its colour lie elsewhere too).
                 const bool past = column.count >= pixels(36.0) && column.x < b.x - px(60.0);
-                flyAt(thornsAhead ? 200.0 : 120.0, past ? -1 : 1, false);
+                if (column.count >= pixels(1000.0)) columnSide = past ? -1 : 1;
+                // A bird that took off without its shard may have climbed
+                // out of the ground's sight: it comes straight down first,
+                // or it would fly on over the pedestal into the east gate.
+                bool sighted = true;
+                if (birdSeen(b) && attempt > 0) altitude(shot, b, false, &sighted);
+                if (!sighted)
+                    descend();
+                else
+                    flyAt(thornsAhead ? 200.0 : 120.0, past ? -1 : column.count >= pixels(36.0) ? 1 : columnSide, false);
                 continue;
             }
             const double dx = lying.minX - px(90.0) - b.x;
@@ -732,10 +748,11 @@ TEST_F(DemoPlayThrough, DISABLED_FromTheMainMenuThroughTheMeadowAndTheDuskToTheE
         // Then a walk east until the westmost shard lies near, and the
         // grab key: a shard seized is reeled in to the bird's feet, where a
         // few pictures in a row show it. The grab reaches 44 units past the
-        // bird's middle, and the body's colour lies partly behind it; a
-        // bird that walks into the shard pushes it ahead, so the walk stops
-        // short of it and goes a little closer after each grab that
-        // seized nothing.
+        // bird's middle, and the body's colour lies partly behind it: from
+        // there, grabs took shards whose near edge lay up to 54 units off,
+        // and none farther. A bird that walks into the shard pushes it
+        // ahead, so the walk stops short of it, at 48 units, and goes a
+        // little closer after each grab that seized nothing.
         if (stood && attempt == 0) legDone("standing");
         // The slots lit before the carry (a shard the landing pushed into
         // the pull is stored on its own) are the ones the carried shard
@@ -743,7 +760,7 @@ TEST_F(DemoPlayThrough, DISABLED_FromTheMainMenuThroughTheMeadowAndTheDuskToTheE
         if (stood && litBefore < 0) litBefore = litNow();
         bool seized = false;
         for (int tries = 0; stood && tries < 6 && !seized && going(); ++tries) {
-            const double limit = px(64.0 - 8.0 * tries);
+            const double limit = px(48.0 - 8.0 * tries);
             int reached = 0;
             // Where the shard lies from the column, fixed in the world (the
             // camera follows the bird): a shard that moves east while the
@@ -782,29 +799,41 @@ TEST_F(DemoPlayThrough, DISABLED_FromTheMainMenuThroughTheMeadowAndTheDuskToTheE
             }, 0, 20, 10);
             if (!seized) hold(XK_q, grab, false);
         }
+        if (stored) break;
         if (!seized) {
             std::printf("attempt %d: the grab key seized no shard\n", attempt);
             std::fflush(stdout);
             if (!stood) break;
             continue;
         }
+        seizedOnce = true;
         standing = altitude(now(), b, false);
-        // Then Up and flaps lift bird and shard.
+        // Then Up and flaps lift bird and shard. A shard that lay by the
+        // bird's feet looks seized on the ground; a bird that rises without
+        // it seized nothing, and the flaps stop there, before they take it
+        // out of sight of the shards.
         aim(1);
-        bool held = false;
-        for (int flaps = 0; flaps < 8 && !held && going(); ++flaps) {
+        bool held = false, alone = false;
+        for (int flaps = 0; flaps < 8 && !held && !alone && going(); ++flaps) {
             flap();
-            int together = 0;
+            int together = 0, without = 0;
             held = waitWithin([&](const PlayPicture& s) {
-                const bool up30 = hanging(s, b, shard) && altitude(s, b, false) > standing + 30.0;
-                together = up30 ? together + 1 : 0;
-                return together >= 4;
-            }, 0, 12, 10);
+                const bool hangs = hanging(s, b, shard);
+                if (!birdSeen(b)) return false;
+                const bool risen = altitude(s, b, false) > standing + 30.0;
+                together = risen && hangs ? together + 1 : 0;
+                without = risen && !hangs ? without + 1 : 0;
+                alone = without >= 3;
+                return together >= 4 || alone;
+            }, 0, 12, 10) && !alone;
         }
         aim(0);
         if (!held) {
-            // A bird knocked down (stunned) takes no grab: the next try
-            // waits for it to get up, as a player would.
+            // A bird knocked down (stunned) takes no grab, nor does one
+            // that only stood by the shard: the next try lands again,
+            // once a stunned bird has got up, as a player would (and
+            // finds the slot lit should the pull have drawn in a shard
+            // the bird rose with).
             releaseAll();
             waitForFrames(40);
             continue;
@@ -861,12 +890,21 @@ TEST_F(DemoPlayThrough, DISABLED_FromTheMainMenuThroughTheMeadowAndTheDuskToTheE
         steer(0);
         aim(0);
         everOver = everOver || over;
-        // The shard let go lights one more slot.
+        // The shard let go lights one more slot. The bird, let alone,
+        // glides on east, and the east gate lies 300 units past the
+        // column: it is steered back over the column, where the ring stays
+        // in sight, until the slot lights.
         hold(XK_q, grab, false);
         stored = waitWithin([&](const PlayPicture& s) {
             lit = world(s, playLitSlot, 20).count;
-            return lit > litBefore + pixels(40.0);
+            if (lit > litBefore + pixels(40.0)) return true;
+            const PlayBlob seen = bird(s);
+            const PlayBlob column = birdSeen(seen) ? columnIn(s, seen) : PlayBlob{};
+            if (column.count >= pixels(36.0))
+                steer(column.x > seen.x + px(40.0) ? 1 : column.x < seen.x - px(40.0) ? -1 : 0);
+            return false;
         }, over ? 60 : 0, over ? 600 : 60);
+        steer(0);
         if (!stored) {
             std::printf("attempt %d: the shard was %s\n", attempt,
                         over ? "let go over the column, no slot lit" : "lost on the way");
