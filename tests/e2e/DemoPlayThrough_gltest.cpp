@@ -389,13 +389,18 @@ protected:
     }
 
     // One step into the thorns seen by the bird `b`: from afar it flies
-    // to them low; near them it is steered toward their middle (where
-    // their hurt pushes it straight up) and comes down onto them with Down
-    // held, flapping while high (a bird in the air with no arrow held, or
-    // gliding on, may hang there); standing on the ground beside them, it
-    // hops toward them (a walk is slow).
+    // to them low; near them it is steered toward a place 50 units west of
+    // their middle and comes down onto them with Down held, flapping while
+    // high (a bird in the air with no arrow held, or gliding on, may hang
+    // there); standing on the ground beside them, it hops toward them (a
+    // walk is slow). Their hurt pushes the bird away from their middle:
+    // there it pushes it west, away from the shard that lies 120 units east
+    // of them. Thrown out east, the bird struck that shard: it was found
+    // moved into the thorns, and once flying into the pedestal's pull, and
+    // in those runs the shards by the pedestal were stored before the bird
+    // came to them, leaving none to carry.
     void intoThorns(const PlayPicture& shot, const PlayBlob& b, const PlayBlob& thorns) {
-        const double dx = thorns.x - b.x;
+        const double dx = thorns.x - px(50.0) - b.x;
         if (std::fabs(dx) > px(150.0)) {
             flyAt(60.0, dx > 0.0 ? 1 : -1, false);
             return;
