@@ -6,14 +6,14 @@
 // names its keys, and Up with SPACE, as it says, takes the standing bird
 // off; flown east, it meets the perch bird, which takes alarm, and the gate
 // at the meadow's east end leads into the dusk. There the bird flies east
-// over the updraft and the thorns and takes a coin (the HUD's count
-// changes), turns back and drops onto the thorns, whose hurt the health
-// bar shows, dies there and comes back at a lit fire (the start camp, or
-// the checkpoint should the flights have lit it); flown east again
-// with its health full, it lands by a shard, seizes it, carries it over
-// the pedestal and lets it go (a slot of the ring lights), and the gate at
-// the dusk's east end leads to the end board, which shows the coins the
-// HUD counted and a shard, and then back to the main menu over the meadow.
+// over the updraft and the thorns, lands by a shard, seizes it, carries it
+// over the pedestal and lets it go (a slot of the ring lights); flown back
+// west it takes a coin (the HUD's count changes) and drops onto the
+// thorns, whose hurt the health bar shows, dies there and comes back at a
+// lit fire (the start camp, or the checkpoint should the flights have lit
+// it); flown east again, the gate at the dusk's east end leads to the end
+// board, which shows the coins the HUD counted and a shard, and then back
+// to the main menu over the meadow.
 //
 // The test steers by what the screen shows (the bird, the ground under it,
 // what it flies to, the HUD) and by the log's level loads, as the drawn
@@ -50,14 +50,13 @@ using KestraneTest::demoColourNear;
 constexpr double playCameraWidth = 1280.0;
 // Colours as the data paints them (tools/datagen and the levels' blend
 // colours): the hoopoe's body; the perch bird's alarm (demo.objects.xml);
-// a coin, the coin box, a shard, the pedestal's column, a lit slot of
+// a coin, a shard, the pedestal's column, a lit slot of
 // its ring and the flame of the start camp and of the checkpoint
 // (dusk.objects.xml, dusk.templates.xml);
 // the end board's title (sp_credits.objects.xml).
 constexpr int playBird[3] = {226, 150, 92};
 constexpr int playFinchAlarm[3] = {150, 60, 225};
 constexpr int playCoin[3] = {255, 217, 77};
-constexpr int playCoinBox[3] = {178, 128, 51};
 constexpr int playShard[3] = {140, 217, 255};
 constexpr int playColumn[3] = {102, 87, 117};
 constexpr int playLitSlot[3] = {89, 255, 204};
@@ -536,125 +535,13 @@ TEST_F(DemoPlayThrough, FromTheMainMenuThroughTheMeadowAndTheDuskToTheEndBoardAn
     const std::string boardLoad = "Loading level Credits.sp_credits of kind Credits\n";
     auto going = [&] { return KestraneTest::isAlive(pid) && log().find(boardLoad) == std::string::npos; };
 
-    // East over the updraft and the thorns to the coins that hang beyond
-    // them, with the health bar still full: once the coins are in sight and
-    // the thorns behind, the bird flies at them until the HUD's count
-    // changes. The updraft may have lifted it so high that it passes over
-    // them unseen: once it has seen them, or sees the coin box beyond them
-    // behind it, it turns back toward them, low (with no ground in sight
-    // its flaps go down).
-    bool counted = false;
-    PlayGlyphs coinsNow;
-    int coinSide = 1;
-    for (steps = 0; steps < playSteps && !counted && going(); ++steps) {
-        shot = now();
-        coinsNow = hudCoins(shot);
-        counted = !coinsNow.empty() && !coinsNow.same(coinsAtArrival);
-        if (counted) break;
-        const PlayBlob b = bird(shot);
-        // Close to the coins' own colour: the torch's flame is near it.
-        const PlayBlob coin = world(shot, playCoin, 8);
-        const PlayBlob box = world(shot, playCoinBox, 6);
-        // Level over the thorns until they lie behind: a glide down to a
-        // coin from there would end in them.
-        const PlayBlob thorns = thornsIn(shot, b);
-        const bool thornsAhead = thornsSeen(thorns) && thorns.maxX > b.x - px(40.0);
-        if (!birdSeen(b) || coin.count < pixels(150.0) || thornsAhead) {
-            if (birdSeen(b) && box.count >= pixels(400.0) && box.x < b.x) coinSide = -1;
-            flyAt(120.0, coinSide, false);
-            continue;
-        }
-        // Every flap toward the coins: up, level or down as they lie.
-        const double dx = coin.x - b.x, dy = coin.y - b.y;
-        coinSide = dx > 0.0 ? 1 : -1;
-        const int side = dx > px(10.0) ? 1 : dx < -px(10.0) ? -1 : 0;
-        steer(side);
-        aim(dy < -px(10.0) || (side == 0 && dy < 0.0) ? 1 : dy > px(40.0) || side == 0 ? -1 : 0);
-        flap();
-    }
-    releaseAll();
-    ASSERT_TRUE(counted) << "the HUD's coin count never changed (" << steps << " steps)\n" << log();
-    legDone("coin");
-
-    // Back west to the thorns, and down onto them: they hurt the bird, and
-    // the health bar shows it. A bird too high to see the ground (and so
-    // the thorns) comes straight down first.
-    bool hurt = false;
-    for (steps = 0; steps < playSteps && !hurt && going(); ++steps) {
-        shot = now();
-        const PlayBlob b = bird(shot);
-        const PlayBlob thorns = thornsIn(shot, b);
-        hurt = healthFill(shot) < fullBar * 9 / 10;
-        if (hurt) break;
-        bool sighted = false;
-        if (birdSeen(b) && !thornsSeen(thorns)) altitude(shot, b, false, &sighted);
-        if (birdSeen(b) && !thornsSeen(thorns) && !sighted)
-            descend();
-        else if (!birdSeen(b) || !thornsSeen(thorns))
-            flyAt(120.0, -1, false);
-        else
-            intoThorns(shot, b, thorns);
-    }
-    ASSERT_TRUE(hurt) << "the thorns never hurt the bird (" << steps << " steps); the bar had " << fullBar
-                      << " pixels, now " << healthFill(now()) << "\n" << log();
-    legDone("hurt");
-
-    // It stays in the thorns (steered back when they push it out) until it
-    // dies; the level starts again (a second load of it). While the bird is
-    // not seen (it dies, it flashes) no key is held; thorns out of sight are
-    // sought low on the side they were last seen, or below a bird too high
-    // to see the ground.
-    const std::size_t firstDusk = log().find(duskLoad);
-    auto again = [&] { return loaded(duskLoad, firstDusk + 1); };
-    aim(0);
-    int thornsSide = -1;
-    for (steps = 0; steps < playSteps && !again() && going(); ++steps) {
-        shot = now();
-        const PlayBlob b = bird(shot);
-        const PlayBlob thorns = thornsIn(shot, b);
-        if (!birdSeen(b)) {
-            releaseAll();
-            nextPicture(shot.rgb);
-        } else if (thornsSeen(thorns)) {
-            thornsSide = thorns.x > b.x ? 1 : -1;
-            intoThorns(shot, b, thorns);
-        } else {
-            bool sighted = false;
-            altitude(shot, b, false, &sighted);
-            if (sighted)
-                flyAt(60.0, thornsSide, false);
-            else
-                descend();
-        }
-    }
-    releaseAll();
-    ASSERT_TRUE(again()) << "the bird never died in the thorns (" << steps << " steps)\n" << log();
-    // Back at a lit fire: the save names the camp's place or the
-    // checkpoint's, its fire burns by the bird, and the health bar is full
-    // again.
-    char camp[64], checkpoint[64];
-    std::snprintf(camp, sizeof camp, "playerPosition=\"%f %f\"", playCampX, playCampY);
-    std::snprintf(checkpoint, sizeof checkpoint, "playerPosition=\"%f %f\"", playCheckpointX, playCheckpointY);
-    EXPECT_TRUE(waitWithin([&](const PlayPicture&) {
-        const std::string saved = progress();
-        return saved.find(camp) != std::string::npos || saved.find(checkpoint) != std::string::npos;
-    }, 30, 60)) << "the return was saved neither at the camp nor at the checkpoint: " << progress();
-    int fire = 0, bar = 0;
-    EXPECT_TRUE(waitWithin([&](const PlayPicture& s) {
-        const PlayBlob b = bird(s);
-        if (!birdSeen(b)) return false;
-        fire = playBlobIn(s, playCampFlame, 40, static_cast<int>(b.x - px(150.0)), static_cast<int>(b.y - px(200.0)),
-                          static_cast<int>(b.x + px(150.0)), static_cast<int>(b.y + px(20.0)))
-                   .count;
-        bar = healthFill(s);
-        return fire >= pixels(15.0) && bar > fullBar * 9 / 10;
-    }, 30, 120)) << "after the return: " << fire << " pixels of fire by the bird, the bar " << bar << " of "
-                 << fullBar << "\n" << log();
-    legDone("return");
-
-    // East again, with the health bar full, to the two shards that lie
-    // west of the pedestal (the lone shard past the thorns, far from its
-    // column, is passed by): the bird comes down just west of them and
+    // First east, before the flights after the coins and into the thorns
+    // can disturb the shards (with those first, the saves of failed runs
+    // held the two shards by the pedestal stored and the lone shard moved
+    // hundreds of units east before the bird came to carry one), to the
+    // two shards that lie west of the pedestal (the lone shard past the
+    // thorns, far from its column, is passed by): the bird comes down just
+    // west of them and
     // stands; the grab key seizes it, Up and flaps lift it (seen hanging at
     // the bird's feet, the bird well off the ground, in several pictures in
     // a row), and it is carried over the pedestal's column and let go: a
@@ -921,6 +808,121 @@ TEST_F(DemoPlayThrough, FromTheMainMenuThroughTheMeadowAndTheDuskToTheEndBoardAn
                         << " lit pixels before, " << lit << " after; the bird came over the column: " << everOver
                         << ")\n" << log();
     legDone("pedestal");
+
+    // Back west from the pedestal to the coins that hang east of the
+    // thorns, with the health bar still full: once the coins are in sight
+    // and the thorns not under the bird, it flies at them until the HUD's
+    // count changes (should the flight east have taken one, at once). It
+    // may pass over them unseen: once it has seen them, or sees the thorns
+    // behind it, it turns back toward them, low (with no ground in sight
+    // its flaps go down).
+    bool counted = false;
+    PlayGlyphs coinsNow;
+    int coinSide = -1;
+    for (steps = 0; steps < playSteps && !counted && going(); ++steps) {
+        shot = now();
+        coinsNow = hudCoins(shot);
+        counted = !coinsNow.empty() && !coinsNow.same(coinsAtArrival);
+        if (counted) break;
+        const PlayBlob b = bird(shot);
+        // Close to the coins' own colour: the torch's flame is near it.
+        const PlayBlob coin = world(shot, playCoin, 8);
+        // Level over the thorns until they lie behind: a glide down to a
+        // coin from there would end in them.
+        const PlayBlob thorns = thornsIn(shot, b);
+        const bool thornsAhead = thornsSeen(thorns) && thorns.maxX > b.x - px(40.0);
+        if (!birdSeen(b) || coin.count < pixels(150.0) || thornsAhead) {
+            if (birdSeen(b) && thornsSeen(thorns) && thorns.x > b.x) coinSide = 1;
+            flyAt(120.0, coinSide, false);
+            continue;
+        }
+        // Every flap toward the coins: up, level or down as they lie.
+        const double dx = coin.x - b.x, dy = coin.y - b.y;
+        coinSide = dx > 0.0 ? 1 : -1;
+        const int side = dx > px(10.0) ? 1 : dx < -px(10.0) ? -1 : 0;
+        steer(side);
+        aim(dy < -px(10.0) || (side == 0 && dy < 0.0) ? 1 : dy > px(40.0) || side == 0 ? -1 : 0);
+        flap();
+    }
+    releaseAll();
+    ASSERT_TRUE(counted) << "the HUD's coin count never changed (" << steps << " steps)\n" << log();
+    legDone("coin");
+
+    // Back west to the thorns, and down onto them: they hurt the bird, and
+    // the health bar shows it. A bird too high to see the ground (and so
+    // the thorns) comes straight down first.
+    bool hurt = false;
+    for (steps = 0; steps < playSteps && !hurt && going(); ++steps) {
+        shot = now();
+        const PlayBlob b = bird(shot);
+        const PlayBlob thorns = thornsIn(shot, b);
+        hurt = healthFill(shot) < fullBar * 9 / 10;
+        if (hurt) break;
+        bool sighted = false;
+        if (birdSeen(b) && !thornsSeen(thorns)) altitude(shot, b, false, &sighted);
+        if (birdSeen(b) && !thornsSeen(thorns) && !sighted)
+            descend();
+        else if (!birdSeen(b) || !thornsSeen(thorns))
+            flyAt(120.0, -1, false);
+        else
+            intoThorns(shot, b, thorns);
+    }
+    ASSERT_TRUE(hurt) << "the thorns never hurt the bird (" << steps << " steps); the bar had " << fullBar
+                      << " pixels, now " << healthFill(now()) << "\n" << log();
+    legDone("hurt");
+
+    // It stays in the thorns (steered back when they push it out) until it
+    // dies; the level starts again (a second load of it). While the bird is
+    // not seen (it dies, it flashes) no key is held; thorns out of sight are
+    // sought low on the side they were last seen, or below a bird too high
+    // to see the ground.
+    const std::size_t firstDusk = log().find(duskLoad);
+    auto again = [&] { return loaded(duskLoad, firstDusk + 1); };
+    aim(0);
+    int thornsSide = -1;
+    for (steps = 0; steps < playSteps && !again() && going(); ++steps) {
+        shot = now();
+        const PlayBlob b = bird(shot);
+        const PlayBlob thorns = thornsIn(shot, b);
+        if (!birdSeen(b)) {
+            releaseAll();
+            nextPicture(shot.rgb);
+        } else if (thornsSeen(thorns)) {
+            thornsSide = thorns.x > b.x ? 1 : -1;
+            intoThorns(shot, b, thorns);
+        } else {
+            bool sighted = false;
+            altitude(shot, b, false, &sighted);
+            if (sighted)
+                flyAt(60.0, thornsSide, false);
+            else
+                descend();
+        }
+    }
+    releaseAll();
+    ASSERT_TRUE(again()) << "the bird never died in the thorns (" << steps << " steps)\n" << log();
+    // Back at a lit fire: the save names the camp's place or the
+    // checkpoint's, its fire burns by the bird, and the health bar is full
+    // again.
+    char camp[64], checkpoint[64];
+    std::snprintf(camp, sizeof camp, "playerPosition=\"%f %f\"", playCampX, playCampY);
+    std::snprintf(checkpoint, sizeof checkpoint, "playerPosition=\"%f %f\"", playCheckpointX, playCheckpointY);
+    EXPECT_TRUE(waitWithin([&](const PlayPicture&) {
+        const std::string saved = progress();
+        return saved.find(camp) != std::string::npos || saved.find(checkpoint) != std::string::npos;
+    }, 30, 60)) << "the return was saved neither at the camp nor at the checkpoint: " << progress();
+    int fire = 0, bar = 0;
+    EXPECT_TRUE(waitWithin([&](const PlayPicture& s) {
+        const PlayBlob b = bird(s);
+        if (!birdSeen(b)) return false;
+        fire = playBlobIn(s, playCampFlame, 40, static_cast<int>(b.x - px(150.0)), static_cast<int>(b.y - px(200.0)),
+                          static_cast<int>(b.x + px(150.0)), static_cast<int>(b.y + px(20.0)))
+                   .count;
+        bar = healthFill(s);
+        return fire >= pixels(15.0) && bar > fullBar * 9 / 10;
+    }, 30, 120)) << "after the return: " << fire << " pixels of fire by the bird, the bar " << bar << " of "
+                 << fullBar << "\n" << log();
+    legDone("return");
 
     // East to the gate, which leads to the end board. The HUD's count is
     // read on the way: the way back east may have taken more coins.
