@@ -38,6 +38,18 @@ protected:
         TUL::MappingManager::instance().update();
         frame();
     }
+    // Up + SPACE, as the prompt says, then ten frames with Up still held:
+    // the bird is lifted, and no key is left held but the ones held before.
+    void takeOffWithUp() {
+        TUL::InputManager& input = TUL::InputManager::instance();
+        input.setKeyState(TUL::Key::UP, true);
+        input.setKeyState(TUL::Key::SPACE, true);
+        keyFrame();
+        keyFrame();
+        input.setKeyState(TUL::Key::SPACE, false);
+        for (int i = 0; i < 10; ++i) keyFrame();
+        input.setKeyState(TUL::Key::UP, false);
+    }
 };
 
 // What one flight showed: the lowest the beak pointed (the body's angle,
@@ -80,13 +92,7 @@ TEST_F(DuskRightFlightTest, RightHeldWithFlapsKeepsTheBirdLevelAndEastbound) {
         }
         // Up + SPACE lifts the bird; then Right alone steers it.
         input.setKeyState(TUL::Key::RIGHT, true);
-        input.setKeyState(TUL::Key::UP, true);
-        input.setKeyState(TUL::Key::SPACE, true);
-        keyFrame();
-        keyFrame();
-        input.setKeyState(TUL::Key::SPACE, false);
-        for (int i = 0; i < 10; ++i) keyFrame();
-        input.setKeyState(TUL::Key::UP, false);
+        takeOffWithUp();
         if (start.leftFirst > 0) {
             input.setKeyState(TUL::Key::RIGHT, false);
             input.setKeyState(TUL::Key::LEFT, true);
@@ -155,13 +161,7 @@ TEST_F(DuskRightFlightTest, RightHeldTurnsABirdHangingUprightInTheUpdraftLevel) 
         bird->setVelocity(V2f(0.0f, 0.0f));
         // Up + SPACE lifts the bird into the draft, where it hangs for a
         // while with no key held.
-        input.setKeyState(TUL::Key::UP, true);
-        input.setKeyState(TUL::Key::SPACE, true);
-        keyFrame();
-        keyFrame();
-        input.setKeyState(TUL::Key::SPACE, false);
-        for (int i = 0; i < 10; ++i) keyFrame();
-        input.setKeyState(TUL::Key::UP, false);
+        takeOffWithUp();
         for (int i = 0; i < 180; ++i) keyFrame();
         bird->setAngle(pose.angle);
         bird->setAngularVelocity(0.0f);
