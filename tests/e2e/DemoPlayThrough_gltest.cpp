@@ -533,7 +533,12 @@ TEST_F(DemoPlayThrough, FromTheMainMenuThroughTheMeadowAndTheDuskToTheEndBoardAn
     // The dusk's legs end early should the bird reach the east gate (and
     // the end board) before its time.
     const std::string boardLoad = "Loading level Credits.sp_credits of kind Credits\n";
-    auto going = [&] { return KestraneTest::isAlive(pid) && log().find(boardLoad) == std::string::npos; };
+    // The whole dusk is given up after twenty minutes, should a flight go
+    // round and round (a run natively takes four or five).
+    const auto duskCap = PlayClock::now() + std::chrono::minutes(20);
+    auto going = [&] {
+        return KestraneTest::isAlive(pid) && log().find(boardLoad) == std::string::npos && PlayClock::now() < duskCap;
+    };
 
     // First east, before the flights after the coins and into the thorns
     // can disturb the shards (with those first, the saves of failed runs
@@ -555,9 +560,14 @@ TEST_F(DemoPlayThrough, FromTheMainMenuThroughTheMeadowAndTheDuskToTheEndBoardAn
                            static_cast<int>(b.x + px(41.0)), static_cast<int>(b.y + px(45.0)));
         return shard.count >= pixels(36.0);
     };
+    // The column is a block 40 units wide and 60 high: the storm cloud over
+    // the start, whose shades pass through its colour, spreads wider, and
+    // taken for the column it turned the search west into the wall.
     auto columnIn = [&](const PlayPicture& s, const PlayBlob& b) {
-        return playBlobIn(s, playColumn, 4, left, static_cast<int>(b.y - px(300.0)), left + W,
-                          static_cast<int>(b.y + px(300.0)), 2);
+        const PlayBlob column = playBlobIn(s, playColumn, 4, left, static_cast<int>(b.y - px(300.0)), left + W,
+                                           static_cast<int>(b.y + px(300.0)), 2);
+        const bool block = column.maxX - column.minX <= px(60.0) && column.maxY - column.minY <= px(80.0);
+        return block ? column : PlayBlob{};
     };
     auto litNow = [&] { return world(now(), playLitSlot, 20).count; };
     int litBefore = -1, lit = 0;
