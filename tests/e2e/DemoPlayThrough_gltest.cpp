@@ -453,11 +453,12 @@ protected:
     bool up = false, down = false, grab = false;
 };
 
-// Switched off: in its first whole runs with the carry first, on a busy
-// machine, the search for the shards from the dusk's entry missed the
-// pedestal's column and flew on into the east gate once, on 32 bits (the
-// run before, the storm cloud taken for the column turned it into the west
-// wall), so the carry does not hold in every run yet.
+// Switched off until the carry holds in the test command's whole runs:
+// there an earlier check for the pedestal's column (all its colour's
+// pixels within a block of its size) missed it, and the search flew on
+// into the east gate, on both deliverables. The check here (most of them
+// within such a block) passed six runs of six, three on each deliverable,
+// all at once, but has had no whole run yet.
 TEST_F(DemoPlayThrough, DISABLED_FromTheMainMenuThroughTheMeadowAndTheDuskToTheEndBoardAndBack) {
     const char* displayName = std::getenv("DISPLAY");
     if (!displayName || !*displayName) GTEST_SKIP() << "no display (run under Xvfb)";
@@ -567,12 +568,17 @@ TEST_F(DemoPlayThrough, DISABLED_FromTheMainMenuThroughTheMeadowAndTheDuskToTheE
     };
     // The column is a block 40 units wide and 60 high: the storm cloud over
     // the start, whose shades pass through its colour, spreads wider, and
-    // taken for the column it turned the search west into the wall.
+    // taken for the column it turned the search west into the wall. So the
+    // column is where most of the pixels of its colour lie within a block
+    // of its size around their middle (a few stray ones lie elsewhere).
     auto columnIn = [&](const PlayPicture& s, const PlayBlob& b) {
-        const PlayBlob column = playBlobIn(s, playColumn, 4, left, static_cast<int>(b.y - px(300.0)), left + W,
-                                           static_cast<int>(b.y + px(300.0)), 2);
-        const bool block = column.maxX - column.minX <= px(60.0) && column.maxY - column.minY <= px(80.0);
-        return block ? column : PlayBlob{};
+        const int y0 = static_cast<int>(b.y - px(300.0)), y1 = static_cast<int>(b.y + px(300.0));
+        const PlayBlob all = playBlobIn(s, playColumn, 4, left, y0, left + W, y1, 2);
+        if (all.count == 0) return all;
+        const PlayBlob near =
+            playBlobIn(s, playColumn, 4, static_cast<int>(all.x - px(30.0)), static_cast<int>(all.y - px(40.0)),
+                       static_cast<int>(all.x + px(31.0)), static_cast<int>(all.y + px(41.0)), 2);
+        return near.count * 4 >= all.count * 3 ? near : PlayBlob{};
     };
     auto litNow = [&] { return world(now(), playLitSlot, 20).count; };
     int litBefore = -1, lit = 0;
