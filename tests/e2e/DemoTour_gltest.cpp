@@ -425,11 +425,19 @@ TEST_F(DemoTour, TheBirdCarriesAShardToThePedestalAndItsRingLightsASlot) {
     tourKeepScreenshot(shot, "tour-carried.ppm");
     // The slots already lit (a shard the carry pushed into the pull is
     // stored on its own): the shard let go lights one more.
+    // The bird, let alone, glides on east, and the east gate lies 300 units
+    // past the column: it is steered back over the column until the slot
+    // lights, or the gate may end the level first.
     const int litBefore = demoColourCount(shot, tourLitSlotColour, 20);
     sendKey(XK_q, KeyRelease);
     EXPECT_TRUE(waitWithin([&](const TourScreen& s) {
-        return demoColourCount(s, tourLitSlotColour, 20) > litBefore + pixels(40.0);
+        if (demoColourCount(s, tourLitSlotColour, 20) > litBefore + pixels(40.0)) return true;
+        const TourCarrySight now = tourCarrySight(s, scale());
+        if (now.bird() && now.column())
+            steer(now.columnX > now.birdX + px(40.0) ? 1 : now.columnX < now.birdX - px(40.0) ? -1 : 0);
+        return false;
     }, 60, 600)) << "no slot of the ring was lit by the shard let go (" << litBefore << " lit pixels before)\n" << log();
+    steer(0);
     ASSERT_TRUE(grabWindow(shot));
     tourKeepScreenshot(shot, "tour-pedestal.ppm");
     EXPECT_EQ("", close());
