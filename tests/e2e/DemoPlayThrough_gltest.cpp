@@ -243,6 +243,8 @@ protected:
         return playBlobWhere(shot, playThornPixel, left, static_cast<int>(b.y - px(20.0)), left + W, top + H, 2);
     }
     bool birdSeen(const PlayBlob& b) const { return b.count >= pixels(20.0); }
+    // The pedestal's column, 40 x 60 units, in sight at least in part.
+    bool columnSeen(const PlayBlob& column) const { return column.count >= pixels(36.0); }
     bool thornsSeen(const PlayBlob& thorns) const { return thorns.count >= pixels(1500.0); }
     // The health bar's fill; the coins' count and the prompt's text.
     int healthFill(const PlayPicture& shot) const {
@@ -590,7 +592,7 @@ TEST_F(DemoPlayThrough, DISABLED_FromTheMainMenuThroughTheMeadowAndTheDuskToTheE
     // shard far west of it, in sight with the column from the coin box on,
     // would turn the bird back.
     auto lyingBy = [&](const PlayPicture& s, const PlayBlob& column) {
-        if (column.count < pixels(36.0)) return PlayBlob{};
+        if (!columnSeen(column)) return PlayBlob{};
         return playBlobIn(s, playShard, 12, static_cast<int>(column.x - px(300.0)),
                           static_cast<int>(column.maxY - px(10.0)), static_cast<int>(column.x - px(100.0)),
                           static_cast<int>(column.maxY + px(30.0)), 2);
@@ -624,7 +626,7 @@ TEST_F(DemoPlayThrough, DISABLED_FromTheMainMenuThroughTheMeadowAndTheDuskToTheE
                 // Past the pedestal's column the shards lie behind the bird;
                 // the column out of sight is sought where it was last seen
                 // whole (a few pixels of its colour lie elsewhere too).
-                const bool past = column.count >= pixels(36.0) && column.x < b.x - px(60.0);
+                const bool past = columnSeen(column) && column.x < b.x - px(60.0);
                 if (column.count >= pixels(1000.0)) columnSide = past ? -1 : 1;
                 // A bird that took off without its shard may have climbed
                 // out of the ground's sight: it comes straight down first,
@@ -634,7 +636,7 @@ TEST_F(DemoPlayThrough, DISABLED_FromTheMainMenuThroughTheMeadowAndTheDuskToTheE
                 if (!sighted)
                     descend();
                 else
-                    flyAt(thornsAhead ? 200.0 : 120.0, past ? -1 : column.count >= pixels(36.0) ? 1 : columnSide, false);
+                    flyAt(thornsAhead ? 200.0 : 120.0, past ? -1 : columnSeen(column) ? 1 : columnSide, false);
                 continue;
             }
             const double dx = lying.minX - px(90.0) - b.x;
@@ -772,7 +774,7 @@ TEST_F(DemoPlayThrough, DISABLED_FromTheMainMenuThroughTheMeadowAndTheDuskToTheE
             const PlayBlob column = columnIn(shot, b);
             // The shard hangs up to 40 units beside the bird: the pull may
             // take it while the bird is a little farther off.
-            const bool byColumn = column.count >= pixels(36.0) && std::fabs(column.x - b.x) < px(140.0);
+            const bool byColumn = columnSeen(column) && std::fabs(column.x - b.x) < px(140.0);
             // A frame may show the shard swinging out of the box by the
             // bird; it is lost only when several in a row don't show it,
             // away from the pull.
@@ -783,7 +785,7 @@ TEST_F(DemoPlayThrough, DISABLED_FromTheMainMenuThroughTheMeadowAndTheDuskToTheE
                 if (!over && held) nextPicture(shot.rgb);
                 continue;
             }
-            if (column.count < pixels(36.0)) {
+            if (!columnSeen(column)) {
                 steer(1);
                 flap();
                 continue;
@@ -813,7 +815,7 @@ TEST_F(DemoPlayThrough, DISABLED_FromTheMainMenuThroughTheMeadowAndTheDuskToTheE
             if (lit > litBefore + pixels(40.0)) return true;
             const PlayBlob seen = bird(s);
             const PlayBlob column = birdSeen(seen) ? columnIn(s, seen) : PlayBlob{};
-            if (column.count >= pixels(36.0))
+            if (columnSeen(column))
                 steer(column.x > seen.x + px(40.0) ? 1 : column.x < seen.x - px(40.0) ? -1 : 0);
             return false;
         }, over ? 60 : 0, over ? 600 : 60);

@@ -424,10 +424,10 @@ TEST_F(DemoTour, TheBirdCarriesAShardToThePedestalAndItsRingLightsASlot) {
     ASSERT_TRUE(grabWindow(shot));
     tourKeepScreenshot(shot, "tour-carried.ppm");
     // The slots already lit (a shard the carry pushed into the pull is
-    // stored on its own): the shard let go lights one more.
-    // The bird, let alone, glides on east, and the east gate lies 300 units
-    // past the column: it is steered back over the column until the slot
-    // lights, or the gate may end the level first.
+    // stored on its own): the shard let go lights one more. The bird, let
+    // alone, glides on east, and the east gate lies 300 units past the
+    // column: it is steered back over the column until the slot lights, or
+    // the gate may end the level first.
     const int litBefore = demoColourCount(shot, tourLitSlotColour, 20);
     sendKey(XK_q, KeyRelease);
     EXPECT_TRUE(waitWithin([&](const TourScreen& s) {
