@@ -455,13 +455,7 @@ protected:
     bool up = false, down = false, grab = false;
 };
 
-// Switched off until the carry holds in the test command's whole runs:
-// there an earlier check for the pedestal's column (all its colour's
-// pixels within a block of its size) missed it, and the search flew on
-// into the east gate, on both deliverables. The check here (most of them
-// within such a block) passed six runs of six, three on each deliverable,
-// all at once, but has had no whole run yet.
-TEST_F(DemoPlayThrough, DISABLED_FromTheMainMenuThroughTheMeadowAndTheDuskToTheEndBoardAndBack) {
+TEST_F(DemoPlayThrough, FromTheMainMenuThroughTheMeadowAndTheDuskToTheEndBoardAndBack) {
     const char* displayName = std::getenv("DISPLAY");
     if (!displayName || !*displayName) GTEST_SKIP() << "no display (run under Xvfb)";
     // Emulated, the game draws a few frames a second: the whole demo, some
