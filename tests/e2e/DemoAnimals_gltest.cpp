@@ -110,6 +110,29 @@ struct AnimalView {
     }
 };
 
+// Whether the daw has come to the hoopoe, from every picture read since the
+// start: an alarmed daw seen at least 40 units nearer than the farthest it
+// was seen since its alarm began. On a busy machine the hoopoe glides on
+// west while the test waits for the rabbit to flee, and the daw may be
+// alarmed and come to it before the flight that looks for its alarm even
+// starts; having reached it, the daw leaves again, and a watch begun only
+// then sees it go.
+struct DawApproach {
+    bool alarmed = false, came = false;
+    AnimalView farthest, nearest;
+    void see(const AnimalView& v) {
+        if (!v.hoopoe) return;
+        if (v.dawCalm && !v.dawAlarm) alarmed = false;
+        if (!v.dawAlarm) return;
+        if (!alarmed || v.dawAway() > farthest.dawAway()) farthest = v;
+        alarmed = true;
+        if (!came && v.dawAway() < farthest.dawAway() - 40.0) {
+            came = true;
+            nearest = v;
+        }
+    }
+};
+
 // The daw circles high over the meadow: a 16:9 window (the drawn runs'
 // 960 x 540) shows the camera's 1280 units across but only 720 up, and
 // loses it above its top until it comes down, alarmed, with no calm
@@ -164,7 +187,11 @@ protected:
     // Polls the window until `test` holds for what it shows, for at most
     // `frames` pictures the game draws. `last` keeps the last view read.
     bool waitForView(const std::function<bool(const AnimalView&)>& test, int frames, AnimalView& last) {
-        return waitWithin([&](const KestraneTest::DemoPicture& shot) { return test(last = look(shot)); }, 0, frames);
+        return waitWithin([&](const KestraneTest::DemoPicture& shot) {
+            last = look(shot);
+            dawApproach.see(last);
+            return test(last);
+        }, 0, frames);
     }
 
     // West, flapping while the hoopoe is below the flight's height, until
@@ -184,12 +211,15 @@ protected:
             KestraneTest::DemoPicture shot;
             if (grabWindow(shot)) {
                 view = look(shot);
+                dawApproach.see(view);
                 found = seen(view);
             }
         }
         sendKey(XK_Left, KeyRelease);
         return found;
     }
+
+    DawApproach dawApproach;
 
 };
 
@@ -238,27 +268,25 @@ TEST_F(DemoAnimal, TheRabbitRunsFromTheNearingHoopoeAndTheDawComesToIt) {
     // already have brought the daw to it by the first picture of its alarm:
     // then that picture is measured against the last calm one, farther off
     // than a flap of the hoopoe carries it. Otherwise the daw comes nearer
-    // than it has been while alarmed: the hoopoe, let go of, glides on west
-    // for a while, and on a busy machine it has flown on further by the
-    // first picture the test reads, so the daw may first fall behind before
-    // it catches up.
+    // than it has been while alarmed, seen in any picture since its alarm
+    // began (see DawApproach): the hoopoe, let go of, glides on west for a
+    // while, and on a busy machine it has flown on further by the first
+    // picture the test reads, so the daw may first fall behind before it
+    // catches up.
     ASSERT_TRUE(waitForView([](const AnimalView& v) { return v.dawAlarm && v.hoopoe; }, 300, view))
         << view.describe();
     const AnimalView approachStart = view;
     const bool cameBefore = lastCalm.dawCalm && approachStart.dawAway() < 80.0 &&
                             lastCalm.dawAway() > approachStart.dawAway() + 120.0;
-    AnimalView farthest = approachStart;
-    const bool nearer = cameBefore || waitForView([&](const AnimalView& v) {
-        if (!v.dawAlarm || !v.hoopoe) return false;
-        if (v.dawAway() > farthest.dawAway()) farthest = v;
-        return v.dawAway() < farthest.dawAway() - 40.0;
-    }, 600, view);
+    const bool nearer = cameBefore || dawApproach.came ||
+                        waitForView([&](const AnimalView&) { return dawApproach.came; }, 600, view);
     keepWindowPicture("demo-animal-approach.ppm");
     EXPECT_TRUE(nearer) << "last calm: " << lastCalm.describe() << "\nfrom " << approachStart.describe()
-                        << " after " << flaps << " flaps\nfarthest " << farthest.describe() << "\nto "
+                        << " after " << flaps << " flaps\nfarthest " << dawApproach.farthest.describe() << "\nto "
                         << view.describe() << "\n" << log();
-    std::printf("the daw: last calm %.1f from the hoopoe, first alarmed %.1f, farthest %.1f, then %.1f\n",
-                lastCalm.dawAway(), approachStart.dawAway(), farthest.dawAway(), view.dawAway());
+    std::printf("the daw: last calm %.1f from the hoopoe, first alarmed %.1f, farthest %.1f, nearest %.1f\n",
+                lastCalm.dawAway(), approachStart.dawAway(), dawApproach.farthest.dawAway(),
+                dawApproach.nearest.dawAway());
 
     EXPECT_EQ("", close());
     EXPECT_EQ("", dataComplaint());
