@@ -90,6 +90,47 @@ using KestraneTest::componentOf;
 class DuskTourTest : public KestraneTest::DemoLevelFixture {
 protected:
     static TUL::Box2dBody* body(const char* name) { return componentOf<TUL::Box2dBody>(node(name)); }
+
+    // The bush pushed from the torch to the checkpoint lights it.
+    bool lightTheCheckpoint() {
+        auto* bushBody = body("bush");
+        auto* checkpoint = componentOf<Game::Burnable>(node("checkpoint"));
+        if (!bushBody || !checkpoint) return false;
+        for (const char* place : {"torch", "checkpoint"}) {
+            bushBody->teleport(node(place)->worldPosition() + V2f(0.0f, 10.0f));
+            run(0.5);
+        }
+        return checkpoint->isBurning();
+    }
+
+    // The bird dropped into the thorns dies; the death sequence plays out
+    // (its fall, its fade), then the level starts again with a new bird,
+    // looked up afresh each frame. True once it died and stands at `camp`.
+    bool dieInTheThornsAndComeBackAt(V2f camp, bool& died) {
+        died = false;
+        auto* bird = componentOf<TUL::Box2dBody>(player());
+        if (!bird) return false;
+        bird->teleport(node("thorns")->worldPosition() + V2f(0.0f, 10.0f));
+        return runUntil([&] {
+            auto* now = componentOf<Game::Health>(player());
+            auto* at = componentOf<TUL::Box2dBody>(player());
+            died = died || (now && now->health <= 0.0f);
+            return died && at && std::fabs(at->position().x - camp.x) < 1.0f &&
+                   std::fabs(at->position().y - camp.y) < 40.0f;
+        }, 60.0);
+    }
+
+    // How many slots of the pedestal's ring show a stored shard.
+    static int litSlots() {
+        Node* ring = node("pedestal") ? node("pedestal")->findDescendant("attractTo.progressCircle") : nullptr;
+        int full = 0;
+        for (Node* slot : ring ? ring->children() : std::vector<Node*>{}) {
+            Node* animation = slot->findChild(Symbol::find("animation"), false);
+            auto* machine = componentOf<TUL::AnimationStateMachine>(animation);
+            full += machine && machine->currentStateName() == Symbol::find("full");
+        }
+        return full;
+    }
 };
 
 // The pond: the crate comes to rest partly under the surface, carried by
@@ -342,28 +383,12 @@ TEST_F(DuskTourTest, TheGateAtTheEastEndLeadsHomeWithTheProgressSaved) {
 // bird that dies there comes back at the checkpoint, healed (the level
 // starts again, the bird where the save puts it).
 TEST_F(DuskTourTest, TheBirdThatDiesInTheThornsComesBackAtTheLitCheckpoint) {
-    auto* bushBody = body("bush");
-    auto* checkpoint = componentOf<Game::Burnable>(node("checkpoint"));
-    auto* bird = componentOf<TUL::Box2dBody>(player());
-    auto* health = componentOf<Game::Health>(player());
-    ASSERT_TRUE(bushBody && checkpoint && bird && health);
-    for (const char* place : {"torch", "checkpoint"}) {
-        bushBody->teleport(node(place)->worldPosition() + V2f(0.0f, 10.0f));
-        run(0.5);
-    }
-    ASSERT_TRUE(checkpoint->isBurning());
+    ASSERT_TRUE(componentOf<TUL::Box2dBody>(player()) && componentOf<Game::Health>(player()));
+    ASSERT_TRUE(lightTheCheckpoint());
     const V2f camp = node("checkpoint")->pivotWorldPosition();
 
-    bird->teleport(node("thorns")->worldPosition() + V2f(0.0f, 10.0f));
     bool died = false;
-    // The death sequence plays out (its fall, its fade), then the level
-    // starts again with a new bird: it is looked up afresh each frame.
-    EXPECT_TRUE(runUntil([&] {
-        auto* now = componentOf<Game::Health>(player());
-        auto* at = componentOf<TUL::Box2dBody>(player());
-        died = died || (now && now->health <= 0.0f);
-        return died && at && std::fabs(at->position().x - camp.x) < 1.0f && std::fabs(at->position().y - camp.y) < 40.0f;
-    }, 60.0)) << "the bird never came back at the checkpoint";
+    EXPECT_TRUE(dieInTheThornsAndComeBackAt(camp, died)) << "the bird never came back at the checkpoint";
     EXPECT_TRUE(died);
     ASSERT_NE(nullptr, componentOf<Game::Health>(player()));
     EXPECT_GT(componentOf<Game::Health>(player())->health, 0.0f);
@@ -512,13 +537,37 @@ TEST_F(DuskTourTest, TwoShardsIntoThePedestalLightTwoSlots) {
     grabber->releaseUnforced();
     ASSERT_TRUE(runUntil([&] { return zone->numShardsStored() == 2; }, 4.0)) << "the shard let go was not taken";
     run(0.1);
-    int full = 0;
-    for (Node* slot : ring->getNode()->children()) {
-        Node* animation = slot->findChild(Symbol::find("animation"), false);
-        auto* machine = componentOf<TUL::AnimationStateMachine>(animation);
-        full += machine && machine->currentStateName() == Symbol::find("full");
+    EXPECT_EQ(2, litSlots()) << "two shards stored";
+}
+
+// A shard stored before the bird dies is stored once when the level starts
+// again at the lit checkpoint: its slot alone is lit, and the shard is not
+// back in play for the pedestal to take a second time.
+TEST_F(DuskTourTest, AShardStoredBeforeADeathIsStoredOnceWhenTheLevelStartsAgain) {
+    auto* loose = body("shard1");
+    auto* zone = componentOf<Game::ShardDropZone>(node("pedestal"));
+    ASSERT_TRUE(loose && zone);
+    const V2f intoThePull = node("pedestal")->worldPosition() + V2f(60.0f, -110.0f);
+    loose->teleport(intoThePull);
+    loose->setVelocity(V2f(0.0f, 0.0f));
+    ASSERT_TRUE(runUntil([&] { return zone->numShardsStored() == 1; }, 4.0)) << "the shard was not taken";
+    ASSERT_TRUE(lightTheCheckpoint());
+    bool died = false;
+    ASSERT_TRUE(dieInTheThornsAndComeBackAt(node("checkpoint")->pivotWorldPosition(), died));
+    run(0.5);
+
+    zone = componentOf<Game::ShardDropZone>(node("pedestal"));
+    ASSERT_NE(nullptr, zone);
+    EXPECT_EQ(1u, zone->numShardsStored());
+    EXPECT_EQ(1, litSlots()) << "one shard stored before the death";
+    // Whatever of the stored shard the level holds again, put in the pull.
+    if (auto* again = body("shard1"); again && again->getNode()->isActive()) {
+        again->teleport(intoThePull);
+        again->setVelocity(V2f(0.0f, 0.0f));
+        run(4.0);
     }
-    EXPECT_EQ(2, full) << "two shards stored, " << full << " slots lit";
+    EXPECT_EQ(1u, zone->numShardsStored()) << "the stored shard was taken again";
+    EXPECT_EQ(1, litSlots()) << "a slot lit for the stored shard taken again";
 }
 
 // The pedestal's ring has a slot for every shard the dusk lays out (the
