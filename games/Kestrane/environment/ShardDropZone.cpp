@@ -205,7 +205,10 @@ Node* ShardDropZone::slotNode(u32 slot) const {
 // ---- Entering and leaving --------------------------------------------------------
 
 void ShardDropZone::onAttractEnter(Node* node) {
-    if (!node) return;
+    // The trigger reports every dynamic body that comes near; the pedestal
+    // takes shards alone. A crate pushed into the pull was stored as one:
+    // it vanished and lit a slot that no shard could fill again.
+    if (!node || !node->getComponent<Shard>()) return;
     if (auto* body = node->getComponent<Box2dBody>()) m_attracted.push_back({body->handle(), 0, Mode::ToAttractPoint});
     applyActive(true);
     sendGlobal("pedestalActive", this);

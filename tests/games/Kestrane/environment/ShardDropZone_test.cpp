@@ -85,6 +85,33 @@ TEST_F(ShardDropZoneTest, AShardIsPulledInStoredFiledAndLitAndItsLeavingRestores
     EXPECT_FALSE(zone->isActive());
 }
 
+// Only shards are taken: a crate that comes into the pull beside a shard
+// is neither pulled nor stored, lights no slot and sets off no event, and
+// the shard takes the first slot.
+TEST_F(ShardDropZoneTest, ABodyThatIsNoShardIsNeitherPulledNorStoredAndLightsNoSlot) {
+    ShardDropZone* zone = pedestal(true);
+    PedestalEventLog events;
+    events.listen({"pedestalActive", "shardReturned"});
+    Box2dBody* crate = box("crate", V2f(-8.0f, 0.0f), V2f(0.25f, 0.25f), b2_dynamicBody);
+    run(1.0);
+    EXPECT_TRUE(zone->attracted().empty());
+    EXPECT_TRUE(events.lines.empty());
+    EXPECT_EQ(0.0f, crate->velocityLength()) << "the crate was pulled";
+
+    Box2dBody* body = shard("shard", V2f(8.0f, 0.0f));
+    ASSERT_TRUE(runUntil([&] { return stored(body); }, 10.0));
+    run(2.0);
+    EXPECT_TRUE(crate->getNode()->isActive()) << "the crate was stored";
+    EXPECT_NEAR(-8.0f, crate->position().x, 1e-3f);
+    EXPECT_EQ(1u, zone->numShardsStored());
+    EXPECT_EQ(1u, storedIn(zone->getNode()));
+    EXPECT_EQ((std::vector<std::string>{"pedestalActive", "shardReturned"}), events.lines);
+    Node* ring = ringNodeOf(zone);
+    EXPECT_EQ("full", requestedStateOf(ring, 0));
+    EXPECT_EQ("", requestedStateOf(ring, 1));
+    EXPECT_EQ("", requestedStateOf(ring, 2));
+}
+
 TEST_F(ShardDropZoneTest, TheDampingRisesFromXBeyondFifteenUnitsToYWithinThree) {
     ShardDropZone* zone = pedestal(true);
     Box2dBody* body = shard("shard", V2f(30.0f, 30.0f));
