@@ -591,6 +591,24 @@ TEST_F(DemoPlayThrough, FromTheMainMenuThroughTheMeadowAndTheDuskToTheEndBoardAn
                           static_cast<int>(column.maxY - px(10.0)), static_cast<int>(column.x - px(100.0)),
                           static_cast<int>(column.maxY + px(30.0)), 2);
     };
+    // Should the bird find no shard lying by the column (a crate it
+    // pushed, or its landing, sent both into the pull, where they were
+    // stored on their own), it goes for the lone shard instead, as a player
+    // would: any shard lying on the ground in sight, where the picture's
+    // ground below the bird begins.
+    bool wide = false, noneLeft = false;
+    int emptyBy = 0;
+    auto lyingAnywhere = [&](const PlayPicture& s, const PlayBlob& at) {
+        bool sighted = false;
+        const double a = altitude(s, at, false, &sighted);
+        if (!sighted) return PlayBlob{};
+        const int ground = static_cast<int>(at.y + px(a));
+        return playBlobIn(s, playShard, 12, left, ground - static_cast<int>(px(30.0)), left + W,
+                          ground + static_cast<int>(px(6.0)), 2);
+    };
+    auto lyingNow = [&](const PlayPicture& s, const PlayBlob& at, const PlayBlob& column) {
+        return wide ? lyingAnywhere(s, at) : lyingBy(s, column);
+    };
     int columnSide = 1;
     for (int attempt = 0; attempt < 6 && !stored && going(); ++attempt) {
         // Down west of the shards, far enough that the landing does not
@@ -613,10 +631,31 @@ TEST_F(DemoPlayThrough, FromTheMainMenuThroughTheMeadowAndTheDuskToTheEndBoardAn
             }
             b = bird(shot);
             const PlayBlob column = birdSeen(b) ? columnIn(shot, b) : PlayBlob{};
-            const PlayBlob lying = birdSeen(b) ? lyingBy(shot, column) : PlayBlob{};
+            const PlayBlob lying = birdSeen(b) ? lyingNow(shot, b, column) : PlayBlob{};
+            // Near the column with none lying by it for a while: none is
+            // left there. The slots lit now are the ones the lone shard
+            // must add to (the ring is in sight here, and not by that
+            // shard).
+            emptyBy = !wide && columnSeen(column) && std::fabs(column.x - b.x) < px(250.0) &&
+                              lying.count < pixels(100.0)
+                          ? emptyBy + 1
+                          : 0;
+            if (emptyBy >= 10) {
+                wide = true;
+                litBefore = litNow();
+                std::printf("attempt %d: no shard lies by the column; the bird goes for the lone shard\n", attempt);
+                std::fflush(stdout);
+            }
             if (lying.count < pixels(100.0)) {
                 const PlayBlob thorns = birdSeen(b) ? thornsIn(shot, b) : PlayBlob{};
                 const bool thornsAhead = thornsSeen(thorns) && thorns.maxX > b.x - px(100.0);
+                // Come west to the thorns with no shard in sight, the lone
+                // shard is gone too (it lay 120 units east of them): there
+                // is none left to carry.
+                if (wide && thornsAhead) {
+                    noneLeft = true;
+                    break;
+                }
                 // Past the pedestal's column the shards lie behind the bird;
                 // the column out of sight is sought where it was last seen
                 // whole (a few pixels of its colour lie elsewhere too).
@@ -626,14 +665,16 @@ TEST_F(DemoPlayThrough, FromTheMainMenuThroughTheMeadowAndTheDuskToTheEndBoardAn
                 // out of the ground's sight: it comes straight down first,
                 // or it would fly on over the pedestal into the east gate.
                 bool sighted = true;
-                if (birdSeen(b) && attempt > 0) altitude(shot, b, false, &sighted);
+                if (birdSeen(b) && (attempt > 0 || wide)) altitude(shot, b, false, &sighted);
                 if (!sighted)
                     descend();
                 else
-                    flyAt(thornsAhead ? 200.0 : 120.0, past ? -1 : columnSeen(column) ? 1 : columnSide, false);
+                    flyAt(thornsAhead ? 200.0 : 120.0, wide || past ? -1 : columnSeen(column) ? 1 : columnSide, false);
                 continue;
             }
-            const double dx = lying.minX - px(90.0) - b.x;
+            // The lone shard lies 110 units east of the thorns' end: the
+            // bird comes down nearer it there.
+            const double dx = lying.minX - px(wide ? 70.0 : 90.0) - b.x;
             if (std::fabs(dx) > px(60.0)) {
                 flyAt(60.0, dx > 0.0 ? 1 : -1, false);
                 still = 0;
@@ -652,6 +693,11 @@ TEST_F(DemoPlayThrough, FromTheMainMenuThroughTheMeadowAndTheDuskToTheEndBoardAn
                 flap();
             else if (!stood)
                 nextPicture(shot.rgb);
+        }
+        if (noneLeft) {
+            std::printf("attempt %d: no shard is left lying to carry\n", attempt);
+            std::fflush(stdout);
+            break;
         }
         steer(0);
         // Then a walk east until the westmost shard lies near, and the
@@ -681,15 +727,15 @@ TEST_F(DemoPlayThrough, FromTheMainMenuThroughTheMeadowAndTheDuskToTheEndBoardAn
                 shot = now();
                 b = bird(shot);
                 const PlayBlob column = birdSeen(b) ? columnIn(shot, b) : PlayBlob{};
-                const PlayBlob lying = birdSeen(b) ? lyingBy(shot, column) : PlayBlob{};
+                const PlayBlob lying = birdSeen(b) ? lyingNow(shot, b, column) : PlayBlob{};
                 if (lying.count < pixels(100.0)) {
                     steer(0);
                     stood = walk < 20;
                     nextPicture(shot.rgb);
                     continue;
                 }
-                if (lyingFrom > 1e8) lyingFrom = column.x - lying.minX;
-                if (column.x - lying.minX < lyingFrom - px(4.0)) {
+                if (lyingFrom > 1e8 && columnSeen(column)) lyingFrom = column.x - lying.minX;
+                if (columnSeen(column) && column.x - lying.minX < lyingFrom - px(4.0)) {
                     reached = 3;
                     break;
                 }
@@ -712,7 +758,6 @@ TEST_F(DemoPlayThrough, FromTheMainMenuThroughTheMeadowAndTheDuskToTheEndBoardAn
         if (!seized) {
             std::printf("attempt %d: the grab key seized no shard\n", attempt);
             std::fflush(stdout);
-            if (!stood) break;
             continue;
         }
         seizedOnce = true;
