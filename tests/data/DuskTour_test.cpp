@@ -120,13 +120,15 @@ protected:
         }, 60.0);
     }
 
+    // The node of a slot of the pedestal's ring that its state machine and
+    // its colour live on.
+    static Node* slotAnimation(Node* slot) { return slot->findChild(Symbol::find("animation"), false); }
     // How many slots of the pedestal's ring show a stored shard.
     static int litSlots() {
         Node* ring = node("pedestal") ? node("pedestal")->findDescendant("attractTo.progressCircle") : nullptr;
         int full = 0;
         for (Node* slot : ring ? ring->children() : std::vector<Node*>{}) {
-            Node* animation = slot->findChild(Symbol::find("animation"), false);
-            auto* machine = componentOf<TUL::AnimationStateMachine>(animation);
+            auto* machine = componentOf<TUL::AnimationStateMachine>(slotAnimation(slot));
             full += machine && machine->currentStateName() == Symbol::find("full");
         }
         return full;
@@ -412,12 +414,10 @@ TEST_F(DuskTourTest, AShardCarriedToThePedestalLightsASlotOfItsRing) {
     ASSERT_TRUE(bird && grabber && shard && zone && ring);
     ASSERT_EQ(3u, ring->getNode()->children().size()) << "one slot per shard the pedestal needs";
     auto slot = [&](std::size_t index) {
-        Node* animation = ring->getNode()->children().at(index)->findChild(Symbol::find("animation"), false);
-        return componentOf<TUL::AnimationStateMachine>(animation);
+        return componentOf<TUL::AnimationStateMachine>(slotAnimation(ring->getNode()->children().at(index)));
     };
     auto slotColour = [&](std::size_t index) {
-        Node* animation = ring->getNode()->children().at(index)->findChild(Symbol::find("animation"), false);
-        auto* rect = componentOf<TUL::RectRenderer>(animation);
+        auto* rect = componentOf<TUL::RectRenderer>(slotAnimation(ring->getNode()->children().at(index)));
         return rect ? rect->blendColor() : TUL::color4f(0.0f, 0.0f, 0.0f, 0.0f);
     };
     ASSERT_TRUE(slot(0) && slot(1));

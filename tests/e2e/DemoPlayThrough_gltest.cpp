@@ -636,10 +636,9 @@ TEST_F(DemoPlayThrough, FromTheMainMenuThroughTheMeadowAndTheDuskToTheEndBoardAn
             // left there. The slots lit now are the ones the lone shard
             // must add to (the ring is in sight here, and not by that
             // shard).
-            emptyBy = !wide && columnSeen(column) && std::fabs(column.x - b.x) < px(250.0) &&
-                              lying.count < pixels(100.0)
-                          ? emptyBy + 1
-                          : 0;
+            const bool emptyNear =
+                !wide && columnSeen(column) && std::fabs(column.x - b.x) < px(250.0) && lying.count < pixels(100.0);
+            emptyBy = emptyNear ? emptyBy + 1 : 0;
             if (emptyBy >= 10) {
                 wide = true;
                 litBefore = litNow();
@@ -734,10 +733,12 @@ TEST_F(DemoPlayThrough, FromTheMainMenuThroughTheMeadowAndTheDuskToTheEndBoardAn
                     nextPicture(shot.rgb);
                     continue;
                 }
-                if (lyingFrom > 1e8 && columnSeen(column)) lyingFrom = column.x - lying.minX;
-                if (columnSeen(column) && column.x - lying.minX < lyingFrom - px(4.0)) {
-                    reached = 3;
-                    break;
+                if (columnSeen(column)) {
+                    if (lyingFrom > 1e8) lyingFrom = column.x - lying.minX;
+                    if (column.x - lying.minX < lyingFrom - px(4.0)) {
+                        reached = 3;
+                        break;
+                    }
                 }
                 const double gap = lying.minX - b.x;
                 steer(gap > limit ? 1 : 0);
