@@ -309,8 +309,7 @@ void ShardDropZone::store(Box2dBody* body, u32 slot) {
     if (const auto* object = node->getComponent<UniqueObject>(); object && container)
         UniqueObjectManager::instance().storeInContainer(container->identity(), object->identity());
     sendGlobal("shardReturned", this);
-    auto* shard = node->getComponent<Shard>();
-    EventManager::instance().send(shard && shard->getNode() ? shard->getNode() : node, "shardReturned", this);
+    EventManager::instance().send(node, "shardReturned", this);
     // The listeners may have destroyed the shard.
     if (!Actions::liveComponent<Box2dBody>(bodyHandle)) return;
     node->setActive(false);

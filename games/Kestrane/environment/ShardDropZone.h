@@ -1,8 +1,9 @@
 #pragma once
 // The pedestal where shards are delivered. Its trigger "attractTo" reports
-// every body that comes near; while the zone is enabled it pulls each of
-// them towards the child node "attractTo" with a force and a damping that
-// rises as the body closes in. A body that arrives there slowly and held by
+// every body that comes near; while the zone is enabled it pulls each shard
+// among them (a node with a Shard component; other bodies are left alone)
+// towards the child node "attractTo" with a force and a damping that rises
+// as the shard closes in. A shard that arrives there slowly and held by
 // nobody is given a slot of the progress circle (the child "progressCircle"
 // of "attractTo") and pulled into it; once it sits there it is filed as a
 // shard of the pedestal's container, switched off and its element lit.
