@@ -346,14 +346,26 @@ public:
         })) << stepFailed("3: the editor stays on over scratch");
     }
 
-    // Clicks a strip toggle and waits for the listing it causes.
-    bool toggle(const std::string& name) {
+    // Clicks a strip toggle and waits for the listing it causes; with
+    // `shows`, for a listing that passes it.
+    bool toggle(const std::string& name,
+                const std::function<bool(const KestraneTest::LayoutListing&)>& shows = nullptr) {
         const KestraneTest::ListedControl* button = control(name);
         if (!button) return false;
         const KestraneTest::ListedControl at = *button;
         const std::size_t mark = programLog().size();
         hand->click(at.centreX(), at.centreY());
-        return waitForListing(mark, [](const KestraneTest::LayoutListing&) { return true; });
+        return waitForListing(mark, [&](const KestraneTest::LayoutListing& l) { return !shows || shows(l); });
+    }
+    // Opens the Layers pop-up and closes it again, so that the program lists
+    // its controls now. Each click waits for the listing that shows what it
+    // did (the pop-up's rows, then none): a slow frame can write a listing
+    // of its own after the click (a save's cleared mark does), and the
+    // second click, sent on that listing, would then open and close the
+    // pop-up within one frame, which writes none.
+    bool relistLayers() {
+        return toggle("Layers", [](const KestraneTest::LayoutListing& l) { return l.find("HideAll") != nullptr; }) &&
+               toggle("Layers", [](const KestraneTest::LayoutListing& l) { return l.find("HideAll") == nullptr; });
     }
     // Opens the Templates pop-up and its global category, presses the
     // template's row and closes the pop-up again: the new node is selected
@@ -624,7 +636,7 @@ public:
     // last of them silently: the listings that the Layers pop-up opened and
     // closed writes in later frames tell that the files are whole.
     bool waitForSave(std::size_t from) {
-        return waitForLog("saving to " + home.path(), from) && toggle("Layers") && toggle("Layers");
+        return waitForLog("saving to " + home.path(), from) && relistLayers();
     }
     // The start tag of the saved node of that name ("" when none), the
     // names of its attributes in order, and one attribute's value.
@@ -694,7 +706,7 @@ public:
         std::string last;
         int same = 0;
         for (int round = 0; round < 60; ++round) {
-            if (!toggle("Layers") || !toggle("Layers")) return false;
+            if (!relistLayers()) return false;
             const std::string now = rowText(name);
             same = now == last ? same + 1 : 0;
             last = now;
@@ -818,7 +830,7 @@ public:
     // The text of the Inspector's value box of a row (the second control of
     // that name), read from a listing written now.
     std::string rowTextNow(const std::string& row) {
-        if (!toggle("Layers") || !toggle("Layers")) return std::string();
+        if (!relistLayers()) return std::string();
         return rowText(row);
     }
 
