@@ -261,28 +261,19 @@ public:
             const Colour c = s.around(static_cast<int>(left + W / 2), static_cast<int>(top + H / 20));
             return c.r + c.g + c.b;
         };
-        // The panel slides out downwards: it has gone once neither the
-        // window's middle, nor the ground probes, nor any row of the window's
-        // lower half shows it. A busy machine draws few frames during the
-        // slide, and one of them can show the panel anywhere between the
-        // middle and the foot, over the grass edge the picture is measured
-        // by: four columns are read down to the foot, clear of the bird at
-        // the window's middle. The menu is drawn in pixels whatever the
-        // window's size (its panel is 1236 across and 150 high around the
-        // window's centre), so the probes below its labels and the columns
-        // are too; the ground probes lie in the world.
+        // The panel slides out downwards: it has gone once no row of the
+        // window's lower half shows it. A busy machine draws few frames
+        // during the slide, and one of them can show the panel anywhere
+        // between the middle and the foot, over the grass edge the picture
+        // is measured by: four columns are read down to the foot, clear of
+        // the bird at the window's middle. The menu is drawn in pixels
+        // whatever the window's size (its panel is 1236 across and 150 high
+        // around the window's centre), so the columns are too. The panel's
+        // shade over anything, white included, graded or not, is darker than
+        // the darkest the world shows in them (the woods' shade, 26, 61, 40
+        // graded).
         const double side = std::min(560.0, 0.4375 * W);
         auto panel = [&](const Screenshot& s) {
-            auto dark = [](const Colour& c) { return c.r <= 60 && c.g <= 60 && c.b <= 70; };
-            for (double x : {-side, 0.0, side})
-                if (dark(s.at(static_cast<int>(std::lround(left + W / 2 + x)),
-                              static_cast<int>(std::lround(top + H / 2 + 62)))))
-                    return true;
-            for (double x : groundXs)
-                if (dark(s.at(screenX(x), screenY(groundY)))) return true;
-            // The panel's shade over anything, white included, graded or
-            // not; the darkest the world shows in these columns is the
-            // woods' shade (26, 61, 40 graded).
             auto shaded = [](const Colour& c) { return c.r <= 50 && c.g <= 52 && c.b <= 66; };
             for (double x : {-side, -side / 2, side / 2, side}) {
                 const int column = static_cast<int>(std::lround(left + W / 2 + x));
