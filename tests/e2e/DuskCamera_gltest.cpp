@@ -55,11 +55,13 @@ TEST_F(DuskCamera, TheMainMenuOverAGameContinuedAtTheEastGateShowsTheViewResumeP
     ASSERT_EQ("", startSavedAtDusk(duskCameraBirdX, duskCameraBirdY, 3, 0));
 
     // The paused level under the main menu (dimmed), once the bird is seen
-    // there.
+    // there and the picture stands still: on a busy machine a picture of
+    // the frames before that put the dimmed bird in another column.
     KestraneTest::DemoPicture paused;
     ASSERT_TRUE(waitWhileChanging([&](const KestraneTest::DemoPicture& shot) {
+        const bool still = shot.rgb == paused.rgb;
         paused = shot;
-        return duskCameraBirdColumn(shot, duskCameraDimmed) >= 0;
+        return still && duskCameraBirdColumn(shot, duskCameraDimmed) >= 0;
     }, 30)) << "the bird was not seen under the main menu";
     keepWindowPicture("dusk-camera-paused.ppm");
     const int before = duskCameraBirdColumn(paused, duskCameraDimmed);
