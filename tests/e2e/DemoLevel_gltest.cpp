@@ -251,7 +251,7 @@ public:
         // The game opens on its main menu over the dimmed level; Escape, the
         // pause key, lets it play. The picture is taken once the sky at the
         // window's top has lost the dimming and the menu's dark panel has
-        // left the window's middle.
+        // left the window's lower half.
         const Screenshot dimmed = grab();
         if (dimmed.rgb.empty()) return "can't read the screen";
         if (W <= 100 || dimmed.width != attributes.width || dimmed.height != attributes.height)
