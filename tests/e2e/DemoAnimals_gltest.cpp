@@ -2,7 +2,8 @@
 // player meets them: the program started from the source tree with a fresh
 // home folder, the level played from its main menu. The test flies the
 // hoopoe west from its start until the rabbit shows its panic colour, and
-// sees the rabbit's picture move away from the hoopoe's; then on west
+// on, and sees the rabbit's picture keep ahead of the hoopoe's, which
+// closed on it quickly while it stood calm; then on west
 // until the daw shows its alarm colour, and sees the daw's picture come
 // nearer to the hoopoe's. The window is then closed the way a window
 // manager does.
@@ -62,6 +63,9 @@ constexpr int animalHoopoeBody[3] = {226, 150, 92};
 // hoopoe is less than this far above the grass: how fast the machine
 // answers each flap must not decide how high it climbs.
 constexpr double animalFlightHeight = 300.0;
+// The pictures of the rabbit's panic over which the hoopoe's closing on it
+// is measured, from the first.
+constexpr int animalRabbitRunPictures = 10;
 
 // Where the pixels of one colour lie in a picture of the window: their
 // count (of every other pixel of every other row) and mean.
@@ -108,6 +112,22 @@ struct AnimalView {
              << hoopoe << " at " << hoopoeX << "," << hoopoeY << "; grass " << grass << " at " << grassY;
         return text.str();
     }
+};
+
+// How the hoopoe closed on the rabbit over the pictures `see` was given,
+// in a row of the flight: the first, the last and the nearest of them.
+struct RabbitRun {
+    int pictures = 0;
+    AnimalView first, last, nearest;
+    void see(const AnimalView& v) {
+        if (pictures++ == 0) first = nearest = v;
+        if (v.rabbitAway() < nearest.rabbitAway()) nearest = v;
+        last = v;
+    }
+    double closingPerPicture() const {
+        return pictures < 2 ? 0.0 : (first.rabbitAway() - last.rabbitAway()) / (pictures - 1);
+    }
+    double closed() const { return first.rabbitAway() - nearest.rabbitAway(); }
 };
 
 // Whether the daw has come to the hoopoe, from every picture read since the
@@ -235,23 +255,40 @@ TEST_F(DemoAnimal, TheRabbitRunsFromTheNearingHoopoeAndTheDawComesToIt) {
     ASSERT_EQ("", start());
     ASSERT_EQ("", resumeFromMainMenu());
 
-    // West, flapping, until the rabbit shows its panic colour.
+    // West, flapping, until the rabbit shows its panic colour. Calm, the
+    // rabbit stands: the hoopoe closes on it by its own speed.
     AnimalView view;
     int flaps = 0;
-    const bool panicked = flyWestUntil([](const AnimalView& v) { return v.rabbitPanic; }, 400, view, flaps);
+    RabbitRun calmApproach;
+    const bool panicked = flyWestUntil([&](const AnimalView& v) {
+        if (v.rabbitCalm && !v.rabbitPanic && v.hoopoe) calmApproach.see(v);
+        return v.rabbitPanic;
+    }, 400, view, flaps);
     keepWindowPicture("demo-animal-panic.ppm");
     ASSERT_TRUE(panicked) << "no panic after " << flaps << " flaps; last seen: " << view.describe() << "\n" << log();
     EXPECT_FALSE(view.rabbitCalm) << "both pictures at once: " << view.describe();
 
-    // Its picture moves away from the hoopoe's.
-    ASSERT_TRUE(waitForView([](const AnimalView& v) { return v.rabbitPanic && v.hoopoe; }, 300, view))
-        << view.describe();
-    const AnimalView fleeStart = view;
-    const bool away = waitForView([&](const AnimalView& v) {
-        return v.rabbitPanic && v.hoopoe && v.rabbitAway() > fleeStart.rabbitAway() + 60.0;
-    }, 600, view);
+    // On west: panicked, it runs ahead of the nearing hoopoe, which closes
+    // on it at less than half the pace it closed on it standing. The panic
+    // begins at the edge of the rabbit's flee range, and the rabbit runs
+    // only while the hoopoe is in that range: a hoopoe let go of there may
+    // sink to the grass without coming nearer, and the rabbit then stands.
+    ASSERT_GE(calmApproach.pictures, 5) << "the calm rabbit was seen in " << calmApproach.pictures
+                                        << " pictures before its panic";
+    RabbitRun fleeing;
+    const bool ran = flyWestUntil([&](const AnimalView& v) {
+        if (v.rabbitPanic && v.hoopoe) fleeing.see(v);
+        return fleeing.pictures >= animalRabbitRunPictures;
+    }, 200, view, flaps);
     keepWindowPicture("demo-animal-flee.ppm");
-    EXPECT_TRUE(away) << "from " << fleeStart.describe() << "\nto " << view.describe() << "\n" << log();
+    ASSERT_TRUE(ran) << "the panicked rabbit was seen in " << fleeing.pictures << " pictures; last seen: "
+                     << view.describe() << "\n" << log();
+    const double standing = calmApproach.closingPerPicture() * (fleeing.pictures - 1);
+    EXPECT_LT(fleeing.closed(), standing / 2.0)
+        << "calm, the hoopoe closed " << calmApproach.closingPerPicture() << " a picture on the rabbit; from "
+        << fleeing.first.describe() << "\nto " << fleeing.nearest.describe() << "\n" << log();
+    std::printf("the rabbit: the hoopoe closed %.1f on it in %d pictures of its panic, %.1f a picture while it was "
+                "calm\n", fleeing.closed(), fleeing.pictures, calmApproach.closingPerPicture());
 
     // On west until the daw shows its alarm colour, keeping the last
     // picture that showed it calm.
