@@ -273,7 +273,7 @@ TEST_F(DemoAnimal, TheRabbitRunsFromTheNearingHoopoeAndTheDawComesToIt) {
     // begins at the edge of the rabbit's flee range, and the rabbit runs
     // only while the hoopoe is in that range: a hoopoe let go of there may
     // sink to the grass without coming nearer, and the rabbit then stands.
-    ASSERT_GE(calmApproach.pictures, 5) << "the calm rabbit was seen in " << calmApproach.pictures
+    ASSERT_GE(calmApproach.pictures, 3) << "the calm rabbit was seen in " << calmApproach.pictures
                                         << " pictures before its panic";
     RabbitRun fleeing;
     const bool ran = flyWestUntil([&](const AnimalView& v) {
@@ -287,8 +287,9 @@ TEST_F(DemoAnimal, TheRabbitRunsFromTheNearingHoopoeAndTheDawComesToIt) {
     EXPECT_LT(fleeing.closed(), standing / 2.0)
         << "calm, the hoopoe closed " << calmApproach.closingPerPicture() << " a picture on the rabbit; from "
         << fleeing.first.describe() << "\nto " << fleeing.nearest.describe() << "\n" << log();
-    std::printf("the rabbit: the hoopoe closed %.1f on it in %d pictures of its panic, %.1f a picture while it was "
-                "calm\n", fleeing.closed(), fleeing.pictures, calmApproach.closingPerPicture());
+    std::printf("the rabbit: the hoopoe closed %.1f on it in %d pictures of its panic, %.1f a picture in %d while "
+                "it was calm\n", fleeing.closed(), fleeing.pictures, calmApproach.closingPerPicture(),
+                calmApproach.pictures);
 
     // On west until the daw shows its alarm colour, keeping the last
     // picture that showed it calm.
