@@ -114,8 +114,9 @@ struct AnimalView {
     }
 };
 
-// How the hoopoe closed on the rabbit over the pictures `see` was given,
-// in a row of the flight: the first, the last and the nearest of them.
+// How the hoopoe closed on the rabbit over the pictures of one flight that
+// `see` was given (those that show both in the state measured; the others
+// are passed over): the first, the last and the nearest of them.
 struct RabbitRun {
     int pictures = 0;
     AnimalView first, last, nearest;
