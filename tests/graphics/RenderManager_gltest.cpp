@@ -63,6 +63,7 @@ protected:
             close();
             EXPECT_FALSE(KestraneTest::childLeaked()) << "memory leaked (the leak report is above)";
             std::fflush(stdout);
+            KestraneTest::removeOwnTempDirs();
             std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
         });
 #else

@@ -70,6 +70,27 @@ TEST(SystemInfo, UserFolderLiesInTheHomeFolder) {
     EXPECT_FALSE(System::fileExists(expected.c_str()));
 }
 
+// A process whose HOME moves (each test's home of its own) writes below the
+// new one: built for the old one, the options of a later test were saved
+// into the removed folder of an earlier one, made again.
+TEST(SystemInfo, UserFolderFollowsAHomeMovedElsewhere) {
+    TempHome first;
+    testing::internal::CaptureStdout();
+    System::setGameName("Kestrane", "Wings of Kestrane");
+    EXPECT_STREQ((first.path() + ".wings-of-kestrane/packages/").c_str(), System::getPackagesFolder().c_str());
+    {
+        TempHome second;
+        const std::string expected = second.path() + ".wings-of-kestrane/";
+        // The folders below it first: each follows the home on its own.
+        EXPECT_STREQ((expected + "sync/").c_str(), System::getSyncFolder().c_str());
+        EXPECT_STREQ((expected + "packages/").c_str(), System::getPackagesFolder().c_str());
+        EXPECT_STREQ(expected.c_str(), System::getUserFolder().c_str());
+    }
+    EXPECT_STREQ((first.path() + ".wings-of-kestrane/").c_str(), System::getUserFolder().c_str());
+    EXPECT_STREQ((first.path() + ".wings-of-kestrane/sync/").c_str(), System::getSyncFolder().c_str());
+    testing::internal::GetCapturedStdout();
+}
+
 TEST(SystemInfo, UserFolderFallsBackToTheUserDatabase) {
     TempHome home;
     const std::string database = databaseHome();

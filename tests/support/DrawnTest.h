@@ -383,6 +383,7 @@ private:
         problems.check(!childLeaked(), "memory leaked (the leak report is above)");
         std::fputs(problems.text.c_str(), stderr);
         std::fflush(stderr);
+        removeOwnTempDirs();
         std::_Exit(problems.text.empty() ? 0 : 1);
     }
 

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <unistd.h>
+#include <vector>
 
 namespace KestraneTest {
 
@@ -30,6 +31,10 @@ std::mutex& tempDirOwnersLock() {
 int removeEntry(const char* path, const struct stat*, int, struct FTW*) {
     return ::remove(path);
 }
+void removeTree(const std::string& root) {
+    // FTW_PHYS: never follow links out of the folder being removed.
+    ::nftw(root.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
 } // namespace
 
 TempDir::TempDir() {
@@ -49,8 +54,24 @@ TempDir::~TempDir() {
         if (owner == owners.end() || owner->second != ::getpid()) return;
         owners.erase(owner);
     }
-    // FTW_PHYS: never follow links out of the folder being removed.
-    ::nftw(root.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+    removeTree(root);
+}
+
+void removeOwnTempDirs() {
+    std::vector<std::string> own;
+    {
+        const std::lock_guard<std::mutex> hold(tempDirOwnersLock());
+        auto& owners = tempDirOwners();
+        for (auto entry = owners.begin(); entry != owners.end();) {
+            if (entry->second != ::getpid()) {
+                ++entry;
+                continue;
+            }
+            own.push_back(entry->first);
+            entry = owners.erase(entry);
+        }
+    }
+    for (const std::string& root : own) removeTree(root);
 }
 
 TempHome::TempHome() {

@@ -30,6 +30,12 @@ private:
     bool hadHome = false;
 };
 
+// Removes every folder this process made that is still there, with what is
+// in it: for a child process that ends with _Exit, where no destructor runs
+// (a drawn test's child, one test per process). Their TempDirs, destroyed
+// after all, leave the folders alone.
+void removeOwnTempDirs();
+
 // Whole-file helpers for assertions.
 std::string readAll(const std::string& path);
 void writeAll(const std::string& path, const std::string& bytes);

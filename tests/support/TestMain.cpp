@@ -214,7 +214,9 @@ int runEachInAChild(unsigned jobs, bool bySuite) {
                 // check at exit, see above): running the destructors in
                 // every child (code the parent never ran, which an emulated
                 // program translates anew in each one) cost more than most
-                // tests.
+                // tests. The folders its tests kept (a suite's own,
+                // held by a static) go all the same.
+                KestraneTest::removeOwnTempDirs();
                 std::_Exit(result);
             }
             running.emplace(pid, std::move(child));

@@ -45,6 +45,7 @@ Cached dataFolder;
 Cached gameDataFolder;
 Cached globalDataFolder;
 Cached userFolder;
+std::string userFolderHome;  // the home the user folder was built for
 Cached packagesFolder;
 Cached systemInfoSyncFolder;
 Cached gameName;
@@ -118,8 +119,14 @@ FixedSymbol getGlobalDataFolder() {
 }
 
 FixedSymbol getUserFolder() {
-    if (userFolder.empty()) {
-        std::string home = homeFolder();
+    // Built once for the home it lies in. The game's home never changes; a
+    // process that moves HOME elsewhere (a test's folder of its own) finds
+    // its files there, not in the home it left, which may be gone.
+    std::string home = homeFolder();
+    if (userFolder.empty() || home != userFolderHome) {
+        userFolderHome = home;
+        packagesFolder.clear();
+        systemInfoSyncFolder.clear();
         while (home.size() > 1 && home.back() == '/') home.pop_back();
         std::string path;
         if (home.empty()) {
@@ -139,13 +146,16 @@ FixedSymbol getConfigurationFolder() {
     return getUserFolder();
 }
 
+// The user folder first: it empties these when it is built again.
 FixedSymbol getPackagesFolder() {
-    if (packagesFolder.empty()) packagesFolder.set(std::string(getUserFolder().c_str()) + "packages/");
+    const FixedSymbol user = getUserFolder();
+    if (packagesFolder.empty()) packagesFolder.set(std::string(user.c_str()) + "packages/");
     return packagesFolder.get();
 }
 
 FixedSymbol getSyncFolder() {
-    if (systemInfoSyncFolder.empty()) systemInfoSyncFolder.set(std::string(getUserFolder().c_str()) + "sync/");
+    const FixedSymbol user = getUserFolder();
+    if (systemInfoSyncFolder.empty()) systemInfoSyncFolder.set(std::string(user.c_str()) + "sync/");
     return systemInfoSyncFolder.get();
 }
 
