@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <functional>
 #include <string>
 #include <sys/stat.h>
@@ -524,11 +523,7 @@ TEST_F(SavegameTest, TheTemporaryFilesOfKilledSavesGoAtStartAndNeverIntoTheBacku
         if (child == 0) {
             KestraneTest::FileFaults faults;
             faults.dieBeforeRenameOrSwap(killedAt, 3);
-            // Its output dropped, not captured: a capture's file would
-            // outlive the killed child.
-            const int quiet = ::open("/dev/null", O_WRONLY);
-            ::dup2(quiet, STDOUT_FILENO);
-            ::dup2(quiet, STDERR_FILENO);
+            KestraneTest::dropOutput();
             ::_exit(saves.save(nullptr) ? 0 : 1);
         }
         int status = 0;

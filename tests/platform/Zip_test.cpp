@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -219,9 +218,7 @@ TEST(Zip, AnInstallKilledAtAnyRenameLeavesTheOldOrTheNewCopyWhole) {
                 if (!swapInOneStep)
                     faults.failExchange(EINVAL);
                 faults.dieBeforeRenameOrSwap(killedAt, 3);
-                // Dropped, not captured: a capture's file would outlive
-                // the killed child.
-                ::dup2(::open("/dev/null", O_WRONLY), STDERR_FILENO);
+                KestraneTest::dropOutput();
                 const bool unpacked = System::extractZip(dir.file("p.zip").c_str(), dir.file("d").c_str());
                 ::_exit(unpacked ? 0 : 1);
             }

@@ -136,6 +136,14 @@ int FileFaults::reads(const std::string& path) const {
     return found == plan().readCounts.end() ? 0 : found->second;
 }
 
+void dropOutput() {
+    const int quiet = ::open("/dev/null", O_WRONLY);
+    if (quiet < 0) return;
+    ::dup2(quiet, STDOUT_FILENO);
+    ::dup2(quiet, STDERR_FILENO);
+    ::close(quiet);
+}
+
 bool runningAsRoot() { return ::geteuid() == 0; }
 
 } // namespace KestraneTest

@@ -38,6 +38,12 @@ public:
     int reads(const std::string& path) const;
 };
 
+// Sends this process's standard output and error to /dev/null: for a child
+// that dieBeforeRenameOrSwap ends, whose output would bury the test's
+// report. The test framework's capture would leave its file behind, as the
+// killed child never reads it back.
+void dropOutput();
+
 // Whether the tests run as root, for whom file modes don't stop reading.
 bool runningAsRoot();
 
