@@ -49,10 +49,12 @@ namespace {
 // hoopoe's body colour.
 constexpr double creaturesCameraWidth = 1280.0;
 constexpr double pondLeft = -210.0, pondWidth = 300.0, pondSurface = -150.0, pondBottom = -240.0;
-// The fish's body is 12 units high: it steers to just below the surface,
-// and while its centre stays within its half height of the surface it is
-// still in the water.
-constexpr double fishHalfHeight = 6.0;
+// The fish's body is 28 units long and 12 high. It swims up to the surface
+// and skims along it tilted, nose or tail down, for seconds at a time; it
+// is in the water while a corner of it is, so its centre may stand as far
+// above the surface as its half diagonal (headless runs of the meadow's
+// fish saw it up to 9.6 units above).
+constexpr double fishAboveSurface = 15.2;
 constexpr int pondWater[3] = {31, 89, 140};
 constexpr int fishBody[3] = {240, 96, 160};
 constexpr int fishFin[3] = {140, 30, 100};
@@ -202,12 +204,10 @@ TEST_F(DemoCreatures, TheFishSwimsToAndFroAndTheBirdAtItsPerchChasesTheNearingHo
         facedRight = facedRight || v.fishFacing > 0;
         facedLeft = facedLeft || v.fishFacing < 0;
         // The body's centre is the mean of the pixels of its colour, good
-        // to about a pixel of the window: two pixels of slack. (On a starved
-        // processor, frames of the game's longest step, the fish steering
-        // for the surface rose 0.3 units above the limit.)
+        // to about a pixel of the window: two pixels of slack.
         const double slack = 2.0 * scale();
         if (outside.empty() && (v.fishX < pondLeft - slack || v.fishX > pondLeft + pondWidth + slack ||
-                                v.fishY > pondSurface + fishHalfHeight + slack || v.fishY < pondBottom - slack))
+                                v.fishY > pondSurface + fishAboveSurface + slack || v.fishY < pondBottom - slack))
             outside = v.describe();
         return fishMax - fishMin > pondWidth / 3 && facedRight && facedLeft;
     }, 3000, view);

@@ -333,12 +333,9 @@ TEST_F(DemoTour, TheBirdCarriesAShardToThePedestalAndItsRingLightsASlot) {
         lastHeight = height;
         return still >= 8;
     };
-    EXPECT_TRUE(waitWithin(stands, 60, 1200)) << "the bird never came to stand by the shards";
-    const double standing = lastHeight;
-    if (grabWindow(shot)) tourKeepScreenshot(shot, "tour-standing.ppm");
-    sendKey(XK_q, KeyPress);
     // Lifted: the bird flies well above where it stood with a shard at its
     // feet on several drawn frames in a row.
+    double standing = 0.0;
     int together = 0;
     auto liftedWith = [&](const TourScreen& s, int frames) {
         if (s.rgb == last) return together >= frames;
@@ -348,14 +345,31 @@ TEST_F(DemoTour, TheBirdCarriesAShardToThePedestalAndItsRingLightsASlot) {
         together = up ? together + 1 : 0;
         return together >= frames;
     };
-    sendKey(XK_Up, KeyPress);
+    // A bird standing on a loose shard touches down again and again, and a
+    // press of the grab key in the very frame its state changes is dropped
+    // by its state machine: the bird rises alone. As a player does, the
+    // bird then comes down, stands again, and Q is pressed once more.
     bool lifted = false;
-    for (int flap = 0; !lifted && flap < 12 && KestraneTest::isAlive(pid); ++flap) {
-        holdKeyForTwoFrames(XK_space);
-        together = 0;
-        lifted = waitWithin([&](const TourScreen& s) { return liftedWith(s, 4); }, 0, 12, 4);
+    for (int attempt = 0; !lifted && attempt < 3 && KestraneTest::isAlive(pid); ++attempt) {
+        still = 0;
+        lastHeight = 1e9;
+        EXPECT_TRUE(waitWithin(stands, 60, 1200)) << "the bird never came to stand by the shards";
+        standing = lastHeight;
+        if (grabWindow(shot)) tourKeepScreenshot(shot, attempt == 0 ? "tour-standing.ppm" : "tour-standing-again.ppm");
+        sendKey(XK_q, KeyPress);
+        sendKey(XK_Up, KeyPress);
+        for (int flap = 0; !lifted && flap < 12 && KestraneTest::isAlive(pid); ++flap) {
+            holdKeyForTwoFrames(XK_space);
+            together = 0;
+            lifted = waitWithin([&](const TourScreen& s) { return liftedWith(s, 4); }, 0, 12, 4);
+        }
+        sendKey(XK_Up, KeyRelease);
+        if (!lifted) {
+            std::printf("attempt %d: the bird rose without the shard\n", attempt);
+            std::fflush(stdout);
+            sendKey(XK_q, KeyRelease);
+        }
     }
-    sendKey(XK_Up, KeyRelease);
     if (!lifted && grabWindow(shot)) tourKeepScreenshot(shot, "tour-carry-unlifted.ppm");
     ASSERT_TRUE(lifted) << "the bird never lifted the shard\n" << log();
 
