@@ -50,8 +50,8 @@ TEST_F(DemoCreaturesTest, TheFishSwimsToAndFroTurningInsideThePond) {
         const V2f at = fish->position();
         least = std::min(least, at.x);
         most = std::max(most, at.x);
-        ASSERT_TRUE(at.x > creaturePondLeft && at.x < creaturePondRight && at.y < creaturePondSurface + creatureFishAboveSurface &&
-                    at.y > creaturePondBottom)
+        ASSERT_TRUE(at.x > creaturePondLeft && at.x < creaturePondRight &&
+                    at.y < creaturePondSurface + creatureFishAboveSurface && at.y > creaturePondBottom)
             << "the fish left the water at " << at.x << "," << at.y << " after " << frame << " frames";
     }
     auto* machine = fish->getComponent<TulvarGames::FishStateMachine>();
