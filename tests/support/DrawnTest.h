@@ -220,26 +220,7 @@ inline bool childLeaked() {
 // nothing it made: the folders it makes go under one of this process, which
 // goes with everything in it once the test is over.
 template <class Child> void inLeakCheckedChild(const Child& child) {
-    struct ChildTempFolders {
-        TempDir under;
-        std::string old;
-        bool had = false;
-        ChildTempFolders() {
-            if (const char* t = std::getenv("TMPDIR")) {
-                had = true;
-                old = t;
-            }
-            std::string folder = under.path();
-            folder.pop_back();
-            ::setenv("TMPDIR", folder.c_str(), 1);
-        }
-        ~ChildTempFolders() {
-            if (had)
-                ::setenv("TMPDIR", old.c_str(), 1);
-            else
-                ::unsetenv("TMPDIR");
-        }
-    } childTemp;
+    const TempDirAs childTemp("TMPDIR");
     constexpr int attempts = 3;
     for (int attempt = 1; attempt <= attempts; ++attempt) {
         ::testing::TestPartResultArray results;

@@ -74,19 +74,19 @@ void removeOwnTempDirs() {
     for (const std::string& root : own) removeTree(root);
 }
 
-TempHome::TempHome() {
-    if (const char* h = std::getenv("HOME")) {
-        hadHome = true;
-        oldHome = h;
+TempDirAs::TempDirAs(const char* variable) : name(variable) {
+    if (const char* value = std::getenv(name)) {
+        had = true;
+        old = value;
     }
-    std::string home = path();
-    home.pop_back();
-    ::setenv("HOME", home.c_str(), 1);
+    std::string folder = path();
+    folder.pop_back();
+    ::setenv(name, folder.c_str(), 1);
 }
 
-TempHome::~TempHome() {
-    if (hadHome) ::setenv("HOME", oldHome.c_str(), 1);
-    else ::unsetenv("HOME");
+TempDirAs::~TempDirAs() {
+    if (had) ::setenv(name, old.c_str(), 1);
+    else ::unsetenv(name);
 }
 
 std::string readAll(const std::string& path) {

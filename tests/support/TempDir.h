@@ -19,15 +19,23 @@ private:
     std::string root;
 };
 
-// A TempDir that is also $HOME for as long as it lives, so the per-user
-// folder lands inside it. The previous HOME comes back afterwards.
-class TempHome : public TempDir {
+// A TempDir that is also the value of an environment variable for as long
+// as it lives (without the final slash). The previous value, or its
+// absence, comes back afterwards.
+class TempDirAs : public TempDir {
 public:
-    TempHome();
-    ~TempHome();
+    explicit TempDirAs(const char* variable);
+    ~TempDirAs();
 private:
-    std::string oldHome;
-    bool hadHome = false;
+    const char* name;
+    std::string old;
+    bool had = false;
+};
+
+// A TempDir that is also $HOME, so the per-user folder lands inside it.
+class TempHome : public TempDirAs {
+public:
+    TempHome() : TempDirAs("HOME") {}
 };
 
 // Removes every folder this process made that is still there, with what is
