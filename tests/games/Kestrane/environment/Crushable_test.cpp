@@ -120,9 +120,8 @@ TEST_F(CrushableTest, ARamBelowTheMinimumEndsTheListeningForGood) {
 TEST_F(CrushableTest, AnImpactOfExactlyTheMinimumCrushes) {
     Crushable* crushable = wall();
     Box2dBody* ram = charger(true);
-    b2MassData mass{};
-    mass.mass = 2.0f;
-    mass.I = 1.0f;
+    // The centre too: b2Vec2's constructor leaves it unset, also in braces.
+    b2MassData mass{2.0f, b2Vec2(0.0f, 0.0f), 1.0f};
     ram->b2body()->SetMassData(&mass);
     bool handed = false;
     onEvent(wallBody->getNode(), "onPostSolveCollision", [&](void* payload) {

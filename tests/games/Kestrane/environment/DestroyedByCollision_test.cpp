@@ -96,9 +96,8 @@ TEST_F(DestroyedByCollisionTest, AnImpulseOfExactlyTheStrengthDestroys) {
         DestroyedByCollision* component = attach<DestroyedByCollision>(target->getNode(), DestroyedByCollision::Def());
         ASSERT_EQ(1500.0f, component->collisionStrength);
         Box2dBody* other = ball("other", V2f(5.0f, 0.0f));
-        b2MassData mass{};
-        mass.mass = 2.0f;
-        mass.I = 1.0f;
+        // The centre too: b2Vec2's constructor leaves it unset, also in braces.
+        b2MassData mass{2.0f, b2Vec2(0.0f, 0.0f), 1.0f};
         other->b2body()->SetMassData(&mass);
         ContactInfo contact(target->b2body()->GetFixtureList(), other->b2body()->GetFixtureList());
         b2ContactImpulse pushed{};
