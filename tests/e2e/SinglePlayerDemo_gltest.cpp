@@ -41,12 +41,10 @@ using Clock = std::chrono::steady_clock;
 // Two kinds of places: the level's world and the menus.
 // The world: camera1 at the origin shows 1280 units across the window's
 // width, whatever its size, so a world length is W / cameraWidth pixels a
-// unit. Given in world units: the start position, the meadow's top, the
-// bird's body colour (as tools/datagen paints it).
+// unit. Given in world units: where the bird starts across the level; and
+// the bird's body colour (as tools/datagen paints it).
 constexpr double cameraWidth = 1280.0;
-constexpr double startX = 400.0, startY = 100.0;
-constexpr double meadowTop = -240.0;
-constexpr double birdHalfHeight = 15.0;
+constexpr double startX = 400.0;
 // The bird's half width (its body box): at a wall of the level's ends its
 // centre stays that far from the wall.
 constexpr double birdHalfWidth = 20.0;

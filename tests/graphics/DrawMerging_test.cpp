@@ -470,7 +470,7 @@ TEST_F(DrawMergingTest, ACloneSourceKeepsItsOwnSpace) {
     source->setPosition(V2f(4.0f, 1.0f));
     SpriteRenderer* sprite = load<SpriteRenderer>(source, def);
     start(sprite);
-    auto cloneOn = [this](const char* name, V2f position) {
+    auto cloneOn = [](const char* name, V2f position) {
         Node* node = make(name);
         node->refreshFullName(false);
         node->setPosition(position);

@@ -55,7 +55,7 @@ protected:
     // tracer. The child checks for leaks itself once the window is closed.
     // Its failures are printed by the test framework and fail its exit code.
     template <class Body> void run(Body body) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KESTRANE_TEST_ASAN)
         KestraneTest::inLeakCheckedChild([&] {
             open();
             if (!::testing::Test::HasFatalFailure())

@@ -282,7 +282,11 @@ TEST(FatalReport, SignatureDropsTheEngineNamespaceFromTheReturnTypeOnly) {
 
 namespace {
 int guardedFatalLine = 0;
+// How the compiler names the function (an unnamed namespace is spelled
+// apart by each), as the report shortens it.
+std::string guardedSignature;
 TUL::u32 guardedSetter() {
+    guardedSignature = TUL::LogDetail::reportSignature(__PRETTY_FUNCTION__);
     guardedFatalLine = __LINE__ + 1;
     TUL_FATAL_RETURNING("body '%s' is locked", "crate");
     return 7;
@@ -295,7 +299,9 @@ TEST(FatalReport, ReturningFormEndsTheSignatureLine) {
     TempHome home;
     testing::internal::CaptureStderr();
     EXPECT_EQ(7u, guardedSetter());
-    EXPECT_EQ("\nFATAL ERROR: tests/platform/Logger_test " + std::to_string(guardedFatalLine) +
-                  "\nu32 {anonymous}::guardedSetter() - returning from function\nbody 'crate' is locked\n",
+    EXPECT_EQ("\nFATAL ERROR: tests/platform/Logger_test " + std::to_string(guardedFatalLine) + "\n" +
+                  guardedSignature + " - returning from function\nbody 'crate' is locked\n",
               testing::internal::GetCapturedStderr());
+    EXPECT_EQ(0u, guardedSignature.rfind("u32 ", 0)) << guardedSignature;
+    EXPECT_NE(std::string::npos, guardedSignature.find("::guardedSetter()")) << guardedSignature;
 }

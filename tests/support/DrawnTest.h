@@ -57,7 +57,7 @@
 #include "resources/TextureManager.h"
 #include "support/GlWindow.h"
 #include "support/TempDir.h"
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KESTRANE_TEST_ASAN)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -200,7 +200,7 @@ inline void queueQuad(const TUL::Material* material, TUL::u32 layer, const TUL::
 // the window closed and the engine taken down. True when it found leaks
 // (reported on standard error); false without the leak checker.
 inline bool childLeaked() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KESTRANE_TEST_ASAN)
     return __lsan_do_recoverable_leak_check() != 0;
 #else
     return false;
@@ -272,7 +272,7 @@ protected:
     // Runs the body with the window and the engine open, in a child process
     // under AddressSanitizer, else here. Any problem fails the test.
     void run(const std::function<void(Problems&)>& body) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KESTRANE_TEST_ASAN)
         inLeakCheckedChild([&] { inChild(body); });
 #else
         Problems problems;

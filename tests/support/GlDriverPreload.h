@@ -34,7 +34,7 @@ inline void noteLoadedGlDriver(const char* path) {
 }
 
 inline void keepGlDriverLoaded() {
-#if defined(__SANITIZE_ADDRESS__) && (defined(__x86_64__) || defined(__i386__))
+#if defined(KESTRANE_TEST_ASAN) && (defined(__x86_64__) || defined(__i386__))
 #if defined(__x86_64__)
     const char* const debianDriver = "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so";
 #else

@@ -20,7 +20,7 @@
 // tests, whose shader compiles allocate heavily, by more than ten times.)
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KESTRANE_TEST_ASAN)
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <cstdlib>

@@ -32,7 +32,7 @@ TEST(StringUtils, DecodeUtf8AcceptsEachSequenceLength) {
 TEST(StringUtils, DecodeUtf8RejectsMalformedSequencesWithoutTouchingLength) {
     const char* malformed[] = {
         "\x80",             // stray continuation byte
-        "\xBF" "A",         // stray continuation byte before text
+        ("\xBF" "A"),       // stray continuation byte before text
         "\xC3",             // ends early at the terminating zero
         "\xC1\x81",         // overlong two-byte lead
         "\xC0\x80",         // overlong encoding of zero

@@ -158,7 +158,7 @@ protected:
 
     // Registers the states and enters the start-up state; the console text.
     std::string start() {
-        return startGameStates([this] { connectRecorders(); });
+        return startGameStates([] { connectRecorders(); });
     }
     static std::string current() {
         return GameStateManager::instance().stateMachine().getCurrentStateName().c_str();

@@ -183,7 +183,7 @@ TEST_F(FleeToWayPointTest, TheLookDirectionProjectsAlongTheBodyAndNotAwayFromThe
 TEST_F(FleeToWayPointTest, AReachedOrUnreachableWayPointGivesWayToItsFarthestReachableNeighbour) {
     // "hub" west of the creature links to a neighbour near the intruder, one
     // far from it, and one farther still inside a wall.
-    auto layout = [this] {
+    auto layout = [] {
         spots({{"hub", V2f(-10.0f, 0.0f), {Symbol("near"), Symbol("far"), Symbol("walled")}},
                {"near", V2f(-10.0f, 8.0f), {}, false},
                {"far", V2f(-20.0f, 0.0f), {}, false},

@@ -96,9 +96,9 @@ TEST_F(MagpieBrainTest, WhoCanReceiveAPass) {
         {"10 degrees off", V2f(5.0f, 0.0f), tenOff, nullptr, true},
         {"just below 10 degrees", V2f(5.0f, 0.0f), magpieTestAt(9.99, 6.0), nullptr, false},
         {"behind a wall", V2f(5.0f, 0.0f), V2f(-6.0f, 0.0f),
-         [this](TestMagpie&, TestMagpie&) { wall(V2f(-3.0f, 0.0f), V2f(0.2f, 1.0f)); }, false},
+         [](TestMagpie&, TestMagpie&) { wall(V2f(-3.0f, 0.0f), V2f(0.2f, 1.0f)); }, false},
         {"behind a crate", V2f(5.0f, 0.0f), V2f(-6.0f, 0.0f),
-         [this](TestMagpie&, TestMagpie&) {
+         [](TestMagpie&, TestMagpie&) {
              Box2dBody* crate = box("crate", V2f(-3.0f, 0.0f), V2f(0.4f, 0.4f), b2_dynamicBody);
              crate->setSavedGravityScale(0.0f);
              fixtureOf(crate)->setCollisionCategoryBits(32);

@@ -232,7 +232,7 @@ TEST_F(MammalBrainsTest, TheStagMatchesTheGameBrainAndAnInactiveBrainTestsNothin
     AnimalCreature base = animal<GameBrain>("base", V2f(200.0f, 0.0f));
     std::vector<std::string> seen[2];
     const std::vector<std::function<void(const AnimalCreature&, V2f)>> acts = {
-        [this](const AnimalCreature&, V2f at) { visitor("v", at); },
+        [](const AnimalCreature&, V2f at) { visitor("v", at); },
         [](const AnimalCreature& c, V2f) { critical(c, true); },
         [](const AnimalCreature& c, V2f) { c.health->health = 0.0f; },
         [](const AnimalCreature& c, V2f) { c.health->health = 1.0f; },
