@@ -75,18 +75,18 @@ void removeOwnTempDirs() {
 }
 
 TempDirAs::TempDirAs(const char* variable) : name(variable) {
-    if (const char* value = std::getenv(name)) {
+    if (const char* value = std::getenv(name.c_str())) {
         had = true;
         old = value;
     }
     std::string folder = path();
     folder.pop_back();
-    ::setenv(name, folder.c_str(), 1);
+    ::setenv(name.c_str(), folder.c_str(), 1);
 }
 
 TempDirAs::~TempDirAs() {
-    if (had) ::setenv(name, old.c_str(), 1);
-    else ::unsetenv(name);
+    if (had) ::setenv(name.c_str(), old.c_str(), 1);
+    else ::unsetenv(name.c_str());
 }
 
 std::string readAll(const std::string& path) {

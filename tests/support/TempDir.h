@@ -27,7 +27,7 @@ public:
     explicit TempDirAs(const char* variable);
     ~TempDirAs();
 private:
-    const char* name;
+    std::string name;
     std::string old;
     bool had = false;
 };
