@@ -609,15 +609,45 @@ TEST_F(DemoPlayThrough, FromTheMainMenuThroughTheMeadowAndTheDuskToTheEndBoardAn
     auto lyingNow = [&](const PlayPicture& s, const PlayBlob& at, const PlayBlob& column) {
         return wide ? lyingAnywhere(s, at) : lyingBy(s, column);
     };
-    int columnSide = 1;
+    // How far the shards `lying` lie from the bird `at`: from its middle
+    // to their nearer edge, on whichever side they lie (the grab reaches
+    // to both sides).
+    auto gapTo = [](const PlayBlob& lying, const PlayBlob& at) {
+        return lying.x > at.x ? lying.minX - at.x : at.x - lying.maxX;
+    };
+    // The bird the search steers by. The coin box is drawn over it: a bird
+    // that stood behind the box left in sight only the few pixels of its
+    // colour in the sun's rim, 160 units up, and steered by them as by a
+    // bird high in the air, the hidden bird was flapped down onto the
+    // ground there with Down held, picture after picture, until the dusk's
+    // time ran out. Less than a third of its body in sight is no bird to
+    // steer by: it goes on the way it went, without flaps, until it comes
+    // out.
+    auto searchBird = [&](const PlayPicture& s) {
+        const PlayBlob found = bird(s);
+        return found.count >= pixels(100.0) ? found : PlayBlob{};
+    };
+    // The side the search last sent the bird to; and whether the lone
+    // shard was last seen east of the bird. A bird that came down by it or
+    // walked into it knocked it east more than once, out of sight, and the
+    // search after it west to the thorns found none: it is sought east
+    // then, up to the column, and from there west again.
+    int columnSide = 1, seekSide = 1;
+    bool shardEast = false;
+    // The dusk's last load: a bird that dies on the search (landed in the
+    // thorns by the lone shard) comes back at a lit fire west of every
+    // shard, and the search west from there went on into the west wall.
+    std::size_t duskAt = log().rfind(duskLoad);
     for (int attempt = 0; attempt < 6 && !stored && going(); ++attempt) {
         // Down west of the shards, far enough that the landing does not
         // kick them: steered over that place, flapping down while high,
-        // until the bird stands there.
+        // until the bird stands there. A landing natively takes a hundred
+        // steps or two; one that goes on past a few hundred goes round in
+        // circles, and the attempt ends there.
         bool stood = false;
         still = 0;
         standing = 1e9;
-        for (steps = 0; steps < playSteps && !stood && !stored && going(); ++steps) {
+        for (steps = 0; steps < playSteps / 5 && !stood && !stored && going(); ++steps) {
             shot = now();
             // A shard seized swings out on its rope as the bird rises, and
             // the pedestal's pull may draw it from there into the ring
@@ -629,9 +659,24 @@ TEST_F(DemoPlayThrough, FromTheMainMenuThroughTheMeadowAndTheDuskToTheEndBoardAn
                 everHeld = true;
                 break;
             }
-            b = bird(shot);
-            const PlayBlob column = birdSeen(b) ? columnIn(shot, b) : PlayBlob{};
-            const PlayBlob lying = birdSeen(b) ? lyingNow(shot, b, column) : PlayBlob{};
+            const std::size_t load = log().rfind(duskLoad);
+            if (load != duskAt) {
+                duskAt = load;
+                shardEast = true;
+                columnSide = seekSide = 1;
+                std::printf("attempt %d: the bird died on the search; it seeks the shards east of its fire\n", attempt);
+                std::fflush(stdout);
+            }
+            b = searchBird(shot);
+            if (!birdSeen(b)) {
+                steer(seekSide);
+                aim(0);
+                still = 0;
+                nextPicture(shot.rgb);
+                continue;
+            }
+            const PlayBlob column = columnIn(shot, b);
+            const PlayBlob lying = lyingNow(shot, b, column);
             // Near the column with none lying by it for a while: none is
             // left there. The slots lit now are the ones the lone shard
             // must add to (the ring is in sight here, and not by that
@@ -646,12 +691,18 @@ TEST_F(DemoPlayThrough, FromTheMainMenuThroughTheMeadowAndTheDuskToTheEndBoardAn
                 std::fflush(stdout);
             }
             if (lying.count < pixels(100.0)) {
-                const PlayBlob thorns = birdSeen(b) ? thornsIn(shot, b) : PlayBlob{};
-                const bool thornsAhead = thornsSeen(thorns) && thorns.maxX > b.x - px(100.0);
+                // The thorns' east end, 140 units east of their middle: the
+                // edges of the ring's dim slots, blended with the sky, pass
+                // for a few of their pixels, and taken for their end, far
+                // east of it, they had the search give up by the column.
+                const PlayBlob thorns = thornsIn(shot, b);
+                const double thornsEnd = std::min<double>(thorns.maxX, thorns.x + px(140.0));
+                const bool thornsAhead = thornsSeen(thorns) && thornsEnd > b.x - px(100.0);
+                if (shardEast && columnSeen(column) && std::fabs(column.x - b.x) < px(250.0)) shardEast = false;
                 // Come west to the thorns with no shard in sight, the lone
                 // shard is gone too (it lay 120 units east of them): there
                 // is none left to carry.
-                if (wide && thornsAhead) {
+                if (wide && !shardEast && thornsAhead) {
                     noneLeft = true;
                     break;
                 }
@@ -664,28 +715,40 @@ TEST_F(DemoPlayThrough, FromTheMainMenuThroughTheMeadowAndTheDuskToTheEndBoardAn
                 // out of the ground's sight: it comes straight down first,
                 // or it would fly on over the pedestal into the east gate.
                 bool sighted = true;
-                if (birdSeen(b) && (attempt > 0 || wide)) altitude(shot, b, false, &sighted);
+                if (attempt > 0 || wide) altitude(shot, b, false, &sighted);
+                seekSide = wide ? (shardEast ? 1 : -1) : past ? -1 : columnSeen(column) ? 1 : columnSide;
                 if (!sighted)
                     descend();
                 else
-                    flyAt(thornsAhead ? 200.0 : 120.0, wide || past ? -1 : columnSeen(column) ? 1 : columnSide, false);
+                    flyAt(thornsAhead ? 200.0 : 120.0, seekSide, false);
                 continue;
             }
-            // The lone shard lies 110 units east of the thorns' end: the
-            // bird comes down nearer it there.
-            const double dx = lying.minX - px(wide ? 70.0 : 90.0) - b.x;
-            if (std::fabs(dx) > px(60.0)) {
-                flyAt(60.0, dx > 0.0 ? 1 : -1, false);
+            if (wide) shardEast = lying.x > b.x;
+            // The lone shard lies 110 units east of the thorns' end: a bird
+            // that came down west of it, between it and the thorns, landed
+            // in them and died there in two runs of five; it comes down
+            // 70 units east of it, flown over it high from the west. A bird
+            // that stands by the shard already (a grab that seized nothing
+            // leaves it there) stays: turned round there to walk back to
+            // the landing place, it sent the shard sliding off east.
+            const double dx = (wide ? lying.maxX + px(70.0) : lying.minX - px(90.0)) - b.x;
+            const bool onTheWay = (lying.x - b.x) * dx > 0.0 && std::fabs(lying.x - b.x) < std::fabs(dx);
+            bool sighted = false;
+            const double a = altitude(shot, b, false, &sighted);
+            const bool byIt = sighted && a < 40.0 && gapTo(lying, b) < px(60.0);
+            if (std::fabs(dx) > px(60.0) && !byIt) {
+                seekSide = dx > 0.0 ? 1 : -1;
+                flyAt(onTheWay ? 120.0 : 60.0, seekSide, false);
                 still = 0;
                 continue;
             }
             // Down held, and flaps while high. Near the ground the arrows
             // only steer: a bird stands where it lands.
-            steer(dx > px(20.0) ? 1 : dx < -px(20.0) ? -1 : 0);
-            bool sighted = false;
-            const double a = altitude(shot, b, false, &sighted);
+            steer(byIt ? 0 : dx > px(20.0) ? 1 : dx < -px(20.0) ? -1 : 0);
             aim(sighted && a < 60.0 ? 0 : -1);
-            still = sighted && a < 60.0 && std::fabs(a - standing) < 3.0 && std::fabs(dx) < px(40.0) ? still + 1 : 0;
+            still = sighted && a < 60.0 && std::fabs(a - standing) < 3.0 && (std::fabs(dx) < px(40.0) || byIt)
+                        ? still + 1
+                        : 0;
             standing = a;
             stood = still >= 6;
             if (!sighted || a > 70.0)
@@ -699,14 +762,22 @@ TEST_F(DemoPlayThrough, FromTheMainMenuThroughTheMeadowAndTheDuskToTheEndBoardAn
             break;
         }
         steer(0);
-        // Then a walk east until the westmost shard lies near, and the
+        if (stored) break;
+        if (!stood) {
+            std::printf("attempt %d: the bird came to stand by no shard in %d steps\n", attempt, steps);
+            std::fflush(stdout);
+            continue;
+        }
+        // Then a walk to the nearest shard until it lies near, and the
         // grab key: a shard seized is reeled in to the bird's feet, where a
         // few pictures in a row show it. The grab reaches 44 units past the
         // bird's middle, and the body's colour lies partly behind it: from
         // there, grabs took shards whose near edge lay up to 54 units off,
         // and none farther. A bird that walks into the shard pushes it
         // ahead, so the walk stops short of it, at 48 units, and goes a
-        // little closer after each grab that seized nothing.
+        // little closer after each grab that seized nothing. A bird that
+        // slid past the shards on landing walks back to them: its grabs
+        // from there, the shards at its back, all seized nothing.
         if (stood && attempt == 0) legDone("standing");
         // The slots lit before the carry (a shard the landing pushed into
         // the pull is stored on its own) are the ones the carried shard
@@ -714,17 +785,22 @@ TEST_F(DemoPlayThrough, FromTheMainMenuThroughTheMeadowAndTheDuskToTheEndBoardAn
         if (stood && litBefore < 0) litBefore = litNow();
         bool seized = false;
         for (int tries = 0; stood && tries < 6 && !seized && going(); ++tries) {
-            const double limit = px(48.0 - 8.0 * tries);
+            // No nearer than a bird against the shard stands: its body
+            // reaches 20 units from its middle, and closer is pushing.
+            const double limit = px(std::max(24.0, 48.0 - 8.0 * tries));
             int reached = 0;
             // Where the shard lies from the column, fixed in the world (the
-            // camera follows the bird): a shard that moves east while the
-            // bird walks is being pushed by it, so it is within reach. A
-            // bird that walked on pushed the shards into the pedestal's
-            // pull, and no shard was left to carry there.
+            // camera follows the bird): a shard near the bird that moves
+            // while the bird walks is being pushed by it, so it is within
+            // reach. A bird that walked on pushed the shards into the
+            // pedestal's pull, and no shard was left to carry there. The
+            // column is taken only when seen whole: cut by the window's
+            // edge, its middle moved with the camera, and the bird grabbed
+            // at a shard 65 units off.
             double lyingFrom = 1e9;
             for (int walk = 0; stood && walk < 600 && reached < 3 && going(); ++walk) {
                 shot = now();
-                b = bird(shot);
+                b = searchBird(shot);
                 const PlayBlob column = birdSeen(b) ? columnIn(shot, b) : PlayBlob{};
                 const PlayBlob lying = birdSeen(b) ? lyingNow(shot, b, column) : PlayBlob{};
                 if (lying.count < pixels(100.0)) {
@@ -733,15 +809,17 @@ TEST_F(DemoPlayThrough, FromTheMainMenuThroughTheMeadowAndTheDuskToTheEndBoardAn
                     nextPicture(shot.rgb);
                     continue;
                 }
-                if (columnSeen(column)) {
-                    if (lyingFrom > 1e8) lyingFrom = column.x - lying.minX;
-                    if (column.x - lying.minX < lyingFrom - px(4.0)) {
+                const bool east = lying.x > b.x;
+                const double gap = gapTo(lying, b), edge = east ? lying.minX : lying.maxX;
+                const bool close = gap < limit + px(30.0);
+                if (column.count >= pixels(2200.0)) {
+                    if (lyingFrom > 1e8) lyingFrom = column.x - edge;
+                    if (close && std::fabs(column.x - edge - lyingFrom) > px(4.0)) {
                         reached = 3;
                         break;
                     }
                 }
-                const double gap = lying.minX - b.x;
-                steer(gap > limit ? 1 : 0);
+                steer(gap > limit ? (east ? 1 : -1) : 0);
                 reached = gap < limit + px(4.0) ? reached + 1 : 0;
                 nextPicture(shot.rgb);
             }
@@ -757,7 +835,8 @@ TEST_F(DemoPlayThrough, FromTheMainMenuThroughTheMeadowAndTheDuskToTheEndBoardAn
         }
         if (stored) break;
         if (!seized) {
-            std::printf("attempt %d: the grab key seized no shard\n", attempt);
+            std::printf("attempt %d: %s\n", attempt,
+                        stood ? "the grab key seized no shard" : "the shard went out of sight on the walk to it");
             std::fflush(stdout);
             continue;
         }
@@ -935,12 +1014,13 @@ TEST_F(DemoPlayThrough, FromTheMainMenuThroughTheMeadowAndTheDuskToTheEndBoardAn
     legDone("hurt");
 
     // It stays in the thorns (steered back when they push it out) until it
-    // dies; the level starts again (a second load of it). While the bird is
+    // dies; the level starts again (a load after the last one: the bird
+    // may have died on its search for a shard too). While the bird is
     // not seen (it dies, it flashes) no key is held; thorns out of sight are
     // sought low on the side they were last seen, or below a bird too high
     // to see the ground.
-    const std::size_t firstDusk = log().find(duskLoad);
-    auto again = [&] { return loaded(duskLoad, firstDusk + 1); };
+    const std::size_t lastDusk = log().rfind(duskLoad);
+    auto again = [&] { return loaded(duskLoad, lastDusk + 1); };
     aim(0);
     int thornsSide = -1;
     for (steps = 0; steps < playSteps && !again() && going(); ++steps) {
