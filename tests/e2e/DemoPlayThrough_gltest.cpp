@@ -339,15 +339,6 @@ protected:
         return shot;
     }
 
-    // The arrows held now; steer(-1, 0, 1) changes them.
-    void steer(int to) {
-        if (to == heading) return;
-        if (heading > 0) sendKey(XK_Right, KeyRelease);
-        if (heading < 0) sendKey(XK_Left, KeyRelease);
-        if (to > 0) sendKey(XK_Right, KeyPress);
-        if (to < 0) sendKey(XK_Left, KeyPress);
-        heading = to;
-    }
     void hold(KeySym key, bool& held, bool on) {
         if (held == on) return;
         sendKey(key, on ? KeyPress : KeyRelease);
@@ -451,7 +442,6 @@ protected:
 
     const PlayClock::time_point runStart = PlayClock::now();
     PlayClock::time_point legStart = runStart;
-    int heading = 0;
     bool up = false, down = false, grab = false;
 };
 

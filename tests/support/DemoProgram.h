@@ -256,6 +256,17 @@ protected:
 
     void sendKey(KeySym key, int type) { sendKeyEvent(display, window, key, type); }
     void pressKey(KeySym key) { tapKey(display, window, key); }
+    // The arrow held now, -1 (Left), 0 or 1 (Right); steer() changes it. The
+    // bird walks on the ground and flies in the air the way it points.
+    int heading = 0;
+    void steer(int to) {
+        if (to == heading) return;
+        if (heading > 0) sendKey(XK_Right, KeyRelease);
+        if (heading < 0) sendKey(XK_Left, KeyRelease);
+        if (to > 0) sendKey(XK_Right, KeyPress);
+        if (to < 0) sendKey(XK_Left, KeyPress);
+        heading = to;
+    }
     // The key goes down and comes up again once the part of the screen read
     // by `grab` (the whole window by default) has changed twice, and no
     // sooner than 150 ms: the second change is a frame begun after the
