@@ -43,6 +43,7 @@ inline pid_t startProgram(const std::string& outputFolder = std::string(),
     const char* const program = programPath().c_str();
     const bool emulated = programIsEmulated();
     const char* const checkout = workingFolder.empty() ? sourceDir().c_str() : workingFolder.c_str();
+    const ProgramPreload preload = programPreload(emulated);
     const pid_t pid = fork();
     if (pid != 0) return pid;
     if (!outputFolder.empty()) {
@@ -51,7 +52,7 @@ inline pid_t startProgram(const std::string& outputFolder = std::string(),
         if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(125);
     }
     if (chdir(checkout) != 0) _exit(126);
-    keepGlDriverLoaded();
+    preload.apply();
     if (emulated)
         execlp("qemu-i386", "qemu-i386", "-L", "/", program, static_cast<char*>(nullptr));
     else

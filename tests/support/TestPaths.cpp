@@ -31,4 +31,9 @@ const std::string& datagenPath() {
     return path;
 }
 
+const std::string& displayRefreshPath() {
+    static const std::string path = KESTRANE_DISPLAY_REFRESH;
+    return path;
+}
+
 }  // namespace KestraneTest

@@ -12,5 +12,6 @@ const std::string& fixturesDir();  // tests/fixtures, no trailing slash
 const std::string& buildDir();     // the build folder, no trailing slash
 const std::string& programPath();  // the game program
 const std::string& datagenPath();  // the data generator; empty where the build has none
+const std::string& displayRefreshPath();  // the library the drawn program runs preload
 
 }  // namespace KestraneTest
