@@ -22,20 +22,24 @@ using SwapBuffers = void (*)(void* display, unsigned long drawable);
 using Clock = std::chrono::steady_clock;
 
 constexpr auto refresh = std::chrono::milliseconds(48);
+// The clock's epoch before the first swap, which then waits for nothing.
 Clock::time_point lastSwap;
-bool swapped = false;
+
+SwapBuffers nextSwapBuffers() {
+    static const SwapBuffers next = [] {
+        const auto found = reinterpret_cast<SwapBuffers>(dlsym(RTLD_NEXT, "glXSwapBuffers"));
+        if (!found) std::fprintf(stderr, "display refresh: no glXSwapBuffers after this library\n");
+        return found;
+    }();
+    return next;
+}
 
 } // namespace
 
 extern "C" void glXSwapBuffers(void* display, unsigned long drawable) {
-    static const SwapBuffers next = reinterpret_cast<SwapBuffers>(dlsym(RTLD_NEXT, "glXSwapBuffers"));
-    if (!next) {
-        std::fprintf(stderr, "display refresh: no glXSwapBuffers after this library\n");
-        return;
-    }
-    if (swapped)
-        std::this_thread::sleep_until(lastSwap + refresh);
+    const SwapBuffers next = nextSwapBuffers();
+    if (!next) return;
+    std::this_thread::sleep_until(lastSwap + refresh);
     lastSwap = Clock::now();
-    swapped = true;
     next(display, drawable);
 }
