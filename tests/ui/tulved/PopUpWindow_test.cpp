@@ -131,6 +131,21 @@ TEST(TulvedPopUpWindow, PlacementsAroundTheAnchorAndTheCanvasEdges) {
     EXPECT_EQ(f.popup->Width(), 128);
 }
 
+// A hidden pop-up stays where it was while its anchor moves and lays out,
+// and shows beside the anchor's new place.
+TEST(TulvedPopUpWindow, AHiddenPopUpFollowsItsAnchorOnceShown) {
+    KitAnchored f;
+    f.popup->SetAnchor(f.anchor, 2);
+    f.popup->SetHidden(true);
+    f.anchor->SetPos(100, 400);
+    f.canvas->LayoutNow();
+    f.popup->SetPlacement(8);
+    EXPECT_EQ(f.popup->GetBounds(), Gwen::Rect(600, 246, 128, 128));
+    EXPECT_EQ(f.popup->GetAnchor(), f.anchor);
+    f.popup->SetHidden(false);
+    EXPECT_EQ(f.popup->GetBounds(), Gwen::Rect(86, 420, 128, 128));
+}
+
 TEST(TulvedPopUpWindow, TheFocusStaysWithTheAnchor) {
     KitAnchored f;
     f.popup->SetAnchor(f.anchor, 2);

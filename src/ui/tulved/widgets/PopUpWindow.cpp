@@ -99,9 +99,13 @@ void PopUpWindow::onAnchorDeleted(Base*) {
 }
 
 void PopUpWindow::Reposition() {
+    // A hidden pop-up is placed when it shows again. Asked first: the
+    // anchor's check walks the whole canvas, and every layout of an anchor
+    // asks its pop-up, shown or not, in every frame of the editor.
+    if (Hidden()) return;
     Base* anchor = GetAnchor();
     Canvas* canvas = GetCanvas();
-    if (!anchor || !canvas || Hidden()) return;
+    if (!anchor || !canvas) return;
     Point p;
     int x = 0, y = 0;
     if (m_iPlacement == 2) {
