@@ -9,6 +9,7 @@
 #include "core/ConfigurationManager.h"
 #include "core/Node.h"
 #include "core/SceneManager.h"
+#include "core/SceneState.h"
 #include "core/Tulvar.h"
 #include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
@@ -332,6 +333,8 @@ struct LevelBindingTest : ConfigurationTest {
     }
     void TearDown() override {
         Node::destroyAll();
+        // The scene unload of a test leaves "Unloading"; a fresh start has "Loading".
+        SceneState::setLoadState(SceneState::Loading);
         ConfigurationTest::TearDown();
     }
     // A node with the level's one input component (the pool has one slot,

@@ -77,6 +77,9 @@ protected:
     }
 
     static void resetManagers() {
+        // As a fresh start has it: a scene unload leaves "Unloading", under
+        // which a destroyed node keeps its place in the root lists.
+        TUL::SceneState::setLoadState(TUL::SceneState::Loading);
         TUL::PackageManager::clear();
         TUL::GameStateManager::instance().reset();
         TUL::SavegameManager::instance().reset();
