@@ -358,7 +358,9 @@ TEST_F(JointEditorTest, ANameAJointStillHoldsIsListedAsDanglingAndNeverGivenToAN
     // A name that finds its node is no dangling one.
     name("crate");
     for (const TUL::NodeUtils::NodeReference& reference : TUL::NodeUtils::nodeReferences())
-        if (reference.name == "crate") EXPECT_TRUE(reference.found);
+        if (reference.name == "crate") {
+            EXPECT_TRUE(reference.found);
+        }
 }
 
 } // namespace

@@ -209,7 +209,9 @@ TEST_F(CanopyPusherTest, APushThatIsNoFiniteForceIsSaidOnceAndNotApplied) {
         EXPECT_TRUE(KestraneTest::reportedOnce(lines, *row.reported ? "CanopyPusher" : "",
                                                pusher->getNode()->fullName().c_str(), row.reported));
         EXPECT_TRUE(std::isfinite(force.x) && std::isfinite(force.y));
-        if (*row.reported) EXPECT_EQ(force, V2f(0.0f, 0.0f));
+        if (*row.reported) {
+            EXPECT_EQ(force, V2f(0.0f, 0.0f));
+        }
     }
 }
 

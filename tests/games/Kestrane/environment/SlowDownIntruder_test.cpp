@@ -135,7 +135,9 @@ TEST_F(SlowDownIntruderTest, ABrakeThatIsNoFiniteForceIsSaidOnceAndNotApplied) {
         ASSERT_TRUE(inside);
         EXPECT_TRUE(KestraneTest::reportedOnce(lines, *row.reported ? "SlowDownIntruder" : "",
                                                brake->getNode()->fullName().c_str(), row.reported));
-        if (*row.reported) EXPECT_EQ(force, V2f(0.0f, 0.0f));
+        if (*row.reported) {
+            EXPECT_EQ(force, V2f(0.0f, 0.0f));
+        }
         EXPECT_TRUE(std::isfinite(body->velocity().x) && std::isfinite(body->velocity().y));
     }
 }
