@@ -13,6 +13,7 @@
 #include "componentsystem/StartupCallbacks.h"
 #include "componentsystem/TestComponents.h"
 #include "core/properties/Property.h"
+#include "core/properties/PropertyManager.h"
 
 using namespace TUL;
 using namespace KestraneTest;

@@ -416,21 +416,21 @@ TEST_F(PackageManagerTest, ALevelListRoundTripsWithEmptyNamesAnywhere) {
         PackageManager::clear();
         PackageManager::loadAll();
         ASSERT_NE(nullptr, find("master"));
-        EXPECT_EQ(row.levels, texts(find("master")->levels));
+        EXPECT_EQ(row.levels, packageTexts(find("master")->levels));
         PackageManager::activateMasterPackage(false);
         const std::string id = "copy" + std::to_string(n++);
         PackageInfo* copy = PackageManager::copyPackage(FixedSymbol("master"), FixedSymbol(id.c_str()), "Copy");
         ASSERT_NE(nullptr, copy);
-        EXPECT_EQ(row.levels, texts(copy->levels)) << "the copy";
+        EXPECT_EQ(row.levels, packageTexts(copy->levels)) << "the copy";
         PackageManager::clear();
         PackageManager::loadAll();
         ASSERT_NE(nullptr, find(id.c_str()));
-        EXPECT_EQ(row.levels, texts(find(id.c_str())->levels)) << "the copy's info read again";
+        EXPECT_EQ(row.levels, packageTexts(find(id.c_str())->levels)) << "the copy's info read again";
         find(id.c_str())->editable = true;
         ASSERT_TRUE(find(id.c_str())->saveInfo());
         PackageManager::clear();
         PackageManager::loadAll();
-        EXPECT_EQ(row.levels, texts(find(id.c_str())->levels)) << "saved and read again";
+        EXPECT_EQ(row.levels, packageTexts(find(id.c_str())->levels)) << "saved and read again";
     }
 
     // The package fuzz target's finding: a user package's info whose list
@@ -442,13 +442,13 @@ TEST_F(PackageManagerTest, ALevelListRoundTripsWithEmptyNamesAnywhere) {
     PackageManager::clear();
     PackageManager::loadAll();
     ASSERT_NE(nullptr, find("found"));
-    EXPECT_EQ((Names{"a", ""}), texts(find("found")->levels));
+    EXPECT_EQ((Names{"a", ""}), packageTexts(find("found")->levels));
     find("found")->editable = true;
     ASSERT_TRUE(find("found")->saveInfo());
     const std::string saved = readAll(userFolder() + "packages/found/info.xml");
     PackageManager::clear();
     PackageManager::loadAll();
-    EXPECT_EQ((Names{"a", ""}), texts(find("found")->levels));
+    EXPECT_EQ((Names{"a", ""}), packageTexts(find("found")->levels));
     find("found")->editable = true;
     ASSERT_TRUE(find("found")->saveInfo());
     EXPECT_EQ(saved, readAll(userFolder() + "packages/found/info.xml")) << "saved again alike";

@@ -7,6 +7,7 @@
 #include "Kestrane/creatures/CreatureBrain.h"
 #include "components/box2d/CollisionTestSupport.h"
 #include "core/NodeUtils.h"
+#include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
 #include "core/stateMachine/State.h"
 #include "core/stateMachine/Transition.h"

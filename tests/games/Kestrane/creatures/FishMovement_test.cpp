@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include "FishTestSupport.h"
 #include "core/EventManager.h"
+#include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
 
 using namespace TUL;

@@ -11,6 +11,8 @@
 #include "components/ai/Observer.h"
 #include "components/ai/Pathfinder.h"
 #include "components/ai/WorldView.h"
+#include "core/properties/Property.h"
+#include "core/properties/PropertyManager.h"
 #include "support/DebugDrawQueue.h"
 
 using namespace TUL;

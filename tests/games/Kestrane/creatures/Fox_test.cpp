@@ -7,6 +7,7 @@
 #include "components/box2d/CollisionTestSupport.h"
 #include "components/logic/Trigger.h"
 #include "componentsystem/ComponentPool.h"
+#include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
 
 using namespace TUL;

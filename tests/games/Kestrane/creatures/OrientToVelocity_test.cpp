@@ -8,6 +8,7 @@
 #include "../../../components/box2d/CollisionTestSupport.h"
 #include "Kestrane/creatures/OrientToVelocity.h"
 #include "core/EventManager.h"
+#include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
 
 using namespace TUL;

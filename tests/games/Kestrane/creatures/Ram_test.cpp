@@ -8,6 +8,7 @@
 #include "components/ai/PilotGround.h"
 #include "components/box2d/CollisionTestSupport.h"
 #include "components/logic/Trigger.h"
+#include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
 
 using namespace TUL;

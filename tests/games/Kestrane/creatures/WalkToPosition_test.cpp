@@ -15,6 +15,7 @@
 #include "Kestrane/creatures/WalkToPosition.h"
 #include "components/ai/PilotGround.h"
 #include "components/logic/NodeFilter.h"
+#include "core/properties/Property.h"
 #include "core/properties/PropertyManager.h"
 #include "core/tasks/TaskManager.h"
 #include "platform/Logger.h"
