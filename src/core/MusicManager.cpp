@@ -99,8 +99,13 @@ void MusicManager::setBeatsPerBar(u32 beats) {
 }
 
 void MusicManager::setSavedBpm(f32 bpm) {
-    // A refused tempo is not written back to the settings either.
-    if (!usableBpm(bpm)) return;
+    // A stored tempo below 1 is kept as the saved one and leaves the clock;
+    // one that is no finite number is refused for both, so that the
+    // settings never write it back.
+    if (!std::isfinite(bpm)) {
+        usableBpm(bpm);
+        return;
+    }
     m_savedBpm = bpm;
     setBpm(bpm);
 }

@@ -35,8 +35,8 @@ public:
     void setBpm(f32 bpm);
     // 0 is ignored.
     void setBeatsPerBar(u32 beats);
-    // The settings' setters: the saved value, then the one in use (a
-    // refused tempo changes neither).
+    // The settings' setters: the saved value, then the one in use (a tempo
+    // below 1 is saved only, one that is no finite number changes neither).
     void setSavedBpm(f32 bpm);
     void setSavedBeatsPerBar(u32 beats);
     f32 savedBpm() const { return m_savedBpm; }

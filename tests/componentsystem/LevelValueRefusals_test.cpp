@@ -230,17 +230,16 @@ TEST_F(LevelValueRefusalsTest, AnUpdateDistanceWrittenWhilePlayingKeepsAUsableVa
 }
 
 // The tempo of the music clock, set by the settings or a level's link: a
-// value that is no tempo leaves the clock's and the saved one, in one
-// line a level.
+// value that is no tempo leaves the clock's, and one that is no finite
+// number the saved one too, in one line a level.
 TEST_F(LevelValueRefusalsTest, ABpmThatIsNoTempoLeavesTheClockAndTheSettingsAsTheyWere) {
     MusicManager& music = MusicManager::instance();
     const f32 before = music.bpm();
     const f32 savedBefore = music.savedBpm();
     const std::vector<std::string> lines = KestraneTest::errorLinesOf([&] {
-        for (f32 bad : {std::nanf(""), std::numeric_limits<f32>::infinity(), 0.5f}) {
+        for (f32 bad : {std::nanf(""), std::numeric_limits<f32>::infinity(), -std::numeric_limits<f32>::infinity()})
             music.setSavedBpm(bad);
-            music.setBpm(bad);
-        }
+        for (f32 bad : {std::nanf(""), std::numeric_limits<f32>::infinity(), 0.5f}) music.setBpm(bad);
     });
     EXPECT_EQ(before, music.bpm());
     EXPECT_EQ(savedBefore, music.savedBpm());
