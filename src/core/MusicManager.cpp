@@ -1,5 +1,7 @@
 #include "core/MusicManager.h"
 
+#include <cmath>
+#include "componentsystem/DataChecks.h"
 #include "componentsystem/StartupCallbacks.h"
 #include "core/ConfigurationManager.h"
 #include "core/EventManager.h"
@@ -8,6 +10,7 @@
 #include "core/properties/PropertyManager.h"
 #include "core/properties/ValueType.h"
 #include "platform/FMod/SoundManager.h"
+#include "platform/Logger.h"
 
 namespace TUL {
 
@@ -73,9 +76,18 @@ void MusicManager::init() {
     bindEvents();
 }
 
+bool MusicManager::usableBpm(f32 bpm) const {
+    if (bpm >= 1.0f && std::isfinite(bpm)) return true;
+    // Asked again by every piece that sets it: said once a level.
+    static const char reportKey = 0;
+    if (EventManager::instance().firstReport(&reportKey))
+        TUL_LOG_ERROR("MusicManager: bpm %s is not a finite tempo of at least 1; the tempo stays %s",
+                      DataChecks::text(bpm).c_str(), DataChecks::text(m_bpm).c_str());
+    return false;
+}
+
 void MusicManager::setBpm(f32 bpm) {
-    // Written so that a value that is not a number is refused too.
-    if (!(bpm >= 1.0f)) return;
+    if (!usableBpm(bpm)) return;
     m_bpm = bpm;
     updateLengths();
 }
@@ -87,6 +99,13 @@ void MusicManager::setBeatsPerBar(u32 beats) {
 }
 
 void MusicManager::setSavedBpm(f32 bpm) {
+    // A stored tempo below 1 is kept as the saved one and leaves the clock;
+    // one that is no finite number is refused for both, so that the
+    // settings never write it back.
+    if (!std::isfinite(bpm)) {
+        usableBpm(bpm);
+        return;
+    }
     m_savedBpm = bpm;
     setBpm(bpm);
 }

@@ -30,11 +30,13 @@ public:
     // Tempo 120 in bars of 4, the indices at 0, the two settings bound
     // ("bpm" first), the events bound.
     void init();
-    // Values below 1 (and values that are not numbers) are ignored.
+    // Values below 1, infinite ones and values that are not numbers are
+    // refused, with a line once a level.
     void setBpm(f32 bpm);
     // 0 is ignored.
     void setBeatsPerBar(u32 beats);
-    // The settings' setters: the saved value, then the one in use.
+    // The settings' setters: the saved value, then the one in use (a tempo
+    // below 1 is saved only, one that is no finite number changes neither).
     void setSavedBpm(f32 bpm);
     void setSavedBeatsPerBar(u32 beats);
     f32 savedBpm() const { return m_savedBpm; }
@@ -78,6 +80,8 @@ private:
     // (creating none): a record deleted since binding is never touched.
     void sendBound(Event* bound, const char* key);
 
+    // A tempo below 1 or not finite is refused, with a line once a level.
+    bool usableBpm(f32 bpm) const;
     f32 m_bpm = 120.0f;
     f32 m_savedBpm = 120.0f;
     u32 m_beatsPerBar = 4;

@@ -57,6 +57,9 @@ const HostileLevel hostileLevels[] = {
     {"windstreams-huge", "fboDimension"},
     {"astar-waycost-overflow", "wayCost 2147483647,2147483647"},
     {"grid-cell-0.5", "cellSize 0.5 over a frame"},
+    // A node each for values taken, refused or changed without a word: the
+    // way point set up last says the position the level gave.
+    {"values-said-once", "WayPoint on node 'vsLost': position inf -inf is not a finite number"},
     {"timescaler-negative", "factor -1 is below 0"},
     // With its own template added to the demo's templates file.
     {"shard-circle-self", "Spawn loop cut: ShardProgressCircle"},

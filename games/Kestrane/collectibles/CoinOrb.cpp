@@ -11,6 +11,7 @@
 #include "components/box2d/Box2dBody.h"
 #include "componentsystem/ComponentManager.h"
 #include "componentsystem/ComponentPool.h"
+#include "componentsystem/DataChecks.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/properties/PropertyRegistrar.h"
@@ -45,7 +46,9 @@ void CoinOrb::readDef(const Component::Def* base, bool reinit) {
     if (!base) return;
     Dispensible::readDef(base, false);
     const auto* def = static_cast<const Def*>(base);
-    amount = def->amount;
+    // A count above the largest signed one is what a negative count in the
+    // level reads as ("-1" is 4294967295): no orb is worth that.
+    amount = static_cast<u32>(DataChecks::count(this, "amount", def->amount, 0, 2147483647, Def().amount));
     reviving = def->reviving;
     if (reinit) onInitStage(nullptr, 1);
 }
@@ -141,7 +144,9 @@ void CoinOrbDispenser::readDef(const Component::Def* base, bool reinit) {
     const auto* def = static_cast<const Def*>(base);
     readBase(*def);
     setEvent(def->event);
-    spawnSpeed = def->spawnSpeed;
+    // Each orb flies off at this speed: one that is no number (or below 0)
+    // would reach its body as a broken velocity.
+    spawnSpeed = DataChecks::atLeast(this, "spawnSpeed", def->spawnSpeed, 0.0f, Def().spawnSpeed);
     if (reinit) onInitStage(nullptr, 1);
 }
 

@@ -6,6 +6,7 @@
 #include "components/box2d/ContactInfo.h"
 #include "components/logic/Trigger.h"
 #include "componentsystem/ComponentManager.h"
+#include "componentsystem/DataChecks.h"
 #include "core/EventJoin.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
@@ -86,9 +87,11 @@ void Water::readDef(const Component::Def* base, bool reinit) {
     if (!base) return;
     Component::readDef(base, false);
     const auto* def = static_cast<const Def*>(base);
-    density = def->density;
-    angularDamping = def->angularDamping;
-    linearDamping = def->linearDamping;
+    // Below 0 a damping speeds a body up, faster each step, until its
+    // velocity is no number.
+    density = DataChecks::finite(this, "density", def->density, Def().density);
+    angularDamping = DataChecks::atLeast(this, "angularDamping", def->angularDamping, 0.0f, Def().angularDamping);
+    linearDamping = DataChecks::atLeast(this, "linearDamping", def->linearDamping, 0.0f, Def().linearDamping);
     debugDraw = def->debugDraw;
     if (reinit) onInitStage(nullptr, 1);
 }
@@ -277,7 +280,15 @@ void Water::applyBuoyancy() {
         if (!(part.displacedMass > 0.0f)) continue;
         const b2Vec2 force(0.0f, -gravity.y * part.displacedMass);
         const b2Vec2 point(part.momentX / part.displacedMass, part.momentY / part.displacedMass);
-        if (!std::isfinite(force.y) || !std::isfinite(point.x) || !std::isfinite(point.y)) continue;
+        if (!std::isfinite(point.x) || !std::isfinite(point.y)) continue;
+        // A density far past any water's (1e30) lifts with a force that
+        // only breaks the solver, the limit bodies keep for their own forces.
+        if (!std::isfinite(force.y) || std::fabs(force.y) > Box2dBody::forceLimit) {
+            DataChecks::reportOnce(this, "density", DataChecks::text(density),
+                                   "lifts a body with a force past what the physics takes",
+                                   "the water does not lift it");
+            continue;
+        }
         body->ApplyForce(force, point, false);
     }
     clearRecords();

@@ -2,6 +2,7 @@
 
 #include "Kestrane/fire/FireSupport.h"
 #include "componentsystem/ComponentManager.h"
+#include "componentsystem/DataChecks.h"
 #include "core/Node.h"
 #include "core/properties/PropertyRegistrar.h"
 #include "core/tasks/Task.h"
@@ -53,7 +54,10 @@ void Burnable::readDef(const Component::Def* base, bool reinit) {
     if (!base) return;
     Component::readDef(base, false);
     const auto* def = static_cast<const Def*>(base);
-    burningDuration = def->burningDuration;
+    // A time below 0, no number or no end left the fire lit without a
+    // word; it is taken for what it did, a fire that burns until it is put
+    // out (0, as every time up to 1e-6 means), and said.
+    burningDuration = DataChecks::atLeast(this, "burningDuration", def->burningDuration, 0.0f, 0.0f);
     extinguishOutOfFire = def->extinguishOutOfFire;
     setBurning(def->isBurning);
     if (reinit) onInitStage(nullptr, 1);

@@ -1,5 +1,6 @@
 #include "Kestrane/gameplay/Petrify.h"
 
+#include <cmath>
 #include <cstring>
 #include "Kestrane/bird/BirdAnimator.h"
 #include "components/animation/AnimationController.h"
@@ -10,6 +11,7 @@
 #include "components/motion/MotionSupport.h"
 #include "componentsystem/ComponentManager.h"
 #include "componentsystem/ComponentPool.h"
+#include "componentsystem/DataChecks.h"
 #include "core/EventManager.h"
 #include "utils/Random.h"
 #include "core/Node.h"
@@ -308,10 +310,28 @@ void Petrify::readDef(const Component::Def* def, bool reinit) {
     Component::readDef(def, false);
     const auto* own = static_cast<const Def*>(def);
     isPetrifier = own->isPetrifier;
-    stateFreezeDurations = own->stateFreezeDurations;
+    // A lock time that is no number never passes nor comes: a frozen bird
+    // could be freed at once and never frozen again.
+    const V2f durations = own->stateFreezeDurations;
+    if (std::isfinite(durations.x) && std::isfinite(durations.y)) {
+        stateFreezeDurations = durations;
+    } else {
+        stateFreezeDurations = Def().stateFreezeDurations;
+        DataChecks::report(this, "stateFreezeDurations",
+                           DataChecks::text(durations.x) + " " + DataChecks::text(durations.y),
+                           "is not a finite number",
+                           "it takes " + DataChecks::text(stateFreezeDurations.x) + " " +
+                               DataChecks::text(stateFreezeDurations.y));
+    }
     stunDuration = own->stunDuration;
-    petrifyMashDuration = own->petrifyMashDuration;
-    petrifyMashFactor = own->petrifyMashFactor;
+    // The pulse within the ranges its rows offer: a time or a factor that is
+    // no number leaves the capacitor's uncharge speed no number when it
+    // ends, a factor below 0 turns the uncharging into charging, and one far
+    // past the range overflows the speed on a strong capacitor.
+    petrifyMashDuration = DataChecks::within(this, "petrifyMashDuration", own->petrifyMashDuration, 0.0f,
+                                             maxMashDuration, Def().petrifyMashDuration);
+    petrifyMashFactor = DataChecks::within(this, "petrifyMashFactor", own->petrifyMashFactor, 0.0f, maxMashFactor,
+                                           Def().petrifyMashFactor);
     if (reinit) onInitStage(nullptr, 1);
 }
 

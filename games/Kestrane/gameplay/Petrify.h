@@ -41,6 +41,9 @@ public:
 
     static constexpr TUL::f32 frozenRadiusScale = 1.5f;
     static constexpr TUL::f32 crystalGrowth = 0.7f;
+    // The largest pulse a level may ask for (the rows' own limits).
+    static constexpr TUL::f32 maxMashDuration = 10.0f;
+    static constexpr TUL::f32 maxMashFactor = 20.0f;
 
     Petrify() : TUL::Component(&s_componentType) {}
 

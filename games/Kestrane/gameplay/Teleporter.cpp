@@ -3,9 +3,11 @@
 #include "Kestrane/bird/Grabber.h"
 #include "Kestrane/environment/Grabable.h"
 #include "components/box2d/Box2dBody.h"
+#include "components/box2d/Box2dFixture.h"
 #include "components/box2d/Box2dQueries.h"
 #include "components/rendering/CameraTracker.h"
 #include "componentsystem/ComponentManager.h"
+#include "componentsystem/DataChecks.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/actions/ActionManager.h"
@@ -85,8 +87,27 @@ void Teleporter::setDestinationNode(Symbol name) {
     if (Node* marker = Node::findNode(name)) destination = marker->pivotWorldPosition();
 }
 
+bool Teleporter::sendsIntoItself() const {
+    if (!m_node) return false;
+    std::vector<Component*> fixtures;
+    m_node->getComponents(fixtures, static_cast<u16>(Box2dFixture::s_componentType.id), true, false, true);
+    for (const Component* fixture : fixtures)
+        if (static_cast<const Box2dFixture*>(fixture)->testPoint(destination)) return true;
+    return false;
+}
+
 void Teleporter::onEnter(Node* entering) {
     if (!entering || !m_node) return;
+    // A destination inside the own trigger puts the bird back where it
+    // was, behind a fade that comes again at every entry.
+    if (sendsIntoItself()) {
+        DataChecks::reportOnce(this, m_destinationNode.empty() ? "destination" : "destinationNode",
+                               m_destinationNode.empty() ? DataChecks::text(destination.x) + " " +
+                                                               DataChecks::text(destination.y)
+                                                         : std::string(m_destinationNode.c_str()),
+                               "lies inside the teleporter's own trigger", "nothing is sent");
+        return;
+    }
     Node* held = nullptr;
     V2f offset(0.0f, 0.0f);
     if (const auto* grabber = entering->getComponent<Grabber>(); grabber && grabber->isGrabbing()) {

@@ -72,6 +72,9 @@ private:
         TUL::PoolHandle fade;
     };
     void jump(TUL::u32 passage);
+    // Whether the destination lies inside one of the node's own fixtures
+    // (its trigger): such a jump lands where the entry was.
+    bool sendsIntoItself() const;
 
     TUL::Symbol m_destinationNode;
     std::vector<Passage> m_passages;

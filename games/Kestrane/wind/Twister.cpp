@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <utility>
 #include <box2d/box2d.h>
 #include "Kestrane/bird/BirdStateMachine.h"
 #include "components/box2d/Box2dBody.h"
+#include "components/box2d/Box2dManager.h"
 #include "components/particlesystems/ParticleSystem.h"
 #include "componentsystem/ComponentManager.h"
+#include "componentsystem/DataChecks.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/SceneState.h"
@@ -26,6 +30,21 @@ namespace {
 using SpitOutTask = Task0<void, Twister>;
 
 void twisterEnterThunk(void* self, void* payload) { static_cast<Twister*>(self)->onEnter(static_cast<Node*>(payload)); }
+
+// A push the caught body would refuse (no number, or past the limit bodies
+// keep for forces and impulses) is not given: the body's guard would
+// refuse it again every fixed step. Said once a level, naming the value.
+bool twisterPushPasses(const Twister* twister, const char* property, const std::string& value, V2f push) {
+    const b2Vec2 physics = Box2dManager::toPhysics(push);
+    if (std::isfinite(physics.x) && std::isfinite(physics.y) && std::fabs(physics.x) <= Box2dBody::forceLimit &&
+        std::fabs(physics.y) <= Box2dBody::forceLimit)
+        return true;
+    DataChecks::reportOnce(twister, property, value, "gives a push past what the physics takes",
+                           "the twister does not push the body");
+    return false;
+}
+
+std::string twisterPairText(V2f v) { return DataChecks::text(v.x) + " " + DataChecks::text(v.y); }
 
 } // namespace
 
@@ -175,7 +194,16 @@ void Twister::whirl() {
         letGo();
         return;
     }
-    body->applyForceAtCenter(whirlForce(m_node->position() - body->position()), true);
+    const V2f force = whirlForce(m_node->position() - body->position());
+    // The range that is no number, else the strength that grew too big.
+    const auto finitePair = [](V2f v) { return std::isfinite(v.x) && std::isfinite(v.y); };
+    std::pair<const char*, V2f> named{"twistForceRange", twistForceRange};
+    if (!finitePair(twistAngleRange))
+        named = {"twistAngleRange", twistAngleRange};
+    else if (!finitePair(distanceRange))
+        named = {"distanceRange", distanceRange};
+    if (twisterPushPasses(this, named.first, twisterPairText(named.second), force))
+        body->applyForceAtCenter(force, true);
 }
 
 void Twister::letGo() {
@@ -198,7 +226,9 @@ void Twister::spitOut() {
         physics->SetGravityScale(1.0f);
     }
     body->setAngularVelocity(10.0f);
-    body->applyImpulseAtCenter(spitOutImpulse(d), true);
+    const V2f impulse = spitOutImpulse(d);
+    if (twisterPushPasses(this, "spitOutForce", DataChecks::text(spitOutForce), impulse))
+        body->applyImpulseAtCenter(impulse, true);
     if (Node* caught = body->getNode()) EventManager::instance().sendNodeEventDelayed(caught, "recover", nullptr, 1.0f);
     m_holding = false;
     m_body = PoolHandle();

@@ -6,6 +6,7 @@
 #include <vector>
 #include "components/box2d/Box2dBody.h"
 #include "componentsystem/ComponentManager.h"
+#include "componentsystem/DataChecks.h"
 #include "core/properties/PropertyRegistrar.h"
 #include "platform/Logger.h"
 
@@ -83,7 +84,15 @@ void WindBooster::turnAlongWind(ForceGrid& grid) {
         error -= Math::twoPi;
     else if (error < -Math::pi)
         error += Math::twoPi;
-    own->applyTorque((error - rotationInertia * own->angularVelocity()) * rotationSpeed, true);
+    // A speed past what the arithmetic holds turns the body faster each
+    // step until the torque is no number; the body is then left alone.
+    const f32 torque = (error - rotationInertia * own->angularVelocity()) * rotationSpeed;
+    if (!std::isfinite(torque)) {
+        DataChecks::reportForce(this, {{"rotationSpeed", rotationSpeed}, {"rotationInertia", rotationInertia}},
+                                "the booster does not turn its body");
+        return;
+    }
+    own->applyTorque(torque, true);
 }
 
 void WindBooster::update(u32 phase) {

@@ -20,7 +20,8 @@ void CollisionGridUpdate::registerProperties() {
     defs.field<bool>(ValueType::Bool, "updateOnWakeUp", "", &Def::updateOnWakeUp, true);
     defs.field<bool>(ValueType::Bool, "enabled", "", &Def::enabled, false);
     const PropertyRegistrar<CollisionGridUpdate> live{"CollisionGridUpdate"};
-    live.field<f32>(ValueType::F32, "updateDistance", "", &CollisionGridUpdate::updateDistance, 10.0f);
+    live.rw<f32, &CollisionGridUpdate::getUpdateDistance, &CollisionGridUpdate::setUpdateDistance>(
+        ValueType::F32, "updateDistance", "", 10.0f);
     live.field<bool>(ValueType::Bool, "updateWhileMoving", "", &CollisionGridUpdate::updateWhileMoving, true);
     live.field<bool>(ValueType::Bool, "updateOnWakeUp", "", &CollisionGridUpdate::updateOnWakeUp, true);
     live.field<bool>(ValueType::Bool, "enabled", "", &CollisionGridUpdate::enabled, false);
@@ -61,14 +62,29 @@ void CollisionGridUpdate::readDef(const Component::Def* base, bool reinit) {
         return;
     Component::readDef(base, false);
     const Def& def = *static_cast<const Def*>(base);
-    // Not a number, the moves would never be measured past it; an
-    // infinite one says the same in another way. Below 0 re-marks every step.
-    updateDistance = DataChecks::finite(this, "updateDistance", def.updateDistance, Def().updateDistance);
+    takeUpdateDistance(def.updateDistance, Def().updateDistance);
     updateWhileMoving = def.updateWhileMoving;
     updateOnWakeUp = def.updateOnWakeUp;
     enabled = def.enabled;
     if (reinit)
         onInitStage(nullptr, 1);
+}
+
+void CollisionGridUpdate::setUpdateDistance(f32 distance) { takeUpdateDistance(distance, updateDistance); }
+
+void CollisionGridUpdate::takeUpdateDistance(f32 distance, f32 fallback) {
+    if (std::isfinite(distance) && distance >= 0.0f) {
+        updateDistance = distance;
+        return;
+    }
+    // Not a number, the moves would never be measured past it; an infinite
+    // one says the same in another way. Below 0 it would re-mark every step
+    // even at rest, where 0 re-marks every move.
+    const bool below = std::isfinite(distance);
+    updateDistance = below ? 0.0f : fallback;
+    DataChecks::reportOnce(this, "updateDistance", DataChecks::text(distance),
+                           below ? "is below 0" : "is not a finite number",
+                           "it takes " + DataChecks::text(updateDistance));
 }
 
 void CollisionGridUpdate::writeDef(Component::Def* base) const {

@@ -53,6 +53,11 @@ public:
 
     const Rect2f& lastBounds() const { return m_lastBounds; }
 
+    // A distance that is no finite number keeps the one in force, one below
+    // 0 is taken as 0; either is said once a level.
+    void setUpdateDistance(f32 distance);
+    f32 getUpdateDistance() const { return updateDistance; }
+
     f32 updateDistance = 10.0f;
     bool updateWhileMoving = true;
     bool updateOnWakeUp = true;
@@ -60,6 +65,8 @@ public:
     bool enabled = false;
 
 private:
+    void takeUpdateDistance(f32 distance, f32 fallback);
+
     Rect2f m_lastBounds;
 };
 

@@ -187,6 +187,10 @@ void Pathfinder::requestPath() {
     m_cursor = 0;
     AStar* searcher = astar();
     if (!searcher) {
+        // Every request of the finder's behaviours ends here alike.
+        const Symbol named = m_collisionGrid.empty() ? Symbol("collisionGrid") : m_collisionGrid;
+        DataChecks::reportOnce(this, "collisionGrid", named.c_str(), "names no node with an AStar",
+                               "no path is found");
         onSearchDone(false);
         return;
     }

@@ -260,7 +260,7 @@ void WayPointHoppingBehaviour::hopToNeighbour() {
     if (!current) return;
     std::vector<const WayPoint*> neighbours;
     for (PoolHandle link : current->links)
-        if (const WayPoint* next = WayPoint::live(link)) neighbours.push_back(next);
+        if (const WayPoint* next = WayPoint::live(link); next && next->placed()) neighbours.push_back(next);
     if (neighbours.empty()) return;
     const WayPoint* next = neighbours[static_cast<std::size_t>(std::rand()) % neighbours.size()];
     if (!next->getNode()) return;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include "components/ai/WayPoint.h"
 #include "componentsystem/ComponentManager.h"
+#include "componentsystem/DataChecks.h"
 #include "core/Node.h"
 #include "core/properties/PropertyRegistrar.h"
 #include "graphics/DebugDraw.h"
@@ -47,7 +48,7 @@ void Router::onInitStage(const Component::Def* def, u32 stage) {
         std::vector<Component*> all;
         ComponentManager::getComponents(all, WayPoint::s_componentType.id);
         for (Component* component : all)
-            if (static_cast<WayPoint*>(component)->isInGroup(group))
+            if (static_cast<WayPoint*>(component)->isInGroup(group) && static_cast<WayPoint*>(component)->placed())
                 wayPoints.push_back(SearchNode{component->handle(), unreached, -1});
     }
 }
@@ -65,7 +66,10 @@ void Router::readDef(const Component::Def* def, bool reinit) {
     Component::readDef(def, false);
     const auto* own = static_cast<const Def*>(def);
     group = own->group;
-    wayPointDropAngle = own->wayPointDropAngle;
+    // No number (or no end) has no cosine: the drop rule would never hold,
+    // as with the default, which it takes and says.
+    wayPointDropAngle =
+        DataChecks::finite(this, "wayPointDropAngle", own->wayPointDropAngle, Def().wayPointDropAngle);
     visible = own->visible;
     if (reinit) onInitStage(nullptr, 1);
 }

@@ -1,6 +1,9 @@
 #include "components/ai/Terrain.h"
 
+#include "components/ai/CollisionGrid.h"
 #include "componentsystem/ComponentManager.h"
+#include "componentsystem/DataChecks.h"
+#include "core/Node.h"
 #include "core/properties/PropertyRegistrar.h"
 
 namespace TUL {
@@ -15,6 +18,26 @@ void Terrain::registerProperties() {
     live.field<u8>(ValueType::U8, "cost", "", &Terrain::cost, 100);
     live.rw<Symbol, &Terrain::collisionGrid, &Terrain::setCollisionGrid>(ValueType::ObjectName, "collisionGrid", "",
                                                                           Symbol());
+}
+
+void Terrain::onInitStage(const Component::Def* def, u32 stage) {
+    Component::onInitStage(def, stage);
+    if (stage == 3) checkGridName();
+}
+
+void Terrain::setCollisionGrid(Symbol gridNodePath) {
+    m_collisionGrid = gridNodePath;
+    if (m_initStage >= 3) checkGridName();
+}
+
+void Terrain::checkGridName() const {
+    // A name that matches no grid ties the fixtures to none: every grid
+    // passes them over, walls and all, and creatures plan through them.
+    if (m_collisionGrid.empty()) return;
+    const Node* holder = Node::find(m_collisionGrid);
+    if (holder && holder->getComponent<CollisionGrid>()) return;
+    DataChecks::reportOnce(this, "collisionGrid", m_collisionGrid.c_str(), "names no node with a CollisionGrid",
+                           "no grid marks this terrain's fixtures");
 }
 
 void Terrain::readDef(const Component::Def* base, bool reinit) {

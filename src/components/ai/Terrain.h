@@ -28,6 +28,8 @@ public:
 
     Terrain() : Component(&s_componentType) {}
 
+    // Stage 3 checks that a named grid is there.
+    void onInitStage(const Component::Def* def, u32 stage) override;
     void readDef(const Component::Def* def, bool reinit) override;
     void writeDef(Component::Def* def) const override;
     Component::Def* createDef() const override;
@@ -36,13 +38,17 @@ public:
     // The full dotted name of the one grid's node this terrain marks; the
     // empty name marks every grid.
     Symbol collisionGrid() const { return m_collisionGrid; }
-    void setCollisionGrid(Symbol gridNodePath) { m_collisionGrid = gridNodePath; }
+    // A name that is set once the level runs and matches no grid's node is
+    // said, once a level.
+    void setCollisionGrid(Symbol gridNodePath);
     bool appliesTo(Symbol gridNodePath) const { return m_collisionGrid.empty() || m_collisionGrid == gridNodePath; }
 
     // The value a covered cell takes (the largest of the terrains over it).
     u8 cost = 100;
 
 private:
+    void checkGridName() const;
+
     Symbol m_collisionGrid;
 };
 

@@ -59,22 +59,37 @@ void WayPoint::appendGroup(Symbol group, std::vector<PoolHandle>& out) {
     ComponentManager::getComponents(all, s_componentType.id);
     for (Component* component : all) {
         const auto* point = static_cast<const WayPoint*>(component);
-        if (point->state() != 0 && point->isInGroup(group)) out.push_back(point->handle());
+        if (point->state() != 0 && point->isInGroup(group) && point->placed()) out.push_back(point->handle());
     }
 }
 
 V2f WayPoint::worldPosition() const { return m_node ? m_node->worldPosition() : V2f(0.0f, 0.0f); }
 
+bool WayPoint::placedAt(const V2f& at) {
+    return std::fabs(at.x) <= wayPointFarthest && std::fabs(at.y) <= wayPointFarthest;
+}
+
+bool WayPoint::placed() const { return m_node && placedAt(m_node->worldPosition()); }
+
 void WayPoint::onInitStage(const Component::Def* def, u32 stage) {
     Component::onInitStage(def, stage);
     if (stage != 3) return;
-    // A way point at a place that is no number is never the nearest, nor
-    // reachable: every creature passes it over, which the level should hear.
-    if (m_node) {
-        const V2f at = m_node->worldPosition();
-        if (!std::isfinite(at.x) || !std::isfinite(at.y))
-            DataChecks::report(this, "position", DataChecks::text(at.x) + " " + DataChecks::text(at.y),
-                               "is not a finite number", "no creature goes to this way point");
+    // A way point at a place that is no number, or so far out that the
+    // distances to it are none, is passed over by every creature; the level
+    // hears of the position it gave.
+    if (m_node && !placed()) {
+        const auto pair = [](const V2f& v) { return DataChecks::text(v.x) + " " + DataChecks::text(v.y); };
+        const auto fault = [](const V2f& v) {
+            return std::isfinite(v.x) && std::isfinite(v.y)
+                       ? "lies farther out than " + DataChecks::text(wayPointFarthest)
+                       : std::string("is not a finite number");
+        };
+        const V2f given = m_node->position();
+        const V2f world = m_node->worldPosition();
+        const std::string why =
+            placedAt(given) ? "is placed by the node's parents at " + pair(world) + ", which " + fault(world)
+                            : fault(given);
+        DataChecks::report(this, "position", pair(given), why.c_str(), "no creature goes to this way point");
     }
     setNeighbours(neighbourPaths);
     EventManager& events = EventManager::instance();

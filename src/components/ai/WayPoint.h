@@ -59,11 +59,19 @@ public:
 
     // The linked way point while it lives, else null.
     static WayPoint* live(PoolHandle handle);
-    // Appends the handles of the live way points in the group (the empty
-    // group: those without groups), in the pool's order.
+    // Appends the handles of the live, placed way points in the group (the
+    // empty group: those without groups), in the pool's order.
     static void appendGroup(Symbol group, std::vector<PoolHandle>& out);
     // The translation of the node's world transform.
     V2f worldPosition() const;
+    // Farthest a coordinate of a way point may lie: the square of a
+    // distance between two of them stays a finite number.
+    static constexpr f32 wayPointFarthest = 1e18f;
+    static bool placedAt(const V2f& at);
+    // At a world position that is finite and within wayPointFarthest; a
+    // way point that is not is reported at set-up and passed over by the
+    // creatures and routes.
+    bool placed() const;
 
     std::vector<Symbol> neighbourPaths;
     std::vector<PoolHandle> links;

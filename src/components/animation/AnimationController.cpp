@@ -165,6 +165,9 @@ void AnimationController::readDef(const Component::Def* def, bool reinit) {
     flipBoneRotations = own.flipBoneRotations;
     flipExternalJoints = own.flipExternalJoints;
     flipSpeed = own.flipSpeed;
+    // Kept as written, but said now: a level that never flips should hear
+    // of it too, and a flip later stays quiet in the same level.
+    if (!(flipSpeed > 0.0f) || !std::isfinite(flipSpeed)) refuseFlipSpeed();
     animationBaseScale = own.animationBaseScale;
     if (reinit) onInitStage(nullptr, 1);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include "componentsystem/ComponentManager.h"
+#include "componentsystem/DataChecks.h"
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dManager.h"
 #include "components/box2d/Box2dJoint.h"
@@ -179,9 +180,13 @@ void PhysicsAnimator::readDef(const Component::Def* def, bool reinit) {
     NodeAnimator::readDef(def, false);
     const auto* d = static_cast<const Def*>(def);
     swayFactor = d->swayFactor;
-    acceleration = d->acceleration;
-    maxVelocity = d->maxVelocity;
-    breakExponent = d->breakExponent;
+    // No number here dropped the motor's limit or zeroed its speed without
+    // a word; below 0 a limit turns the joint away from its keyframe, and
+    // an endless exponent brakes it to a stop short of it.
+    const Def defaults{};
+    acceleration = DataChecks::atLeast(this, "acceleration", d->acceleration, 0.0f, defaults.acceleration);
+    maxVelocity = DataChecks::atLeast(this, "maxVelocity", d->maxVelocity, 0.0f, defaults.maxVelocity);
+    breakExponent = DataChecks::finite(this, "breakExponent", d->breakExponent, defaults.breakExponent);
     breakAngle = d->breakAngle;
     forceAdaption = d->forceAdaption;
     postureTarget = d->postureTarget;

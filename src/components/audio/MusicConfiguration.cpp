@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include "componentsystem/ComponentManager.h"
+#include "componentsystem/DataChecks.h"
 #include "components/logic/CapacitorBipole.h"
 #include "core/MusicManager.h"
 #include "core/Node.h"
@@ -45,7 +46,9 @@ void ConfigureMusicManager::readDef(const Component::Def* def, bool reinit) {
     if (!def) return;
     Component::readDef(def, false);
     const auto& own = *static_cast<const Def*>(def);
-    bpm = own.bpm;
+    // 0 or less leaves the clock's tempo; no number (or no end) does the
+    // same, but is said.
+    bpm = DataChecks::finite(this, "bpm", own.bpm, 0.0f);
     beatsPerBar = own.beatsPerBar;
     autoApply = own.autoApply;
     if (reinit) onInitStage(nullptr, 1);

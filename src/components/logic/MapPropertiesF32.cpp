@@ -1,10 +1,29 @@
 #include "components/logic/MapPropertiesF32.h"
 
+#include <cmath>
+#include <string>
 #include "componentsystem/ComponentManager.h"
+#include "componentsystem/DataChecks.h"
 #include "core/properties/PropertyManager.h"
 #include "core/properties/PropertyRegistrar.h"
 
 namespace TUL {
+
+namespace {
+
+std::string mapRangeText(const V2f& range) { return DataChecks::text(range.x) + " " + DataChecks::text(range.y); }
+
+// A range end that is no number maps every value to no number, which
+// the link would write into its target each frame.
+V2f mapRange(const Component* component, const char* property, const V2f& given) {
+    if (std::isfinite(given.x) && std::isfinite(given.y)) return given;
+    const V2f fallback(0.0f, 1.0f);
+    DataChecks::report(component, property, mapRangeText(given), "is not a finite number",
+                       "it takes " + mapRangeText(fallback));
+    return fallback;
+}
+
+} // namespace
 
 TUL_REGISTER_COMPONENT(MapPropertiesF32, UpdatePhase::FrameLogic)
 
@@ -28,8 +47,8 @@ void MapPropertiesF32::readDef(const Component::Def* def, bool reinit) {
         return;
     const Def& own = *static_cast<const Def*>(def);
     readLinkDef(own);
-    from = own.from;
-    to = own.to;
+    from = mapRange(this, "from", own.from);
+    to = mapRange(this, "to", own.to);
     clamp = own.clamp;
     if (reinit)
         onInitStage(nullptr, 1);
@@ -79,7 +98,16 @@ std::optional<f32> MapPropertiesF32::sourceValue() const {
     const std::optional<f32> read = LinkPropertiesF32::sourceValue();
     if (!read)
         return std::nullopt;
-    return map(*read);
+    const f32 mapped = map(*read);
+    // Finite ends far apart can still overflow on the way; a source that is
+    // no number itself is passed on as a plain link passes it.
+    if (!std::isfinite(mapped) && std::isfinite(*read)) {
+        const bool fromOverflows = !std::isfinite(from.y - from.x);
+        DataChecks::reportOnce(this, fromOverflows ? "from" : "to", mapRangeText(fromOverflows ? from : to),
+                               "maps to a value that is not a finite number", "nothing is written");
+        return std::nullopt;
+    }
+    return mapped;
 }
 
 void MapPropertiesF32::update(u32 phase) { LinkPropertiesF32::update(phase); }

@@ -1,4 +1,6 @@
+#include <cmath>
 #include "NavigationTestSupport.h"
+#include "support/UnusableValues.h"
 
 using namespace TUL;
 using namespace KestraneTest;
@@ -102,6 +104,27 @@ TEST_F(RouterTest, TheDropRuleSkipsAFirstWayPointBehindTheStart) {
         router->computeRoute(V2f(0, 0), V2f(11, 0));
         ASSERT_TRUE(router->routeFound);
         EXPECT_EQ(flags(router), c.enabled) << c.first.x << " " << c.angle;
+    }
+}
+
+// Way points on one spot have links of length 0: a route runs through
+// them, the drop rule's zero-length turns hold nothing, and nothing is
+// said, as nothing is refused.
+TEST_F(RouterTest, WayPointsOnOneSpotGiveARouteWithoutAWord) {
+    const V2f spot(5.0f, 0.0f);
+    for (const f32 angle : {180.0f, 90.0f, 0.0f}) {
+        SCOPED_TRACE(angle);
+        Node::destroyAll();
+        std::vector<std::string> lines = errorLinesOf([&] {
+            Router* router = network({{"A", spot, {"B"}, {}}, {"B", spot, {"C", "A"}, {}}, {"C", spot, {"B"}, {}}},
+                                     "", angle);
+            router->computeRoute(V2f(0, 0), V2f(10, 0));
+            ASSERT_TRUE(router->routeFound);
+            for (const V2f& p : positions(router)) EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+            EXPECT_EQ(positions(router).front(), V2f(0, 0));
+            EXPECT_EQ(positions(router).back(), V2f(10, 0));
+        });
+        EXPECT_TRUE(lines.empty());
     }
 }
 

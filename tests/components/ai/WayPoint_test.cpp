@@ -107,6 +107,50 @@ TEST_F(WayPointTest, AWayPointAtAPlaceThatIsNoNumberIsReportedOnce) {
     EXPECT_TRUE(reportedOnce(lines, "WayPoint", "lost", "position"));
 }
 
+// The line names the position the level gave, and a way point so far
+// out that the distances to it are no numbers is passed over like one at
+// no number; a node placed there by its parents says where it ended up.
+TEST_F(WayPointTest, TheLineOfAnUnplacedWayPointNamesThePositionTheLevelGave) {
+    struct Row {
+        V2f parentAt;
+        V2f at;
+        const char* line;
+    };
+    const Row rows[] = {
+        {V2f(0.0f, 0.0f), V2f(INFINITY, -INFINITY),
+         "WayPoint on node 'holder.lost': position inf -inf is not a finite number; no creature goes to this way "
+         "point"},
+        {V2f(0.0f, 0.0f), V2f(1e30f, 0.0f),
+         "WayPoint on node 'holder.lost': position 1e+30 0 lies farther out than 1e+18; no creature goes to this way "
+         "point"},
+        {V2f(-1e30f, 2.0f), V2f(1.0f, 1.0f),
+         "WayPoint on node 'holder.lost': position 1 1 is placed by the node's parents at -1e+30 3, which lies "
+         "farther out than 1e+18; no creature goes to this way point"},
+        {V2f(0.0f, 0.0f), V2f(-1e18f, 1e18f), nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.line ? row.line : "placed");
+        Node* holder = placed("holder", row.parentAt);
+        Node* lost = placed("lost", row.at, holder);
+        Node* good = placed("good", V2f(0.0f, 0.0f));
+        wayPoint(good);
+        wayPoint(lost);
+        const std::vector<std::string> lines = errorLinesOf([&] {
+            startScene(good);
+            startScene(holder);
+        });
+        if (row.line) {
+            EXPECT_EQ(std::vector<std::string>{row.line}, lines);
+        } else {
+            EXPECT_TRUE(lines.empty());
+        }
+        std::vector<PoolHandle> group;
+        WayPoint::appendGroup(Symbol(), group);
+        EXPECT_EQ(row.line ? 1u : 2u, group.size());
+        Node::destroyAll();
+    }
+}
+
 TEST_F(WayPointTest, RootNamesLinkInsideEachInstanceOfATemplate) {
     std::vector<WayPoint*> firsts;
     std::vector<Node*> seconds;

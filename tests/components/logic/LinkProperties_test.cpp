@@ -11,6 +11,7 @@
 #include "PropertySetterTestSupport.h"
 #include "components/logic/LinkProperties.h"
 #include "components/logic/MapPropertiesF32.h"
+#include "support/UnusableValues.h"
 
 namespace KestraneTest {
 namespace {
@@ -234,7 +235,7 @@ TEST_F(LinkPropertiesTest, MapsBetweenRanges) {
         {{10, 0}, {0, 1}, true, 0.0f, 1.0f},    {{10, 0}, {0, 1}, true, 5.0f, 0.5f},
         {{0, 1}, {1, 0}, true, 0.25f, 0.75f},   {{3, 3}, {2, 5}, true, -7.0f, 5.0f},
         {{3, 3}, {2, 5}, false, 100.0f, 5.0f},  {{3, 3}, {2, 5}, true, nan, 5.0f},
-        {{0, 1}, {0, 1}, true, nan, nan},       {{nan, 1}, {0, 1}, true, 0.5f, nan},
+        {{0, 1}, {0, 1}, true, nan, nan},
     };
     Node* node = withLink(linkXml("MapPropertiesF32", "f32", "f32"));
     auto* map = first<MapPropertiesF32>(node);
@@ -260,6 +261,46 @@ TEST_F(LinkPropertiesTest, MapsBetweenRanges) {
     m_from->f32v = 1.0f;
     frame();
     EXPECT_EQ(m_to->f32v, 0.5f);
+}
+
+// A range that is no number (written while the level runs), or one whose
+// ends lie too far apart for the arithmetic, maps a number to none: the
+// link writes nothing, says so once a level naming the range, and maps
+// again once the range is sound. A source that is no number is passed on
+// as a plain link passes it.
+TEST_F(LinkPropertiesTest, ARangeThatMapsToNoNumberWritesNothingAndIsSaidOnce) {
+    const f32 nan = std::numeric_limits<f32>::quiet_NaN();
+    struct Case {
+        V2f from, to;
+        const char* property;
+    };
+    const Case cases[] = {
+        {{nan, 1}, {0, 1}, "from"},
+        {{0, 1}, {0, INFINITY}, "to"},
+        {{0, 1}, {-3e38f, 3e38f}, "to"},
+        {{-3e38f, 3e38f}, {0, 1}, "from"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.property);
+        Node* node = withLink(linkXml("MapPropertiesF32", "f32", "f32"));
+        auto* map = first<MapPropertiesF32>(node);
+        map->from = c.from;
+        map->to = c.to;
+        m_from->f32v = c.from.x == -3e38f ? 3e38f : 0.5f;
+        m_to->f32v = -1234.0f;
+        const std::vector<std::string> lines = KestraneTest::errorLinesOf([&] {
+            send(node, "go");
+            send(node, "go");
+        });
+        EXPECT_TRUE(KestraneTest::reportedOnce(lines, "MapPropertiesF32", "n", c.property));
+        EXPECT_EQ(m_to->f32v, -1234.0f);
+        map->from = V2f(0.0f, 1.0f);
+        map->to = V2f(0.0f, 2.0f);
+        m_from->f32v = 0.5f;
+        send(node, "go");
+        EXPECT_EQ(m_to->f32v, 1.0f);
+        Node::destroyAll();
+    }
 }
 
 // ---- Faults: mismatched pairs, failed reads, objects gone -------------------------

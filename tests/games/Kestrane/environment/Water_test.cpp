@@ -10,6 +10,7 @@
 #include "components/logic/Trigger.h"
 #include "core/Tulvar.h"
 #include "support/DebugDrawQueue.h"
+#include "support/UnusableValues.h"
 
 using namespace TUL;
 using TulvarGames::Water;
@@ -493,6 +494,25 @@ TEST_P(WaterTest, TheDefsFourValuesRoundTrip) {
     const auto* defaults = static_cast<const Water::Def*>(water->defaultDef());
     EXPECT_FLOAT_EQ(defaults->density, 1.0f);
     EXPECT_FLOAT_EQ(defaults->linearDamping, 10.0f);
+}
+
+
+// A density far past any water's would lift with a force the solver can't
+// take: the water says so once, lifts nothing and the box falls as it
+// would in air; water of the same body at density 2 lifts it again.
+TEST_P(WaterTest, ALiftPastWhatThePhysicsTakesIsSaidOnceAndNotApplied) {
+    Water* water = pool(false, calm(1e30f));
+    Box2dBody* held = crate("held", V2f(3.0f, -2.0f));
+    std::vector<f32> accelerations;
+    const std::vector<std::string> lines = KestraneTest::errorLinesOf([&] {
+        for (int i = 0; i < 5; ++i) accelerations.push_back(heldAcceleration(held, V2f(3.0f, -2.0f)));
+    });
+    EXPECT_TRUE(KestraneTest::reportedOnce(lines, "Water", "pool", "density"));
+    for (f32 a : accelerations) EXPECT_NEAR(a, -9.81f, 0.01f);
+    EXPECT_TRUE(std::isfinite(held->position().y));
+    water->density = 2.0f;
+    heldAcceleration(held, V2f(3.0f, -2.0f));
+    EXPECT_NEAR(heldAcceleration(held, V2f(3.0f, -2.0f)), 9.81f, 0.01f);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "graphics/Camera2D.h"
 #include "graphics/RenderManager.h"
 #include "support/DebugDrawQueue.h"
+#include "support/UnusableValues.h"
 #include "ui/tulved/GUIManager.h"
 
 namespace KestraneTest {
@@ -208,6 +209,44 @@ TEST_F(TeleporterTest, TheNamedNodeDecidesTheDestinationAtStageThreeOnly) {
         marker->setPosition(V2f(-9.0f, -9.0f));
         tick();
         expectAt(row.expected, teleporter->destination);
+        Node::destroyAll();
+    }
+}
+
+// A destination inside the teleporter's own trigger would put the bird
+// back where it entered, behind a fade at every entry: the level hears of
+// it once, and the bird passes through unsent.
+TEST_F(TeleporterTest, ADestinationInsideTheOwnTriggerSendsNothingAndIsSaidOnce) {
+    struct Row {
+        const char* destinationNode;
+        V2f destination;
+        const char* property;
+    };
+    for (const Row& row : {Row{"", V2f(0.5f, -0.3f), "destination"}, Row{"portal", V2f(0.0f, 0.0f), "destinationNode"}}) {
+        SCOPED_TRACE(row.property);
+        Teleporter::Def def;
+        def.destinationNode = TUL::Symbol(row.destinationNode);
+        def.destination = row.destination;
+        Teleporter* teleporter = portal(def, false);
+        Grabber* grabber = bird("bird");
+        Node* node = nodeOf(grabber);
+        tick();
+        const std::vector<std::string> lines = errorLinesOf([&] {
+            for (int entry = 0; entry < 2; ++entry) {
+                enter(node, V2f(-0.3f, 0.0f));
+                pass(0.5);
+                enter(node, away);
+                pass(0.1);
+            }
+            enter(node, V2f(0.3f, 0.2f));
+            pass(0.5);
+        });
+        EXPECT_TRUE(reportedOnce(lines, "Teleporter", "portal", row.property));
+        EXPECT_TRUE(events().empty());
+        EXPECT_EQ(0u, teleporter->pendingJumps());
+        expectAt(V2f(0.3f, 0.2f), node->getComponent<Box2dBody>()->position(), 0.05f);
+        taps.clear();
+        heard.clear();
         Node::destroyAll();
     }
 }

@@ -12,6 +12,7 @@
 #include "games/Kestrane/wind/WindPaintTestSupport.h"
 #include "core/EventManager.h"
 #include "core/tasks/TaskManager.h"
+#include "support/UnusableValues.h"
 
 namespace KestraneTest {
 namespace {
@@ -90,6 +91,45 @@ TEST_F(TwisterTest, ACaughtBodyIsPushedEveryStepIndependentOfItsMass) {
     const V2f v = body->velocity();
     EXPECT_NEAR(45.0f, turnBetween(V2f(0.0f, 1.0f), v), 0.05f);
     EXPECT_NEAR(200.0f / 180.0f / (1.0f + 2.0f / 180.0f), length(v), 2e-3f);
+}
+
+// A pull or a throw the caught body would refuse (past the force limit
+// bodies keep, or no number) is not given: the level hears of the value
+// once, the body is let go at its time, and the body's own guard never
+// fires. A usable throw still throws.
+TEST_F(TwisterTest, APushPastWhatThePhysicsTakesIsSaidOnceAndNotGiven) {
+    struct Row {
+        V2f forceRange;
+        V2f angleRange;
+        float spitOut;
+        const char* property;
+    };
+    const float nan = std::nanf("");
+    for (const Row& row : {Row{V2f(1e30f, 1e30f), V2f(20.0f, 70.0f), 20.0f, "twistForceRange"},
+                           Row{V2f(100.0f, 300.0f), V2f(nan, 70.0f), 20.0f, "twistAngleRange"},
+                           Row{V2f(100.0f, 300.0f), V2f(20.0f, 70.0f), 1e30f, "spitOutForce"}}) {
+        SCOPED_TRACE(row.property);
+        Twister::Def def;
+        def.twistForceRange = row.forceRange;
+        def.twistAngleRange = row.angleRange;
+        def.spitOutForce = row.spitOut;
+        Twister* whirl = twister(V2f(0.0f, 0.0f), def);
+        TUL::Box2dBody* body = nullptr;
+        const std::vector<std::string> lines = KestraneTest::errorLinesOf([&] {
+            body = enter(whirl, "crate", V2f(0.0f, -2.0f));
+            EXPECT_TRUE(tickUntil([&] { return !whirl->holding(); }, 180));
+            ticks(10);
+            touch(whirl, body->getNode());
+            EXPECT_TRUE(tickUntil([&] { return !whirl->holding(); }, 180));
+        });
+        EXPECT_TRUE(KestraneTest::reportedOnce(lines, "Twister", "twister", row.property));
+        EXPECT_EQ(1u, lines.size());
+        EXPECT_TRUE(std::isfinite(body->position().x) && std::isfinite(body->position().y));
+        if (row.spitOut < 1e29f) {
+            EXPECT_GT(glm::length(body->velocity()), 1.0f) << "the throw still comes";
+        }
+        TUL::Node::destroyAll();
+    }
 }
 
 TEST_F(TwisterTest, TheThrowComesExactlyAfterTheDrawnTimeAndRecoverASecondLater) {

@@ -8,6 +8,7 @@
 
 #include "Kestrane/wind/WindBooster.h"
 #include "games/Kestrane/wind/WindPaintTestSupport.h"
+#include "support/UnusableValues.h"
 
 namespace KestraneTest {
 namespace {
@@ -71,6 +72,27 @@ TEST_F(WindBoosterTest, AFreeBoosterTurnsClockwiseToFaceTheWind) {
     ticks(300);
     EXPECT_NEAR(-boosterPi / 2.0f, body->angle(), 0.01f);
     EXPECT_NEAR(0.0f, body->angularVelocity(), 0.05f);
+}
+
+// A turning speed whose torque is past what a number holds: the booster
+// leaves its body alone and says so once; a huge one that still gives a
+// number turns the body as the physics step lets it, without a word.
+TEST_F(WindBoosterTest, ATorqueThatIsNoNumberIsSaidOnceAndNotApplied) {
+    windEverywhere(V2f(1.0f, 0.0f));
+    for (const float speed : {3e38f, 1e30f}) {
+        SCOPED_TRACE(speed);
+        WindBooster::Def def;
+        def.rotationSpeed = speed;
+        WindBooster* kite = booster("kite", V2f(0.0f, 0.0f), def);
+        TUL::Box2dBody* body = bodyOf(kite);
+        const std::vector<std::string> lines = KestraneTest::errorLinesOf([&] { ticks(120); });
+        EXPECT_TRUE(KestraneTest::reportedOnce(lines, speed > 1e37f ? "WindBooster" : "", "kite", "rotationSpeed"));
+        EXPECT_TRUE(std::isfinite(body->angle()));
+        EXPECT_TRUE(std::isfinite(body->angularVelocity()));
+        TUL::Node::destroyAll();
+        grid = makeGrid();
+        windEverywhere(V2f(1.0f, 0.0f));
+    }
 }
 
 TEST_F(WindBoosterTest, NoTorqueWithoutOrientOverStillAirOrOutsideTheGrid) {
