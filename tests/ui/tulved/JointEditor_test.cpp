@@ -7,12 +7,15 @@
 #include <cmath>
 #include <string>
 #include <vector>
+#include <tinyxml.h>
 #include "EditorCoreFixture.h"
 #include "../../support/DebugDrawQueue.h"
 #include "components/box2d/Box2dManager.h"
 #include "components/box2d/Box2dRevoluteJoint.h"
 #include "core/NodeUtils.h"
 #include "core/SceneState.h"
+#include "core/TemplateManager.h"
+#include "core/UndoManager.h"
 #include "core/properties/PropertyManager.h"
 #include "platform/Keys.h"
 #include "ui/tulved/tools/JointEditor.h"
@@ -361,6 +364,61 @@ TEST_F(JointEditorTest, ANameAJointStillHoldsIsListedAsDanglingAndNeverGivenToAN
         if (reference.name == "crate") {
             EXPECT_TRUE(reference.found);
         }
+}
+
+// The designer deletes boulder_001, which the joint names as its body A,
+// and places another boulder: the new one is named past the name the joint
+// still holds, so the joint does not bind to it. A rename is how the
+// designer mends the reference, so it keeps the asked name, and an undo of
+// the delete brings the node back under its own.
+TEST_F(JointEditorTest, APlacedNodeTakesNoNameAJointStillHolds) {
+    TUL::SceneState::setLoadState(TUL::SceneState::Running);
+    TUL::TemplateManager& templates = TUL::TemplateManager::instance();
+    templates.clear();
+    TiXmlDocument document;
+    document.Parse("<templates><node templateName=\"boulder\"><Box2dBody /></node></templates>");
+    ASSERT_EQ(templates.load(document.RootElement()->FirstChildElement(), TUL::Symbol("level")), 0u);
+    Node* boulder = TUL::NodeUtils::instantiateTemplate("boulder", nullptr);
+    ASSERT_NE(boulder, nullptr);
+    ASSERT_STREQ(boulder->name().c_str(), "boulder_001");
+    TUL::PropertyManager& properties = TUL::PropertyManager::instance();
+    TUL::NodeUtils::setComponentProperty(properties.findProperty("Box2dJoint", "bodyA"), handJoint,
+                                         properties.findProperty("Box2dJoint::Def", "bodyA"), handJoint->ownDef(),
+                                         "boulder_001");
+    TUL::UndoManager::instance().snap();
+    // Selected and deleted with the key, in the select tool.
+    editor().setTool(1);
+    selection().selectOnly(boulder->handle());
+    TUL::InputSignals::onKeyDown.fire(TUL::Key::DEL, false, false, false);
+    TUL::InputSignals::onKeyUp.fire(TUL::Key::DEL, false, false, false);
+    Node::processPendingChanges();
+    ASSERT_EQ(Node::findNode(TUL::Symbol("boulder_001")), nullptr);
+
+    // Placed from the template list, as one undo step.
+    selection().clear();
+    TUL::GwenManager::instance().instantiateTemplate(TUL::Symbol("boulder"));
+    Node* next = selection().firstNode();
+    ASSERT_NE(next, nullptr);
+    EXPECT_STREQ(next->name().c_str(), "boulder_002");
+    EXPECT_EQ(Node::findNode(TUL::Symbol("boulder_001")), nullptr);
+    EXPECT_EQ(handJoint->bodyAComponent(), nullptr) << "the joint is bound to the new boulder";
+
+    // The designer's own rename to the held name binds what was asked.
+    next->setName("boulder_001");
+    EXPECT_STREQ(next->fullName().c_str(), "boulder_001");
+    next->setName("boulder_002");
+    ASSERT_STREQ(next->fullName().c_str(), "boulder_002");
+
+    // Undo the placing, then the delete: the old boulder is back as it was.
+    TUL::UndoManager::instance().undo();
+    Node::processPendingChanges();
+    EXPECT_EQ(Node::findNode(TUL::Symbol("boulder_002")), nullptr);
+    TUL::UndoManager::instance().undo();
+    Node::processPendingChanges();
+    EXPECT_NE(Node::findNode(TUL::Symbol("boulder_001")), nullptr);
+    EXPECT_EQ(Node::findNode(TUL::Symbol("boulder_002")), nullptr);
+    TUL::UndoManager::instance().clear();
+    templates.clear();
 }
 
 } // namespace
