@@ -12,6 +12,7 @@
 #include "componentsystem/UpdatePhase.h"
 #include "core/NodeUtils.h"
 #include "core/UndoManager.h"
+#include "utils/Finder.h"
 #include "ui/tulved/widgets/CachedListBox.h"
 #include "ui/tulved/EditorPanelsFixture.h"
 #include "ui/tulved/widgets/ImageButton.h"
@@ -338,6 +339,43 @@ TEST_F(TulvedNodeBrowserNames, AddNodeUnderTheHolderTakesNoChildNameItsFixtureHo
     ASSERT_NE(made, nullptr);
     EXPECT_STREQ(made->fullName().c_str(), "cart.NewNode_001");
     EXPECT_STREQ(made->def()->name.c_str(), "NewNode_001");
+}
+
+// The Find box's index lists a node once, however it comes back: an undo
+// of its deletion, a redo of its adding.
+TEST_F(TulvedNodeBrowserNames, TheFindBoxListsANodeOnceAfterAnUndoOrARedo) {
+    auto hitsOf = [](const char* path) {
+        std::vector<TUL::Finder::Result> found;
+        TUL::Finder::search("NewNode", ":/", found, 50);
+        int n = 0;
+        for (const TUL::Finder::Result& hit : found)
+            if (hit.kind == TUL::Finder::Kind::Node && hit.text == path) ++n;
+        return n;
+    };
+    TUL::Finder::clear();
+    EXPECT_EQ(hitsOf("NewNode"), 0);  // the index is built whole here
+    TUL::UndoManager& undo = TUL::UndoManager::instance();
+    TUL::Node* made = addNodeUnder(nullptr);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(hitsOf("NewNode"), 1);
+    undo.undo();
+    EXPECT_EQ(hitsOf("NewNode"), 0);
+    undo.redo();
+    EXPECT_EQ(hitsOf("NewNode"), 1);
+
+    // Deleted as one step and brought back by an undo.
+    made = TUL::Node::findNode(TUL::Symbol("NewNode"));
+    ASSERT_NE(made, nullptr);
+    TUL::NodeUtils::recordAsOneStep({made}, [made]() -> TUL::Node* {
+        TUL::Finder::removeNode(made);
+        TUL::Node::destroy(made, false);
+        return nullptr;
+    });
+    EXPECT_EQ(hitsOf("NewNode"), 0);
+    undo.undo();
+    EXPECT_EQ(hitsOf("NewNode"), 1);
+    undo.clear();
+    TUL::Finder::clear();
 }
 
 TEST_F(TulvedNodeBrowserNames, ANameCountedOnUnderAParentPassesOverAFixturesShortName) {
