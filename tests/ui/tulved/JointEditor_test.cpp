@@ -210,6 +210,15 @@ TEST_F(JointEditorTest, ShiftHighlightsAnotherBodyAndShiftClickRewritesBodyA) {
     EXPECT_TRUE(joints().highlightedBody.isNull());
 }
 
+TUL::color4f jointDrawColour(const QueuedDebugDraw& draw) {
+    return draw.vertexCount() > 0 ? draw.vertexColour(0) : draw.colour;
+}
+// The dark backing the tool lays under each shape.
+bool jointDrawIsBacking(const QueuedDebugDraw& draw) {
+    const TUL::color4f c = jointDrawColour(draw);
+    return c.r == 0.0f && c.g == 0.0f && c.b == 0.0f;
+}
+
 // The handle markers (the limits', the reference's and the shown angle's)
 // are squares where their lines end, not squashed onto one line.
 TEST_F(JointEditorTest, HandleMarkersAreSquaresAtTheEndsOfTheirLines) {
@@ -226,7 +235,7 @@ TEST_F(JointEditorTest, HandleMarkersAreSquaresAtTheEndsOfTheirLines) {
     joints().draw();
     std::vector<TUL::f32> reaches;
     for (const QueuedDebugDraw& draw : scene.queued()) {
-        if (draw.vertexCount() != 4) continue;
+        if (draw.vertexCount() != 4 || jointDrawIsBacking(draw)) continue;
         V2f low(1e9f, 1e9f), high(-1e9f, -1e9f);
         for (TUL::u32 i = 0; i < 4; ++i) {
             const V2f p = TUL::MathUtils::m23Apply(draw.transform, draw.point(i));
@@ -258,7 +267,7 @@ TEST_F(JointEditorTest, DrawnGreyWithTheCurrentJointOpaqueAndTheOthersFaded) {
         auto alphas = [&scene] {
             std::vector<float> seen;
             for (const QueuedDebugDraw& draw : scene.queued())
-                seen.push_back(draw.vertexCount() > 0 ? draw.vertexColour(0).a : draw.colour.a);
+                if (!jointDrawIsBacking(draw)) seen.push_back(jointDrawColour(draw).a);
             scene.nextFrame();
             return seen;
         };
@@ -275,6 +284,63 @@ TEST_F(JointEditorTest, DrawnGreyWithTheCurrentJointOpaqueAndTheOthersFaded) {
         for (float a : current) EXPECT_NEAR(a, 0.3f, 1e-6f);
     }
     (void)pixel;
+}
+
+// The joint tool over the demo's light sky: at the centre of every marker
+// and anchor of the current joint, what is drawn there, laid over the sky
+// in the order drawn, differs from the sky by a third of the brightness
+// range at least (the default grey at alpha 0.3 alone makes a tenth).
+TEST_F(JointEditorTest, TheCurrentJointsMarkersAndAnchorsStandOutOnTheSky) {
+    joints().currentJoint = handJoint->handle();
+    DebugDrawScene scene;
+    scene.camera->zoom = 1.0f;
+    scene.camera->setViewport(TUL::V4f(0.0f, 0.0f, 1.0f, 1.0f));
+    scene.camera->update();
+    TUL::Camera2D* tools = joints().camera;
+    joints().camera = scene.camera;
+    joints().draw();
+    joints().camera = tools;
+    const std::vector<QueuedDebugDraw> draws = scene.queued();
+    struct Box {
+        V2f low, high;
+    };
+    auto boundsOf = [](const QueuedDebugDraw& draw) {
+        Box box{V2f(1e9f, 1e9f), V2f(-1e9f, -1e9f)};
+        for (TUL::u32 i = 0; i < draw.vertexCount(); ++i) {
+            const V2f p = TUL::MathUtils::m23Apply(draw.transform, draw.point(i));
+            box.low = V2f(std::min(box.low.x, p.x), std::min(box.low.y, p.y));
+            box.high = V2f(std::max(box.high.x, p.x), std::max(box.high.y, p.y));
+        }
+        return box;
+    };
+    auto brightness = [](float r, float g, float b) { return 0.2126f * r + 0.7152f * g + 0.0722f * b; };
+    const float sky[3] = {0.62f, 0.78f, 0.93f};
+    // The markers (squares) and the anchors (rings of 32 points).
+    std::vector<V2f> centres;
+    for (const QueuedDebugDraw& draw : draws)
+        if (!jointDrawIsBacking(draw) && (draw.vertexCount() == 4 || draw.vertexCount() == 32)) {
+            const Box box = boundsOf(draw);
+            centres.push_back((box.low + box.high) * 0.5f);
+        }
+    ASSERT_EQ(centres.size(), 6u) << "four markers and two anchors";
+    for (const V2f& centre : centres) {
+        float shown[3] = {sky[0], sky[1], sky[2]};
+        for (const QueuedDebugDraw& draw : draws) {
+            // Lines and rings cover no centre; fills do.
+            if (draw.vertexCount() < 4) continue;
+            const Box box = boundsOf(draw);
+            if (centre.x < box.low.x || centre.x > box.high.x || centre.y < box.low.y || centre.y > box.high.y)
+                continue;
+            const bool ring = draw.vertexCount() == 32 && !jointDrawIsBacking(draw);
+            if (ring) continue;
+            const TUL::color4f c = jointDrawColour(draw);
+            shown[0] = c.r * c.a + shown[0] * (1.0f - c.a);
+            shown[1] = c.g * c.a + shown[1] * (1.0f - c.a);
+            shown[2] = c.b * c.a + shown[2] * (1.0f - c.a);
+        }
+        EXPECT_GE(std::fabs(brightness(shown[0], shown[1], shown[2]) - brightness(sky[0], sky[1], sky[2])), 0.33f)
+            << "at " << centre.x << " " << centre.y;
+    }
 }
 
 // A joint torn off while hovered, and a highlighted body that dies: the tool
