@@ -55,6 +55,11 @@ std::string notesWrapped(const std::string& text, int room, Measure width) {
         // at least.
         std::size_t fit = 1;
         while (fit < word.size() && width(word.substr(0, fit + 1)) <= room) ++fit;
+        // A path breaks after one of its separators where one fits.
+        if (fit < word.size()) {
+            const std::size_t cut = word.find_last_of("/.", fit - 1);
+            if (cut != std::string::npos && cut > 0) fit = cut + 1;
+        }
         out += word.substr(0, fit);
         out += '\n';
         at += fit;
