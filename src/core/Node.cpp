@@ -239,7 +239,9 @@ void Node::refreshFullName(bool makeUnique) {
     Symbol interned;
     if (formed && makeUnique && path.size() <= maxPathLength) {
         const Symbol asked(path);
-        const Symbol unique = NodeUtils::makeUniqueName(asked);
+        // The path made as the node is initialised is that of a new node;
+        // later ones come from a rename or a move.
+        const Symbol unique = NodeUtils::makeUniqueName(asked, m_initStage <= 1);
         if (std::strcmp(unique.c_str(), path.c_str()) != 0) {
             const std::string text = unique.c_str();
             const std::size_t dot = text.rfind('.');

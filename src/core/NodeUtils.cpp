@@ -10,6 +10,7 @@
 #include "core/EditorView.h"
 #include "core/EventManager.h"
 #include "core/NodeUtilsDetail.h"
+#include "core/SceneState.h"
 #include "graphics/RenderManager.h"
 #include "core/TemplateManager.h"
 #include "core/UndoManager.h"
@@ -376,6 +377,7 @@ Node* instantiateTemplate(const char* templateName, Node* parent) {
             return nullptr;
         }
         parent->addChild(node->handle());
+        nameAsPlaced(node);
         if (node->layer() == Layer::none) node->setLayer(parent->layer());
     } else {
         Node::rootNodes().push_back(node);
@@ -491,12 +493,17 @@ Node* recordAsOneStep(const std::vector<Node*>& before, const std::function<Node
     return made;
 }
 
-Symbol makeUniqueName(Symbol path) {
-    if (!Node::findNode(path)) return path;
+Symbol makeUniqueName(Symbol path, bool newNode) {
+    const bool taken = Node::findNode(path) != nullptr;
     // Only the editor names nodes one at a time; a level's load keeps the
-    // names its file gives.
+    // names its file gives, and a rename keeps the name the designer typed
+    // (it is how a dangling reference is mended).
+    const bool editing = EditorView::current().editorEnabled();
+    const bool placing = newNode && editing && SceneState::loadState() == SceneState::Running;
+    if (!taken && !placing) return path;
     std::vector<NodeReference> references;
-    if (EditorView::current().editorEnabled()) references = nodeReferences();
+    if (editing) references = nodeReferences();
+    if (!taken && !isReferencedName(references, path.c_str())) return path;
     std::string stem = path.empty() ? std::string("Node") : std::string(path.c_str());
     std::size_t digits = stem.size();
     while (digits > 0 && stem[digits - 1] >= '0' && stem[digits - 1] <= '9') --digits;
@@ -519,6 +526,17 @@ Symbol makeUniqueName(Symbol path) {
         const Symbol candidate(stem + suffix);
         if (!Node::findNode(candidate) && !isReferencedName(references, candidate.c_str())) return candidate;
     }
+}
+
+void nameAsPlaced(Node* node) {
+    if (!node || node->fullName().empty() || !EditorView::current().editorEnabled() ||
+        SceneState::loadState() != SceneState::Running)
+        return;
+    if (!isReferencedName(nodeReferences(), node->fullName().c_str())) return;
+    // The node holds its path itself, so the first free form past it comes.
+    const std::string unique = makeUniqueName(node->fullName(), true).c_str();
+    const std::size_t dot = unique.rfind('.');
+    node->setName(Symbol(dot == std::string::npos ? unique : unique.substr(dot + 1)));
 }
 
 // ---- Definition deviation report -------------------------------------------------

@@ -104,8 +104,14 @@ void removeComponent(Node* node, Component* component);
 // "Bush" gives "Bush_001", "Box7" gives "Box_008").
 // While the editor is on, a "_%03d" form that a node reference of the level
 // still names (see nodeReferences) is passed over too: a node deleted and a
-// new one placed must not bind the old joint or fixture to it.
-Symbol makeUniqueName(Symbol path);
+// new one placed must not bind the old joint or fixture to it. For a new
+// node (`newNode`) placed while the level runs in the editor, a free path
+// that a reference names counts as taken as well.
+Symbol makeUniqueName(Symbol path, bool newNode = false);
+// A node the editor has just put under a parent (Add Node, a placed
+// template, a paste into a group) was named as a root: under the parent it
+// takes no path a reference still names either, and is renamed past it.
+void nameAsPlaced(Node* node);
 
 // The level's references to nodes by name: the "bodyA", "bodyB" and
 // "anchorNode" of joints and the "pathNode" of fixtures, with the node and

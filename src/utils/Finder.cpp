@@ -152,8 +152,42 @@ void addComponentProperty(const Component* component, const char* propertyName) 
     addEntryText(PropertyPath::ofComponentProperty(component, propertyName), false, Kind::Property);
 }
 
+namespace {
+
+// The entries of the node itself, its components and their properties
+// ("a.b", "a.b:T", "a.b/p"), and with `subtree` those of its descendants
+// too ("a.b.c"); never another node that merely shares the beginning of its
+// name ("a.bc", "a.b_001").
+void eraseNodeEntries(const Node* node, bool subtree) {
+    FinderState& s = finderState();
+    const char* name = node->fullName().get();
+    // An unnamed node would match every entry.
+    if (!name || !*name) return;
+    const std::string_view prefix(name);
+    const char* const after = subtree ? ".:/" : ":/";
+    for (Kind kind : {Kind::Node, Kind::Component, Kind::Property}) {
+        Entry probe;
+        probe.kind = kind;
+        probe.text = std::string(prefix);
+        auto it = s.index.lower_bound(probe);
+        while (it != s.index.end() && it->kind == kind && !it->empty && finderStartsWith(it->text, prefix)) {
+            const bool own = it->text.size() == prefix.size() || std::strchr(after, it->text[prefix.size()]);
+            if (own)
+                it = s.index.erase(it);
+            else
+                ++it;
+        }
+    }
+    indexChanged();
+}
+
+} // namespace
+
 void addNode(const Node* node) {
     if (!node || finderState().indexStale) return;
+    // A node is listed once: the path's registration lists a node that
+    // comes back (an undo, a paste), and so does the edit that made it.
+    eraseNodeEntries(node, false);
     std::vector<PropertyBase*> nodeProperties;
     fetchNodeProperties(nodeProperties);
     addNodeEntries(node, nodeProperties);
@@ -170,29 +204,8 @@ void addNode(const Node* node) {
 }
 
 void removeNode(const Node* node) {
-    FinderState& s = finderState();
-    if (!node || s.indexStale) return;
-    const char* name = node->fullName().get();
-    // An unnamed node would match every entry.
-    if (!name || !*name) return;
-    const std::string_view prefix(name);
-    for (Kind kind : {Kind::Node, Kind::Component, Kind::Property}) {
-        Entry probe;
-        probe.kind = kind;
-        probe.text = std::string(prefix);
-        auto it = s.index.lower_bound(probe);
-        while (it != s.index.end() && it->kind == kind && !it->empty && finderStartsWith(it->text, prefix)) {
-            // The node itself and what lies below it ("a.b", "a.b.c",
-            // "a.b:T", "a.b/p"), never another node that merely shares the
-            // beginning of its name ("a.bc", "a.b_001").
-            const bool own = it->text.size() == prefix.size() || std::strchr(".:/", it->text[prefix.size()]);
-            if (own)
-                it = s.index.erase(it);
-            else
-                ++it;
-        }
-    }
-    indexChanged();
+    if (!node || finderState().indexStale) return;
+    eraseNodeEntries(node, true);
 }
 
 void updateNode(const Node* node) {

@@ -64,7 +64,8 @@ void addComponent(const Component* component);
 void addNodeProperty(const Node* node, const char* propertyName);
 void addComponentProperty(const Component* component, const char* propertyName);
 // The node, its serialisable node properties, its components and their
-// properties; ignored while the index is stale.
+// properties; ignored while the index is stale. A node already listed is
+// listed once, with what it holds now (its subtree's entries stay).
 void addNode(const Node* node);
 // The node, component and property entries of the node and its subtree:
 // the full name itself and texts that continue it with '.', ':' or '/'

@@ -118,10 +118,23 @@ TEST_F(FinderTest, ScoresOver999AreDroppedAndMaxResultsCuts) {
 }
 
 TEST_F(FinderTest, EqualEntriesAreBothKept) {
-    Node* crate = make("crate");
-    Finder::addNode(crate);
-    Finder::addNode(crate);
+    Finder::addEntry("crate", Kind::Node);
+    Finder::addEntry("crate", Kind::Node);
     EXPECT_EQ(hits("crate", ":/"), (std::vector<Hit>{{"crate", 3}, {"crate", 4}}));
+}
+
+// A node added again (named while the scene runs, then added by the edit
+// that made it or brought it back) is listed once, with its components as
+// they are now; what lies below it stays listed.
+TEST_F(FinderTest, ANodeAddedAgainIsListedOnceAndItsChildrenStay) {
+    Node* crate = make("crate");
+    Node* lid = make("lid", crate);
+    crate->initialize(nullptr);
+    Finder::addNode(crate);
+    Finder::addNode(lid);
+    Finder::addNode(crate);
+    Finder::addNode(crate);
+    EXPECT_EQ(texts("crate", ":/"), (std::vector<std::string>{"crate", "crate.lid"}));
 }
 
 TEST_F(FinderTest, RemoveNodeTakesTheNodeAndEverythingBelowIt) {

@@ -129,4 +129,45 @@ Image hudBar() {
     return image;
 }
 
+// The editor's boulder template: a grey stone filling the 96 x 96 square
+// of its sprite, cut to the five corners of its fixture's shape (in sprite
+// units, y up: (-44, -40), (44, -40), (48, 10), (0, 46), (-48, 10)), lit
+// from the upper left, with a mottled grain, darker cracks and a soft rim;
+// clear around it.
+Image boulder() {
+    const int w = 96, h = 96;
+    Image image(w, h, 4, Rgba{0, 0, 0, 0});
+    struct Corner {
+        double x, y;
+    };
+    // Taken into the picture's pixels (y down), corner by corner.
+    const Corner shape[] = {{-44, -40}, {44, -40}, {48, 10}, {0, 46}, {-48, 10}};
+    const int corners = 5;
+    const Rgba light{168, 166, 172, 255}, dark{86, 84, 94, 255}, crack{62, 60, 68, 255};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double sx = x + 0.5 - w / 2.0, sy = h / 2.0 - (y + 0.5);
+            // Signed distance inside the convex outline: the nearest edge.
+            double inside = 1e9;
+            for (int i = 0; i < corners; ++i) {
+                const Corner a = shape[i], b = shape[(i + 1) % corners];
+                const double ex = b.x - a.x, ey = b.y - a.y, length = std::hypot(ex, ey);
+                // The corners run anticlockwise: inside is left of each edge.
+                inside = std::min(inside, ((sx - a.x) * ey * -1.0 + (sy - a.y) * ex) / length);
+            }
+            const double coverage = std::clamp(inside + 0.5, 0.0, 1.0);
+            if (coverage <= 0.0) continue;
+            // Light from the upper left, a darker rim along the outline.
+            const double lit = std::clamp(0.55 + (sy - sx) / 160.0, 0.0, 1.0);
+            const double grain = valueNoise(x, y, 7.0, 0xB01Du) - 0.5;
+            Rgba c = mix(dark, light, std::clamp(lit + 0.35 * grain, 0.0, 1.0));
+            c = mix(c, dark, std::clamp((6.0 - inside) / 12.0, 0.0, 0.5));
+            const double vein = std::fabs(valueNoise(x, y, 18.0, 0xC4A3u) - 0.5);
+            if (vein < 0.025) c = mix(c, crack, 0.6);
+            blendCovered(image, x, y, c, coverage);
+        }
+    image.bleedIntoClear();
+    return image;
+}
+
 } // namespace DataGen

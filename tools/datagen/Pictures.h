@@ -47,6 +47,9 @@ Image menuArrow();
 Image hudBar();
 Image feather();
 Image sliver();
+// The editor's boulder template: a grey stone of its fixture's shape on a
+// clear 96 x 96 RGBA square.
+Image boulder();
 // 128 x 128 RGBA of independent random bytes in every channel: the GPU
 // particle effects read one texel per particle.
 Image noise();

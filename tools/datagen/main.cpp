@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
     ok = ok && DataGen::writePng(globalTextures + "default.png", DataGen::defaultTexture());
     ok = ok && DataGen::writePng(globalTextures + "noise.png", DataGen::noise());
     ok = ok && DataGen::writePng(globalTextures + "logoQuennelworks.png", DataGen::logo());
+    ok = ok && DataGen::writePng(globalTextures + "boulder.png", DataGen::boulder());
     ok = ok && DataGen::writePng(editorTextures + "DarkSkin2.png", DataGen::editorSkin());
     ok = ok && DataGen::writePng(gameTextures + "sky.png", DataGen::sky());
     ok = ok && DataGen::writePng(gameTextures + "sun.png", DataGen::sun());

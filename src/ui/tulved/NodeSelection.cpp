@@ -314,6 +314,7 @@ void NodeSelection::paste(PoolHandle parentHandle, bool centre, const V2f& posit
                 continue;
             }
             parent->addChild(node->handle());
+            NodeUtils::nameAsPlaced(node);
             if (positionGiven) {
                 selectionMove(node, first ? first->applyParallax(position, node->layer()) : position);
                 templates.setOverridden(node, positionProperty, false);

@@ -366,6 +366,39 @@ TEST_F(AnimationPanelTest, TheBarDrawsItsColourBrighterWhenHighlightedAndItsCurs
     EXPECT_EQ(filled[1].w, 13);
 }
 
+// A marker dragged under a track's name: the name is written last, over
+// the bar and its markers, each letter first ringed in the opposite shade
+// (a light ring round dark text), so no marker swallows it.
+TEST_F(AnimationPanelTest, ATracksNameIsWrittenOverItsMarkersRingedInTheOppositeShade) {
+    Figure f = loadedFigure();
+    TrackController* leg = trackOf(f.leg, AnimationType::Transformation);
+    ASSERT_NE(leg, nullptr);
+    Keyframe* under = marker(leg, 1);
+    under->moveToFrame(12);  // 24 blanks, then "leg(t)": frames 11 to 14
+    guiFrame();
+    Gwen::Controls::Label* cell = leg->row->GetCellContents(0);
+    const std::string name = cell->GetText();
+    std::vector<TulvedKitTest::KitDrawCall> drawn;
+    for (const TulvedKitTest::KitDrawCall& call : kit.renderer.calls)
+        if (call.op == "text" && call.text == name) drawn.push_back(call);
+    ASSERT_GE(drawn.size(), 5u);
+    const TulvedKitTest::KitDrawCall& last = drawn.back();
+    EXPECT_EQ(last.color, cell->GetTextColor());
+    const Gwen::Point m = under->LocalPosToCanvas(Gwen::Point(0, 0));
+    const int nameLeft = last.rect.x + static_cast<int>(name.find_first_not_of(' ')) * kit.renderer.charWidth;
+    EXPECT_TRUE(m.x + under->Width() > nameLeft && m.x < last.rect.x + last.rect.w) << "the marker lies under the name";
+    const bool darkText = last.color.r + last.color.g + last.color.b < 3 * 128;
+    std::vector<Gwen::Point> rings;
+    for (std::size_t i = drawn.size() - 5; i + 1 < drawn.size(); ++i) {
+        const Gwen::Color c = drawn[i].color;
+        EXPECT_GE(c.a, 128) << i;
+        EXPECT_EQ(c.r + c.g + c.b < 3 * 128, !darkText) << i;
+        rings.push_back(Gwen::Point(drawn[i].rect.x - last.rect.x, drawn[i].rect.y - last.rect.y));
+    }
+    std::sort(rings.begin(), rings.end(), [](Gwen::Point a, Gwen::Point b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+    EXPECT_EQ(rings, (std::vector<Gwen::Point>{{-1, 0}, {0, -1}, {0, 1}, {1, 0}}));
+}
+
 TEST_F(AnimationPanelTest, SelectingTracksHighlightsOneAndPicksTheNodesSmallestType) {
     Figure f = loadedFigure();
     TrackController* leg = trackOf(f.leg, AnimationType::Transformation);

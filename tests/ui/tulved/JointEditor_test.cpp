@@ -7,12 +7,15 @@
 #include <cmath>
 #include <string>
 #include <vector>
+#include <tinyxml.h>
 #include "EditorCoreFixture.h"
 #include "../../support/DebugDrawQueue.h"
 #include "components/box2d/Box2dManager.h"
 #include "components/box2d/Box2dRevoluteJoint.h"
 #include "core/NodeUtils.h"
 #include "core/SceneState.h"
+#include "core/TemplateManager.h"
+#include "core/UndoManager.h"
 #include "core/properties/PropertyManager.h"
 #include "platform/Keys.h"
 #include "ui/tulved/tools/JointEditor.h"
@@ -207,6 +210,15 @@ TEST_F(JointEditorTest, ShiftHighlightsAnotherBodyAndShiftClickRewritesBodyA) {
     EXPECT_TRUE(joints().highlightedBody.isNull());
 }
 
+TUL::color4f jointDrawColour(const QueuedDebugDraw& draw) {
+    return draw.vertexCount() > 0 ? draw.vertexColour(0) : draw.colour;
+}
+// The dark backing the tool lays under each shape.
+bool jointDrawIsBacking(const QueuedDebugDraw& draw) {
+    const TUL::color4f c = jointDrawColour(draw);
+    return c.r == 0.0f && c.g == 0.0f && c.b == 0.0f;
+}
+
 // The handle markers (the limits', the reference's and the shown angle's)
 // are squares where their lines end, not squashed onto one line.
 TEST_F(JointEditorTest, HandleMarkersAreSquaresAtTheEndsOfTheirLines) {
@@ -223,7 +235,7 @@ TEST_F(JointEditorTest, HandleMarkersAreSquaresAtTheEndsOfTheirLines) {
     joints().draw();
     std::vector<TUL::f32> reaches;
     for (const QueuedDebugDraw& draw : scene.queued()) {
-        if (draw.vertexCount() != 4) continue;
+        if (draw.vertexCount() != 4 || jointDrawIsBacking(draw)) continue;
         V2f low(1e9f, 1e9f), high(-1e9f, -1e9f);
         for (TUL::u32 i = 0; i < 4; ++i) {
             const V2f p = TUL::MathUtils::m23Apply(draw.transform, draw.point(i));
@@ -255,7 +267,7 @@ TEST_F(JointEditorTest, DrawnGreyWithTheCurrentJointOpaqueAndTheOthersFaded) {
         auto alphas = [&scene] {
             std::vector<float> seen;
             for (const QueuedDebugDraw& draw : scene.queued())
-                seen.push_back(draw.vertexCount() > 0 ? draw.vertexColour(0).a : draw.colour.a);
+                if (!jointDrawIsBacking(draw)) seen.push_back(jointDrawColour(draw).a);
             scene.nextFrame();
             return seen;
         };
@@ -272,6 +284,63 @@ TEST_F(JointEditorTest, DrawnGreyWithTheCurrentJointOpaqueAndTheOthersFaded) {
         for (float a : current) EXPECT_NEAR(a, 0.3f, 1e-6f);
     }
     (void)pixel;
+}
+
+// The joint tool over the demo's light sky: at the centre of every marker
+// and anchor of the current joint, what is drawn there, laid over the sky
+// in the order drawn, differs from the sky by a third of the brightness
+// range at least (the default grey at alpha 0.3 alone makes a tenth).
+TEST_F(JointEditorTest, TheCurrentJointsMarkersAndAnchorsStandOutOnTheSky) {
+    joints().currentJoint = handJoint->handle();
+    DebugDrawScene scene;
+    scene.camera->zoom = 1.0f;
+    scene.camera->setViewport(TUL::V4f(0.0f, 0.0f, 1.0f, 1.0f));
+    scene.camera->update();
+    TUL::Camera2D* tools = joints().camera;
+    joints().camera = scene.camera;
+    joints().draw();
+    joints().camera = tools;
+    const std::vector<QueuedDebugDraw> draws = scene.queued();
+    struct Box {
+        V2f low, high;
+    };
+    auto boundsOf = [](const QueuedDebugDraw& draw) {
+        Box box{V2f(1e9f, 1e9f), V2f(-1e9f, -1e9f)};
+        for (TUL::u32 i = 0; i < draw.vertexCount(); ++i) {
+            const V2f p = TUL::MathUtils::m23Apply(draw.transform, draw.point(i));
+            box.low = V2f(std::min(box.low.x, p.x), std::min(box.low.y, p.y));
+            box.high = V2f(std::max(box.high.x, p.x), std::max(box.high.y, p.y));
+        }
+        return box;
+    };
+    auto brightness = [](float r, float g, float b) { return 0.2126f * r + 0.7152f * g + 0.0722f * b; };
+    const float sky[3] = {0.62f, 0.78f, 0.93f};
+    // The markers (squares) and the anchors (rings of 32 points).
+    std::vector<V2f> centres;
+    for (const QueuedDebugDraw& draw : draws)
+        if (!jointDrawIsBacking(draw) && (draw.vertexCount() == 4 || draw.vertexCount() == 32)) {
+            const Box box = boundsOf(draw);
+            centres.push_back((box.low + box.high) * 0.5f);
+        }
+    ASSERT_EQ(centres.size(), 6u) << "four markers and two anchors";
+    for (const V2f& centre : centres) {
+        float shown[3] = {sky[0], sky[1], sky[2]};
+        for (const QueuedDebugDraw& draw : draws) {
+            // Lines and rings cover no centre; fills do.
+            if (draw.vertexCount() < 4) continue;
+            const Box box = boundsOf(draw);
+            if (centre.x < box.low.x || centre.x > box.high.x || centre.y < box.low.y || centre.y > box.high.y)
+                continue;
+            const bool ring = draw.vertexCount() == 32 && !jointDrawIsBacking(draw);
+            if (ring) continue;
+            const TUL::color4f c = jointDrawColour(draw);
+            shown[0] = c.r * c.a + shown[0] * (1.0f - c.a);
+            shown[1] = c.g * c.a + shown[1] * (1.0f - c.a);
+            shown[2] = c.b * c.a + shown[2] * (1.0f - c.a);
+        }
+        EXPECT_GE(std::fabs(brightness(shown[0], shown[1], shown[2]) - brightness(sky[0], sky[1], sky[2])), 0.33f)
+            << "at " << centre.x << " " << centre.y;
+    }
 }
 
 // A joint torn off while hovered, and a highlighted body that dies: the tool
@@ -361,6 +430,61 @@ TEST_F(JointEditorTest, ANameAJointStillHoldsIsListedAsDanglingAndNeverGivenToAN
         if (reference.name == "crate") {
             EXPECT_TRUE(reference.found);
         }
+}
+
+// The designer deletes boulder_001, which the joint names as its body A,
+// and places another boulder: the new one is named past the name the joint
+// still holds, so the joint does not bind to it. A rename is how the
+// designer mends the reference, so it keeps the asked name, and an undo of
+// the delete brings the node back under its own.
+TEST_F(JointEditorTest, APlacedNodeTakesNoNameAJointStillHolds) {
+    TUL::SceneState::setLoadState(TUL::SceneState::Running);
+    TUL::TemplateManager& templates = TUL::TemplateManager::instance();
+    templates.clear();
+    TiXmlDocument document;
+    document.Parse("<templates><node templateName=\"boulder\"><Box2dBody /></node></templates>");
+    ASSERT_EQ(templates.load(document.RootElement()->FirstChildElement(), TUL::Symbol("level")), 0u);
+    Node* boulder = TUL::NodeUtils::instantiateTemplate("boulder", nullptr);
+    ASSERT_NE(boulder, nullptr);
+    ASSERT_STREQ(boulder->name().c_str(), "boulder_001");
+    TUL::PropertyManager& properties = TUL::PropertyManager::instance();
+    TUL::NodeUtils::setComponentProperty(properties.findProperty("Box2dJoint", "bodyA"), handJoint,
+                                         properties.findProperty("Box2dJoint::Def", "bodyA"), handJoint->ownDef(),
+                                         "boulder_001");
+    TUL::UndoManager::instance().snap();
+    // Selected and deleted with the key, in the select tool.
+    editor().setTool(1);
+    selection().selectOnly(boulder->handle());
+    TUL::InputSignals::onKeyDown.fire(TUL::Key::DEL, false, false, false);
+    TUL::InputSignals::onKeyUp.fire(TUL::Key::DEL, false, false, false);
+    Node::processPendingChanges();
+    ASSERT_EQ(Node::findNode(TUL::Symbol("boulder_001")), nullptr);
+
+    // Placed from the template list, as one undo step.
+    selection().clear();
+    TUL::GwenManager::instance().instantiateTemplate(TUL::Symbol("boulder"));
+    Node* next = selection().firstNode();
+    ASSERT_NE(next, nullptr);
+    EXPECT_STREQ(next->name().c_str(), "boulder_002");
+    EXPECT_EQ(Node::findNode(TUL::Symbol("boulder_001")), nullptr);
+    EXPECT_EQ(handJoint->bodyAComponent(), nullptr) << "the joint is bound to the new boulder";
+
+    // The designer's own rename to the held name binds what was asked.
+    next->setName("boulder_001");
+    EXPECT_STREQ(next->fullName().c_str(), "boulder_001");
+    next->setName("boulder_002");
+    ASSERT_STREQ(next->fullName().c_str(), "boulder_002");
+
+    // Undo the placing, then the delete: the old boulder is back as it was.
+    TUL::UndoManager::instance().undo();
+    Node::processPendingChanges();
+    EXPECT_EQ(Node::findNode(TUL::Symbol("boulder_002")), nullptr);
+    TUL::UndoManager::instance().undo();
+    Node::processPendingChanges();
+    EXPECT_NE(Node::findNode(TUL::Symbol("boulder_001")), nullptr);
+    EXPECT_EQ(Node::findNode(TUL::Symbol("boulder_002")), nullptr);
+    TUL::UndoManager::instance().clear();
+    templates.clear();
 }
 
 } // namespace

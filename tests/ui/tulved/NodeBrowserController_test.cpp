@@ -5,10 +5,14 @@
 
 #include <string>
 #include <vector>
+#include "components/box2d/Box2dFixture.h"
 #include "components/motion/Spatial2d.h"
+#include "core/SceneState.h"
 #include "componentsystem/ComponentManager.h"
 #include "componentsystem/UpdatePhase.h"
+#include "core/NodeUtils.h"
 #include "core/UndoManager.h"
+#include "utils/Finder.h"
 #include "ui/tulved/widgets/CachedListBox.h"
 #include "ui/tulved/EditorPanelsFixture.h"
 #include "ui/tulved/widgets/ImageButton.h"
@@ -283,6 +287,105 @@ TEST_F(TulvedNodeBrowserController, AddNodeMakesARootOnMainOrAChildFollowingTheC
     EXPECT_EQ(child->layer(), 30);
     EXPECT_EQ(child->def()->layer, TUL::Layer::none);
     EXPECT_EQ(selection().nodes.size(), 1u);
+}
+
+// A fixture names its shape's node by the child's short name. The designer
+// deleted that child; a node added later, at the root or under the holder,
+// is named past every name a fixture still holds, the whole name or the
+// last part of the new path, so no fixture takes it for its shape.
+class TulvedNodeBrowserNames : public TulvedNodeBrowserController {
+protected:
+    void SetUp() override {
+        TulvedNodeBrowserController::SetUp();
+        editor().editorEnabled = true;
+        TUL::SceneState::setLoadState(TUL::SceneState::Running);
+    }
+    void TearDown() override {
+        TUL::SceneState::setLoadState(TUL::SceneState::Loading);
+        editor().editorEnabled = false;
+        TulvedNodeBrowserController::TearDown();
+    }
+    // A holder whose fixture's shape is the child of that name, now gone.
+    TUL::Node* holderNaming(const char* holderName, const char* shape) {
+        TUL::Node* holder = sizedNode(holderName, TUL::V2f(0.0f, 0.0f), TUL::V2f(1.0f, 1.0f), TUL::Layer::main);
+        TUL::Component* fixture = holder->addComponent(static_cast<TUL::u16>(TUL::Box2dFixture::s_componentType.id), nullptr);
+        auto* def = new TUL::Box2dFixture::Def();
+        def->pathNode = TUL::Symbol(shape);
+        fixture->setOwnDef(def);
+        return holder;
+    }
+    TUL::Node* addNodeUnder(TUL::Node* parent) {
+        selection().clear();
+        selection().hasParent = parent != nullptr;
+        selection().currentParent = parent ? parent->handle() : TUL::PoolHandle();
+        browser->onAddNodePressed(nullptr);
+        return selection().firstNode();
+    }
+};
+
+TEST_F(TulvedNodeBrowserNames, AddNodeTakesNoNameAFixtureStillHolds) {
+    holderNaming("cart", "NewNode");
+    TUL::Node* made = addNodeUnder(nullptr);
+    ASSERT_NE(made, nullptr);
+    EXPECT_STREQ(made->fullName().c_str(), "NewNode_001");
+}
+
+// The holder's fixture names its child "NewNode", which is gone: a node
+// added under the holder was named as a root first and takes the next name
+// there, so the fixture does not take it for its shape.
+TEST_F(TulvedNodeBrowserNames, AddNodeUnderTheHolderTakesNoChildNameItsFixtureHolds) {
+    TUL::Node* cart = holderNaming("cart", "NewNode");
+    TUL::Node* made = addNodeUnder(cart);
+    ASSERT_NE(made, nullptr);
+    EXPECT_STREQ(made->fullName().c_str(), "cart.NewNode_001");
+    EXPECT_STREQ(made->def()->name.c_str(), "NewNode_001");
+}
+
+// The Find box's index lists a node once, however it comes back: an undo
+// of its deletion, a redo of its adding.
+TEST_F(TulvedNodeBrowserNames, TheFindBoxListsANodeOnceAfterAnUndoOrARedo) {
+    auto hitsOf = [](const char* path) {
+        std::vector<TUL::Finder::Result> found;
+        TUL::Finder::search("NewNode", ":/", found, 50);
+        int n = 0;
+        for (const TUL::Finder::Result& hit : found)
+            if (hit.kind == TUL::Finder::Kind::Node && hit.text == path) ++n;
+        return n;
+    };
+    TUL::Finder::clear();
+    EXPECT_EQ(hitsOf("NewNode"), 0);  // the index is built whole here
+    TUL::UndoManager& undo = TUL::UndoManager::instance();
+    TUL::Node* made = addNodeUnder(nullptr);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(hitsOf("NewNode"), 1);
+    undo.undo();
+    EXPECT_EQ(hitsOf("NewNode"), 0);
+    undo.redo();
+    EXPECT_EQ(hitsOf("NewNode"), 1);
+
+    // Deleted as one step and brought back by an undo.
+    made = TUL::Node::findNode(TUL::Symbol("NewNode"));
+    ASSERT_NE(made, nullptr);
+    TUL::NodeUtils::recordAsOneStep({made}, [made]() -> TUL::Node* {
+        TUL::Finder::removeNode(made);
+        TUL::Node::destroy(made, false);
+        return nullptr;
+    });
+    EXPECT_EQ(hitsOf("NewNode"), 0);
+    undo.undo();
+    EXPECT_EQ(hitsOf("NewNode"), 1);
+    undo.clear();
+    TUL::Finder::clear();
+}
+
+TEST_F(TulvedNodeBrowserNames, ANameCountedOnUnderAParentPassesOverAFixturesShortName) {
+    TUL::Node* wagon = holderNaming("wagon", "NewNode_001");
+    TUL::Node* kept = addNodeUnder(wagon);
+    ASSERT_NE(kept, nullptr);
+    ASSERT_STREQ(kept->fullName().c_str(), "wagon.NewNode");
+    TUL::Node* made = addNodeUnder(wagon);
+    ASSERT_NE(made, nullptr);
+    EXPECT_STREQ(made->fullName().c_str(), "wagon.NewNode_002");
 }
 
 // Add Node and Add Component are undo steps of their own, as a delete is:

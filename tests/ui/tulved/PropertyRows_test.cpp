@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <algorithm>
 #include <string>
 #include <vector>
 #include "components/ai/WayPoint.h"
@@ -23,6 +24,8 @@
 #include "ui/tulved/examiner/TemplateNodeController.h"
 #include "ui/tulved/color/HSVAColorPicker.h"
 #include "ui/tulved/gwen/Controls/Button.h"
+#include "ui/tulved/gwen/Controls/Property.h"
+#include "ui/tulved/gwen/Controls/TextBox.h"
 #include "utils/StringConversions.h"
 
 namespace TulvedPropertyRowTests {
@@ -166,6 +169,32 @@ TEST_F(PropertyRowsTest, AnInstancesToggleFollowsItsOverrideRevertsAndAppliesToT
     row->refresh();
     EXPECT_FALSE(row->overrideToggle->GetToggleState());
     EXPECT_EQ(bush->position(), V2f(5.0f, 6.0f));
+}
+
+// An instance's row shows its buttons at the right; the value's box, and
+// so every bit of its text that is drawn, ends short of them, also for a
+// value far wider than the box.
+TEST_F(PropertyRowsTest, AValueEndsShortOfTheRowsButtons) {
+    Node* bush = bushInstance();
+    PropertyNodeDefController* row = nodeRow(bush, "position");
+    commitTyped(row, "-299.99832 -254.73018");
+    row->refresh();
+    // As narrow as the Inspector's value column.
+    row->getEditor()->SetWidth(104);
+    kit->canvas->LayoutNow();
+    auto* editor = dynamic_cast<Gwen::Controls::Property::Text*>(row->getEditor());
+    ASSERT_NE(editor, nullptr);
+    Gwen::Controls::TextBox* box = editor->GetTextBox();
+    int buttonsLeft = editor->Width();
+    for (Gwen::Controls::Base* button : {static_cast<Gwen::Controls::Base*>(row->overrideToggle),
+                                         static_cast<Gwen::Controls::Base*>(row->applyButton)}) {
+        ASSERT_FALSE(button->Hidden());
+        buttonsLeft = std::min(buttonsLeft, button->X());
+    }
+    EXPECT_GT(box->TextSize().x, box->Width()) << "the value is wider than its box";
+    EXPECT_GT(box->Width(), 0);
+    EXPECT_LE(box->X() + box->Width() + 3, buttonsLeft)
+        << "the box reaches " << box->X() + box->Width() << ", the buttons start at " << buttonsLeft;
 }
 
 TEST_F(PropertyRowsTest, ANodeThatIsNoInstanceShowsNeitherToggleNorApply) {

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include <fstream>
+#include <map>
 #include <string>
 #include <tinyxml.h>
 #include <vector>
@@ -135,29 +137,37 @@ TEST_F(TulvedTemplateList, ARefillLeavesNoPopUpsOfTheLastOneBehind) {
 }
 
 // The building blocks that the Templates pop-up offers every level draw
-// with pictures a new level has (its template's resources), and none with
-// a picture of the sky.
-TEST(TulvedGlobalTemplates, EveryBuildingBlockDrawsWithAGroundPictureOfANewLevel) {
+// with pictures a new level has (its template's resources, or the global
+// ones every level reads), none with a picture of the sky, and each with a
+// picture of its own: a boulder is no tinted crate.
+TEST(TulvedGlobalTemplates, EveryBuildingBlockDrawsWithAPictureOfItsOwnThatANewLevelHas) {
     const std::string data = KestraneTest::sourceDir() + "/data/";
-    TiXmlDocument resources;
-    ASSERT_TRUE(resources.LoadFile((data + "Kestrane/levels/templates/empty.resources.xml").c_str()));
-    std::vector<std::string> declared;
-    for (const TiXmlElement* e = resources.RootElement()->FirstChildElement("texture"); e; e = e->NextSiblingElement("texture"))
-        if (const char* name = e->Attribute("name")) declared.push_back(name);
+    std::map<std::string, std::string> declared;  // texture name: its file
+    for (const char* file : {"Kestrane/levels/templates/empty.resources.xml", "global/levels/resources.xml"}) {
+        TiXmlDocument resources;
+        ASSERT_TRUE(resources.LoadFile((data + file).c_str())) << file;
+        const std::string folder = std::string(file).rfind("global/", 0) == 0 ? "global/textures/" : "Kestrane/textures/";
+        for (const TiXmlElement* e = resources.RootElement()->FirstChildElement("texture"); e;
+             e = e->NextSiblingElement("texture"))
+            if (e->Attribute("name") && e->Attribute("filename"))
+                declared[e->Attribute("name")] = data + folder + e->Attribute("filename");
+    }
     TiXmlDocument templates;
     ASSERT_TRUE(templates.LoadFile((data + "global/levels/templates.xml").c_str()));
-    int drawn = 0;
+    std::map<std::string, std::string> drawnWith;  // texture: template
     for (const TiXmlElement* node = templates.RootElement()->FirstChildElement("node"); node;
          node = node->NextSiblingElement("node")) {
         const TiXmlElement* sprite = node->FirstChildElement("SpriteRenderer");
         const char* texture = sprite ? sprite->Attribute("texture") : nullptr;
         if (!texture) continue;
-        ++drawn;
         const std::string name = node->Attribute("templateName") ? node->Attribute("templateName") : "";
-        EXPECT_NE(std::find(declared.begin(), declared.end(), texture), declared.end()) << name << ": " << texture;
+        ASSERT_TRUE(declared.count(texture)) << name << ": " << texture;
+        EXPECT_TRUE(std::ifstream(declared[texture]).good()) << name << ": " << declared[texture];
         for (const char* sky : {"sun", "sky", "clouds"}) EXPECT_STRNE(texture, sky) << name;
+        EXPECT_TRUE(drawnWith.emplace(texture, name).second)
+            << name << " draws with the picture of " << drawnWith[texture] << " (" << texture << ")";
     }
-    EXPECT_EQ(drawn, 2) << "the crate and the boulder";
+    EXPECT_EQ(drawnWith.size(), 2u) << "the crate and the boulder";
 }
 
 } // namespace TulvedTemplateListTests

@@ -32,9 +32,17 @@ void Track::RenderOver(Skin::Base* skin) {
     auto* label = dynamic_cast<Label*>(GetParent());
     Renderer::Base* render = skin->GetRender();
     if (!label || !render || label->GetText().empty()) return;
-    const Point at = label->TextPosition();
-    render->SetDrawColor(label->GetTextColor());
-    render->RenderText(label->GetFont(), Point(at.x - X(), at.y - Y()), label->GetText());
+    const Point at(label->TextPosition().x - X(), label->TextPosition().y - Y());
+    // Each letter is ringed in the opposite shade first, so that a marker
+    // or the cursor column under the name never swallows it: dark text on
+    // a light ring, light text on a dark one.
+    const Color text = label->GetTextColor();
+    const bool darkText = text.r + text.g + text.b < 3 * 128;
+    render->SetDrawColor(darkText ? Color(255, 255, 255, 200) : Color(0, 0, 0, 200));
+    for (const Point step : {Point(-1, 0), Point(1, 0), Point(0, -1), Point(0, 1)})
+        render->RenderText(label->GetFont(), Point(at.x + step.x, at.y + step.y), label->GetText());
+    render->SetDrawColor(text);
+    render->RenderText(label->GetFont(), at, label->GetText());
 }
 
 void Track::OnMouseClickLeft(int x, int y, bool down) {

@@ -21,7 +21,8 @@ public:
 
     void Render(Skin::Base* skin) override;
     // The name of the row the bar lies in, written again over the bar and
-    // its keyframe markers so that no marker hides it.
+    // its keyframe markers, ringed in the opposite shade, so that no marker
+    // hides it.
     void RenderOver(Skin::Base* skin) override;
     void RenderFocus(Skin::Base*) override {}
     void OnMouseClickLeft(int x, int y, bool down) override;

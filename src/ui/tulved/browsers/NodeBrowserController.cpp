@@ -261,6 +261,7 @@ void NodeBrowserController::onAddNodePressed(Controls::Base*) {
         TUL::Node* parent = selection ? TUL::Node::get(selection->currentParent) : nullptr;
         if (parent) {
             parent->addChild(made->handle());
+            TUL::NodeUtils::nameAsPlaced(made);
             made->setLayer(parent->layer());
             made->updateLayer(parent->layer());
         } else {

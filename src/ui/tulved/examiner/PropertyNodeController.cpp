@@ -44,6 +44,10 @@ PropertyNodeController::PropertyNodeController(Controls::Base* parent, TUL::Prop
     overrideToggle = createImageButton(3);
     overrideToggle->SetIsToggle(true);
     overrideToggle->onToggle.Add(this, &PropertyNodeController::onOverrideToggled);
+    // The value's box ends a few pixels short of the buttons: cut off right
+    // at their edge, a long value reads as running on under them.
+    if (auto* text = dynamic_cast<Controls::Property::Text*>(editor); text && text->GetTextBox())
+        text->GetTextBox()->SetMargin(Margin(0, 0, 0, 4));
 
     if (!editor->HasFocus()) editor->SetPropertyValue(getValueText(), false);
 

@@ -1,5 +1,6 @@
 #include "ui/tulved/tools/JointEditor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -51,11 +52,30 @@ color4f jointEdFaded(color4f colour, f32 factor) {
     return colour;
 }
 
+// The configured colours (a faint grey by default) vanish on a light sky:
+// every shape lies on a dark backing of its own, a pixel wider for the
+// markers and a disc under each anchor ring. The current joint's backing
+// is the darkest; the others' stay readable, if fainter.
+color4f jointEdBacking(f32 factor) { return color4f(0.0f, 0.0f, 0.0f, 0.8f * std::max(factor, 0.5f)); }
+
 // The engine's identity: a glm matrix made from 1 reads as a transform that
 // squashes the marker onto one line.
-void jointEdMarker(const V2f& at, f32 half, const color4f& colour) {
+void jointEdMarker(const V2f& at, f32 half, const color4f& colour, const color4f& backing, f32 pixel) {
+    const f32 wide = half + pixel;
+    drawBox(at - V2f(wide, wide), at + V2f(wide, wide), MathUtils::m23Identity(), backing, false, jointEdLayer,
+            jointEdDepth);
     drawBox(at - V2f(half, half), at + V2f(half, half), MathUtils::m23Identity(), colour, false, jointEdLayer,
             jointEdDepth);
+}
+
+void jointEdLine(const V2f& from, const V2f& to, const color4f& colour, const color4f& backing) {
+    drawLine(from, to, backing);
+    drawLine(from, to, colour);
+}
+
+void jointEdAnchor(const V2f& at, f32 radius, const color4f& colour, const color4f& backing) {
+    drawCircle(at, backing, true, V2f(0.0f, 0.0f), jointEdLayer, radius, jointEdDepth);
+    drawCircle(at, colour, false, V2f(0.0f, 0.0f), jointEdLayer, radius, jointEdDepth);
 }
 
 std::string jointEdFloat(f32 value) {
@@ -414,34 +434,35 @@ void JointEditor::draw() {
         const color4f colour = jointEdFaded(s.jointColor, factor);
         const color4f upper = jointEdFaded(s.upperLimitColor, factor);
         const color4f lower = jointEdFaded(s.lowerLimitColor, factor);
+        const color4f backing = jointEdBacking(factor);
         const V2f a = Box2dManager::fromPhysics(live->GetAnchorA());
         const V2f b = Box2dManager::fromPhysics(live->GetAnchorB());
-        drawCircle(b, colour, false, V2f(0.0f, 0.0f), jointEdLayer, 4.0f * px, jointEdDepth);
-        drawCircle(a, colour, false, V2f(0.0f, 0.0f), jointEdLayer, 4.0f * px, jointEdDepth);
-        drawLine(a, b, colour);
+        jointEdAnchor(b, 4.0f * px, colour, backing);
+        jointEdAnchor(a, 4.0f * px, colour, backing);
+        jointEdLine(a, b, colour, backing);
         const bool limits = joint->limitEnabled();
         if (auto* hinge = dynamic_cast<Box2dRevoluteJoint*>(joint)) {
             const f32 theta = hinge->referenceAngle() + live->GetBodyA()->GetAngle() + hinge->visualiseAngleOffset;
             const V2f low = a + jointEdDirection(theta + hinge->lowerLimit()) * length;
             const V2f high = a + jointEdDirection(theta + hinge->upperLimit()) * length;
-            drawLine(a, low, lower);
-            if (limits) jointEdMarker(low, marker, lower);
-            drawLine(a, high, upper);
-            if (limits) jointEdMarker(high, marker, upper);
+            jointEdLine(a, low, lower, backing);
+            if (limits) jointEdMarker(low, marker, lower, backing, px);
+            jointEdLine(a, high, upper, backing);
+            if (limits) jointEdMarker(high, marker, upper, backing, px);
             const V2f reference = b + jointEdDirection(theta) * (0.7f * length);
             const V2f shown = b + jointEdDirection(theta + hinge->jointAngle()) * length;
-            drawLine(b, reference, colour);
-            jointEdMarker(reference, 0.8f * marker, colour);
-            drawLine(b, shown, colour);
-            jointEdMarker(shown, 0.8f * marker, colour);
+            jointEdLine(b, reference, colour, backing);
+            jointEdMarker(reference, 0.8f * marker, colour, backing, px);
+            jointEdLine(b, shown, colour, backing);
+            jointEdMarker(shown, 0.8f * marker, colour, backing, px);
         } else if (auto* slider = dynamic_cast<Box2dPrismaticJoint*>(joint)) {
             const V2f u = Box2dManager::fromPhysics(b2Mul(live->GetBodyA()->GetTransform().q, slider->localAxis()));
             const V2f side(-u.y, u.x);
             const V2f low = a + u * slider->lowerLimit(), high = a + u * slider->upperLimit();
-            drawLine(low, low + side, lower);
-            if (limits) jointEdMarker(low + side, marker, lower);
-            drawLine(high, high + side, upper);
-            if (limits) jointEdMarker(high + side, marker, upper);
+            jointEdLine(low, low + side, lower, backing);
+            if (limits) jointEdMarker(low + side, marker, lower, backing, px);
+            jointEdLine(high, high + side, upper, backing);
+            if (limits) jointEdMarker(high + side, marker, upper, backing, px);
         }
     }
 }
