@@ -1,4 +1,4 @@
-// The notification window: wrapped rows with their colours, the title of
+// The notification window: shortened rows with their colours, the title of
 // the latest kind, showing and hiding, clearing, and the double click that
 // selects a row's node and centres the camera on its root.
 #include <gtest/gtest.h>
@@ -52,55 +52,22 @@ TEST_F(TulvedNotificationController, TheWindowIsDebugAtTheRightTopAndHiddenUntil
     EXPECT_EQ(row(0)->GetText(0), "");
 }
 
-// A long row shows its whole text, wrapped to the window (whose width
-// stays), and the row is as high as its lines: a failed save's path and a
-// dangling name are what a cut in the middle lost.
-TEST_F(TulvedNotificationController, ALongRowShowsItsWholeTextWrappedInARowAsHighAsItsLines) {
-    const std::string save =
-        "could not save the level: /home/designer/.wings-of-kestrane/packages/scratch/levels/meadow.objects.xml "
-        "could not be written (No space left on device); its old files are kept";
-    const std::string dangling = "boulder_001.Box2dRevoluteJoint.bodyA names boulder_017, which is no node";
-    const std::string path(150, 'p');  // one word wider than the window
-    notes->addNotification(2, save.c_str(), nullptr);
-    notes->addNotification(1, dangling.c_str(), nullptr);
-    notes->addNotification(0, path.c_str(), nullptr);
-    notes->addNotification(0, "short", nullptr);
-    kit->frame();
-    kit->frame();
-    EXPECT_EQ(notes->GetWindow()->Width(), 280);
-    const int charWidth = kit->renderer.charWidth, lineHeight = kit->renderer.lineHeight;
-    const std::string texts[] = {save, dangling, path, "short"};
-    for (int i = 0; i < 4; ++i) {
-        ListBoxRow* shownRow = row(i);
-        Gwen::Controls::Label* cell = shownRow->GetCellContents(0);
-        const std::string shownText = cell->GetText();
-        EXPECT_EQ(shownText.find(" ... "), std::string::npos) << i;
-        EXPECT_EQ(shownRow->GetToolTip(), texts[i]) << i;
-        // Every byte is there, line breaks standing for the spaces they
-        // replace or falling inside a word.
-        std::string joined, squeezed;
-        for (char c : shownText)
-            if (c != '\n') joined += c;
-        for (char c : texts[i])
-            if (c != ' ') squeezed += c;
-        std::string joinedSqueezed;
-        for (char c : joined)
-            if (c != ' ') joinedSqueezed += c;
-        EXPECT_EQ(joinedSqueezed, squeezed) << i;
-        int lines = 1;
-        std::size_t from = 0;
-        const int room = cell->Width() - cell->GetPadding().left - cell->GetPadding().right;
-        for (std::size_t at = 0; at <= shownText.size(); ++at) {
-            if (at < shownText.size() && shownText[at] != '\n') continue;
-            EXPECT_LE(static_cast<int>(at - from) * charWidth, room) << i << ": " << shownText.substr(from, at - from);
-            if (at < shownText.size()) ++lines;
-            from = at + 1;
-        }
-        EXPECT_GE(shownRow->Height(), lines * lineHeight) << i;
-        EXPECT_EQ(lines > 1, i < 3) << i << ": " << shownText;
+TEST_F(TulvedNotificationController, TextsBeyondSixtyBytesKeepTheirFirstAndLastThirty) {
+    const std::string first(30, 'a'), middle(1, 'm'), last(30, 'z');
+    const struct {
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {first + middle + last, first + " ... " + last},
+        {first + last, first + last},
+        {"short", "short"},
+    };
+    for (int i = 0; i < 3; ++i) {
+        notes->addNotification(0, cases[i].text.c_str(), nullptr);
+        EXPECT_EQ(row(i)->GetText(0), cases[i].shown) << i;
+        EXPECT_EQ(row(i)->GetToolTip(), cases[i].text) << i;
     }
-    // The rows stack without overlapping.
-    for (int i = 1; i < 4; ++i) EXPECT_GE(row(i)->Y(), row(i - 1)->Y() + row(i - 1)->Height()) << i;
+    EXPECT_EQ(row(0)->GetText(0).size(), 65u);
 }
 
 TEST_F(TulvedNotificationController, EachKindHasItsColourAndTheNewestRowIsSelected) {

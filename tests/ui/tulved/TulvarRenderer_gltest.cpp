@@ -15,7 +15,6 @@
 #include "ui/tulved/gwen/Controls/Canvas.h"
 #include "ui/tulved/gwen/Controls/Label.h"
 #include "ui/tulved/gwen/Controls/WindowControl.h"
-#include "ui/tulved/window/NotificationController.h"
 
 namespace {
 
@@ -248,62 +247,6 @@ TEST_F(TulvarRendererGL, ASkinnedWindowShowsItsColoursItsClippedChildAndTheGlyph
                 if (difference(at(withText, x, y), at(empty, x, y)) > 2) ++(x < narrowAt.x + 40 ? inside : beyond);
         problems.check(inside > 10, "the clipped text is not drawn inside its parent");
         problems.check(beyond == 0, std::to_string(beyond) + " pixels of the clipped text beyond its parent");
-    });
-}
-
-// The notification window drawn for real: a failed save's long text shows
-// whole, line under line inside the window, and its glyphs light pixels on
-// each of those lines.
-TEST_F(TulvarRendererGL, ALongNotificationIsDrawnWholeLineUnderLineInsideItsWindow) {
-    run([this](Problems& problems) {
-        GuiGlRenderer renderer;
-        Gwen::Skin::TulvedSkin skin;
-        skin.SetRender(&renderer);
-        skin.Init("defaultSkin");
-        skin.SetDefaultFont("editorFont", 10.0f);
-        Gwen::Controls::Canvas canvas(&skin);
-        canvas.SetSize(windowWidth, windowHeight);
-        canvas.SetDrawBackground(false);
-        Gwen::Controllers::NotificationController notes(&canvas);
-        const std::string text =
-            "could not save the level: /home/designer/.wings-of-kestrane/packages/scratch/levels/meadow.objects.xml "
-            "could not be written (No space left on device)";
-        notes.addNotification(2, text.c_str(), nullptr);
-        for (int pass = 0; pass < 3; ++pass) canvas.LayoutNow();
-        const Pixels drawn = draw(canvas);
-        const std::string folder = KestraneTest::buildDir() + "/tests/gui-drawing";
-        std::filesystem::create_directories(folder);
-        problems.check(guiGlWritePng(folder + "/notification.png", drawn), "picture not written");
-
-        const Gwen::Rect window(notes.GetWindow()->X(), notes.GetWindow()->Y(), notes.GetWindow()->Width(),
-                                notes.GetWindow()->Height());
-        std::string shown;
-        std::vector<int> lineTops;
-        for (const GuiGlRenderer::Text& t : renderer.texts) {
-            if (t.text.empty() || text.find(t.text) == std::string::npos || t.text.size() < 4) continue;
-            shown += t.text;
-            lineTops.push_back(t.at.y);
-            const int width = renderer.MeasureText(skin.GetDefaultFont(), t.text).x;
-            problems.check(t.at.x >= window.x && t.at.x + width <= window.x + window.w,
-                           "a line runs out of the window: " + t.text);
-        }
-        auto squeezed = [](std::string s) {
-            s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
-            return s;
-        };
-        problems.check(squeezed(shown) == squeezed(text), "not drawn whole: " + shown);
-        problems.check(lineTops.size() >= 3, std::to_string(lineTops.size()) + " lines drawn");
-        for (std::size_t i = 1; i < lineTops.size(); ++i)
-            problems.check(lineTops[i] > lineTops[i - 1], "a line is not below the one before");
-        // Each line lights glyph pixels (brighter than the row's dark red)
-        // within its line height.
-        for (const int top : lineTops) {
-            int lit = 0;
-            for (int y = top; y < top + editorFont->lineHeight && y < windowHeight; ++y)
-                for (int x = window.x; x < window.x + window.w; ++x)
-                    if (at(drawn, x, y)[1] > 150) ++lit;
-            problems.check(lit > 20, "a line at " + std::to_string(top) + " shows " + std::to_string(lit) + " lit pixels");
-        }
     });
 }
 

@@ -13,59 +13,15 @@
 #include "ui/tulved/gwen/Controls/ListBox.h"
 #include "ui/tulved/gwen/Controls/Table.h"
 #include "ui/tulved/gwen/Controls/WindowControl.h"
-#include "ui/tulved/gwen/Renderer.h"
-#include "ui/tulved/gwen/Skin.h"
 
 namespace Gwen::Controllers {
 
 namespace {
 
-// Breaks the text into lines no wider than the room, at spaces where it
-// can and inside a word (a long path) where it must; every byte of the text
-// is kept, a space where a line breaks being the only one dropped.
-template <typename Measure>
-std::string notesWrapped(const std::string& text, int room, Measure width) {
-    std::string out;
-    std::string line;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        if (text[at] == '\n') {
-            out += line;
-            out += '\n';
-            line.clear();
-            ++at;
-            continue;
-        }
-        const std::size_t end = std::min(text.find_first_of(" \n", at), text.size());
-        const std::size_t next = end < text.size() && text[end] == ' ' ? end + 1 : end;
-        std::string word = text.substr(at, end - at);
-        const std::string joined = line.empty() ? word : line + ' ' + word;
-        if (width(joined) <= room) {
-            line = joined;
-            at = next;
-            continue;
-        }
-        if (!line.empty()) {
-            out += line;
-            out += '\n';
-            line.clear();
-            continue;  // the word starts the next line
-        }
-        // A word wider than the room on its own: as many bytes as fit, one
-        // at least.
-        std::size_t fit = 1;
-        while (fit < word.size() && width(word.substr(0, fit + 1)) <= room) ++fit;
-        // A path breaks after one of its separators where one fits.
-        if (fit < word.size()) {
-            const std::size_t cut = word.find_last_of("/.", fit - 1);
-            if (cut != std::string::npos && cut > 0) fit = cut + 1;
-        }
-        out += word.substr(0, fit);
-        out += '\n';
-        at += fit;
-    }
-    return out + line;
-}
+constexpr std::size_t notesLongest = 60;
+constexpr std::size_t notesKeptEnd = 30;
+// A widened window stops short of the property panel along the canvas's left.
+constexpr int notesLeftmost = 270;
 
 } // namespace
 
@@ -84,11 +40,15 @@ NotificationController::NotificationController(Controls::Base* canvasControl) : 
     m_Window->SetHidden(true);
 }
 
+std::string NotificationController::shortened(const std::string& text) {
+    if (text.size() <= notesLongest) return text;
+    return text.substr(0, notesKeptEnd) + " ... " + text.substr(text.size() - notesKeptEnd);
+}
+
 void NotificationController::addNotification(TUL::u32 type, const char* text, TUL::Node* node) {
     if (!m_Window || !m_List) return;
     const std::string full = text ? text : "";
-    // The whole text, wrapped to the window's width as it is laid out.
-    Controls::ListBoxRow* row = m_List->AddItem(full, "", 0);
+    Controls::ListBoxRow* row = m_List->AddItem(shortened(full), "", 0);
     if (!row) return;
     if (type == 1) {
         m_Window->SetTitle("Warning");
@@ -117,7 +77,6 @@ void NotificationController::toggleVisible() {
 }
 
 void NotificationController::onWindowDeleted(Controls::Base*) {
-    m_WrappedFor.clear();
     m_Window = nullptr;
     m_List = nullptr;
 }
@@ -125,33 +84,23 @@ void NotificationController::onWindowDeleted(Controls::Base*) {
 void NotificationController::onWindowLaidOut(Controls::Base*) {
     if (!m_Window || !m_List || m_Window->Hidden()) return;
     Controls::Layout::Table* table = m_List->GetTable();
+    int widest = 0;
     for (int i = 0; i < table->RowCount(); ++i) {
         Controls::Layout::TableRow* row = table->GetRow(i);
         Controls::Label* cell = row ? row->GetCellContents(0) : nullptr;
-        Skin::Base* skin = cell ? cell->GetSkin() : nullptr;
-        Renderer::Base* render = skin ? skin->GetRender() : nullptr;
-        if (!render) continue;
-        Font* font = cell->GetFont();
+        if (!cell) continue;
         const Padding& pad = cell->GetPadding();
         const Padding& textPad = cell->GetTextPadding();
-        const int room = table->Width() - pad.left - pad.right - textPad.left - textPad.right;
-        if (room <= 0) continue;
-        // Rows already wrapped to this width stay as they are.
-        auto wrapped = m_WrappedFor.find(row);
-        if (wrapped != m_WrappedFor.end() && wrapped->second == room) continue;
-        if (wrapped == m_WrappedFor.end()) row->onDelete.Add(this, &NotificationController::onRowDeleted);
-        m_WrappedFor[row] = room;
-        const std::string text =
-            notesWrapped(row->GetToolTip(), room, [&](const std::string& line) { return render->MeasureText(font, line).x; });
-        cell->SetMultiline(true);
-        cell->SetText(text);
-        const int height = std::max(table->GetDefaultRowHeight(),
-                                    cell->TextSize().y + pad.top + pad.bottom + textPad.top + textPad.bottom);
-        if (row->Height() != height) row->SetHeight(height);
+        widest = std::max(widest, cell->TextSize().x + pad.left + pad.right + textPad.left + textPad.right);
     }
+    const int room = table->Width();
+    if (widest <= room) return;
+    const int right = m_Window->X() + m_Window->Width();
+    const int wanted = m_Window->Width() + widest - room;
+    const int width = std::min(wanted, std::max(m_Window->Width(), right - notesLeftmost));
+    if (width <= m_Window->Width()) return;
+    m_Window->SetBounds(std::max(0, right - width), m_Window->Y(), width, m_Window->Height());
 }
-
-void NotificationController::onRowDeleted(Controls::Base* row) { m_WrappedFor.erase(row); }
 
 void NotificationController::onNotificationDoubleClicked(Controls::Base* row) {
     const TUL::PoolHandle node = Controls::RowHandle::of(row);

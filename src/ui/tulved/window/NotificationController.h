@@ -1,10 +1,8 @@
 #pragma once
 // The editor's "Debug" window: one row per note (0), warning (1) or error
 // (2), newest last and selected, each on its kind's background, the window
-// title naming the kind of the latest one. A row shows its whole text,
-// wrapped to the window's width (a failed save's path, a dangling name:
-// the part a cut would lose is what the designer needs); the tool tip
-// holds it too.
+// title naming the kind of the latest one. Texts longer than 60 bytes show
+// their first and last 30 bytes around " ... "; the tool tip keeps the whole.
 // A double click on a row that names a node selects that node alone and
 // brings the editor camera to its topmost ancestor.
 //
@@ -15,7 +13,6 @@
 // A row keeps its node as the whole 64-bit pool handle in a record that the
 // row owns (a pointer-sized slot would lose the serial on the 32-bit build,
 // and an old row would then pick whatever node reuses the slot).
-#include <map>
 #include <string>
 #include "core/Types.h"
 #include "ui/tulved/gwen/Events.h"
@@ -44,22 +41,22 @@ public:
     void clear();
     void toggleVisible();
 
+    // The label a text gets.
+    static std::string shortened(const std::string& text);
+
     Controls::WindowControl* GetWindow() const { return m_Window; }
     Controls::ListBox* GetList() const { return m_List; }
 
 private:
     void onWindowDeleted(Controls::Base* control);
-    // Wraps every row's text to the list's width and makes the row as
-    // high as its lines.
+    // Widens the window (keeping its right edge, never over the canvas's
+    // left-hand panels) until every row's text shows whole.
     void onWindowLaidOut(Controls::Base* control);
     void onNotificationDoubleClicked(Controls::Base* row);
-    void onRowDeleted(Controls::Base* row);
 
     Controls::WindowControl* m_Window = nullptr;
     Controls::ListBox* m_List = nullptr;
     Controls::Base* m_Canvas = nullptr;
-    // The text width each row was last wrapped to.
-    std::map<const Controls::Base*, int> m_WrappedFor;
 };
 
 } // namespace Gwen::Controllers

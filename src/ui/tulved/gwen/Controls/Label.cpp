@@ -1,7 +1,5 @@
 #include "ui/tulved/gwen/Controls/Label.h"
 
-#include <algorithm>
-
 #include "ui/tulved/gwen/Renderer.h"
 #include "ui/tulved/gwen/Skin.h"
 
@@ -35,28 +33,6 @@ Font* Label::GetFont() {
     return skin ? skin->GetDefaultFont() : nullptr;
 }
 
-void Label::SetMultiline(bool multiline) {
-    if (multiline == m_bMultiline) return;
-    m_bMultiline = multiline;
-    m_bMeasured = false;
-    Invalidate();
-}
-
-namespace {
-
-template <typename Each>
-void labelEachLine(const std::string& text, Each each) {
-    std::size_t from = 0;
-    for (;;) {
-        const std::size_t end = text.find('\n', from);
-        each(text.substr(from, end == std::string::npos ? std::string::npos : end - from));
-        if (end == std::string::npos) return;
-        from = end + 1;
-    }
-}
-
-} // namespace
-
 void Label::SetAlignment(int alignment) {
     m_Alignment = alignment;
     Invalidate();
@@ -76,16 +52,7 @@ Point Label::TextSize() {
 
 Point Label::measure(Renderer::Base* render, Font* font) {
     if (!m_bMeasured || m_MeasuredFont != font) {
-        if (m_bMultiline) {
-            m_TextSize = Point(0, 0);
-            labelEachLine(m_Text, [&](const std::string& line) {
-                const Point size = render->MeasureText(font, line.empty() ? std::string(" ") : line);
-                m_TextSize.x = std::max(m_TextSize.x, line.empty() ? 0 : size.x);
-                m_TextSize.y += size.y;
-            });
-        } else {
-            m_TextSize = render->MeasureText(font, m_Text);
-        }
+        m_TextSize = render->MeasureText(font, m_Text);
         m_MeasuredFont = font;
         m_bMeasured = true;
     }
@@ -137,15 +104,7 @@ void Label::renderText(Skin::Base* skin) {
     // canvas's tool tip) has no skin of its own.
     measure(render, font);
     render->SetDrawColor(m_TextColor);
-    if (!m_bMultiline) {
-        render->RenderText(font, TextPosition(), m_Text);
-        return;
-    }
-    Point at = TextPosition();
-    labelEachLine(m_Text, [&](const std::string& line) {
-        if (!line.empty()) render->RenderText(font, at, line);
-        at.y += render->MeasureText(font, line.empty() ? std::string(" ") : line).y;
-    });
+    render->RenderText(font, TextPosition(), m_Text);
 }
 
 } // namespace Gwen::Controls

@@ -1,5 +1,5 @@
 #pragma once
-// A line of 8-bit text (or, multi-line, several) placed inside the control by alignment bits (the
+// A line of 8-bit text placed inside the control by alignment bits (the
 // dock position bits: 2 left, 4 right, 8 top, 16 bottom, 32 and 64 centred)
 // within its padding and text padding, over its background colour when
 // background drawing is on (off for a new label). The font is the skin's
@@ -30,11 +30,6 @@ public:
     int GetAlignment() const { return m_Alignment; }
     void SetTextPadding(const Padding& padding);
     const Padding& GetTextPadding() const { return m_TextPadding; }
-    // A multi-line label shows each '\n'-separated line of its text below
-    // the one before (the renderer draws one line at a time); its text size
-    // is the widest line by the lines' heights together.
-    void SetMultiline(bool multiline);
-    bool IsMultiline() const { return m_bMultiline; }
     void SetTextColor(Color color) { m_TextColor = color; }
     Color GetTextColor() const { return m_TextColor; }
     void SetBackgroundColor(Color color) { m_BackgroundColor = color; }
@@ -73,7 +68,6 @@ private:
     Point m_TextSize;
     const Font* m_MeasuredFont = nullptr;
     bool m_bMeasured = false;
-    bool m_bMultiline = false;
 };
 
 } // namespace Gwen::Controls
