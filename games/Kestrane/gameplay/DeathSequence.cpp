@@ -174,6 +174,18 @@ struct DeathScript {
                             nullptr);
     }
 
+    // The camera follows a point above the bird (a bird on the ground sees
+    // more sky than soil); the death's zoom into that point would show
+    // empty sky for the whole of the death. The point comes down onto the
+    // bird before the zoom begins, so the zoom closes in on the dying bird.
+    // The next load of the level brings the bird with its point where it
+    // was.
+    ActionBase* withTheBirdInView(ActionBase* variant) const {
+        Node* pivot = node ? node->findChild(Symbol::find("trackedNodePivot"), false) : nullptr;
+        if (!pivot) return variant;
+        return new Parallel(new EaseInOut(new MoveNodeTo(pivot, V2f(0.0f, 0.0f), 1.0f)), variant, nullptr);
+    }
+
     // The zoom of the variants without lives; they differ in the hold.
     ActionBase* zoomsToTheEnd(f32 hold) const {
         return new Sequence(new EaseInOut(new ZoomCameraTo(camera, true, 2.0f, 10.0f)), zoom(10.0f, hold),
@@ -188,9 +200,9 @@ ActionBase* buildDeathSequence(DamageDirector& director) {
     const Box2dBody* body = director.body();
     const DeathScript script{director, director.getNode(), body ? body->handle() : PoolHandle(),
                              RenderManager::instance().gameCamera()};
-    if (hasLivesLeft()) return script.reviveVariant();
-    if (progress.coins > 0) return script.coinsVariant();
-    return script.gameOverVariant();
+    if (hasLivesLeft()) return script.withTheBirdInView(script.reviveVariant());
+    if (progress.coins > 0) return script.withTheBirdInView(script.coinsVariant());
+    return script.withTheBirdInView(script.gameOverVariant());
 }
 
 } // namespace TulvarGames
