@@ -11,9 +11,11 @@
 #include <string>
 
 #include "Kestrane/GameState.h"
+#include "Kestrane/environment/ShardDropZone.h"
 #include "Kestrane/fire/Burnable.h"
 #include "Kestrane/gameplay/Health.h"
 #include "Kestrane/gameplay/SpawnPoint.h"
+#include "components/animation/AnimationStateMachine.h"
 #include "components/box2d/Box2dBody.h"
 #include "core/Node.h"
 #include "data/DemoLevelFixture.h"
@@ -199,6 +201,56 @@ TEST_F(DuskDeathTest, TheCoinBoxsCoinsCountOnceAcrossADeath) {
     EXPECT_EQ(first, Game::progress.coins);
     ASSERT_TRUE(emptyTheBox());
     EXPECT_EQ(first, Game::progress.coins) << "the box's coins counted again";
+}
+
+// The pedestal's ring shows what the game stores, after a death too: the
+// level loads again with every shard stored before it in its slot, lit,
+// while the pedestal counts them.
+TEST_F(DuskDeathTest, AfterADeathThePedestalsRingShowsEveryStoredShard) {
+    ASSERT_EQ("Singleplayer.dusk", level());
+    auto* zone = componentOf<Game::ShardDropZone>(node("pedestal"));
+    ASSERT_NE(nullptr, zone);
+    const auto litSlots = [&] {
+        Node* ring = node("pedestal") ? node("pedestal")->findDescendant("attractTo.progressCircle") : nullptr;
+        int lit = 0;
+        for (Node* slot : ring ? ring->children() : std::vector<Node*>{}) {
+            Node* shown = slot->findChild(Symbol::find("animation"), false);
+            auto* machine = componentOf<TUL::AnimationStateMachine>(shown);
+            lit += slot->isActive() && machine && machine->currentStateName() == Symbol::find("full");
+        }
+        return lit;
+    };
+    // Each shard let go under the ring; the pull draws it into its slot.
+    const V2f under = node("pedestal")->worldPosition() + V2f(0.0f, 40.0f);
+    for (const unsigned shards : {1u, 3u}) {
+        SCOPED_TRACE(std::to_string(shards) + " stored");
+        for (unsigned i = zone->numShardsStored(); i < shards; ++i) {
+            auto* shard = componentOf<TUL::Box2dBody>(node(("shard" + std::to_string(i)).c_str()));
+            ASSERT_NE(nullptr, shard) << i;
+            ASSERT_TRUE(runUntil([&] {
+                if (zone->numShardsStored() > i) return true;
+                if (zone->attracted().empty()) {
+                    shard->teleport(under);
+                    shard->setVelocity(V2f(0.0f, 0.0f));
+                }
+                return false;
+            }, 15.0)) << "shard " << i << " was never stored";
+        }
+        run(0.5);
+        ASSERT_EQ(static_cast<int>(shards), litSlots());
+
+        ASSERT_TRUE(dieInTheThornsAndComeBack());
+        EXPECT_EQ("Singleplayer.dusk", level());
+        zone = componentOf<Game::ShardDropZone>(node("pedestal"));
+        ASSERT_NE(nullptr, zone);
+        EXPECT_EQ(shards, zone->numShardsStored());
+        // The slots the player sees: one per shard the pedestal needs, each
+        // lit for a stored shard (none hidden under an unlit slot).
+        Node* ring = node("pedestal")->findDescendant("attractTo.progressCircle");
+        ASSERT_NE(nullptr, ring);
+        EXPECT_EQ(3u, ring->children().size()) << "the ring has more slots than the pedestal needs";
+        EXPECT_EQ(static_cast<int>(shards), litSlots()) << "the ring does not show the stored shards";
+    }
 }
 
 } // namespace
