@@ -4,7 +4,7 @@
 // the same process. After it the game goes on where the level says (its
 // lit camp or checkpoint), what the game did before stays done (a lit
 // checkpoint burns, a taken coin is gone and counts once), and the camera
-// shows the bird through the whole of it.
+// shows the whole bird through the whole of it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,6 +17,7 @@
 #include "Kestrane/gameplay/SpawnPoint.h"
 #include "components/animation/AnimationStateMachine.h"
 #include "components/box2d/Box2dBody.h"
+#include "components/rendering/SpriteRenderer.h"
 #include "core/Node.h"
 #include "data/DemoLevelFixture.h"
 #include "graphics/Camera2D.h"
@@ -48,16 +49,20 @@ protected:
     static float distance(V2f a, V2f b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
     // One frame with the camera placed as the frame's drawing places it;
-    // counts the frames whose view does not hold the bird.
+    // counts the frames whose view does not hold the whole picture of the
+    // bird (a view inside it shows a patch of feathers, or the sky).
     void drawnFrame() {
         frame();
         TUL::Camera2D* camera = TUL::RenderManager::instance().gameCamera();
         Node* bird = player();
-        if (!camera || !bird) return;
+        auto* picture = componentOf<TUL::SpriteRenderer>(bird);
+        if (!camera || !bird || !picture) return;
         camera->update();
         const V2f at = bird->worldPosition();
+        const V2f half = picture->size() * 0.5f;
         const TUL::V4f view = camera->viewBounds;
-        if (at.x < view.x || at.x > view.z || at.y < view.y || at.y > view.w) ++framesWithoutTheBird;
+        if (at.x - half.x < view.x || at.x + half.x > view.z || at.y - half.y < view.y || at.y + half.y > view.w)
+            ++framesWithoutTheBird;
     }
 
     // The bird stays in the level's thorns, as a player who does not steer
