@@ -3,12 +3,14 @@
 // is, the death plays out on the frame loop and the level loads again in
 // the same process. After it the game goes on where the level says (its
 // lit camp or checkpoint), what the game did before stays done (a lit
-// checkpoint burns, a taken coin is gone and counts once), and the camera
-// shows the whole bird through the whole of it.
+// checkpoint burns, a taken coin is gone and counts once, the pedestal's
+// ring shows the shards stored), and the camera shows the whole bird
+// through the whole of it.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "Kestrane/GameState.h"
 #include "Kestrane/environment/ShardDropZone.h"
