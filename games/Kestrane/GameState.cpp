@@ -1,5 +1,6 @@
 #include "Kestrane/GameState.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -164,6 +165,21 @@ bool readFlag(const TiXmlElement* root, const char* name) {
     return StringUtils::fromStringBool(root->Attribute(name));
 }
 
+// The file's list of places replaces the game's; an entry without its
+// place is left out.
+void readPlaces(const TiXmlElement* root, const char* name, std::vector<std::string>& out) {
+    out.clear();
+    for (const TiXmlElement* element = root->FirstChildElement(name); element;
+         element = element->NextSiblingElement(name)) {
+        const char* at = element->Attribute("at");
+        if (!at || !*at) {
+            TUL_LOG_ERROR("progress: a %s without its place is left out", name);
+            continue;
+        }
+        noteOnce(out, at);
+    }
+}
+
 FixedSymbol readLevelSymbol(const TiXmlElement* root, const char* name) {
     const Symbol symbol(root->Attribute(name));
     return symbol.empty() ? FixedSymbol() : FixedSymbol(symbol);
@@ -275,6 +291,16 @@ void saveProgress() {
     root->SetAttribute("lastLevelName", level ? level->levelName.c_str() : "");
     root->SetAttribute("lastLevelKind", GameStateManager::instance().getCurrentLevelKind().c_str());
     if (progress.hasFinishedGame) root->SetAttribute("hasFinishedGame", "true");
+    for (const std::string& key : progress.litCheckpoints) {
+        auto* element = new TiXmlElement("litCheckpoint");
+        element->SetAttribute("at", key.c_str());
+        root->LinkEndChild(element);
+    }
+    for (const std::string& key : progress.takenCoins) {
+        auto* element = new TiXmlElement("takenCoin");
+        element->SetAttribute("at", key.c_str());
+        root->LinkEndChild(element);
+    }
 
     if (!XmlUtils::saveDocument(&document)) TUL_LOG_ERROR("the progress was not saved to '%s'", path.c_str());
 }
@@ -296,6 +322,24 @@ void loadProgress() {
     progress.incals = readFlag(root, "incals");
     progress.hasFinishedGame = readFlag(root, "hasFinishedGame");
     setLastLevel(readLevelSymbol(root, "lastLevelName"), readLevelSymbol(root, "lastLevelKind"));
+    readPlaces(root, "litCheckpoint", progress.litCheckpoints);
+    readPlaces(root, "takenCoin", progress.takenCoins);
+}
+
+std::string placeKey(const Node* node) {
+    const LevelState* level = GameStateManager::instance().currentLevelState();
+    if (!level || !node) return std::string();
+    return std::string(level->levelName.c_str()) + ":" + node->fullName().c_str();
+}
+
+bool listed(const std::vector<std::string>& list, const std::string& key) {
+    return std::find(list.begin(), list.end(), key) != list.end();
+}
+
+bool noteOnce(std::vector<std::string>& list, const std::string& key) {
+    if (key.empty() || listed(list, key)) return false;
+    list.push_back(key);
+    return true;
 }
 
 // ---- Players and slots --------------------------------------------------------

@@ -11,6 +11,7 @@
 // it, and erasing the user's saves resets it.
 //
 // Main thread only.
+#include <string>
 #include <vector>
 #include "core/MathTypes.h"
 #include "core/Symbol.h"
@@ -43,6 +44,11 @@ struct Progress {
     // The level state that was current when saving.
     TUL::FixedSymbol lastLevelName;
     TUL::FixedSymbol lastLevelKind;
+    // What a level load must not undo within one game, each as "level:node
+    // path" (see placeKey), in the order it happened: the checkpoints lit
+    // and the coins taken.
+    std::vector<std::string> litCheckpoints;
+    std::vector<std::string> takenCoins;
 };
 extern Progress progress;
 
@@ -99,6 +105,12 @@ void releaseGameState();
 void saveProgress();
 void loadProgress();
 void resetProgress();
+// The key of a node of the current level in the progress lists: the
+// level's name and the node's path; empty without a current level or node.
+std::string placeKey(const TUL::Node* node);
+// Appends the key unless the list holds it; true when it was appended.
+bool noteOnce(std::vector<std::string>& list, const std::string& key);
+bool listed(const std::vector<std::string>& list, const std::string& key);
 // Stores the level in the progress values and in the save-game manager.
 void setLastLevel(TUL::FixedSymbol name, TUL::FixedSymbol kind);
 bool hasLivesLeft();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cmath>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "Kestrane/GameState.h"
@@ -14,6 +16,7 @@
 #include "componentsystem/DataChecks.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
+#include "core/SavegameManager.h"
 #include "core/properties/PropertyRegistrar.h"
 #include "platform/Logger.h"
 #include "utils/Random.h"
@@ -36,7 +39,27 @@ void CoinOrb::registerProperties() {
     own.field<bool>(ValueType::Bool, "reviving", "", &CoinOrb::reviving, false);
 }
 
-void CoinOrb::onInitStage(const Component::Def* def, u32 stage) { Dispensible::onInitStage(def, stage); }
+namespace {
+
+// How many coins each spawner of the level has made since the level's load.
+std::map<std::string, u32>& coinSpawnNumbers() {
+    static std::map<std::string, u32> numbers;
+    return numbers;
+}
+
+} // namespace
+
+void CoinOrb::restartSpawnNumbers() { coinSpawnNumbers().clear(); }
+
+std::string CoinOrb::takenKey() const { return m_spawned ? m_spawnKey : placeKey(m_node); }
+
+void CoinOrb::onInitStage(const Component::Def* def, u32 stage) {
+    if (stage == 0) {
+        m_spawned = false;
+        m_spawnKey.clear();
+    }
+    Dispensible::onInitStage(def, stage);
+}
 
 void CoinOrb::release() { Dispensible::release(); }
 
@@ -74,7 +97,14 @@ const Component::Def* CoinOrb::defaultDef() const {
 
 void CoinOrb::onSpawned(Node* spawner) {
     Node* root = spawner ? spawner->root() : nullptr;
-    if (root && root->hasAllTags(GameTag::player)) {
+    m_spawned = true;
+    m_spawnKey.clear();
+    const bool players = root && root->hasAllTags(GameTag::player);
+    if (spawner && !players) {
+        const std::string place = placeKey(spawner);
+        if (!place.empty()) m_spawnKey = place + "#" + std::to_string(coinSpawnNumbers()[place]++);
+    }
+    if (players) {
         launch(V2f(0.0f, 0.0f), !hasLivesLeft());
         return;
     }
@@ -82,6 +112,16 @@ void CoinOrb::onSpawned(Node* spawner) {
 }
 
 void CoinOrb::collect(Node* by) {
+    // A user's game counts a coin of the level once: taken again after a
+    // death reloaded the level, it adds nothing.
+    if (!SavegameManager::instance().currentUser().empty()) {
+        const std::string key = takenKey();
+        if (!key.empty() && !noteOnce(progress.takenCoins, key)) {
+            EventManager::instance().send(nullptr, "coinCollected", this);
+            Dispensible::collect(by);
+            return;
+        }
+    }
     // In 64 bits: neither the saved count nor a level's amount can wrap it.
     i64 coins = std::max<i64>(progress.coins, 0) + amount;
     EventManager& events = EventManager::instance();

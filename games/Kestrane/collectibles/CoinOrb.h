@@ -9,6 +9,7 @@
 //   <CoinOrbDispenser templateName="CoinOrb" event="dispenseCoinOrbs" spawnSpeed="10"/>
 //
 // Main thread only; a burst is complete within its event handler.
+#include <string>
 #include "Kestrane/gameplay/Dispensible.h"
 #include "components/logic/Spawner.h"
 #include "core/Symbol.h"
@@ -56,6 +57,18 @@ public:
     TUL::u32 amount = 1;
     // Saved with the level; nothing reads it.
     bool reviving = false;
+
+    // The coin's place in the game's list of taken coins: its level and
+    // path for a coin the level placed, its level, spawner and number for
+    // one a level's spawner made (the spawner makes it again at the next
+    // load); empty for the player's own coins, which count every time.
+    std::string takenKey() const;
+    // A new load of a level numbers its spawners' coins from 0 again.
+    static void restartSpawnNumbers();
+
+private:
+    bool m_spawned = false;
+    std::string m_spawnKey;
 };
 
 class CoinOrbDispenser : public TUL::SpawnerBase {

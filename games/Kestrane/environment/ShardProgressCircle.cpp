@@ -78,6 +78,17 @@ void ShardProgressCircle::onInitStage(const Component::Def* def, u32 stage) {
 }
 
 void ShardProgressCircle::build() {
+    // The ring's children are its elements, and a save of the level writes
+    // them with it: a level loaded from a player's save (after a death)
+    // brings the elements of the earlier start. Built again on top of them,
+    // the new unlit elements hid the old ones, and the lit slots were those
+    // of the old ones underneath. The elements are built here alone.
+    while (!m_node->children().empty()) {
+        Node* old = m_node->children().back();
+        Node::destroy(old, false);
+        // A node that cannot go would stop the loop.
+        if (!m_node->children().empty() && m_node->children().back() == old) break;
+    }
     const u32 n = shardsNeeded(3);
     NodeTemplate* templ = TemplateManager::instance().getNodeTemplate(Symbol(elementTemplate.c_str()));
     if (!templ || n == 0) return;

@@ -3,9 +3,13 @@
 // life left the bird hangs, falls and is left to the revival; without one
 // the script ends in the final fade to black. Times in the comments are
 // real seconds after the death.
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include "Kestrane/GameState.h"
 #include "Kestrane/gameplay/DamageDirector.h"
 #include "components/box2d/Box2dBody.h"
+#include "components/rendering/SpriteRenderer.h"
 #include "componentsystem/ComponentManager.h"
 #include "componentsystem/ComponentPool.h"
 #include "core/Node.h"
@@ -81,7 +85,13 @@ struct DeathScript {
 
     ActionBase* bodyStep(DeathBodyStep::Kind kind) const { return new Task(new DeathBodyStep(body, kind), true); }
     static ActionBase* timeScale(f32 from, f32 to, f32 duration) { return new ChangeTimeScale(duration, from, to); }
-    ActionBase* zoom(f32 to, f32 duration) const { return new ZoomCameraTo(camera, true, duration, to); }
+    // The closest zoom that still shows the whole bird (see closestZoom).
+    f32 closest;
+
+    // Every zoom of the sequence, held at the closest one.
+    ZoomCameraTo* zoom(f32 to, f32 duration) const {
+        return new ZoomCameraTo(camera, true, duration, std::min(to, closest));
+    }
 
     // 1.0 s: record the position, heavy, spin, damp, "spawnDeathCollision",
     // then the game comes back from half speed to full.
@@ -147,7 +157,7 @@ struct DeathScript {
         return new Sequence(
             timeScale(1.0f, 0.3f, 1.0f), bodyStep(DeathBodyStep::Stop), bodyStep(DeathBodyStep::Float),
             new Parallel(new Sequence(timeScale(0.3f, 0.5f, 0.2f), fallPart(), nullptr),
-                         new Sequence(new EaseInOut(new ZoomCameraTo(camera, true, 2.0f, 10.0f)), zoom(10.0f, 19.0f),
+                         new Sequence(new EaseInOut(zoom(10.0f, 2.0f)), zoom(10.0f, 19.0f),
                                       nullptr),
                          sounds, nullptr),
             nullptr);
@@ -174,23 +184,55 @@ struct DeathScript {
                             nullptr);
     }
 
+    // The camera follows a point above the bird (a bird on the ground sees
+    // more sky than soil); the death's zoom into that point would show
+    // empty sky for the whole of the death. The point comes down onto the
+    // bird before the zoom begins, so the zoom closes in on the dying bird.
+    // The next load of the level brings the bird with its point where it
+    // was.
+    ActionBase* withTheBirdInView(ActionBase* variant) const {
+        Node* pivot = node ? node->findChild(Symbol::find("trackedNodePivot"), false) : nullptr;
+        if (!pivot) return variant;
+        return new Parallel(new EaseInOut(new MoveNodeTo(pivot, V2f(0.0f, 0.0f), 1.0f)), variant, nullptr);
+    }
+
     // The zoom of the variants without lives; they differ in the hold.
     ActionBase* zoomsToTheEnd(f32 hold) const {
-        return new Sequence(new EaseInOut(new ZoomCameraTo(camera, true, 2.0f, 10.0f)), zoom(10.0f, hold),
-                            new EaseIn(new ZoomCameraTo(camera, true, 6.0f, 70.0f), 2.0f), zoom(50.0f, 10.0f),
+        return new Sequence(new EaseInOut(zoom(10.0f, 2.0f)), zoom(10.0f, hold),
+                            new EaseIn(zoom(70.0f, 6.0f), 2.0f), zoom(50.0f, 10.0f),
                             nullptr);
     }
 };
+
+// The zooms of the sequence are factors of the camera's view at zoom 1. In
+// a level whose view at zoom 1 is a few bird lengths high, the close-ups of
+// the end (70 and 50) show a patch of the bird's feathers, or sky beside
+// it, a view smaller than the bird, for the seconds before the level starts
+// again: the player saw an empty screen. The closest zoom leaves the view
+// one and a half times as high (and wide) as the bird's picture; a bird
+// without one is not held back.
+f32 closestZoom(Node* bird, const Camera2D* camera) {
+    const auto* sprite = bird ? static_cast<const SpriteRenderer*>(bird->findComponent(
+                                    static_cast<u16>(SpriteRenderer::s_componentType.id), true, Symbol(), false, false))
+                              : nullptr;
+    if (!sprite || !camera) return std::numeric_limits<f32>::max();
+    const V2f picture = sprite->size();
+    const V2f view = camera->getSize();
+    const f32 extent = std::max(std::fabs(picture.x), std::fabs(picture.y)) * 1.5f;
+    if (!(extent > 0.0f) || !(view.x > 0.0f) || !(view.y > 0.0f)) return std::numeric_limits<f32>::max();
+    return std::max(1.0f, std::min(view.x, view.y) / extent);
+}
 
 } // namespace
 
 ActionBase* buildDeathSequence(DamageDirector& director) {
     const Box2dBody* body = director.body();
-    const DeathScript script{director, director.getNode(), body ? body->handle() : PoolHandle(),
-                             RenderManager::instance().gameCamera()};
-    if (hasLivesLeft()) return script.reviveVariant();
-    if (progress.coins > 0) return script.coinsVariant();
-    return script.gameOverVariant();
+    Camera2D* camera = RenderManager::instance().gameCamera();
+    const DeathScript script{director, director.getNode(), body ? body->handle() : PoolHandle(), camera,
+                             closestZoom(director.getNode(), camera)};
+    if (hasLivesLeft()) return script.withTheBirdInView(script.reviveVariant());
+    if (progress.coins > 0) return script.withTheBirdInView(script.coinsVariant());
+    return script.withTheBirdInView(script.gameOverVariant());
 }
 
 } // namespace TulvarGames

@@ -1,6 +1,8 @@
 #include "Kestrane/gameplay/SpawnPoint.h"
 
+#include "Kestrane/GameState.h"
 #include "componentsystem/ComponentManager.h"
+#include "core/SavegameManager.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/properties/PropertyRegistrar.h"
@@ -73,6 +75,9 @@ void SpawnPoint::ignite() {
 void SpawnPoint::onIgnition(void* /*igniter*/) {
     m_isActivated = true;
     setCurrent(this);
+    // A user's game keeps the checkpoint lit for the rest of the game: the
+    // level's next load lights it again (SinglePlayerLevel).
+    if (!SavegameManager::instance().currentUser().empty()) noteOnce(progress.litCheckpoints, placeKey(m_node));
     // Activated once: later fires of the node no longer reach the point.
     if (!m_node) return;
     EventManager& events = EventManager::instance();

@@ -5,6 +5,7 @@
 #include "Kestrane/GameState.h"
 #include "Kestrane/GameTags.h"
 #include "Kestrane/bird/Grabber.h"
+#include "Kestrane/collectibles/CoinOrb.h"
 #include "Kestrane/collectibles/Shard.h"
 #include "Kestrane/environment/Grabable.h"
 #include "Kestrane/gameplay/Health.h"
@@ -175,9 +176,44 @@ void SinglePlayerLevel::onEnter() {
             store->value = progress.incals;
     }
 
+    restoreTheGamesMarks();
     respawn();
     updateCounters();
     updateLives();
+}
+
+void SinglePlayerLevel::restoreTheGamesMarks() {
+    CoinOrb::restartSpawnNumbers();
+    if (!singlePlayerLevelSavingEnabled()) return;
+    const std::string prefix = std::string(levelName.c_str()) + ":";
+    const auto pathIn = [&](const std::string& key) {
+        return key.compare(0, prefix.size(), prefix) == 0 ? Symbol::find(key.c_str() + prefix.size()) : Symbol();
+    };
+    // The checkpoints this game lit burn again, in the order they were lit:
+    // the last of them is where the bird comes back.
+    SpawnPoint* latest = nullptr;
+    const std::vector<std::string> lit = progress.litCheckpoints;
+    for (const std::string& key : lit) {
+        const Symbol path = pathIn(key);
+        Node* node = path ? Node::find(path) : nullptr;
+        auto* point = singlePlayerLevelComponentOf<SpawnPoint>(node);
+        if (!point) continue;
+        const bool burning = true;
+        node->setComponentProperty("Burnable", "isBurning", &burning);
+        if (point->isActivated()) latest = point;
+    }
+    if (latest) SpawnPoint::setCurrent(latest);
+
+    // The coins this game took stay taken.
+    std::vector<PoolHandle> taken;
+    std::vector<Component*> coins;
+    if (ComponentManager::getPool(CoinOrb::s_componentType.id))
+        ComponentManager::getComponents(coins, CoinOrb::s_componentType.id);
+    for (Component* coin : coins)
+        if (coin->getNode() && listed(progress.takenCoins, static_cast<CoinOrb*>(coin)->takenKey()))
+            taken.push_back(coin->getNode()->handle());
+    for (PoolHandle handle : taken)
+        if (Node* node = Node::get(handle)) Node::destroy(node, false);
 }
 
 void SinglePlayerLevel::respawn() {
@@ -379,6 +415,20 @@ void SinglePlayerLevel::onDeath(void*) {
             parked = tutorialStart->position();
             progress.playerPosition = parked;
             target = tutorialLevel;
+        }
+        if (target && !states.getLevelState(Symbol(FixedSymbol(target)))) {
+            // The campaign's checkpoint level is not in this package (the
+            // demo, a user's or a workshop package): the request would be
+            // dropped and leave the bird parked at the origin with nobody
+            // to bring it back. The level starts again at its start.
+            TUL_LOG("there is no level '%s' in the package: level %s starts again", target, levelName.c_str());
+            Node* start = Node::find(Symbol::find("player1startPosition"));
+            parked = start ? start->pivotWorldPosition() : V2f(0.0f, 0.0f);
+            // The origin is the save's mark for no place: the start node.
+            progress.playerPosition = V2f(0.0f, 0.0f);
+            target = nullptr;
+            restartAtCheckpoint = true;
+            body->setVelocity(V2f(0.0f, 0.0f));
         }
         body->teleport(parked);
     }

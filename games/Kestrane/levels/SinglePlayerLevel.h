@@ -62,6 +62,9 @@ public:
 
     // Places player 0 and what it carried into the level.
     void respawn();
+    // In a user's game, what the game did in this level before its load
+    // holds again: the checkpoints it lit burn, the coins it took are gone.
+    void restoreTheGamesMarks();
 
     // "HUD" below "modeHUD" and the label of "HUDDebugLabel", found on
     // entry; the shards of the level at entry. They die with the level.

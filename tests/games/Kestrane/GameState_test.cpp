@@ -165,6 +165,27 @@ TEST_F(GameStateTest, TheSaveTakesThePlayersStateAndALoadGivesEveryValueBack) {
     EXPECT_TRUE(Game::hasLivesLeft());
 }
 
+// The checkpoints lit and the coins taken in a game are kept by its save:
+// a game continued later has them as it left them. A place without its
+// name is left out with a line in the log; a place written twice is one.
+TEST_F(GameStateTest, TheLitCheckpointsAndTakenCoinsComeBackWithTheSave) {
+    Game::progress.litCheckpoints = {"dusk:startCamp", "dusk:checkpoint"};
+    Game::progress.takenCoins = {"demo:coin0", "dusk:coinBox#2"};
+    Game::saveProgress();
+    Game::resetProgress();
+    EXPECT_TRUE(Game::progress.litCheckpoints.empty() && Game::progress.takenCoins.empty());
+    Game::loadProgress();
+    EXPECT_EQ((std::vector<std::string>{"dusk:startCamp", "dusk:checkpoint"}), Game::progress.litCheckpoints);
+    EXPECT_EQ((std::vector<std::string>{"demo:coin0", "dusk:coinBox#2"}), Game::progress.takenCoins);
+
+    putAt(progressPath(), "<root><litCheckpoint at=\"demo:startCamp\" /><litCheckpoint /><takenCoin at=\"\" />"
+                          "<takenCoin at=\"demo:coin1\" /><takenCoin at=\"demo:coin1\" /></root>\n");
+    const std::vector<std::string> lines = errorLinesOf([] { Game::loadProgress(); });
+    EXPECT_EQ(2u, lines.size());
+    EXPECT_EQ(std::vector<std::string>{"demo:startCamp"}, Game::progress.litCheckpoints);
+    EXPECT_EQ(std::vector<std::string>{"demo:coin1"}, Game::progress.takenCoins);
+}
+
 TEST_F(GameStateTest, WithoutHealthOrStoreThePlayersSaveKeepsTheStoredValues) {
     playerAt(V2f(0.0f, 5.0f));
     setKnownProgress();

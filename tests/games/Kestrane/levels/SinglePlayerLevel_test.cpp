@@ -6,6 +6,7 @@
 #include "Kestrane/GameTags.h"
 #include "games/Kestrane/levels/GameLevelFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -460,6 +461,36 @@ TEST_F(SinglePlayerLevelTest, DeathWithoutLivesBringsTheBirdBackToTheLitCheckpoi
     EXPECT_FALSE(birdBefore == player()->handle()) << "the level was not loaded again";
     ASSERT_NE(nullptr, playerBody());
     EXPECT_TRUE(near(V2f(70.0f, 80.0f), playerBody()->position()));
+}
+
+// A package without the campaign's checkpoint level (the demo, a user's or
+// a workshop package): a death with no lit checkpoint starts the level
+// again with the bird at its start, never parked at the origin with the
+// request dropped. Hard mode with lives left takes the same way.
+TEST_F(SinglePlayerLevelTest, ADeathWhoseCheckpointLevelIsNotInThePackageStartsTheLevelAgainAtItsStart) {
+    levels.erase(std::remove(levels.begin(), levels.end(), std::string("sp_forst_destructor")), levels.end());
+    writeSinglePlayerPackage("meadow");
+    startGame();
+    for (const bool hard : {false, true}) {
+        SCOPED_TRACE(hard ? "hard mode, a life left" : "no life left");
+        ASSERT_EQ("Singleplayer.meadow", currentState());
+        setHardMode(hard);
+        Game::progress.lives = hard ? 1 : 0;
+        Game::progress.playerPosition = V2f(0.0f, 0.0f);
+        TUL::SavegameManager::instance().user = FixedSymbol("tester");
+        playerBody()->teleport(V2f(500.0f, 500.0f));
+        const TUL::PoolHandle birdBefore = player()->handle();
+        die();
+        EXPECT_TRUE(near(V2f(30.0f, 40.0f), playerBody()->position()));
+        endFrame();
+        EXPECT_EQ("Singleplayer.meadow", currentState());
+        ASSERT_NE(nullptr, player());
+        EXPECT_FALSE(birdBefore == player()->handle()) << "the level was not loaded again";
+        ASSERT_NE(nullptr, playerBody());
+        EXPECT_TRUE(near(V2f(30.0f, 40.0f), playerBody()->position()))
+            << playerBody()->position().x << " " << playerBody()->position().y;
+    }
+    setHardMode(false);
 }
 
 TEST_F(SinglePlayerLevelTest, HardModeWithoutLivesStartsANewGameForAUser) {
