@@ -66,7 +66,10 @@ public:
     Box2dRevoluteJoint* pinJoint() const override { return TulvedEditorBase::pinJointComponent(); }
     Box2dBody* dragTarget() const override { return TUL::dragTarget(); }
     bool recordKeyframePosition(const Node* node, const V2f& position) override {
-        return AnimationEditor::instance().recordKeyframePosition(node, position);
+        // The keyframe is saved with the level: an edit like any other.
+        const bool recorded = AnimationEditor::instance().recordKeyframePosition(node, position);
+        if (recorded) GUIManager::instance().noteEdit();
+        return recorded;
     }
 
     void setEditorEnabled(bool on) override { GUIManager::instance().setEditorEnabled(on); }
