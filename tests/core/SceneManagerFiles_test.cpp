@@ -406,7 +406,7 @@ TEST_F(SceneFilesTest, ARefusedBundleFailsTheSaveAndItsRowNamesWhatWasRefused) {
         const char* why;
     };
     const Case cases[] = {
-        {"B", dir.file("project/animations/B.xml"), "the animation bundle could not be read when it loaded"},
+        {"B", dir.file("project/animations/B.xml"), "the animation bundle could not be read when it loaded: written now, it would lose what it holds"},
         {"../B", "../B", "the animation bundle of 'flap' must be a plain file name"},
     };
     for (const Case& c : cases) {
