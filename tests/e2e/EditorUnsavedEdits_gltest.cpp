@@ -79,5 +79,74 @@ TEST_F(EditorLevelBuilding, AnotherLevelOverUnsavedEditsAsksAndDiscardLeavesTheO
     EXPECT_EQ(closeWindow(), 0) << log();
 }
 
+// Edits, then a play-test (ctrl + e hides the editor): the pause menu's
+// NEW GAME, answered Yes, asks about the edits in the editor's window
+// before anything unloads; Cancel goes back to the play-test with the
+// level and its edits, which the editor shows still unsaved and a save
+// then writes.
+TEST_F(EditorLevelBuilding, NewGameInAPlayTestAsksAndCancelKeepsTheEdits) {
+    ASSERT_NO_FATAL_FAILURE(openEditorAndStartScratch());
+    ASSERT_NO_FATAL_FAILURE(placeCratesAndBoulder());
+    ASSERT_TRUE(waitForControl(0, "Unsaved")) << stepFailed("the strip marks the unsaved edits");
+    const std::map<std::string, std::string> made = levelFiles();
+
+    KestraneTest::ScreenPixels strip;
+    ASSERT_TRUE(grab(strip, 0, 0, shown.width, 24));
+    parkPointerOverTheScene();
+    hand->chord({XK_Control_L}, XK_e);
+    ASSERT_TRUE(waitForChange(strip)) << stepFailed("ctrl + e hides the editor for a play-test");
+
+    // The pause key opens the designer's main menu; its second entry is
+    // NEW GAME, whose question's first row is Yes.
+    const std::size_t mark = programLog().size();
+    const std::vector<MenuSpot> mainMenu = {{-450.0, -10.0}, {-270.0, -10.0}, {-90.0, -10.0},
+                                            {90.0, -10.0},   {270.0, -10.0},  {450.0, -10.0}};
+    const std::vector<MenuSpot> question = {{0.0, 7.0}, {0.0, -37.0}};
+    for (int tries = 0; tries < 5 && litMenuEntry(mainMenu) < 0; ++tries) {
+        hand->tap(XK_Escape);
+        waitForLitMenuEntryOtherThan(mainMenu, -1, 10);
+    }
+    ASSERT_TRUE(steerMenuTo(mainMenu, 1, XK_Right, XK_Left)) << stepFailed("the main menu's NEW GAME entry");
+    for (int tries = 0; tries < 5 && litMenuEntry(question) < 0; ++tries) {
+        hand->tap(XK_Return);
+        waitForLitMenuEntryOtherThan(question, -1, 10);
+    }
+    ASSERT_TRUE(steerMenuTo(question, 0, XK_Up, XK_Down)) << stepFailed("NEW GAME's question on Yes");
+    screenshot("new-game-question.png");
+    for (int tries = 0; tries < 5 && menuEntryLit(question[0]); ++tries) {
+        hand->tap(XK_Return);
+        waitUntil([&] { return !menuEntryLit(question[0]) || control("Unsaved Changes") != nullptr; });
+    }
+    ASSERT_TRUE(waitForListing(mark, [](const KestraneTest::LayoutListing& l) {
+        return l.findIn("Unsaved Changes", "UnsavedCancel") != nullptr;
+    })) << stepFailed("Yes asks about the unsaved edits in the editor's window");
+    screenshot("unsaved-question.png");
+    EXPECT_EQ(programLog().find("Loading level", mark), std::string::npos) << "the level went before the answer";
+
+    const KestraneTest::ListedControl cancel = *listing.findIn("Unsaved Changes", "UnsavedCancel");
+    ASSERT_TRUE(grab(strip, 0, 0, shown.width, 24));
+    hand->click(cancel.centreX(), cancel.centreY());
+    ASSERT_TRUE(waitForChange(strip)) << stepFailed("Cancel hides the editor again: the play-test goes on");
+    EXPECT_EQ(programLog().find("Loading level", mark), std::string::npos) << "Cancel unloaded the level";
+    EXPECT_EQ(levelFiles(), made) << "Cancel wrote the level";
+
+    // The editor again: the edits are there, still unsaved, and a save
+    // writes them.
+    std::size_t shownAgain = programLog().size();
+    parkPointerOverTheScene();
+    hand->chord({XK_Control_L}, XK_e);
+    ASSERT_TRUE(waitForListing(shownAgain, [](const KestraneTest::LayoutListing& l) {
+        return l.find("MainStrip") && l.find("Unsaved");
+    })) << stepFailed("the editor shows the edits unsaved");
+    shownAgain = programLog().size();
+    hand->chord({XK_Control_L}, XK_s);
+    ASSERT_TRUE(waitForSave(shownAgain)) << stepFailed("ctrl + s saves");
+    const std::string objects = savedObjectsText();
+    for (const char* node : {"crate_001", "crate_002", "boulder_001"})
+        EXPECT_NE(savedTag(objects, node), "") << node << "\n" << objects;
+    keepLog(runs);
+    EXPECT_EQ(closeWindow(), 0) << log();
+}
+
 } // namespace
 } // namespace KestraneEditorE2e
