@@ -148,5 +148,90 @@ TEST_F(EditorLevelBuilding, NewGameInAPlayTestAsksAndCancelKeepsTheEdits) {
     EXPECT_EQ(closeWindow(), 0) << log();
 }
 
+// A keyframe added in the animation tool is an unsaved edit like any
+// other: another level picked from the Levels pop-up asks, and Discard
+// opens it with the edited level's files, its animation bundle among them,
+// as they were.
+TEST_F(EditorLevelBuilding, AKeyframeEditAsksBeforeAnotherLevelAndDiscardLeavesTheOldFiles) {
+    ASSERT_NO_FATAL_FAILURE(openEditorAndStartScratch());
+    // The designer's copy of the demo, with the bird and its animations.
+    std::size_t mark = programLog().size();
+    const KestraneTest::ListedControl* levels = control("Levels");
+    ASSERT_NE(levels, nullptr);
+    hand->click(levels->centreX(), levels->centreY());
+    ASSERT_TRUE(waitForListing(mark, [](const KestraneTest::LayoutListing& l) {
+        return l.findIn("Levels", "Singleplayer.demo") != nullptr;
+    })) << stepFailed("the Levels pop-up lists Singleplayer.demo");
+    const KestraneTest::ListedControl demo = *listing.findIn("Levels", "Singleplayer.demo");
+    mark = programLog().size();
+    hand->click(demo.centreX(), demo.centreY());
+    ASSERT_TRUE(waitForLog("Loading level Singleplayer.demo", mark)) << stepFailed("nothing unsaved: demo opens");
+    ASSERT_TRUE(waitForLog("Loading took", mark)) << stepFailed("demo loaded");
+    const auto demoFiles = [this] {
+        std::map<std::string, std::string> files, out;
+        KestraneTest::snapshot(folder() + "packages", files);
+        for (const auto& [path, bytes] : files)
+            if (path.find("/demo.") != std::string::npos || path.find("/animations/") != std::string::npos)
+                out[path] = bytes;
+        return out;
+    };
+    const std::map<std::string, std::string> before = demoFiles();
+    ASSERT_FALSE(before.empty());
+
+    // The bird found and selected, the animation tool on, the state with
+    // the wing's track shown, and a keyframe added on the track (the click
+    // puts the cursor near the track's start, the arrow one frame on, and
+    // '=' adds the keyframe there).
+    ASSERT_TRUE(findNodes("thePlayer", {"thePlayer"})) << stepFailed("Find lists the bird");
+    const KestraneTest::ListedControl hit = *listing.find("thePlayer");
+    mark = programLog().size();
+    hand->click(hit.centreX(), hit.centreY());
+    ASSERT_TRUE(waitForListing(mark, [](const KestraneTest::LayoutListing& l) {
+        return l.find("position") != nullptr;
+    })) << stepFailed("the bird selected");
+    mark = programLog().size();
+    hand->chord({XK_Control_L}, XK_5);
+    ASSERT_TRUE(waitForListing(mark, [](const KestraneTest::LayoutListing& l) {
+        return l.findIn("Animations", "buildupFlap") != nullptr;
+    })) << stepFailed("the animation tool lists the bird's states");
+    const KestraneTest::ListedControl state = *listing.findIn("Animations", "buildupFlap");
+    static constexpr const char* wingTrack = "hoopoe.wingFront.any.buildupFlap.Transformation";
+    mark = programLog().size();
+    hand->click(state.centreX(), state.centreY());
+    ASSERT_TRUE(waitForListing(mark, [](const KestraneTest::LayoutListing& l) {
+        return l.findIn("Animations", wingTrack) != nullptr;
+    })) << stepFailed("the state shows the wing's track");
+    screenshot("animation-tool.png");
+    const KestraneTest::ListedControl track = *listing.findIn("Animations", wingTrack);
+    mark = programLog().size();
+    hand->click(track.x + 40, track.centreY());
+    hand->tap(XK_Right);
+    hand->tap(XK_equal);
+    ASSERT_TRUE(waitForControl(mark, "Unsaved")) << stepFailed("the keyframe marks the level unsaved");
+    screenshot("keyframe-added.png");
+
+    mark = programLog().size();
+    levels = control("Levels");
+    ASSERT_NE(levels, nullptr);
+    hand->click(levels->centreX(), levels->centreY());
+    ASSERT_TRUE(waitForListing(mark, [](const KestraneTest::LayoutListing& l) {
+        return l.findIn("Levels", "Singleplayer.scratch") != nullptr;
+    })) << stepFailed("the Levels pop-up lists Singleplayer.scratch");
+    const KestraneTest::ListedControl scratch = *listing.findIn("Levels", "Singleplayer.scratch");
+    mark = programLog().size();
+    hand->click(scratch.centreX(), scratch.centreY());
+    ASSERT_TRUE(waitForListing(mark, [](const KestraneTest::LayoutListing& l) {
+        return l.findIn("Unsaved Changes", "UnsavedDiscard") != nullptr;
+    })) << stepFailed("another level asks about the keyframe");
+    EXPECT_EQ(programLog().find("Loading level", mark), std::string::npos) << "the level changed before the answer";
+    const KestraneTest::ListedControl discard = *listing.findIn("Unsaved Changes", "UnsavedDiscard");
+    hand->click(discard.centreX(), discard.centreY());
+    ASSERT_TRUE(waitForLog("Loading level Singleplayer.scratch", mark)) << stepFailed("Discard opens scratch");
+    ASSERT_TRUE(waitForLog("Loading took", mark)) << stepFailed("scratch loaded");
+    EXPECT_EQ(demoFiles(), before) << "the discarded keyframe reached the demo's files";
+    keepLog(runs);
+    EXPECT_EQ(closeWindow(), 0) << log();
+}
+
 } // namespace
 } // namespace KestraneEditorE2e
