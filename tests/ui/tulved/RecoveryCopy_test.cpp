@@ -201,43 +201,55 @@ TEST_F(RecoveryCopyTest, AfterACopyTheForceFileIsThePackagesAgain) {
 // recovery copy first, before the level unloads, and the editor's next
 // start on the level offers them, in a play-test as while editing.
 TEST_F(RecoveryCopyTest, ALevelChangeInPlayKeepsTheEditsInTheCopyWhichTheNextOpeningOffers) {
-    for (const bool editing : {true, false}) {
-        SCOPED_TRACE(editing ? "editor on" : "play-test");
-        editor().recoveryInterval = 60.0f;
-        moveBee(V2f(3.0f, 4.0f));
-        if (!editing) quietly([] { editor().setEditorEnabled(false); });
-        ASSERT_FALSE(copyThere()) << "no interval has passed";
-        const std::string changed = quietly([] {
-            TUL::GameStateManager& states = TUL::GameStateManager::instance();
-            states.requestLevelChange(Symbol(states.getLevelName(states.currentLevelIndex)));
-        });
-        ASSERT_TRUE(copyThere()) << changed;
-        EXPECT_NE(changed.find("Level 'a' is left with unsaved changes: they are kept in its recovery copy"),
-                  std::string::npos)
-            << changed;
-        EXPECT_LT(changed.find("recovery copy"), changed.find("Loading took")) << "written before the unload";
-        ASSERT_NE(bee(), nullptr);
-        EXPECT_EQ(bee()->position(), V2f(0.0f, 0.0f)) << "the level's files loaded";
-        EXPECT_EQ(readAll(levelFile()), levelBefore);
-        EXPECT_EQ(editor().editorEnabled, editing);
-        EXPECT_EQ(offered(), editing) << "offered when the editor opens the level";
-        if (!editing) {
-            quietly([] { editor().setEditorEnabled(true); });
-            ASSERT_TRUE(offered());
+    struct Way {
+        const char* name;
+        void (*change)();
+    };
+    const Way ways[] = {
+        {"a death's level", [] {
+             TUL::GameStateManager& states = TUL::GameStateManager::instance();
+             states.requestLevelChange(Symbol(states.getLevelName(states.currentLevelIndex)));
+         }},
+        {"a death's restart at a checkpoint", [] { TUL::GameStateManager::instance().restartLevel(); }},
+        {"a level loader's request", [] { TUL::GameStateManager::instance().requestLevel(Symbol("K"), Symbol("a")); }},
+    };
+    for (const Way& way : ways) {
+        for (const bool editing : {true, false}) {
+            SCOPED_TRACE(way.name);
+            SCOPED_TRACE(editing ? "editor on" : "play-test");
+            editor().recoveryInterval = 60.0f;
+            moveBee(V2f(3.0f, 4.0f));
+            if (!editing) quietly([] { editor().setEditorEnabled(false); });
+            ASSERT_FALSE(copyThere()) << "no interval has passed";
+            const std::string changed = quietly(way.change);
+            ASSERT_TRUE(copyThere()) << changed;
+            EXPECT_NE(changed.find("Level 'a' is left with unsaved changes: they are kept in its recovery copy"),
+                      std::string::npos)
+                << changed;
+            EXPECT_LT(changed.find("recovery copy"), changed.find("Loading took")) << "written before the unload";
+            ASSERT_NE(bee(), nullptr);
+            EXPECT_EQ(bee()->position(), V2f(0.0f, 0.0f)) << "the level's files loaded";
+            EXPECT_EQ(readAll(levelFile()), levelBefore);
+            EXPECT_EQ(editor().editorEnabled, editing);
+            EXPECT_EQ(offered(), editing) << "offered when the editor opens the level";
+            if (!editing) {
+                quietly([] { editor().setEditorEnabled(true); });
+                ASSERT_TRUE(offered());
+            }
+            press("RecoveryRestore");
+            endOfFrame();
+            ASSERT_NE(bee(), nullptr);
+            EXPECT_EQ(bee()->position(), V2f(3.0f, 4.0f));
+            EXPECT_TRUE(editor().hasUnsavedEdits());
+            // Back to the level's files for the next case.
+            int ran = 0;
+            editor().whenEditsMayGo([&ran] { ++ran; });
+            quietly([] { editor().answerUnsavedEdits(TUL::GUIManager::Answer::Discard); });
+            endOfFrame();
+            EXPECT_EQ(ran, 1);
+            EXPECT_FALSE(copyThere());
+            quietly([] { TUL::GameStateManager::instance().restartLevel(); });
         }
-        press("RecoveryRestore");
-        endOfFrame();
-        ASSERT_NE(bee(), nullptr);
-        EXPECT_EQ(bee()->position(), V2f(3.0f, 4.0f));
-        EXPECT_TRUE(editor().hasUnsavedEdits());
-        // Back to the level's files for the next case.
-        int ran = 0;
-        editor().whenEditsMayGo([&ran] { ++ran; });
-        quietly([] { editor().answerUnsavedEdits(TUL::GUIManager::Answer::Discard); });
-        endOfFrame();
-        EXPECT_EQ(ran, 1);
-        EXPECT_FALSE(copyThere());
-        quietly([] { TUL::GameStateManager::instance().restartLevel(); });
     }
 }
 
