@@ -86,6 +86,9 @@ public:
     }
     // The open level was written whole: its edits are no longer unsaved.
     virtual void noteSaved() {}
+    // The open level goes without a question (a change the game makes in
+    // play): unsaved edits are kept where the editor can offer them again.
+    virtual void keepEditsForRecovery() {}
 
     // ---- Notifications
     virtual void notify(u32 /*level*/, const char* /*text*/) {}

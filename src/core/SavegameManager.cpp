@@ -96,16 +96,38 @@ Event& SavegameManager::resetEvent() {
 void SavegameManager::removeStaleTemporaries() {
     // The settings and the store live in the user folder; the progress in
     // each package's sync folder, copied into its "backup" at every save;
-    // the levels the editor saves in each user package's "levels/".
+    // a level's save of the editor writes into every folder of a package
+    // that holds level files, and so does the recovery copy below the
+    // user's "recovery/<package>/<level>/".
     const std::string user = System::getUserFolder().c_str();
     std::vector<std::string> folders{user, user + "store/"};
+    const auto levelFolders = [&folders](const std::string& root, const std::string& global) {
+        for (const char* below : {"", "levels/", "environments/", "animations/", "forcegrids/"})
+            folders.push_back(root + below);
+        folders.push_back(global + "levels/");
+    };
     for (const auto& [id, package] : PackageManager::getPackages()) {
-        if (package && !package->builtIn && !package->folder.empty())
-            folders.push_back(std::string(package->folder.c_str()) + "levels/");
+        // A package of the game's own is saved into while it is editable
+        // (a development checkout).
+        if (package && (!package->builtIn || package->editable) && !package->folder.empty()) {
+            const std::string root = package->folder.c_str();
+            levelFolders(root, package->globalFolder.empty() ? root + "global/" : package->globalFolder.c_str());
+        }
         if (!package || package->syncFolder.empty())
             continue;
         folders.push_back(package->syncFolder.c_str());
         folders.push_back(std::string(package->syncFolder.c_str()) + "backup/");
+    }
+    std::vector<std::string> packages, levels;
+    System::listFolders(packages, (user + "recovery/").c_str());
+    for (const std::string& package : packages) {
+        if (package == "." || package == "..") continue;
+        System::listFolders(levels, (user + "recovery/" + package + "/").c_str());
+        for (const std::string& level : levels) {
+            if (level == "." || level == "..") continue;
+            const std::string copy = user + "recovery/" + package + "/" + level + "/";
+            levelFolders(copy, copy + "global/");
+        }
     }
     for (const std::string& folder : folders)
         if (const u32 removed = System::removeStaleTemporaryFiles(folder.c_str()))

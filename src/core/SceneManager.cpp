@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <vector>
 #include <tinyxml.h>
@@ -755,16 +756,38 @@ bool SceneManager::saveLevel(const LevelFiles& files) {
     grids.setCurrentLevel(grids.currentLevelName(), files.projectFolder);
     TUL_LOG("saving to %s", files.projectFolder.c_str());
     std::string path, reason;
-    if (writeLevelFiles(files, true, path, reason)) return true;
+    bool oldFilesKept = true;
+    if (writeLevelFiles(files, true, path, reason, &oldFilesKept)) return true;
     const std::string text = "Level '" + std::string(files.levelName.c_str()) + "' not saved: '" + path +
-                             "' could not be written (" + reason + "); its old files are kept";
+                             "' could not be written (" + reason + "); " +
+                             (oldFilesKept ? "its old files are kept"
+                                           : "some of its files may hold the new content, others the old");
     TUL_LOG_ERROR("%s", text.c_str());
     EditorView::current().notifyNode(2, text.c_str(), nullptr);
     return false;
 }
 
+namespace {
+
+// The file group of a save is closed on every way out: left open, every
+// later write would only leave a temporary file and say it was written.
+struct SceneManagerFileGroup {
+    SceneManagerFileGroup() { System::beginFileGroup(); }
+    ~SceneManagerFileGroup() {
+        if (!committed) System::abandonFileGroup();
+    }
+    bool commit() {
+        committed = true;
+        return System::commitFileGroup();
+    }
+    bool committed = false;
+};
+
+} // namespace
+
 bool SceneManager::writeLevelFiles(const LevelFiles& files, bool withUserSettings, std::string& failedPath,
-                                   std::string& reason) {
+                                   std::string& reason, bool* oldFilesKept) {
+    if (oldFilesKept) *oldFilesKept = true;
     std::vector<ObjectsFile> objects, templates, config, resources;
     scopedFiles(files, objects, "objects");
     scopedFiles(files, templates, "templates");
@@ -772,22 +795,36 @@ bool SceneManager::writeLevelFiles(const LevelFiles& files, bool withUserSetting
     scopedFiles(files, resources, "resources");
     // All of the level's files change or none: a level whose objects are
     // new beside an old force grid or sync file is a level nobody made.
-    System::beginFileGroup();
-    bool written = true;
-    for (const ObjectsFile& file : objects)
-        written &= saveFile(PartKind::Node, file.scope, file.path);
-    written &= saveFile(PartKind::UniqueObjects, Symbol("level"), syncFilePath(files));
-    for (const ObjectsFile& file : templates)
-        written &= saveFile(PartKind::Template, file.scope, file.path);
-    // The user's settings once for the whole save, not once per file.
-    if (withUserSettings && !config.empty()) ConfigurationManager::instance().save();
-    for (const ObjectsFile& file : config)
-        written &= saveFile(PartKind::Configuration, file.scope, file.path);
-    for (const ObjectsFile& file : resources)
-        written &= saveFile(PartKind::Resource, file.scope, file.path);
-    if (!written) System::failFileGroup(files.projectFolder.c_str(), EIO);
-    if (System::commitFileGroup()) return true;
-    System::fileGroupFailure(failedPath, reason);
+    SceneManagerFileGroup group;
+    // The first file not written; a part refused names itself in the
+    // group, and this names the file when nothing did.
+    std::string notWritten;
+    auto save = [&notWritten](PartKind kind, Symbol scope, const std::string& path) {
+        if (!saveFile(kind, scope, path) && notWritten.empty()) notWritten = path;
+    };
+    try {
+        for (const ObjectsFile& file : objects)
+            save(PartKind::Node, file.scope, file.path);
+        save(PartKind::UniqueObjects, Symbol("level"), syncFilePath(files));
+        for (const ObjectsFile& file : templates)
+            save(PartKind::Template, file.scope, file.path);
+        // The user's settings once for the whole save, not once per file.
+        if (withUserSettings && !config.empty()) ConfigurationManager::instance().save();
+        for (const ObjectsFile& file : config)
+            save(PartKind::Configuration, file.scope, file.path);
+        for (const ObjectsFile& file : resources)
+            save(PartKind::Resource, file.scope, file.path);
+    } catch (const std::exception& error) {
+        // Nothing of the level is written then; the group goes with its
+        // temporary files.
+        failedPath = files.projectFolder;
+        reason = std::string("the save stopped: ") + error.what();
+        TUL_LOG_ERROR("saving level '%s' stopped: %s", files.levelName.c_str(), error.what());
+        return false;
+    }
+    if (!notWritten.empty()) System::refuseFileGroup(notWritten.c_str(), "it was not written, the log says why");
+    if (group.commit()) return true;
+    System::fileGroupFailure(failedPath, reason, oldFilesKept);
     return false;
 }
 
@@ -799,6 +836,7 @@ bool SceneManager::saveFile(PartKind kind, Symbol scope, const std::string& path
     auto* root = new TiXmlElement("root");
     document.LinkEndChild(root);
     const FixedSymbol fixedScope(scope.c_str());
+    bool partWritten = true;
     switch (kind) {
     case PartKind::Node:
         Node::saveRoots(root, scope, false);
@@ -819,7 +857,8 @@ bool SceneManager::saveFile(PartKind kind, Symbol scope, const std::string& path
         SoundManager::instance().writeDefinitions(*root, fixedScope);
         TextureManager::instance().saveDefinitions(*root, fixedScope);
         TextureAtlasManager::instance().saveDefinitions(*root, fixedScope);
-        AnimationManager::instance().saveDefinitions(*root, fixedScope);
+        // A bundle not written fails the part, and so the save.
+        if (!AnimationManager::instance().saveDefinitions(*root, fixedScope)) partWritten = false;
         ForceGridResourceManager::instance().saveDefinitions(*root, fixedScope);
         LanguageManager::instance().saveDefinitions(*root, fixedScope);
         break;
@@ -827,8 +866,8 @@ bool SceneManager::saveFile(PartKind kind, Symbol scope, const std::string& path
     // A part with nothing to write creates no file; a file that exists but
     // does not parse is left as it is for its owner to mend.
     if (!root->FirstChildElement() && !existed)
-        return true;
-    return XmlUtils::saveDocument(&document);
+        return partWritten;
+    return XmlUtils::saveDocument(&document) && partWritten;
 }
 
 void SceneManager::unload() {

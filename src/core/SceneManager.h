@@ -126,9 +126,11 @@ public:
     // Writes every part of the scopes into the files' folders, all of the
     // files or none (the force file and animation bundles go where the
     // grid and animation managers are pointed), with the user's settings
-    // too when asked. On failure the first file that failed and the reason.
+    // too when asked. On failure the first file that failed and the reason
+    // (a part refused names what was refused), and whether the old files
+    // are all kept. An exception on the way fails the save the same way.
     static bool writeLevelFiles(const LevelFiles& files, bool withUserSettings, std::string& failedPath,
-                                std::string& reason);
+                                std::string& reason, bool* oldFilesKept = nullptr);
 
     // Called by a full component pool before it reports that it is full.
     // Nothing can be freed; a pool that fills while a level loads means the

@@ -76,10 +76,14 @@ void beginFileGroup();
 bool commitFileGroup();
 void abandonFileGroup();
 // The first failure of the open or last group: the path and the system's
-// reason; an empty path when none failed.
-void fileGroupFailure(std::string& path, std::string& reason);
+// reason (or the refusal's own); an empty path when none failed. Whether
+// the old files are all as they were, when asked.
+void fileGroupFailure(std::string& path, std::string& reason, bool* oldFilesKept = nullptr);
 // Fails the open group for a file that was not written for another reason.
 void failFileGroup(const char* path, int error);
+// Fails the open group for a part refused for the reason given (no failed
+// system call): the group's failure names it so.
+void refuseFileGroup(const char* path, const char* reason);
 // Whether a file name is that of writeFile's temporary files.
 bool isTemporaryFileName(const char* name);
 // Removes from the folder the temporary files of writes that a killed

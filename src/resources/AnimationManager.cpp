@@ -404,12 +404,15 @@ void AnimationManager::writeAnimation(TiXmlElement& element, const Animation& an
     }
 }
 
-void AnimationManager::writeBundle(const Animation& bundle) const {
+bool AnimationManager::writeBundle(const Animation& bundle) const {
     const char* text = bundle.bundle.c_str();
     if (!isPlainFileName(text)) {
         TUL_LOG_ERROR("Animation '%s': bundle '%s' not saved, it must be a plain file name", bundle.name().c_str(),
                       text);
-        return;
+        const std::string why = "the animation bundle of '" + std::string(bundle.name().c_str()) +
+                                "' must be a plain file name";
+        System::refuseFileGroup(text, why.c_str());
+        return false;
     }
     const std::string path = bundleWritePath(bundle.bundle);
     // Every loaded animation that names this file, in byte order of their
@@ -424,7 +427,9 @@ void AnimationManager::writeBundle(const Animation& bundle) const {
             const std::string message = "Animation bundle " + path + " was not saved: it couldn't be read when loaded";
             TUL_LOG_ERROR("%s", message.c_str());
             EditorView::current().notifyNode(2, message.c_str(), nullptr);
-            return;
+            System::refuseFileGroup(path.c_str(), "the animation bundle could not be read when it loaded: written "
+                                                  "now, it would lose what it holds");
+            return false;
         }
     }
     std::map<FixedSymbol, Animation::NodeEntries> entries;
@@ -465,11 +470,17 @@ void AnimationManager::writeBundle(const Animation& bundle) const {
     if (!XmlUtils::saveDocument(&document)) {
         const std::string message = "Animation bundle " + path + " could not be written";
         EditorView::current().notifyNode(2, message.c_str(), nullptr);
+        // Whatever failed the write failed the group with its own reason;
+        // this is what names the bundle when nothing did.
+        System::refuseFileGroup(path.c_str(), "the animation bundle could not be written");
+        return false;
     }
+    return true;
 }
 
-void AnimationManager::saveDefinitions(TiXmlNode& parent, FixedSymbol scope) const {
+bool AnimationManager::saveDefinitions(TiXmlNode& parent, FixedSymbol scope) const {
     // One write per bundle file, with the entries of every animation naming it.
+    bool written = true;
     std::set<FixedSymbol> bundlesWritten;
     for (Animation* animation : resourcesOfScope(scope)) {
         // A bundle's entries are written into its file. An animation that a
@@ -478,14 +489,15 @@ void AnimationManager::saveDefinitions(TiXmlNode& parent, FixedSymbol scope) con
         if (isBuiltIn(*animation)) {
             continue;
         }
+        if (!animation->definition()->bundle.empty() && bundlesWritten.insert(animation->bundle).second) {
+            written &= writeBundle(*animation);
+        }
         auto* element = new TiXmlElement("animation");
         element->SetAttribute("name", animation->name().c_str());
-        if (!animation->definition()->bundle.empty() && bundlesWritten.insert(animation->bundle).second) {
-            writeBundle(*animation);
-        }
         writeAnimation(*element, *animation);
         parent.LinkEndChild(element);
     }
+    return written;
 }
 
 } // namespace TUL

@@ -41,8 +41,11 @@ public:
 
     // A definition from an "animation" element (of a resource or a bundle file).
     static Animation::Definition* parseDefinition(const TiXmlElement& element);
-    // The "animation" elements of one scope, and their bundle files.
-    void saveDefinitions(TiXmlNode& parent, FixedSymbol scope) const;
+    // The "animation" elements of one scope, and their bundle files. False
+    // when a bundle was not written: refused (a name that is no plain file
+    // name, a file that could not be read when it loaded) or failed; the
+    // open file group is failed with what and why, so the save fails whole.
+    bool saveDefinitions(TiXmlNode& parent, FixedSymbol scope) const;
     // The attributes and keyframes of an animation, only where they differ
     // from the defaults.
     static void writeAnimation(TiXmlElement& element, const Animation& animation);
@@ -60,7 +63,7 @@ public:
 private:
     AnimationManager();
     void loadBundle(Animation& bundle, const Animation::Definition& definition);
-    void writeBundle(const Animation& bundle) const;
+    bool writeBundle(const Animation& bundle) const;
 
     std::string packageFolder;
     std::string dataFolder;

@@ -551,9 +551,11 @@ TEST_F(SavegameTest, TheTemporaryFilesOfKilledSavesGoAtStartAndNeverIntoTheBacku
     EXPECT_TRUE(UniqueObjectManager::instance().isConsumed(identity("K.a", "slivers.s1", "sliver")));
 }
 
-// A level save killed between its writes leaves its temporary files in the
-// user package's "levels/": the next start removes them, and leaves those
-// of a process that still runs.
+// A level save killed between its writes leaves its temporary files in
+// every folder it writes: the user package's root, "levels/",
+// "environments/", "animations/", "forcegrids/" and "global/levels/", and
+// the same below a recovery copy's folder. The next start removes them, and
+// leaves those of a process that still runs.
 TEST_F(SavegameTest, TheTemporaryFilesOfAKilledLevelSaveGoAtStart) {
     putAt(userFolder() + "packages/mine/info.xml", "<root friendlyName=\"Mine\" />");
     testing::internal::CaptureStdout();
@@ -562,21 +564,31 @@ TEST_F(SavegameTest, TheTemporaryFilesOfAKilledLevelSaveGoAtStart) {
     testing::internal::GetCapturedStdout();
     const TUL::PackageInfo* mine = TUL::PackageManager::findPackage(Symbol("mine"));
     ASSERT_NE(nullptr, mine);
-    const std::string levels = std::string(mine->folder.c_str()) + "levels/";
+    const std::string package = mine->folder.c_str();
+    const std::string copy = userFolder() + "recovery/mine/cave/";
+    std::vector<std::string> folders;
+    for (const std::string& root : {package, copy})
+        for (const char* below : {"", "levels/", "environments/", "animations/", "forcegrids/", "global/levels/"})
+            folders.push_back(root + below);
     // Process ids run far below this one.
     const std::string killed = ".~kestrane-2147483000-3.tmp";
     const std::string running = ".~kestrane-1-5.tmp";
-    putAt(levels + killed, "");
-    putAt(levels + running, "in progress elsewhere");
-    putAt(levels + "scratch.objects.xml", "<root />");
+    for (const std::string& folder : folders) {
+        putAt(folder + killed, "");
+        putAt(folder + running, "in progress elsewhere");
+    }
+    putAt(package + "levels/scratch.objects.xml", "<root />");
 
     testing::internal::CaptureStdout();
     saves.init();
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(std::string::npos, out.find("in '" + levels + "'")) << out;
-    EXPECT_FALSE(TUL::System::fileExists((levels + killed).c_str()));
-    EXPECT_TRUE(TUL::System::fileExists((levels + running).c_str()));
-    EXPECT_EQ("<root />", readAll(levels + "scratch.objects.xml"));
+    for (const std::string& folder : folders) {
+        SCOPED_TRACE(folder);
+        EXPECT_NE(std::string::npos, out.find("in '" + folder + "'")) << out;
+        EXPECT_FALSE(TUL::System::fileExists((folder + killed).c_str()));
+        EXPECT_TRUE(TUL::System::fileExists((folder + running).c_str()));
+    }
+    EXPECT_EQ("<root />", readAll(package + "levels/scratch.objects.xml"));
 }
 
 TEST_F(SavegameTest, ResetsEraseOnlyThePackagesTheyName) {

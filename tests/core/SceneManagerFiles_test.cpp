@@ -1,12 +1,14 @@
 // The scene's resource files, the project statistics and the editor's save
 // of a level's parts.
 #include <sys/stat.h>
+#include <stdexcept>
 #include <string>
 #include <tinyxml.h>
 
 #include "componentsystem/ComponentManager.h"
 #include "componentsystem/ComponentPool.h"
 #include "core/ConfigurationManager.h"
+#include "core/EditorView.h"
 #include "ui/tulved/window/GwenManager.h"
 #include "core/NodeTestSupport.h"
 #include "core/SceneManager.h"
@@ -388,6 +390,102 @@ TEST_F(SceneFilesTest, ASaveThatRunsOutOfDiskLeavesEveryOldFileAndSaysWhy) {
     EXPECT_GT(failures, 3);
     EXPECT_NE(readAll(dir.file("project/levels/cave.objects.xml")).find("bat"), std::string::npos);
     EXPECT_EQ(readAll(dir.file("project/forcegrids/cave.bfg")), ForceGridResourceManager::encode({V2f(1.0f, 2.0f)}));
+}
+
+// A part of the level that is refused (an animation bundle that did not
+// read when it loaded, one whose name is no plain file name) fails the
+// save whole: the row names what was refused and why, not the project
+// folder with an I/O error, and every old file stays.
+TEST_F(SceneFilesTest, ARefusedBundleFailsTheSaveAndItsRowNamesWhatWasRefused) {
+    TempHome home;
+    ASSERT_EQ(mkdir(dir.file("project/animations").c_str(), 0755), 0);
+    AnimationManager::instance().setBundleFolders(dir.file("project/"), dir.file("project/"));
+    struct Case {
+        const char* bundle;
+        std::string named;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"B", dir.file("project/animations/B.xml"), "the animation bundle could not be read when it loaded: written now, it would lose what it holds"},
+        {"../B", "../B", "the animation bundle of 'flap' must be a plain file name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bundle);
+        writeAll(dir.file("project/animations/B.xml"), "<root><animation state=\"fly\"><keyframe");
+        writeAll(dir.file("project/levels/cave.objects.xml"), "<root>\n\t<node name=\"bat\" />\n</root>\n");
+        writeAll(dir.file("project/levels/cave.resources.xml"),
+                 std::string("<root>\n\t<animation name=\"flap\" bundle=\"") + c.bundle + "\" />\n</root>\n");
+        const std::vector<std::string> paths = {"project/levels/cave.objects.xml", "project/levels/cave.resources.xml",
+                                                "project/animations/B.xml"};
+        std::vector<std::string> before;
+        for (const std::string& path : paths) before.push_back(readAll(dir.file(path)));
+        load(files());
+        TUL::GwenManager::instance().notifications.clear();
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(SceneManager::instance().saveLevel(files()));
+        testing::internal::GetCapturedStderr();
+        testing::internal::GetCapturedStdout();
+        for (std::size_t i = 0; i < paths.size(); ++i) EXPECT_EQ(readAll(dir.file(paths[i])), before[i]) << paths[i];
+        for (const char* folder : {"project/levels", "project/animations", "project", "global/levels"})
+            for (const std::string& name : sceneFilesIn(dir.file(folder)))
+                EXPECT_FALSE(System::isTemporaryFileName(name.c_str())) << folder << "/" << name;
+        const auto& rows = TUL::GwenManager::instance().notifications;
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows.back().level, 2u);
+        EXPECT_EQ(rows.back().text, "Level 'cave' not saved: '" + c.named + "' could not be written (" + c.why +
+                                        "); its old files are kept");
+        testing::internal::CaptureStdout();
+        SceneManager::instance().unload();
+        AnimationManager::instance().clear();
+        testing::internal::GetCapturedStdout();
+    }
+}
+
+// An exception on the way through a save fails it, and closes its file
+// group: the next write outside a group is a write again, not a temporary
+// file left while it says it wrote.
+TEST_F(SceneFilesTest, AnExceptionInASaveFailsItAndClosesItsFileGroup) {
+    TempHome home;
+    ASSERT_EQ(mkdir(dir.file("project/animations").c_str(), 0755), 0);
+    AnimationManager::instance().setBundleFolders(dir.file("project/"), dir.file("project/"));
+    // The row of the unreadable bundle throws, once: an exception inside
+    // the save's parts.
+    class ThrowingView : public TUL::EditorView {
+    public:
+        void notifyNode(TUL::u32 level, const char* text, TUL::Node*) override {
+            if (thrown++ == 0) throw std::runtime_error("planted");
+            rows.push_back(std::to_string(level) + " " + text);
+        }
+        int thrown = 0;
+        std::vector<std::string> rows;
+    } view;
+    writeAll(dir.file("project/animations/B.xml"), "<root><animation state=\"fly\"><keyframe");
+    writeAll(dir.file("project/levels/cave.objects.xml"), "<root>\n\t<node name=\"bat\" />\n</root>\n");
+    writeAll(dir.file("project/levels/cave.resources.xml"),
+             "<root>\n\t<animation name=\"flap\" bundle=\"B\" />\n</root>\n");
+    const std::string objects = readAll(dir.file("project/levels/cave.objects.xml"));
+    load(files());
+    TUL::EditorView* before = TUL::EditorView::install(&view);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    bool saved = true;
+    EXPECT_NO_THROW(saved = SceneManager::instance().saveLevel(files()));
+    const std::string log = testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    TUL::EditorView::install(before);
+    EXPECT_FALSE(saved);
+    EXPECT_NE(log.find("stopped: planted"), std::string::npos) << log;
+    ASSERT_EQ(view.rows.size(), 1u);
+    EXPECT_NE(view.rows[0].find("the save stopped: planted); its old files are kept"), std::string::npos)
+        << view.rows[0];
+    EXPECT_EQ(readAll(dir.file("project/levels/cave.objects.xml")), objects);
+    for (const char* folder : {"project/levels", "project/animations", "project", "global/levels"})
+        for (const std::string& name : sceneFilesIn(dir.file(folder)))
+            EXPECT_FALSE(System::isTemporaryFileName(name.c_str())) << folder << "/" << name;
+    const std::string other = dir.file("project/other.txt");
+    ASSERT_TRUE(System::writeFile(other.c_str(), "written", 7));
+    EXPECT_EQ(readAll(other), "written");
 }
 
 // A file whose scope has nothing left becomes an empty root; one that does

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -128,6 +129,48 @@ TEST(FileSystem, AFailedFlushOfTheFolderAfterTheRenameIsReported) {
     faults.failFolderSync(EINVAL);
     EXPECT_TRUE(System::writeFile(path.c_str(), "more", 4));
     EXPECT_EQ("more", readAll(path));
+}
+
+// A group whose commit fails part-way (at any of its renames or swaps, on
+// a file system that swaps two names in one step and on one that can't)
+// puts back what the steps before had replaced: every old file as it was,
+// the group's new file gone, no temporary file left, and the failure names
+// the file and says the old files are kept.
+TEST(FileSystem, AGroupWhoseCommitFailsPartWayKeepsEveryOldFile) {
+    for (const bool swaps : {true, false}) {
+        SCOPED_TRACE(swaps ? "with swaps" : "without swaps");
+        for (int failAt = 1;; ++failAt) {
+            SCOPED_TRACE(failAt);
+            ASSERT_LT(failAt, 20) << "the commit never succeeded";
+            TempDir dir;
+            writeAll(dir.file("a.xml"), "old a");
+            writeAll(dir.file("b.xml"), "old b");
+            FileFaults faults;
+            if (!swaps) faults.failExchange(EINVAL);
+            System::beginFileGroup();
+            ASSERT_TRUE(System::writeFile(dir.file("a.xml").c_str(), "new a", 5));
+            ASSERT_TRUE(System::writeFile(dir.file("c.xml").c_str(), "new c", 5));
+            ASSERT_TRUE(System::writeFile(dir.file("b.xml").c_str(), "new b", 5));
+            faults.failRenameOrSwap(failAt, EIO);
+            if (System::commitFileGroup()) {
+                EXPECT_GT(failAt, 3) << "every file took a step";
+                EXPECT_EQ("new a", readAll(dir.file("a.xml")));
+                EXPECT_EQ("new b", readAll(dir.file("b.xml")));
+                EXPECT_EQ("new c", readAll(dir.file("c.xml")));
+                EXPECT_EQ((std::vector<std::string>{".", "..", "a.xml", "b.xml", "c.xml"}), entriesOf(dir.path()));
+                break;
+            }
+            EXPECT_EQ("old a", readAll(dir.file("a.xml")));
+            EXPECT_EQ("old b", readAll(dir.file("b.xml")));
+            EXPECT_EQ((std::vector<std::string>{".", "..", "a.xml", "b.xml"}), entriesOf(dir.path()));
+            std::string path, reason;
+            bool kept = false;
+            System::fileGroupFailure(path, reason, &kept);
+            EXPECT_TRUE(path == dir.file("a.xml") || path == dir.file("b.xml") || path == dir.file("c.xml")) << path;
+            EXPECT_EQ(std::strerror(EIO), reason);
+            EXPECT_TRUE(kept);
+        }
+    }
 }
 
 TEST(FileSystem, AReadTellsAMissingFileFromOneThatFailedToRead) {

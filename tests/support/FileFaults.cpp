@@ -19,6 +19,8 @@ struct Plan {
     int folderSyncError = 0;
     int exchangeError = 0;
     int dieBefore = 0;
+    int failAt = 0;
+    int failError = 0;
     int exitCode = 0;
     int renames = 0;
     long long bytesFree = -1;  // -1: no limit
@@ -29,11 +31,17 @@ Plan& plan() {
     return current;
 }
 
-void countRenameOrSwap() {
+// Counts a rename or swap; false (errno set) when it is the one to fail.
+bool countRenameOrSwap() {
     Plan& p = plan();
     ++p.renames;
     if (p.dieBefore != 0 && p.renames == p.dieBefore)
         ::_exit(p.exitCode);
+    if (p.failAt != 0 && p.renames == p.failAt) {
+        errno = p.failError;
+        return false;
+    }
+    return true;
 }
 
 int faultyOpen(const char* path, int flags, mode_t mode) {
@@ -74,12 +82,12 @@ int faultyFsync(int fd) {
 }
 
 int faultyRename(const char* from, const char* to) {
-    countRenameOrSwap();
+    if (!countRenameOrSwap()) return -1;
     return TUL::FileIo::systemCalls().rename(from, to);
 }
 
 int faultyExchange(const char* first, const char* second) {
-    countRenameOrSwap();
+    if (!countRenameOrSwap()) return -1;
     if (plan().exchangeError != 0) {
         errno = plan().exchangeError;
         return -1;
@@ -125,6 +133,11 @@ void FileFaults::failExchange(int error) { plan().exchangeError = error; }
 void FileFaults::dieBeforeRenameOrSwap(int n, int exitCode) {
     plan().dieBefore = n;
     plan().exitCode = exitCode;
+}
+
+void FileFaults::failRenameOrSwap(int n, int error) {
+    plan().failAt = n;
+    plan().failError = error;
 }
 
 void FileFaults::diskFullAfter(long long bytes) { plan().bytesFree = bytes; }

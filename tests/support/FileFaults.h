@@ -32,6 +32,8 @@ public:
     // A disk with this many bytes free: writes succeed until they are used
     // up, then write what still fits and fail with ENOSPC.
     void diskFullAfter(long long bytes);
+    // The n-th rename or swap (counted from 1) fails with the error, once.
+    void failRenameOrSwap(int n, int error);
     // Renames and swaps made (or tried) so far.
     int renamesAndSwaps() const;
     // Reads of a path made so far (failed ones included).

@@ -149,22 +149,27 @@ void EditorMenu::startPackage(bool edit, i32 position) {
     const PackageInfo* package = packageAt(position);
     if (!package) return;
     const FixedSymbol id = package->id;
-    if (machine && machine->defaultState) machine->changeState(machine->defaultState);
-    showLoadingScreen();
-    SavegameManager& saves = SavegameManager::instance();
-    if (edit) {
-        // No progress is saved while editing.
-        if (!saves.currentUser().empty()) {
+    // The package's game unloads the level: its unsaved edits are asked
+    // about first. The menu lives in the level, which stays until the
+    // answer has come.
+    GUIManager::instance().whenEditsMayGo([this, edit, id] {
+        if (machine && machine->defaultState) machine->changeState(machine->defaultState);
+        showLoadingScreen();
+        SavegameManager& saves = SavegameManager::instance();
+        if (edit) {
+            // No progress is saved while editing.
+            if (!saves.currentUser().empty()) {
+                saves.save(nullptr);
+                saves.setUser(Symbol());
+            }
+            GUIManager::instance().setEditorEnabled(true);
+        } else if (saves.currentUser().empty()) {
+            saves.setUser(Symbol(System::getPlayerName().c_str()));
+        } else {
             saves.save(nullptr);
-            saves.setUser(Symbol());
         }
-        GUIManager::instance().setEditorEnabled(true);
-    } else if (saves.currentUser().empty()) {
-        saves.setUser(Symbol(System::getPlayerName().c_str()));
-    } else {
-        saves.save(nullptr);
-    }
-    scheduleAtFrameEnd(new ActivatePackageTask(id));
+        scheduleAtFrameEnd(new ActivatePackageTask(id));
+    });
 }
 
 } // namespace TulvarGames

@@ -1,6 +1,7 @@
 #include "Kestrane/menus/MainMenus.h"
 
 #include "components/ui/List.h"
+#include "core/EditorView.h"
 #include "core/Node.h"
 #include "core/SavegameManager.h"
 #include "core/Tulvar.h"
@@ -77,10 +78,13 @@ void NewGameMenu::onEntrySelected(u32 index) {
         back();
         return;
     }
-    Tulvar::instance().setPaused(false);
-    showLoadingScreen();
-    GameStateManager& states = GameStateManager::instance();
-    scheduleAtFrameEnd(new Task0<void, GameStateManager>(&states, &GameStateManager::startNewGame));
+    // The new game unloads the level: its unsaved edits are asked about first.
+    EditorView::current().whenEditsMayGo([] {
+        Tulvar::instance().setPaused(false);
+        showLoadingScreen();
+        GameStateManager& states = GameStateManager::instance();
+        scheduleAtFrameEnd(new Task0<void, GameStateManager>(&states, &GameStateManager::startNewGame));
+    });
 }
 
 QuitMenu::QuitMenu() : ListMenu("quitMenu") {}
@@ -102,14 +106,18 @@ void ReturnToMainGameMenu::onEntrySelected(u32 index) {
         back();
         return;
     }
-    Tulvar::instance().setPaused(false);
-    showLoadingScreen();
-    SavegameManager& saves = SavegameManager::instance();
-    if (saves.currentUser().empty())
-        saves.setUser(Symbol(System::getPlayerName().c_str()));
-    else
-        saves.save(nullptr);
-    scheduleAtFrameEnd(new ActivateMasterPackageTask());
+    // The master package's game unloads the level: its unsaved edits are
+    // asked about first (the player's game lets no editor in to save them).
+    EditorView::current().whenEditsMayGo([] {
+        Tulvar::instance().setPaused(false);
+        showLoadingScreen();
+        SavegameManager& saves = SavegameManager::instance();
+        if (saves.currentUser().empty())
+            saves.setUser(Symbol(System::getPlayerName().c_str()));
+        else
+            saves.save(nullptr);
+        scheduleAtFrameEnd(new ActivateMasterPackageTask());
+    });
 }
 
 StatsPanel::StatsPanel() : ListMenu("statsPanel") {}

@@ -2,6 +2,7 @@
 
 #include "components/ui/List.h"
 #include "core/ConfigurationManager.h"
+#include "core/EditorView.h"
 #include "core/Node.h"
 #include "core/SavegameManager.h"
 #include "core/gameManagement/GameStateManager.h"
@@ -115,15 +116,22 @@ void SettingsMenu::applySettings() {
     config.setValue(entry("postProcessing", "rendering"), postProcessing);
     config.setValue(entry("musicVolume", "sound"), sound.getMusicVolume());
     config.setValue(entry("sfxVolume", "sound"), sound.getSfxVolume());
-    if (fullscreen != fullscreenOnEntry) {
-        config.setValue(entry("fullscreen", "rendering"), fullscreen);
-        RenderContext::instance().setFullscreen(fullscreen);
-        showLoadingScreen();
-        SavegameManager::instance().save(nullptr);
-        GameStateManager& states = GameStateManager::instance();
-        scheduleAtFrameEnd(new Task0<void, GameStateManager>(&states, &GameStateManager::restartLevel));
-    }
     config.save();
+    if (fullscreen != fullscreenOnEntry) {
+        // The switch reloads the level: its unsaved edits are asked about
+        // first, and the switch waits for the answer.
+        const bool on = fullscreen;
+        EditorView::current().whenEditsMayGo([on] {
+            ConfigurationManager& configuration = ConfigurationManager::instance();
+            configuration.setValue(entry("fullscreen", "rendering"), on);
+            configuration.save();
+            RenderContext::instance().setFullscreen(on);
+            showLoadingScreen();
+            SavegameManager::instance().save(nullptr);
+            GameStateManager& states = GameStateManager::instance();
+            scheduleAtFrameEnd(new Task0<void, GameStateManager>(&states, &GameStateManager::restartLevel));
+        });
+    }
 }
 
 } // namespace TulvarGames

@@ -159,6 +159,10 @@ void GameStateManager::performLevelChange() {
     bool editorWasOn = false;
     bool keepCamera = false;
     if (!firstChange) {
+        // What asks the designer first has had its answer by now; a change
+        // of the game's own (a death, a gate) keeps the edits in the
+        // editor's recovery copy before they unload.
+        editor.keepEditsForRecovery();
         editorWasOn = editor.editorEnabled();
         if (editorWasOn && target->levelIndex == currentLevelIndex) {
             keepCamera = true;

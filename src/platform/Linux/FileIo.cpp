@@ -223,12 +223,83 @@ const GroupFailure& groupFailure() { return group().failure; }
 
 void failGroup(const char* path, int error) { noteGroupFailure(path, error); }
 
+void refuseGroup(const char* path, const std::string& reason) {
+    Group& g = group();
+    if (!g.open || g.failure.error != 0) return;
+    noteGroupFailure(path, EINVAL);
+    g.failure.reason = reason;
+}
+
 void abandonGroup() {
     Group& g = group();
     for (const auto& entry : g.pending) ::unlink(entry.second.c_str());
     g.pending.clear();
     g.open = false;
 }
+
+namespace {
+
+// A second name for the file at path, a temporary one next to it; false
+// (errno set) when the file system has none to give.
+bool linkTemporary(const std::string& path, std::string& linkPath) {
+    static std::atomic<unsigned> counter{0};
+    const std::string folder = folderOf(path);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char name[64];
+        std::snprintf(name, sizeof name, "/%s%ld-%u%s", temporaryPrefix, static_cast<long>(::getpid()),
+                      counter.fetch_add(1), temporarySuffix);
+        linkPath = folder + name;
+        if (::link(path.c_str(), linkPath.c_str()) == 0) return true;
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
+// A target put in place by a commit, with what it held before: the old
+// content under a temporary name (empty when the target is new), or none
+// to be had back.
+struct Placed {
+    std::string target;
+    std::string old;
+    bool undoable = true;
+};
+
+// Puts the new content at target, keeping the old one under a temporary
+// name until the whole group is in place.
+bool place(const std::string& target, const std::string& temporary, std::vector<Placed>& placed) {
+    struct stat st;
+    if (::lstat(target.c_str(), &st) != 0) {
+        if (errno != ENOENT) return false;
+        if (calls().rename(temporary.c_str(), target.c_str()) != 0) return false;
+        placed.push_back({target, std::string(), true});
+        return true;
+    }
+    if (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) {
+        // One step: the temporary name holds the old content afterwards.
+        if (calls().exchange(temporary.c_str(), target.c_str()) == 0) {
+            placed.push_back({target, temporary, true});
+            return true;
+        }
+        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EOPNOTSUPP) return false;
+        // No swap on this file system: a second name keeps the old content.
+        std::string old;
+        const bool kept = linkTemporary(target, old);
+        if (calls().rename(temporary.c_str(), target.c_str()) != 0) {
+            const int saved = errno;
+            if (kept) ::unlink(old.c_str());
+            errno = saved;
+            return false;
+        }
+        placed.push_back({target, kept ? old : std::string(), kept});
+        return true;
+    }
+    // Not a file (a folder, say): the rename says why it can't be replaced.
+    if (calls().rename(temporary.c_str(), target.c_str()) != 0) return false;
+    placed.push_back({target, std::string(), false});
+    return true;
+}
+
+} // namespace
 
 bool commitGroup() {
     Group& g = group();
@@ -238,34 +309,55 @@ bool commitGroup() {
         errno = g.failure.error;
         return false;
     }
-    // Every new content is on the disk already: the renames are all that
-    // is left, and they don't fail for lack of room.
+    // Every new content is on the disk already: what is left is putting
+    // each in place, and a step that fails puts back what the steps before
+    // it replaced, so that the old files are all there again.
     std::vector<std::pair<std::string, std::string>> pending;
     pending.swap(g.pending);
     g.open = false;
     bool ok = true;
+    std::vector<Placed> placed;
+    std::size_t next = 0;
+    for (; next < pending.size(); ++next) {
+        const auto& [target, temporary] = pending[next];
+        if (place(target, temporary, placed)) continue;
+        g.failure.path = target;
+        g.failure.error = errno != 0 ? errno : EIO;
+        ok = false;
+        break;
+    }
+    for (; next < pending.size(); ++next) ::unlink(pending[next].second.c_str());
     std::vector<std::string> folders;
-    for (const auto& [target, temporary] : pending) {
-        if (!ok) {
-            ::unlink(temporary.c_str());
-            continue;
-        }
-        if (calls().rename(temporary.c_str(), target.c_str()) != 0) {
-            g.failure.path = target;
-            g.failure.error = errno;
-            ::unlink(temporary.c_str());
-            ok = false;
-            continue;
-        }
-        const std::string folder = folderOf(target);
+    for (const Placed& entry : placed) {
+        const std::string folder = folderOf(entry.target);
         bool seen = false;
         for (const std::string& f : folders) seen = seen || f == folder;
         if (!seen) folders.push_back(folder);
+    }
+    if (!ok) {
+        for (auto entry = placed.rbegin(); entry != placed.rend(); ++entry) {
+            if (!entry->old.empty()) {
+                if (calls().rename(entry->old.c_str(), entry->target.c_str()) != 0) {
+                    // Left with its new content: the report must not say otherwise.
+                    g.failure.oldFilesKept = false;
+                    ::unlink(entry->old.c_str());
+                }
+            } else if (entry->undoable) {
+                if (::unlink(entry->target.c_str()) != 0) g.failure.oldFilesKept = false;
+            } else {
+                g.failure.oldFilesKept = false;
+            }
+        }
+    } else {
+        for (const Placed& entry : placed)
+            if (!entry.old.empty()) ::unlink(entry.old.c_str());
     }
     for (const std::string& folder : folders)
         if (!fileIoSyncFolder(folder + "/x") && ok) {
             g.failure.path = folder;
             g.failure.error = errno;
+            // The new files are in place, only not known to be on the disk.
+            g.failure.oldFilesKept = false;
             ok = false;
         }
     if (!ok) errno = g.failure.error;

@@ -46,23 +46,34 @@ bool writeAtomically(const char* path, const std::function<bool(int fd)>& fill);
 // file and remembers it; commitGroup then renames them all over their
 // targets and flushes their folders. A write that fails in the group fails
 // the group: commitGroup removes every temporary file, so the old files all
-// stay, and returns false with the first failure (groupFailure). A path
-// written twice in one group keeps its last content. Main thread only; a
-// group is never nested.
+// stay, and returns false with the first failure (groupFailure). A rename
+// that fails part-way puts back the old content of the files renamed before
+// it (each old file is kept under a temporary name until all are in place).
+// A path written twice in one group keeps its last content. Main thread
+// only; a group is never nested.
 void beginGroup();
 bool commitGroup();
 // Removes the group's temporary files; the old files stay.
 void abandonGroup();
 bool groupOpen();
-// The first failure of the open or last group: the path and the errno.
+// The first failure of the open or last group: the path and the errno, a
+// reason of the caller's own for a refusal that is no failed system call,
+// and whether the old files are all as they were (false when a file could
+// not be put back, or the new ones are in place but the flush of a folder
+// failed).
 struct GroupFailure {
     std::string path;
     int error = 0;
+    std::string reason;
+    bool oldFilesKept = true;
 };
 const GroupFailure& groupFailure();
 // Fails the open group for a path written some other way (nothing without
 // a group).
 void failGroup(const char* path, int error);
+// Fails the open group for a part that was refused for the reason (not a
+// failed system call): the group's report names it so.
+void refuseGroup(const char* path, const std::string& reason);
 
 // True when the path names something that exists but can't be opened for
 // reading (errno tells why); false for a missing path and for one that

@@ -291,13 +291,16 @@ void beginFileGroup() { FileIo::beginGroup(); }
 bool commitFileGroup() { return FileIo::commitGroup(); }
 void abandonFileGroup() { FileIo::abandonGroup(); }
 
-void fileGroupFailure(std::string& path, std::string& reason) {
+void fileGroupFailure(std::string& path, std::string& reason, bool* oldFilesKept) {
     const FileIo::GroupFailure& failure = FileIo::groupFailure();
     path = failure.path;
-    reason = failure.error != 0 ? std::strerror(failure.error) : "";
+    reason = !failure.reason.empty() ? failure.reason : failure.error != 0 ? std::strerror(failure.error) : "";
+    if (oldFilesKept) *oldFilesKept = failure.oldFilesKept;
 }
 
 void failFileGroup(const char* path, int error) { FileIo::failGroup(path, error); }
+
+void refuseFileGroup(const char* path, const char* reason) { FileIo::refuseGroup(path, reason ? reason : ""); }
 
 bool isTemporaryFileName(const char* name) { return FileIo::isTemporaryName(name); }
 

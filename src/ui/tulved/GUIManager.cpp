@@ -66,7 +66,10 @@ public:
     Box2dRevoluteJoint* pinJoint() const override { return TulvedEditorBase::pinJointComponent(); }
     Box2dBody* dragTarget() const override { return TUL::dragTarget(); }
     bool recordKeyframePosition(const Node* node, const V2f& position) override {
-        return AnimationEditor::instance().recordKeyframePosition(node, position);
+        // The keyframe is saved with the level: an edit like any other.
+        const bool recorded = AnimationEditor::instance().recordKeyframePosition(node, position);
+        if (recorded) GUIManager::instance().noteEdit();
+        return recorded;
     }
 
     void setEditorEnabled(bool on) override { GUIManager::instance().setEditorEnabled(on); }
@@ -79,6 +82,7 @@ public:
         GUIManager::instance().whenEditsMayGo(std::move(then));
     }
     void noteSaved() override { GUIManager::instance().noteLevelWritten(); }
+    void keepEditsForRecovery() override { GUIManager::instance().keepEditsForRecovery(); }
 
     void notify(u32 level, const char* text) override { GUIManager::instance().notify(level, text); }
     void notifyNode(u32 level, const char* text, Node* node) override {
@@ -180,9 +184,13 @@ void GUIManager::init() {
     InputSignals::onWindowResized.connect(this, &GUIManager::onWindowResized);
 }
 
-void GUIManager::update() {
+void GUIManager::update() { update(static_cast<f32>(Tulvar::instance().frameDelta())); }
+
+void GUIManager::update(f32 frameSeconds) {
+    // The copy is kept up while edits are unsaved, the editor shown or not:
+    // edits followed by a play-test that crashes are not lost either.
+    passEditingTime(frameSeconds);
     if (!editorEnabled) return;
-    passEditingTime(static_cast<f32>(Tulvar::instance().frameDelta()));
     GwenManager::instance().update();
     if (!currentTool) return;
     currentTool->update();
@@ -548,13 +556,37 @@ void GUIManager::passEditingTime(f32 seconds) {
     if (ownCopy.valid() && copiedEditCount == editCount()) return;
     // The earlier run's copy is not written over while it is offered.
     if (offeringRecovery) return;
+    writeOwnCopy();
+}
+
+bool GUIManager::writeOwnCopy() {
     const RecoveryCopy copy = RecoveryCopy::ofOpenLevel();
-    if (!copy.valid()) return;
+    if (!copy.valid()) return false;
     // The level moved (a package copied for the save): the old copy goes.
     if (ownCopy.valid() && ownCopy.folder() != copy.folder()) dropOwnCopy();
-    if (!copy.write()) return;
+    if (!copy.write()) return false;
     ownCopy = copy;
     copiedEditCount = editCount();
+    return true;
+}
+
+void GUIManager::keepEditsForRecovery() {
+    if (!initialised || !hasUnsavedEdits()) return;
+    const RecoveryCopy copy = RecoveryCopy::ofOpenLevel();
+    const std::string level = copy.valid() ? copy.level().c_str() : "";
+    // The copy an earlier run left is not written over while it is offered.
+    const bool kept = !offeringRecovery && ((ownCopy.valid() && ownCopy.folder() == copy.folder() &&
+                                             copiedEditCount == editCount()) ||
+                                            writeOwnCopy());
+    if (kept) {
+        TUL_LOG("Level '%s' is left with unsaved changes: they are kept in its recovery copy, offered when the "
+                "editor opens the level again",
+                level.c_str());
+        return;
+    }
+    const std::string text = "Level '" + level + "' was left with unsaved changes that no recovery copy could keep";
+    TUL_LOG_ERROR("%s", text.c_str());
+    notify(2, text.c_str());
 }
 
 void GUIManager::offerRecoveryCopy() {

@@ -37,7 +37,9 @@ public:
     static constexpr u32 animationToolCode = 5;
 
     void init();
+    // Once a frame, with the frame's real time (the engine's frame time).
     void update();
+    void update(f32 frameSeconds);
     void shutdown();
 
     void setEditorEnabled(bool on);
@@ -86,7 +88,7 @@ public:
     void noteLevelWritten();
 
     // The recovery copy of unsaved edits (RecoveryCopy). The editor's update
-    // hands on each frame's time while the editor is on; every
+    // hands on each frame's time, the editor on or off (a play-test); every
     // recoveryInterval seconds of it, a level with unsaved edits changed
     // since the last copy is copied again. The first time the editor is on after a
     // level loaded, a copy left of that level by an earlier run (a crash, a
@@ -96,6 +98,11 @@ public:
     // whole is dropped with a log line and an error row.
     f32 recoveryInterval = 60.0f;
     void passEditingTime(f32 seconds);
+    // A level change the game makes in play (a death, a gate) asks
+    // nothing: unsaved edits are written into the recovery copy first, and
+    // the next start of the editor on the level offers them. A copy that
+    // can't be written is said (log line and error row).
+    void keepEditsForRecovery();
     enum class RecoveryAnswer { Restore, Discard };
     void answerRecovery(RecoveryAnswer answer);
     bool isOfferingRecovery() const { return offeringRecovery; }
@@ -159,6 +166,8 @@ private:
     RecoveryCopy restoringCopy;
     void offerRecoveryCopy();
     void dropOwnCopy();
+    // Writes the open level's copy as this run's own; false when not written.
+    bool writeOwnCopy();
     void restoreOfferedCopy();
 
     void registerProperties();

@@ -5,6 +5,8 @@
 // recording into its own selected track.
 #include "ui/tulved/AnimationPanelFixture.h"
 
+#include <functional>
+
 namespace {
 
 TEST_F(AnimationKeyframeTest, PlusAddsACopyOfTheKeyframeBeforeWithThePoseAndOnlyOnce) {
@@ -313,6 +315,72 @@ TEST_F(AnimationKeyframeTest, AnIkTargetRecordsWhereItsNodeStandsIntoItsOwnSelec
     }
 }
 
+
+// The level's save writes the keyframes and the track settings, so each
+// change of them is an unsaved edit of the level (the undo history records
+// none of them): the question before the level goes and the recovery copy
+// depend on it. Looking, selecting and copying change nothing.
+TEST_F(AnimationKeyframeTest, EveryKeyframeOrTrackSettingChangeIsAnUnsavedEditAndLookingIsNot) {
+    Figure f = loadedFigure();
+    TrackController* leg = trackOf(f.leg, AnimationType::Transformation);
+    TrackController* paw = trackOf(f.paw, AnimationType::Transformation);
+    auto* target = add<IkTarget>(f.paw);
+    f.paw->raiseComponentStage(target);
+    target->record = false;
+    auto commitRow = [](Gwen::Controllers::PropertyReferenceNodeController* row, const char* text) {
+        Gwen::Controls::Property::Base* editor = row->getEditor();
+        editor->SetPropertyValue(text, false);
+        editor->DoCommit(editor);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        bool edits;
+    } rows[] = {
+        {"a cursor move and a selection", [&] { panel->setCursorFrame(12); panel->selectTrack(leg); }, false},
+        {"plus adds a keyframe", [&] { EXPECT_TRUE(key(Key::PLUS)); }, true},
+        {"plus over a keyframe adds none", [&] { EXPECT_TRUE(key(Key::PLUS)); }, false},
+        {"recording over it", [&] { f.leg->setRotation(0.4f); panel->recordKeyframeAtCursor(leg); }, true},
+        {"selecting it and copying", [&] { selectFrames(leg, {12}); EXPECT_TRUE(key(Key::C, false, true)); }, false},
+        {"moving the selected", [&] { panel->moveSelectedKeyframes(2); }, true},
+        {"a move that would leave the bar", [&] { panel->moveSelectedKeyframes(-100); }, false},
+        {"deleting the selected", [&] { EXPECT_TRUE(key(Key::BACKSPACE)); }, true},
+        {"pasting the copy", [&] { panel->setCursorFrame(25); EXPECT_TRUE(key(Key::V, false, true)); }, true},
+        {"a keyframe's row", [&] {
+             panel->onKeyframeContextClick(marker(leg, 1));
+             ASSERT_EQ(panel->keyframeRows.size(), 4u);
+             commitRow(panel->keyframeRows[1].get(), "0.5");
+         }, true},
+        {"the row committed unchanged", [&] { commitRow(panel->keyframeRows[1].get(), "0.5"); }, false},
+        {"a track's frame rate", [&] {
+             panel->closeKeyframeSettings();
+             panel->onTrackContextClick(leg->trackWidget);
+             ASSERT_EQ(panel->trackRows.size(), 2u);
+             commitRow(panel->trackRows[1].get(), "12");
+         }, true},
+        {"the IK target recording into its track", [&] {
+             panel->closeTrackSettings();
+             panel->selectTrack(paw);
+             panel->setCursorFrame(7);
+             target->record = true;
+             GUIManager::instance().setTool(GUIManager::animationToolCode);
+             f.paw->setPosition(V2f(2.0f, 3.0f));
+             target->update(4);
+             GUIManager::instance().setTool(1);
+             target->record = false;
+         }, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        GUIManager::instance().noteSaved();
+        ASSERT_FALSE(GUIManager::instance().hasUnsavedEdits());
+        row.act();
+        EXPECT_EQ(GUIManager::instance().hasUnsavedEdits(), row.edits);
+    }
+    EXPECT_EQ(keyframeFrames(f.legIdle), (std::vector<int>{0, 10, 20, 25, 30})) << "what the edits left";
+    EXPECT_EQ(keyframeFrames(f.pawIdle), (std::vector<int>{0, 7, 40}));
+    GUIManager::instance().noteSaved();
+}
 
 } // namespace
 

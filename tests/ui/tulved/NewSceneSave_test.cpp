@@ -75,11 +75,19 @@ TEST_F(NewSceneSaveTest, TheLevelAsEditedIsSavedIntoTheNewPackage) {
 struct SettingsWrites {
     SettingsWrites() : saved(TUL::FileIo::calls()) {
         count() = 0;
+        // A file put in place by a rename, or swapped with the old one.
         TUL::FileIo::calls().rename = [](const char* from, const char* to) {
-            const std::string target = to ? to : "";
-            if (target.size() >= 11 && target.compare(target.size() - 11, 11, "Options.xml") == 0) ++count();
+            countIfSettings(to);
             return TUL::FileIo::systemCalls().rename(from, to);
         };
+        TUL::FileIo::calls().exchange = [](const char* from, const char* to) {
+            countIfSettings(to);
+            return TUL::FileIo::systemCalls().exchange(from, to);
+        };
+    }
+    static void countIfSettings(const char* to) {
+        const std::string target = to ? to : "";
+        if (target.size() >= 11 && target.compare(target.size() - 11, 11, "Options.xml") == 0) ++count();
     }
     ~SettingsWrites() { TUL::FileIo::calls() = saved; }
     SettingsWrites(const SettingsWrites&) = delete;

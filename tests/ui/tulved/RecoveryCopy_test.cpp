@@ -161,6 +161,98 @@ TEST_F(RecoveryCopyTest, ACopyIsWrittenEachIntervalOfEditingOnlyWhenTheEditsChan
     EXPECT_TRUE(TUL::RecoveryCopy::ofOpenLevel().check(why)) << why;
 }
 
+// A play-test (the editor switched off) after edits: the copy is kept up as
+// the frames pass, so a crash in the play-test loses nothing, and the next
+// start offers the edits.
+TEST_F(RecoveryCopyTest, EditsBeforeAPlayTestAreCopiedWhileTheEditorIsHiddenAndOfferedAfterACrash) {
+    editor().recoveryInterval = 60.0f;
+    moveBee(V2f(3.0f, 4.0f));
+    quietly([] { editor().setEditorEnabled(false); });
+    ASSERT_TRUE(editor().hasUnsavedEdits());
+    std::string logged;
+    for (int frame = 0; frame < 59; ++frame) logged += quietly([] { editor().update(1.0f); });
+    EXPECT_FALSE(copyThere()) << "before the interval is full";
+    logged += quietly([] { editor().update(1.0f); });
+    ASSERT_TRUE(copyThere()) << logged;
+    EXPECT_NE(logged.find("Recovery copy of level 'a' written"), std::string::npos) << logged;
+    EXPECT_NE(copyObjects(), levelBefore) << "the copy holds the move";
+    EXPECT_EQ(readAll(levelFile()), levelBefore);
+
+    crashAndStartAgain();
+    EXPECT_TRUE(offered());
+}
+
+// The copy is written with the level's own writer pointed at the copy's
+// folder; afterwards the level's force file is read and written in the
+// package again, not in the copy.
+TEST_F(RecoveryCopyTest, AfterACopyTheForceFileIsThePackagesAgain) {
+    const std::string packageGrid = packageFolder + "forcegrids/a.bfg";
+    ASSERT_EQ(TUL::ForceGridResourceManager::writePath(TUL::FixedSymbol()), packageGrid);
+    moveBee(V2f(3.0f, 4.0f));
+    edit(editor().recoveryInterval);
+    ASSERT_TRUE(copyThere());
+    EXPECT_EQ(TUL::ForceGridResourceManager::writePath(TUL::FixedSymbol()), packageGrid);
+    KestraneTest::writeAll(packageGrid, "grid");
+    EXPECT_EQ(TUL::ForceGridResourceManager::readPath(TUL::FixedSymbol()), packageGrid);
+}
+
+// A level change the game makes in play (a death's restart, a gate, a
+// LoadLevel: each a level request) asks nothing: the edits go into the
+// recovery copy first, before the level unloads, and the editor's next
+// start on the level offers them, in a play-test as while editing.
+TEST_F(RecoveryCopyTest, ALevelChangeInPlayKeepsTheEditsInTheCopyWhichTheNextOpeningOffers) {
+    struct Way {
+        const char* name;
+        void (*change)();
+    };
+    const Way ways[] = {
+        {"a death's level", [] {
+             TUL::GameStateManager& states = TUL::GameStateManager::instance();
+             states.requestLevelChange(Symbol(states.getLevelName(states.currentLevelIndex)));
+         }},
+        {"a death's restart at a checkpoint", [] { TUL::GameStateManager::instance().restartLevel(); }},
+        {"a level loader's request", [] { TUL::GameStateManager::instance().requestLevel(Symbol("K"), Symbol("a")); }},
+    };
+    for (const Way& way : ways) {
+        for (const bool editing : {true, false}) {
+            SCOPED_TRACE(way.name);
+            SCOPED_TRACE(editing ? "editor on" : "play-test");
+            editor().recoveryInterval = 60.0f;
+            moveBee(V2f(3.0f, 4.0f));
+            if (!editing) quietly([] { editor().setEditorEnabled(false); });
+            ASSERT_FALSE(copyThere()) << "no interval has passed";
+            const std::string changed = quietly(way.change);
+            ASSERT_TRUE(copyThere()) << changed;
+            EXPECT_NE(changed.find("Level 'a' is left with unsaved changes: they are kept in its recovery copy"),
+                      std::string::npos)
+                << changed;
+            EXPECT_LT(changed.find("recovery copy"), changed.find("Loading took")) << "written before the unload";
+            ASSERT_NE(bee(), nullptr);
+            EXPECT_EQ(bee()->position(), V2f(0.0f, 0.0f)) << "the level's files loaded";
+            EXPECT_EQ(readAll(levelFile()), levelBefore);
+            EXPECT_EQ(editor().editorEnabled, editing);
+            EXPECT_EQ(offered(), editing) << "offered when the editor opens the level";
+            if (!editing) {
+                quietly([] { editor().setEditorEnabled(true); });
+                ASSERT_TRUE(offered());
+            }
+            press("RecoveryRestore");
+            endOfFrame();
+            ASSERT_NE(bee(), nullptr);
+            EXPECT_EQ(bee()->position(), V2f(3.0f, 4.0f));
+            EXPECT_TRUE(editor().hasUnsavedEdits());
+            // Back to the level's files for the next case.
+            int ran = 0;
+            editor().whenEditsMayGo([&ran] { ++ran; });
+            quietly([] { editor().answerUnsavedEdits(TUL::GUIManager::Answer::Discard); });
+            endOfFrame();
+            EXPECT_EQ(ran, 1);
+            EXPECT_FALSE(copyThere());
+            quietly([] { TUL::GameStateManager::instance().restartLevel(); });
+        }
+    }
+}
+
 // Both ways the edits stop being unsaved remove the copy; a quit after
 // either leaves none.
 TEST_F(RecoveryCopyTest, ASaveAndADiscardRemoveTheCopy) {

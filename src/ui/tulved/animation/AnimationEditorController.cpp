@@ -45,6 +45,22 @@ AnimationEditor& animationPanelTool() { return AnimationEditor::instance(); }
 
 constexpr TUL::u32 animationPanelGoneIndex = 0xffffffffu;
 
+// The level's save writes every keyframe and track setting: each change is
+// an unsaved edit of the level, which the undo history does not record.
+void animationPanelNoteEdit() { TUL::GUIManager::instance().noteEdit(); }
+
+// A setting or keyframe row whose every change of the value counts as an
+// edit of the level; a text that leaves the value as it was does not.
+class AnimationPanelRow final : public PropertyReferenceNodeController {
+public:
+    using PropertyReferenceNodeController::PropertyReferenceNodeController;
+    void setValueText(const std::string& text) override {
+        const std::string before = getValueText();
+        PropertyReferenceNodeController::setValueText(text);
+        if (getValueText() != before) animationPanelNoteEdit();
+    }
+};
+
 } // namespace
 
 // A bare control of the panel's host that tells the panel when the host's
@@ -491,7 +507,13 @@ void AnimationEditorController::moveSelectedKeyframes(int frames) {
     std::sort(order.begin(), order.end(), [frames](auto* a, auto* b) {
         return frames > 0 ? a->currentFrame() > b->currentFrame() : a->currentFrame() < b->currentFrame();
     });
-    for (ControlsInternal::Keyframe* marker : order) marker->moveToFrame(marker->currentFrame() + frames);
+    bool moved = false;
+    for (ControlsInternal::Keyframe* marker : order) {
+        const int from = marker->currentFrame();
+        marker->moveToFrame(from + frames);
+        moved = moved || marker->currentFrame() != from;
+    }
+    if (moved) animationPanelNoteEdit();
 }
 
 // ---- Keyframe editing ----------------------------------------------------------------
@@ -545,6 +567,7 @@ ControlsInternal::Keyframe* AnimationEditorController::addKeyframe(TrackControll
     const TUL::u32 at = after && after->index < count ? after->index : count;
     TUL::Animation::Keyframe& made = animation->insertKeyframe(at, frame);
     if (record) captureKeyframe(*track, made);
+    animationPanelNoteEdit();
     // Every track of this animation names its keyframes by list index.
     rebuildTracksOf(animation);
     return track->findKeyframeAt(frame);
@@ -567,8 +590,10 @@ ControlsInternal::Keyframe* AnimationEditorController::addKeyframeAtCursorOnCurr
 void AnimationEditorController::recordKeyframeAtCursor(TrackController* track) {
     if (!track) return;
     ControlsInternal::Keyframe* marker = addKeyframeAtCursor(track);
-    if (TUL::Animation::Keyframe* record = marker ? track->keyframeOf(marker) : nullptr)
+    if (TUL::Animation::Keyframe* record = marker ? track->keyframeOf(marker) : nullptr) {
         captureKeyframe(*track, *record);
+        animationPanelNoteEdit();
+    }
 }
 
 void AnimationEditorController::deleteSelectedKeyframes() {
@@ -579,6 +604,7 @@ void AnimationEditorController::deleteSelectedKeyframes() {
         if (!animation || marker->index >= animation->keyframes.size()) continue;
         const TUL::u32 removed = marker->index;
         animation->removeKeyframe(removed);
+        animationPanelNoteEdit();
         // Two tracks may show one animation: every marker of it follows the
         // list, and one that named the removed keyframe names nothing.
         for (TrackController* track : tracks) {
@@ -884,7 +910,8 @@ void AnimationEditorController::addRow(Controls::PopUpWindow* popUp, const char*
     reference->property = const_cast<TUL::PropertyBase*>(property);
     reference->object = object;
     reference->name = TUL::Symbol(name);
-    auto valueRow = std::make_unique<PropertyReferenceNodeController>(row, property->typeCode, std::move(reference));
+    std::unique_ptr<PropertyReferenceNodeController> valueRow =
+        std::make_unique<AnimationPanelRow>(row, property->typeCode, std::move(reference));
     valueRow->getEditor()->SetWidth(valueWidth);
     valueRow->getEditor()->Dock(258);
     valueRow->refresh();
