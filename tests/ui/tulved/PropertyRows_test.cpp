@@ -248,9 +248,9 @@ TEST_F(PropertyRowsTest, ARowWhoseNodeWentShowsNothingAndIgnoresCommits) {
     row->applyButton->onPress.Call(row->applyButton);
 }
 
-// A number row writes at every keystroke; the whole edit, typed over the
-// old text and ended with Return, is still one undo step, and the next
-// edit of the same row is a step of its own.
+// A number row writes at Return (and at every step key); the whole edit,
+// typed over the old text and ended with Return, is one undo step, and the
+// next edit of the same row is a step of its own.
 TEST_F(PropertyRowsTest, ANumberTypedKeyByKeyIsOneUndoStep) {
     Node* node = defNode("wheel");
     PropertyNodeDefController* row = nodeRow(node, "rotation");
@@ -311,6 +311,42 @@ TEST_F(PropertyRowsTest, ATextThatIsNoFiniteValueIsRefusedAndTheRowShowsItsValue
     // Nor does the edit operation itself take one.
     NodeUtils::setProperty(position->property, crate, position->defProperty, crate->def(), "nan nan");
     EXPECT_EQ(crate->def()->position, V2f(4.0f, -2.0f));
+}
+
+// The rotation row, a number box, refuses what the text rows refuse, typed
+// key by key over its text as a designer types: no prefix on the way that
+// happened to be a number is written, and Return shows the old value.
+TEST_F(PropertyRowsTest, TheRotationRowRefusesWhatTheOtherRowsRefuse) {
+    Node* crate = defNode("crate");
+    PropertyNodeDefController* row = nodeRow(crate, "rotation");
+    auto* editor = dynamic_cast<Gwen::Controls::Property::Text*>(row->getEditor());
+    ASSERT_NE(editor, nullptr);
+    const auto typeOver = [&](const char* text) {
+        editor->Focus();
+        static_cast<Gwen::Controls::TextBox*>(editor->GetTextBox())->SelectAll();
+        TulvedKitTest::kitTap(*kit, Gwen::Key::Backspace);
+        TulvedKitTest::kitType(*kit, text);
+        TulvedKitTest::kitTap(*kit, Gwen::Key::Return);
+    };
+    typeOver("10");
+    const f32 ten = crate->rotation();
+    ASSERT_NEAR(ten, 0.17453292f, 1e-7f);
+    ASSERT_EQ(crate->def()->rotation, ten);
+    row->refresh();
+    const std::string shown = row->getEditor()->GetPropertyValue();
+    UndoManager& undo = UndoManager::instance();
+    const u32 entries = undo.size();
+    for (const char* text : {"1e39 5", "1e999", "-inf 3", "", "nan", "1e"}) {
+        typeOver(text);
+        EXPECT_EQ(crate->rotation(), ten) << text;
+        EXPECT_EQ(crate->def()->rotation, ten) << text;
+        EXPECT_EQ(undo.size(), entries) << text;
+        EXPECT_EQ(row->getEditor()->GetPropertyValue(), "10.000") << text << ": the old value again";
+        row->refresh();
+        EXPECT_EQ(row->getEditor()->GetPropertyValue(), shown) << text;
+    }
+    typeOver("-90");
+    EXPECT_NEAR(crate->def()->rotation, -1.5707963f, 1e-6f);
 }
 
 // Colours typed in the picker's hexadecimal text while the row owns it are
