@@ -21,6 +21,7 @@
 #include "ui/tulved/examiner/ConfigurationNodeController.h"
 #include "ui/tulved/examiner/ShaderParameterNodeController.h"
 #include "ui/tulved/examiner/TemplateNodeController.h"
+#include "ui/tulved/color/ColorConversion.h"
 #include "ui/tulved/color/HSVAColorPicker.h"
 #include "ui/tulved/gwen/Controls/Button.h"
 #include "utils/StringConversions.h"
@@ -349,9 +350,12 @@ TEST_F(PropertyRowsTest, TheRotationRowRefusesWhatTheOtherRowsRefuse) {
     EXPECT_NEAR(crate->def()->rotation, -1.5707963f, 1e-6f);
 }
 
-// Colours typed in the picker's hexadecimal text while the row owns it are
-// one undo step, however many keys; a colour on its way changes nothing,
-// and the colour kept is exactly the one typed and shown.
+// Opening the row's colour pop-up writes nothing (the boulder's 0.55 0.55
+// 0.6 stays as it is, and the level is not marked unsaved). Colours typed
+// in the picker's hexadecimal text while the row owns it are one undo step,
+// however many keys; a colour on its way changes nothing, and the colour
+// kept is exactly the one typed and shown. After the undo the row and the
+// open picker show what the component has again.
 TEST_F(PropertyRowsTest, AColourTypedInHexIsOneUndoStepAndKeepsWhatItShows) {
     kit->canvas->SetSize(1280, 720);
     Node* post = defNode("post");
@@ -359,24 +363,33 @@ TEST_F(PropertyRowsTest, AColourTypedInHexIsOneUndoStepAndKeepsWhatItShows) {
     ASSERT_NE(renderer, nullptr);
     PropertyBase* live = renderer->findProperty("color");
     ASSERT_NE(live, nullptr);
+    auto* def = static_cast<WayPointRenderer::Def*>(renderer->ownDef());
+    const V4f boulder(0.55f, 0.55f, 0.6f, 1.0f);
+    def->color = boulder;
+    live->fromText(renderer, "0.55 0.55 0.6 1");
+    ASSERT_EQ(renderer->color(), boulder);
     PropertyNodeDefController* row = addRow(std::make_unique<PropertyNodeDefController>(
         kit->canvas.get(), live, PropertyRowObject(static_cast<Component*>(renderer)), renderer->ownDef(), nullptr));
     auto* selector = dynamic_cast<Gwen::Controls::Property::HSVAColorSelector*>(row->getEditor());
     ASSERT_NE(selector, nullptr);
-    auto* def = static_cast<WayPointRenderer::Def*>(renderer->ownDef());
-    ASSERT_EQ(def->color, V4f(1.0f, 1.0f, 1.0f, 1.0f));
     UndoManager& undo = UndoManager::instance();
+    const u32 entries = undo.size();
+    const u64 changes = undo.changeCount();
     selector->Focus();
     kit->frame();
     ASSERT_NE(selector->GetPicker(), nullptr);
+    EXPECT_EQ(def->color, boulder) << "opening wrote";
+    EXPECT_EQ(renderer->color(), boulder);
+    EXPECT_EQ(undo.changeCount(), changes);
     Gwen::Controls::Base* hex = selector->GetPicker()->FindChildByName("HexColor");
     ASSERT_NE(hex, nullptr);
+    EXPECT_EQ(static_cast<Gwen::Controls::TextBox*>(hex)->GetText(), "8c8c99");
     const Gwen::Point at = hex->LocalPosToCanvas(Gwen::Point(hex->Width() / 2, hex->Height() / 2));
     kit->click(at.x, at.y);
     ASSERT_TRUE(hex->HasFocus());
-    const u32 entries = undo.size();
+    EXPECT_EQ(def->color, boulder) << "a click into the pop-up wrote";
     TulvedKitTest::kitType(*kit, "ff00");
-    EXPECT_EQ(def->color, V4f(1.0f, 1.0f, 1.0f, 1.0f)) << "four digits are no colour yet";
+    EXPECT_EQ(def->color, boulder) << "four digits are no colour yet";
     TulvedKitTest::kitType(*kit, "00");
     EXPECT_EQ(def->color, V4f(1.0f, 0.0f, 0.0f, 1.0f));
     static_cast<Gwen::Controls::TextBox*>(hex)->SelectAll();
@@ -386,8 +399,13 @@ TEST_F(PropertyRowsTest, AColourTypedInHexIsOneUndoStepAndKeepsWhatItShows) {
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(def->color[i], typed[i], 1e-6f) << i;
     EXPECT_NEAR(renderer->color()[1], typed[1], 1e-6f);
     undo.undo();
-    EXPECT_EQ(def->color, V4f(1.0f, 1.0f, 1.0f, 1.0f)) << "one undo takes the typed colour back";
-    EXPECT_EQ(renderer->color(), V4f(1.0f, 1.0f, 1.0f, 1.0f));
+    EXPECT_EQ(def->color, boulder) << "one undo takes the typed colour back";
+    EXPECT_EQ(renderer->color(), boulder);
+    EXPECT_EQ(undo.size(), entries);
+    row->refresh();
+    EXPECT_EQ(Gwen::U32ToColor(selector->GetPicker()->GetColor()), Gwen::Color(140, 140, 153, 255));
+    EXPECT_EQ(static_cast<Gwen::Controls::TextBox*>(hex)->GetText(), "8c8c99");
+    EXPECT_EQ(def->color, boulder) << "showing the undone colour wrote";
     EXPECT_EQ(undo.size(), entries);
 }
 
