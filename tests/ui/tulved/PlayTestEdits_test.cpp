@@ -15,6 +15,7 @@
 #include "ui/tulved/examiner/PropertyNodeDefController.h"
 #include "ui/tulved/gwen/Controls/Property.h"
 #include "ui/tulved/gwen/Controls/TextBox.h"
+#include "ui/tulved/values/PropertyBool.h"
 #include "ui/tulved/tools/GraphicalEditor.h"
 
 namespace KestraneTest {
@@ -140,6 +141,34 @@ TEST_F(PlayTestEditsTest, ADragAfterThePlayTestWritesOnlyThePosition) {
     TUL::UndoManager::instance().undo();
     EXPECT_EQ(fallen->def()->position, V2f(0.0f, 0.0f));
     EXPECT_EQ(fallen->def()->rotation, 0.0f);
+}
+
+// A property the game changed in the play-test (a coin taken: its node
+// switched off), set by the designer and undone: the node is as the game
+// left it again, and its definition as the level holds it, not the live
+// value the undo started from.
+TEST_F(PlayTestEditsTest, AnUndoOfAPropertyTheGameChangedGivesTheDefinitionItsOwnValue) {
+    Node* coin = TUL::NodeUtils::createNode("coin", TUL::Symbol("level"));
+    Node::rootNodes().push_back(coin);
+    ASSERT_TRUE(coin->def()->active);
+    editor().setEditorEnabled(false);
+    coin->setActive(false);
+    Node::processPendingChanges();
+    editor().setEditorEnabled(true);
+    PropertyNodeDefController* row = nodeRow(coin, "active");
+    auto* box = dynamic_cast<Gwen::Controls::Property::Bool*>(row->getEditor());
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->GetPropertyValue(), "false");
+    // The box ticked and committed, as its click does.
+    box->SetPropertyValue("true", false);
+    box->DoCommit(box);
+    Node::processPendingChanges();
+    ASSERT_TRUE(coin->active());
+    EXPECT_TRUE(coin->def()->active);
+    TUL::UndoManager::instance().undo();
+    Node::processPendingChanges();
+    EXPECT_FALSE(coin->active());
+    EXPECT_TRUE(coin->def()->active) << "the undo wrote the live value into the definition";
 }
 
 } // namespace
