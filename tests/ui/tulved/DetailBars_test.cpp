@@ -21,6 +21,8 @@
 #include "ui/tulved/color/ColorConversion.h"
 #include "ui/tulved/color/ColorDisplay.h"
 #include "ui/tulved/color/HSVAColorPicker.h"
+#include "ui/tulved/KitInput.h"
+#include "ui/tulved/widgets/PopUpWindow.h"
 #include "ui/tulved/values/PropertyHSVAColorPanel.h"
 #include "ui/tulved/tools/JointEditor.h"
 #include "ui/tulved/detailbars/JointEditorController.h"
