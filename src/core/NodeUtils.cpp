@@ -69,13 +69,14 @@ bool effectiveUpdateDef(bool updateDef) {
     return updateDef && !EditorView::current().isAnimationToolCurrent();
 }
 
-// The body follows its node; with updateDef the bodies' nodes keep their
-// transforms in their definitions.
-void moveBodyAlong(Node* node, bool updateDef) {
+// The body follows its node. The definitions keep what they hold: the edit
+// wrote its own value, and the bodies' other transforms (and those of the
+// bodies above and below) are where the game left them, which a play-test
+// may have changed and the level does not hold.
+void moveBodyAlong(Node* node) {
     Box2dBody* body = bodyOf(node);
     if (!body) return;
     body->syncBodyFromNode(true, true);
-    if (updateDef) body->storeTransformInDef(true, true);
 }
 
 void send(Node* node, const char* event, void* payload) { EventManager::instance().send(node, event, payload); }
@@ -146,7 +147,7 @@ void moveTo(Node* node, const V2f& position, bool updateDef, bool recordUndo) {
     V2f delta = position - node->position();
     node->setPosition(position);
     writeDef(node, updateDef, &Node::Def::position, position, Node::defPropertyHandles().position);
-    moveBodyAlong(node, updateDef);
+    moveBodyAlong(node);
     send(node, "onPositionEdited", &delta);
 }
 
@@ -159,7 +160,7 @@ void rotateTo(Node* node, bool updateDef, bool recordUndo, f32 radians) {
     f32 delta = angleDifference(node->rotation(), radians);
     node->setRotation(radians);
     writeDef(node, updateDef, &Node::Def::rotation, radians, Node::defPropertyHandles().rotation);
-    moveBodyAlong(node, updateDef);
+    moveBodyAlong(node);
     send(node, "onRotationEdited", &delta);
 }
 
@@ -171,7 +172,7 @@ void shearTo(Node* node, const V2f& shear, bool updateDef, bool recordUndo) {
             "shearTo", new Actions::ShearNodeTo(node, updateDef, shear, 1.0f), node, node->def()));
     node->setShear(shear);
     writeDef(node, updateDef, &Node::Def::shear, shear, Node::defPropertyHandles().shear);
-    moveBodyAlong(node, updateDef);
+    moveBodyAlong(node);
     send(node, "onShearEdited", nullptr);
 }
 
@@ -186,7 +187,7 @@ void scaleTo(Node* node, const V2f& scale, bool updateDef, bool recordUndo) {
     updateDef = effectiveUpdateDef(updateDef);
     writeDef(node, updateDef, &Node::Def::scale, scale, Node::defPropertyHandles().scale);
     if (isRefusedForBody(node)) return;
-    moveBodyAlong(node, updateDef);
+    moveBodyAlong(node);
     sendScaleEdited(node);
 }
 

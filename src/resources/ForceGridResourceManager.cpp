@@ -1,5 +1,6 @@
 #include "resources/ForceGridResourceManager.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <tinyxml.h>
@@ -190,6 +191,12 @@ void ForceGridResourceManager::saveDefinitions(TiXmlNode& parent, FixedSymbol sc
                 element->SetAttribute(property->name.c_str(), text.c_str());
                 continue;
             }
+            // No force at all, and no file that would give others: the
+            // level reads as many zeros without one, so none is written.
+            const bool none = std::all_of(definition->forces.begin(), definition->forces.end(),
+                                          [](const V2f& force) { return force == V2f(0.0f, 0.0f); });
+            const std::string existing = readPath(definition->fileSuffix);
+            if (none && (existing.empty() || !System::fileExists(existing.c_str()))) continue;
             // The scopes of a level are saved one call each, and every grid
             // of the level shares its file: the second writer would
             // overwrite the first one's forces.

@@ -47,7 +47,8 @@ public:
     u64 cellsParsed() const { return parsedCells; }
     // One "forcegrid" element per loaded grid of the scope, in name order,
     // with "cells" when it isn't 166 x 166; the forces go to the level's
-    // ".bfg" file. A file that can't be written, and a second grid with
+    // ".bfg" file (none is written for a grid without any force while the
+    // level has no file to read). A file that can't be written, and a second grid with
     // forces in the same level save (whatever its scope), are reported (log
     // and editor notice); the elements are written all the same.
     void saveDefinitions(TiXmlNode& parent, FixedSymbol scope);

@@ -53,10 +53,12 @@ TEST_F(NodeUtilsTest, MoveWritesNodeDefinitionAndOverrideAndUndoesThroughMoveTo)
     EXPECT_EQ(undoNames(), (Names{"moveTo"}));
 
     // Undo goes back through moveTo (with the recorded updateDef), and
-    // records nothing new.
+    // records nothing new. The node goes back where it was; its definition
+    // gets back its own value (0, 0), not the live place the move started
+    // from (which the game, not the level, may have given it).
     UndoManager::instance().undo();
     EXPECT_EQ(crate->position(), V2f(1.0f, 2.0f));
-    EXPECT_EQ(crate->def()->position, V2f(1.0f, 2.0f));
+    EXPECT_EQ(crate->def()->position, V2f(0.0f, 0.0f));
     ASSERT_GE(moved.points.size(), 2u);
     EXPECT_EQ(moved.points[1], V2f(-3.0f, 4.0f));
     EXPECT_TRUE(undoNames().empty());

@@ -350,11 +350,25 @@ void ForceGrid::clearBlockedCells() {
     }
 }
 
+bool ForceGrid::staticForcesAsBuilt(const ForceGridResource& resource) const {
+    const std::size_t stored = resource.forces.size();
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const V2f built = i < stored ? resource.forces[i] : V2f(0.0f, 0.0f);
+        if (cells[i].staticForce != built) return false;
+    }
+    return true;
+}
+
 bool ForceGrid::saveXml(TiXmlNode* parent, bool ignoreTemplate) {
+    // A grid whose static forces are still the ones its resource gave it
+    // leaves the resource as it loaded: its cells and forces, not the
+    // camera's layout of the moment (the demo's 32 x 18 would become the
+    // default frame's 100 x 100).
     if (!m_built) {
         TUL_LOG_ERROR("ForceGrid '%s' was not built: its resource '%s' keeps its forces",
                       m_node ? m_node->fullName().c_str() : "", resourceName.c_str());
-    } else if (ForceGridResource* resource = ForceGridResourceManager::instance().get(resourceName)) {
+    } else if (ForceGridResource* resource = ForceGridResourceManager::instance().get(resourceName);
+               resource && !staticForcesAsBuilt(*resource)) {
         const std::size_t count = static_cast<std::size_t>(columns) * rows;
         ForceGridResource::Def* def = resource->definition();
         resource->forces.resize(count, V2f(0.0f, 0.0f));

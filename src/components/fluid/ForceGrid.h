@@ -27,6 +27,7 @@ class TiXmlNode;
 namespace TUL {
 
 class Camera2D;
+class ForceGridResource;
 
 // Which force of a cell a reader wants ("ForceType" in level files).
 enum class ForceType : u32 {
@@ -94,8 +95,9 @@ public:
     void writeDef(Component::Def* def) const override;
     Component::Def* createDef() const override;
     const Component::Def* defaultDef() const override;
-    // Writes the static forces back into the resource, then the component
-    // as every component is saved.
+    // Writes the static forces back into the resource when they were
+    // changed since the build (the resource keeps its own cells and forces
+    // otherwise), then the component as every component is saved.
     bool saveXml(TiXmlNode* parent, bool ignoreTemplate) override;
 
     // Phase 512.
@@ -151,6 +153,9 @@ public:
     FixedSymbol resourceName = FixedSymbol("staticgrid0");
 
 private:
+    // Whether every cell's static force is still the one build took from
+    // the resource.
+    bool staticForcesAsBuilt(const ForceGridResource& resource) const;
     // The cell's force of the type, (0, 0) for an unknown type.
     static V2f forceOf(const Cell& cell, ForceType type);
 

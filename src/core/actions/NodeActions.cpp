@@ -65,6 +65,9 @@ template <class T> void NodeValueTween<T>::start() {
         const PropertyBase* property = updateDef ? markedProperty() : nullptr;
         m_markKnown = property != nullptr;
         if (property) m_markToRestore = TemplateManager::instance().isOverridden(n, property);
+        const T* field = updateDef ? defField(n) : nullptr;
+        m_defKnown = field != nullptr;
+        if (field) m_defToRestore = *field;
     }
     delta = to - from;
 }
@@ -74,12 +77,20 @@ template <class T> void NodeValueTween<T>::revert() {
     const PropertyBase* property = m_markKnown && n ? markedProperty() : nullptr;
     TemplateManager& templates = TemplateManager::instance();
     const bool markNow = property && templates.isOverridden(n, property);
+    T* field = m_defKnown && n ? defField(n) : nullptr;
+    const T defNow = field ? *field : T{};
     NodeAction::revert();
     // Writing the definition marked the value overridden; it goes back to
     // what it was before, and the next revert brings this one back.
     if (property && Node::get(node)) {
         templates.setOverridden(n, property, m_markToRestore);
         m_markToRestore = markNow;
+    }
+    // The revert wrote the node's start value into the definition; it gets
+    // back the value it had instead.
+    if (field && Node::get(node) && defField(n) == field) {
+        *field = m_defToRestore;
+        m_defToRestore = defNow;
     }
 }
 
@@ -122,6 +133,8 @@ void MoveNodeTo::write(Node* n, const V2f& value) {
 
 const PropertyBase* MoveNodeTo::markedProperty() const { return Node::defPropertyHandles().position; }
 
+V2f* MoveNodeTo::defField(Node* n) const { return n->def() ? &n->def()->position : nullptr; }
+
 MoveNodeBy::MoveNodeBy(Node* node, bool updateDef, const V2f& offset, f32 duration)
     : MoveNodeTo(node, updateDef, V2f(0.0f, 0.0f), duration) {
     aimBy(offset);
@@ -145,6 +158,8 @@ void RotateNodeTo::write(Node* n, const f32& value) {
 }
 
 const PropertyBase* RotateNodeTo::markedProperty() const { return Node::defPropertyHandles().rotation; }
+
+f32* RotateNodeTo::defField(Node* n) const { return n->def() ? &n->def()->rotation : nullptr; }
 
 RotateNodeBy::RotateNodeBy(Node* node, bool updateDef, f32 duration, f32 offset)
     : RotateNodeTo(node, updateDef, duration, 0.0f) {
@@ -170,6 +185,8 @@ void ScaleNodeTo::write(Node* n, const V2f& value) {
 
 const PropertyBase* ScaleNodeTo::markedProperty() const { return Node::defPropertyHandles().scale; }
 
+V2f* ScaleNodeTo::defField(Node* n) const { return n->def() ? &n->def()->scale : nullptr; }
+
 ScaleNodeBy::ScaleNodeBy(Node* node, bool updateDef, const V2f& offset, f32 duration)
     : ScaleNodeTo(node, updateDef, V2f(0.0f, 0.0f), duration) {
     aimBy(offset);
@@ -193,6 +210,8 @@ void ShearNodeTo::write(Node* n, const V2f& value) {
 }
 
 const PropertyBase* ShearNodeTo::markedProperty() const { return Node::defPropertyHandles().shear; }
+
+V2f* ShearNodeTo::defField(Node* n) const { return n->def() ? &n->def()->shear : nullptr; }
 
 // ---- Alpha and colour of a subtree ---------------------------------------------
 

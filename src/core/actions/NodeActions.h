@@ -55,7 +55,10 @@ public:
     void reverse() override;
     // An undo entry's revert gives back the template override mark of the
     // value too: the mark it had at start, then (a second revert, the redo)
-    // the one the edit left.
+    // the one the edit left. With updateDef the node's definition gets back
+    // its own value the same way: the node's value at start is what the
+    // game left there (a crate fallen in a play-test), not what the level
+    // holds.
     void revert() override;
 
     T from{};
@@ -73,10 +76,14 @@ protected:
     virtual void write(Node* node, const T& value) = 0;
     // The "Node::Def" property whose override mark follows the value.
     virtual const PropertyBase* markedProperty() const { return nullptr; }
+    // The value's field of the node's definition, or null.
+    virtual T* defField(Node* node) const = 0;
 
 private:
     bool m_markKnown = false;
     bool m_markToRestore = false;
+    bool m_defKnown = false;
+    T m_defToRestore{};
 };
 
 class MoveNodeTo : public NodeValueTween<V2f> {
@@ -88,6 +95,7 @@ protected:
     V2f read(Node* node) const override;
     void write(Node* node, const V2f& value) override;
     const PropertyBase* markedProperty() const override;
+    V2f* defField(Node* node) const override;
 };
 
 // MoveNodeTo with the target position + offset at construction.
@@ -106,6 +114,7 @@ protected:
     f32 read(Node* node) const override;
     void write(Node* node, const f32& value) override;
     const PropertyBase* markedProperty() const override;
+    f32* defField(Node* node) const override;
 };
 
 class RotateNodeBy : public RotateNodeTo {
@@ -123,6 +132,7 @@ protected:
     V2f read(Node* node) const override;
     void write(Node* node, const V2f& value) override;
     const PropertyBase* markedProperty() const override;
+    V2f* defField(Node* node) const override;
 };
 
 class ScaleNodeBy : public ScaleNodeTo {
@@ -140,6 +150,7 @@ protected:
     V2f read(Node* node) const override;
     void write(Node* node, const V2f& value) override;
     const PropertyBase* markedProperty() const override;
+    V2f* defField(Node* node) const override;
 };
 
 // Writes the alpha into every renderer of the subtree at start, then waits

@@ -77,6 +77,7 @@ SetPropertyDef::SetPropertyDef(PropertyBase* liveProperty, Component* object, Pr
 }
 
 void SetPropertyDef::init() {
+    newDefText = newText;
     wasOverridden = defProperty && TemplateManager::instance().isOverridden(object.raw(), defProperty);
 }
 
@@ -86,7 +87,8 @@ void SetPropertyDef::execute() {
     liveProperty->toText(live, oldText);
     liveProperty->fromText(live, newText.c_str());
     if (defProperty && defObject && !isNodeName(defProperty)) {
-        defProperty->fromText(defObject, newText.c_str());
+        defProperty->toText(defObject, oldDefText);
+        defProperty->fromText(defObject, newDefText.c_str());
         TemplateManager::instance().setOverridden(live, defProperty, true);
     }
 }
@@ -94,6 +96,7 @@ void SetPropertyDef::execute() {
 void SetPropertyDef::reverse() {
     reversed = !reversed;
     std::swap(newText, oldText);
+    std::swap(newDefText, oldDefText);
 }
 
 void SetPropertyDef::revert() {

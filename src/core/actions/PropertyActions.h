@@ -84,6 +84,10 @@ public:
     PropertyBase* defProperty;
     std::string newText;
     std::string oldText;
+    // The definition's own texts: its old value is its own, not the live
+    // one (which the game may have changed since the level loaded).
+    std::string newDefText;
+    std::string oldDefText;
     bool wasOverridden = false;
     void* defObject;
     PropertyTarget object;

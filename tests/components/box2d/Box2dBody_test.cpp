@@ -618,6 +618,8 @@ TEST_F(Box2dBodyTest, EditorMovesAPausedModelWithItsBodies) {
     cart->setDef(new Node::Def());
     Node* wheel = node("wheel", cart, V2f(2.0f, 0.0f));
     wheel->setDef(new Node::Def());
+    // The wheel's place as the level holds it; moving the cart leaves it.
+    wheel->def()->position = V2f(2.0f, 0.0f);
     Box2dBody* cartBody = bodyOn(cart);
     Box2dBody* wheelBody = bodyOn(wheel);
     NodeUtils::moveTo(cart, V2f(5.0f, 1.0f), true, false);

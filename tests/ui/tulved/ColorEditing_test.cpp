@@ -117,22 +117,68 @@ TEST(TulvedColorEditing, ThePickerIsLaidOutAsItsPartsSizesSay) {
     EXPECT_NE(dynamic_cast<TextBoxHex*>(picker->FindChildByName("Alpha")), nullptr);
 }
 
-TEST(TulvedColorEditing, OpeningOnAColourResetsBeforeAndCommitsThreeTimesTheColourReadBack) {
+// Opening the picker shows the value's colour as it is and writes nothing:
+// a colour saved from a byte (ff8800 as 1.0 0.533333 0.0) shows as that
+// byte, not as the picker's parts read it back (ff8300).
+TEST(TulvedColorEditing, OpeningOnAColourResetsBeforeShowsItAsItIsAndWritesNothing) {
+    for (const char* value : {"1.0 0.533333 0.0 1.0", "1 0.533333 0 1"}) {
+        ColorEdFixture f;
+        f.selector->SetPropertyValue(value, false);
+        f.selector->Focus();
+        ASSERT_NE(f.picker(), nullptr);
+        ASSERT_NE(ColorEdProp::GetColorPopUp(), nullptr);
+        EXPECT_FALSE(ColorEdProp::GetColorPopUp()->Hidden());
+        EXPECT_EQ(ColorEdProp::GetColorPopUp()->GetAnchor(), f.selector);
+        EXPECT_EQ(f.picker()->GetBefore()->GetRGBA(), Color(255, 136, 0, 255)) << value;
+        EXPECT_EQ(f.pickerColor(), Color(255, 136, 0, 255)) << value;
+        EXPECT_EQ(f.pickerText("HexColor")->GetText(), "ff8800") << value;
+        EXPECT_TRUE(f.log.values.empty()) << value;
+        EXPECT_EQ(f.selector->GetPropertyValue(), value);
+        // Return hides it and lets the anchor go; it commits the text box's
+        // text as it stands.
+        kitTap(f, Gwen::Key::Return);
+        EXPECT_TRUE(ColorEdProp::GetColorPopUp()->Hidden());
+        EXPECT_EQ(ColorEdProp::GetColorPopUp()->GetAnchor(), nullptr);
+        for (const std::string& committed : f.log.values) EXPECT_EQ(committed, value);
+    }
+}
+
+// A colour the user picks is written; picking the colour the value was
+// opened with again (the "before" swatch) writes the value's own text, not
+// six decimals of its bytes.
+TEST(TulvedColorEditing, APickWritesItsColourAndTheBeforeSwatchTheOpenedText) {
     ColorEdFixture f;
-    f.selector->SetPropertyValue("1 0.501961 0 1", false);
+    f.selector->SetPropertyValue("0.55 0.55 0.6 1", false);
     f.selector->Focus();
-    ASSERT_NE(f.picker(), nullptr);
-    ASSERT_NE(ColorEdProp::GetColorPopUp(), nullptr);
-    EXPECT_FALSE(ColorEdProp::GetColorPopUp()->Hidden());
-    EXPECT_EQ(ColorEdProp::GetColorPopUp()->GetAnchor(), f.selector);
-    EXPECT_EQ(f.picker()->GetBefore()->GetRGBA(), Color(255, 128, 0, 255));
-    ASSERT_EQ(f.log.values.size(), 3u);
-    EXPECT_EQ(f.log.values.back(), "1.000000 0.498039 0.000000 1.000000");
-    EXPECT_EQ(f.selector->GetPropertyValue(), "1.000000 0.498039 0.000000 1.000000");
-    // Return hides it and lets the anchor go.
-    kitTap(f, Gwen::Key::Return);
-    EXPECT_TRUE(ColorEdProp::GetColorPopUp()->Hidden());
-    EXPECT_EQ(ColorEdProp::GetColorPopUp()->GetAnchor(), nullptr);
+    f.frame();
+    ASSERT_TRUE(f.log.values.empty());
+    f.press(f.picker()->GetLerpBox());
+    ASSERT_FALSE(f.log.values.empty());
+    EXPECT_NE(f.log.values.back(), "0.55 0.55 0.6 1");
+    f.log.values.clear();
+    f.press(f.picker()->GetBefore());
+    ASSERT_FALSE(f.log.values.empty());
+    EXPECT_EQ(f.log.values.back(), "0.55 0.55 0.6 1");
+    EXPECT_EQ(f.selector->GetPropertyValue(), "0.55 0.55 0.6 1");
+}
+
+// A value shown anew while the picker is open for the editor (an undo, the
+// row's refresh) moves the picker along, and nothing is written for it.
+TEST(TulvedColorEditing, AValueShownAnewMovesTheOpenPickerAndWritesNothing) {
+    ColorEdFixture f;
+    f.selector->SetPropertyValue("1 0 0 1", false);
+    f.selector->Focus();
+    f.frame();
+    f.press(f.pickerText("HexColor"));
+    kitType(f, "10f1a0");
+    ASSERT_EQ(f.pickerColor(), Color(16, 241, 160, 255));
+    f.log.values.clear();
+    f.selector->SetPropertyValue("1 0 0 1", false);
+    EXPECT_EQ(f.pickerColor(), Color(255, 0, 0, 255));
+    EXPECT_EQ(f.pickerText("HexColor")->GetText(), "ff0000");
+    EXPECT_EQ(f.picker()->GetAfter()->GetRGBA(), Color(255, 0, 0, 255));
+    EXPECT_TRUE(f.log.values.empty());
+    EXPECT_EQ(f.selector->GetPropertyValue(), "1 0 0 1");
 }
 
 // A whole hexadecimal text (six digits, two for the alpha) sets the colour
@@ -197,7 +243,8 @@ TEST(TulvedColorEditing, TextsThatAreNotFourNumbersGiveADefinedColour) {
         const char* text;
         Color expected;
     };
-    for (const Case& c : std::vector<Case>{{"1 0.5", Color(255, 127, 0, 0)},
+    for (const Case& c : std::vector<Case>{{"1 0.5", Color(255, 128, 0, 0)},
+                                           {"1.0 0.533333 0.0 0.552941", Color(255, 136, 0, 141)},
                                            {"", Color(0, 0, 0, 0)},
                                            {"nan 2 -1 1e30", Color(0, 254, 1, 0)}}) {
         EXPECT_EQ(Gwen::ColorFromValueText(c.text), c.expected) << c.text;
@@ -218,7 +265,7 @@ TEST(TulvedColorEditing, ASwatchTogglesThePopUpAndAnotherSwatchTakesItAndItsEven
     EXPECT_FALSE(popUp->Hidden());
     EXPECT_EQ(popUp->GetAnchor(), f.panelA);
     EXPECT_EQ(popUp->GetPlacement(), 8);
-    EXPECT_EQ(f.log.lines, (std::vector<std::string>{"panelA.commit", "panelA.commit", "panelA.commit"}));
+    EXPECT_TRUE(f.log.lines.empty()) << "opening wrote";
 
     f.press(f.panelA->GetDisplay());
     EXPECT_TRUE(popUp->Hidden());
@@ -233,7 +280,8 @@ TEST(TulvedColorEditing, ASwatchTogglesThePopUpAndAnotherSwatchTakesItAndItsEven
     f.panelB->GetPicker()->SetColor(Gwen::ColorToU32(Color(0, 255, 0, 255)), false, false);
     EXPECT_EQ(f.log.lines, (std::vector<std::string>{"panelB.commit", "panelB.commit", "panelB.commit"}));
     EXPECT_EQ(f.panelB->GetDisplay()->GetRGBA(), Color(0, 255, 0, 255));
-    EXPECT_EQ(f.panelA->GetPropertyValue(), "1.000000 0.000000 0.000000 1.000000");
+    EXPECT_EQ(f.panelB->GetPropertyValue(), "0.000000 1.000000 0.000000 1.000000");
+    EXPECT_EQ(f.panelA->GetPropertyValue(), "1 0 0 1");
 }
 
 TEST(TulvedColorEditing, ShowingAColourMovesOnlyThePickerThisPanelOpenedAndWritesNothing) {
@@ -302,7 +350,7 @@ TEST(TulvedColorEditing, ASecondCanvasGetsAPopUpOfItsOwn) {
     PopUpWindow* popUp = ColorEdProp::GetColorPopUp();
     ASSERT_NE(popUp, nullptr);
     EXPECT_EQ(popUp->GetCanvas(), second.canvas.get());
-    EXPECT_EQ(second.log.values.back(), "0.000000 1.000000 0.000000 1.000000");
+    EXPECT_EQ(second.pickerColor(), Color(0, 255, 0, 255));
 }
 
 TEST(TulvedColorEditing, ThePopUpNextToAnEditorAtTheCanvasEdgeStaysInside) {

@@ -18,7 +18,11 @@
 #include "ui/tulved/tools/ForceGridEditor.h"
 #include "ui/tulved/detailbars/ForceGridEditorController.h"
 #include "ui/tulved/detailbars/GraphicalEditorController.h"
+#include "ui/tulved/color/ColorConversion.h"
 #include "ui/tulved/color/ColorDisplay.h"
+#include "ui/tulved/color/HSVAColorPicker.h"
+#include "ui/tulved/KitInput.h"
+#include "ui/tulved/widgets/PopUpWindow.h"
 #include "ui/tulved/values/PropertyHSVAColorPanel.h"
 #include "ui/tulved/tools/JointEditor.h"
 #include "ui/tulved/detailbars/JointEditorController.h"
@@ -340,10 +344,62 @@ TEST_F(DetailBarsTest, TheColourBarWithNothingSelectedChangesNothing) {
     // One node with a renderer: the panel shows it and commits to it.
     selection().selectOnly(node->handle());
     EXPECT_FALSE(colorBar().colorPanel->IsDisabled());
-    EXPECT_EQ(colorBar().colorPanel->GetDisplay()->GetRGBA(), Gwen::Color(0, 127, 255, 255));
+    EXPECT_EQ(colorBar().colorPanel->GetDisplay()->GetRGBA(), Gwen::Color(0, 128, 255, 255));
     colorBar().colorPanel->SetPropertyValue("1 0 0 1");
     colorBar().colorPanel->onCommit.Call(colorBar().colorPanel);
     expectColour(color4f(1, 0, 0, 1), spritesOf(node)[0]->blendColor(), 0.0f, "committed");
+}
+
+// Opening a swatch's pop-up writes nothing; a hex colour typed into it is
+// one undo step; after ctrl+z the swatch and the open pop-up show what the
+// renderer has again, at the window's next refresh. The select tool's
+// strip and the colour tool's swatch alike.
+TEST_F(DetailBarsTest, ASwatchsHexColourIsOneUndoStepAndTheUndoIsShownWhereItWasTyped) {
+    struct Case {
+        const char* what;
+        TUL::u32 tool;
+        Gwen::Controls::Property::HSVAColorPanel* (*swatch)();
+    } cases[] = {{"select tool", 1, [] { return selectBar().swatches[0]; }},
+                 {"colour tool", 7, [] { return colorBar().colorPanel; }}};
+    for (const Case& c : cases) {
+        Node* node = paintedNode(c.what, 1);
+        SpriteRenderer* sprite = spritesOf(node)[0];
+        const color4f boulder(0.55f, 0.55f, 0.6f, 1.0f);
+        sprite->setBlendColor(boulder);
+        static_cast<SpriteRenderer::Def*>(sprite->ownDef())->blendColor = boulder;
+        editor().setTool(c.tool);
+        selection().selectOnly(node->handle());
+        kit->frame();
+        Gwen::Controls::Property::HSVAColorPanel* swatch = c.swatch();
+        TUL::UndoManager& undo = TUL::UndoManager::instance();
+        undo.snap();
+        const TUL::u64 changes = undo.changeCount();
+        const TUL::u32 entries = undo.size();
+        clickOn(swatch->GetDisplay());
+        ASSERT_NE(Gwen::Controls::Property::GetColorPopUp(), nullptr) << c.what;
+        ASSERT_FALSE(Gwen::Controls::Property::GetColorPopUp()->Hidden()) << c.what;
+        EXPECT_EQ(undo.changeCount(), changes) << c.what << ": opening wrote";
+        EXPECT_EQ(static_cast<SpriteRenderer::Def*>(sprite->ownDef())->blendColor, boulder) << c.what;
+        Gwen::Controls::HSVAColorPicker* picker = swatch->GetPicker();
+        ASSERT_NE(picker, nullptr);
+        auto* hex = static_cast<Gwen::Controls::TextBox*>(picker->FindChildByName("HexColor"));
+        EXPECT_EQ(hex->GetText(), "8c8c99") << c.what;
+        clickOn(hex);
+        ASSERT_TRUE(hex->HasFocus()) << c.what;
+        TulvedKitTest::kitType(*kit, "ff8800");
+        expectColour(color4f(1.0f, 136.0f / 255.0f, 0.0f, 1.0f), sprite->blendColor(), 1e-6f, c.what);
+        EXPECT_EQ(undo.size(), entries + 2) << c.what << ": one edit and its snap";
+        undo.undo();
+        EXPECT_EQ(sprite->blendColor(), boulder) << c.what;
+        EXPECT_EQ(static_cast<SpriteRenderer::Def*>(sprite->ownDef())->blendColor, boulder) << c.what;
+        for (int i = 0; i < 30; ++i) window().update();
+        EXPECT_EQ(swatch->GetDisplay()->GetRGBA(), Gwen::Color(140, 140, 153, 255)) << c.what;
+        EXPECT_EQ(Gwen::U32ToColor(picker->GetColor()), Gwen::Color(140, 140, 153, 255)) << c.what;
+        EXPECT_EQ(hex->GetText(), "8c8c99") << c.what;
+        EXPECT_EQ(undo.size(), entries) << c.what << ": the refresh wrote";
+        Gwen::Controls::Property::hideColorPopUp();
+        selection().clear();
+    }
 }
 
 // ---- Path bar ---------------------------------------------------------------------

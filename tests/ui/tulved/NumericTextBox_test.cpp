@@ -94,27 +94,47 @@ TEST(TulvedNumericTextBox, OnlyTheCharactersOfADecimalNumberAreTaken) {
     EXPECT_EQ(g.box->GetText(), "1e3");
 }
 
-// A number too large for a float is refused, not read as another: the box
-// keeps the value it had before the text stopped being one.
-TEST(TulvedNumericTextBox, ANumberNoFloatHoldsLeavesTheValueAsItWas) {
-    for (const char* typed : {"1e999", "-1e39"}) {
+// Typed over its text, the box takes a value only at Return and only when
+// the text is a whole finite number as typed: a number no float holds, one
+// that lost a refused character on the way ("-inf 3" shows "-3"), an
+// empty text or letters give the old value back, text and all. No prefix
+// that happened to be a number ("1e3" on the way to "1e39") is taken.
+TEST(TulvedNumericTextBox, ATextThatIsNoWholeNumberAsTypedGivesTheOldValueBack) {
+    struct Case {
+        const char* typed;
+        const char* shown;
+        float value;
+    } cases[] = {{"1e39 5", "10.000", 10.0f}, {"1e999", "10.000", 10.0f}, {"-inf 3", "10.000", 10.0f},
+                 {"", "10.000", 10.0f},       {"nan", "10.000", 10.0f},   {"-1e39", "10.000", 10.0f},
+                 {"1e3", "1000.000", 1000.0f}, {"-2.5e1", "-25.000", -25.0f}};
+    for (const Case& c : cases) {
         KitNumberBox f;
         f.box->SetMax(1e30f);
         f.box->SetMin(-1e30f);
-        f.box->SetValue(2.5f);
+        f.box->SetValue(10.0f);
+        ASSERT_EQ(f.box->GetText(), "10.000");
         f.box->Focus();
-        f.box->SetText(typed);
-        EXPECT_EQ(f.box->GetText(), typed);
-        EXPECT_FLOAT_EQ(f.box->GetValue(), 2.5f) << typed;
+        f.box->SelectAll();
+        kitTap(f, Gwen::Key::Backspace);
+        f.log.lines.clear();
+        kitType(f, c.typed);
+        EXPECT_FLOAT_EQ(f.box->GetValue(), 10.0f) << c.typed << ": taken before Return";
+        EXPECT_TRUE(f.log.lines.empty()) << c.typed;
         kitTap(f, Gwen::Key::Return);
-        EXPECT_EQ(f.box->GetText(), "2.500") << typed;
+        EXPECT_EQ(f.box->GetText(), c.shown) << c.typed;
+        EXPECT_FLOAT_EQ(f.box->GetValue(), c.value) << c.typed;
     }
+    // A refused character spoils only the text it was typed into: typed
+    // over whole again, the box takes the new number.
     KitNumberBox f;
-    f.box->SetMax(1e30f);
+    f.box->SetValue(10.0f);
     f.box->Focus();
     f.box->SelectAll();
-    kitType(f, "1e3");
-    EXPECT_FLOAT_EQ(f.box->GetValue(), 1000.0f);
+    kitType(f, "4x");
+    f.box->SelectAll();
+    kitType(f, "45");
+    kitTap(f, Gwen::Key::Return);
+    EXPECT_FLOAT_EQ(f.box->GetValue(), 45.0f);
 }
 
 TEST(TulvedNumericTextBox, StepKeysStepAndShiftMakesThemHomeAndEnd) {
@@ -137,13 +157,21 @@ TEST(TulvedNumericTextBox, StepKeysStepAndShiftMakesThemHomeAndEnd) {
     EXPECT_EQ(f.box->GetText(), "0.900");
     EXPECT_EQ(f.box->GetCursorPos(), 0);
 
-    // Typed past the maximum, the value stops there; Return shows it so.
+    // Typed past the maximum, the value stops there at Return, which shows
+    // it so.
     f.box->SetMax(2.0f);
     f.box->SelectAll();
     kitType(f, "75");
-    EXPECT_FLOAT_EQ(f.box->GetValue(), 2.0f);
     kitTap(f, Gwen::Key::Return);
+    EXPECT_FLOAT_EQ(f.box->GetValue(), 2.0f);
     EXPECT_EQ(f.box->GetText(), "2.000");
+    // A step from a text that is no number steps from the last value.
+    f.box->Focus();
+    f.box->SelectAll();
+    kitType(f, "1e");
+    kitTap(f, Gwen::Key::Down);
+    EXPECT_FLOAT_EQ(f.box->GetValue(), 1.9f);
+    EXPECT_EQ(f.box->GetText(), "1.900");
 }
 
 TEST(TulvedNumericTextBox, EscapeFiresOnEscapeOnPressAndGivesUpTheFocusOnRelease) {

@@ -22,6 +22,7 @@
 #include "ui/tulved/examiner/ConfigurationNodeController.h"
 #include "ui/tulved/examiner/ShaderParameterNodeController.h"
 #include "ui/tulved/examiner/TemplateNodeController.h"
+#include "ui/tulved/color/ColorConversion.h"
 #include "ui/tulved/color/HSVAColorPicker.h"
 #include "ui/tulved/gwen/Controls/Button.h"
 #include "ui/tulved/gwen/Controls/Property.h"
@@ -277,9 +278,9 @@ TEST_F(PropertyRowsTest, ARowWhoseNodeWentShowsNothingAndIgnoresCommits) {
     row->applyButton->onPress.Call(row->applyButton);
 }
 
-// A number row writes at every keystroke; the whole edit, typed over the
-// old text and ended with Return, is still one undo step, and the next
-// edit of the same row is a step of its own.
+// A number row writes at Return (and at every step key); the whole edit,
+// typed over the old text and ended with Return, is one undo step, and the
+// next edit of the same row is a step of its own.
 TEST_F(PropertyRowsTest, ANumberTypedKeyByKeyIsOneUndoStep) {
     Node* node = defNode("wheel");
     PropertyNodeDefController* row = nodeRow(node, "rotation");
@@ -342,9 +343,48 @@ TEST_F(PropertyRowsTest, ATextThatIsNoFiniteValueIsRefusedAndTheRowShowsItsValue
     EXPECT_EQ(crate->def()->position, V2f(4.0f, -2.0f));
 }
 
-// Colours typed in the picker's hexadecimal text while the row owns it are
-// one undo step, however many keys; a colour on its way changes nothing,
-// and the colour kept is exactly the one typed and shown.
+// The rotation row, a number box, refuses what the text rows refuse, typed
+// key by key over its text as a designer types: no prefix on the way that
+// happened to be a number is written, and Return shows the old value.
+TEST_F(PropertyRowsTest, TheRotationRowRefusesWhatTheOtherRowsRefuse) {
+    Node* crate = defNode("crate");
+    PropertyNodeDefController* row = nodeRow(crate, "rotation");
+    auto* editor = dynamic_cast<Gwen::Controls::Property::Text*>(row->getEditor());
+    ASSERT_NE(editor, nullptr);
+    const auto typeOver = [&](const char* text) {
+        editor->Focus();
+        static_cast<Gwen::Controls::TextBox*>(editor->GetTextBox())->SelectAll();
+        TulvedKitTest::kitTap(*kit, Gwen::Key::Backspace);
+        TulvedKitTest::kitType(*kit, text);
+        TulvedKitTest::kitTap(*kit, Gwen::Key::Return);
+    };
+    typeOver("10");
+    const f32 ten = crate->rotation();
+    ASSERT_NEAR(ten, 0.17453292f, 1e-7f);
+    ASSERT_EQ(crate->def()->rotation, ten);
+    row->refresh();
+    const std::string shown = row->getEditor()->GetPropertyValue();
+    UndoManager& undo = UndoManager::instance();
+    const u32 entries = undo.size();
+    for (const char* text : {"1e39 5", "1e999", "-inf 3", "", "nan", "1e"}) {
+        typeOver(text);
+        EXPECT_EQ(crate->rotation(), ten) << text;
+        EXPECT_EQ(crate->def()->rotation, ten) << text;
+        EXPECT_EQ(undo.size(), entries) << text;
+        EXPECT_EQ(row->getEditor()->GetPropertyValue(), "10.000") << text << ": the old value again";
+        row->refresh();
+        EXPECT_EQ(row->getEditor()->GetPropertyValue(), shown) << text;
+    }
+    typeOver("-90");
+    EXPECT_NEAR(crate->def()->rotation, -1.5707963f, 1e-6f);
+}
+
+// Opening the row's colour pop-up writes nothing (the boulder's 0.55 0.55
+// 0.6 stays as it is, and the level is not marked unsaved). Colours typed
+// in the picker's hexadecimal text while the row owns it are one undo step,
+// however many keys; a colour on its way changes nothing, and the colour
+// kept is exactly the one typed and shown. After the undo the row and the
+// open picker show what the component has again.
 TEST_F(PropertyRowsTest, AColourTypedInHexIsOneUndoStepAndKeepsWhatItShows) {
     kit->canvas->SetSize(1280, 720);
     Node* post = defNode("post");
@@ -352,24 +392,33 @@ TEST_F(PropertyRowsTest, AColourTypedInHexIsOneUndoStepAndKeepsWhatItShows) {
     ASSERT_NE(renderer, nullptr);
     PropertyBase* live = renderer->findProperty("color");
     ASSERT_NE(live, nullptr);
+    auto* def = static_cast<WayPointRenderer::Def*>(renderer->ownDef());
+    const V4f boulder(0.55f, 0.55f, 0.6f, 1.0f);
+    def->color = boulder;
+    live->fromText(renderer, "0.55 0.55 0.6 1");
+    ASSERT_EQ(renderer->color(), boulder);
     PropertyNodeDefController* row = addRow(std::make_unique<PropertyNodeDefController>(
         kit->canvas.get(), live, PropertyRowObject(static_cast<Component*>(renderer)), renderer->ownDef(), nullptr));
     auto* selector = dynamic_cast<Gwen::Controls::Property::HSVAColorSelector*>(row->getEditor());
     ASSERT_NE(selector, nullptr);
-    auto* def = static_cast<WayPointRenderer::Def*>(renderer->ownDef());
-    ASSERT_EQ(def->color, V4f(1.0f, 1.0f, 1.0f, 1.0f));
     UndoManager& undo = UndoManager::instance();
+    const u32 entries = undo.size();
+    const u64 changes = undo.changeCount();
     selector->Focus();
     kit->frame();
     ASSERT_NE(selector->GetPicker(), nullptr);
+    EXPECT_EQ(def->color, boulder) << "opening wrote";
+    EXPECT_EQ(renderer->color(), boulder);
+    EXPECT_EQ(undo.changeCount(), changes);
     Gwen::Controls::Base* hex = selector->GetPicker()->FindChildByName("HexColor");
     ASSERT_NE(hex, nullptr);
+    EXPECT_EQ(static_cast<Gwen::Controls::TextBox*>(hex)->GetText(), "8c8c99");
     const Gwen::Point at = hex->LocalPosToCanvas(Gwen::Point(hex->Width() / 2, hex->Height() / 2));
     kit->click(at.x, at.y);
     ASSERT_TRUE(hex->HasFocus());
-    const u32 entries = undo.size();
+    EXPECT_EQ(def->color, boulder) << "a click into the pop-up wrote";
     TulvedKitTest::kitType(*kit, "ff00");
-    EXPECT_EQ(def->color, V4f(1.0f, 1.0f, 1.0f, 1.0f)) << "four digits are no colour yet";
+    EXPECT_EQ(def->color, boulder) << "four digits are no colour yet";
     TulvedKitTest::kitType(*kit, "00");
     EXPECT_EQ(def->color, V4f(1.0f, 0.0f, 0.0f, 1.0f));
     static_cast<Gwen::Controls::TextBox*>(hex)->SelectAll();
@@ -379,8 +428,13 @@ TEST_F(PropertyRowsTest, AColourTypedInHexIsOneUndoStepAndKeepsWhatItShows) {
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(def->color[i], typed[i], 1e-6f) << i;
     EXPECT_NEAR(renderer->color()[1], typed[1], 1e-6f);
     undo.undo();
-    EXPECT_EQ(def->color, V4f(1.0f, 1.0f, 1.0f, 1.0f)) << "one undo takes the typed colour back";
-    EXPECT_EQ(renderer->color(), V4f(1.0f, 1.0f, 1.0f, 1.0f));
+    EXPECT_EQ(def->color, boulder) << "one undo takes the typed colour back";
+    EXPECT_EQ(renderer->color(), boulder);
+    EXPECT_EQ(undo.size(), entries);
+    row->refresh();
+    EXPECT_EQ(Gwen::U32ToColor(selector->GetPicker()->GetColor()), Gwen::Color(140, 140, 153, 255));
+    EXPECT_EQ(static_cast<Gwen::Controls::TextBox*>(hex)->GetText(), "8c8c99");
+    EXPECT_EQ(def->color, boulder) << "showing the undone colour wrote";
     EXPECT_EQ(undo.size(), entries);
 }
 

@@ -14,6 +14,14 @@ unsigned char colConvByte(double channel) {
     if (!std::isfinite(channel) || std::fabs(channel) > 9.0e18) return 0;
     return static_cast<unsigned char>(static_cast<long long>(channel) & 0xff);
 }
+
+// A value text's channel as the nearest byte: the text of a byte written
+// with six decimals (136 as 0.533333) is a hair below it, and truncated it
+// would come back one lower (135) at every reading.
+unsigned char colConvNearestByte(double channel) {
+    if (!std::isfinite(channel) || std::fabs(channel) > 9.0e18) return 0;
+    return colConvByte(std::round(channel));
+}
 } // namespace
 
 Color HSVToColor(float hue, float saturation, float value) {
@@ -77,8 +85,8 @@ Color U32ToColor(uint32_t color) {
 Color ColorFromValueText(const std::string& text) {
     TUL::V4f v(0.0f);
     TUL::StringUtils::fromStringV4f(v, text.c_str(), ' ');
-    return Color(colConvByte(v.x * 255.0f), colConvByte(v.y * 255.0f), colConvByte(v.z * 255.0f),
-                 colConvByte(v.w * 255.0f));
+    return Color(colConvNearestByte(v.x * 255.0), colConvNearestByte(v.y * 255.0), colConvNearestByte(v.z * 255.0),
+                 colConvNearestByte(v.w * 255.0));
 }
 
 std::string ColorToValueText(Color color) {

@@ -25,7 +25,8 @@ Color U32ToColor(uint32_t color);
 
 // A colour property's text: four numbers, nominally 0 to 1, separated by
 // single spaces. Reading multiplies each by 255 and keeps the low 8 bits of
-// the truncated value (so values outside 0 to 1 wrap around); a missing
+// the nearest whole number (so a byte written comes back as itself, and
+// values outside 0 to 1 wrap around); a missing
 // number counts as 0, and one that is no number or too large for an
 // integer gives 0. Writing uses "%f %f %f %f".
 Color ColorFromValueText(const std::string& text);

@@ -104,7 +104,12 @@ bool HSVAColorPicker::IsTyping() const {
 }
 
 void HSVAColorPicker::SetColor(uint32_t color, bool onlyHue, bool reset) {
-    if (!m_SettingFromText) m_HasTypedColor = false;
+    // The colour given is the colour, exactly: read back through the parts
+    // (whole-degree hue, cursor pixels) it would come out another one.
+    m_TypedColor = color;
+    m_HasTypedColor = true;
+    const bool wasSetting = m_Setting;
+    m_Setting = true;
     const Color c = U32ToColor(color);
     UpdateControls(color);
     if (reset) m_Before->SetColor(color);
@@ -112,18 +117,29 @@ void HSVAColorPicker::SetColor(uint32_t color, bool onlyHue, bool reset) {
     m_AlphaSlider->SetAlpha(c.a);
     m_LerpBox->SetColor(c, onlyHue);
     m_After->SetColor(color);
+    m_Setting = wasSetting;
 }
 
 void HSVAColorPicker::onLerpChanged(Base*) {
-    // A part moved by the user replaces the typed colour.
-    if (!m_SettingFromText) m_HasTypedColor = false;
+    // A part moved by the user replaces the colour given or typed.
+    if (!m_Setting) m_HasTypedColor = false;
     onColorChanged.Call(this);
     UpdateControls(GetColor());
     Invalidate();
 }
 
-void HSVAColorPicker::onSliderChanged(Base*) {
+void HSVAColorPicker::onSliderChanged(Base* control) {
+    // The alpha slider moved alone keeps the colour's red, green and blue.
+    const bool alphaOnly = control == m_AlphaSlider && m_HasTypedColor && !m_Setting;
+    if (alphaOnly) {
+        Color c = U32ToColor(m_TypedColor);
+        c.a = m_AlphaSlider->GetSelectedAlpha();
+        m_TypedColor = ColorToU32(c);
+    }
+    const bool wasSetting = m_Setting;
+    if (alphaOnly) m_Setting = true;
     if (m_LerpBox) m_LerpBox->SetColor(m_ColorSlider->GetSelectedColor(), true);
+    m_Setting = wasSetting;
     Invalidate();
 }
 
@@ -145,11 +161,7 @@ void HSVAColorPicker::setColorFromText(Base* box, uint32_t color) {
     // from outside (a paste, a program) is shown as read back.
     m_TypedBox = box->HasFocus() ? box : nullptr;
     // Every report of the parts gives the colour as typed.
-    m_TypedColor = color;
-    m_HasTypedColor = true;
-    m_SettingFromText = true;
     SetColor(color, false, false);
-    m_SettingFromText = false;
     m_TypedBox = nullptr;
 }
 

@@ -4,11 +4,13 @@
 // hexadecimal texts of the colour ("HexColor") and its alpha ("Alpha").
 //
 // Every part reports its changes, so one SetColor fires onColorChanged
-// three times (after the hue, the alpha and the full colour). GetColor is
-// the colour as the parts read it back: whole-degree hue, cursor pixels,
-// alpha through the alpha slider's factor 260; a colour typed whole in the
-// hexadecimal texts (six digits, two for the alpha) is GetColor exactly,
-// until a part is moved. Fewer digits change nothing yet.
+// three times (after the hue, the alpha and the full colour). The colour
+// set (SetColor, or typed whole in the hexadecimal texts: six digits, two
+// for the alpha) is GetColor exactly, until the lerp box or the hue slider
+// is moved; the alpha slider moved alone changes only the alpha. Then
+// GetColor is the colour as the parts read it back: whole-degree hue,
+// cursor pixels, alpha through the alpha slider's factor 260. Fewer
+// hexadecimal digits change nothing yet.
 #include <cstdint>
 #include "ui/tulved/gwen/Controls/Base.h"
 
@@ -62,10 +64,11 @@ protected:
     // changed and, written over the typed digits, turn the next keystroke's
     // colour into another.
     Base* m_TypedBox = nullptr;
-    // The colour typed whole, which the parts can't all hold exactly.
+    // The colour set or typed whole, which the parts can't all hold exactly.
     uint32_t m_TypedColor = 0;
     bool m_HasTypedColor = false;
-    bool m_SettingFromText = false;
+    // The parts' reports come from SetColor, not from the user.
+    bool m_Setting = false;
 };
 
 } // namespace Gwen::Controls

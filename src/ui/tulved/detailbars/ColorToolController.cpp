@@ -124,24 +124,31 @@ void ColorToolController::captureColors() {
     }
 }
 
+TUL::RenderBase2D* ColorToolController::singleRenderer() const {
+    const std::vector<TUL::Node*> nodes = Detailbar::liveNodes(editor ? editor->selection : nullptr);
+    return editor && editor->selection && editor->selection->count() == 1 && nodes.size() == 1
+               ? colorBarFirstRenderer(nodes[0])
+               : nullptr;
+}
+
+void ColorToolController::showColor(const TUL::color4f& c) {
+    shownColor = c;
+    colorPanel->SetPropertyValue(TUL::StringUtils::toStringV4f(c), false);
+    // The nearest byte: a colour written from a byte (0.533333 for 136)
+    // shows as that byte again.
+    auto channel = [](float v) {
+        const float scaled = std::clamp(255.0f * v, 0.0f, 255.0f);
+        return static_cast<unsigned char>(std::lround(scaled));
+    };
+    // Red in the lowest byte, alpha in the highest.
+    colorPanel->SetColor(uint32_t(channel(c.r)) | uint32_t(channel(c.g)) << 8 | uint32_t(channel(c.b)) << 16 |
+                         uint32_t(channel(c.a)) << 24);
+}
+
 void ColorToolController::onSelectionChanged() {
     TUL::UndoManager::instance().snap();
-    const std::vector<TUL::Node*> nodes = Detailbar::liveNodes(editor ? editor->selection : nullptr);
-    TUL::RenderBase2D* single =
-        editor && editor->selection && editor->selection->count() == 1 && nodes.size() == 1
-            ? colorBarFirstRenderer(nodes[0])
-            : nullptr;
-    if (single) {
-        const TUL::color4f c = single->blendColor();
-        colorPanel->SetPropertyValue(TUL::StringUtils::toStringV4f(c), false);
-        auto channel = [](float v) {
-            const float scaled = std::clamp(255.0f * v, 0.0f, 255.0f);
-            return static_cast<unsigned char>(scaled);
-        };
-        // Red in the lowest byte, alpha in the highest.
-        colorPanel->SetColor(uint32_t(channel(c.r)) | uint32_t(channel(c.g)) << 8 | uint32_t(channel(c.b)) << 16 |
-                             uint32_t(channel(c.a)) << 24);
-    }
+    TUL::RenderBase2D* single = singleRenderer();
+    if (single) showColor(single->blendColor());
     colorPanel->SetDisabled(single == nullptr);
     captureColors();
     for (int i = 0; i < sliderCount; ++i) showSliderValue(sliders[i], 0.0f);
@@ -149,6 +156,17 @@ void ColorToolController::onSelectionChanged() {
     for (const auto& entry : capturedColors) alpha += entry.second.a;
     if (!capturedColors.empty()) alpha /= static_cast<float>(capturedColors.size());
     showSliderValue(sliders[4], alpha);
+}
+
+void ColorToolController::refresh() {
+    if (!isShown()) return;
+    for (Controls::NumericSliderBox* slider : sliders)
+        if (slider && slider->HasFocus()) return;
+    // What the renderer has now (an undo, another tool's edit) is what the
+    // swatch and an open picker of it show, and where the sliders start.
+    TUL::RenderBase2D* single = singleRenderer();
+    if (single && single->blendColor() != shownColor) showColor(single->blendColor());
+    captureColors();
 }
 
 TUL::color4f ColorToolController::shiftColor(const TUL::color4f& c, int index, float v) {
@@ -203,6 +221,11 @@ void ColorToolController::onColorCommit(Controls::Base*) {
     if (!editor || !editor->selection || editor->selection->count() == 0) return;
     TUL::RenderBase2D* renderer = colorBarFirstRenderer(editor->selection->firstNode());
     if (!renderer) return;
+    TUL::V4f picked(0.0f, 0.0f, 0.0f, 0.0f);
+    TUL::StringUtils::fromStringV4f(picked, colorPanel->GetPropertyValue().c_str(), ' ');
+    // The picker reports one colour several times: only a change is an edit.
+    if (picked == renderer->blendColor()) return;
+    shownColor = picked;
     Detailbar::setBlendColor(renderer, Detailbar::normalisedColorText(colorPanel->GetPropertyValue()));
 }
 

@@ -38,6 +38,9 @@ public:
     void onSliderChanged(Controls::Base* control);
     void onSliderFocusLost(Controls::Base* control);
     void onColorCommit(Controls::Base* control);
+    // Shows what the renderers have now (after an undo, say), unless a
+    // slider is being adjusted.
+    void refresh();
 
     // The colour the slider of that index at value v makes of c.
     static TUL::color4f shiftColor(const TUL::color4f& c, int index, float v);
@@ -46,6 +49,12 @@ public:
     TUL::GraphicalEditor* editor = nullptr;
     Controls::Property::HSVAColorPanel* colorPanel = nullptr;
     Controls::NumericSliderBox* sliders[sliderCount] = {};
+
+private:
+    // The renderer of the one selected node, or null.
+    TUL::RenderBase2D* singleRenderer() const;
+    void showColor(const TUL::color4f& c);
+    TUL::color4f shownColor{0.0f, 0.0f, 0.0f, 0.0f};
 };
 
 } // namespace Gwen::Controllers

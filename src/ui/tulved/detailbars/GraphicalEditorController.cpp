@@ -123,7 +123,21 @@ void GraphicalEditorController::bindSwatch(int index, TUL::RenderBase2D* rendere
     Controls::Property::HSVAColorPanel* swatch = swatches[index];
     swatchComponents[index] = renderer ? renderer->handle() : TUL::PoolHandle();
     swatch->SetDisabled(renderer == nullptr);
-    if (renderer) swatch->SetPropertyValue(TUL::StringUtils::toStringV4f(renderer->blendColor(), "%.4f"), false);
+    // The colour's own text, digits enough to read back as itself: a pick
+    // of the colour it shows writes exactly what the renderer has.
+    if (renderer) swatch->SetPropertyValue(TUL::StringUtils::toStringV4f(renderer->blendColor()), false);
+}
+
+void GraphicalEditorController::refresh() {
+    if (!isShown()) return;
+    // What a renderer has now (after an undo, say) is what its swatch and
+    // an open picker of it show.
+    for (int i = 0; i < swatchCount; ++i) {
+        TUL::RenderBase2D* renderer = swatchRenderer(i);
+        if (!renderer) continue;
+        const std::string text = TUL::StringUtils::toStringV4f(renderer->blendColor());
+        if (swatches[i]->GetPropertyValue() != text) swatches[i]->SetPropertyValue(text, false);
+    }
 }
 
 TUL::RenderBase2D* GraphicalEditorController::swatchRenderer(int index) const {
@@ -197,6 +211,10 @@ void GraphicalEditorController::onSwatchCommit(Controls::Base* control) {
     auto* swatch = static_cast<Controls::Property::HSVAColorPanel*>(control);
     TUL::RenderBase2D* renderer = swatchRenderer(control->GetTag());
     if (!renderer) return;
+    TUL::V4f picked(0.0f, 0.0f, 0.0f, 0.0f);
+    TUL::StringUtils::fromStringV4f(picked, swatch->GetPropertyValue().c_str(), ' ');
+    // The picker reports one colour several times: only a change is an edit.
+    if (picked == renderer->blendColor()) return;
     Detailbar::setBlendColor(renderer, Detailbar::normalisedColorText(swatch->GetPropertyValue()));
 }
 

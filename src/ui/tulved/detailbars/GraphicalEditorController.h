@@ -32,6 +32,8 @@ public:
     void onSelectionChanged();
     void onButtonPressed(Controls::Base* control);
     void onSwatchCommit(Controls::Base* control);
+    // The swatches show what their renderers have now.
+    void refresh();
     // The renderer a swatch shows while it lives, else null.
     TUL::RenderBase2D* swatchRenderer(int index) const;
 

@@ -1,5 +1,6 @@
 #include "ui/tulved/examiner/PropertyNodeBaseController.h"
 
+#include <cstdlib>
 #include "core/properties/EnumDescriptor.h"
 #include "core/properties/ValueType.h"
 #include "ui/tulved/values/PropertyBool.h"
@@ -12,6 +13,7 @@
 #include "ui/tulved/values/PropertyState.h"
 #include "ui/tulved/values/PropertyTexture.h"
 #include "ui/tulved/values/PropertyTyped.h"
+#include "ui/tulved/widgets/NumericTextBox.h"
 #include "utils/StringConversions.h"
 
 namespace Gwen::Controllers {
@@ -48,7 +50,12 @@ Prop::Base* createPropertyEditor(Controls::Base* parent, TUL::u32 valueType) {
 PropertyNodeBaseController::PropertyNodeBaseController(Controls::Base* parent, TUL::u32 type)
     : editor(createPropertyEditor(parent, type)), valueType(type) {
     editor->onCommit.Add(this, &PropertyNodeBaseController::onEditorCommitted);
-    if (dynamic_cast<Prop::Numeric*>(editor)) editor->onChange.Add(this, &PropertyNodeBaseController::onEditorChanged);
+    // A number row follows its box's value (a step key, Return), never the
+    // text on its way: "1e3" is a number, and so would be applied on the
+    // way to "1e39".
+    if (auto* numeric = dynamic_cast<Prop::Numeric*>(editor))
+        if (auto* box = dynamic_cast<Controls::NumericTextBox*>(numeric->GetTextBox()))
+            box->onValueChanged.Add(this, &PropertyNodeBaseController::onEditorChanged);
     editor->SetUserData(this);
 }
 
@@ -56,16 +63,41 @@ void PropertyNodeBaseController::refresh() {
     if (!editor->HasFocus()) editor->SetPropertyValue(getValueText(), false);
 }
 
+bool PropertyNodeBaseController::holdsValueText(const std::string& text) {
+    // A callback's text is always empty: each commit runs it.
+    if (valueType == TUL::ValueType::Callback) return false;
+    const std::string held = getValueText();
+    if (text == held) return true;
+    // Numbers written another way ("10.000" for "10.0", the number box's
+    // own format) are the same value: giving it again would record an edit.
+    if (!TUL::StringUtils::isFiniteValueText(valueType, text.c_str()) ||
+        !TUL::StringUtils::isFiniteValueText(valueType, held.c_str()))
+        return false;
+    const char* a = text.c_str();
+    const char* b = held.c_str();
+    while (*a || *b) {
+        char* endA = nullptr;
+        char* endB = nullptr;
+        const float x = static_cast<float>(std::strtod(a, &endA));
+        const float y = static_cast<float>(std::strtod(b, &endB));
+        if (endA == a || endB == b || x != y) return false;
+        a = endA;
+        b = endB;
+        while (*a == ' ') ++a;
+        while (*b == ' ') ++b;
+    }
+    return true;
+}
+
 void PropertyNodeBaseController::onEditorChanged(Controls::Base*) {
-    // A number on its way ("-", "1e") is no value yet: it waits.
     const std::string text = editor->GetPropertyValue();
-    if (TUL::StringUtils::isFiniteValueText(valueType, text.c_str())) setValueText(text);
+    if (TUL::StringUtils::isFiniteValueText(valueType, text.c_str()) && !holdsValueText(text)) setValueText(text);
 }
 
 void PropertyNodeBaseController::onEditorCommitted(Controls::Base*) {
     const std::string text = editor->GetPropertyValue();
     if (TUL::StringUtils::isFiniteValueText(valueType, text.c_str())) {
-        setValueText(text);
+        if (!holdsValueText(text)) setValueText(text);
         return;
     }
     // Refused: the row shows the value it holds again.

@@ -33,13 +33,16 @@ public:
     virtual std::string getValueText() = 0;
     // The model's value into the editor, unless the editor is being typed in.
     virtual void refresh();
-    // The editor's text into the model as it changes (number rows), while
-    // it is a value of the row's type.
+    // The editor's text into the model when a number row's box takes a
+    // value (a step key, Return), while it is a value of the row's type.
     virtual void onEditorChanged(Controls::Base* sender);
     // The editor's committed text into the model; a text that is not a
     // finite value of a floating-point row's type is refused, and the row
     // shows the value it holds again.
     void onEditorCommitted(Controls::Base* sender);
+    // The model holds the value of the text already (the same text, or the
+    // same numbers written with other digits).
+    bool holdsValueText(const std::string& text);
 
     Controls::Property::Base* editor;
     TUL::u32 valueType;

@@ -18,6 +18,7 @@ HSVAColorPanel::HSVAColorPanel(Controls::Base* parent, const std::string& name)
 void HSVAColorPanel::SetPropertyValue(const std::string& value, bool) {
     m_Value = value;
     m_Display->SetColor(ColorToU32(ColorFromValueText(value)));
+    showInOpenPicker(value);
 }
 
 void HSVAColorPanel::SetDisabled(bool disabled) {
@@ -51,6 +52,8 @@ void HSVAColorPanel::SetColor(uint32_t color) {
     m_bShowingOnly = true;
     m_Picker->SetColor(color, false, true);
     m_bShowingOnly = false;
+    m_OpenedText = m_Value;
+    m_OpenedColor = color;
 }
 
 } // namespace Gwen::Controls::Property

@@ -37,8 +37,6 @@ public:
 protected:
     ControlsInternal::ColorDisplay* m_Display;
     std::string m_Value;
-    // Set while SetColor moves the picker: those events write nothing.
-    bool m_bShowingOnly = false;
 };
 
 } // namespace Gwen::Controls::Property

@@ -70,6 +70,20 @@ HSVAColorSelector::~HSVAColorSelector() {
 
 void HSVAColorSelector::SetPropertyValue(const std::string& value, bool fireChangeEvents) {
     Text::SetPropertyValue(value, fireChangeEvents);
+    showInOpenPicker(value);
+}
+
+void HSVAColorSelector::showInOpenPicker(const std::string& value) {
+    // The value shown anew (an undo, the row's refresh) is what an open
+    // picker of this editor shows too; nothing is written back for it.
+    if (m_bShowingOnly || !ownsPicker() || !m_Picker || g_colorSelPopUp->Hidden()) return;
+    const uint32_t color = ColorToU32(ColorFromValueText(value));
+    if (color == m_Picker->GetColor()) return;
+    m_OpenedText = value;
+    m_OpenedColor = color;
+    m_bShowingOnly = true;
+    m_Picker->SetColor(color, false, false);
+    m_bShowingOnly = false;
 }
 
 void HSVAColorSelector::hideColorPopUp(Controls::Base*) { Property::hideColorPopUp(); }
@@ -99,15 +113,31 @@ bool HSVAColorSelector::showPicker(const std::string& valueText, int placement) 
     m_Picker->onColorChanged.RemoveAllHandlers();
     m_Picker->onColorChanged.Add(this, &HSVAColorSelector::OnPickerColorChanged);
     g_colorSelOpener = this;
-    m_Picker->SetColor(ColorToU32(color), false, true);
+    // Opening shows the colour and writes nothing: only a colour the user
+    // picks or types is a change.
+    m_OpenedText = valueText;
+    m_OpenedColor = ColorToU32(color);
+    m_bShowingOnly = true;
+    m_Picker->SetColor(m_OpenedColor, false, true);
+    m_bShowingOnly = false;
     return true;
 }
 
 bool HSVAColorSelector::ownsPicker() const { return g_colorSelPopUp && g_colorSelOpener == this; }
 
+std::string HSVAColorSelector::pickedValueText() const {
+    // The colour the value was shown with (picked again, or restored with
+    // the "before" swatch) is the value's own text, not its six decimals.
+    const uint32_t color = m_Picker->GetColor();
+    return color == m_OpenedColor ? m_OpenedText : ColorToValueText(U32ToColor(color));
+}
+
 void HSVAColorSelector::OnPickerColorChanged(Controls::Base*) {
-    if (!ownsPicker()) return;
-    SetPropertyValue(ColorToValueText(U32ToColor(m_Picker->GetColor())), true);
+    if (m_bShowingOnly || !ownsPicker()) return;
+    const std::string text = pickedValueText();
+    m_bShowingOnly = true;
+    SetPropertyValue(text, true);
+    m_bShowingOnly = false;
     DoChanged();
     DoCommit(this);
 }

@@ -1,14 +1,18 @@
 #pragma once
 // A colour value in the text form "r g b a" (each 0 to 1). While its text
 // box gains the keyboard focus the editor opens the shared "Color" pop-up
-// next to itself and becomes the only receiver of the picker's colour
-// events; every colour the picker reports is written into the text and
-// committed. Return in the text box and the editor's deletion hide the
-// pop-up; a disabled editor opens nothing.
+// next to itself, shows its colour there without writing anything, and
+// becomes the only receiver of the picker's colour events; every colour
+// the user then picks or types is written into the text and committed (the
+// colour the value was opened with as the value's own text). A value shown
+// anew while the picker is open for this editor moves the picker along,
+// again without writing. Return in the text box and the editor's deletion
+// hide the pop-up; a disabled editor opens nothing.
 //
 // The shared pop-up is one per canvas tree at a time: the first colour
 // editor that needs it makes it, and it is forgotten as soon as it is
 // deleted (its canvas torn down), so the next editor makes a new one.
+#include <cstdint>
 #include <string>
 #include "ui/tulved/values/PropertyTyped.h"
 
@@ -24,7 +28,8 @@ public:
     explicit HSVAColorSelector(Controls::Base* parent, const std::string& name = "");
     ~HSVAColorSelector() override;
 
-    // Shows the text without taking the text box's size.
+    // Shows the text without taking the text box's size; an open picker of
+    // this editor follows it.
     void SetPropertyValue(const std::string& value, bool fireChangeEvents = false) override;
 
     // The text box, or the picker's hexadecimal texts while this editor
@@ -48,8 +53,17 @@ protected:
     bool showPicker(const std::string& valueText, int placement);
     // This editor opened the picker last and still receives its events.
     bool ownsPicker() const;
+    // The open picker of this editor shows the value's colour.
+    void showInOpenPicker(const std::string& value);
+    // The text of the picker's colour.
+    std::string pickedValueText() const;
 
     HSVAColorPicker* m_Picker = nullptr;
+    // Set while the picker only shows a colour: its events write nothing.
+    bool m_bShowingOnly = false;
+    // The value the picker was last shown, and its colour.
+    std::string m_OpenedText;
+    uint32_t m_OpenedColor = 0;
 };
 
 // The shared colour pop-up, none until a colour editor made it.

@@ -55,29 +55,56 @@ void NumericTextBox::UpdateText() {
     SetText(text);
 }
 
-void NumericTextBox::ReadText() {
-    // Only a whole finite number is a value: "1e999" (infinite) or a number
-    // on its way ("1e") keeps the value there was, which Return shows again.
-    const std::string text = GetText();
+namespace {
+// The text as a value: only a whole finite float is one ("1e999" is
+// infinite, "1e" and "-" are numbers on their way).
+bool numericBoxWholeValue(const std::string& text, float& value) {
     char* end = nullptr;
     const double read = std::strtod(text.c_str(), &end);
-    if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(static_cast<float>(read))) return;
-    SetValue(static_cast<float>(read));
+    if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(static_cast<float>(read))) return false;
+    value = static_cast<float>(read);
+    return true;
+}
+} // namespace
+
+void NumericTextBox::ReadText() {
+    float read = 0.0f;
+    if (!numericBoxWholeValue(GetText(), read)) return;
+    SetValue(read);
     NotifyValueChanged();
 }
 
-void NumericTextBox::StepUp() {
-    ReadText();
-    SetValue(m_fValue + m_fStep);
-    UpdateText();
-    SelectAll();
-    NotifyValueChanged();
+bool NumericTextBox::IsTextAllowed(const std::string& text, int position) {
+    const bool allowed = TextBoxNumeric::IsTextAllowed(text, position);
+    const int whole = static_cast<int>(GetText().size());
+    const bool replacesAll = std::min(GetCursorPos(), GetCursorEnd()) == 0 &&
+                             std::max(GetCursorPos(), GetCursorEnd()) == whole;
+    // What was typed lost a character ("-inf 3" became "-3"): the text is
+    // not what the user meant, whatever it reads as, until it is typed anew.
+    if (!allowed) {
+        m_bRefusedInput = true;
+    } else if (replacesAll) {
+        m_bRefusedInput = false;
+    }
+    return allowed;
 }
 
-void NumericTextBox::StepDown() {
+void NumericTextBox::keepWholeTextOrTheLast() {
+    float read = 0.0f;
+    if (m_bRefusedInput || !numericBoxWholeValue(GetText(), read)) SetText(m_LastText, false);
+    m_bRefusedInput = false;
+}
+
+void NumericTextBox::StepUp() { step(m_fStep); }
+
+void NumericTextBox::StepDown() { step(-m_fStep); }
+
+void NumericTextBox::step(float by) {
+    keepWholeTextOrTheLast();
     ReadText();
-    SetValue(m_fValue - m_fStep);
+    SetValue(m_fValue + by);
     UpdateText();
+    m_LastText = GetText();
     SelectAll();
     NotifyValueChanged();
 }
@@ -105,15 +132,29 @@ bool NumericTextBox::OnKeyEscape(bool down) {
     return TextBoxNumeric::OnKeyEscape(down);
 }
 
+// A text set from outside is the value at once; typed, the value waits for
+// Return (or a step): read at every keystroke, the last prefix that was a
+// number ("1e3" of "1e39") would win.
 void NumericTextBox::DoTextChanged() {
     TextBoxNumeric::DoTextChanged();
-    ReadText();
+    if (GetText().empty()) m_bRefusedInput = false;
+    if (!HasFocus()) ReadText();
 }
 
+void NumericTextBox::OnKeyboardFocus() {
+    m_LastText = GetText();
+    m_bRefusedInput = false;
+    TextBoxNumeric::OnKeyboardFocus();
+}
+
+// A text that is no whole value gives way to the last one before Return is
+// reported, so what the listeners commit is a value either way.
 void NumericTextBox::OnEnter() {
+    keepWholeTextOrTheLast();
     TextBoxNumeric::OnEnter();
     ReadText();
     UpdateText();
+    m_LastText = GetText();
 }
 
 NumericSliderBox::NumericSliderBox(Base* parent, const std::string& name) : NumericTextBox(parent, name) {

@@ -8,12 +8,16 @@
 // "00000000" and takes any text; its owner reads it.
 //
 // NumericTextBox keeps a float value clamped to min ... max (the upper bound
-// applied first, so with max below min every value becomes min); a text
-// that is no whole finite float leaves the value as it was, shows it
-// with its precision and follows every change of its text. Up and Down add
-// or take its step; with Shift held they are the text box's Home and End.
-// Listeners get onValueChanged several times per key press and take each
-// as a notice that the value may have changed. NumericSliderBox adds a
+// applied first, so with max below min every value becomes min) and shows
+// it with its precision. A text set while the box has no keyboard focus is
+// read at once; typing changes only the text: Return reads it, and Up and
+// Down step from it (with Shift held they are the text box's
+// Home and End). A text that is no whole finite float ("1e999", "1e",
+// "") or that lost a refused character on the way ("-inf 3" typed shows
+// "-3") is no value: Return or a step puts back the last text the box
+// showed before (at the focus, the last Return or step) and goes on from
+// there. Listeners get onValueChanged several times per Return or step
+// and take each as a notice that the value may have changed. NumericSliderBox adds a
 // slider at its right edge that moves with the value and moves it.
 #include <string>
 #include "ui/tulved/gwen/Controls/TextBox.h"
@@ -74,15 +78,23 @@ public:
 protected:
     void DoTextChanged() override;
     void OnEnter() override;
+    void OnKeyboardFocus() override;
+    bool IsTextAllowed(const std::string& text, int position) override;
 
 private:
     bool stepKey(bool handled, bool down, bool up);
+    void step(float by);
+    // A text that is no whole value, or one typed with a refused
+    // character, gives way to the last text shown.
+    void keepWholeTextOrTheLast();
 
     float m_fValue = -100000000.0f;
     float m_fMax = 100000000.0f;
     float m_fMin = -100000000.0f;
     float m_fStep = 0.1f;
     int m_iPrecision = 3;
+    std::string m_LastText = "0";
+    bool m_bRefusedInput = false;
 };
 
 class NumericSliderBox : public NumericTextBox {

@@ -469,7 +469,11 @@ void GwenManager::update() {
     const bool unsaved = editor.hasUnsavedEdits();
     if (unsavedMark && unsavedMark->Hidden() == unsaved) unsavedMark->SetHidden(!unsaved);
     frameCounter = (frameCounter + 1) % 30;
-    if (frameCounter == 0) propertyInspector->refresh();
+    if (frameCounter == 0) {
+        propertyInspector->refresh();
+        if (colorToolBar) colorToolBar->refresh();
+        if (graphicalEditorBar) graphicalEditorBar->refresh();
+    }
     // A canvas without an area (no game window yet) draws nothing.
     if (canvas->Width() > 0 && canvas->Height() > 0) canvas->RenderCanvas();
 }
