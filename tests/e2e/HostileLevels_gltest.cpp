@@ -75,6 +75,10 @@ const HostileLevel hostileLevels[] = {
     // 3.5 s shows the level played past it, also after a restart.
     {"timescaler-huge-then-one", "TimeScaler on node 'ts': factor 1e+30 is above",
      "TimeScaler on node 'tsAfter': factor -1 is below 0", true},
+    // A body's material and a creature's values that are no number, each
+    // refused or clamped as it is read; a force field of no number.
+    {"box2d-nan", "Box2dFixture on node 'bn0': density nan is not a finite number",
+     "OrientToVelocity on node 'cn': rotationSpeed nan is not a finite number"},
     // With its template added to the demo's templates file.
     {"spawner-spawns-itself-timed", "would spawn template 'bomb', which its node was spawned from"},
 };
