@@ -22,6 +22,14 @@ const f64 frameCap = static_cast<f64>(0.05f);
 const f64 afterFrozenCap = static_cast<f64>(1.0f / 60.0f);
 // Fixed steps per second of scaled time.
 const f64 stepsPerSecond = 180.0;
+// The most fixed steps one frame runs. A frame's own (capped) time holds
+// nine, and the carried remainder one more at a steady scale; a scale that
+// falls between frames carries the rest of one of its longer steps over as
+// more of the shorter ones (a dash's build-up at a tenth after full speed:
+// ten more, after the development cheat's fivefold speed fifty). Past this
+// the owed steps take longer to run than they simulate, and the game would
+// stand still catching up.
+const u32 maxStepsPerFrame = 60;
 // The frames a level presents before the log says it is on the screen. A
 // frame's picture leaves the program at its buffer swap and each frame's
 // event poll flushes the window system's queue, so by the third swap the
@@ -231,7 +239,21 @@ void Tulvar::normalFrame() {
     const f64 stepLength = e * (1.0 / stepsPerSecond);
     if (stepLength > 0.0) {
         const f64 steps = std::floor(std::max(m_accumulator, 0.0) / stepLength);
-        const u32 n = steps < 4294967295.0 ? static_cast<u32>(steps) : 0xFFFFFFFFu;
+        u32 n = static_cast<u32>(std::min(steps, static_cast<f64>(maxStepsPerFrame)));
+        if (steps > static_cast<f64>(maxStepsPerFrame)) {
+            // Owed by a larger scale than this frame's (the remainder of its
+            // longer steps): catching it up would take longer than it
+            // simulates. The whole steps past the bound are dropped, the
+            // part of a step that is left stays.
+            static const char droppedStepsKey = 0;
+            if (EventManager::instance().firstReport(&droppedStepsKey))
+                TUL_LOG_ERROR("Tulvar: a frame owes %.0f fixed steps, more than the %u it runs; %g s of game time "
+                              "are not simulated",
+                              steps, maxStepsPerFrame, (steps - static_cast<f64>(maxStepsPerFrame)) * stepLength);
+            m_accumulator = std::fmod(std::max(m_accumulator, 0.0), stepLength) +
+                            static_cast<f64>(maxStepsPerFrame) * stepLength;
+            n = maxStepsPerFrame;
+        }
         for (u32 i = 0; i < n; ++i) {
             ++m_stepCount;
             s.updatePhase(UpdatePhase::FixedStart);
@@ -358,6 +380,14 @@ void Tulvar::limitFrameTimeScale(f32 factor) {
         static const char negativeFrameScaleKey = 0;
         if (EventManager::instance().firstReport(&negativeFrameScaleKey))
             TUL_LOG_ERROR("Tulvar: a one-frame time scale of %g is below 0 and is ignored", static_cast<double>(factor));
+        return;
+    }
+    if (factor > maxTimeScaleFactor) {
+        static const char hugeFrameScaleKey = 0;
+        if (EventManager::instance().firstReport(&hugeFrameScaleKey))
+            TUL_LOG_ERROR("Tulvar: a one-frame time scale of %g is above %g, more than the game clock can take, and "
+                          "is ignored",
+                          static_cast<double>(factor), static_cast<double>(maxTimeScaleFactor));
         return;
     }
     if (factor < m_frameTimeScaleLimit) m_frameTimeScaleLimit = factor;

@@ -76,9 +76,16 @@ public:
     void setTimeScale(f32 scale);
     f32 timeScale() const { return m_timeScale; }
     // The next normal frame runs at most at factor x timeScale; several calls
-    // in one frame: the smallest factor wins, for that frame only. A factor
-    // below 0 counts as 0; a NaN is ignored.
+    // in one frame: the smallest factor wins, for that frame only. A NaN is
+    // ignored; a factor below 0 or above maxTimeScaleFactor is ignored with
+    // a line.
     void limitFrameTimeScale(f32 factor);
+    // The largest time-scale factor the clocks can take. The game clock that
+    // tasks, timers and actions read is an f32: up to 65536 s it still
+    // tells one fixed step of 1/180 s from the next, past that steps at the
+    // normal pace stop moving it. One longest frame (0.05 s) at a larger
+    // factor carries it past that point at once, for the rest of the run.
+    static constexpr f32 maxTimeScaleFactor = 65536.0f / 0.05f;
     f32 frameTimeScaleLimit() const { return m_frameTimeScaleLimit; }
     // Drops a limit no frame has used yet (tests give the engine back clean).
     void clearFrameTimeScaleLimit() { m_frameTimeScaleLimit = FLT_MAX; }

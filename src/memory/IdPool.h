@@ -33,7 +33,8 @@ public:
     // Frees every id without reallocating.
     void reset();
     // The next free id. A full pool is a fatal report ("Pool is full (size:
-    // %d)!!! Make it bigger!!!") and gives invalidId with nothing changed.
+    // %d)!!! Make it bigger!!!", once a level for each pool) and gives
+    // invalidId with nothing changed.
     u32 fetchId();
     // Swap-removes the id from the used part: the id that stood last there
     // takes its position. An id that is out of range or not in use (a
@@ -73,6 +74,8 @@ private:
     u32 m_peak = 0;
     u32 m_generation = 0;
     u32 m_expectedCount = 0;
+    // The full pool was reported (its address is the level's key).
+    bool m_fullSaid = false;
 };
 
 } // namespace TUL

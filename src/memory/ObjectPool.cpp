@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <sys/mman.h>
+#include "core/EventManager.h"
 #include "platform/Logger.h"
 
 namespace TUL {
@@ -42,6 +43,7 @@ u32 IdPool::clear() {
     // walks over the used part into freed memory.
     m_usedCount = 0;
     m_peak = 0;
+    m_fullSaid = false;
     ++m_generation;
     return oldCapacity;
 }
@@ -70,6 +72,7 @@ void IdPool::init(u32 capacity) {
 }
 
 void IdPool::reset() {
+    m_fullSaid = false;
     for (u32 i = 0; i < m_capacity; ++i) {
         m_ids[i] = i;
         m_positions[i] = i;
@@ -80,7 +83,13 @@ void IdPool::reset() {
 
 u32 IdPool::fetchId() {
     if (m_usedCount >= m_capacity) {
-        TUL_FATAL("Pool is full (size: %d)!!! Make it bigger!!!", static_cast<int>(m_capacity));
+        // A level that fills a pool asks again with every object it makes:
+        // said once a level for each pool, the requests refused all the same.
+        // The flag starts over when the pool is sized again.
+        const bool newInLevel = EventManager::instance().firstReport(&m_fullSaid);
+        if (!m_fullSaid || newInLevel)
+            TUL_FATAL("Pool is full (size: %d)!!! Make it bigger!!!", static_cast<int>(m_capacity));
+        m_fullSaid = true;
         return invalidId;
     }
     const u32 id = m_ids[m_usedCount];
@@ -101,6 +110,8 @@ bool IdPool::releaseId(u32 id) {
     m_positions[lastId] = position;
     m_ids[m_usedCount] = id;
     m_positions[id] = m_usedCount;
+    // Emptied (a level's tasks cleared): filling it again is news.
+    if (m_usedCount == 0) m_fullSaid = false;
     return true;
 }
 

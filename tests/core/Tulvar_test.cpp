@@ -371,22 +371,89 @@ TEST_F(EngineFixture, OneFrameTimeScaleLimitTakesTheSmallestFactorForOneFrame) {
     // cleared.
     engine.limitFrameTimeScale(std::nanf(""));
     EXPECT_EQ(engine.frameTimeScaleLimit(), FLT_MAX);
-    for (int record = 0; record < 2; ++record) {
-        SCOPED_TRACE(record);
-        EventManager::instance().clear();
-        testing::internal::CaptureStderr();
-        engine.limitFrameTimeScale(-3.0f);
-        engine.limitFrameTimeScale(-1.0f);
-        const std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_NE(said.find("-3"), std::string::npos) << said;
-        EXPECT_EQ(said.find("-1"), std::string::npos) << said;
-    }
+    // Nor does one past what the game clock can take: said once the same way.
+    const struct {
+        f32 first, second;
+        const char* said;
+        const char* unsaid;
+    } ignored[] = {
+        {-3.0f, -1.0f, "-3", "-1"},
+        {1e30f, 2e30f, "1e+30", "2e+30"},
+        {std::nextafter(Tulvar::maxTimeScaleFactor, INFINITY), 1e38f, "above 1.31072e+06", "1e+38"},
+    };
+    for (const auto& c : ignored)
+        for (int record = 0; record < 2; ++record) {
+            SCOPED_TRACE(std::string(c.said) + " record " + std::to_string(record));
+            EventManager::instance().clear();
+            testing::internal::CaptureStderr();
+            engine.limitFrameTimeScale(c.first);
+            engine.limitFrameTimeScale(c.second);
+            const std::string said = testing::internal::GetCapturedStderr();
+            EXPECT_NE(said.find(c.said), std::string::npos) << said;
+            EXPECT_EQ(said.find(c.unsaid), std::string::npos) << said;
+            EXPECT_EQ(engine.frameTimeScaleLimit(), FLT_MAX);
+        }
+    // The largest factor the clock takes is a limit like any other.
+    engine.limitFrameTimeScale(Tulvar::maxTimeScaleFactor);
+    EXPECT_EQ(engine.frameTimeScaleLimit(), Tulvar::maxTimeScaleFactor);
+    engine.clearFrameTimeScaleLimit();
     EXPECT_EQ(engine.frameTimeScaleLimit(), FLT_MAX);
     frame(0.01);
     EXPECT_DOUBLE_EQ(engine.effectiveTimeScale(), 2.0);
     engine.limitFrameTimeScale(0.0f);
     frame(0.01);
     EXPECT_DOUBLE_EQ(engine.effectiveTimeScale(), 0.0);
+}
+
+// A scale that falls between frames leaves the rest of one of its longer
+// steps to be run in shorter ones. A dash's build-up (a tenth after full
+// speed) owes ten more, which the next frame runs; the rest of a step a
+// million times longer is more than a frame can catch up: it runs its bound
+// of sixty, drops the rest with one line and plays on at its own pace.
+TEST_F(EngineFixture, StepsOwedByALargerScaleRunAtMostSixtyAFrameAndTheRestIsDroppedWithALine) {
+    const struct {
+        f32 before, after;
+        u32 mostSteps;
+        bool dropped;
+    } cases[] = {
+        {1.0f, 0.1f, 19, false},
+        {5.0f, 0.1f, 59, false},
+        {1e6f, 1.0f, 60, true},
+        {Tulvar::maxTimeScaleFactor, 1e-3f, 60, true},
+        {1.0f, 1e-30f, 60, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.before) + " to " + std::to_string(c.after));
+        EventManager::instance().clear();
+        startAt(100.0);
+        u32 most = 0;
+        testing::internal::CaptureStderr();
+        // Frames of changing lengths at the larger scale leave some of a
+        // step behind, then long frames at the smaller one.
+        for (int i = 0; i < 20; ++i) {
+            engine.limitFrameTimeScale(c.before);
+            frame(0.02 + 0.0011 * i);
+        }
+        for (int i = 0; i < 20; ++i) {
+            engine.limitFrameTimeScale(c.after);
+            most = std::max(most, frame(0.05));
+            ASSERT_GE(engine.stepAlpha(), 0.0);
+            ASSERT_LT(engine.stepAlpha(), 1.0);
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_LE(most, c.mostSteps);
+        if (c.dropped) {
+            EXPECT_EQ(most, 60u);
+            // One line, whatever the frames after it owe.
+            const std::size_t line = said.find("fixed steps, more than the 60 it runs");
+            EXPECT_NE(line, std::string::npos) << said;
+            EXPECT_EQ(said.find("fixed steps", line + 1), std::string::npos) << said;
+            // After the drop the frames run their own steps only.
+            EXPECT_LE(frame(0.02), 4u);
+        } else {
+            EXPECT_EQ(said, "");
+        }
+    }
 }
 
 TEST_F(EngineFixture, PausingStopsGameTimeButKeepsTheAccumulator) {

@@ -42,6 +42,11 @@ struct HostileLevel {
     const char* file;
     // What the program logs about it.
     const char* logged;
+    // What it logs once the level has played a while (none: nothing).
+    const char* later = nullptr;
+    // Whether the level is started again with ctrl+shift+x, as a designer
+    // does, and played again.
+    bool restarted = false;
 };
 
 const HostileLevel hostileLevels[] = {
@@ -68,7 +73,25 @@ const HostileLevel hostileLevels[] = {
     {"astar-step-budget", "AStar on node 'as': iterationsPerTick 50000 is above 10000"},
     {"shaper-detail-high", "Shaper on node 'sh': detail 100 is above 64"},
     {"soundevent-pitch-zero", "SoundEvent on node 'se': pitch 0 is not a finite number above 0"},
+    // Refused as it is read; the factor written back to 1 at 3 s, and the
+    // frames after it, run as any others: a second scaler's refusal at
+    // 3.5 s shows the level played past it, also after a restart.
+    {"timescaler-huge-then-one", "TimeScaler on node 'ts': factor 1e+30 is above",
+     "TimeScaler on node 'tsAfter': factor -1 is below 0", true},
+    // A body's material and a creature's values that are no number, each
+    // refused or clamped as it is read; a force field of no number.
+    {"box2d-nan", "Box2dFixture on node 'bn0': density nan is not a finite number",
+     "OrientToVelocity on node 'cn': rotationSpeed nan is not a finite number"},
+    // With its template added to the demo's templates file.
+    {"spawner-spawns-itself-timed", "would spawn template 'bomb', which its node was spawned from"},
 };
+
+// How often the text holds the line.
+std::size_t hostileCount(const std::string& text, const std::string& line) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + line.size())) ++n;
+    return n;
+}
 
 // The root elements' children of the file `from` appended to the root of
 // the file `to` (a level's nodes, a templates file's templates), saved.
@@ -117,6 +140,74 @@ protected:
                                                       : "the program ended") +
                "\n" + log();
     }
+    // Waits while the log grows for each line to be there more often than
+    // `before` says; "" once they are.
+    std::string waitForMore(const std::vector<std::pair<std::string, std::size_t>>& lines, bool resume) {
+        const auto cap = Clock::now() + std::chrono::minutes(15);
+        auto deadline = Clock::now() + std::chrono::seconds(150);
+        auto again = Clock::now();
+        std::size_t logged = 0;
+        while (Clock::now() < deadline && Clock::now() < cap && KestraneTest::isAlive(pid)) {
+            const std::string text = log();
+            if (text.size() != logged) {
+                logged = text.size();
+                deadline = Clock::now() + std::chrono::seconds(150);
+            }
+            bool all = true;
+            for (const auto& [line, before] : lines) all = all && hostileCount(text, line) > before;
+            if (all) return "";
+            // A level started again may open under the dimmed start menu:
+            // Escape lets it run, as a player would press it.
+            int now = 0;
+            if (resume && runningSky > 0 && Clock::now() >= again && skyBrightness(now) && now * 14 < runningSky * 10) {
+                KestraneTest::tapKey(display, window, XK_Escape);
+                again = Clock::now() + std::chrono::seconds(3);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        std::string missing;
+        for (const auto& entry : lines) missing += " \"" + entry.first + "\"";
+        return std::string(KestraneTest::isAlive(pid) ? "not logged again:" + missing : "the program ended") + "\n" +
+               log();
+    }
+    // The brightness of the sky at the window's top.
+    bool skyBrightness(int& out) {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display, window, &attributes);
+        int left = 0, top = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &left, &top, &child);
+        KestraneTest::ScreenPixels shot;
+        if (!KestraneTest::grabScreen(display, shot, left + attributes.width / 2, top + attributes.height / 20, 1, 1))
+            return false;
+        out = shot.rgb[0] + shot.rgb[1] + shot.rgb[2];
+        return true;
+    }
+    // Control and shift held, the key tapped, as the window reads them
+    // from the events' modifier state.
+    void chord(KeySym key) {
+        auto send = [&](KeySym sym, int type, unsigned state) {
+            XEvent event{};
+            event.xkey.type = type;
+            event.xkey.display = display;
+            event.xkey.window = window;
+            event.xkey.root = DefaultRootWindow(display);
+            event.xkey.same_screen = True;
+            event.xkey.time = CurrentTime;
+            event.xkey.state = state;
+            event.xkey.keycode = XKeysymToKeycode(display, sym);
+            XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+            XFlush(display);
+        };
+        send(XK_Control_L, KeyPress, 0);
+        send(XK_Shift_L, KeyPress, ControlMask);
+        send(key, KeyPress, ControlMask | ShiftMask);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        send(key, KeyRelease, ControlMask | ShiftMask);
+        send(XK_Shift_L, KeyRelease, ControlMask | ShiftMask);
+        send(XK_Control_L, KeyRelease, ControlMask);
+    }
+
     // The game opens on its main menu over the paused, dimmed level:
     // Escape, the pause key, lets the level run. Keys are dropped for a
     // moment after a level starts, so Escape goes again while the sky at
@@ -173,6 +264,8 @@ protected:
         return seen >= changes;
     }
 
+    // The sky's brightness while the level runs (0: not seen yet).
+    int runningSky = 0;
     KestraneTest::TempHome home;
     KestraneTest::TempDir game;
     Display* display = nullptr;
@@ -209,6 +302,22 @@ TEST_P(HostileLevels, KeepTheGameDrawingAndCloseNormally) {
     ASSERT_EQ(waitForLevelAnd(c.logged), "");
     ASSERT_TRUE(resumeFromTheStartMenu()) << "the level never came out from under the start menu\n" << log();
     EXPECT_TRUE(keepsDrawing(10)) << "the picture stood still\n" << log();
+    if (c.later) {
+        ASSERT_EQ(waitForMore({{c.later, 0}}, false), "");
+        EXPECT_TRUE(keepsDrawing(10)) << "the picture stood still after \"" << c.later << "\"\n" << log();
+    }
+    if (c.restarted) {
+        ASSERT_TRUE(skyBrightness(runningSky));
+        const std::string text = log();
+        std::vector<std::pair<std::string, std::size_t>> again = {
+            {"Loading level Singleplayer.demo", hostileCount(text, "Loading level Singleplayer.demo")},
+            {KestraneTest::levelShownLine, hostileCount(text, KestraneTest::levelShownLine)},
+            {c.logged, hostileCount(text, c.logged)}};
+        chord(XK_x);
+        ASSERT_EQ(waitForMore(again, false), "") << "the level was not started again";
+        if (c.later) ASSERT_EQ(waitForMore({{c.later, hostileCount(log(), c.later)}}, true), "");
+        EXPECT_TRUE(keepsDrawing(10)) << "the picture stood still after the restart\n" << log();
+    }
 
     KestraneTest::sendCloseRequest(display, window);
     int status = 0;
@@ -222,6 +331,8 @@ TEST_P(HostileLevels, KeepTheGameDrawingAndCloseNormally) {
     const std::string text = log();
     EXPECT_EQ(text.find("AddressSanitizer"), std::string::npos) << text;
     EXPECT_EQ(text.find("runtime error"), std::string::npos) << text;
+    // None holds by filling a pool.
+    EXPECT_EQ(text.find("Pool is full"), std::string::npos) << text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, HostileLevels, ::testing::ValuesIn(hostileLevels),

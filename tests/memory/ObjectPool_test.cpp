@@ -4,6 +4,7 @@
 #include <string>
 #include <unordered_set>
 #include <vector>
+#include "core/EventManager.h"
 #include "memory/ObjectPool.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
@@ -175,6 +176,36 @@ TEST(IdPool, FullPoolReportsAndFailsWithoutSideEffects) {
     report = testing::internal::GetCapturedStderr();
     EXPECT_NE(std::string::npos, report.find("Pool is full (size: 0)!!! Make it bigger!!!")) << report;
     EXPECT_EQ(0u, empty.usedCount());
+}
+
+// A level that fills a pool asks on with every object it would make: the
+// pool says it once a level, and again once it is sized anew.
+TEST(IdPool, AFullPoolSaysItOnceALevelAndAgainAfterItIsSizedAnew) {
+    KestraneTest::TempHome home;
+    EventManager::instance().clear();
+    IdPool pool;
+    pool.init(2);
+    pool.fetchId();
+    pool.fetchId();
+    const auto fullLines = [&](int asks) {
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < asks; ++i) EXPECT_EQ(IdPool::invalidId, pool.fetchId());
+        const std::string said = testing::internal::GetCapturedStderr();
+        std::size_t lines = 0;
+        for (std::size_t at = said.find("Pool is full (size: 2)"); at != std::string::npos;
+             at = said.find("Pool is full", at + 1))
+            ++lines;
+        return lines;
+    };
+    EXPECT_EQ(1u, fullLines(500));
+    EXPECT_EQ(0u, fullLines(5));
+    EventManager::instance().clear();
+    EXPECT_EQ(1u, fullLines(5));
+    pool.init(2);
+    pool.fetchId();
+    pool.fetchId();
+    EXPECT_EQ(1u, fullLines(5));
+    EventManager::instance().clear();
 }
 
 TEST(IdPool, HighWaterSurvivesInitAndClear) {

@@ -1,6 +1,7 @@
 #include "Kestrane/behaviours/EvacuateBehaviour.h"
 
 #include <cmath>
+#include "Kestrane/creatures/CreatureValues.h"
 #include "components/ai/LiveComponent.h"
 #include "components/ai/Navigate.h"
 #include "components/ai/Pathfinder.h"
@@ -117,6 +118,7 @@ void EvacuateBehaviour::readDef(const Component::Def* def, bool reinit) {
     const auto* own = static_cast<const Def*>(def);
     startDistance = own->startDistance;
     distance = own->distance;
+    CreatureValues::refuseNonFinite(this);
     if (reinit) onInitStage(nullptr, 1);
 }
 

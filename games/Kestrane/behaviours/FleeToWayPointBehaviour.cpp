@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include "Kestrane/creatures/CreatureValues.h"
 #include "components/ai/LiveComponent.h"
 #include "components/ai/Navigate.h"
 #include "components/ai/WayPoint.h"
@@ -65,6 +66,7 @@ void FleeToWayPointBehaviour::readDef(const Component::Def* def, bool reinit) {
     projectToLookDirection = own->projectToLookDirection;
     group = own->group;
     targetDistance = own->targetDistance;
+    CreatureValues::refuseNonFinite(this);
     if (reinit) onInitStage(nullptr, 1);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include "Kestrane/creatures/CreatureValues.h"
 #include "components/ai/LiveComponent.h"
 #include "components/ai/Navigate.h"
 #include "components/ai/WayPoint.h"
@@ -86,6 +87,7 @@ void FleeToWayPointNeighbourBehaviour::readDef(const Component::Def* def, bool r
     group = own->group;
     researchDelay = own->researchDelay;
     preferHeight = own->preferHeight;
+    CreatureValues::refuseNonFinite(this);
     if (reinit) onInitStage(nullptr, 1);
 }
 

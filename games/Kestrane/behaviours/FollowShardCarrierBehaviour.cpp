@@ -2,6 +2,7 @@
 
 #include <glm/geometric.hpp>
 #include "Kestrane/GameState.h"
+#include "Kestrane/creatures/CreatureValues.h"
 #include "components/ai/Navigate.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/EventJoin.h"
@@ -85,6 +86,7 @@ void FollowShardCarrierBehaviour::onRouteReport(void* /*navigate*/) {
 void FollowShardCarrierBehaviour::readDef(const Component::Def* def, bool reinit) {
     if (!def) return;
     NavigateBehaviour::readDef(def, false);
+    CreatureValues::refuseNonFinite(this);
     if (reinit) onInitStage(nullptr, 1);
 }
 

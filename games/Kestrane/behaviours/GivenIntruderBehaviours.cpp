@@ -1,6 +1,7 @@
 #include "Kestrane/behaviours/GivenIntruderBehaviours.h"
 
 #include "Kestrane/GameState.h"
+#include "Kestrane/creatures/CreatureValues.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/EventJoin.h"
 #include "core/EventManager.h"
@@ -85,6 +86,7 @@ void ApproachGivenIntruderBehaviour::readDef(const Component::Def* def, bool rei
     setSpawnerAsTarget = own->setSpawnerAsTarget;
     setPlayerAsIntruder = own->setPlayerAsIntruder;
     setTargetName(own->target);
+    CreatureValues::refuseNonFinite(this);
     if (reinit) onInitStage(nullptr, 1);
 }
 
@@ -141,6 +143,7 @@ void FleeGivenIntruderBehaviour::readDef(const Component::Def* def, bool reinit)
     setIntruderName(own->intruder);
     setSpawnerAsIntruder = own->setSpawnerAsIntruder;
     setPlayerAsIntruder = own->setPlayerAsIntruder;
+    CreatureValues::refuseNonFinite(this);
     if (reinit) onInitStage(nullptr, 1);
 }
 

@@ -1,6 +1,7 @@
 #include "Kestrane/behaviours/GrabBehaviours.h"
 
 #include "Kestrane/bird/Grabber.h"
+#include "Kestrane/creatures/CreatureValues.h"
 #include "Kestrane/environment/Grabable.h"
 #include "components/ai/Brain.h"
 #include "components/ai/LiveComponent.h"
@@ -249,6 +250,7 @@ void GrabTargetBehaviour::readDef(const Component::Def* def, bool reinit) {
     aggressive = own->aggressive;
     stopGrabbingOnExit = own->stopGrabbingOnExit;
     grabOnly = own->grabOnly;
+    CreatureValues::refuseNonFinite(this);
     if (reinit) onInitStage(nullptr, 1);
 }
 
@@ -331,6 +333,7 @@ void GrabBehaviour::readDef(const Component::Def* def, bool reinit) {
     if (!def) return;
     Behaviour::readDef(def, false);
     stopGrabbingOnExit = static_cast<const Def*>(def)->stopGrabbingOnExit;
+    CreatureValues::refuseNonFinite(this);
     if (reinit) onInitStage(nullptr, 1);
 }
 

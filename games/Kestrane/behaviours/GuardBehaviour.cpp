@@ -3,6 +3,7 @@
 #include <cmath>
 #include "Kestrane/GameState.h"
 #include "Kestrane/bird/BirdPosture.h"
+#include "Kestrane/creatures/CreatureValues.h"
 #include "Kestrane/creatures/MagpieObserver.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/Node.h"
@@ -78,6 +79,7 @@ void GuardBehaviour::readDef(const Component::Def* def, bool reinit) {
     radius = d.radius;
     minAngleTeamMembers = d.minAngleTeamMembers;
     minAnglePlayer = d.minAnglePlayer;
+    CreatureValues::refuseNonFinite(this);
     if (reinit) onInitStage(nullptr, 1);
 }
 

@@ -5,6 +5,7 @@
 #include "Kestrane/GameTags.h"
 #include "Kestrane/bird/Grabber.h"
 #include "Kestrane/bird/Pilot.h"
+#include "Kestrane/creatures/CreatureValues.h"
 #include "Kestrane/environment/Grabable.h"
 #include "components/ai/LiveComponent.h"
 #include "components/ai/Navigate.h"
@@ -185,6 +186,7 @@ void ThrowBehaviour::readDef(const Component::Def* def, bool reinit) {
     upwardImpulseFactor = own->upwardImpulseFactor;
     turnSpeed = own->turnSpeed;
     throwDirectionCompliance = own->throwDirectionCompliance;
+    CreatureValues::refuseNonFinite(this);
     if (reinit) onInitStage(nullptr, 1);
 }
 
@@ -293,6 +295,7 @@ void BiteBehaviour::readDef(const Component::Def* def, bool reinit) {
     biteDamage = own->biteDamage;
     postBitePreReleaseDuration = own->postBitePreReleaseDuration;
     disembowelDuration = own->disembowelDuration;
+    CreatureValues::refuseNonFinite(this);
     if (reinit) onInitStage(nullptr, 1);
 }
 

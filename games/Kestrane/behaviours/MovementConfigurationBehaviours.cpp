@@ -1,6 +1,7 @@
 #include "Kestrane/behaviours/MovementConfigurationBehaviours.h"
 
 #include "Kestrane/bird/BirdPosture.h"
+#include "Kestrane/creatures/CreatureValues.h"
 #include "Kestrane/creatures/FlyToPosition.h"
 #include "Kestrane/creatures/MammalMovement.h"
 #include "componentsystem/ComponentManager.h"
@@ -52,6 +53,7 @@ void ConfigureFlyToPositionBehaviour::readDef(const Component::Def* def, bool re
     const Def& d = *static_cast<const Def*>(def);
     speed = d.speed;
     targetReachedDistance = d.targetReachedDistance;
+    CreatureValues::refuseNonFinite(this);
     if (reinit) onInitStage(nullptr, 1);
 }
 
@@ -123,6 +125,7 @@ void ConfigureMammalMovementBehaviour::readDef(const Component::Def* def, bool r
     if (!def) return;
     Behaviour::readDef(def, false);
     walkSpeed = static_cast<const Def*>(def)->walkSpeed;
+    CreatureValues::refuseNonFinite(this);
     if (reinit) onInitStage(nullptr, 1);
 }
 

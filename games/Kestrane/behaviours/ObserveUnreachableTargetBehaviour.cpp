@@ -1,6 +1,7 @@
 #include "Kestrane/behaviours/ObserveUnreachableTargetBehaviour.h"
 
 #include <glm/geometric.hpp>
+#include "Kestrane/creatures/CreatureValues.h"
 #include "components/ai/LiveComponent.h"
 #include "components/ai/WorldView.h"
 #include "componentsystem/ComponentManager.h"
@@ -67,6 +68,7 @@ void ObserveUnreachableTargetBehaviour::readDef(const Component::Def* def, bool 
     if (!def) return;
     Behaviour::readDef(def, false);
     newSearchDistance = static_cast<const Def*>(def)->newSearchDistance;
+    CreatureValues::refuseNonFinite(this);
     if (reinit) onInitStage(nullptr, 1);
 }
 

@@ -1,6 +1,7 @@
 #include "Kestrane/behaviours/PickIdleAnimationBehaviour.h"
 
 #include <cstdlib>
+#include "Kestrane/creatures/CreatureValues.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
@@ -85,6 +86,7 @@ void PickIdleAnimationBehaviour::readDef(const Component::Def* def, bool reinit)
     const auto* own = static_cast<const Def*>(def);
     animationCount = own->animationCount;
     intervalRange = own->intervalRange;
+    CreatureValues::refuseNonFinite(this);
     if (reinit) onInitStage(nullptr, 1);
 }
 

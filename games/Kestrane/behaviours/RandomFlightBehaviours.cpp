@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include "Kestrane/bird/BirdPosture.h"
+#include "Kestrane/creatures/CreatureValues.h"
 #include "Kestrane/creatures/FlyToPosition.h"
 #include "components/box2d/Box2dBody.h"
 #include "componentsystem/ComponentManager.h"
@@ -83,6 +84,7 @@ void FlyToRandomPositionBehaviour::readDef(const Component::Def* def, bool reini
     if (!def) return;
     Behaviour::readDef(def, false);
     readRandomFlight(*this, *static_cast<const Def*>(def));
+    CreatureValues::refuseNonFinite(this);
     if (reinit) onInitStage(nullptr, 1);
 }
 
@@ -162,6 +164,7 @@ void ZigZagFromTargetBehaviour::readDef(const Component::Def* def, bool reinit) 
     if (!def) return;
     Behaviour::readDef(def, false);
     readRandomFlight(*this, *static_cast<const Def*>(def));
+    CreatureValues::refuseNonFinite(this);
     if (reinit) onInitStage(nullptr, 1);
 }
 

@@ -7,6 +7,7 @@
 #include "Kestrane/bird/BirdPosture.h"
 #include "Kestrane/bird/BirdStateMachine.h"
 #include "Kestrane/bird/Pilot.h"
+#include "Kestrane/creatures/CreatureValues.h"
 #include "components/ai/LiveComponent.h"
 #include "components/ai/Navigate.h"
 #include "components/ai/WorldView.h"
@@ -74,6 +75,7 @@ void SetBirdDashingBehaviour::readDef(const Component::Def* def, bool reinit) {
     if (!def) return;
     NavigateBehaviour::readDef(def, false);
     dashPauseRange = static_cast<const Def*>(def)->dashPauseRange;
+    CreatureValues::refuseNonFinite(this);
     if (reinit) onInitStage(nullptr, 1);
 }
 

@@ -2,6 +2,7 @@
 
 #include "Kestrane/bird/BirdFlyingMovement.h"
 #include "Kestrane/bird/BirdPosture.h"
+#include "Kestrane/creatures/CreatureValues.h"
 #include "components/ai/Navigate.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/Node.h"
@@ -44,6 +45,7 @@ void SlowDownBirdAtTargetBehaviour::readDef(const Component::Def* def, bool rein
     factor = d.factor;
     targetDistance = d.targetDistance;
     startDistance = d.startDistance;
+    CreatureValues::refuseNonFinite(this);
     if (reinit) onInitStage(nullptr, 1);
 }
 

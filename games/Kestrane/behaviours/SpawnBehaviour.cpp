@@ -1,5 +1,6 @@
 #include "Kestrane/behaviours/SpawnBehaviour.h"
 
+#include "Kestrane/creatures/CreatureValues.h"
 #include "components/ai/LiveComponent.h"
 #include "components/logic/Spawner.h"
 #include "componentsystem/ComponentManager.h"
@@ -54,6 +55,7 @@ void SpawnBehaviour::readDef(const Component::Def* def, bool reinit) {
     if (!def) return;
     Behaviour::readDef(def, false);
     setSpawner(static_cast<const Def*>(def)->spawner);
+    CreatureValues::refuseNonFinite(this);
     if (reinit) onInitStage(nullptr, 1);
 }
 

@@ -1,6 +1,7 @@
 #include "Kestrane/behaviours/WalkAroundBehaviour.h"
 
 #include <glm/geometric.hpp>
+#include "Kestrane/creatures/CreatureValues.h"
 #include "components/ai/LiveComponent.h"
 #include "components/ai/Navigate.h"
 #include "components/ai/Pathfinder.h"
@@ -141,6 +142,7 @@ void WalkAroundBehaviour::readDef(const Component::Def* def, bool reinit) {
     pauseRange = own->pauseRange;
     distanceRange = own->distanceRange;
     visible = own->visible;
+    CreatureValues::refuseNonFinite(this);
     if (reinit) onInitStage(nullptr, 1);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include "Kestrane/GameState.h"
 #include "Kestrane/creatures/CreatureBrain.h"
+#include "Kestrane/creatures/CreatureValues.h"
 #include "components/ai/LiveComponent.h"
 #include "components/logic/Trigger.h"
 #include "componentsystem/ComponentManager.h"
@@ -201,6 +202,7 @@ void AlarmedByIntruder::readDef(const Component::Def* def, bool reinit) {
     priorityList = own->priorityList;
     ignoreInvincible = own->ignoreInvincible;
     ignoreDead = own->ignoreDead;
+    CreatureValues::refuseNonFinite(this);
     if (reinit) onInitStage(nullptr, 1);
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include "Kestrane/GameState.h"
 #include "Kestrane/creatures/CreatureBrain.h"
+#include "Kestrane/creatures/CreatureValues.h"
 #include "Kestrane/creatures/FlyToPosition.h"
 #include "components/ai/LiveComponent.h"
 #include "components/box2d/Box2dBody.h"
@@ -84,6 +85,7 @@ void CatchTarget::readDef(const Component::Def* def, bool reinit) {
     targetReachedDistance = d.targetReachedDistance;
     lookAheadFactor = d.lookAheadFactor;
     accomplishOnTargetReached = d.accomplishOnTargetReached;
+    CreatureValues::refuseNonFinite(this);
     if (reinit) onInitStage(nullptr, 1);
 }
 

@@ -1,5 +1,6 @@
 #include "Kestrane/creatures/CreatureBrain.h"
 
+#include "Kestrane/creatures/CreatureValues.h"
 #include "components/ai/Brain.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/Node.h"
@@ -78,6 +79,7 @@ void CreatureBrain::readDef(const Component::Def* def, bool reinit) {
     if (!def) return;
     Component::readDef(def, false);
     setCurrentStateName(static_cast<const Def*>(def)->currentState);
+    CreatureValues::refuseNonFinite(this);
     if (reinit) onInitStage(nullptr, 1);
 }
 

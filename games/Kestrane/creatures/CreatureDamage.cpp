@@ -1,6 +1,7 @@
 #include "Kestrane/creatures/CreatureDamage.h"
 
 #include <cmath>
+#include "Kestrane/creatures/CreatureValues.h"
 #include "Kestrane/gameplay/Health.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/EventJoin.h"
@@ -51,6 +52,7 @@ void DamageOnEvent::readDef(const Component::Def* def, bool reinit) {
     invincibleDuration = own.invincibleDuration;
     angularImpulse = own.angularImpulse;
     damageType = own.damageType;
+    CreatureValues::refuseNonFinite(this);
     if (reinit) onInitStage(nullptr, 1);
 }
 
@@ -107,6 +109,7 @@ void KilledByWater::onWaterEntered(void* /*water*/) {
 void KilledByWater::readDef(const Component::Def* def, bool reinit) {
     if (!def) return;
     Component::readDef(def, false);
+    CreatureValues::refuseNonFinite(this);
     if (reinit) onInitStage(nullptr, 1);
 }
 

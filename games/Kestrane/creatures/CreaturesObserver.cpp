@@ -1,6 +1,7 @@
 #include "Kestrane/creatures/CreaturesObserver.h"
 
 #include "Kestrane/GameState.h"
+#include "Kestrane/creatures/CreatureValues.h"
 #include "components/ai/WorldView.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/Node.h"
@@ -36,6 +37,7 @@ void CreaturesObserver::readDef(const Component::Def* def, bool reinit) {
     ignoreDead = own->ignoreDead;
     ignoreStunned = own->ignoreStunned;
     ignoreGrabbedByMe = own->ignoreGrabbedByMe;
+    CreatureValues::refuseNonFinite(this);
     if (reinit) onInitStage(nullptr, 1);
 }
 

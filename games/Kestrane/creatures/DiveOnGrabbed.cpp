@@ -7,6 +7,7 @@
 #include "Kestrane/bird/BirdPosture.h"
 #include "Kestrane/bird/Pilot.h"
 #include "Kestrane/creatures/CreatureBrain.h"
+#include "Kestrane/creatures/CreatureValues.h"
 #include "Kestrane/creatures/FishMovement.h"
 #include "Kestrane/creatures/FishSupport.h"
 #include "Kestrane/creatures/FlyToPosition.h"
@@ -195,6 +196,7 @@ void DiveOnGrabbed::readDef(const Component::Def* def, bool reinit) {
     zigZagSpeedFactor = d.zigZagSpeedFactor;
     groundBuffer = d.groundBuffer;
     minDiveDepth = d.minDiveDepth;
+    CreatureValues::refuseNonFinite(this);
     if (reinit) onInitStage(nullptr, 1);
 }
 

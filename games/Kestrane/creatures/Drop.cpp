@@ -3,6 +3,7 @@
 #include <cmath>
 #include "Kestrane/bird/BirdPosture.h"
 #include "Kestrane/bird/Pilot.h"
+#include "Kestrane/creatures/CreatureValues.h"
 #include "Kestrane/creatures/FlyToPosition.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/Node.h"
@@ -38,6 +39,7 @@ void Drop::readDef(const Component::Def* def, bool reinit) {
     if (!def) return;
     Component::readDef(def, false);
     maxDropAngle = static_cast<const Def*>(def)->maxDropAngle;
+    CreatureValues::refuseNonFinite(this);
     if (reinit) onInitStage(nullptr, 1);
 }
 

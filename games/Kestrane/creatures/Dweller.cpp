@@ -3,6 +3,7 @@
 #include <vector>
 #include "Kestrane/creatures/AlarmedByIntruder.h"
 #include "Kestrane/creatures/CreatureBrain.h"
+#include "Kestrane/creatures/CreatureValues.h"
 #include "components/ai/LiveComponent.h"
 #include "components/logic/Spawner.h"
 #include "componentsystem/ComponentManager.h"
@@ -115,6 +116,7 @@ void Dweller::readDef(const Component::Def* def, bool reinit) {
     const auto* own = static_cast<const Def*>(def);
     setHousingName(own->housingName);
     setGoHomeOnAccomplished(own->goHomeOnAccomplished);
+    CreatureValues::refuseNonFinite(this);
     if (reinit) onInitStage(nullptr, 1);
 }
 
@@ -168,6 +170,7 @@ void Housing::populate() {
 void Housing::readDef(const Component::Def* def, bool reinit) {
     if (!def) return;
     Component::readDef(def, false);
+    CreatureValues::refuseNonFinite(this);
     if (reinit) onInitStage(nullptr, 1);
 }
 

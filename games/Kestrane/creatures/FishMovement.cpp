@@ -7,6 +7,7 @@
 #include "Kestrane/GameTags.h"
 #include "Kestrane/bird/BirdPosture.h"
 #include "Kestrane/bird/Pilot.h"
+#include "Kestrane/creatures/CreatureValues.h"
 #include "Kestrane/creatures/FishStateMachine.h"
 #include "Kestrane/creatures/FishSupport.h"
 #include "components/animation/AnimationController.h"
@@ -148,6 +149,7 @@ void FishMovement::readDef(const Component::Def* def, bool reinit) {
     inAirGravityScale = d.inAirGravityScale;
     diveGravityScale = d.diveGravityScale;
     maxAngle = d.maxAngle;
+    CreatureValues::refuseNonFinite(this);
     if (reinit) onInitStage(nullptr, 1);
 }
 

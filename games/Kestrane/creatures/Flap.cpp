@@ -7,6 +7,7 @@
 #include "Kestrane/bird/BirdPosture.h"
 #include "Kestrane/bird/BirdStateMachine.h"
 #include "Kestrane/bird/Pilot.h"
+#include "Kestrane/creatures/CreatureValues.h"
 #include "components/box2d/Box2dBody.h"
 #include "components/logic/Capacitor.h"
 #include "componentsystem/ComponentManager.h"
@@ -83,6 +84,7 @@ void Flap::readDef(const Component::Def* def, bool reinit) {
     waitForFlapFactor = d.waitForFlapFactor;
     minImuplseCapacity = d.minImuplseCapacity;
     setMinVelocityFactor(d.minVelocityFactor);
+    CreatureValues::refuseNonFinite(this);
     if (reinit) onInitStage(nullptr, 1);
 }
 

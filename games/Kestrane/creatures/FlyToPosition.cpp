@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include "Kestrane/bird/BirdFlyingMovement.h"
+#include "Kestrane/creatures/CreatureValues.h"
 #include "components/ai/LiveComponent.h"
 #include "components/ai/PilotBase.h"
 #include "components/box2d/Box2dManager.h"
@@ -90,6 +91,7 @@ void FlyToPosition::readDef(const Component::Def* def, bool reinit) {
     directSightDistance = own->directSightDistance;
     fullSpeedFactor = own->fullSpeedFactor;
     fullStopFactor = own->fullStopFactor;
+    CreatureValues::refuseNonFinite(this);
     if (reinit) onInitStage(nullptr, 1);
 }
 

@@ -1,5 +1,6 @@
 #include "Kestrane/creatures/FoldOnAccomplished.h"
 
+#include "Kestrane/creatures/CreatureValues.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/EventJoin.h"
 #include "core/EventManager.h"
@@ -24,6 +25,7 @@ void FoldOnAccomplished::onInitStage(const Component::Def* def, u32 stage) {
 void FoldOnAccomplished::readDef(const Component::Def* def, bool reinit) {
     if (!def) return;
     Component::readDef(def, false);
+    CreatureValues::refuseNonFinite(this);
     if (reinit) onInitStage(nullptr, 1);
 }
 

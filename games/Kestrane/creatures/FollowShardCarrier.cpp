@@ -2,6 +2,7 @@
 
 #include "Kestrane/bird/Grabber.h"
 #include "Kestrane/creatures/CreatureBrain.h"
+#include "Kestrane/creatures/CreatureValues.h"
 #include "Kestrane/creatures/ShardHeldCondition.h"
 #include "components/ai/Brain.h"
 #include "components/ai/LiveComponent.h"
@@ -84,6 +85,7 @@ void FollowShardCarrier::addFollowTransitions(void* /*level*/) {
 void FollowShardCarrier::readDef(const Component::Def* def, bool reinit) {
     if (!def) return;
     Component::readDef(def, false);
+    CreatureValues::refuseNonFinite(this);
     if (reinit) onInitStage(nullptr, 1);
 }
 

@@ -1,6 +1,7 @@
 #include "Kestrane/creatures/Fox.h"
 
 #include <cmath>
+#include "Kestrane/creatures/CreatureValues.h"
 #include "components/box2d/Box2dBody.h"
 #include "components/logic/Trigger.h"
 #include "componentsystem/ComponentManager.h"
@@ -121,6 +122,7 @@ void Fox::readDef(const Component::Def* def, bool reinit) {
     foxSitDistance = own->foxSitDistance;
     jumpAngleRestriction = own->jumpAngleRestriction;
     jumpDistance = own->jumpDistance;
+    CreatureValues::refuseNonFinite(this);
     if (reinit) onInitStage(nullptr, 1);
 }
 

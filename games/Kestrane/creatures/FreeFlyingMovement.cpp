@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 #include "Kestrane/bird/BirdPosture.h"
+#include "Kestrane/creatures/CreatureValues.h"
 #include "components/ai/Brain.h"
 #include "components/ai/LiveComponent.h"
 #include "components/ai/PilotBase.h"
@@ -48,6 +49,7 @@ void FreeFlyingMovement::onInitStage(const Component::Def* def, u32 stage) {
 void FreeFlyingMovement::readDef(const Component::Def* def, bool reinit) {
     if (!def) return;
     Component::readDef(def, false);
+    CreatureValues::refuseNonFinite(this);
     if (reinit) onInitStage(nullptr, 1);
 }
 

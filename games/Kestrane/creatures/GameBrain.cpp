@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 #include "Kestrane/bird/Grabber.h"
+#include "Kestrane/creatures/CreatureValues.h"
 #include "Kestrane/creatures/ShardHeldCondition.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/EventJoin.h"
@@ -162,6 +163,7 @@ void GameBrain::readDef(const Component::Def* def, bool reinit) {
     wireLost = own->wireLost;
     exitLostOnDone = own->exitLostOnDone;
     stuckThreshold = own->stuckThreshold;
+    CreatureValues::refuseNonFinite(this);
     if (reinit) onInitStage(nullptr, 1);
 }
 

@@ -6,6 +6,7 @@
 #include "Kestrane/bird/BirdPosture.h"
 #include "Kestrane/bird/Pilot.h"
 #include "Kestrane/creatures/CreatureBrain.h"
+#include "Kestrane/creatures/CreatureValues.h"
 #include "Kestrane/creatures/Dweller.h"
 #include "Kestrane/creatures/FishMovement.h"
 #include "Kestrane/creatures/TargetGrabber.h"
@@ -96,6 +97,7 @@ void Kingfisher::readDef(const Component::Def* def, bool reinit) {
     if (!def) return;
     Component::readDef(def, false);
     dropFishDistance = static_cast<const Def*>(def)->dropFishDistance;
+    CreatureValues::refuseNonFinite(this);
     if (reinit) onInitStage(nullptr, 1);
 }
 

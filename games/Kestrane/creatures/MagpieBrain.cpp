@@ -6,6 +6,7 @@
 #include "Kestrane/GameTags.h"
 #include "Kestrane/behaviours/HeldObjectBehaviours.h"
 #include "Kestrane/bird/Grabber.h"
+#include "Kestrane/creatures/CreatureValues.h"
 #include "Kestrane/creatures/MagpieObserver.h"
 #include "Kestrane/creatures/AnimalBrainSupport.h"
 #include "Kestrane/gameplay/Health.h"
@@ -96,6 +97,7 @@ void MagpieBrain::readDef(const Component::Def* def, bool reinit) {
     if (!def) return;
     GameBrain::readDef(def, false);
     passRadius = static_cast<const Def*>(def)->passRadius;
+    CreatureValues::refuseNonFinite(this);
     if (reinit) onInitStage(nullptr, 1);
 }
 

@@ -1,6 +1,7 @@
 #include "Kestrane/creatures/MammalBrains.h"
 
 #include "Kestrane/GameTags.h"
+#include "Kestrane/creatures/CreatureValues.h"
 #include "Kestrane/creatures/CreaturesObserver.h"
 #include "Kestrane/creatures/AnimalBrainSupport.h"
 #include "components/ai/Observer.h"
@@ -60,6 +61,7 @@ void LynxBrain::readDef(const Component::Def* def, bool reinit) {
     if (!def) return;
     GameBrain::readDef(def, false);
     attackArmedIntruderHeight = static_cast<const Def*>(def)->attackArmedIntruderHeight;
+    CreatureValues::refuseNonFinite(this);
     if (reinit) onInitStage(nullptr, 1);
 }
 

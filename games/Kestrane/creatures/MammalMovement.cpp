@@ -7,6 +7,7 @@
 #include <vector>
 #include "Kestrane/GameTags.h"
 #include "Kestrane/bird/Grabber.h"
+#include "Kestrane/creatures/CreatureValues.h"
 #include "Kestrane/creatures/MammalStateMachine.h"
 #include "components/ai/PilotGround.h"
 #include "components/animation/AnimationController.h"
@@ -280,6 +281,7 @@ void MammalMovement::readDef(const Component::Def* def, bool reinit) {
     adaptiveGroundDuration = d.adaptiveGroundDuration;
     m_savedGroundInclination = d.groundInclination;
     setGroundInclination(d.groundInclination);
+    CreatureValues::refuseNonFinite(this);
     if (reinit) onInitStage(nullptr, 1);
 }
 

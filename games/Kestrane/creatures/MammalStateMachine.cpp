@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include "Kestrane/GameTags.h"
+#include "Kestrane/creatures/CreatureValues.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/Node.h"
 #include "core/actions/ActionTargets.h"
@@ -286,6 +287,7 @@ void MammalStateMachine::createTransitions() {
 
 void MammalStateMachine::readDef(const Component::Def* def, bool reinit) {
     AnimationStateMachine::readDef(def, reinit);
+    CreatureValues::refuseNonFinite(this);
 }
 
 void MammalStateMachine::writeDef(Component::Def* def) const { AnimationStateMachine::writeDef(def); }

@@ -1,6 +1,7 @@
 #include "Kestrane/creatures/OrientToVelocity.h"
 
 #include <cmath>
+#include "Kestrane/creatures/CreatureValues.h"
 #include "components/box2d/Box2dBody.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/EventJoin.h"
@@ -76,6 +77,7 @@ void OrientToVelocity::readDef(const Component::Def* def, bool reinit) {
     setSavedAutoFlip(d.autoFlip);
     setSavedFlipThreshold(d.flipThreshold);
     limitAngle = d.limitAngle;
+    CreatureValues::refuseNonFinite(this);
     if (reinit) onInitStage(nullptr, 1);
 }
 

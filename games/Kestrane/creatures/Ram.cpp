@@ -1,6 +1,7 @@
 #include "Kestrane/creatures/Ram.h"
 
 #include <cmath>
+#include "Kestrane/creatures/CreatureValues.h"
 #include "components/ai/PilotGround.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/EventJoin.h"
@@ -46,6 +47,7 @@ void Ram::readDef(const Component::Def* def, bool reinit) {
     const auto* own = static_cast<const Def*>(def);
     warningDuration = own->warningDuration;
     rammingDuration = own->rammingDuration;
+    CreatureValues::refuseNonFinite(this);
     if (reinit) onInitStage(nullptr, 1);
 }
 

@@ -9,6 +9,7 @@
 #include "Kestrane/creatures/AlarmedByIntruder.h"
 #include "Kestrane/creatures/CatchTarget.h"
 #include "Kestrane/creatures/CreatureBrain.h"
+#include "Kestrane/creatures/CreatureValues.h"
 #include "Kestrane/creatures/FlyToPosition.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/EventJoin.h"
@@ -85,6 +86,7 @@ void RiderAttacker::readDef(const Component::Def* def, bool reinit) {
     dashPauseRange = d.dashPauseRange;
     m_target = d.target;
     randomizeTarget = d.randomizeTarget;
+    CreatureValues::refuseNonFinite(this);
     if (reinit) onInitStage(nullptr, 1);
 }
 

@@ -5,6 +5,7 @@
 #include "Kestrane/GameState.h"
 #include "Kestrane/bird/BirdPosture.h"
 #include "Kestrane/bird/Grabber.h"
+#include "Kestrane/creatures/CreatureValues.h"
 #include "Kestrane/environment/Grabable.h"
 #include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dJoint.h"
@@ -87,6 +88,7 @@ void RiderGrabber::readDef(const Component::Def* def, bool reinit) {
     biteInterval = d.biteInterval;
     biteStunDelay = d.biteStunDelay;
     biteDamage = d.biteDamage;
+    CreatureValues::refuseNonFinite(this);
     if (reinit) onInitStage(nullptr, 1);
 }
 

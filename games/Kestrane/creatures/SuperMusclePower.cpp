@@ -1,5 +1,6 @@
 #include "Kestrane/creatures/SuperMusclePower.h"
 
+#include "Kestrane/creatures/CreatureValues.h"
 #include "components/box2d/Box2dRevoluteJoint.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/Node.h"
@@ -57,6 +58,7 @@ void SuperMusclePower::readDef(const Component::Def* def, bool reinit) {
     const Def& own = *static_cast<const Def*>(def);
     muscleNodeNames = own.muscleNodeNames;
     force = own.force;
+    CreatureValues::refuseNonFinite(this);
     if (reinit) onInitStage(nullptr, 1);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include "Kestrane/bird/BirdPosture.h"
 #include "Kestrane/creatures/CreatureBrain.h"
+#include "Kestrane/creatures/CreatureValues.h"
 #include "Kestrane/creatures/FishSupport.h"
 #include "Kestrane/creatures/OrientToVelocity.h"
 #include "Kestrane/environment/Buoyancy.h"
@@ -227,6 +228,7 @@ void Swim::readDef(const Component::Def* def, bool reinit) {
     zigZagTurnAroundPause = d.zigZagTurnAroundPause;
     zigZagFinImpulse = d.zigZagFinImpulse;
     zigZagFinPause = d.zigZagFinPause;
+    CreatureValues::refuseNonFinite(this);
     if (reinit) onInitStage(nullptr, 1);
 }
 

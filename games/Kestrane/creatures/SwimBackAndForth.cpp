@@ -6,6 +6,7 @@
 #include "Kestrane/bird/BirdPosture.h"
 #include "Kestrane/bird/Pilot.h"
 #include "Kestrane/creatures/CreatureBrain.h"
+#include "Kestrane/creatures/CreatureValues.h"
 #include "Kestrane/creatures/FishSupport.h"
 #include "Kestrane/environment/Water.h"
 #include "components/box2d/Box2dBody.h"
@@ -95,6 +96,7 @@ void SwimBackAndForth::readDef(const Component::Def* def, bool reinit) {
     const Def& d = *static_cast<const Def*>(def);
     turnAroundPause = d.turnAroundPause;
     raycastDistance = d.raycastDistance;
+    CreatureValues::refuseNonFinite(this);
     if (reinit) onInitStage(nullptr, 1);
 }
 

@@ -9,6 +9,7 @@
 #include "Kestrane/creatures/AlarmedByIntruder.h"
 #include "Kestrane/creatures/CatchTarget.h"
 #include "Kestrane/creatures/CreatureBrain.h"
+#include "Kestrane/creatures/CreatureValues.h"
 #include "Kestrane/creatures/FlyToPosition.h"
 #include "Kestrane/environment/Grabable.h"
 #include "componentsystem/ComponentManager.h"
@@ -128,6 +129,7 @@ void TargetGrabber::readDef(const Component::Def* def, bool reinit) {
     aggressive = d.aggressive;
     alarmedMaxVelocityFactor = d.alarmedMaxVelocityFactor;
     alarmedImpulseFactor = d.alarmedImpulseFactor;
+    CreatureValues::refuseNonFinite(this);
     if (reinit) onInitStage(nullptr, 1);
 }
 

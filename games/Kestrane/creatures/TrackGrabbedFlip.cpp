@@ -3,6 +3,7 @@
 #include <string>
 #include "Kestrane/bird/BirdPosture.h"
 #include "Kestrane/bird/Grabber.h"
+#include "Kestrane/creatures/CreatureValues.h"
 #include "components/ai/LiveComponent.h"
 #include "components/animation/AnimationController.h"
 #include "componentsystem/ComponentManager.h"
@@ -60,6 +61,7 @@ void TrackGrabbedFlip::readDef(const Component::Def* def, bool reinit) {
     if (!def) return;
     Component::readDef(def, false);
     setTags(static_cast<const Def*>(def)->tags);
+    CreatureValues::refuseNonFinite(this);
     if (reinit) onInitStage(nullptr, 1);
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iterator>
 #include "Kestrane/bird/BirdPosture.h"
+#include "Kestrane/creatures/CreatureValues.h"
 #include "Kestrane/creatures/MammalMovement.h"
 #include "Kestrane/creatures/TerrainRaycaster.h"
 #include "components/ai/PilotGround.h"
@@ -114,6 +115,7 @@ void WalkToPosition::readDef(const Component::Def* def, bool reinit) {
     onlyVerticalCasts = own->onlyVerticalCasts;
     apexFactorRange = own->apexFactorRange;
     upFactorRange = own->upFactorRange;
+    CreatureValues::refuseNonFinite(this);
     if (reinit) onInitStage(nullptr, 1);
 }
 

@@ -6,6 +6,7 @@
 #include "components/ai/Pathfinder.h"
 #include "components/motion/MotionSupport.h"
 #include "componentsystem/ComponentManager.h"
+#include "componentsystem/DataChecks.h"
 #include "core/Node.h"
 #include "core/Tulvar.h"
 #include "core/properties/PropertyRegistrar.h"
@@ -206,11 +207,24 @@ void FleeIntruderBehaviour::readDef(const Component::Def* def, bool reinit) {
     Component::readDef(def, false);
     const auto* own = static_cast<const Def*>(def);
     bindState(own->state);
+    // Each of these ends in the flight's target or a task's delay: one that
+    // is no number would send the creature nowhere, every plan.
+    const Def defaults;
     deviationPauseRange = own->deviationPauseRange;
+    if (!std::isfinite(deviationPauseRange.x) || !std::isfinite(deviationPauseRange.y)) {
+        DataChecks::report(this, "deviationPauseRange",
+                           DataChecks::text(deviationPauseRange.x) + " " + DataChecks::text(deviationPauseRange.y),
+                           "is not a finite range",
+                           "it takes " + DataChecks::text(defaults.deviationPauseRange.x) + " " +
+                               DataChecks::text(defaults.deviationPauseRange.y));
+        deviationPauseRange = defaults.deviationPauseRange;
+    }
     deviate = own->deviate;
-    fleeDistance = own->fleeDistance;
-    minimumWeightEvacuate = own->minimumWeightEvacuate;
-    minimumEvacuateTime = own->minimumEvacuateTime;
+    fleeDistance = DataChecks::finite(this, "fleeDistance", own->fleeDistance, defaults.fleeDistance);
+    minimumWeightEvacuate =
+        DataChecks::finite(this, "minimumWeightEvacuate", own->minimumWeightEvacuate, defaults.minimumWeightEvacuate);
+    minimumEvacuateTime =
+        DataChecks::finite(this, "minimumEvacuateTime", own->minimumEvacuateTime, defaults.minimumEvacuateTime);
     if (reinit) onInitStage(nullptr, 1);
 }
 

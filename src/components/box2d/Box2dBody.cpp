@@ -20,8 +20,17 @@
 #include "utils/MathUtils.h"
 
 // The fatal-check report of a refused input, with the operation's signature
-// as the engine's reports spell it.
-#define BODY_REFUSED(signature, ...) ::TUL::LogDetail::fatalReturning(__FILE__, __LINE__, signature, __VA_ARGS__)
+// as the engine's reports spell it and the body's node. A component that
+// feeds a bad value every step would repeat it every step: the first refusal
+// of each body in a level is said, the rest are only refused.
+#define BODY_REFUSED(signature, format, ...)                                                                  \
+    do {                                                                                                      \
+        if (firstRefusalInLevel())                                                                            \
+            ::TUL::LogDetail::fatalReturning(__FILE__, __LINE__, signature,                                   \
+                                             format " on node '%s'; later refusals of this body in this level " \
+                                                    "are not logged",                                         \
+                                             __VA_ARGS__, refusedNodeName().c_str());                         \
+    } while (false)
 
 namespace TUL {
 
@@ -156,6 +165,7 @@ void Box2dBody::onInitStage(const Component::Def* def, u32 stage) {
         setSolveEventKeys(m_preSolveEvent, m_postSolveEvent, Symbol(), Symbol());
         m_modelMass = 0.0f;
         m_moved = false;
+        m_refusalSaid = false;
         m_lastAwake = false;
         m_savedLinearDamping = 0.0f;
         m_savedAngularDamping = 0.0f;
@@ -403,6 +413,18 @@ void Box2dBody::setUsePostSolveEvent(bool on) {
 
 
 // ---- Guarded setters ---------------------------------------------------------------
+
+bool Box2dBody::firstRefusalInLevel() {
+    // The key's set is emptied with every level: a body that lives on into
+    // the next one says its first refusal there again. The flag starts over
+    // with each body made in the same slot.
+    const bool newInLevel = EventManager::instance().firstReport(&m_refusalSaid);
+    if (m_refusalSaid && !newInLevel) return false;
+    m_refusalSaid = true;
+    return true;
+}
+
+std::string Box2dBody::refusedNodeName() const { return m_node ? std::string(m_node->fullName().c_str()) : std::string("(none)"); }
 
 void Box2dBody::setPosition(V2f position) {
     if (!box2dBodyFinite(position)) {

@@ -16,6 +16,7 @@
 // the adapter and happen right after the step. Without a world a component
 // has no body and its operations do nothing. Main thread only.
 #include <box2d/box2d.h>
+#include <string>
 #include "componentsystem/Component.h"
 #include "core/MathTypes.h"
 #include "core/Symbol.h"
@@ -212,12 +213,18 @@ private:
     // Stage 2: world placement of the node, the body at it, the interpolator,
     // the model mass and the save events.
     void bindToNode();
+    // Whether a refused input is the body's first in this level (the one
+    // that is logged), and the node the log line names.
+    bool firstRefusalInLevel();
+    std::string refusedNodeName() const;
 
     b2Body* m_b2Body = nullptr;
     PoolHandle m_interpolator;
     Symbol m_preSolveEvent;
     Symbol m_postSolveEvent;
     bool m_moved = false;
+    // A refusal of this body was logged (its address is the level's key).
+    bool m_refusalSaid = false;
     bool m_lastAwake = false;
     f32 m_modelMass = 0.0f;
     f32 m_savedLinearDamping = 0.0f;

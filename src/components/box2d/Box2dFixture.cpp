@@ -11,6 +11,7 @@
 #include "components/logic/NodeFilter.h"
 #include "components/motion/Path.h"
 #include "componentsystem/ComponentManager.h"
+#include "componentsystem/DataChecks.h"
 #include "core/EditorView.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
@@ -181,8 +182,9 @@ void Box2dFixture::readDef(const Component::Def* def, bool reinit) {
     if (!def) return;
     Component::readDef(def, false);
     const auto* own = static_cast<const Def*>(def);
-    setDensity(own->density);
-    setFriction(own->friction);
+    const Def defaults;
+    setDensity(checkedMaterial("density", own->density, maxDensity, defaults.density));
+    setFriction(checkedMaterial("friction", own->friction, maxFriction, defaults.friction));
     setRestitution(own->restitution);
     // After the density: a sensor ends with density 0 whatever the Def says.
     setSensor(own->sensor);
@@ -234,13 +236,29 @@ void Box2dFixture::updateMass() {
     if (Box2dBody* owner = body()) owner->updateModelMass();
 }
 
-void Box2dFixture::setDensity(f32 density) {
+f32 Box2dFixture::checkedMaterial(const char* property, f32 value, f32 largest, f32 kept) const {
+    if (std::isfinite(value) && value >= 0.0f && value <= largest) return value;
+    if (std::isfinite(value) && value > largest) {
+        DataChecks::reportOnce(this, property, DataChecks::text(value),
+                               ("is above " + DataChecks::text(largest)).c_str(),
+                               "the fixture takes " + DataChecks::text(largest));
+        return largest;
+    }
+    DataChecks::reportOnce(this, property, DataChecks::text(value),
+                           std::isnan(value) || value > 0.0f ? "is not a finite number" : "is below 0",
+                           "refused, the fixture keeps " + DataChecks::text(kept));
+    return kept;
+}
+
+void Box2dFixture::setDensity(f32 value) {
+    const f32 density = checkedMaterial("density", value, maxDensity, m_fixtureDef.density);
     m_fixtureDef.density = density;
     forEachLive([density](b2Fixture* fixture) { fixture->SetDensity(density); });
     updateMass();
 }
 
-void Box2dFixture::setFriction(f32 friction) {
+void Box2dFixture::setFriction(f32 value) {
+    const f32 friction = checkedMaterial("friction", value, maxFriction, m_fixtureDef.friction);
     m_fixtureDef.friction = friction;
     overrideFriction(friction);
 }

@@ -75,6 +75,13 @@ public:
     static Box2dFixture* fromHandle(PoolHandle handle);
 
     // ---- Material: game values reach Box2D unchanged ----
+    // A density or friction that is no number or below 0 is refused with a
+    // line (once a level for the fixture and property; the fixture keeps
+    // what it had, or its default when the level gives it); one above the
+    // largest is taken as the largest. Past those the solver's masses and
+    // mixed frictions overflow and the bodies' positions become no number.
+    static constexpr f32 maxDensity = 10000.0f;
+    static constexpr f32 maxFriction = 1000.0f;
     void setDensity(f32 density);
     f32 density() const { return m_fixtureDef.density; }
     void setFriction(f32 friction);
@@ -164,6 +171,10 @@ public:
     NodeFilter* nodeFilter() const;
 
 private:
+    // The value the material takes: `value` when it is usable, the largest
+    // when it is above it, else `kept`; each but the first said.
+    f32 checkedMaterial(const char* property, f32 value, f32 largest, f32 kept) const;
+
     b2FixtureDef makeDef() const;
     void rebuild(bool withFilter);
     void mirrorNow(bool horizontal);

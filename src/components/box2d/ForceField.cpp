@@ -6,6 +6,7 @@
 #include "components/box2d/Box2dBody.h"
 #include "components/logic/Trigger.h"
 #include "componentsystem/ComponentManager.h"
+#include "componentsystem/DataChecks.h"
 #include "core/EventManager.h"
 #include "core/Node.h"
 #include "core/actions/ActionTargets.h"
@@ -148,7 +149,17 @@ void ForceField::applyTo(Node* node) {
         const f32 along = velocity.x * direction.x + velocity.y * direction.y;
         strength *= std::clamp(1.0f - along / minVelocity, 0.0f, 1.0f);
     }
-    body->applyForceAtCenter(direction * strength, massIndependent);
+    const V2f pushed = direction * strength;
+    // A value of the field's that is no number (written by the level, or
+    // while it plays) gives no force: said once, and the body is left alone
+    // rather than refusing it on every step.
+    if (!std::isfinite(pushed.x) || !std::isfinite(pushed.y)) {
+        DataChecks::reportForce(this, {{"force", force}, {"angle", angle}, {"minVelocity", minVelocity},
+                                       {"minDistance", minDistance}},
+                                "the field pushes nothing");
+        return;
+    }
+    body->applyForceAtCenter(pushed, massIndependent);
 }
 
 } // namespace TUL

@@ -45,6 +45,9 @@ public:
     // Whether a cut loop is unwinding: a spawn that makes several nodes
     // stops making them.
     static bool cutting() { return s_cutting; }
+    // The spawns in progress around the caller: 0 outside any spawn (a
+    // timer's turn, a spawn of a node's start-up after its level loaded).
+    static u32 depth() { return s_nesting; }
     // The line of the cut, said by the spawn that found the bound, the
     // first time the template's loop is cut: `maker` is the class of the
     // component that spawns, `nodeName` the full name of its node.

@@ -69,6 +69,24 @@ private:
     u32 m_amount;
 };
 
+// The lineage of the spawn being made (its spawner's, with the template
+// added): every spawner made inside it takes it at stage 0, also those a
+// start-up of the spawned node makes.
+const std::vector<const void*>* spawnerMakingLineage = nullptr;
+
+class SpawnerLineageScope {
+public:
+    explicit SpawnerLineageScope(const std::vector<const void*>* lineage) : m_outer(spawnerMakingLineage) {
+        spawnerMakingLineage = lineage;
+    }
+    ~SpawnerLineageScope() { spawnerMakingLineage = m_outer; }
+    SpawnerLineageScope(const SpawnerLineageScope&) = delete;
+    SpawnerLineageScope& operator=(const SpawnerLineageScope&) = delete;
+
+private:
+    const std::vector<const void*>* m_outer;
+};
+
 template <class D> void registerBaseFields(const char* owner) {
     const PropertyRegistrar<D> p{owner};
     p.template field<Symbol>(ValueType::ObjectName, "templateName", "", &D::templateName, Symbol());
@@ -95,8 +113,36 @@ void SpawnerBase::registerProperties() {
 
 void SpawnerBase::onInitStage(const Component::Def* def, u32 stage) {
     Component::onInitStage(def, stage);
-    if (stage == 0) m_reportedNoCamera = false;
+    if (stage == 0) {
+        m_reportedNoCamera = false;
+        if (spawnerMakingLineage)
+            m_lineage = *spawnerMakingLineage;
+        else
+            m_lineage.clear();
+    }
     if (stage == 4 && poolSize < amount) poolSize = amount;
+}
+
+bool SpawnerBase::spawnsItselfLater(const void* templ) const {
+    // A spawn nested in another is bounded where it nests; one made later
+    // (the next turn of a spawned timer) starts a nesting of its own, and
+    // a template that spawns itself so would double on every turn until
+    // the pools are full. Its lineage tells it.
+    if (SpawnNesting::depth() > 0) return false;
+    const bool itself = std::find(m_lineage.begin(), m_lineage.end(), templ) != m_lineage.end();
+    if (!itself && m_lineage.size() < SpawnNesting::maxNestedSpawns) return false;
+    if (EventManager::instance().firstReport(templ)) {
+        if (itself)
+            TUL_LOG_ERROR("Spawn loop cut: %s on node '%s' would spawn template '%s', which its node was spawned "
+                          "from; a template that spawns itself spawns nothing more",
+                          getType()->className, m_node->fullName().c_str(), templateName.c_str());
+        else
+            TUL_LOG_ERROR("Spawn loop cut: %s on node '%s' would spawn template '%s' deeper than %u nested spawns; "
+                          "the spawns of this loop are dropped",
+                          getType()->className, m_node->fullName().c_str(), templateName.c_str(),
+                          SpawnNesting::maxNestedSpawns);
+    }
+    return true;
 }
 
 void SpawnerBase::readBase(const Def& def) {
@@ -137,11 +183,21 @@ void SpawnerBase::writeDef(Component::Def* def) const {
     writeBase(*static_cast<Def*>(def));
 }
 
+bool SpawnerBase::saveXml(TiXmlNode* parent, bool ignoreTemplate) {
+    if (auto* own = static_cast<Def*>(ownDef())) {
+        const Def defaults;
+        if (own->amount > maxSpawned) own->amount = defaults.amount;
+        if (own->poolSize > maxSpawned) own->poolSize = defaults.poolSize;
+    }
+    return Component::saveXml(parent, ignoreTemplate);
+}
+
 void SpawnerBase::spawnAt(u32 count, std::vector<PoolHandle>* list, V2f& position) {
     if (!isActive() || !m_node) return;
     if (count == 0) count = amount;
     NodeTemplate* templ = TemplateManager::instance().getNodeTemplate(templateName);
     if (!templ) return;
+    if (spawnsItselfLater(templ)) return;
     const SpawnNesting nested;
     if (!nested.entered()) {
         nested.reportCut(templ, getType()->className, m_node->fullName().c_str(), templateName.c_str());
@@ -168,6 +224,9 @@ void SpawnerBase::spawnAt(u32 count, std::vector<PoolHandle>* list, V2f& positio
     const V2f worldScale = setScale ? m_node->worldScale() : V2f(1.0f, 1.0f);
     const f32 worldRotation = setRotation ? m_node->worldRotation() : 0.0f;
     const PoolHandle spawner = m_node->handle();
+    std::vector<const void*> lineage = m_lineage;
+    lineage.push_back(templ);
+    const SpawnerLineageScope making(&lineage);
 
     for (u32 i = 0; i < count; ++i) {
         Node* node = templ->instantiate(nullptr, savedScope ? Symbol(Sym::level) : Symbol());

@@ -49,6 +49,10 @@ public:
     void onInitStage(const Component::Def* def, u32 stage) override;
     void readDef(const Component::Def* def, bool reinit) override;
     void writeDef(Component::Def* def) const override;
+    // The level's amount or poolSize that the spawner refused is written as
+    // the value it took: "-1" read as a count is 4294967295, which the next
+    // load would refuse again.
+    bool saveXml(TiXmlNode* parent, bool ignoreTemplate) override;
 
     // The spawning worker: up to `amount` nodes (0: the configured amount),
     // each placed at `position` advanced by one more offset. With a list,
@@ -74,11 +78,21 @@ public:
     bool setScale = false;
     bool reorderZ = false;
 
+    // The templates whose spawns made this spawner's node, outermost first
+    // (empty for a spawner the level placed): a spawner picks them up when
+    // it is made inside a spawn.
+    const std::vector<const void*>& lineage() const { return m_lineage; }
+
 protected:
     void readBase(const Def& def);
     void writeBase(Def& def) const;
+    // Whether a spawn outside any other (a timer's turn, a start-up after
+    // the level loaded) would go on a template that made this node, or
+    // deeper than nested spawns may go: said once per template a level.
+    bool spawnsItselfLater(const void* templ) const;
     // "no camera1" is logged once per spawner.
     bool m_reportedNoCamera = false;
+    std::vector<const void*> m_lineage;
 };
 
 class Spawner : public SpawnerBase {

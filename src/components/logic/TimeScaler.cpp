@@ -3,6 +3,7 @@
 #include <cmath>
 #include "componentsystem/ComponentManager.h"
 #include "componentsystem/DataChecks.h"
+#include "core/Tulvar.h"
 #include "core/actions/ActionManager.h"
 #include "core/properties/PropertyRegistrar.h"
 
@@ -26,13 +27,16 @@ void TimeScaler::onInitStage(const Component::Def* def, u32 stage) {
 }
 
 void TimeScaler::setFactor(f32 value) {
-    if (std::isfinite(value) && value >= 0.0f) {
+    if (std::isfinite(value) && value >= 0.0f && value <= Tulvar::maxTimeScaleFactor) {
         m_factor = value;
         return;
     }
+    const std::string why = !std::isfinite(value) ? std::string("is not a finite number")
+                            : value < 0.0f        ? std::string("is below 0")
+                                                  : "is above " + DataChecks::text(Tulvar::maxTimeScaleFactor) +
+                                                 ", more than the game clock can take";
     if (!m_factorReported)
-        DataChecks::report(this, "factor", DataChecks::text(value),
-                           std::isnan(value) || value >= 0.0f ? "is not a finite number" : "is below 0",
+        DataChecks::report(this, "factor", DataChecks::text(value), why.c_str(),
                            "the scaler keeps factor " + DataChecks::text(m_factor));
     m_factorReported = true;
 }

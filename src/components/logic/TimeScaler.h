@@ -26,7 +26,8 @@ public:
     void update(u32 phase);
 
     // 0 stops the level's time; a factor below 0 or not finite has no
-    // meaning as a speed and is refused with a line (the first of each
+    // meaning as a speed, and one above the engine's largest factor breaks
+    // the game clock: each is refused with a line (the first of each
     // scaler's life), the factor staying as it was.
     void setFactor(f32 value);
     f32 getFactor() const { return m_factor; }

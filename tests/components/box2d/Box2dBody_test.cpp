@@ -84,9 +84,10 @@ protected:
             if (line.find("BODY_REFUSED(\"" + signature + "\"") != std::string::npos) return number;
         return -1;
     }
-    static std::string report(const std::string& signature, const std::string& message) {
+    static std::string report(const std::string& signature, const std::string& message, const std::string& node) {
         return "\nFATAL ERROR: src/components/box2d/Box2dBody " + std::to_string(lineOf(signature)) + "\n" +
-               signature + " - returning from function\n" + message + "\n";
+               signature + " - returning from function\n" + message + " on node '" + node +
+               "'; later refusals of this body in this level are not logged\n";
     }
     static u32 listenCount(Node* owner, const char* event, u32* counter) {
         EventManager::instance().getNodeEvent(owner, event)->connect(counter, [](void* l, void*) {
@@ -130,7 +131,7 @@ TEST_F(Box2dBodyTest, NonFiniteInputToTheGuardedSettersIsReportedAndChangesNothi
         const b2Vec2 position = body->body()->GetPosition();
         const f32 angle = body->angle();
         const std::string err = captureStderr([&] { c.call(body); });
-        EXPECT_EQ(err, report(c.signature, c.message)) << c.what;
+        EXPECT_EQ(err, report(c.signature, c.message, "(none)")) << c.what;
         EXPECT_EQ(body->body()->GetPosition(), position) << c.what;
         EXPECT_EQ(body->angle(), angle) << c.what;
         EXPECT_EQ(body->velocity(), V2f(0.0f, 0.0f)) << c.what;
@@ -235,13 +236,55 @@ TEST_F(Box2dBodyTest, EveryForceOperationRefusesWhatBreaksTheSolver) {
             } else {
                 char message[96];
                 std::snprintf(message, sizeof message, op.message, v.text);
-                EXPECT_EQ(err, report(op.signature, message));
+                EXPECT_EQ(err, report(op.signature, message, "body"));
                 EXPECT_EQ(body->velocity(), V2f(0.0f, 0.0f));
                 EXPECT_EQ(body->angularVelocity(), 0.0f);
             }
             Node::destroy(body->getNode(), false);
         }
     }
+}
+
+// A component that feeds a body a bad value does it every step: the body's
+// first refusal of a level is said, naming its node, whatever guard refuses
+// next; a new level, or a new body in the freed slot, says its first again.
+TEST_F(Box2dBodyTest, ABodyRefusingEveryStepSaysItOnceALevelNamingItsNode) {
+    Box2dManager::setGravity(V2f(0.0f, 0.0f));
+    Box2dBody* body = makeBody("fox", V2f(0.0f, 0.0f));
+    const auto refusals = [&] {
+        return captureStderr([&] {
+            for (int step = 0; step < 50; ++step) {
+                body->applyForceAtCenter(V2f(nan, nan), false);
+                body->setVelocity(V2f(inf, 0.0f));
+                body->applyTorque(nan, false);
+                fixedStep();
+            }
+        });
+    };
+    const auto count = [](const std::string& text) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find("FATAL ERROR"); at != std::string::npos; at = text.find("FATAL ERROR", at + 1))
+            ++n;
+        return n;
+    };
+    std::string said = refusals();
+    EXPECT_EQ(count(said), 1u) << said;
+    EXPECT_NE(said.find("instable force (nan | nan) on node 'fox'"), std::string::npos) << said;
+    said = refusals();
+    EXPECT_EQ(said, "");
+    EventManager::instance().clear();
+    said = refusals();
+    EXPECT_EQ(count(said), 1u) << said;
+    EXPECT_EQ(body->velocity(), V2f(0.0f, 0.0f));
+
+    const u16 slot = body->handle().index();
+    Node::destroy(body->getNode(), false);
+    body = makeBody("badger", V2f(0.0f, 0.0f));
+    ASSERT_EQ(body->handle().index(), slot);
+    said = refusals();
+    EXPECT_EQ(count(said), 1u) << said;
+    EXPECT_NE(said.find("on node 'badger'"), std::string::npos) << said;
+    Node::destroy(body->getNode(), false);
 }
 
 TEST_F(Box2dBodyTest, TorquesPassWhenFiniteAndOtherBodyTypesIgnoreSoundInput) {

@@ -1,5 +1,6 @@
 // The fixture component on a real world: shapes from paths, material,
 // mirroring, point tests, the collision filter and the contact events.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <functional>
@@ -243,6 +244,62 @@ TEST_F(Box2dFixtureTest, MaterialReachesTheFixturesAndTheMass) {
     sensor.sensor = true;
     sensor.density = 3.0f;
     EXPECT_EQ(fixtureFrom(other, sensor)->density(), 0.0f);
+}
+
+// A level's density or friction that the solver can't take: refused (not
+// finite, below 0) or clamped (above the largest), one line each naming the
+// fixture's node and property and what it takes; the body's mass and the
+// step stay numbers. A value written while playing is checked the same way.
+TEST_F(Box2dFixtureTest, ADensityOrFrictionTheSolverCannotTakeIsRefusedOrClampedWithALine) {
+    const f32 nan = std::nanf("");
+    const f32 inf = INFINITY;
+    const struct {
+        f32 density, friction;
+        const char* said;
+        f32 takenDensity, takenFriction;
+    } cases[] = {
+        {nan, 0.2f, "density nan is not a finite number; refused, the fixture keeps 0.1", 0.1f, 0.2f},
+        {-1.0f, 0.2f, "density -1 is below 0; refused, the fixture keeps 0.1", 0.1f, 0.2f},
+        {1e30f, 0.2f, "density 1e+30 is above 10000; the fixture takes 10000", 10000.0f, 0.2f},
+        {1.0f, inf, "friction inf is not a finite number; refused, the fixture keeps 0", 1.0f, 0.0f},
+        {1.0f, 1e30f, "friction 1e+30 is above 1000; the fixture takes 1000", 1.0f, 1000.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        EventManager::instance().clear();
+        Node* node = bodyNode("box", V2f(0.0f, 0.0f));
+        Box2dFixture::Def def;
+        def.density = c.density;
+        def.friction = c.friction;
+        testing::internal::CaptureStderr();
+        Box2dFixture* fixture = fixtureFrom(node, def);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(std::string("Box2dFixture on node 'box': ") + c.said), std::string::npos) << said;
+        EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+        EXPECT_EQ(fixture->density(), c.takenDensity);
+        EXPECT_EQ(fixture->friction(), c.takenFriction);
+        EXPECT_EQ(fixture->fixtures()[0]->GetDensity(), c.takenDensity);
+        EXPECT_EQ(fixture->fixtures()[0]->GetFriction(), c.takenFriction);
+        b2Body* body = node->getComponent<Box2dBody>()->b2body();
+        EXPECT_TRUE(std::isfinite(body->GetMass()) && body->GetMass() > 0.0f) << body->GetMass();
+        Box2dManager::step(1.0f / 180.0f);
+        EXPECT_TRUE(std::isfinite(body->GetPosition().x) && std::isfinite(body->GetPosition().y));
+        Node::destroy(node, false);
+    }
+    // While playing: the value is kept, said once for the fixture.
+    EventManager::instance().clear();
+    Node* node = bodyNode("box", V2f(0.0f, 0.0f));
+    Box2dFixture* fixture = fixtureFrom(node, Box2dFixture::Def());
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; ++i) {
+        fixture->setDensity(nan);
+        fixture->setFriction(-inf);
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("density nan is not a finite number; refused, the fixture keeps 0.1"), std::string::npos);
+    EXPECT_NE(said.find("friction -inf is below 0; refused, the fixture keeps 0"), std::string::npos);
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
+    EXPECT_FLOAT_EQ(fixture->density(), 0.1f);
 }
 
 TEST_F(Box2dFixtureTest, MirroringTwiceGivesTheFirstVerticesBack) {

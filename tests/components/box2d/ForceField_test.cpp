@@ -1,10 +1,12 @@
 // The force field on a real world without gravity: its trigger reports the
 // bodies staying inside after each step, and the push shows as the change
 // of velocity over the following step (mass-independent: force = change x 180).
+#include <cmath>
 #include <string>
 #include <vector>
 #include "components/box2d/ForceField.h"
 #include "components/box2d/ForceTestSupport.h"
+#include "core/EventManager.h"
 
 using namespace TUL;
 using KestraneTest::ForceWorldFixture;
@@ -82,6 +84,36 @@ TEST_F(ForceFieldTest, PushesFollowTheModeTheFalloffsAndTheSign) {
         EXPECT_NEAR(push.x, c.expected.x, 2e-3f) << c.what;
         EXPECT_NEAR(push.y, c.expected.y, 2e-3f) << c.what;
         Node::destroy(body->getNode(), false);
+        Node::destroy(area->getNode(), false);
+    }
+}
+
+// A field whose force or angle is no number pushes nothing: said once for
+// the field, naming the value, and the body inside is not handed a force
+// it would refuse on every step.
+TEST_F(ForceFieldTest, AFieldOfNoNumberPushesNothingAndSaysSoOnce) {
+    const f32 nan = std::nanf("");
+    const struct {
+        ForceField::Def def;
+        const char* said;
+    } cases[] = {
+        {radialDef(nan, 0.0f), "ForceField on node 'field': force nan is not a finite number; the field pushes nothing"},
+        {directionalDef(10.0f, INFINITY), "ForceField on node 'field': angle inf is not a finite number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        EventManager::instance().clear();
+        fieldOf(c.def);
+        Box2dBody* one = ball("one", V2f(2.0f, 0.0f), 3.0f);
+        testing::internal::CaptureStderr();
+        const V2f push = pushOn(one, V2f(0.0f, 0.0f));
+        for (int i = 0; i < 30; ++i) step();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(push, V2f(0.0f, 0.0f));
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+        EXPECT_EQ(said.find("FATAL"), std::string::npos) << said;
+        Node::destroy(one->getNode(), false);
         Node::destroy(area->getNode(), false);
     }
 }

@@ -11,6 +11,8 @@
 #include "components/box2d/CollisionEvent.h"
 #include "components/box2d/CollisionTestSupport.h"
 #include "components/logic/Spawner.h"
+#include "componentsystem/ComponentManager.h"
+#include "core/EventManager.h"
 #include "core/Layer.h"
 #include "core/SavegameManager.h"
 #include "core/TemplateManager.h"
@@ -27,6 +29,10 @@ const char* const kSpawnTemplates = R"(<root>
 	<node templateName="Coin" />
 	<node templateName="Crate"><Box2dBody /></node>
 	<node templateName="Relic" persistent="true" />
+	<node templateName="Bomb"><Spawner templateName="Bomb" amount="2" interval="0.1" /></node>
+	<node templateName="Ping"><Spawner templateName="Pong" amount="2" interval="0.1" /></node>
+	<node templateName="Pong"><Spawner templateName="Ping" amount="2" interval="0.1" /></node>
+	<node templateName="Loop"><Spawner templateName="Loop" amount="3" autoStart="true" /></node>
 </root>)";
 
 class SpawnerTest : public CollisionWorldFixture {
@@ -413,6 +419,99 @@ TEST_F(SpawnerTest, ARealCollisionSpawnsAtTheContactPoint) {
     const V2f at = Node::spawnedRootNodes().front()->position();
     EXPECT_NEAR(at.y, 1.0f, 0.02f);
     EXPECT_LE(std::fabs(at.x), 0.51f);
+}
+
+// The lines of the log text that hold the phrase.
+std::size_t spawnerTestLines(const std::string& text, const char* phrase) {
+    std::size_t lines = 0;
+    for (std::size_t at = text.find(phrase); at != std::string::npos; at = text.find(phrase, at + 1)) ++lines;
+    return lines;
+}
+
+// A template whose timer spawns the template again (itself, or through a
+// second template) would double its nodes on every turn until the pools
+// are full. The spawns of a spawned node know the templates that made it:
+// one that would go on such a template spawns nothing, said once.
+TEST_F(SpawnerTest, ATemplateThatSpawnsItselfOnATimerIsCutAtItsFirstTurnWithOneLine) {
+    for (const char* first : {"Bomb", "Ping"}) {
+        SCOPED_TRACE(first);
+        EventManager::instance().clear();
+        Spawner::Def def;
+        def.templateName = Symbol(first);
+        def.amount = 2;
+        def.interval = 0.1f;
+        testing::internal::CaptureStderr();
+        Spawner* s = spawner<Spawner>(def);
+        tick(5.0);
+        const std::string said = testing::internal::GetCapturedStderr();
+        // The level's spawner keeps its two; theirs make their first two
+        // where the loop goes through a second template.
+        EXPECT_EQ(s->spawned().size(), 2u);
+        EXPECT_LE(spawnedCount(), std::string(first) == "Bomb" ? 2u : 6u);
+        EXPECT_EQ(spawnerTestLines(said, "Spawn loop cut"), 1u) << said;
+        EXPECT_NE(said.find("which its node was spawned from"), std::string::npos) << said;
+        EXPECT_EQ(said.find("Pool is full"), std::string::npos);
+        Node::destroyAll();
+    }
+    // A template that spawns another on a timer spawns on.
+    Spawner::Def coins;
+    coins.amount = 2;
+    coins.poolSize = 8;
+    coins.interval = 0.1f;
+    Spawner* s = spawner<Spawner>(coins);
+    tick(1.0);
+    EXPECT_EQ(s->spawned().size(), 8u);
+}
+
+// A template that spawns itself as it starts nests: the sixteenth nested
+// spawn is cut and, while the cut unwinds, no spawn around it makes its
+// remaining nodes. Without that the three of each spawn would be made all
+// the way back out.
+TEST_F(SpawnerTest, ALoopOfSpawnersCutAtItsNestingBoundMakesNoMoreOnTheWayOut) {
+    EventManager::instance().clear();
+    Spawner::Def def;
+    def.templateName = Symbol("Loop");
+    def.amount = 3;
+    def.autoStart = true;
+    testing::internal::CaptureStderr();
+    spawner<Spawner>(def);
+    tick(1.0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_GE(spawnedCount(), 16u);
+    EXPECT_LE(spawnedCount(), 17u);
+    EXPECT_EQ(spawnerTestLines(said, "Spawn loop cut"), 1u) << said;
+    EXPECT_NE(said.find("deeper than 16 nested spawns"), std::string::npos) << said;
+}
+
+// "-1" read as a count is 4294967295: the spawner takes its default, and
+// the editor's save writes that, not the wrapped value.
+TEST_F(SpawnerTest, ARefusedAmountOrPoolSizeIsSavedAsTheValueTheSpawnerTook) {
+    TiXmlDocument level;
+    level.Parse(R"(<Spawner templateName="Coin" amount="-1" poolSize="-1" interval="1" />)");
+    ASSERT_FALSE(level.Error());
+    Node* node = Node::create("spawner", Symbol());
+    testing::internal::CaptureStderr();
+    auto* s = static_cast<Spawner*>(
+        ComponentManager::createComponent(Spawner::s_componentType.id, node, nullptr));
+    ASSERT_NE(s, nullptr);
+    s->loadDef(level.RootElement());
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("amount 4294967295 is above 4096"), std::string::npos) << said;
+    EXPECT_EQ(s->amount, 1u);
+    EXPECT_EQ(s->poolSize, 1u);
+    TiXmlElement saved("root");
+    ASSERT_TRUE(s->saveXml(&saved, true));
+    const TiXmlElement* element = saved.FirstChildElement();
+    ASSERT_NE(element, nullptr);
+    for (const char* property : {"amount", "poolSize"}) {
+        const char* value = element->Attribute(property);
+        EXPECT_TRUE(!value || std::string(value) == "1") << property << "=" << value;
+    }
+    // Loaded again, it is taken without a line.
+    testing::internal::CaptureStderr();
+    s->loadDef(element);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(s->amount, 1u);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 #include "LogicEngineSupport.h"
 #include "components/logic/TimeScaler.h"
+#include "core/Tulvar.h"
 #include "support/UnusableValues.h"
 
 namespace KestraneTest {
@@ -94,10 +95,11 @@ TEST_F(TimeScalerTest, AFactorOfZeroStopsGameTimeAndStepsWhileFramesRender) {
     EXPECT_GT(engine.stepCount(), steps);
 }
 
-// A level's factor below 0 (or not finite) is refused with one line naming
-// it; the scaler keeps its factor and the level's time runs on. 0 stops it.
-TEST_F(TimeScalerTest, ANegativeOrNonFiniteFactorIsRefusedWithALineAndTimeRunsOn) {
-    for (f32 bad : {-1.0f, -0.0001f, std::nanf(""), INFINITY}) {
+// A level's factor below 0, not finite or past what the game clock takes
+// is refused with one line naming it; the scaler keeps its factor and the
+// level's time runs on. 0 stops it.
+TEST_F(TimeScalerTest, ANegativeNonFiniteOrHugeFactorIsRefusedWithALineAndTimeRunsOn) {
+    for (f32 bad : {-1.0f, -0.0001f, std::nanf(""), INFINITY, 1e30f, std::nextafter(Tulvar::maxTimeScaleFactor, INFINITY)}) {
         SCOPED_TRACE(bad);
         Node::destroyAll();
         TimeScaler* s = nullptr;
@@ -116,6 +118,18 @@ TEST_F(TimeScalerTest, ANegativeOrNonFiniteFactorIsRefusedWithALineAndTimeRunsOn
         frame();
         EXPECT_EQ(0.5, nextFrameScale());
     }
+}
+
+// The largest factor the game clock takes is a speed like any other: taken
+// without a line, and the frames after it run at it.
+TEST_F(TimeScalerTest, TheLargestFactorIsTakenWithoutALine) {
+    TimeScaler* s = nullptr;
+    EXPECT_TRUE(reportedOnce(errorLinesOf([&] { s = scaler(Tulvar::maxTimeScaleFactor, "fast"); }), "", "fast", ""));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(Tulvar::maxTimeScaleFactor, s->getFactor());
+    frame();
+    frame();
+    EXPECT_EQ(static_cast<f64>(Tulvar::maxTimeScaleFactor), engine.effectiveTimeScale());
 }
 
 } // namespace KestraneTest

@@ -152,6 +152,30 @@ TEST_F(OrientToVelocityTest, ATorqueThatIsNoNumberIsRefusedWhileTheFacingApplies
     EXPECT_EQ(o.body->getNode()->scale().x, -1.0f);
 }
 
+// A level's rotation speed or zero vector that is no number is refused
+// where the component reads it, one line each naming node, component and
+// property; the creature turns with the defaults, and its body is given no
+// torque it has to refuse.
+TEST_F(OrientToVelocityTest, ValuesThatAreNoNumberAreRefusedAsTheyAreReadAndTheBodyTurns) {
+    OrientToVelocity::Def def;
+    def.rotationSpeed = std::nanf("");
+    def.zeroVector = V2f(INFINITY, 0.0f);
+    testing::internal::CaptureStderr();
+    Oriented o = oriented(def);
+    const f32 error = drivenError(o, V2f(0.0f, 3.0f));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("OrientToVelocity on node 'creature': rotationSpeed nan is not a finite number; it takes 500"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("OrientToVelocity on node 'creature': zeroVector inf 0 is not a finite number; it takes 1 0"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("FATAL"), std::string::npos) << err;
+    EXPECT_EQ(o.orient->rotationSpeed, 500.0f);
+    EXPECT_EQ(o.orient->zeroVector, V2f(1.0f, 0.0f));
+    EXPECT_NEAR(error, 90.0f * orientTestDegree, 1e-3f);
+}
+
 TEST_F(OrientToVelocityTest, BelowTheSpeedThresholdNothingChanges) {
     OrientToVelocity::Def def;
     def.speedThreshold = 1.0f;
