@@ -70,7 +70,8 @@ void MainMenuBase::onEntrySelected(u32 index) {
 MainMenu::MainMenu() : MainMenuBase("mainMenu", entries, 7) {}
 EditorMainMenu::EditorMainMenu() : MainMenuBase("editorMainMenu", entries, 6) {}
 
-NewGameMenu::NewGameMenu() : ListMenu("newGameMenu") {}
+// A question that throws away progress opens on its "no".
+NewGameMenu::NewGameMenu() : ListMenu("newGameMenu") { opensOn(1); }
 
 void NewGameMenu::onEntrySelected(u32 index) {
     if (index != 0) {
@@ -83,7 +84,7 @@ void NewGameMenu::onEntrySelected(u32 index) {
     scheduleAtFrameEnd(new Task0<void, GameStateManager>(&states, &GameStateManager::startNewGame));
 }
 
-QuitMenu::QuitMenu() : ListMenu("quitMenu") {}
+QuitMenu::QuitMenu() : ListMenu("quitMenu") { opensOn(1); }
 
 void QuitMenu::onEntrySelected(u32 index) {
     if (index != 0) {
