@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include "Kestrane/bird/BirdCollision.h"
 #include "Kestrane/bird/BirdFoldMovement.h"
 #include "Kestrane/bird/BirdPosture.h"
 #include "Kestrane/bird/BirdStateMachine.h"
@@ -56,6 +57,23 @@ f32 birdFlyingMovementTurn(f32 from, f32 to) {
 }
 
 bool named(Symbol name, const char* text) { return std::strcmp(name.c_str(), text) == 0; }
+
+// A flap from the ground pushes off it: a stroke steered along the ground
+// (or into it) would only slide the bird over it, so its direction is
+// lifted to at least 45 degrees off the surface, on the side the player
+// steered; one steered straight into the ground goes straight up from it.
+V2f pushedOffTheGround(V2f steered, V2f normal) {
+    const f32 normalLength = birdFlyingMovementLengthOf(normal);
+    if (normalLength < 0.0001f) return steered;
+    const V2f n(normal.x / normalLength, normal.y / normalLength);
+    const f32 away = steered.x * n.x + steered.y * n.y;
+    constexpr f32 least = 0.70710678f;
+    if (away >= least) return steered;
+    const V2f along(steered.x - n.x * away, steered.y - n.y * away);
+    const f32 alongLength = birdFlyingMovementLengthOf(along);
+    if (alongLength < 0.0001f) return n;
+    return V2f(along.x / alongLength * least + n.x * least, along.y / alongLength * least + n.y * least);
+}
 
 // The state given as an event's payload (the previous or the next state).
 bool birdFlyingMovementStateNamed(void* payload, const char* text) {
@@ -534,7 +552,11 @@ void BirdFlyingMovement::onFlapImpulse(void*) {
         if (const Capacitor* cap = capacitor(); cap && !inside("underWater")) i *= cap->charge;
         if (idleAirFlapOn) i *= 0.5f;
     }
-    bodyComponent->applyImpulseAtCenter(V2f(m_flightDirection.x * i, m_flightDirection.y * i), true);
+    V2f stroke = m_flightDirection;
+    if (const BirdCollision* ground = m_node ? m_node->getComponent<BirdCollision>() : nullptr;
+        ground && ground->hasGroundCollision() && !inside("underWater"))
+        stroke = pushedOffTheGround(stroke, ground->nearestHitNormal());
+    bodyComponent->applyImpulseAtCenter(V2f(stroke.x * i, stroke.y * i), true);
 
     const f32 gain =
         m_impulse != 0.0f ? clampUnit((bodyComponent->velocityLength() - m_speedAtFlap) / (0.5f * m_impulse)) : 1.0f;

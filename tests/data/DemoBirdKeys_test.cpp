@@ -1,0 +1,145 @@
+// The player's bird in the dusk level, loaded from the game's own data/ and
+// stepped by the engine's frame loop, driven by key events as the window
+// hands them over: each frame the window's events go through the event
+// pump (which also drives the keyboard's stand-in game pad), then the key
+// mappings are read and the frame runs, as in the program. Keys a player
+// presses together arrive in the same frame.
+#include <gtest/gtest.h>
+
+#include <SFML/Window/Event.hpp>
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <initializer_list>
+#include <string>
+
+#include "Kestrane/bird/BirdStateMachine.h"
+#include "Kestrane/bird/Grabber.h"
+#include "Kestrane/environment/Grabable.h"
+#include "components/box2d/Box2dBody.h"
+#include "core/Node.h"
+#include "platform/GamePadEmulator.h"
+#include "platform/InputManager.h"
+#include "platform/MappingManager.h"
+#include "platform/SFML/WindowEventPump.h"
+#include "data/DemoLevelFixture.h"
+
+namespace {
+
+using TUL::Node;
+using TUL::Symbol;
+using TUL::V2f;
+namespace Game = TulvarGames;
+
+template <class C> C* birdKeysComponent(Node* node) {
+    if (!node) return nullptr;
+    return static_cast<C*>(
+        node->findComponent(static_cast<TUL::u16>(C::s_componentType.id), true, Symbol(), false, false));
+}
+
+// The window as the pump reads it: the events the test queued.
+class BirdKeysWindow : public TUL::WindowEventSource {
+public:
+    std::deque<sf::Event> events;
+    bool pollEvent(sf::Event& event) override {
+        if (events.empty()) return false;
+        event = events.front();
+        events.pop_front();
+        return true;
+    }
+    TUL::u32 clientHeight() const override { return 720; }
+    void setHasFocus(bool) override {}
+};
+
+class DemoBirdKeysTest : public KestraneTest::DemoLevelFixture {
+protected:
+    void SetUp() override {
+        KestraneTest::DemoLevelFixture::SetUp();
+        TUL::GamePadEmulator::instance().setDefaultMapping();
+        machine = birdKeysComponent<Game::BirdStateMachine>(player());
+        body = birdKeysComponent<TUL::Box2dBody>(player());
+        grabber = birdKeysComponent<Game::Grabber>(player());
+        ASSERT_TRUE(machine && body && grabber);
+    }
+    void TearDown() override {
+        for (sf::Keyboard::Key held : {sf::Keyboard::Up, sf::Keyboard::Down, sf::Keyboard::Left, sf::Keyboard::Right,
+                                       sf::Keyboard::Space, sf::Keyboard::Q})
+            queue(held, false);
+        pump.pump();
+        TUL::GamePadEmulator::instance().detach();
+        TUL::InputManager::instance().releaseAllKeys();
+        KestraneTest::DemoLevelFixture::TearDown();
+    }
+
+    void queue(sf::Keyboard::Key code, bool down) {
+        sf::Event event{};
+        event.type = down ? sf::Event::KeyPressed : sf::Event::KeyReleased;
+        event.key.code = code;
+        window.events.push_back(event);
+    }
+    // The keys go down (or up) together, before the next frame.
+    void press(std::initializer_list<sf::Keyboard::Key> codes) {
+        for (sf::Keyboard::Key code : codes) queue(code, true);
+    }
+    void release(std::initializer_list<sf::Keyboard::Key> codes) {
+        for (sf::Keyboard::Key code : codes) queue(code, false);
+    }
+    // One frame of the program: the window's events, the mappings, the frame.
+    void keyFrame() {
+        pump.pump();
+        TUL::MappingManager::instance().update();
+        frame();
+    }
+    void keyFrames(int count) {
+        for (int i = 0; i < count; ++i) keyFrame();
+    }
+
+    std::string state() const { return machine->currentStateName().c_str(); }
+    // The bird put down there and left to stand; whether it stood.
+    bool standAt(V2f at) {
+        body->teleport(at);
+        body->setVelocity(V2f(0.0f, 0.0f));
+        return runUntil([&] { return state() == "landed"; }, 4.0);
+    }
+    // Open ground east of the lone shard, under the coins: nothing there can
+    // be grabbed and nothing stands in the way of a take-off.
+    static V2f openGround() { return node("shard2")->worldPosition() + V2f(100.0f, 30.0f); }
+
+    BirdKeysWindow window;
+    TUL::WindowEventPump pump{window, TUL::InputManager::instance()};
+    Game::BirdStateMachine* machine = nullptr;
+    TUL::Box2dBody* body = nullptr;
+    Game::Grabber* grabber = nullptr;
+};
+
+// An arrow and Space pressed together on the ground: the flap takes the bird
+// off, whichever way the arrow points, and steers it that way. Up lifts it
+// straight; the side arrows lift it too, and carry it their way.
+TEST_F(DemoBirdKeysTest, AnArrowAndSpaceTogetherLiftTheStandingBirdTheArrowsWay) {
+    struct Case {
+        const char* arrow;
+        sf::Keyboard::Key key;
+        float side;  // -1 west, 0 either, 1 east
+    };
+    const Case cases[] = {{"Up", sf::Keyboard::Up, 0.0f},
+                          {"Right", sf::Keyboard::Right, 1.0f},
+                          {"Left", sf::Keyboard::Left, -1.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arrow);
+        ASSERT_TRUE(standAt(openGround())) << "the bird never stood: " << state();
+        const V2f from = body->position();
+        press({c.key, sf::Keyboard::Space});
+        float highest = from.y;
+        for (int i = 0; i < 45; ++i) {
+            if (i == 6) release({sf::Keyboard::Space});
+            keyFrame();
+            highest = std::max(highest, body->position().y);
+        }
+        release({c.key});
+        keyFrame();
+        EXPECT_GT(highest - from.y, 30.0f) << "the flap did not lift the bird; it is " << state();
+        if (c.side != 0.0f) EXPECT_GT((body->position().x - from.x) * c.side, 5.0f) << "not carried the arrow's way";
+    }
+}
+
+} // namespace
