@@ -142,4 +142,54 @@ TEST_F(DemoBirdKeysTest, AnArrowAndSpaceTogetherLiftTheStandingBirdTheArrowsWay)
     }
 }
 
+// Flying west the bird shows upright and faces west: its own up (crest,
+// the side away from its feet) points up on the screen and its beak west;
+// flying east again it faces east, upright.
+TEST_F(DemoBirdKeysTest, FlyingWestTheBirdShowsUprightAndFacesWest) {
+    ASSERT_TRUE(standAt(openGround())) << "the bird never stood: " << state();
+    // Up into the open air first.
+    press({sf::Keyboard::Up});
+    for (int flap = 0; flap < 3; ++flap) {
+        press({sf::Keyboard::Space});
+        keyFrames(4);
+        release({sf::Keyboard::Space});
+        keyFrames(20);
+    }
+    release({sf::Keyboard::Up});
+    struct Leg {
+        const char* way;
+        sf::Keyboard::Key key;
+        float beak;
+    };
+    for (const Leg leg : {Leg{"west", sf::Keyboard::Left, -1.0f}, Leg{"east", sf::Keyboard::Right, 1.0f}}) {
+        SCOPED_TRACE(leg.way);
+        press({leg.key});
+        // Flaps along, as a player keeps a bird up, until the bird's body
+        // has pointed the arrow's way (within 45 degrees) for a quarter of a
+        // second: it turns round first, and the mirroring takes its time.
+        int along = 0;
+        const auto pointsAlong = [&] {
+            const float a = body->angle();
+            return std::cos(a) * leg.beak > std::cos(0.25f * 3.14159265f);
+        };
+        for (int flap = 0; flap < 12 && along < 15; ++flap) {
+            press({sf::Keyboard::Space});
+            for (int i = 0; i < 20 && along < 15; ++i) {
+                if (i == 4) release({sf::Keyboard::Space});
+                keyFrame();
+                along = pointsAlong() && body->velocity().x * leg.beak > 0.0f ? along + 1 : 0;
+            }
+            release({sf::Keyboard::Space});
+        }
+        ASSERT_GE(along, 15) << "the bird never flew " << leg.way << "; " << state();
+        Node* bird = player();
+        const V2f middle = bird->localToWorld(V2f(0.0f, 0.0f));
+        const V2f beak = bird->localToWorld(V2f(10.0f, 0.0f)) - middle;
+        const V2f crest = bird->localToWorld(V2f(0.0f, 10.0f)) - middle;
+        EXPECT_GT(beak.x * leg.beak, 5.0f) << "the beak points " << beak.x << ", " << beak.y << "; " << state();
+        EXPECT_GT(crest.y, 5.0f) << "the crest points " << crest.x << ", " << crest.y << "; " << state();
+        release({leg.key});
+    }
+}
+
 } // namespace
