@@ -192,4 +192,40 @@ TEST_F(DemoBirdKeysTest, FlyingWestTheBirdShowsUprightAndFacesWest) {
     }
 }
 
+// Beside the lone shard (west of it, the bird's body clear of it), the bird
+// standing: Q pressed with Up and Space, as a player presses them together
+// (in one frame, or a frame or two apart either way), takes the shard off
+// the ground with the bird. The flap and the grab each change the bird's
+// state in the frame of their press, so the other key comes as the state
+// changes. Space is tapped, Q and Up held on. The parameter: the frames
+// from the flap's press to Q's.
+class DemoBirdGrabWithFlapTest : public DemoBirdKeysTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(DemoBirdGrabWithFlapTest, GrabUpAndFlapTogetherTakeTheShardBesideTheBird) {
+    const int qAfterFlap = GetParam();
+    Node* shard = node("shard2");
+    auto* shardBody = birdKeysComponent<TUL::Box2dBody>(shard);
+    ASSERT_TRUE(shard && shardBody);
+    ASSERT_TRUE(runUntil([&] {
+        const V2f v = shardBody->velocity();
+        return v.x * v.x + v.y * v.y < 1.0f;
+    }, 5.0)) << "the shard never came to rest";
+    ASSERT_TRUE(standAt(shard->worldPosition() + V2f(-34.0f, 30.0f))) << "the bird never stood: " << state();
+    ASSERT_GT(shard->worldPosition().x - body->position().x, 28.0f) << "the bird stands on the shard";
+    const float from = shard->worldPosition().y;
+    float highest = from;
+    for (int i = 0; i < 60; ++i) {
+        if (i == 2 + qAfterFlap) press({sf::Keyboard::Q});
+        if (i == 2) press({sf::Keyboard::Up, sf::Keyboard::Space});
+        if (i == 8) release({sf::Keyboard::Space});
+        keyFrame();
+        highest = std::max(highest, shard->worldPosition().y);
+    }
+    EXPECT_TRUE(grabber->isGrabbing()) << "the bird took nothing; it is " << state();
+    EXPECT_EQ(shard, grabber->heldGrabable() ? grabber->heldGrabable()->getNode() : nullptr);
+    EXPECT_GT(highest, from + 20.0f) << "the shard never left the ground: " << state();
+}
+
+INSTANTIATE_TEST_SUITE_P(QFramesAfterTheFlap, DemoBirdGrabWithFlapTest, ::testing::Values(-2, -1, 0, 1, 2));
+
 } // namespace
