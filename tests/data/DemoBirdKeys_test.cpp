@@ -8,6 +8,7 @@
 
 #include <SFML/Window/Event.hpp>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <deque>
 #include <initializer_list>
@@ -17,6 +18,7 @@
 #include "Kestrane/bird/Grabber.h"
 #include "Kestrane/environment/Grabable.h"
 #include "components/box2d/Box2dBody.h"
+#include "components/ui/LocalizedLabel.h"
 #include "core/Node.h"
 #include "platform/GamePadEmulator.h"
 #include "platform/InputManager.h"
@@ -190,6 +192,38 @@ TEST_F(DemoBirdKeysTest, FlyingWestTheBirdShowsUprightAndFacesWest) {
         EXPECT_GT(crest.y, 5.0f) << "the crest points " << crest.x << ", " << crest.y << "; " << state();
         release({leg.key});
     }
+}
+
+// Q beside the lone shard, as a player uses it: a tap seizes the shard (in
+// the frames the key is down) and lets it go with the key, a held Q keeps
+// it; so the controls page says that the grab key is held.
+TEST_F(DemoBirdKeysTest, ATapOfQSeizesTheShardAndTheControlsPageSaysTheKeyIsHeld) {
+    Node* shard = node("shard2");
+    auto* shardBody = birdKeysComponent<TUL::Box2dBody>(shard);
+    ASSERT_TRUE(shard && shardBody);
+    ASSERT_TRUE(runUntil([&] {
+        const V2f v = shardBody->velocity();
+        return v.x * v.x + v.y * v.y < 1.0f;
+    }, 5.0)) << "the shard never came to rest";
+    ASSERT_TRUE(standAt(shard->worldPosition() + V2f(-34.0f, 30.0f))) << "the bird never stood: " << state();
+    press({sf::Keyboard::Q});
+    bool seized = false;
+    for (int i = 0; i < 6; ++i) {
+        keyFrame();
+        seized = seized || (grabber->isGrabbing() && grabber->heldGrabable() &&
+                            grabber->heldGrabable()->getNode() == shard);
+    }
+    release({sf::Keyboard::Q});
+    keyFrames(2);
+    EXPECT_TRUE(seized) << "a tap of Q took nothing; the bird is " << state();
+    EXPECT_FALSE(grabber->isGrabbing()) << "the shard is still held with Q up";
+
+    auto* caption = birdKeysComponent<TUL::LocalizedLabel>(node("controlsMenu.caption_grab"));
+    ASSERT_NE(nullptr, caption);
+    std::string said = caption->text();
+    std::transform(said.begin(), said.end(), said.begin(), [](unsigned char c) { return std::tolower(c); });
+    EXPECT_NE(std::string::npos, said.find("hold")) << "the controls page says \"" << caption->text()
+                                                    << "\", not that the grab key is held";
 }
 
 // Beside the lone shard (west of it, the bird's body clear of it), the bird
