@@ -43,6 +43,10 @@ struct Progress {
     // The level state that was current when saving.
     TUL::FixedSymbol lastLevelName;
     TUL::FixedSymbol lastLevelKind;
+    // The flaps the flap prompt has counted in this game (not saved): the
+    // prompt made again at each level start and respawn stays away once
+    // the player has flapped as often as it asks.
+    TUL::u32 promptFlaps = 0;
 };
 extern Progress progress;
 

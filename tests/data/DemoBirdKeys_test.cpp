@@ -16,10 +16,13 @@
 
 #include "Kestrane/bird/BirdStateMachine.h"
 #include "Kestrane/bird/Grabber.h"
+#include "Kestrane/hud/FlapButtonHUD.h"
 #include "Kestrane/environment/Grabable.h"
 #include "components/box2d/Box2dBody.h"
+#include "components/rendering/RenderBase2D.h"
 #include "components/ui/LocalizedLabel.h"
 #include "core/Node.h"
+#include "core/gameManagement/GameStateManager.h"
 #include "platform/GamePadEmulator.h"
 #include "platform/InputManager.h"
 #include "platform/MappingManager.h"
@@ -191,6 +194,40 @@ TEST_F(DemoBirdKeysTest, FlyingWestTheBirdShowsUprightAndFacesWest) {
         EXPECT_GT(beak.x * leg.beak, 5.0f) << "the beak points " << beak.x << ", " << beak.y << "; " << state();
         EXPECT_GT(crest.y, 5.0f) << "the crest points " << crest.x << ", " << crest.y << "; " << state();
         release({leg.key});
+    }
+}
+
+// The flap prompt asks for a few flaps; once the player has flapped them,
+// the prompt made again with the next level, or with the same level
+// started again (as after a death), stays away.
+TEST_F(DemoBirdKeysTest, TheFlapPromptStaysAwayOnceThePlayerHasFlapped) {
+    const auto prompt = [] {
+        return birdKeysComponent<Game::FlapButtonHUD>(node("modeHUD.HUD.flapPrompt"));
+    };
+    ASSERT_NE(nullptr, prompt());
+    ASSERT_TRUE(standAt(openGround())) << "the bird never stood: " << state();
+    press({sf::Keyboard::Up});
+    for (int flap = 0; flap < prompt()->playerFlapsNeeded && !prompt()->done(); ++flap) {
+        press({sf::Keyboard::Space});
+        keyFrames(4);
+        release({sf::Keyboard::Space});
+        keyFrames(20);
+    }
+    release({sf::Keyboard::Up});
+    keyFrame();
+    ASSERT_TRUE(prompt()->done()) << "the prompt still asks after " << prompt()->flapCount() << " flaps";
+    for (const char* next : {"demo", "dusk"}) {
+        SCOPED_TRACE(next);
+        TUL::GameStateManager::instance().requestLevel(Symbol("Singleplayer"), Symbol(next));
+        ASSERT_TRUE(runUntil([&] { return level() == std::string("Singleplayer.") + next && prompt(); }, 10.0))
+            << "the level never started: " << level();
+        auto* box = birdKeysComponent<TUL::RenderBase2D>(node("modeHUD.HUD.flapPrompt"));
+        ASSERT_NE(nullptr, box);
+        // A whole blink of the prompt, and more.
+        for (int i = 0; i < 90; ++i) {
+            keyFrame();
+            ASSERT_EQ(0.0f, box->alpha()) << "the prompt is back, frame " << i;
+        }
     }
 }
 
