@@ -1,5 +1,8 @@
 #include "Kestrane/menus/MainMenus.h"
 
+#include <vector>
+#include "Kestrane/hud/ProgressBar.h"
+#include "componentsystem/ComponentManager.h"
 #include "components/ui/List.h"
 #include "core/Node.h"
 #include "core/SavegameManager.h"
@@ -40,6 +43,7 @@ MainMenuBase::MainMenuBase(const char* rootName, const char* const* entries, u32
 void MainMenuBase::onEnter() {
     MenuState::onEnter();
     connectListEvents();
+    settleBars();
     // The highlight stays from the last visit; the pointer is placed on it
     // at once, without a move.
     const List* widget = list();
@@ -49,6 +53,17 @@ void MainMenuBase::onEnter() {
     pointer->setPosition(V2f(option->getNode()->position().x, pointer->position().y));
     pointer->invalidateTransform();
     pointer->markTransformChanged(true, true);
+}
+
+// The game stands still behind the menu: its bars show what they stand for
+// now (a continued game's saved health), not a fill still growing to it.
+void MainMenuBase::settleBars() {
+    if (ProgressBar::s_componentType.id == ComponentType::noId ||
+        !ComponentManager::getPool(ProgressBar::s_componentType.id))
+        return;
+    std::vector<Component*> bars;
+    ComponentManager::getComponents(bars, ProgressBar::s_componentType.id);
+    for (Component* bar : bars) static_cast<ProgressBar*>(bar)->settleForeground();
 }
 
 void MainMenuBase::onExit() {
