@@ -11,11 +11,14 @@
 #include <cctype>
 #include <cmath>
 #include <deque>
+#include <functional>
 #include <initializer_list>
+#include <ostream>
 #include <string>
 
 #include "Kestrane/bird/BirdStateMachine.h"
 #include "Kestrane/bird/Grabber.h"
+#include "Kestrane/bird/Pilot.h"
 #include "Kestrane/hud/FlapButtonHUD.h"
 #include "Kestrane/environment/Grabable.h"
 #include "components/box2d/Box2dBody.h"
@@ -90,8 +93,11 @@ protected:
         for (sf::Keyboard::Key code : codes) queue(code, false);
     }
     // One frame of the program: the window's events, the mappings, the frame.
-    void keyFrame() {
+    // `beforeMappings` runs once the events are in, before the mappings
+    // are read.
+    void keyFrame(const std::function<void()>& beforeMappings = nullptr) {
         pump.pump();
+        if (beforeMappings) beforeMappings();
         TUL::MappingManager::instance().update();
         frame();
     }
@@ -268,15 +274,27 @@ TEST_F(DemoBirdKeysTest, ATapOfQSeizesTheShardAndTheControlsPageSaysTheKeyIsHeld
 // (in one frame, or a frame or two apart either way), takes the shard off
 // the ground with the bird. The flap and the grab each change the bird's
 // state in the frame of their press, so the other key comes as the state
-// changes. Space is tapped, Q and Up held on. The parameter: the frames
-// from the flap's press to Q's.
-class DemoBirdGrabWithFlapTest : public DemoBirdKeysTest, public ::testing::WithParamInterface<int> {};
+// changes. Space is tapped, Q and Up held on. Pressed in one frame, the two
+// reach the bird one after the other, in the order the mappings are read:
+// both orders are played (the pilot is told in that order as the frame's
+// keys come in, and the mappings then find nothing new).
+struct GrabWithFlap {
+    int qAfterFlap;
+    bool grabFirst;  // in one frame: the grab reaches the bird first
+};
+
+void PrintTo(const GrabWithFlap& timing, std::ostream* out) {
+    *out << "Q " << timing.qAfterFlap << " frames after the flap" << (timing.grabFirst ? ", the grab first" : "");
+}
+
+class DemoBirdGrabWithFlapTest : public DemoBirdKeysTest, public ::testing::WithParamInterface<GrabWithFlap> {};
 
 TEST_P(DemoBirdGrabWithFlapTest, GrabUpAndFlapTogetherTakeTheShardBesideTheBird) {
-    const int qAfterFlap = GetParam();
+    const GrabWithFlap timing = GetParam();
     Node* shard = node("shard2");
     auto* shardBody = birdKeysComponent<TUL::Box2dBody>(shard);
-    ASSERT_TRUE(shard && shardBody);
+    auto* pilot = birdKeysComponent<Game::Pilot>(player());
+    ASSERT_TRUE(shard && shardBody && pilot);
     ASSERT_TRUE(runUntil([&] {
         const V2f v = shardBody->velocity();
         return v.x * v.x + v.y * v.y < 1.0f;
@@ -286,10 +304,21 @@ TEST_P(DemoBirdGrabWithFlapTest, GrabUpAndFlapTogetherTakeTheShardBesideTheBird)
     const float from = shard->worldPosition().y;
     float highest = from;
     for (int i = 0; i < 60; ++i) {
-        if (i == 2 + qAfterFlap) press({sf::Keyboard::Q});
+        if (i == 2 + timing.qAfterFlap) press({sf::Keyboard::Q});
         if (i == 2) press({sf::Keyboard::Up, sf::Keyboard::Space});
         if (i == 8) release({sf::Keyboard::Space});
-        keyFrame();
+        std::function<void()> inOrder;
+        if (i == 2 && timing.qAfterFlap == 0) {
+            inOrder = timing.grabFirst ? std::function<void()>([&] {
+                pilot->setGrabbing(true);
+                pilot->setFlapping(true);
+            })
+                                       : std::function<void()>([&] {
+                                             pilot->setFlapping(true);
+                                             pilot->setGrabbing(true);
+                                         });
+        }
+        keyFrame(inOrder);
         highest = std::max(highest, shard->worldPosition().y);
     }
     EXPECT_TRUE(grabber->isGrabbing()) << "the bird took nothing; it is " << state();
@@ -297,6 +326,8 @@ TEST_P(DemoBirdGrabWithFlapTest, GrabUpAndFlapTogetherTakeTheShardBesideTheBird)
     EXPECT_GT(highest, from + 20.0f) << "the shard never left the ground: " << state();
 }
 
-INSTANTIATE_TEST_SUITE_P(QFramesAfterTheFlap, DemoBirdGrabWithFlapTest, ::testing::Values(-2, -1, 0, 1, 2));
+INSTANTIATE_TEST_SUITE_P(QFramesAfterTheFlap, DemoBirdGrabWithFlapTest,
+                         ::testing::Values(GrabWithFlap{-2, false}, GrabWithFlap{-1, false}, GrabWithFlap{0, false},
+                                           GrabWithFlap{0, true}, GrabWithFlap{1, false}, GrabWithFlap{2, false}));
 
 } // namespace
