@@ -49,6 +49,10 @@ struct Progress {
     // and the coins taken.
     std::vector<std::string> litCheckpoints;
     std::vector<std::string> takenCoins;
+    // The flaps the flap prompt has counted in this game (not saved): the
+    // prompt made again at each level start and respawn stays away once
+    // the player has flapped as often as it asks.
+    TUL::u32 promptFlaps = 0;
 };
 extern Progress progress;
 

@@ -36,16 +36,20 @@ void GamePadEmulator::detach() {
     InputSignals::onKeyReleased.disconnect(this);
 }
 
-void GamePadEmulator::handleKeyPress(u32 key, bool, bool, bool) {
-    if (EditorView::current().editorEnabled()) return;
-    auto found = keyToButton.find(key);
-    if (found != keyToButton.end()) InputManager::instance().onPadButton(0, found->second, true);
-}
+void GamePadEmulator::handleKeyPress(u32 key, bool, bool, bool) { pass(key, true); }
 
-void GamePadEmulator::handleKeyRelease(u32 key, bool, bool, bool) {
+void GamePadEmulator::handleKeyRelease(u32 key, bool, bool, bool) { pass(key, false); }
+
+void GamePadEmulator::pass(u32 key, bool down) {
     if (EditorView::current().editorEnabled()) return;
     auto found = keyToButton.find(key);
-    if (found != keyToButton.end()) InputManager::instance().onPadButton(0, found->second, false);
+    if (found == keyToButton.end()) return;
+    // A listener may press another key of its own: the outer key is
+    // passed on again once the inner one is done.
+    const u32 outer = passing;
+    passing = key;
+    InputManager::instance().onPadButton(0, found->second, down);
+    passing = outer;
 }
 
 } // namespace TUL

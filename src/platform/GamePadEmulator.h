@@ -6,6 +6,7 @@
 // Keys are ignored while the editor is on. Main thread only.
 #include <map>
 #include "core/Types.h"
+#include "platform/Keys.h"
 
 namespace TUL {
 
@@ -23,9 +24,17 @@ public:
 
     const std::map<u32, u32>& layout() const { return keyToButton; }
 
+    // The key whose press or release is being passed on as a pad button
+    // right now, Key::NONE otherwise: a listener of the pad-button signals
+    // that must not take a key (a menu that leaves Space to the bird) asks
+    // it, since Space and Return both come out as Cross.
+    u32 keyBeingPassed() const { return passing; }
+
 private:
     GamePadEmulator() = default;
+    void pass(u32 key, bool down);
     std::map<u32, u32> keyToButton;
+    u32 passing = Key::NONE;
 };
 
 } // namespace TUL

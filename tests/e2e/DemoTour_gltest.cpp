@@ -30,7 +30,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -145,48 +144,6 @@ TourCarrySight tourCarrySight(const TourScreen& shot, double scale) {
                       seen.columnX, seen.columnY))
         seen.columnX = seen.columnY = -1.0;
     return seen;
-}
-
-// A shard lying on the ground, as the picture's columns it covers.
-struct TourLyingShard {
-    int minX = 0, maxX = 0, count = 0;
-};
-// The shards lying by a bird that stands at (birdX, birdY) on the picture,
-// west to east: runs of the shard's colour in the rows of the ground by its
-// feet (from a little over its middle, where a shard beside it lies, to
-// well under it, where the one it stands on lies), up to 300 units to
-// either side.
-std::vector<TourLyingShard> tourShardsLyingBy(const TourScreen& shot, double scale, double birdX, double birdY) {
-    auto px = [scale](double units) { return static_cast<int>(std::lround(units * scale)); };
-    const int x0 = std::max(0, static_cast<int>(birdX) - px(300.0));
-    const int x1 = std::min(shot.width, static_cast<int>(birdX) + px(300.0));
-    const int y0 = std::max(0, static_cast<int>(birdY) - px(15.0));
-    const int y1 = std::min(shot.height, static_cast<int>(birdY) + px(45.0));
-    std::vector<TourLyingShard> found;
-    // A column without the colour ends a run only when a few in a row lack
-    // it: the bird's legs may be drawn over a shard.
-    const int gap = std::max(2, px(4.0));
-    int missing = gap + 1;
-    for (int column = x0; column < x1; ++column) {
-        int here = 0;
-        for (int row = y0; row < y1; ++row)
-            here += demoColourNear(&shot.rgb[(static_cast<std::size_t>(row) * shot.width + column) * 3],
-                                   tourShardColour, 12);
-        if (here == 0) {
-            ++missing;
-            continue;
-        }
-        if (missing > gap) found.push_back({column, column, 0});
-        found.back().maxX = column;
-        found.back().count += here;
-        missing = 0;
-    }
-    // Less than a fifth of a shard's face in sight is noise.
-    const int fewest = static_cast<int>(std::lround(80.0 * scale * scale));
-    found.erase(std::remove_if(found.begin(), found.end(),
-                               [fewest](const TourLyingShard& s) { return s.count < fewest; }),
-                found.end());
-    return found;
 }
 
 void tourKeepScreenshot(const TourScreen& shot, const std::string& name) {
@@ -362,19 +319,16 @@ TEST_F(DemoTour, TheBirdCarriesAShardToThePedestalAndItsRingLightsASlot) {
     // camera follows the bird, so its place on the picture does not.
     TourCarrySight seen;
     auto heightOverColumn = [&](const TourCarrySight& s) { return (s.columnY - s.birdY) / scale(); };
-    // The bird stands by a shard at its feet; or, where it came down again
-    // or walked to, by a shard lying in sight (`atFeet` false).
+    // The bird stands by a shard at its feet: the same height over the
+    // column on several drawn frames in a row.
     int still = 0;
     double lastHeight = 1e9;
-    bool atFeet = true;
     std::vector<unsigned char> last;
     auto stands = [&](const TourScreen& s) {
         if (s.rgb == last) return still >= 8;
         last = s.rgb;
         seen = tourCarrySight(s, scale());
-        const bool byShard =
-            atFeet ? seen.shard() : seen.bird() && !tourShardsLyingBy(s, scale(), seen.birdX, seen.birdY).empty();
-        const bool placed = seen.bird() && byShard && seen.column();
+        const bool placed = seen.bird() && seen.shard() && seen.column();
         const double height = placed ? heightOverColumn(seen) : 1e9;
         still = placed && std::fabs(height - lastHeight) < 1.5 ? still + 1 : 0;
         lastHeight = height;
@@ -392,121 +346,20 @@ TEST_F(DemoTour, TheBirdCarriesAShardToThePedestalAndItsRingLightsASlot) {
         together = up ? together + 1 : 0;
         return together >= frames;
     };
-    // The nearest of the shards lying by the bird seen on `s`: the gap from
-    // its middle to the shard's near edge (below zero under the bird), and
-    // the side it lies on. False with none in sight.
-    struct TourNearShard {
-        double gap = 1e9;
-        int side = 0;
-    };
-    auto nearestShard = [&](const TourScreen& s, TourNearShard& near) {
-        seen = tourCarrySight(s, scale());
-        if (!seen.bird()) return false;
-        const std::vector<TourLyingShard> lying = tourShardsLyingBy(s, scale(), seen.birdX, seen.birdY);
-        if (lying.empty()) return false;
-        near = TourNearShard{};
-        for (const TourLyingShard& shard : lying) {
-            const bool east = shard.minX + shard.maxX > 2.0 * seen.birdX;
-            const double to = east ? shard.minX - seen.birdX : seen.birdX - shard.maxX;
-            if (to < near.gap) {
-                near.gap = to;
-                near.side = east ? 1 : -1;
-            }
-        }
-        return true;
-    };
-    // Waits for the bird to come to rest by the shards: the gap to the
-    // nearest one the same, to a pixel or so, on several pictures in a row
-    // (a bird sliding along the ground keeps its height, so its height
-    // doesn't tell). False when it never comes to rest.
-    auto settled = [&](TourNearShard& near) {
-        int calm = 0;
-        double restGap = 1e9;
-        return waitWithin([&](const TourScreen& s) {
-            if (s.rgb == last) return calm >= 8;
-            last = s.rgb;
-            const bool found = nearestShard(s, near);
-            calm = found && std::fabs(near.gap - restGap) < px(1.5) ? calm + 1 : 0;
-            if (calm == 0) restGap = found ? near.gap : 1e9;
-            return calm >= 8;
-        }, 60, 1200);
-    };
-    // Holds the arrow toward `to` for one picture, and on while `on` holds
-    // for the nearest shard seen; each step waits for a frame the game drew.
-    auto walkWhile = [&](int to, const std::function<bool(const TourNearShard&)>& on) {
-        TourNearShard near;
-        steer(to);
-        for (int step = 0; step < 600 && KestraneTest::isAlive(pid); ++step) {
-            if (!grabWindow(shot)) continue;
-            const std::vector<unsigned char> before = shot.rgb;
-            if (step > 0 && (!nearestShard(shot, near) || !on(near))) break;
-            if (!nextPicture(before)) break;
-        }
-        steer(0);
-    };
-    // The grab seizes what lies within 44 units of the bird's middle, to
-    // either side of it (the player's grab area). A bird that came down
-    // farther off walks up to the nearest shard, as a player does, until it
-    // rests within `farthest` (pixels from its middle to the shard's near
-    // edge). Let go, it slides on, up to about a hundred units from a full
-    // walk, and a shard it slides into is pushed on: so it walks only while
-    // it is farther than that beyond `farthest`, and from there steps on
-    // with the arrow held for one picture at a time. A walk does not turn
-    // the bird round, so it may come to rest with its back to the shard,
-    // which the grab reaches all the same. A bird on a shard or against one
-    // stays there: an arrow pressed there sent it flying off. True once it
-    // rests within reach.
-    auto walkToShard = [&](double farthest) {
-        TourNearShard near;
-        for (int round = 0; round < 16 && KestraneTest::isAlive(pid); ++round) {
-            if (!settled(near)) return false;
-            if (near.gap <= farthest) return true;
-            walkWhile(near.side, [&](const TourNearShard& n) { return n.gap > farthest + px(100.0); });
-        }
-        return false;
-    };
-    // A bird standing on a loose shard touches down again and again, and a
-    // press of the grab key in the very frame its state changes is dropped
-    // by its state machine: the bird rises alone. Its take-off changes that
-    // state as well, so Up and the flaps come only once the game has drawn
-    // a few frames with Q held: pressed together with Q, they lifted a bird
-    // that had walked up beside a shard without it, run after run. A bird
-    // that rose alone comes down again, walks up to a shard should it have
-    // come down out of reach, as a player does, and Q is pressed once more;
-    // a little nearer on each try.
+    // As a player does: Q, Up and Space pressed together, then flaps with
+    // Q and Up held until the bird is up with the shard.
+    ASSERT_TRUE(waitWithin(stands, 60, 1200)) << "the bird never came to stand by the shards";
+    standing = lastHeight;
+    if (grabWindow(shot)) tourKeepScreenshot(shot, "tour-standing.ppm");
+    sendKey(XK_q, KeyPress);
+    sendKey(XK_Up, KeyPress);
     bool lifted = false;
-    for (int attempt = 0; !lifted && attempt < 3 && KestraneTest::isAlive(pid); ++attempt) {
-        still = 0;
-        lastHeight = 1e9;
-        atFeet = attempt == 0;
-        EXPECT_TRUE(waitWithin(stands, 60, 1200)) << "the bird never came to stand by the shards";
-        if (attempt > 0) {
-            if (grabWindow(shot)) tourKeepScreenshot(shot, "tour-down-again.ppm");
-            if (!walkToShard(px(40.0 - 8.0 * (attempt - 1)))) {
-                std::printf("attempt %d: the bird came to rest within reach of no shard\n", attempt);
-                std::fflush(stdout);
-            }
-            still = 0;
-            lastHeight = 1e9;
-            EXPECT_TRUE(waitWithin(stands, 60, 1200)) << "the bird never stood still by the shard it walked to";
-        }
-        standing = lastHeight;
-        if (grabWindow(shot)) tourKeepScreenshot(shot, attempt == 0 ? "tour-standing.ppm" : "tour-standing-again.ppm");
-        sendKey(XK_q, KeyPress);
-        waitForFrames(3);
-        sendKey(XK_Up, KeyPress);
-        for (int flap = 0; !lifted && flap < 12 && KestraneTest::isAlive(pid); ++flap) {
-            holdKeyForTwoFrames(XK_space);
-            together = 0;
-            lifted = waitWithin([&](const TourScreen& s) { return liftedWith(s, 4); }, 0, 12, 4);
-        }
-        sendKey(XK_Up, KeyRelease);
-        if (!lifted) {
-            std::printf("attempt %d: the bird rose without the shard\n", attempt);
-            std::fflush(stdout);
-            sendKey(XK_q, KeyRelease);
-        }
+    for (int flap = 0; !lifted && flap < 12 && KestraneTest::isAlive(pid); ++flap) {
+        holdKeyForTwoFrames(XK_space);
+        together = 0;
+        lifted = waitWithin([&](const TourScreen& s) { return liftedWith(s, 4); }, 0, 12, 4);
     }
+    sendKey(XK_Up, KeyRelease);
     if (!lifted && grabWindow(shot)) tourKeepScreenshot(shot, "tour-carry-unlifted.ppm");
     ASSERT_TRUE(lifted) << "the bird never lifted the shard\n" << log();
 

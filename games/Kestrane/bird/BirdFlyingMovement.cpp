@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include "Kestrane/bird/BirdCollision.h"
 #include "Kestrane/bird/BirdFoldMovement.h"
 #include "Kestrane/bird/BirdPosture.h"
 #include "Kestrane/bird/BirdStateMachine.h"
@@ -56,6 +57,23 @@ f32 birdFlyingMovementTurn(f32 from, f32 to) {
 }
 
 bool named(Symbol name, const char* text) { return std::strcmp(name.c_str(), text) == 0; }
+
+// A flap from the ground pushes off it: a stroke steered along the ground
+// (or into it) would only slide the bird over it, so its direction is
+// lifted to at least 45 degrees off the surface, on the side the player
+// steered; one steered straight into the ground goes straight up from it.
+V2f pushedOffTheGround(V2f steered, V2f normal) {
+    const f32 normalLength = birdFlyingMovementLengthOf(normal);
+    if (normalLength < 0.0001f) return steered;
+    const V2f n(normal.x / normalLength, normal.y / normalLength);
+    const f32 away = steered.x * n.x + steered.y * n.y;
+    constexpr f32 least = 0.70710678f;
+    if (away >= least) return steered;
+    const V2f along(steered.x - n.x * away, steered.y - n.y * away);
+    const f32 alongLength = birdFlyingMovementLengthOf(along);
+    if (alongLength < 0.0001f) return n;
+    return V2f(along.x / alongLength * least + n.x * least, along.y / alongLength * least + n.y * least);
+}
 
 // The state given as an event's payload (the previous or the next state).
 bool birdFlyingMovementStateNamed(void* payload, const char* text) {
@@ -131,10 +149,10 @@ void BirdFlyingMovement::registerProperties() {
 void BirdFlyingMovement::onInitStage(const Component::Def* def, u32 stage) {
     Component::onInitStage(def, stage);
     if (stage == 0) {
-        m_hasFlapped = idleAirFlapOn = m_flyFromIdleAir = m_roseInWater = false;
+        m_hasFlapped = m_flapOwed = idleAirFlapOn = m_flyFromIdleAir = m_roseInWater = false;
         m_trajectoryFactor = 1.0f;
         m_flightDirection = V2f(1.0f, 0.0f);
-        m_flapDuration = m_speedAtFlap = 0.0f;
+        m_flapDuration = m_speedAtFlap = m_flapStartedAt = 0.0f;
         m_waterEnteredTime = m_waterEnteredY = 0.0f;
         // A slot used again: its old task went with the old component.
         m_flyFromIdleAirTask = PoolHandle();
@@ -183,6 +201,7 @@ void BirdFlyingMovement::connectEvents() {
     joinOnce<M, &M::onFlapImpulse>(this, events.getNodeEvent(m_node, "enterWaterflap"));
     joinOnce<M, &M::onEnterFly>(this, events.getNodeEvent(m_node, "enterFly"));
     joinOnce<M, &M::onExitActiveFlight>(this, events.getNodeEvent(m_node, "exitActiveFlight"));
+    joinOnce<M, &M::onEnterActiveFlight>(this, events.getNodeEvent(m_node, "enterActiveFlight"));
     joinOnce<M, &M::onEnterIdleAir>(this, events.getNodeEvent(m_node, "enterIdleAir"));
     joinOnce<M, &M::onExitIdleAir>(this, events.getNodeEvent(m_node, "exitIdleAir"));
     joinOnce<M, &M::onWaterEntered>(this, events.getNodeEvent(m_node, "waterEntered"));
@@ -486,7 +505,11 @@ void BirdFlyingMovement::onFlapStarted(void*) {
     m_hasFlapped = true;
     m_flapDuration = flapDurationRange.x + (flapDurationRange.y - flapDurationRange.x) * r;
     idleAirFlapOn = machine && named(machine->currentStateName(), "idleAir");
-    if (!fold->isAboveClouds) EventManager::instance().send(m_node, "buildupFlap", nullptr);
+    if (!fold->isAboveClouds) {
+        m_flapOwed = true;
+        m_flapStartedAt = MotionClock::engine().currentTime();
+        EventManager::instance().send(m_node, "buildupFlap", nullptr);
+    }
 
     // Held by another: the flap shakes the holder.
     const Symbol grabbed = Symbol::find("grabbed");
@@ -526,6 +549,7 @@ void BirdFlyingMovement::onFlapImpulse(void*) {
         const Symbol symbol = Symbol::find(name);
         return machine && !symbol.empty() && machine->isInState(symbol);
     };
+    m_flapOwed = false;
     const Grabber* grab = grabber();
     const bool grabbing = grab && grab->isGrabbing();
     f32 i = m_impulse;
@@ -534,11 +558,31 @@ void BirdFlyingMovement::onFlapImpulse(void*) {
         if (const Capacitor* cap = capacitor(); cap && !inside("underWater")) i *= cap->charge;
         if (idleAirFlapOn) i *= 0.5f;
     }
-    bodyComponent->applyImpulseAtCenter(V2f(m_flightDirection.x * i, m_flightDirection.y * i), true);
+    V2f stroke = m_flightDirection;
+    if (const BirdCollision* ground = m_node ? m_node->getComponent<BirdCollision>() : nullptr;
+        ground && ground->hasGroundCollision() && !inside("underWater"))
+        stroke = pushedOffTheGround(stroke, ground->nearestHitNormal());
+    bodyComponent->applyImpulseAtCenter(V2f(stroke.x * i, stroke.y * i), true);
 
     const f32 gain =
         m_impulse != 0.0f ? clampUnit((bodyComponent->velocityLength() - m_speedAtFlap) / (0.5f * m_impulse)) : 1.0f;
     playFlapSound(0.5f + 0.5f * gain);
+}
+
+void BirdFlyingMovement::onEnterActiveFlight(void*) {
+    // A flap pressed with the grab key, or in the frame the bird's state
+    // changed (a standing bird seizing what lies beside it, or one that just
+    // touched down), started where no flap is built up: it comes now that
+    // the bird flies, unless it is older than keys pressed together. Sent
+    // once flight has been entered, since entering it clears what was sent
+    // before; a flap already building up is left alone.
+    const BirdStateMachine* machine = stateMachine();
+    if (!m_flapOwed || !machine) return;
+    m_flapOwed = false;
+    const Symbol s = machine->currentStateName();
+    if (named(s, "buildupFlap") || named(s, "doTheFlap")) return;
+    if (MotionClock::engine().currentTime() - m_flapStartedAt > flapOwedFor) return;
+    EventManager::instance().send(m_node, "buildupFlap", nullptr);
 }
 
 void BirdFlyingMovement::onEnterFly(void* previousState) {
@@ -552,6 +596,8 @@ void BirdFlyingMovement::onEnterFly(void* previousState) {
 
 void BirdFlyingMovement::onExitActiveFlight(void* nextState) {
     const State* next = static_cast<const State*>(nextState);
+    // Only a grab holds a flap back; any other way out of flight drops it.
+    if (!birdFlyingMovementStateNamed(nextState, "grab")) m_flapOwed = false;
     const Symbol activeFlight = Symbol::find("activeFlight");
     if (next && !activeFlight.empty() && next->isWithin(activeFlight, true)) return;
     if (PhysicsAnimator* animator = physicsAnimator()) animator->mirrorTargets = true;

@@ -164,6 +164,7 @@ private:
     void onFlapStarted(void* payload);
     void onFlapImpulse(void* payload);
     void onEnterFly(void* previousState);
+    void onEnterActiveFlight(void* previousState);
     void onExitActiveFlight(void* nextState);
     void onEnterIdleAir(void* payload);
     void onExitIdleAir(void* payload);
@@ -185,6 +186,13 @@ private:
     TUL::f32 m_maxGlideVelocity = 60.0f;
     TUL::f32 m_savedMaxGlideVelocity = 60.0f;
     bool m_hasFlapped = false;
+    // A flap started whose stroke has not come yet: a grab entered in its
+    // build-up cuts it off, and a flap started outside flight (standing,
+    // grabbing) builds up nothing; either is flapped once the bird flies,
+    // when that comes within flapOwedFor seconds of the press.
+    static constexpr TUL::f32 flapOwedFor = 0.25f;
+    bool m_flapOwed = false;
+    TUL::f32 m_flapStartedAt = 0.0f;
     bool m_flyFromIdleAir = false;
     bool m_roseInWater = false;
     TUL::PoolHandle m_flyFromIdleAirTask;

@@ -406,6 +406,7 @@ bool Grabber::distanceTo(Box2dBody* candidate, f32& distance, V2f& point) const 
 }
 
 void Grabber::search() {
+    m_searchedInGrab = true;
     Trigger* trigger = grabberTrigger();
     if (!trigger) return;
     if (expansionTime > 0.0f && reach < maxReach)
@@ -704,9 +705,14 @@ void Grabber::onEnterGrab(void*) {
     if (isGrabbing()) return;
     state = Searching;
     reach = maxReach;
+    m_searchedInGrab = false;
 }
 
 void Grabber::onExitGrab(void*) {
+    // A grab state left in the frame it was entered (Q pressed with Space
+    // takes a standing bird off at once) searches as it ends: the press
+    // would otherwise take nothing, and what it seizes is held on.
+    if (state == Searching && !m_searchedInGrab) search();
     reach = 0.0f;
     if (state == Searching || state == LetGo) state = LetGo;
 }

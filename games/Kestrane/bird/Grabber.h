@@ -155,6 +155,8 @@ public:
 
     // The search reach and its full size (the trigger's radius), game units.
     TUL::f32 reach = 0.0f;
+    // A search step has run since the grab state was entered.
+    bool m_searchedInGrab = false;
     TUL::f32 maxReach = 0.0f;
     // Engine times: the end of the last hold, the start of the last grab.
     TUL::f32 releaseTime = 0.0f;

@@ -149,12 +149,16 @@ void FlapButtonHUD::unsubscribe() { m_connections.disconnect(0, this); }
 
 void FlapButtonHUD::onFlapStarted() {
     ++m_flapCount;
+    ++progress.promptFlaps;
     if (m_flapCount >= playerFlapsNeeded) m_done = true;
 }
 
 void FlapButtonHUD::update(u32) {
     if (!sprite()) return;
     const f32 now = engineTime();
+    // The player flapped as often as the prompt asks before this level (or
+    // this life in it) began.
+    if (playerFlapsNeeded > 0 && progress.promptFlaps >= playerFlapsNeeded) m_done = true;
     if (m_done) {
         setAlpha(0.0f);
         return;

@@ -6,7 +6,10 @@
 // Flaps are counted on "flapStarted" of the character in player slot 0,
 // subscribed whenever the prompt is active: at activation and, for a
 // prompt active from its creation on, at stages 3 and 4. The count survives deactivation; 0 flaps needed ends the prompt
-// at the first flap. Without a sprite the prompt is inert.
+// at the first flap. The flaps are also counted for the game (the
+// progress's promptFlaps): a prompt made again at a level start or a
+// respawn is done at once when the game has seen the flaps it asks for.
+// Without a sprite the prompt is inert.
 #include "componentsystem/Component.h"
 #include "components/logic/EventConnections.h"
 #include "core/Symbol.h"

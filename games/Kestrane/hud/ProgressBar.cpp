@@ -274,4 +274,16 @@ void ProgressBar::hide() {
                                        nullptr);
 }
 
+void ProgressBar::settleForeground() {
+    Placement at;
+    Node* front = layerNode(m_foreground);
+    if (!front || !placement(at)) return;
+    if (!m_refreshAction.isNull()) ActionManager::instance().removeAction(m_refreshAction);
+    m_refreshAction = PoolHandle();
+    front->setScale(V2f(at.ratio, front->scale().y));
+    front->markTransformChanged(true, true);
+    front->setPosition(V2f(at.x, front->position().y));
+    front->markTransformChanged(true, true);
+}
+
 } // namespace TulvarGames

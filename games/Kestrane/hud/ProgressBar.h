@@ -62,6 +62,9 @@ public:
 
     void refresh();
     void onDecrease();
+    // The foreground to the current length at once, a running growth
+    // dropped: a menu over the paused game shows the value as it stands.
+    void settleForeground();
     void show();
     void hide();
     // current / maximum within [0, 1]; 0 without both values.

@@ -11,7 +11,7 @@ ListMenu::ListMenu(const char* rootName) : MenuState(rootName) {}
 ListMenu::~ListMenu() { TUL::EventManager::instance().disconnectAll(this); }
 
 void ListMenu::highlightFirst() {
-    if (TUL::List* widget = list()) widget->setHighlighted(0);
+    if (TUL::List* widget = list()) widget->setHighlighted(static_cast<TUL::i32>(m_firstEntry));
 }
 
 void ListMenu::connectSliderEvents() {

@@ -1,5 +1,8 @@
 #include "Kestrane/menus/MainMenus.h"
 
+#include <vector>
+#include "Kestrane/hud/ProgressBar.h"
+#include "componentsystem/ComponentManager.h"
 #include "components/ui/List.h"
 #include "core/EditorView.h"
 #include "core/Node.h"
@@ -41,6 +44,7 @@ MainMenuBase::MainMenuBase(const char* rootName, const char* const* entries, u32
 void MainMenuBase::onEnter() {
     MenuState::onEnter();
     connectListEvents();
+    settleBars();
     // The highlight stays from the last visit; the pointer is placed on it
     // at once, without a move.
     const List* widget = list();
@@ -50,6 +54,17 @@ void MainMenuBase::onEnter() {
     pointer->setPosition(V2f(option->getNode()->position().x, pointer->position().y));
     pointer->invalidateTransform();
     pointer->markTransformChanged(true, true);
+}
+
+// The game stands still behind the menu: its bars show what they stand for
+// now (a continued game's saved health), not a fill still growing to it.
+void MainMenuBase::settleBars() {
+    if (ProgressBar::s_componentType.id == ComponentType::noId ||
+        !ComponentManager::getPool(ProgressBar::s_componentType.id))
+        return;
+    std::vector<Component*> bars;
+    ComponentManager::getComponents(bars, ProgressBar::s_componentType.id);
+    for (Component* bar : bars) static_cast<ProgressBar*>(bar)->settleForeground();
 }
 
 void MainMenuBase::onExit() {
@@ -71,7 +86,8 @@ void MainMenuBase::onEntrySelected(u32 index) {
 MainMenu::MainMenu() : MainMenuBase("mainMenu", entries, 7) {}
 EditorMainMenu::EditorMainMenu() : MainMenuBase("editorMainMenu", entries, 6) {}
 
-NewGameMenu::NewGameMenu() : ListMenu("newGameMenu") {}
+// A question that throws away progress opens on its "no".
+NewGameMenu::NewGameMenu() : ListMenu("newGameMenu") { opensOn(1); }
 
 void NewGameMenu::onEntrySelected(u32 index) {
     if (index != 0) {
@@ -87,7 +103,7 @@ void NewGameMenu::onEntrySelected(u32 index) {
     });
 }
 
-QuitMenu::QuitMenu() : ListMenu("quitMenu") {}
+QuitMenu::QuitMenu() : ListMenu("quitMenu") { opensOn(1); }
 
 void QuitMenu::onEntrySelected(u32 index) {
     if (index != 0) {

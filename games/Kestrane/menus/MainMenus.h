@@ -25,6 +25,7 @@ protected:
     void onEntrySelected(TUL::u32 index) override;
 
 private:
+    static void settleBars();
     const char* const* m_entries;
     TUL::u32 m_entryCount;
 };

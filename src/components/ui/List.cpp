@@ -11,6 +11,7 @@
 #include "core/actions/TimingActions.h"
 #include "core/properties/PropertyRegistrar.h"
 #include "core/tasks/TaskBase.h"
+#include "platform/GamePadEmulator.h"
 #include "platform/InputManager.h"
 #include "platform/InputSignal.h"
 #include "platform/Keys.h"
@@ -415,6 +416,7 @@ void List::onJoyPressed(u32 pad, u32 button) {
     }
     Node* node = getNode();
     if (!(playerID == anyPlayer || pad == controller) || highlighted < 0 || !node || !node->isActive()) return;
+    if (button == listPadCross && spaceFromKeyboard()) return;
     if (button == listPadCross) {
         if (canSelect()) select();
     } else if (button == listPadCircle) {
@@ -423,7 +425,13 @@ void List::onJoyPressed(u32 pad, u32 button) {
 }
 
 void List::onJoyReleased(u32, u32 button) {
-    if (button == listPadCross) sendOn(getNode(), releasedEvent);
+    if (button == listPadCross && !spaceFromKeyboard()) sendOn(getNode(), releasedEvent);
+}
+
+// The keyboard's Space also comes as the emulated pad's Cross: a list that
+// leaves Space to the game takes it from neither path.
+bool List::spaceFromKeyboard() const {
+    return !spaceSelects && GamePadEmulator::instance().keyBeingPassed() == static_cast<u32>(Key::SPACE);
 }
 
 void List::onSelectNode(Node* node) {

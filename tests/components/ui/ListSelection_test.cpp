@@ -2,12 +2,15 @@
 // signals, the menu's root events, the busy period on real time, and the
 // layout of the options in their group.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 #include "../logic/EventLogicTestSupport.h"
 #include "components/rendering/PrimitiveRenderer.h"
 #include "components/ui/List.h"
 #include "components/ui/ListOption.h"
+#include "platform/GamePadEmulator.h"
 #include "platform/InputSignal.h"
 #include "platform/Keys.h"
 
@@ -132,6 +135,54 @@ TEST_F(ListSelectionTest, SpaceTurnedOffSelectsNothing) {
     key(Key::RETURN);
     ASSERT_FALSE(labels().empty());
     EXPECT_EQ("root selected", labels().front());
+}
+
+// A key as the window's event pump passes it on: its first press, then the
+// press that the keyboard's stand-in game pad turns into a pad button.
+void listSelectionPressAsThePumpDoes(u32 code) {
+    InputSignals::onKeyDown.fire(code, false, false, false);
+    InputSignals::onKeyPressed.fire(code, false, false, false);
+    InputSignals::onKeyReleased.fire(code, false, false, false);
+}
+
+// With the keyboard also standing in for the first pad, Space arrives twice:
+// as a key and as the pad's Cross. A list that leaves Space to the game
+// takes it from neither, while Return (also Cross) and a real pad's Cross
+// still choose; a list that takes Space takes it once.
+TEST_F(ListSelectionTest, SpaceTurnedOffSelectsNothingThroughTheKeyboardsStandInPadEither) {
+    struct Case {
+        bool spaceSelects;
+        const char* what;
+        std::function<void()> press;
+        bool selects;
+    };
+    const Case cases[] = {
+        {false, "Space", [] { listSelectionPressAsThePumpDoes(Key::SPACE); }, false},
+        {false, "Return", [] { listSelectionPressAsThePumpDoes(Key::RETURN); }, true},
+        {false, "a pad's Cross", [] { InputSignals::onPadButtonPressed.fire(0, padCross); }, true},
+        {true, "Space", [] { listSelectionPressAsThePumpDoes(Key::SPACE); }, true},
+    };
+    GamePadEmulator::instance().setDefaultMapping();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + (c.spaceSelects ? " in a list that takes Space" : " in a list without Space"));
+        List::Def def = plain();
+        def.spaceSelects = c.spaceSelects;
+        List* list = build(def);
+        listen();
+        activate();
+        list->setHighlighted(1);
+        forgetLabels();
+        c.press();
+        EXPECT_EQ(c.selects, list->holdsSelection());
+        const std::vector<std::string> heard = labels();
+        EXPECT_EQ(c.selects ? 1 : 0, std::count(heard.begin(), heard.end(), std::string("root selected")));
+        send(menu, "deactivate");
+        tick(0.625);
+        Node::destroyAll();
+        options.clear();
+        optionNodes.clear();
+    }
+    GamePadEmulator::instance().detach();
 }
 
 // The mouse: an entry's button sends "select" when the mouse presses it

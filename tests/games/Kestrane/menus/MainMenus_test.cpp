@@ -73,22 +73,23 @@ TEST_F(MainMenusTest, TheSmallMenusGoBackOnAnyEntryButTheirFirst) {
         const char* menu;
         int index;
         const char* after;
+        int opensOn;
     } rows[] = {
-        {"mainMenu", "newGameMenu", 1, "mainMenu"},
-        {"mainMenu", "quitMenu", 1, "mainMenu"},
-        {"editorMainMenu", "returnToMainGameMenu", 1, "editorMainMenu"},
-        {"editorMainMenu", "quitMenu", 1, "editorMainMenu"},
-        {"mainMenu", "statsPanel", 0, "mainMenu"},
-        {"mainMenu", "statsPanel", 1, "statsPanel"},
-        {"mainMenu", "statsPanel", 2, "statsPanel"},
+        {"mainMenu", "newGameMenu", 1, "mainMenu", 1},
+        {"mainMenu", "quitMenu", 1, "mainMenu", 1},
+        {"editorMainMenu", "returnToMainGameMenu", 1, "editorMainMenu", 0},
+        {"editorMainMenu", "quitMenu", 1, "editorMainMenu", 1},
+        {"mainMenu", "statsPanel", 0, "mainMenu", 0},
+        {"mainMenu", "statsPanel", 1, "statsPanel", 0},
+        {"mainMenu", "statsPanel", 2, "statsPanel", 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.menu) + " " + std::to_string(row.index));
         start();
         open(row.opener);
         open(row.menu);
-        // Each visit opens on entry 0.
-        EXPECT_EQ(0, listOf(row.menu)->getHighlighted());
+        // Each visit opens on the same entry: the first, or a question's "no".
+        EXPECT_EQ(row.opensOn, listOf(row.menu)->getHighlighted());
         // The level keeps the editor's main menu switched off outside the
         // editor, and a list under a switched-off node takes no keys.
         if (Node* menuRoot = node(row.menu)) menuRoot->setActive(true);
@@ -96,6 +97,28 @@ TEST_F(MainMenusTest, TheSmallMenusGoBackOnAnyEntryButTheirFirst) {
         EXPECT_EQ(row.after, menu());
         endFrame();
         EXPECT_TRUE(TUL::Tulvar::running);
+    }
+}
+
+// "Start a new game?" and "Quit the game?" throw away what is not saved:
+// a player who confirms at once, as the question comes up, keeps the game,
+// and so does one who comes back to the question after moving to "yes".
+TEST_F(MainMenusTest, AQuestionThatThrowsAwayProgressOpensOnNoEveryTime) {
+    for (const char* question : {"newGameMenu", "quitMenu"}) {
+        SCOPED_TRACE(question);
+        start();
+        for (int visit = 0; visit < 2; ++visit) {
+            open("mainMenu");
+            open(question);
+            EXPECT_EQ(1, listOf(question)->getHighlighted());
+            if (visit == 0) listOf(question)->setHighlighted(0);
+            else ASSERT_TRUE(pressReturn(listOf(question)));
+            if (visit == 0) level()->menus.changeState("mainMenu");
+        }
+        EXPECT_EQ("mainMenu", menu());
+        endFrame();
+        EXPECT_TRUE(TUL::Tulvar::running);
+        EXPECT_TRUE(TUL::SavegameManager::instance().currentUser().empty());
     }
 }
 
