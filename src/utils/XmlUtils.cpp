@@ -149,7 +149,7 @@ LoadResult load(TiXmlDocument* document, const char* path, bool reportMissing, O
 
 bool write(TiXmlDocument* document, const char* path) {
     if (!mayReplace(path)) {
-        System::failFileGroup(path, EACCES);
+        System::refuseFileGroup(path, "it is there but could not be read, so it is not replaced");
         return false;
     }
     TiXmlPrinter printer;
@@ -159,7 +159,7 @@ bool write(TiXmlDocument* document, const char* path) {
     const std::string& text = printer.Str();
     if (text.empty()) {
         TUL_LOG_ERROR("nothing to save in '%s'", path);
-        System::failFileGroup(path, EIO);
+        System::refuseFileGroup(path, "there is nothing to save in it");
         return false;
     }
     if (!System::writeFile(path, text.data(), static_cast<i32>(text.size()))) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 #include <string>
+#include <cerrno>
 #include <cstring>
+#include "platform/System.h"
+#include "support/FileFaults.h"
 #include "support/TempDir.h"
 #include "utils/CompactXml.h"
 #include "utils/XmlUtils.h"
@@ -56,6 +59,44 @@ TEST(XmlUtils, AFailedSaveIsReportedAndKeepsNothingHalfWritten) {
     EXPECT_FALSE(XmlUtils::saveDocument(&document));
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(std::string::npos, err.find(path)) << err;
+}
+
+// A save the writer refuses, with no failed system call, names the file
+// and why in its group's failure, never the system's "Input/output error"
+// or "Permission denied" for a call that was not made.
+TEST(XmlUtils, ASaveRefusedWithoutASystemErrorNamesTheFileAndWhy) {
+    TempDir dir;
+    const std::string kept = dir.file("progress.xml");
+    writeAll(kept, "<progress/>");
+    {
+        KestraneTest::FileFaults faults;
+        faults.failOpen(kept, EACCES);
+        TiXmlDocument unread(kept.c_str());
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(XmlUtils::LoadResult::Unreadable, XmlUtils::loadPlayerFile(&unread, kept.c_str()));
+        testing::internal::GetCapturedStderr();
+    }
+    const std::string empty = dir.file("empty.xml");
+    struct Case {
+        std::string path;
+        bool withRoot;
+        const char* because;
+    };
+    for (const Case& c : {Case{kept, true, "could not be read, so it is not replaced"},
+                          Case{empty, false, "nothing to save"}}) {
+        TiXmlDocument document(c.path.c_str());
+        if (c.withRoot) document.LinkEndChild(new TiXmlElement("progress"));
+        System::beginFileGroup();
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(XmlUtils::saveDocument(&document)) << c.path;
+        testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(System::commitFileGroup()) << c.path;
+        std::string path, reason;
+        System::fileGroupFailure(path, reason);
+        EXPECT_EQ(c.path, path);
+        EXPECT_NE(std::string::npos, reason.find(c.because)) << reason;
+    }
+    EXPECT_EQ("<progress/>", readAll(kept));
 }
 
 TEST(XmlUtils, StrictLoadReportsTheRowOfAParseError) {
