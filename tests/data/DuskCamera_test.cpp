@@ -5,6 +5,7 @@
 // and the wind grid lies over the level, not where the camera stands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "Kestrane/GameState.h"
@@ -14,6 +15,9 @@
 #include "core/gameManagement/GameStateManager.h"
 #include "graphics/Camera2D.h"
 #include "graphics/RenderManager.h"
+#include "platform/InputManager.h"
+#include "platform/Keys.h"
+#include "platform/MappingManager.h"
 #include "data/DemoLevelFixture.h"
 
 namespace {
@@ -87,6 +91,60 @@ TEST_F(DuskCameraTest, TheFirstViewOfAContinuedGameStaysInsideTheLevel) {
     camera->update();
     EXPECT_NEAR(first, camera->position.x, 1.0f) << "the view snapped on Resume";
     EXPECT_LE(camera->viewBounds.z, eastEnd + 0.5f);
+}
+
+// The bird flown as a player flies it, from over the checkpoint west into
+// the pond, Left held and Space tapped twice a second, then left to sink
+// there: its body turns with the flight (it points west, it climbs, it
+// dives), and the view follows the point above it whichever way the body
+// points. The view's centre never drops below the bird, and the soil (the
+// ground's grass edge lies 50 units under the meadow's top) never takes a
+// third of the view: a point above the bird that turned with its body
+// swung the view down until the soil filled most of it.
+class DuskPondCameraTest : public KestraneTest::DemoLevelFixture {
+protected:
+    void TearDown() override {
+        for (const auto key : {TUL::Key::LEFT, TUL::Key::SPACE})
+            TUL::InputManager::instance().setKeyState(TUL::u32(key), false);
+        TUL::Camera2D::setEngine(nullptr);
+        KestraneTest::DemoLevelFixture::TearDown();
+    }
+};
+
+TEST_F(DuskPondCameraTest, TheViewStaysAboveTheBirdFlyingWestIntoThePond) {
+    auto* bird = KestraneTest::componentOf<TUL::Box2dBody>(player());
+    TUL::Camera2D* camera = TUL::RenderManager::instance().gameCamera();
+    ASSERT_TRUE(bird && camera && node("pond") && node("checkpoint") && node("meadowTop"));
+    const float grassEdge = node("meadowTop")->worldPosition().y - 50.0f;
+    TUL::Camera2D::setEngine(&engine);
+    bird->teleport(node("checkpoint")->worldPosition() + V2f(0.0f, 280.0f));
+    bird->setVelocity(V2f(0.0f, 0.0f));
+    float worstSoil = 0.0f, worstBelow = -1e9f;
+    std::string at;
+    const float pondEast = node("pond")->worldPosition().x + 220.0f;
+    bool inPond = false;
+    for (int f = 0; f < 20 * 60; ++f) {
+        const bool flying = !inPond && f < 15 * 60;
+        TUL::InputManager::instance().setKeyState(TUL::u32(TUL::Key::LEFT), flying);
+        TUL::InputManager::instance().setKeyState(TUL::u32(TUL::Key::SPACE), flying && f % 30 < 3);
+        TUL::MappingManager::instance().update();
+        frame();
+        camera->update();
+        inPond = inPond || bird->position().x < pondEast - 60.0f;
+        const TUL::V4f view = camera->viewBounds;
+        const float height = view.w - view.y;
+        ASSERT_GT(height, 0.0f);
+        const float soil = std::max(0.0f, std::min(view.w, grassEdge) - view.y) / height;
+        const float centre = (view.y + view.w) * 0.5f;
+        if (soil > worstSoil || bird->position().y - centre > worstBelow)
+            at = "bird at (" + std::to_string(bird->position().x) + ", " + std::to_string(bird->position().y) +
+                 "), view " + std::to_string(view.y) + " to " + std::to_string(view.w);
+        worstSoil = std::max(worstSoil, soil);
+        worstBelow = std::max(worstBelow, bird->position().y - centre);
+    }
+    EXPECT_TRUE(inPond) << "the bird never came to the pond: " << at;
+    EXPECT_LT(worstSoil, 1.0f / 3.0f) << "the soil took that share of the view, " << at;
+    EXPECT_LT(worstBelow, 0.0f) << "the view's centre fell that far below the bird, " << at;
 }
 
 } // namespace
