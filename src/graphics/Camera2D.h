@@ -45,8 +45,11 @@ public:
     // again: its entry leaves the set at the camera's next step.
     struct TrackedNode {
         PoolHandle node;
-        // Whose pivot is the tracked point: the node's direct child
-        // "trackedNodePivot" when it has one, else the node itself.
+        // The node's direct child "trackedNodePivot" when it has one, else
+        // the node itself. A pivot child's place is an offset from the
+        // node's own pivot taken in the world's axes: the point stays where
+        // it is meant to be (above a bird, say) however the node turns or
+        // is mirrored.
         PoolHandle pivot;
         // Seconds of mean velocity added to the tracked point.
         f32 lookAheadFactor = 0.0f;

@@ -69,9 +69,15 @@ PoolHandle pivotOf(Node* node) {
 Node* Camera2D::TrackedNode::trackedNode() const { return Node::get(node); }
 
 V2f Camera2D::TrackedNode::trackedPoint() const {
+    Node* tracked = Node::get(node);
     Node* at = Node::get(pivot);
-    if (!at) at = Node::get(node);
-    return at ? at->pivotWorldPosition() : V2f(0.0f, 0.0f);
+    if (!tracked) return at ? at->pivotWorldPosition() : V2f(0.0f, 0.0f);
+    // Unturned, this is the pivot child's world position.
+    // The pivot child's offset turned with its node: a bird's point above
+    // it went below it as the bird turned over to fly west, or beside it as
+    // it climbed, and the view swung into the soil.
+    if (at && at != tracked && at->parent() == tracked) return tracked->worldPosition() + at->position();
+    return (at ? at : tracked)->pivotWorldPosition();
 }
 
 V2f Camera2D::TrackedNode::meanVelocity() const {

@@ -46,6 +46,7 @@
 #include "components/particlesystems/ParticleRenderers.h"
 #include "components/particlesystems/ParticleSystem.h"
 #include "components/rendering/BitmapFontLabel.h"
+#include "components/rendering/GradientRenderer.h"
 #include "componentsystem/ComponentManager.h"
 #include "core/ConfigurationManager.h"
 #include "core/EventManager.h"
@@ -453,6 +454,31 @@ TEST_F(DuskTourTest, AShardCarriedToThePedestalLightsASlotOfItsRing) {
     run(0.1);
     EXPECT_NE(empty, slotColour(0)) << "the first slot is lit";
     EXPECT_EQ(empty, slotColour(1));
+    // Plainly told apart: drawn over the dusk's sky (either end of its
+    // gradient), the lit slot's brightness and the empty one's differ by
+    // a contrast of seven to one or more, the empty one stands apart from
+    // the pedestal's column, and the lit one is the larger.
+    auto* sky = componentOf<TUL::GradientRenderer>(node("duskSky"));
+    auto* column = componentOf<TUL::RectRenderer>(node("pedestal")->findDescendant("column"));
+    ASSERT_TRUE(sky && column);
+    auto linear = [](float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); };
+    auto luminance = [&](const TUL::color4f& c, const TUL::color4f& under) {
+        const float r = c.r * c.a + under.r * (1.0f - c.a), g = c.g * c.a + under.g * (1.0f - c.a),
+                    b = c.b * c.a + under.b * (1.0f - c.a);
+        return 0.2126f * linear(r) + 0.7152f * linear(g) + 0.0722f * linear(b);
+    };
+    auto contrast = [](float a, float b) { return (std::max(a, b) + 0.05f) / (std::min(a, b) + 0.05f); };
+    for (const TUL::color4f& under : {sky->blendcolorTop, sky->blendcolorBottom}) {
+        EXPECT_GE(contrast(luminance(slotColour(0), under), luminance(slotColour(1), under)), 7.0f)
+            << "lit and empty slots over the sky (" << under.r << ", " << under.g << ", " << under.b << ")";
+        EXPECT_GE(contrast(luminance(column->blendColor(), under), luminance(slotColour(1), under)), 1.5f)
+            << "an empty slot and the column over the sky (" << under.r << ", " << under.g << ", " << under.b << ")";
+    }
+    auto slotSize = [&](std::size_t index) {
+        auto* rect = componentOf<TUL::RectRenderer>(slotAnimation(ring->getNode()->children().at(index)));
+        return rect ? rect->size() : V2f(0.0f, 0.0f);
+    };
+    EXPECT_GT(slotSize(0).x, slotSize(1).x * 1.4f) << "the lit slot is drawn no larger than an empty one";
 }
 
 // The shard let go over the pedestal by the bird that brought it: the

@@ -243,6 +243,63 @@ protected:
         return playBlobWhere(shot, playThornPixel, left, static_cast<int>(b.y - px(20.0)), left + W, top + H, 2);
     }
     bool birdSeen(const PlayBlob& b) const { return b.count >= pixels(20.0); }
+
+    // How the bird `b` is drawn, from the pixels of its body's colour: its
+    // crest and head rise above the body and lean the way its bill points
+    // (the bill and the wing are darker). Upright, that colour reaches
+    // farther above its middle than below it, and its top third lies on
+    // the side the bird faces; drawn upside down, the crest hangs below. A
+    // bird too small or too flat in the picture to say is not judged.
+    struct Posture {
+        bool judged = false, upright = false;
+        int facing = 0; // -1 west, 1 east, 0 unclear
+    };
+    Posture posture(const PlayPicture& shot, const PlayBlob& b) const {
+        Posture seen;
+        if (b.count < pixels(250.0) || b.maxY - b.minY < px(20.0)) return seen;
+        const double above = b.y - b.minY, below = b.maxY - b.y;
+        const int third = (b.maxY - b.minY) / 3;
+        const bool up = above > below * 1.15, down = below > above * 1.15;
+        if (!up && !down) return seen;
+        // The crest's third: the top one of an upright bird, the bottom one
+        // of a bird drawn upside down.
+        const int y0 = up ? b.minY : b.maxY - third, y1 = up ? b.minY + third + 1 : b.maxY + 1;
+        const PlayBlob crest = playBlobIn(shot, playBird, 16, b.minX, y0, b.maxX + 1, y1);
+        if (crest.count < pixels(20.0)) return seen;
+        seen.judged = true;
+        seen.upright = up;
+        seen.facing = crest.x > b.x + px(2.0) ? 1 : crest.x < b.x - px(2.0) ? -1 : 0;
+        return seen;
+    }
+    // Pictures of the bird in flight with an arrow held for a few steps:
+    // how many were judged, and how many showed it upright facing the way
+    // it flies, for each way; and a picture of each way that did not.
+    struct FlightLooks {
+        int judged = 0, right = 0, streak = 0;
+    };
+    FlightLooks westLooks, eastLooks;
+    void judgeFlight(const PlayPicture& shot) {
+        if (heading == 0) {
+            westLooks.streak = eastLooks.streak = 0;
+            return;
+        }
+        FlightLooks& looks = heading < 0 ? westLooks : eastLooks;
+        (heading < 0 ? eastLooks : westLooks).streak = 0;
+        ++looks.streak;
+        if (looks.streak < 4) return;
+        const PlayBlob b = bird(shot);
+        if (!birdSeen(b)) return;
+        bool sighted = false;
+        if (altitude(shot, b, meadowNow, &sighted) < 50.0 && sighted) return;
+        const Posture seen = posture(shot, b);
+        if (!seen.judged) return;
+        ++looks.judged;
+        const bool right = seen.upright && seen.facing == heading;
+        looks.right += right;
+        if (!right && looks.judged - looks.right == 1)
+            keepDemoPicture(shot, heading < 0 ? "play-west-wrong.ppm" : "play-east-wrong.ppm");
+    }
+    bool meadowNow = true;
     // The pedestal's column, 40 x 60 units, in sight at least in part.
     bool columnSeen(const PlayBlob& column) const { return column.count >= pixels(36.0); }
     bool thornsSeen(const PlayBlob& thorns) const { return thorns.count >= pixels(1500.0); }
@@ -368,6 +425,7 @@ protected:
         if (look) look(shot);
         const PlayBlob b = bird(shot);
         steer(toward);
+        judgeFlight(shot);
         if (!birdSeen(b)) {
             aim(0);
             nextPicture(shot.rgb, done);
@@ -391,15 +449,15 @@ protected:
     // moved into the thorns, and once flying into the pedestal's pull, and
     // in those runs the shards by the pedestal were stored before the bird
     // came to them, leaving none to carry.
-    void intoThorns(const PlayPicture& shot, const PlayBlob& b, const PlayBlob& thorns) {
+    void intoThorns(const PlayPicture& shot, const PlayBlob& b, const PlayBlob& thorns, bool meadow = false) {
         const double dx = thorns.x - px(50.0) - b.x;
         if (std::fabs(dx) > px(150.0)) {
-            flyAt(60.0, dx > 0.0 ? 1 : -1, false);
+            flyAt(60.0, dx > 0.0 ? 1 : -1, meadow);
             return;
         }
         steer(dx > px(20.0) ? 1 : dx < -px(20.0) ? -1 : 0);
         bool sighted = false;
-        const double a = altitude(shot, b, false, &sighted);
+        const double a = altitude(shot, b, meadow, &sighted);
         const bool beside = b.x < thorns.minX - px(10.0) || b.x > thorns.maxX + px(10.0);
         if (sighted && a < 40.0 && beside) {
             aim(1);
@@ -513,6 +571,7 @@ TEST_F(DemoPlayThrough, FromTheMainMenuThroughTheMeadowAndTheDuskToTheEndBoardAn
 
     // --- The dusk. The HUD as the bird arrives: the health bar full, the
     // coin count as the meadow left it.
+    meadowNow = false;
     PlayPicture shot;
     ASSERT_TRUE(waitWithin([&](const PlayPicture& s) {
         shot = s;
@@ -552,6 +611,29 @@ TEST_F(DemoPlayThrough, FromTheMainMenuThroughTheMeadowAndTheDuskToTheEndBoardAn
                            static_cast<int>(b.x + px(41.0)), static_cast<int>(b.y + px(45.0)));
         return shard.count >= pixels(36.0);
     };
+    // The shard `shard` seen held off the ground: ground in sight under it,
+    // and its lowest pixel more than 15 units above it. A shard lying at
+    // the bird's feet passes the hanging check too, and one pushed along
+    // the ground into the pedestal's pull lights a slot on its own: only a
+    // shard seen aloft on the way has been carried.
+    auto aloft = [&](const PlayPicture& s, const PlayBlob& shard) {
+        PlayBlob foot = shard;
+        foot.y = shard.maxY;
+        bool sighted = false;
+        const double a = altitude(s, foot, false, &sighted);
+        return sighted && a > 15.0;
+    };
+    // Pictures in a row, and in all, that showed the shard hanging by the
+    // bird and held off the ground; and the tries of every kind the carry
+    // took, printed when it is done (each kind is bounded below).
+    bool carriedAloft = false;
+    int aloftInARow = 0, aloftSeen = 0;
+    int landings = 0, grabs = 0, lifts = 0, carries = 0;
+    auto seeAloft = [&](const PlayPicture& s, bool hangs, const PlayBlob& shard) {
+        aloftInARow = hangs && aloft(s, shard) ? aloftInARow + 1 : 0;
+        if (aloftInARow >= 3) carriedAloft = true;
+        aloftSeen += aloftInARow > 0;
+    };
     // The column is a block 40 units wide and 60 high: the storm cloud over
     // the start, whose shades pass through its colour, spreads wider, and
     // taken for the column it turned the search west into the wall. So the
@@ -568,7 +650,7 @@ TEST_F(DemoPlayThrough, FromTheMainMenuThroughTheMeadowAndTheDuskToTheEndBoardAn
     };
     auto litNow = [&] { return world(now(), playLitSlot, 20).count; };
     int litBefore = -1, lit = 0;
-    bool stored = false, everHeld = false, everOver = false, seizedOnce = false;
+    bool stored = false, everHeld = false, everOver = false;
     PlayBlob b, shard;
     // The shards that lie on the ground west of the pedestal's pull, seen
     // beside the column's foot (the slivers hang higher, a shard in the
@@ -628,22 +710,25 @@ TEST_F(DemoPlayThrough, FromTheMainMenuThroughTheMeadowAndTheDuskToTheEndBoardAn
     // thorns by the lone shard) comes back at a lit fire west of every
     // shard, and the search west from there went on into the west wall.
     std::size_t duskAt = log().rfind(duskLoad);
-    for (int attempt = 0; attempt < 6 && !stored && going(); ++attempt) {
+    int attempt = 0;
+    for (; attempt < 6 && !stored && going(); ++attempt) {
         // Down west of the shards, far enough that the landing does not
         // kick them: steered over that place, flapping down while high,
         // until the bird stands there. A landing natively takes a hundred
         // steps or two; one that goes on past a few hundred goes round in
         // circles, and the attempt ends there.
         bool stood = false;
+        ++landings;
         still = 0;
         standing = 1e9;
         for (steps = 0; steps < playSteps / 5 && !stood && !stored && going(); ++steps) {
             shot = now();
             // A shard seized swings out on its rope as the bird rises, and
             // the pedestal's pull may draw it from there into the ring
-            // after the bird let go of it: carried there all the same.
+            // after the bird let go of it: carried there all the same, if
+            // it was seen held off the ground.
             lit = world(shot, playLitSlot, 20).count;
-            stored = seizedOnce && lit > litBefore + pixels(40.0);
+            stored = carriedAloft && lit > litBefore + pixels(40.0);
             if (stored) {
                 std::printf("attempt %d: the shard the bird rose with was drawn into the ring\n", attempt);
                 everHeld = true;
@@ -816,6 +901,7 @@ TEST_F(DemoPlayThrough, FromTheMainMenuThroughTheMeadowAndTheDuskToTheEndBoardAn
             steer(0);
             if (!stood || reached < 3) break;
             hold(XK_q, grab, true);
+            ++grabs;
             int near = 0;
             seized = waitWithin([&](const PlayPicture& s) {
                 near = hanging(s, b, shard) ? near + 1 : 0;
@@ -830,7 +916,6 @@ TEST_F(DemoPlayThrough, FromTheMainMenuThroughTheMeadowAndTheDuskToTheEndBoardAn
             std::fflush(stdout);
             continue;
         }
-        seizedOnce = true;
         standing = altitude(now(), b, false);
         // Then Up and flaps lift bird and shard. A shard that lay by the
         // bird's feet looks seized on the ground; a bird that rises without
@@ -840,12 +925,14 @@ TEST_F(DemoPlayThrough, FromTheMainMenuThroughTheMeadowAndTheDuskToTheEndBoardAn
         bool held = false, alone = false;
         for (int flaps = 0; flaps < 8 && !held && !alone && going(); ++flaps) {
             flap();
+            ++lifts;
             int together = 0, without = 0;
             held = waitWithin([&](const PlayPicture& s) {
                 const bool hangs = hanging(s, b, shard);
                 if (!birdSeen(b)) return false;
+                seeAloft(s, hangs, shard);
                 const bool risen = altitude(s, b, false) > standing + 30.0;
-                together = risen && hangs ? together + 1 : 0;
+                together = risen && hangs && aloftInARow > 0 ? together + 1 : 0;
                 without = risen && !hangs ? without + 1 : 0;
                 alone = without >= 3;
                 return together >= 4 || alone;
@@ -873,6 +960,7 @@ TEST_F(DemoPlayThrough, FromTheMainMenuThroughTheMeadowAndTheDuskToTheEndBoardAn
         bool over = false;
         int unseen = 0;
         double overX = -1.0;
+        ++carries;
         for (steps = 0; steps < playSteps && !over && held && going(); ++steps) {
             shot = now();
             const bool hangs = hanging(shot, b, shard);
@@ -880,6 +968,7 @@ TEST_F(DemoPlayThrough, FromTheMainMenuThroughTheMeadowAndTheDuskToTheEndBoardAn
                 nextPicture(shot.rgb);
                 continue;
             }
+            seeAloft(shot, hangs, shard);
             const PlayBlob column = columnIn(shot, b);
             // The shard hangs up to 40 units beside the bird: the pull may
             // take it while the bird is a little farther off.
@@ -921,7 +1010,7 @@ TEST_F(DemoPlayThrough, FromTheMainMenuThroughTheMeadowAndTheDuskToTheEndBoardAn
         hold(XK_q, grab, false);
         stored = waitWithin([&](const PlayPicture& s) {
             lit = world(s, playLitSlot, 20).count;
-            if (lit > litBefore + pixels(40.0)) return true;
+            if (lit > litBefore + pixels(40.0)) return carriedAloft;
             const PlayBlob seen = bird(s);
             const PlayBlob column = birdSeen(seen) ? columnIn(s, seen) : PlayBlob{};
             if (columnSeen(column))
@@ -935,7 +1024,12 @@ TEST_F(DemoPlayThrough, FromTheMainMenuThroughTheMeadowAndTheDuskToTheEndBoardAn
             std::fflush(stdout);
         }
     }
+    std::printf("the carry: %d attempts of 6, %d landings, %d grabs, %d lifting flaps, %d carries; the shard seen "
+                "held off the ground in %d pictures\n",
+                std::min(attempt + 1, 6), landings, grabs, lifts, carries, aloftSeen);
+    std::fflush(stdout);
     EXPECT_TRUE(everHeld) << "the bird never lifted a shard\n" << log();
+    EXPECT_TRUE(carriedAloft) << "the shard was never seen held off the ground\n" << log();
     ASSERT_TRUE(stored) << "no slot of the ring was lit by a shard carried there (" << litBefore
                         << " lit pixels before, " << lit << " after; the bird came over the column: " << everOver
                         << ")\n" << log();
@@ -973,6 +1067,7 @@ TEST_F(DemoPlayThrough, FromTheMainMenuThroughTheMeadowAndTheDuskToTheEndBoardAn
         coinSide = dx > 0.0 ? 1 : -1;
         const int side = dx > px(10.0) ? 1 : dx < -px(10.0) ? -1 : 0;
         steer(side);
+        judgeFlight(shot);
         aim(dy < -px(10.0) || (side == 0 && dy < 0.0) ? 1 : dy > px(40.0) || side == 0 ? -1 : 0);
         flap();
     }
@@ -1068,6 +1163,22 @@ TEST_F(DemoPlayThrough, FromTheMainMenuThroughTheMeadowAndTheDuskToTheEndBoardAn
         flyAt(150.0, 1, false, onTheBoard, countCoins);
     releaseAll();
     ASSERT_TRUE(onTheBoard()) << "the dusk's gate never led to the end board (" << steps << " steps)\n" << log();
+    // On every flight so far the bird was seen upright, facing the way it
+    // flew: east to the gates, and west from the pedestal to the coins and
+    // the thorns, in two pictures of three or more (some catch it mid-turn,
+    // or climbing steeply from a take-off, where it is not judged upright:
+    // flying east, where it is drawn right, 72 to 78 in a hundred were).
+    std::printf("the bird in flight: east %d of %d pictures upright facing east, west %d of %d upright facing west\n",
+                eastLooks.right, eastLooks.judged, westLooks.right, westLooks.judged);
+    std::fflush(stdout);
+    EXPECT_GE(eastLooks.judged, 5) << "too few pictures of the bird flying east";
+    EXPECT_GE(eastLooks.right * 3, eastLooks.judged * 2)
+        << "flying east the bird was seen upright facing east in " << eastLooks.right << " of " << eastLooks.judged
+        << " pictures (play-east-wrong.ppm shows one that was not)";
+    EXPECT_GE(westLooks.judged, 5) << "too few pictures of the bird flying west";
+    EXPECT_GE(westLooks.right * 3, westLooks.judged * 2)
+        << "flying west the bird was seen upright facing west in " << westLooks.right << " of " << westLooks.judged
+        << " pictures (play-west-wrong.ppm shows one that was not)";
 
     // The board: its title, the coins as the HUD last counted them, and a
     // count of shards that is not the "0" the HUD showed before any coin.
@@ -1109,6 +1220,81 @@ TEST_F(DemoPlayThrough, FromTheMainMenuThroughTheMeadowAndTheDuskToTheEndBoardAn
         return playBlobIn(s, playHighlight, 20, left, top + H / 2 - 10, left + W, top + H / 2 + 30).count > 32;
     }, 60, 60)) << "no main menu after the end\n" << log();
     legDone("home");
+
+    // --- A death in the meadow, and the game plays on. Resumed, the bird
+    // takes off and flies east to the meadow's thorns, down into them, and
+    // stays in them until the health bar is empty. The meadow starts again
+    // with the bird in sight (never a minute of empty sky) and the bar
+    // full, and the bird flies on east to the gate into the dusk.
+    meadowNow = true;
+    ASSERT_EQ("", resumeFromMainMenu());
+    const std::size_t homeAt = log().rfind(levelLoadedLine("demo"));
+    ASSERT_TRUE(waitWithin([&](const PlayPicture& s) { return birdSeen(bird(s)); }, 30))
+        << "no bird in the meadow after the end\n" << log();
+    int fullInMeadow = 0;
+    EXPECT_TRUE(waitWithin([&](const PlayPicture& s) {
+        fullInMeadow = healthFill(s);
+        return fullInMeadow > 200 * 16 / 2;
+    }, 30)) << "no full health bar in the meadow: " << fullInMeadow << " pixels";
+    aim(1);
+    for (int tries = 0; tries < 6 && KestraneTest::isAlive(pid); ++tries) {
+        flap();
+        PlayPicture s = now();
+        const PlayBlob at = bird(s);
+        bool sighted = false;
+        if (birdSeen(at) && altitude(s, at, true, &sighted) > 60.0) break;
+    }
+    aim(0);
+    bool emptied = false;
+    auto reloaded = [&] { return loaded(levelLoadedLine("demo"), homeAt + 1); };
+    int meadowThornsSide = 1;
+    for (steps = 0; steps < playSteps && !emptied && !reloaded() && KestraneTest::isAlive(pid); ++steps) {
+        shot = now();
+        const PlayBlob b = bird(shot);
+        emptied = healthFill(shot) < fullInMeadow / 10;
+        if (emptied) break;
+        const PlayBlob thorns = thornsIn(shot, b);
+        if (!birdSeen(b)) {
+            releaseAll();
+            nextPicture(shot.rgb);
+        } else if (thornsSeen(thorns)) {
+            meadowThornsSide = thorns.x > b.x ? 1 : -1;
+            intoThorns(shot, b, thorns, true);
+        } else {
+            flyAt(60.0, meadowThornsSide, true);
+        }
+    }
+    releaseAll();
+    ASSERT_TRUE(emptied || reloaded()) << "the bird never died in the meadow's thorns (" << steps << " steps)\n"
+                                      << log();
+    legDone("meadow-death");
+    // Back: the bird in sight again with a full bar, within the frames of
+    // the death's own sequence; no level change that the package lacks.
+    int backBar = 0;
+    EXPECT_TRUE(waitWithin([&](const PlayPicture& s) {
+        backBar = healthFill(s);
+        return birdSeen(bird(s)) && backBar > fullInMeadow * 9 / 10;
+    }, 60, 1200)) << "after the death in the meadow: no bird in sight with a full bar (" << backBar << " of "
+                  << fullInMeadow << ")\n" << log();
+    EXPECT_EQ(std::string::npos, log().find("There is no level")) << log();
+    legDone("meadow-back");
+    // And plays on: a take-off and the flight east to the dusk's gate.
+    const std::size_t backAt = log().size();
+    aim(1);
+    for (int tries = 0; tries < 6 && KestraneTest::isAlive(pid); ++tries) {
+        flap();
+        PlayPicture s = now();
+        const PlayBlob at = bird(s);
+        bool sighted = false;
+        if (birdSeen(at) && altitude(s, at, true, &sighted) > 60.0) break;
+    }
+    aim(0);
+    for (steps = 0; steps < playSteps && !loaded(duskLoad, backAt) && KestraneTest::isAlive(pid); ++steps)
+        flyAt(110.0, 1, true);
+    releaseAll();
+    EXPECT_TRUE(loaded(duskLoad, backAt)) << "after the death the meadow's gate never led to the dusk (" << steps
+                                          << " steps)\n" << log();
+    legDone("meadow-on");
     EXPECT_EQ("", close());
     EXPECT_EQ("", dataComplaint());
 }

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 #include "components/fluid/ForceGrid.h"
+#include "components/fluid/GpuFluidDraw.h"
 #include "components/fluid/GpuFluidSimulation.h"
 #include "components/particlesystems/GpuWindStreamsConfigurator.h"
 #include "components/particlesystems/GpuWindStreamsDraw.h"
@@ -367,6 +368,85 @@ TEST_F(WindFluidGL, StreamsDriftWithTheirCellsWindAgeAndRestartOnTheirSeeds) {
         // Enough steps were checked in each band for the check to mean something.
         problems.check(rightward >= 50 && leftward >= 50, "steps checked in the bands: " + std::to_string(rightward) +
                                                             " to +x, " + std::to_string(leftward) + " to -x");
+    });
+}
+
+// A haze drawn over the whole grid, its quantity full everywhere, seen by a
+// camera whose view reaches past the grid's top and sides: the haze thins
+// out toward each edge of the grid, so the sky beyond meets no straight
+// line where it stops. Near the edge it is faint, a few cells in it is
+// whole, and from row to row it brightens without a step.
+TEST_F(WindFluidGL, TheHazeThinsOutTowardTheEdgesOfItsGrid) {
+    run([this](Problems& problems) {
+        // 10 x 6 cells of 2 units (20 x 12 units) in the 25.6 x 14.4 view.
+        windGrid([](u32) { return V2f(0.0f, 0.0f); });
+        if (Node* gridNode = Node::find(Symbol("forceGrid"))) {
+            auto* grid = gridNode->getComponent<ForceGrid>();
+            grid->cellSize = 2.0f;
+            grid->Spatial2d::setSize(V2f(20.0f, 12.0f));
+        }
+        Node* simNode = Node::create("glHazeSim", Symbol());
+        simNode->setLayer(Layer::main);
+        GpuFluidSimulation::Def def;
+        def.solverFboDim = V2i(32, 32);
+        def.linkedTextures = Symbol("glHaze");
+        auto* fluid = load<GpuFluidSimulation>(simNode, def);
+        Node* drawNode = Node::create("glHaze", Symbol());
+        drawNode->setLayer(Layer::main);
+        GpuFluidDraw::Def draw;
+        draw.linkedTextures = Symbol("glHaze");
+        draw.blendColor = color4f(1.0f, 1.0f, 1.0f, 1.0f);
+        load<GpuFluidDraw>(drawNode, draw);
+        // The solver stands still: what is drawn is the quantity as set here.
+        simNode->setActive(false);
+        for (u32 i : {u32(GpuFluidSimulation::Q), u32(GpuFluidSimulation::Q2)}) {
+            RenderTarget* target = fluid->target(i);
+            if (!target)
+                return problems.check(false, "no quantity target " + std::to_string(i));
+            const V2i size = target->size();
+            target->bind({0, 0, size.x, size.y});
+            RenderTarget::clear(color4f(1.0f, 1.0f, 1.0f, 1.0f));
+            target->unbind();
+        }
+        EngineFrameClock clock;
+        clock.frame(0.0);
+        frame();
+        clock.frame(0.0);
+        const Pixels shot = frame();
+        auto grey = [&](f32 x, f32 y) {
+            const u8* p = shot.atWorld(x, y);
+            return p ? int(p[0]) : -1;
+        };
+        // Whole in the middle (the noise dims it to no less than 0.7).
+        const int middle = grey(0.0f, 0.0f);
+        problems.check(middle >= 160, "the haze's middle is " + std::to_string(middle) + ", not whole");
+        // Toward the top edge (y = 6) and the east edge (x = 10), along the
+        // middle of the other axis.
+        struct Edge {
+            const char* name;
+            V2f inward; // from the edge toward the middle, a unit long
+            V2f edge;
+        } edges[] = {{"top", V2f(0.0f, -1.0f), V2f(0.0f, 6.0f)}, {"east", V2f(-1.0f, 0.0f), V2f(10.0f, 0.0f)}};
+        for (const Edge& e : edges) {
+            const V2f justIn = e.edge + e.inward * 0.15f;
+            const int nearEdge = grey(justIn.x, justIn.y);
+            problems.check(nearEdge >= 0 && nearEdge * 4 <= middle,
+                           std::string("just inside the ") + e.name + " edge the haze is " +
+                               std::to_string(nearEdge) + " of the middle's " + std::to_string(middle) +
+                               ": it ends at a hard line");
+            // Pixel by pixel inward over three cells: no jump of more than
+            // a fifth of the whole haze.
+            int previous = grey(e.edge.x + e.inward.x * 0.05f, e.edge.y + e.inward.y * 0.05f);
+            int worst = 0;
+            for (f32 d = 0.15f; d < 6.0f; d += 0.1f) {
+                const V2f at = e.edge + e.inward * d;
+                const int here = grey(at.x, at.y);
+                worst = std::max(worst, std::abs(here - previous));
+                previous = here;
+            }
+            problems.check(worst * 5 <= middle, std::string("toward the ") + e.name + " edge the haze jumps by " +
+                                                    std::to_string(worst) + " from one pixel to the next");
+        }
     });
 }
 

@@ -140,6 +140,30 @@ TEST_F(ProgressBarTest, FallDropsTheForegroundAndShrinksTheMiddlegroundLater) {
     EXPECT_NEAR(middle()->position().x, -70.0f, 1e-4f);
 }
 
+// A heal while the hit's shrink is still pending or running: the shrink
+// must not go on and pull the healed bar back down to the old value.
+TEST_F(ProgressBarTest, HealDuringTheShrinkAfterAHitKeepsTheBarFull) {
+    for (const f64 afterHit : {0.2, 0.6}) {
+        SCOPED_TRACE(testing::Message() << "healed " << afterHit << " s after the hit");
+        Node::destroyAll();
+        layers.clear();
+        ProgressBar* made = bar(80.0f, 100.0f);
+        run(0.6);
+        currentValue->setDuration(30.0f);
+        send("valueDown");
+        run(afterHit);
+        ASSERT_TRUE(made->isFilling());
+        currentValue->setDuration(100.0f);
+        send("valueUp");
+        EXPECT_NEAR(middle()->scale().x, 1.0f, 1e-5f);
+        run(1.2);
+        EXPECT_NEAR(middle()->scale().x, 1.0f, 1e-5f) << "the shrink went on after the heal";
+        EXPECT_NEAR(middle()->position().x, 0.0f, 1e-4f);
+        EXPECT_NEAR(front()->scale().x, 1.0f, 1e-5f);
+        EXPECT_FALSE(made->isFilling());
+    }
+}
+
 TEST_F(ProgressBarTest, ShowRightAfterHideTakesTheLongerFade) {
     ProgressBar* made = bar(30.0f, 100.0f);
     made->hide();
