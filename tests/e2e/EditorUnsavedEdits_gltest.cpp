@@ -97,7 +97,8 @@ TEST_F(EditorLevelBuilding, NewGameInAPlayTestAsksAndCancelKeepsTheEdits) {
     ASSERT_TRUE(waitForChange(strip)) << stepFailed("ctrl + e hides the editor for a play-test");
 
     // The pause key opens the designer's main menu; its second entry is
-    // NEW GAME, whose question's first row is Yes.
+    // NEW GAME, whose question opens on its second row, No: Up moves the
+    // highlight to Yes above it.
     const std::size_t mark = programLog().size();
     const std::vector<MenuSpot> mainMenu = {{-450.0, -10.0}, {-270.0, -10.0}, {-90.0, -10.0},
                                             {90.0, -10.0},   {270.0, -10.0},  {450.0, -10.0}};
@@ -111,7 +112,7 @@ TEST_F(EditorLevelBuilding, NewGameInAPlayTestAsksAndCancelKeepsTheEdits) {
         hand->tap(XK_Return);
         waitForLitMenuEntryOtherThan(question, -1, 10);
     }
-    ASSERT_TRUE(steerMenuTo(question, 0, XK_Up, XK_Down)) << stepFailed("NEW GAME's question on Yes");
+    ASSERT_TRUE(steerMenuTo(question, 0, XK_Down, XK_Up)) << stepFailed("NEW GAME's question on Yes");
     screenshot("new-game-question.png");
     for (int tries = 0; tries < 5 && menuEntryLit(question[0]); ++tries) {
         hand->tap(XK_Return);
