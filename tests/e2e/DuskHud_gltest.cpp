@@ -7,8 +7,10 @@
 // of the view, right where the HUD's health bar, shard icon and coin count
 // stand. The HUD is drawn over them: while a stream passes by the bar, the
 // bar's inside keeps the bar's own red in every picture; while one passes
-// by the shard icon, the icon keeps its blue; and the coin count keeps its
-// gold digits. Every wait is for pictures the game draws; the last picture
+// by the shard icon, the icon keeps its blue; the counts stand on a dark box
+// of their own, so a pale head passing the corner neither adds bright
+// pixels around the sliver count's white digit nor hides it; and the coin
+// count keeps its gold digits. Every wait is for pictures the game draws; the last picture
 // with a stream at the bar is kept beside the test binary.
 #include <gtest/gtest.h>
 
@@ -34,6 +36,9 @@ constexpr int duskHudCoins = 47;
 constexpr int duskHudBar[2] = {480, -310};
 constexpr int duskHudIcon[2] = {-580, -310};
 constexpr int duskHudCount[2] = {-540, -270};
+constexpr int duskHudSliverCount[2] = {-540, -310};
+// The counts' dark box: its middle and size.
+constexpr int duskHudCountsBox[4] = {-540, -292, 144, 76};
 // The bar's foreground at full health, and the count's gold.
 constexpr int duskHudBarRed[3] = {217, 69, 77};
 constexpr int duskHudGold[3] = {255, 217, 77};
@@ -45,6 +50,8 @@ using KestraneTest::demoColourNear;
 // in every channel and bluish (the test of the dusk's wind streams reads
 // them the same way).
 bool duskHudStreamPixel(const unsigned char* p) { return p[0] >= 200 && p[1] >= 190 && p[2] >= 205; }
+// A white digit's pixel, or a stream's head: bright in every channel.
+bool duskHudBrightPixel(const unsigned char* p) { return p[0] >= 200 && p[1] >= 190 && p[2] >= 200; }
 // The shard icon's blue: far more blue than red, which no stream pixel is.
 bool duskHudIconPixel(const unsigned char* p) { return p[2] >= 200 && p[2] - p[0] >= 40; }
 
@@ -101,10 +108,21 @@ TEST_F(DuskHud, TheHealthBarTheShardIconAndTheCoinCountStandOverThePassingWindSt
     const DuskHudBox aroundIcon{iconX - 24, iconY - 24, iconX + 24, iconY + 24};
     const int countX = cx + duskHudCount[0], countY = cy + duskHudCount[1];
     const DuskHudBox count{countX - 10, countY - 16, countX + 60, countY + 16};
+    const int sliverX = cx + duskHudSliverCount[0], sliverY = cy + duskHudSliverCount[1];
+    const DuskHudBox sliverCount{sliverX - 10, sliverY - 16, sliverX + 60, sliverY + 16};
+    // The strips just outside the counts' box, above, right of and below it,
+    // where a stream passing the corner shows.
+    const int boxX0 = cx + duskHudCountsBox[0] - duskHudCountsBox[2] / 2;
+    const int boxY0 = cy + duskHudCountsBox[1] - duskHudCountsBox[3] / 2;
+    const int boxX1 = boxX0 + duskHudCountsBox[2], boxY1 = boxY0 + duskHudCountsBox[3];
+    const std::vector<DuskHudBox> besideBox = {{boxX0, boxY0 - 14, boxX1 + 14, boxY0 - 2},
+                                               {boxX1 + 2, boxY0, boxX1 + 14, boxY1},
+                                               {boxX0, boxY1 + 2, boxX1 + 14, boxY1 + 14}};
 
     // Pictures in which a stream passes by the bar and by the icon; the
     // first disturbed one ends the wait.
-    int barPasses = 0, iconPasses = 0, frames = 0;
+    int barPasses = 0, iconPasses = 0, countPasses = 0, frames = 0;
+    int mostBright = 0, fewestBright = 0;
     int mostIcon = 0, fewestIcon = 0, mostGold = 0, fewestGold = 0;
     std::string disturbed;
     DemoPicture last;
@@ -138,12 +156,19 @@ TEST_F(DuskHud, TheHealthBarTheShardIconAndTheCoinCountStandOverThePassingWindSt
                 mostIcon = std::max(mostIcon, blue);
                 fewestIcon = iconPasses++ == 0 ? blue : std::min(fewestIcon, blue);
             }
-            return !disturbed.empty() || (barPasses >= 20 && iconPasses >= 10);
+            int beside = 0;
+            for (const DuskHudBox& strip : besideBox) beside += duskHudCountIn(shot, strip, duskHudStreamPixel);
+            if (beside > 0) {
+                const int bright = duskHudCountIn(shot, sliverCount, duskHudBrightPixel);
+                mostBright = std::max(mostBright, bright);
+                fewestBright = countPasses++ == 0 ? bright : std::min(fewestBright, bright);
+            }
+            return !disturbed.empty() || (barPasses >= 20 && iconPasses >= 10 && countPasses >= 10);
         },
         20, 120);
     if (!last.rgb.empty()) KestraneTest::keepDemoPicture(last, "DuskHud-streams-at-the-bar.ppm");
     ASSERT_TRUE(seen) << "the streams did not pass by the HUD: " << barPasses << " pictures with one by the bar, "
-                      << iconPasses << " by the shard icon, of " << frames;
+                      << iconPasses << " by the shard icon, " << countPasses << " by the counts, of " << frames;
     ASSERT_EQ("", disturbed);
     // The icon keeps its blue whatever passes behind it: its count of blue
     // pixels changes by no more than the few that a stream's glow at its
@@ -152,6 +177,13 @@ TEST_F(DuskHud, TheHealthBarTheShardIconAndTheCoinCountStandOverThePassingWindSt
     EXPECT_GE(fewestIcon * 10, mostIcon * 9)
         << "the shard icon lost its blue while a stream passed: " << fewestIcon << " blue pixels, " << mostIcon
         << " at most";
+    // The sliver count's white "0" is all that is bright in its place: a
+    // stream's head behind it would add its own bright pixels there, or
+    // swallow the digit's.
+    EXPECT_GT(fewestBright, 40) << "no sliver count at the HUD's corner";
+    EXPECT_LE(mostBright * 10, fewestBright * 11)
+        << "a stream showed behind the sliver count: " << mostBright << " bright pixels, " << fewestBright
+        << " with none behind it";
     // The count's gold digits ("47") stay whole.
     EXPECT_GT(mostGold, 60) << "no coin count at the HUD's corner";
     EXPECT_GE(fewestGold * 10, mostGold * 9)
