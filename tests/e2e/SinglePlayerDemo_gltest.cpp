@@ -71,8 +71,9 @@ constexpr double mainMenuEntryY = -10.0;
 // The settings menu: its music volume's value, and the rows' step.
 constexpr double settingsValueX = 170.0, settingsRowY[5] = {100.0, 56.0, 12.0, -32.0, -76.0};
 constexpr double settingsBackY = -130.0;
-// The confirmation's "Yes" under its question.
+// The confirmation's "Yes" under its question, and its "No" under that.
 constexpr double confirmYesY = 7.0;
+constexpr double confirmNoY = -37.0;
 
 using DemoScreen = KestraneTest::DemoPicture;
 using KestraneTest::keepDemoPicture;
@@ -622,9 +623,12 @@ TEST_F(SinglePlayerDemo, EscapeDimsTheLevelAndNewGameAsksFirstThenStartsTheLevel
     for (int i = 1; i <= 5; ++i)
         pressUntil(XK_Right, [&](const DemoScreen& s) { return highlightOn(s, i); },
                    [&](const DemoScreen& s) { return highlightOn(s, i - 1); }, "the next entry");
-    // "New game" asks first.
-    pressUntil(XK_Return, [&](const DemoScreen& s) { return lit(s, 0.0, confirmYesY); },
-               [&](const DemoScreen& s) { return highlightOn(s, 5); }, "the question");
+    // "New game" asks first, on No: a question that throws away progress is
+    // answered Yes only by a player who moves up to it.
+    pressUntil(XK_Return, [&](const DemoScreen& s) { return lit(s, 0.0, confirmNoY); },
+               [&](const DemoScreen& s) { return highlightOn(s, 5); }, "the question on No");
+    pressUntil(XK_Up, [&](const DemoScreen& s) { return lit(s, 0.0, confirmYesY); },
+               [&](const DemoScreen& s) { return lit(s, 0.0, confirmNoY); }, "the question's Yes");
     const std::size_t loads = log().size();
     // The question's list takes keys only once its busy time after showing
     // has passed, which a loaded machine may draw the question before: while
