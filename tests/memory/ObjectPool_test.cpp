@@ -9,6 +9,7 @@
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 
+using TUL::EventManager;
 using TUL::IdPool;
 using TUL::ObjectPool;
 using TUL::PoolHandle;
