@@ -219,6 +219,30 @@ public:
         if (grab(shot, 0, 0, shown.width, shown.height) && levelBuildingWritePng(logFolder + name, shot))
             std::printf("screenshot: %s%s\n", logFolder.c_str(), name.c_str());
     }
+    // Opens `level` (as "Singleplayer.demo") from the Levels pop-up over
+    // unsaved edits: the question comes before anything loads, and Discard
+    // loads the level (`edits` names what the question is about).
+    void openAnotherLevelDiscarding(const std::string& level, const std::string& edits) {
+        std::size_t mark = programLog().size();
+        const KestraneTest::ListedControl* levels = control("Levels");
+        ASSERT_NE(levels, nullptr);
+        hand->click(levels->centreX(), levels->centreY());
+        ASSERT_TRUE(waitForListing(mark, [&](const KestraneTest::LayoutListing& l) {
+            return l.findIn("Levels", level) != nullptr;
+        })) << stepFailed("the Levels pop-up lists " + level);
+        const KestraneTest::ListedControl row = *listing.findIn("Levels", level);
+        mark = programLog().size();
+        hand->click(row.centreX(), row.centreY());
+        ASSERT_TRUE(waitForListing(mark, [](const KestraneTest::LayoutListing& l) {
+            return l.findIn("Unsaved Changes", "UnsavedDiscard") != nullptr;
+        })) << stepFailed("another level asks about " + edits);
+        EXPECT_EQ(programLog().find("Loading level", mark), std::string::npos) << "the level changed before the answer";
+        const KestraneTest::ListedControl discard = *listing.findIn("Unsaved Changes", "UnsavedDiscard");
+        hand->click(discard.centreX(), discard.centreY());
+        const std::string name = level.substr(level.find('.') + 1);
+        ASSERT_TRUE(waitForLog("Loading level " + level, mark)) << stepFailed("Discard opens " + name);
+        ASSERT_TRUE(waitForLog("Loading took", mark)) << stepFailed(name + " loaded");
+    }
     // A step that did not come: its name, a screenshot and the log.
     std::string stepFailed(const std::string& step) {
         screenshot("failed-" + std::to_string(runs) + ".png");

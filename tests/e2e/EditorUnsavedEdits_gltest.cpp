@@ -55,24 +55,7 @@ TEST_F(EditorLevelBuilding, AnotherLevelOverUnsavedEditsAsksAndDiscardLeavesTheO
     ASSERT_NO_FATAL_FAILURE(placeCratesAndBoulder());
     ASSERT_TRUE(waitForControl(0, "Unsaved")) << stepFailed("the strip marks the unsaved edits");
 
-    std::size_t mark = programLog().size();
-    const KestraneTest::ListedControl* levels = control("Levels");
-    ASSERT_NE(levels, nullptr);
-    hand->click(levels->centreX(), levels->centreY());
-    ASSERT_TRUE(waitForListing(mark, [](const KestraneTest::LayoutListing& l) {
-        return l.findIn("Levels", "Singleplayer.demo") != nullptr;
-    })) << stepFailed("the Levels pop-up lists Singleplayer.demo");
-    const KestraneTest::ListedControl demo = *listing.findIn("Levels", "Singleplayer.demo");
-    mark = programLog().size();
-    hand->click(demo.centreX(), demo.centreY());
-    ASSERT_TRUE(waitForListing(mark, [](const KestraneTest::LayoutListing& l) {
-        return l.findIn("Unsaved Changes", "UnsavedDiscard") != nullptr;
-    })) << stepFailed("another level asks about the edits");
-    EXPECT_EQ(programLog().find("Loading level", mark), std::string::npos) << "the level changed before the answer";
-    const KestraneTest::ListedControl discard = *listing.findIn("Unsaved Changes", "UnsavedDiscard");
-    hand->click(discard.centreX(), discard.centreY());
-    ASSERT_TRUE(waitForLog("Loading level Singleplayer.demo", mark)) << stepFailed("Discard opens demo");
-    ASSERT_TRUE(waitForLog("Loading took", mark)) << stepFailed("demo loaded");
+    ASSERT_NO_FATAL_FAILURE(openAnotherLevelDiscarding("Singleplayer.demo", "the edits"));
     EXPECT_EQ(levelFiles(), made) << "the discarded edits reached scratch's files";
     EXPECT_EQ(savedObjectsText().find("boulder_001"), std::string::npos);
     keepLog(runs);
@@ -211,24 +194,7 @@ TEST_F(EditorLevelBuilding, AKeyframeEditAsksBeforeAnotherLevelAndDiscardLeavesT
     ASSERT_TRUE(waitForControl(mark, "Unsaved")) << stepFailed("the keyframe marks the level unsaved");
     screenshot("keyframe-added.png");
 
-    mark = programLog().size();
-    levels = control("Levels");
-    ASSERT_NE(levels, nullptr);
-    hand->click(levels->centreX(), levels->centreY());
-    ASSERT_TRUE(waitForListing(mark, [](const KestraneTest::LayoutListing& l) {
-        return l.findIn("Levels", "Singleplayer.scratch") != nullptr;
-    })) << stepFailed("the Levels pop-up lists Singleplayer.scratch");
-    const KestraneTest::ListedControl scratch = *listing.findIn("Levels", "Singleplayer.scratch");
-    mark = programLog().size();
-    hand->click(scratch.centreX(), scratch.centreY());
-    ASSERT_TRUE(waitForListing(mark, [](const KestraneTest::LayoutListing& l) {
-        return l.findIn("Unsaved Changes", "UnsavedDiscard") != nullptr;
-    })) << stepFailed("another level asks about the keyframe");
-    EXPECT_EQ(programLog().find("Loading level", mark), std::string::npos) << "the level changed before the answer";
-    const KestraneTest::ListedControl discard = *listing.findIn("Unsaved Changes", "UnsavedDiscard");
-    hand->click(discard.centreX(), discard.centreY());
-    ASSERT_TRUE(waitForLog("Loading level Singleplayer.scratch", mark)) << stepFailed("Discard opens scratch");
-    ASSERT_TRUE(waitForLog("Loading took", mark)) << stepFailed("scratch loaded");
+    ASSERT_NO_FATAL_FAILURE(openAnotherLevelDiscarding("Singleplayer.scratch", "the keyframe"));
     EXPECT_EQ(demoFiles(), before) << "the discarded keyframe reached the demo's files";
     keepLog(runs);
     EXPECT_EQ(closeWindow(), 0) << log();

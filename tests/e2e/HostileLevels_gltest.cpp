@@ -31,6 +31,7 @@
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 #include "support/WindowClose.h"
+#include "support/WindowClose.h"
 
 namespace {
 
@@ -187,17 +188,7 @@ protected:
     // from the events' modifier state.
     void chord(KeySym key) {
         auto send = [&](KeySym sym, int type, unsigned state) {
-            XEvent event{};
-            event.xkey.type = type;
-            event.xkey.display = display;
-            event.xkey.window = window;
-            event.xkey.root = DefaultRootWindow(display);
-            event.xkey.same_screen = True;
-            event.xkey.time = CurrentTime;
-            event.xkey.state = state;
-            event.xkey.keycode = XKeysymToKeycode(display, sym);
-            XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
-            XFlush(display);
+            KestraneTest::sendKeyEvent(display, window, sym, type, state);
         };
         send(XK_Control_L, KeyPress, 0);
         send(XK_Shift_L, KeyPress, ControlMask);

@@ -23,8 +23,9 @@ inline void sendCloseRequest(Display* display, Window window) {
 }
 
 // One key event of the kind (KeyPress or KeyRelease) sent to the window,
-// as the X server sends a key of the keyboard.
-inline void sendKeyEvent(Display* display, Window window, KeySym key, int type) {
+// as the X server sends a key of the keyboard, with the modifiers held
+// (`state`, ControlMask and the like) as the event's state.
+inline void sendKeyEvent(Display* display, Window window, KeySym key, int type, unsigned state = 0) {
     XEvent event{};
     event.xkey.type = type;
     event.xkey.display = display;
@@ -32,6 +33,7 @@ inline void sendKeyEvent(Display* display, Window window, KeySym key, int type) 
     event.xkey.root = DefaultRootWindow(display);
     event.xkey.same_screen = True;
     event.xkey.time = CurrentTime;
+    event.xkey.state = state;
     event.xkey.keycode = XKeysymToKeycode(display, key);
     XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
     XFlush(display);

@@ -4,7 +4,9 @@
 // the sticks, the d-pad and the arrow keys, confirms it with Cross,
 // Return or Space (a game whose Space does something else in play turns
 // "spaceSelects" off, so a key still tapped as a menu comes up chooses
-// nothing, neither as a key nor as the Cross of the keyboard's stand-in pad) or a second click on it (an entry's button sends "select" on the root when
+// nothing, neither as a key nor as the Cross of the keyboard's pad
+// emulator) or a second click on it (an entry's button sends "select" on
+// the root when
 // the mouse presses it, which lights it, and "confirm" when the mouse lets
 // go of it), and steps slider options. It talks to its options and the menu
 // only through node events: fixed names on the option nodes, configurable

@@ -67,10 +67,13 @@ std::string folderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
-// Opens a new temporary file next to path. The name is short and fixed in
-// form, so it fits whatever the final name's length, and it names the
-// writing process, so that what a killed process left can be told apart.
-int openTemporary(const std::string& path, std::string& tempPath) {
+// Offers temporary names next to path to `make` until it takes one (true)
+// or fails for another reason than the name being taken (false, errno
+// set). A name is short and fixed in form, so it fits whatever the final
+// name's length, and it names the writing process, so that what a killed
+// process left can be told apart.
+template <typename Make>
+bool takeTemporaryName(const std::string& path, std::string& tempPath, Make make) {
     static std::atomic<unsigned> counter{0};
     const std::string folder = folderOf(path);
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -78,10 +81,20 @@ int openTemporary(const std::string& path, std::string& tempPath) {
         std::snprintf(name, sizeof name, "/%s%ld-%u%s", temporaryPrefix, static_cast<long>(::getpid()),
                       counter.fetch_add(1), temporarySuffix);
         tempPath = folder + name;
-        int fd = calls().open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        if (make(tempPath)) return true;
+        if (errno != EEXIST) return false;
     }
-    return -1;
+    return false;
+}
+
+// Opens a new temporary file next to path; -1 (errno set) when none can be made.
+int openTemporary(const std::string& path, std::string& tempPath) {
+    int fd = -1;
+    takeTemporaryName(path, tempPath, [&fd](const std::string& name) {
+        fd = calls().open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        return fd >= 0;
+    });
+    return fd;
 }
 
 // Flushes the folder's entries (the rename) to disk. A file system that
@@ -242,17 +255,8 @@ namespace {
 // A second name for the file at path, a temporary one next to it; false
 // (errno set) when the file system has none to give.
 bool linkTemporary(const std::string& path, std::string& linkPath) {
-    static std::atomic<unsigned> counter{0};
-    const std::string folder = folderOf(path);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char name[64];
-        std::snprintf(name, sizeof name, "/%s%ld-%u%s", temporaryPrefix, static_cast<long>(::getpid()),
-                      counter.fetch_add(1), temporarySuffix);
-        linkPath = folder + name;
-        if (::link(path.c_str(), linkPath.c_str()) == 0) return true;
-        if (errno != EEXIST) return false;
-    }
-    return false;
+    return takeTemporaryName(path, linkPath,
+                             [&path](const std::string& name) { return ::link(path.c_str(), name.c_str()) == 0; });
 }
 
 // A target put in place by a commit, with what it held before: the old
