@@ -228,21 +228,10 @@ TEST_F(DuskDeathTest, AfterADeathThePedestalsRingShowsEveryStoredShard) {
         return lit;
     };
     // Each shard let go under the ring; the pull draws it into its slot.
-    const V2f under = node("pedestal")->worldPosition() + V2f(0.0f, 40.0f);
     for (const unsigned shards : {1u, 3u}) {
         SCOPED_TRACE(std::to_string(shards) + " stored");
-        for (unsigned i = zone->numShardsStored(); i < shards; ++i) {
-            auto* shard = componentOf<TUL::Box2dBody>(node(("shard" + std::to_string(i)).c_str()));
-            ASSERT_NE(nullptr, shard) << i;
-            ASSERT_TRUE(runUntil([&] {
-                if (zone->numShardsStored() > i) return true;
-                if (zone->attracted().empty()) {
-                    shard->teleport(under);
-                    shard->setVelocity(V2f(0.0f, 0.0f));
-                }
-                return false;
-            }, 15.0)) << "shard " << i << " was never stored";
-        }
+        for (unsigned i = zone->numShardsStored(); i < shards; ++i)
+            ASSERT_TRUE(storeShardUnderTheRing(zone, i)) << "shard " << i << " was never stored";
         run(0.5);
         ASSERT_EQ(static_cast<int>(shards), litSlots());
 

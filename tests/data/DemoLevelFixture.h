@@ -17,6 +17,8 @@
 #include "Kestrane/GameEnums.h"
 #include "Kestrane/GameState.h"
 #include "Kestrane/GameSymbols.h"
+#include "Kestrane/environment/ShardDropZone.h"
+#include "components/box2d/Box2dBody.h"
 #include "components/box2d/Box2dManager.h"
 #include "components/motion/MotionSupport.h"
 #include "componentsystem/ComponentManager.h"
@@ -237,6 +239,22 @@ protected:
     }
     static TUL::Node* node(const char* name) { return TUL::Node::find(TUL::Symbol::find(name)); }
     static TUL::Node* player() { return node("thePlayer"); }
+    // Lets the dusk's shard `index` go under the pedestal's ring, again
+    // whenever the pull has nothing, until the pedestal holds more than
+    // `index` shards; false when 15 s of play did not get it there.
+    bool storeShardUnderTheRing(TulvarGames::ShardDropZone* zone, unsigned index) {
+        auto* shard = componentOf<TUL::Box2dBody>(node(("shard" + std::to_string(index)).c_str()));
+        if (!zone || !shard) return false;
+        const TUL::V2f under = node("pedestal")->worldPosition() + TUL::V2f(0.0f, 40.0f);
+        return runUntil([&] {
+            if (zone->numShardsStored() > index) return true;
+            if (zone->attracted().empty()) {
+                shard->teleport(under);
+                shard->setVelocity(TUL::V2f(0.0f, 0.0f));
+            }
+            return false;
+        }, 15.0);
+    }
     // The text of the user's file of that name, wherever the game saved it
     // under the test's home; "" when there is none.
     std::string userFile(const char* name) const {

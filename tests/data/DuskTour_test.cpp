@@ -634,19 +634,9 @@ TEST_F(DuskTourTest, ThePedestalsRingHasASlotForEveryShardAndTheLastStoredFillsI
     TUL::EventManager::instance().getEvent(Symbol("pedestalFull"))->connect(&heard, [](void* self, void*) {
         ++static_cast<Heard*>(self)->full;
     });
-    const V2f under = node("pedestal")->worldPosition() + V2f(0.0f, 40.0f);
     for (unsigned i = 0; i < shards; ++i) {
-        auto* shard = body(("shard" + std::to_string(i)).c_str());
-        ASSERT_NE(nullptr, shard) << i;
-        EXPECT_TRUE(runUntil([&] {
-            if (zone->numShardsStored() > i) return true;
-            // Held under the ring until the pull has it.
-            if (zone->attracted().empty()) {
-                shard->teleport(under);
-                shard->setVelocity(V2f(0.0f, 0.0f));
-            }
-            return false;
-        }, 15.0)) << "shard " << i << " was never stored";
+        ASSERT_NE(nullptr, body(("shard" + std::to_string(i)).c_str())) << i;
+        EXPECT_TRUE(storeShardUnderTheRing(zone, i)) << "shard " << i << " was never stored";
         if (i + 1 < shards) {
             EXPECT_EQ(0, heard.full) << "full before the last shard";
         }
