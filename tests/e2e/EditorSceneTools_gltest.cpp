@@ -158,14 +158,20 @@ void EditorLevelBuilding::drawPathJointAndWind() {
 
     const std::string before = positionText();
     ASSERT_TRUE(toggle("Joint")) << stepFailed("8: the joint tool's button");
-    // Anchor B is the owner's pivot: hovered first, so that the press takes
-    // its handle, then dragged 20 pixels right. The joint tool moves the
-    // owner with it; the Inspector (hidden with the joint tool) reads its
-    // place once the select tool is back.
+    // Anchor B is the owner's pivot: hovered first, a pixel off it, so that
+    // the press takes its handle, then dragged from there until the pointer
+    // stands 20 pixels right of the pivot. The joint tool moves the owner's
+    // pivot to the pointer; the Inspector (hidden with the joint tool)
+    // reads its place once the select tool is back. The drag starts where
+    // the hover left the pointer and each step goes farther right: the
+    // owner's pivot can lie at the world's origin, which the statistics
+    // line of a joint tool no pointer has moved over yet shows too, and a
+    // slow frame that took the hover and a step back onto the pivot
+    // together drew the line unchanged, so the step's wait ran out.
     const int ax = sceneX(jointOwnerX), ay = sceneY(jointOwnerY);
     bool dragged = false;
     ASSERT_TRUE(actAndWaitForPicture(ax - 40, ay - 40, 100, 80, [&] {
-        dragged = moveAsAHand(ax + 1, ay) && dragAsAHand(ax, ay, ax + 20, ay);
+        dragged = moveAsAHand(ax + 1, ay) && dragAsAHand(ax + 1, ay, ax + 20, ay);
     })) << stepFailed("8: anchor B dragged");
     ASSERT_TRUE(dragged) << stepFailed("8: anchor B's drag drawn");
     ASSERT_TRUE(toggle("Select")) << stepFailed("8: the select tool's button");
