@@ -953,13 +953,17 @@ TEST_F(DemoPlayThrough, FromTheMainMenuThroughTheMeadowAndTheDuskToTheEndBoardAn
         everHeld = true;
 
         // To the pedestal's column, steered by where bird, shard and column
-        // are seen; the shard is let go once two pictures in a row show it
-        // over the column and hardly moving, or once the pedestal's pull,
-        // which reaches 90 units to each side of the column, has drawn it
-        // from the bird's feet.
+        // are seen; the shard is let go, as a player lets it go, once a
+        // picture shows it over the column, or once it has swung out of
+        // sight by the column. The pedestal's pull, which reaches 90 units
+        // to each side of the column, pulls a shard the bird still holds no
+        // harder than its weight: it lifts the shard but never draws it in
+        // from the bird's feet. Let go inside that reach, the shard takes
+        // the whole pull, moving or not, and is stored. A carry that also
+        // waited for the shard to hang still over the column went on past
+        // it in some runs, into the gate 300 units east of the column.
         bool over = false;
         int unseen = 0;
-        double overX = -1.0;
         ++carries;
         for (steps = 0; steps < playSteps && !over && held && going(); ++steps) {
             shot = now();
@@ -991,9 +995,8 @@ TEST_F(DemoPlayThrough, FromTheMainMenuThroughTheMeadowAndTheDuskToTheEndBoardAn
             const double gap = column.x - shard.x;
             const bool above = std::fabs(gap) < px(30.0) && std::fabs(column.x - b.x) < px(40.0) &&
                                shard.y > column.y - px(140.0) && shard.y < column.y;
-            over = above && overX >= 0.0 && std::fabs(shard.x - overX) < px(6.0);
+            over = above;
             if (over) break;
-            overX = above ? shard.x : -1.0;
             steer(gap > px(15.0) ? 1 : gap < -px(15.0) ? -1 : 0);
             if (shard.y > column.y - px(70.0))
                 flap();

@@ -6,6 +6,7 @@
 #include "Kestrane/environment/Grabable.h"
 #include "Kestrane/environment/ShardProgressCircle.h"
 #include "components/box2d/Box2dBody.h"
+#include "components/box2d/Box2dManager.h"
 #include "components/logic/UniqueObject.h"
 #include "components/rendering/SpriteRenderer.h"
 #include "componentsystem/ComponentManager.h"
@@ -255,6 +256,19 @@ f32 ShardDropZone::attract(Box2dBody* body, V2f target, f32 forceFactor) {
     return d;
 }
 
+f32 ShardDropZone::pullOn(const Box2dBody* body, f32 forceFactor) const {
+    if (!body || !isHeld(body->getNode())) return forceFactor;
+    // A held shard is pulled, but what pulls it pulls its holder too, on
+    // the grab's rope: the pedestal's full pull, many times the bird's
+    // own weight, towed the bird that stood beside the shards with one
+    // in its feet up into the ring and threw it on past the pedestal. Up
+    // to its own weight the pull takes no more from the holder than the
+    // shard it carries already does; let go, the shard gets the full pull.
+    const V2f g = Box2dManager::gravity();
+    const f32 weight = std::sqrt(g.x * g.x + g.y * g.y) * std::fabs(body->gravityScale());
+    return std::min(forceFactor, weight);
+}
+
 void ShardDropZone::update(u32 /*phase*/) {
     if (!m_node) return;
     dropGoneBodies();
@@ -271,7 +285,7 @@ void ShardDropZone::update(u32 /*phase*/) {
         if (!body || !body->getNode()) continue;
         Node* node = body->getNode();
         if (m_attracted[i].mode == Mode::ToAttractPoint) {
-            const f32 d = attract(body, attractTarget, forceFactors.x);
+            const f32 d = attract(body, attractTarget, pullOn(body, forceFactors.x));
             if (node->isActive() && d < distanceThresholds.x && body->velocityLength() < velocityThresholds.x &&
                 !isHeld(node)) {
                 // A slot of its own: counting the entries, as the plain
@@ -282,7 +296,7 @@ void ShardDropZone::update(u32 /*phase*/) {
             }
         } else {
             Node* slot = slotNode(m_attracted[i].slot);
-            const f32 d = attract(body, slot ? slot->worldPosition() : attractTarget, forceFactors.y);
+            const f32 d = attract(body, slot ? slot->worldPosition() : attractTarget, pullOn(body, forceFactors.y));
             if (node->isActive() && d < distanceThresholds.y && body->velocityLength() < velocityThresholds.y &&
                 !isHeld(node))
                 store(body, m_attracted[i].slot);

@@ -88,6 +88,9 @@ public:
     // Pulls the body towards the target (world) with that force and sets
     // its damping by the distance; returns the distance.
     TUL::f32 attract(TUL::Box2dBody* body, TUL::V2f target, TUL::f32 forceFactor);
+    // The force factor the pull takes for that body: the given one, or for
+    // a body that a grabber holds, no more than its own weight asks for.
+    TUL::f32 pullOn(const TUL::Box2dBody* body, TUL::f32 forceFactor) const;
 
     const std::vector<AttractedBody>& attracted() const { return m_attracted; }
     TUL::u32 shardsInArea() const { return m_shardsInArea; }

@@ -169,6 +169,41 @@ TEST_F(ShardDropZoneTest, AHeldShardIsNeverStoredAndLeavingWhileHeldAnnouncesThe
     EXPECT_FALSE(zone->isActive());
 }
 
+// What pulls a held shard pulls its holder too: a held shard is pulled no
+// harder than its own weight asks for, whatever the pull's force; without
+// gravity it is not pushed at all. Let go, it takes the pull's whole force.
+TEST_F(ShardDropZoneTest, AHeldShardIsPulledNoHarderThanItsWeight) {
+    struct Row {
+        const char* what;
+        bool held;
+        TUL::f32 gravity;
+        TUL::f32 pull; // the acceleration expected towards the point
+    };
+    for (const Row& row : {Row{"let go", false, 10.0f, 100.0f}, Row{"held", true, 10.0f, 10.0f},
+                           Row{"held without gravity", true, 0.0f, 0.0f}}) {
+        SCOPED_TRACE(row.what);
+        TUL::Box2dManager::setGravity(V2f(0.0f, -row.gravity));
+        ShardDropZone* zone = pedestal(true);
+        ASSERT_EQ(100.0f, zone->forceFactors.x);
+        Box2dBody* body = shard("shard", V2f(8.0f, 0.0f));
+        if (row.held) {
+            Node* bird = child("bird", nullptr, V2f(8.0f, 40.0f));
+            attach<TulvarGames::Grabber>(bird, TulvarGames::Grabber::Def());
+            body->getNode()->getComponent<TulvarGames::Grabable>()->attach(bird);
+        }
+        ASSERT_TRUE(runUntil([&] { return zone->isActive(); }, 1.0));
+        const TUL::f64 from = now;
+        const TUL::f32 startX = body->velocity().x;
+        run(0.1);
+        // Towards the point (west); the damping takes a little of it.
+        const TUL::f32 gained = startX - body->velocity().x;
+        const TUL::f32 t = static_cast<TUL::f32>(now - from);
+        EXPECT_LE(gained, row.pull * t + 1e-3f);
+        EXPECT_GE(gained, row.pull * t * 0.7f);
+        TUL::Node::destroyAll();
+    }
+}
+
 TEST_F(ShardDropZoneTest, TheNeededStoreSchedulesPedestalFullAfterTheDelayAndAFourthSchedulesItAgain) {
     needShards("3");
     ShardDropZone* zone = pedestal(true, 2.0f);
