@@ -33,10 +33,13 @@ namespace {
 bool hasUser() { return !SavegameManager::instance().currentUser().empty(); }
 
 // The health as the record's byte: clamped first, so 300 stays 255 and a
-// negative or broken value arrives as 0, then cut to a whole number.
+// negative or broken value arrives as 0, then cut to a whole number. A
+// living bird keeps at least 1: cut to 0, a bird that flew in with half a
+// point arrived in the next level alive with no health, neither dying nor
+// coming back.
 u8 healthByte(f32 health) {
     if (!(health > 0.0f)) return 0;
-    return static_cast<u8>(std::min(health, 255.0f));
+    return static_cast<u8>(std::clamp(health, 1.0f, 255.0f));
 }
 
 // The save at the end of the fade. It keeps handles: the loading point and

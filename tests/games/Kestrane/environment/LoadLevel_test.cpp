@@ -255,11 +255,12 @@ TEST_F(LoadLevelTest, TheRecordCarriesTheBirdsStateAndTheHeldObjectsRoot) {
 }
 
 TEST_F(LoadLevelTest, HealthIsClampedToAByteBeforeItIsCut) {
-    // A bird at 0 or below (or at no number) is dead and passes no exit.
+    // A bird at 0 or below (or at no number) is dead and passes no exit; a
+    // living one below 1 arrives with 1, not alive with none.
     const struct {
         float health;
         int expected;
-    } rows[] = {{37.9f, 37}, {300.0f, 255}, {255.9f, 255}, {1e9f, 255}, {0.5f, 0}};
+    } rows[] = {{37.9f, 37}, {300.0f, 255}, {255.9f, 255}, {1e9f, 255}, {0.5f, 1}, {1e-6f, 1}, {1.0f, 1}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.health);
         requestLevel("Singleplayer", "meadow");
