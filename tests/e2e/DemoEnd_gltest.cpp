@@ -126,8 +126,15 @@ TEST_F(DemoEnd, TheEastGateAtDuskEndsOnTheBoardAndReturnsToTheMainMenu) {
     const std::size_t boardAt = log().find(boardLoad);
     EXPECT_TRUE(waitWithin([&](const KestraneTest::DemoPicture&) { return loaded(homeLoad, boardAt); }, 60, 200, 600))
         << "the end did not return to the start\n" << log();
-    EXPECT_TRUE(waitWithin(menuBand(), [](const KestraneTest::DemoPicture& shot) {
-        return KestraneTest::demoColourCount(shot, demoEndHighlight, 20) > 32;
+    // The log tells the load's end before the meadow's first picture takes
+    // the board's place, and the board's coin count reaches into the band
+    // in a colour within the highlight's tolerance: the band counts only
+    // once a picture without the board's title has been drawn (the board
+    // never comes back after it).
+    EXPECT_TRUE(waitWithin([&](const KestraneTest::DemoPicture& shot) {
+        KestraneTest::DemoPicture band;
+        return KestraneTest::demoColourCount(shot, demoEndTitleColour, 24) <= 40 && menuBand()(band) &&
+               KestraneTest::demoColourCount(band, demoEndHighlight, 20) > 32;
     }, 30, 30)) << "no main menu after the end\n" << log();
     EXPECT_TRUE(keepWindowPicture("end-menu.ppm"));
     const std::string saved = KestraneTest::readAll(progressFile());
