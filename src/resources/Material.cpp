@@ -115,9 +115,10 @@ bool Material::renewShader() {
     attachShader(own.shader);
     for (auto& [uniform, parameter] : params) {
         auto kept = old.find(uniform);
-        if (kept == old.end() || typeid(*kept->second) != typeid(*parameter)) {
-            continue;
-        }
+        if (kept == old.end()) continue;
+        const Shader::ParameterBase& before = *kept->second;
+        const Shader::ParameterBase& now = *parameter;
+        if (typeid(before) != typeid(now)) continue;
         // The value stays; the place is the new program's.
         kept->second->location = parameter->location;
         parameter = std::move(kept->second);

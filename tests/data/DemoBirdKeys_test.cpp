@@ -149,7 +149,9 @@ TEST_F(DemoBirdKeysTest, AnArrowAndSpaceTogetherLiftTheStandingBirdTheArrowsWay)
         release({c.key});
         keyFrame();
         EXPECT_GT(highest - from.y, 30.0f) << "the flap did not lift the bird; it is " << state();
-        if (c.side != 0.0f) EXPECT_GT((body->position().x - from.x) * c.side, 5.0f) << "not carried the arrow's way";
+        if (c.side != 0.0f) {
+            EXPECT_GT((body->position().x - from.x) * c.side, 5.0f) << "not carried the arrow's way";
+        }
     }
 }
 

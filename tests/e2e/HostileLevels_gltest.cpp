@@ -280,8 +280,9 @@ TEST_P(HostileLevels, KeepTheGameDrawingAndCloseNormally) {
                                 KestraneTest::fixturesDir() + "/hostile-levels/" + c.file + ".nodes.xml"));
     // Some files bring templates of their own, for the demo's templates file.
     const std::string templates = KestraneTest::fixturesDir() + "/hostile-levels/" + c.file + ".templates-add.xml";
-    if (fs::exists(templates))
+    if (fs::exists(templates)) {
         ASSERT_TRUE(appendChildren(game.path() + "data/Kestrane/levels/demo.templates.xml", templates));
+    }
 
     const std::string folder = home.path() + ".wings-of-kestrane/";
     mkdir(folder.c_str(), 0755);
@@ -306,7 +307,9 @@ TEST_P(HostileLevels, KeepTheGameDrawingAndCloseNormally) {
             {c.logged, hostileCount(text, c.logged)}};
         chord(XK_x);
         ASSERT_EQ(waitForMore(again, false), "") << "the level was not started again";
-        if (c.later) ASSERT_EQ(waitForMore({{c.later, hostileCount(log(), c.later)}}, true), "");
+        if (c.later) {
+            ASSERT_EQ(waitForMore({{c.later, hostileCount(log(), c.later)}}, true), "");
+        }
         EXPECT_TRUE(keepsDrawing(10)) << "the picture stood still after the restart\n" << log();
     }
 

@@ -158,7 +158,9 @@ TEST_F(LevelChangeQuestionPaths, AfterDiscardEveryMenuPathGoesOnAndTheLevelLoads
         EXPECT_FALSE(asked());
         EXPECT_EQ(edited(), V2f(0.0f, 0.0f)) << "loaded anew";
         EXPECT_FALSE(editor().hasUnsavedEdits());
-        if (path == 4) EXPECT_TRUE(TUL::RenderContext::instance().fullscreen());
+        if (path == 4) {
+            EXPECT_TRUE(TUL::RenderContext::instance().fullscreen());
+        }
         quietly([] { editor().shutdown(); });
         TUL::SavegameManager::instance().user = FixedSymbol();
         TUL::RenderContext::instance().setFullscreen(false);
