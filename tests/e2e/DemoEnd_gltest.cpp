@@ -28,18 +28,13 @@
 namespace {
 
 // What the data puts where: the dusk's east gate begins 120 units west of
-// x = 1920 (dusk.objects.xml's "exitHome"); the board's title colour
-// (sp_credits.objects.xml's "endTitle") and its sky's colour half way
+// x = 1920 (dusk.objects.xml's "exitHome"); the board's sky's colour half way
 // between its top (0.10 0.08 0.22) and its bottom (0.62 0.34 0.32), which
 // is where the camera looks, whatever the window's height.
 constexpr double demoEndGateWest = 1800.0;
-constexpr int demoEndTitleColour[3] = {255, 219, 140};
 constexpr int demoEndSkyMiddle[3] = {92, 54, 69};
 // The coins the saved game holds.
 constexpr int demoEndCoins = 7;
-// The menus' highlighted entry colour ("Resume", 10 pixels below the
-// window's centre).
-constexpr int demoEndHighlight[3] = {255, 199, 64};
 
 class DemoEnd : public KestraneTest::DemoProgramTest {
 protected:
@@ -77,12 +72,6 @@ protected:
         }
         sendKey(XK_space, KeyRelease);
     }
-    // The band of the main menu's entries, 10 pixels below the centre.
-    Grab menuBand() const {
-        return [this](KestraneTest::DemoPicture& shot) {
-            return KestraneTest::grabScreen(display, shot, left, top + H / 2 - 10, W, 40);
-        };
-    }
 };
 
 TEST_F(DemoEnd, TheEastGateAtDuskEndsOnTheBoardAndReturnsToTheMainMenu) {
@@ -107,7 +96,7 @@ TEST_F(DemoEnd, TheEastGateAtDuskEndsOnTheBoardAndReturnsToTheMainMenu) {
     // The board: its title over its dusk sky.
     int mostTitle = 0, mostSky = 0;
     EXPECT_TRUE(waitWithin([&](const KestraneTest::DemoPicture& shot) {
-        const int title = KestraneTest::demoColourCount(shot, demoEndTitleColour, 24);
+        const int title = KestraneTest::demoColourCount(shot, KestraneTest::demoBoardTitle, 24);
         const int sky = KestraneTest::demoColourCount(shot, demoEndSkyMiddle, 10);
         mostTitle = std::max(mostTitle, title);
         mostSky = std::max(mostSky, sky);
@@ -126,16 +115,7 @@ TEST_F(DemoEnd, TheEastGateAtDuskEndsOnTheBoardAndReturnsToTheMainMenu) {
     const std::size_t boardAt = log().find(boardLoad);
     EXPECT_TRUE(waitWithin([&](const KestraneTest::DemoPicture&) { return loaded(homeLoad, boardAt); }, 60, 200, 600))
         << "the end did not return to the start\n" << log();
-    // The log tells the load's end before the meadow's first picture takes
-    // the board's place, and the board's coin count reaches into the band
-    // in a colour within the highlight's tolerance: the band counts only
-    // once a picture without the board's title has been drawn (the board
-    // never comes back after it).
-    EXPECT_TRUE(waitWithin([&](const KestraneTest::DemoPicture& shot) {
-        KestraneTest::DemoPicture band;
-        return KestraneTest::demoColourCount(shot, demoEndTitleColour, 24) <= 40 && menuBand()(band) &&
-               KestraneTest::demoColourCount(band, demoEndHighlight, 20) > 32;
-    }, 30, 30)) << "no main menu after the end\n" << log();
+    EXPECT_TRUE(waitForMainMenuAfterTheBoard(30, 30)) << "no main menu after the end\n" << log();
     EXPECT_TRUE(keepWindowPicture("end-menu.ppm"));
     const std::string saved = KestraneTest::readAll(progressFile());
     EXPECT_NE(std::string::npos, saved.find("lastLevelName=\"demo\"")) << saved;

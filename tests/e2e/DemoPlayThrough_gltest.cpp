@@ -61,9 +61,6 @@ constexpr int playShard[3] = {140, 217, 255};
 constexpr int playColumn[3] = {102, 87, 117};
 constexpr int playLitSlot[3] = {89, 255, 204};
 constexpr int playCampFlame[3] = {255, 158, 51};
-constexpr int playEndTitle[3] = {255, 219, 140};
-// The menus' highlighted entry.
-constexpr int playHighlight[3] = {255, 199, 64};
 // The meadow's soil (tools/datagen's "ground", its grain within 10 of this),
 // which begins about 50 units under the grass's top.
 constexpr int playMeadowSoil[3] = {122, 86, 54};
@@ -80,9 +77,6 @@ constexpr double playPromptY = -300.0;
 constexpr int playPromptText[3] = {255, 199, 64};
 constexpr double playBoardCoinsX = 40.0, playBoardCoinsY = -20.0;
 constexpr double playBoardShardsX = 40.0, playBoardShardsY = 40.0;
-// The main menu's first entry, "Resume" (menus.objects.xml), in window
-// pixels from the window's centre, and half the space between two entries.
-constexpr double playResumeX = -504.0, playResumeY = -10.0, playEntryHalfWidth = 84.0;
 // The dusk's lit start camp, where a bird that dies with no other lit
 // place comes back, and its checkpoint, which the bird's flights east may
 // light by pushing the bush through the torch's fire against it: a bird
@@ -315,17 +309,6 @@ protected:
     PlayGlyphs hudCoins(const PlayPicture& shot) const {
         return playGlyphsIn(shot, playCoin, uiX(playCoinsX - 6), uiY(playCoinsY + 16), uiX(playCoinsX + 90),
                             uiY(playCoinsY - 16));
-    }
-    // The main menu's first entry lit in the menus' highlight colour, as
-    // the menu lights it once it takes keys. Only the entry's own place is
-    // read: the end board's coin count, left-aligned 40 pixels right of the
-    // centre and 20 below it, reaches into the entries' row in the coins'
-    // colour, which is within the tolerance of the highlight's: a count of
-    // 7, 10 or 11 lights more than the 32 pixels that mean a lit entry.
-    bool resumeLit(const PlayPicture& shot) const {
-        return playBlobIn(shot, playHighlight, 20, uiX(playResumeX - playEntryHalfWidth), uiY(playResumeY + 20),
-                          uiX(playResumeX + playEntryHalfWidth), uiY(playResumeY - 20))
-                   .count > 32;
     }
     int promptText(const PlayPicture& shot) const {
         return playBlobIn(shot, playPromptText, 24, uiX(-150), uiY(playPromptY + 20), uiX(150), uiY(playPromptY - 20))
@@ -1208,7 +1191,7 @@ TEST_F(DemoPlayThrough, FromTheMainMenuThroughTheMeadowAndTheDuskToTheEndBoardAn
     PlayPicture board;
     std::string boardRead = "never shown";
     EXPECT_TRUE(waitWithin([&](const PlayPicture& s) {
-        title = KestraneTest::demoColourCount(s, playEndTitle, 24);
+        title = KestraneTest::demoColourCount(s, KestraneTest::demoBoardTitle, 24);
         boardCoins = playGlyphsIn(s, playCoin, uiX(playBoardCoinsX - 6), uiY(playBoardCoinsY + 16),
                                   uiX(playBoardCoinsX + 90), uiY(playBoardCoinsY - 16));
         boardShards = playGlyphsIn(s, playShard, uiX(playBoardShardsX - 6), uiY(playBoardShardsY + 16),
@@ -1230,15 +1213,11 @@ TEST_F(DemoPlayThrough, FromTheMainMenuThroughTheMeadowAndTheDuskToTheEndBoardAn
 
     // And back at the start: the main menu over the meadow, its first entry
     // lit in the menus' highlight colour 10 pixels below the window's
-    // centre. The log tells the load's end before the meadow's first
-    // picture replaces the board's last: the wait for the menu reads that
-    // picture too (Return pressed on it was lost, the menu came after it
-    // and stayed over the paused meadow).
+    // centre.
     const std::size_t boardAt = log().find(boardLoad);
     EXPECT_TRUE(waitWithin([&](const PlayPicture&) { return loaded(levelLoadedLine("demo"), boardAt); }, 60, 60))
         << "the end did not return to the start\n" << log();
-    EXPECT_TRUE(waitWithin([&](const PlayPicture& s) { return resumeLit(s); }, 60, 60))
-        << "no main menu after the end\n" << log();
+    EXPECT_TRUE(waitForMainMenuAfterTheBoard(60, 60)) << "no main menu after the end\n" << log();
     legDone("home");
 
     // --- A death in the meadow, and the game plays on. Resumed, the bird

@@ -31,7 +31,6 @@
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 #include "support/WindowClose.h"
-#include "support/WindowClose.h"
 
 namespace {
 

@@ -61,6 +61,11 @@ inline int demoColourCount(const ScreenPixels& shot, const int colour[3], int to
     return count;
 }
 
+// The main menu's lit entry ("menuHighlight") and the end board's title
+// ("endTitle" of sp_credits.objects.xml).
+inline constexpr int demoMenuHighlight[3] = {255, 199, 64};
+inline constexpr int demoBoardTitle[3] = {255, 219, 140};
+
 // Keeps a picture beside the test binary for a person to look at (binary
 // PPM), and says where.
 inline bool keepDemoPicture(const ScreenPixels& shot, const std::string& name) {
@@ -236,14 +241,11 @@ protected:
     // the window's centre; Enter on it lets the level play. "" once the
     // menu has gone.
     std::string resumeFromMainMenu() {
-        static constexpr int highlight[3] = {255, 199, 64};
         auto lit = [&](bool wanted) {
             DemoPicture shot;
             const auto cap = DemoClock::now() + std::chrono::minutes(5);
             while (DemoClock::now() < cap && isAlive(pid)) {
-                if (grabScreen(display, shot, left, top + H / 2 - 10, W, 40) &&
-                    (demoColourCount(shot, highlight, 20) > 32) == wanted)
-                    return true;
+                if (grabMenuBand(shot) && menuBandLit(shot) == wanted) return true;
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
             return false;
@@ -252,6 +254,26 @@ protected:
         tapKey(display, window, XK_Return);
         if (!lit(false)) return "Resume did not close the menu\n" + log();
         return "";
+    }
+
+    // The band of the main menu's entries, from 10 pixels below the window's
+    // centre, 40 high; lit once the menu lights its entry, as it does when
+    // it takes keys.
+    bool grabMenuBand(DemoPicture& shot) const { return grabScreen(display, shot, left, top + H / 2 - 10, W, 40); }
+    static bool menuBandLit(const DemoPicture& band) { return demoColourCount(band, demoMenuHighlight, 20) > 32; }
+    // The main menu back over the start level after the end board: its band
+    // lit, read only once a picture of the window no longer shows the
+    // board's title. The log tells the start level's load before its first
+    // picture replaces the board's last, and the board's coin count reaches
+    // into the band in a colour within the highlight's tolerance (7, 10 or
+    // 11 coins passed for a lit entry); Return pressed on that picture was
+    // lost, and the menu came after it and stayed. The board never comes
+    // back after a picture without it.
+    bool waitForMainMenuAfterTheBoard(int seconds, int frames) {
+        return waitWithin([&](const DemoPicture& shot) {
+            DemoPicture band;
+            return demoColourCount(shot, demoBoardTitle, 24) <= 40 && grabMenuBand(band) && menuBandLit(band);
+        }, seconds, frames);
     }
 
     void sendKey(KeySym key, int type) { sendKeyEvent(display, window, key, type); }

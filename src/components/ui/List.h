@@ -6,9 +6,8 @@
 // "spaceSelects" off, so a key still tapped as a menu comes up chooses
 // nothing, neither as a key nor as the Cross of the keyboard's pad
 // emulator) or a second click on it (an entry's button sends "select" on
-// the root when
-// the mouse presses it, which lights it, and "confirm" when the mouse lets
-// go of it), and steps slider options. It talks to its options and the menu
+// the root when the mouse presses it, which lights it, and "confirm" when
+// the mouse lets go of it), and steps slider options. It talks to its options and the menu
 // only through node events: fixed names on the option nodes, configurable
 // ones on the root of its node tree. Keys and pad buttons reach it only
 // between "activate" and "deactivate" on that root; all of its timing runs
